@@ -1,0 +1,24 @@
+#include "runner/script/Error_Report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "runner/vm/Console.h"
+
+namespace script {
+
+namespace {
+constexpr size_t kErrorMessageSize = 1024;
+}
+
+// Before the game's code is loaded there is no script to catch an error: it is printed.
+void ReportRuntimeError(const char* p_format, ...) {
+  char message[kErrorMessageSize];
+  va_list args;
+  va_start(args, p_format);
+  std::vsnprintf(message, sizeof message, p_format, args);
+  va_end(args);
+  vm::ReleaseConsole().Output("ERROR!!! :: %s\n", message);
+}
+
+}  // namespace script

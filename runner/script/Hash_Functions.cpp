@@ -1,0 +1,55 @@
+#include "runner/script/Hash_Functions.h"
+
+#include <cstring>
+
+namespace script {
+
+namespace {
+constexpr uint32_t RotateLeft(uint32_t p_value, int p_bits) {
+  return (p_value << p_bits) | (p_value >> (32 - p_bits));
+}
+}  // namespace
+
+uint32_t MurmurHash3(const void* p_bytes, size_t p_length, uint32_t p_seed) {
+  constexpr uint32_t c1 = 0xcc9e2d51;
+  constexpr uint32_t c2 = 0x1b873593;
+  const auto* bytes = static_cast<const unsigned char*>(p_bytes);
+  const size_t blocks = p_length / 4;
+  uint32_t h = p_seed;
+
+  for (size_t i = 0; i < blocks; ++i) {
+    uint32_t k;
+    std::memcpy(&k, bytes + i * 4, 4);
+    k *= c1;
+    k = RotateLeft(k, 15);
+    k *= c2;
+    h ^= k;
+    h = RotateLeft(h, 13);
+    h = h * 5 + 0xe6546b64;
+  }
+
+  const unsigned char* tail = bytes + blocks * 4;
+  uint32_t k = 0;
+  switch (p_length & 3) {
+    case 3: k ^= uint32_t(tail[2]) << 16; [[fallthrough]];
+    case 2: k ^= uint32_t(tail[1]) << 8; [[fallthrough]];
+    case 1:
+      k ^= tail[0];
+      k *= c1;
+      k = RotateLeft(k, 15);
+      k *= c2;
+      h ^= k;
+  }
+
+  h ^= static_cast<uint32_t>(p_length);
+  h ^= h >> 16;
+  h *= 0x85ebca6b;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35;
+  h ^= h >> 16;
+  return h;
+}
+
+uint32_t HashString(const char* p_text) { return MurmurHash3(p_text, std::strlen(p_text)); }
+
+}  // namespace script

@@ -1,0 +1,358 @@
+#include "runner/script/Memory_Manager.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "runner/platform/Assert.h"
+#include "runner/platform/Mutex.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/Memory_NoDestroy.h"
+#include "runner/script/Memory_Pool.h"
+#include "runner/vm/Console.h"
+
+namespace script {
+
+namespace {
+
+// The guarded header in front of every heap block. The size's upper half lives in the first
+// word, which stays 0 for any block under 4 GiB.
+struct GuardHeader {
+  uint32_t zero0;
+  uint32_t size_high;
+  uint32_t size;
+  uint32_t marker1;
+  uint32_t marker2;
+  uint32_t zero1[2];
+  uint32_t unused;
+};
+static_assert(sizeof(GuardHeader) == kGuardHeaderSize, "the header is 32 bytes");
+
+constexpr uint64_t kMaxRequest = uint64_t{1} << 48;
+
+// --- Process-wide state, constant-initialised so that it works during static initialisation.
+constinit std::mutex g_heap_lock;
+constinit uint64_t g_held_bytes = 0;
+constinit uint64_t g_peak_bytes = 0;
+constinit std::atomic<bool> g_initialised{false};
+constinit std::mutex g_stripe_locks[32];
+constinit platform::LazyMutex g_memory_manager_mutex("MemoryManagerMutex");
+
+constinit NoDestroy<CBucket<8, 128 * 1024, true>> g_pool8;
+constinit NoDestroy<CBucket<16, 256 * 1024, true>> g_pool16;
+constinit NoDestroy<CBucket<32, 256 * 1024, true>> g_pool32;
+constinit NoDestroy<CBucket<64, 512 * 1024, true>> g_pool64;
+constinit NoDestroy<CBucket<128, 512 * 1024, true>> g_pool128;
+constinit NoDestroy<CBucket<256, 1024 * 1024, true>> g_pool256;
+constinit NoDestroy<CBucket<512, 2048 * 1024, true>> g_pool512;
+constinit NoDestroy<CBucket<16384, 256 * 1024, true>> g_pool16384;
+
+void* PoolAllocate(uint32_t p_class, bool p_clear) {
+  switch (p_class) {
+    case 8: return g_pool8.Get().Allocate(p_clear);
+    case 16: return g_pool16.Get().Allocate(p_clear);
+    case 32: return g_pool32.Get().Allocate(p_clear);
+    case 64: return g_pool64.Get().Allocate(p_clear);
+    case 128: return g_pool128.Get().Allocate(p_clear);
+    case 256: return g_pool256.Get().Allocate(p_clear);
+    case 512: return g_pool512.Get().Allocate(p_clear);
+    case 16384: return g_pool16384.Get().Allocate(p_clear);
+  }
+  RUNNER_ASSERT(false, "no pool for this size class");
+  return nullptr;
+}
+
+bool UsePools() { return !kPlainMalloc && g_initialised.load(std::memory_order_acquire); }
+
+GuardHeader* HeaderOf(void* p_block) {
+  return reinterpret_cast<GuardHeader*>(static_cast<char*>(p_block) - kGuardHeaderSize);
+}
+
+bool HasMarkers(const GuardHeader* p_header) {
+  return p_header->marker1 == kHeaderMarker1 && p_header->marker2 == kHeaderMarker2;
+}
+
+uint64_t HeaderSize(const GuardHeader* p_header) {
+  return (uint64_t{p_header->size_high} << 32) | p_header->size;
+}
+
+// For an aligned block: the distance back to the underlying block, or 0 when there is no marker.
+uint32_t AlignedDistance(const void* p_block) {
+  const auto* words = static_cast<const uint32_t*>(p_block);
+  uint32_t distance = words[-1];
+  if ((distance & 0x80000000u) == 0 || words[-2] != kAlignedMarker) return 0;
+  return distance & 0x7FFFFFFFu;
+}
+
+void* HeapAllocate(uint64_t p_size, bool p_clear) {
+  if (p_size > kMaxRequest) return nullptr;
+  size_t total = static_cast<size_t>(p_size) + kGuardHeaderSize;
+  void* raw = p_clear ? std::calloc(1, total) : std::malloc(total);
+  if (!raw) return nullptr;
+  auto* header = static_cast<GuardHeader*>(raw);
+  header->zero0 = 0;
+  header->size_high = static_cast<uint32_t>(p_size >> 32);
+  header->size = static_cast<uint32_t>(p_size);
+  header->marker1 = kHeaderMarker1;
+  header->marker2 = kHeaderMarker2;
+  header->zero1[0] = header->zero1[1] = 0;
+  {
+    std::scoped_lock guard(g_heap_lock);
+    g_held_bytes += p_size;
+    if (g_held_bytes > g_peak_bytes) g_peak_bytes = g_held_bytes;
+  }
+  return static_cast<char*>(raw) + kGuardHeaderSize;
+}
+
+void PrintFigures(const MemoryFigures& p_figures) {
+  auto line = [](const char* p_format, uint64_t p_value) {
+    if (p_value == 0) return;
+    vm::ReleaseConsole().Output(p_format, static_cast<long long>(p_value),
+                                static_cast<unsigned long long>(p_value), double(p_value) / 1048576.0);
+  };
+  line("Total memory used = %lld (0x%08llx) bytes %.2fMB\n", p_figures.total_used);
+  line("Free memory = %lld (0x%08llx) bytes %.2fMB\n", p_figures.free);
+  line("Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", p_figures.peak);
+}
+
+void ReportExhaustion(uint64_t p_size) {
+  PrintFigures(DebugGetMemoryStats());
+  ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                     static_cast<unsigned long long>(p_size));
+}
+
+std::mutex& StripeLockFor(const void* p_block) {
+  auto address = reinterpret_cast<uintptr_t>(p_block);
+  return g_stripe_locks[(((address >> 8) ^ address) * 7) % 32];
+}
+
+// Releases a block without the stripe lock: a pool block to its pool, else a heap block.
+void ReleaseBlock(void* p_block) {
+  if (CBucketBase* pool = PageTableFind(p_block); pool && pool->Release(p_block)) return;
+
+  std::scoped_lock guard(g_heap_lock);
+  uint32_t distance = AlignedDistance(p_block);
+  void* underlying = static_cast<char*>(p_block) - distance;
+  GuardHeader* header = HeaderOf(underlying);
+  if (HasMarkers(header)) {
+    g_held_bytes -= HeaderSize(header);
+    std::free(header);
+  } else {
+    std::free(p_block);  // a block the C allocator made directly
+  }
+}
+
+// The usable size of a block made here, or nothing when the block is not ours.
+bool FindBlockSize(void* p_block, uint64_t& out_size) {
+  if (CBucketBase* pool = PageTableFind(p_block)) {
+    out_size = pool->BlockSize();
+    return true;
+  }
+  std::scoped_lock guard(g_heap_lock);
+  uint32_t distance = AlignedDistance(p_block);
+  const GuardHeader* header = HeaderOf(static_cast<char*>(p_block) - distance);
+  if (!HasMarkers(header)) return false;
+  out_size = HeaderSize(header) - distance;
+  return true;
+}
+
+}  // namespace
+
+void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear) {
+  if (p_size == 0) return nullptr;
+  uint32_t size_class = UsePools() ? PoolClassFor(p_size) : 0;
+  if (size_class != 0) return PoolAllocate(size_class, p_clear);  // a failed page was reported
+  void* block = HeapAllocate(p_size, p_clear);
+  if (!block) ReportExhaustion(p_size);
+  return block;
+}
+
+void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_file, int p_line) {
+  if (p_size == 0) return nullptr;
+  RUNNER_ASSERT(p_alignment && (p_alignment & (p_alignment - 1)) == 0, "alignment is a power of two");
+  if (p_size > kMaxRequest || p_alignment > 0x40000000u) {
+    ReportExhaustion(p_size);
+    return nullptr;
+  }
+  void* block = TrackedAlloc(p_size + p_alignment - 1, p_file, p_line, false);
+  if (!block) return nullptr;
+  auto address = reinterpret_cast<uintptr_t>(block);
+  uintptr_t rounded = (address + p_alignment - 1) & ~uintptr_t(p_alignment - 1);
+  if (rounded != address) {
+    uintptr_t distance = rounded - address;
+    // Blocks are at least 16-aligned, so a moved address has room for its 8-byte marker.
+    RUNNER_ASSERT(distance >= 8, "aligned marker does not fit");
+    auto* words = reinterpret_cast<uint32_t*>(rounded);
+    words[-2] = kAlignedMarker;
+    words[-1] = static_cast<uint32_t>(distance) | 0x80000000u;
+  }
+  return reinterpret_cast<void*>(rounded);
+}
+
+void TrackedFree(void* p_block, bool p_internal) {
+  if (!p_block) return;
+  if (p_internal) {
+    ReleaseBlock(p_block);
+    return;
+  }
+  std::scoped_lock stripe(StripeLockFor(p_block));
+  ReleaseBlock(p_block);
+}
+
+void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int p_line) {
+  if (!p_block) return TrackedAlloc(p_new_size, p_file, p_line, true);
+  std::scoped_lock stripe(StripeLockFor(p_block));
+  uint64_t old_size = 0;
+  if (!FindBlockSize(p_block, old_size)) {
+    vm::DebugConsole().Output("Why are we reallocing a block that we didn't alloc?!\n");
+    std::abort();
+  }
+  if (p_new_size == old_size) return p_block;
+  if (p_new_size == 0) {
+    TrackedFree(p_block, true);
+    return nullptr;
+  }
+  void* moved = TrackedAlloc(p_new_size, p_file, p_line, true);
+  if (!moved) return nullptr;
+  std::memcpy(moved, p_block, static_cast<size_t>(old_size < p_new_size ? old_size : p_new_size));
+  TrackedFree(p_block, true);
+  return moved;
+}
+
+void TrackedReallocInPlace(void** p_block_variable, uint64_t p_new_size, const char* p_file, int p_line) {
+  *p_block_variable = TrackedRealloc(*p_block_variable, p_new_size, p_file, p_line);
+}
+
+bool IsTrackedBlock(const void* p_block) {
+  if (!p_block || PageTableFind(p_block)) return false;
+  std::scoped_lock guard(g_heap_lock);
+  uint32_t distance = AlignedDistance(p_block);
+  const char* underlying = static_cast<const char*>(p_block) - distance;
+  return HasMarkers(reinterpret_cast<const GuardHeader*>(underlying - kGuardHeaderSize));
+}
+
+void TrackedAllocInit() {
+  g_memory_manager_mutex.Get();
+  g_initialised.store(true, std::memory_order_release);
+}
+
+bool IsTrackedAllocInitialised() { return g_initialised.load(std::memory_order_acquire); }
+
+HeapCounters GetHeapCounters() {
+  std::scoped_lock guard(g_heap_lock);
+  return {g_held_bytes, g_peak_bytes};
+}
+
+uint64_t GetPoolMemoryInUse() {
+  return g_pool8.Get().FreeBytes() + g_pool16.Get().FreeBytes() + g_pool32.Get().FreeBytes() +
+         g_pool64.Get().FreeBytes() + g_pool128.Get().FreeBytes() + g_pool256.Get().FreeBytes() +
+         g_pool512.Get().FreeBytes() + g_pool16384.Get().FreeBytes() + StackPoolFreeBytes();
+}
+
+MemoryFigures DebugGetMemoryStats() {
+  uint64_t pool_free = GetPoolMemoryInUse();
+  uint64_t heap_used = mallinfo2().uordblks;
+  MemoryFigures figures{};
+  figures.total_used = heap_used > pool_free ? heap_used - pool_free : 0;
+  figures.free = pool_free;
+  std::scoped_lock guard(g_heap_lock);
+  if (figures.total_used > g_peak_bytes) g_peak_bytes = figures.total_used;
+  figures.peak = g_peak_bytes;
+  return figures;
+}
+
+void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet) {
+  MemoryFigures figures = DebugGetMemoryStats();
+  if (p_callback) {
+    if (figures.total_used) p_callback(p_user, "totalUsed", int64_t(figures.total_used));
+    if (figures.free) p_callback(p_user, "free", int64_t(figures.free));
+    if (figures.peak) p_callback(p_user, "peakUsage", int64_t(figures.peak));
+  }
+  if (!p_quiet) PrintFigures(figures);
+}
+
+void MemoryManagerLock() { g_memory_manager_mutex.Get().Lock(); }
+void MemoryManagerUnlock() { g_memory_manager_mutex.Get().Unlock(); }
+
+}  // namespace script
+
+// ---------------------------------------------------------------------------------------------
+// The process's global new and delete: zeroed blocks from the memory manager, never null.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void* GlobalNew(std::size_t p_size) {
+  void* block = script::TrackedAlloc(p_size ? p_size : 1, __FILE__, __LINE__, true);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void* GlobalNewAligned(std::size_t p_size, std::align_val_t p_alignment) {
+  auto alignment = static_cast<std::size_t>(p_alignment);
+  void* block = script::TrackedAllocAligned(p_size ? p_size : 1, alignment, __FILE__, __LINE__);
+  if (!block) throw std::bad_alloc();
+  std::memset(block, 0, p_size);
+  return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t p_size) { return GlobalNew(p_size); }
+void* operator new[](std::size_t p_size) { return GlobalNew(p_size); }
+void* operator new(std::size_t p_size, const std::nothrow_t&) noexcept {
+  try {
+    return GlobalNew(p_size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t p_size, const std::nothrow_t&) noexcept {
+  try {
+    return GlobalNew(p_size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new(std::size_t p_size, std::align_val_t p_alignment) {
+  return GlobalNewAligned(p_size, p_alignment);
+}
+void* operator new[](std::size_t p_size, std::align_val_t p_alignment) {
+  return GlobalNewAligned(p_size, p_alignment);
+}
+void* operator new(std::size_t p_size, std::align_val_t p_alignment, const std::nothrow_t&) noexcept {
+  try {
+    return GlobalNewAligned(p_size, p_alignment);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t p_size, std::align_val_t p_alignment, const std::nothrow_t&) noexcept {
+  try {
+    return GlobalNewAligned(p_size, p_alignment);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* p_block) noexcept { script::TrackedFree(p_block); }
+void operator delete[](void* p_block) noexcept { script::TrackedFree(p_block); }
+void operator delete(void* p_block, std::size_t) noexcept { script::TrackedFree(p_block); }
+void operator delete[](void* p_block, std::size_t) noexcept { script::TrackedFree(p_block); }
+void operator delete(void* p_block, const std::nothrow_t&) noexcept { script::TrackedFree(p_block); }
+void operator delete[](void* p_block, const std::nothrow_t&) noexcept { script::TrackedFree(p_block); }
+void operator delete(void* p_block, std::align_val_t) noexcept { script::TrackedFree(p_block); }
+void operator delete[](void* p_block, std::align_val_t) noexcept { script::TrackedFree(p_block); }
+void operator delete(void* p_block, std::size_t, std::align_val_t) noexcept { script::TrackedFree(p_block); }
+void operator delete[](void* p_block, std::size_t, std::align_val_t) noexcept { script::TrackedFree(p_block); }
+void operator delete(void* p_block, std::align_val_t, const std::nothrow_t&) noexcept {
+  script::TrackedFree(p_block);
+}
+void operator delete[](void* p_block, std::align_val_t, const std::nothrow_t&) noexcept {
+  script::TrackedFree(p_block);
+}

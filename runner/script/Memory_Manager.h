@@ -1,0 +1,101 @@
+#pragma once
+// The memory manager: every allocation of the runner goes through here.
+//
+// Blocks of 1 to 512 bytes and of exactly 16384 bytes come from size-class pools (8, 16, 32,
+// 64, 128, 256, 512, 16384 bytes); every other block comes from the C heap behind a 32-byte
+// guarded header that records the requested size and carries the markers 0xDEADC0DE and
+// 0xBAADB00B. Until `TrackedAllocInit` runs (and always when built with RUNNER_PLAIN_MALLOC,
+// so that sanitizers see every block) every request takes the heap route; a release finds the
+// route again from the address, so blocks made before start-up free correctly after it.
+//
+// The global `new` lands here with clear = true: every object made with `new` starts zeroed,
+// and it never returns null (exhaustion is reported, then std::bad_alloc is thrown).
+//
+// Threads: any thread allocates and releases. Lock order: one of 32 release stripe locks, then
+// the page-table lock (released again), then a pool lock or the heap lock; a pool that needs a
+// page takes the heap lock and then the page-table lock inside its own.
+
+#include <cstdint>
+#include <source_location>
+
+namespace script {
+
+#if defined(RUNNER_PLAIN_MALLOC)
+inline constexpr bool kPlainMalloc = true;
+#else
+inline constexpr bool kPlainMalloc = false;
+#endif
+
+inline constexpr uint32_t kHeaderMarker1 = 0xDEADC0DE;
+inline constexpr uint32_t kHeaderMarker2 = 0xBAADB00B;
+inline constexpr uint32_t kAlignedMarker = 0x1234ABCD;
+inline constexpr uint32_t kGuardHeaderSize = 32;
+
+// Size 0 gives null without error. On exhaustion the memory figures are printed, the failure is
+// raised as a runtime error and, if that returns, null is returned.
+[[nodiscard]] void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear);
+// p_alignment is a power of two. Not cleared. Null for size 0.
+[[nodiscard]] void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_file,
+                                        int p_line);
+// Null does nothing. p_internal is set only by the memory manager's own releases.
+void TrackedFree(void* p_block, bool p_internal = false);
+// Null reallocates as a fresh cleared block; size 0 releases and returns null. A moved block
+// keeps min(old, new) bytes and the rest is zero. On failure returns null and keeps the old block.
+[[nodiscard]] void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int p_line);
+void TrackedReallocInPlace(void** p_block_variable, uint64_t p_new_size, const char* p_file, int p_line);
+// True for a heap block made here (directly or through an aligned allocation).
+[[nodiscard]] bool IsTrackedBlock(const void* p_block);
+// Turns the pool route on. Called once at start-up; harmless when repeated.
+void TrackedAllocInit();
+[[nodiscard]] bool IsTrackedAllocInitialised();
+
+// Typed conveniences that record the caller's position.
+[[nodiscard]] inline void* MemAlloc(uint64_t p_size, bool p_clear = true,
+                                    std::source_location p_at = std::source_location::current()) {
+  return TrackedAlloc(p_size, p_at.file_name(), static_cast<int>(p_at.line()), p_clear);
+}
+[[nodiscard]] inline void* MemRealloc(void* p_block, uint64_t p_new_size,
+                                      std::source_location p_at = std::source_location::current()) {
+  return TrackedRealloc(p_block, p_new_size, p_at.file_name(), static_cast<int>(p_at.line()));
+}
+inline void MemFree(void* p_block) { TrackedFree(p_block); }
+
+// Figures of the heap: bytes held in guarded heap blocks and their peak.
+struct HeapCounters {
+  uint64_t held_bytes;
+  uint64_t peak_bytes;
+};
+[[nodiscard]] HeapCounters GetHeapCounters();
+
+// Free bytes sitting in every pool (free blocks x block size), the interpreter stacks included.
+[[nodiscard]] uint64_t GetPoolMemoryInUse();
+
+// The debugger's figures: bytes the C heap has in use less the pools' free bytes (which count as
+// free), and the peak, raised to the total when the total is higher.
+struct MemoryFigures {
+  uint64_t total_used;
+  uint64_t free;
+  uint64_t peak;
+};
+MemoryFigures DebugGetMemoryStats();
+
+// Prints the non-zero figures to the release console unless p_quiet, and calls p_callback with
+// "totalUsed", "free" and "peakUsage" for each non-zero one.
+using MemoryStatCallback = void (*)(void* p_user, const char* p_name, int64_t p_value);
+void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet);
+
+// "MemoryManagerMutex": guards string reference counts and the error path.
+void MemoryManagerLock();
+void MemoryManagerUnlock();
+
+// The size class a request takes, or 0 for the heap route (pure; used by tests and the pools).
+[[nodiscard]] constexpr uint32_t PoolClassFor(uint64_t p_size) {
+  if (p_size == 0) return 0;
+  if (p_size == 16384) return 16384;
+  if (p_size > 512) return 0;
+  uint32_t size_class = 8;
+  while (size_class < p_size) size_class *= 2;
+  return size_class;
+}
+
+}  // namespace script

@@ -1,0 +1,112 @@
+#pragma once
+// Fixed-size block pools.
+//
+// A `CBucket<Block, Page, Registered>` hands out blocks of `Block` bytes carved from pages of
+// `Page` bytes. Each page is one memory-manager block of Page + Block + 16 bytes: word 0 links
+// the pool's pages, word 1 names the owning pool, and the blocks start at the first multiple of
+// Block after the 16-byte page header, so every block is aligned to its own size. A page holds
+// Page / Block - 1 blocks; they are pushed on the free list in address order, so the highest
+// block of a new page goes out first.
+//
+// Registered pools (the memory manager's size classes) enter each page in the process-wide page
+// table, so that `PageTableFind` can name the pool of any address. Unregistered pools (variable
+// cells, interpreter stacks) search their own page list when a block comes back, and refuse a
+// block that lies in none of their pages.
+//
+// Invariants: used + free = blocks carved so far; every free block lies inside one of the pool's
+// pages. Pages are never given back while the pool lives.
+//
+// Threads: every pool has its own lock, held for the whole of an allocation, release or check;
+// a new page is made under it (memory-manager heap lock and page-table lock inside).
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace script {
+
+class CBucketBase {
+ public:
+  // Walks the free list; a block outside every page of the pool stops the process.
+  virtual void Check() = 0;
+  virtual uint32_t BlockSize() const = 0;
+  // Takes a block back. Returns false when the block is not the pool's (unregistered pools).
+  virtual bool Release(void* p_block) = 0;
+  virtual uint64_t FreeBytes() = 0;
+
+ protected:
+  constexpr CBucketBase() = default;
+  ~CBucketBase() = default;
+};
+
+// Page-table entry points of the registered pools.
+void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end);
+void PageTableUnregister(uintptr_t p_page_start);
+// The pool owning the page that holds p_address (after its start, up to its last byte), or null.
+CBucketBase* PageTableFind(const void* p_address);
+
+namespace detail {
+
+// Untyped pool machinery shared by every instantiation; the template supplies the sizes.
+class BucketCore {
+ public:
+  constexpr BucketCore(uint32_t p_block_size, uint32_t p_page_size, bool p_registered)
+      : m_block_size(p_block_size), m_page_size(p_page_size), m_registered(p_registered) {}
+
+  void* Allocate(CBucketBase* p_owner, bool p_clear);
+  bool Release(void* p_block);
+  void Check();
+  // Frees every page (only for pools that do not live to the end of the process).
+  void FreePages();
+  uint64_t FreeBytes();
+  int32_t UsedCount();
+  int32_t FreeCount();
+
+ private:
+  [[nodiscard]] bool AddPage(CBucketBase* p_owner);
+  void PushFree(void* p_block);
+  bool OwnsBlockArea(const void* p_block) const;
+
+  uint32_t m_block_size;
+  uint32_t m_page_size;
+  bool m_registered;
+  void* m_pages = nullptr;
+  void* m_free_list = nullptr;
+  int32_t m_used_count = 0;
+  int32_t m_free_count = 0;
+  std::mutex m_lock;
+};
+
+}  // namespace detail
+
+template <uint32_t Block, uint32_t Page, bool Registered>
+class CBucket final : public CBucketBase {
+  static_assert(Block >= 8 && (Block & (Block - 1)) == 0, "blocks hold a link and align to size");
+  static_assert(Page % Block == 0 && Page / Block >= 2, "a page holds at least one block");
+
+ public:
+  constexpr CBucket() = default;
+  ~CBucket() { m_core.FreePages(); }
+  CBucket(const CBucket&) = delete;
+  CBucket& operator=(const CBucket&) = delete;
+
+  static constexpr uint32_t kBlocksPerPage = Page / Block - 1;
+
+  void* Allocate(bool p_clear) { return m_core.Allocate(this, p_clear); }
+  void Check() override { m_core.Check(); }
+  uint32_t BlockSize() const override { return Block; }
+  bool Release(void* p_block) override { return m_core.Release(p_block); }
+  uint64_t FreeBytes() override { return m_core.FreeBytes(); }
+  int32_t UsedCount() { return m_core.UsedCount(); }
+  int32_t FreeCount() { return m_core.FreeCount(); }
+
+ private:
+  detail::BucketCore m_core{Block, Page, Registered};
+};
+
+// Interpreter stacks: 32 KB blocks from an unregistered pool of 1 MB pages.
+void* AcquireStackBlock(bool p_clear);
+bool ReleaseStackBlock(void* p_block);
+uint64_t StackPoolFreeBytes();
+
+}  // namespace script

@@ -1,0 +1,233 @@
+#include "runner/script/Memory_Manager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "runner/script/Memory_Pool.h"
+
+namespace script {
+namespace {
+
+class MemoryManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TrackedAllocInit(); }
+};
+
+// The pool class that owns p_block, or 0 for a heap block.
+uint32_t RouteOf(void* p_block) {
+  CBucketBase* pool = PageTableFind(p_block);
+  return pool ? pool->BlockSize() : 0;
+}
+
+bool AllZero(const void* p_block, size_t p_size) {
+  const auto* bytes = static_cast<const unsigned char*>(p_block);
+  for (size_t i = 0; i < p_size; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+TEST_F(MemoryManagerTest, ZeroSizeAndNullAreNoOps) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(TrackedAlloc(0, __FILE__, __LINE__, true), nullptr);
+  EXPECT_EQ(TrackedAllocAligned(0, 64, __FILE__, __LINE__), nullptr);
+  TrackedFree(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(MemoryManagerTest, RequestsTakeTheirSizeClassOrTheHeap) {
+  if (kPlainMalloc) GTEST_SKIP() << "pools are off in plain-malloc builds";
+  struct Case {
+    uint64_t size;
+    uint32_t route;  // 0: heap with header
+  };
+  const Case cases[] = {{1, 8},      {8, 8},          {9, 16},      {17, 32},   {129, 256},
+                        {512, 512},  {513, 0},        {1000, 0},    {16383, 0}, {16384, 16384},
+                        {16385, 0},  {32768, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    void* block = TrackedAlloc(c.size, __FILE__, __LINE__, true);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(RouteOf(block), c.route);
+    EXPECT_EQ(IsTrackedBlock(block), c.route == 0);
+    if (c.route) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.route, 0u) << "aligned to its class";
+    EXPECT_TRUE(AllZero(block, c.size));
+    TrackedFree(block);
+  }
+}
+
+TEST_F(MemoryManagerTest, HeapBlocksCarryTheirHeaderAndCountHeldBytes) {
+  HeapCounters before = GetHeapCounters();
+  auto* block = static_cast<unsigned char*>(TrackedAlloc(1000, __FILE__, __LINE__, false));
+  ASSERT_NE(block, nullptr);
+  uint32_t words[5];
+  std::memcpy(words, block - kGuardHeaderSize, sizeof words);
+  EXPECT_EQ(words[0], 0u);
+  EXPECT_EQ(words[2], 1000u);
+  EXPECT_EQ(words[3], kHeaderMarker1);
+  EXPECT_EQ(words[4], kHeaderMarker2);
+  HeapCounters during = GetHeapCounters();
+  EXPECT_EQ(during.held_bytes, before.held_bytes + 1000);
+  EXPECT_GE(during.peak_bytes, during.held_bytes);
+  TrackedFree(block);
+  EXPECT_EQ(GetHeapCounters().held_bytes, before.held_bytes);
+}
+
+TEST_F(MemoryManagerTest, ReallocStaysWhenTheSizeIsUnchanged) {
+  if (kPlainMalloc) GTEST_SKIP() << "pool classes are off in plain-malloc builds";
+  // A 10-byte request holds a 16-byte block: reallocating to 16 keeps it.
+  void* block = TrackedAlloc(10, __FILE__, __LINE__, true);
+  EXPECT_EQ(TrackedRealloc(block, 16, __FILE__, __LINE__), block);
+  TrackedFree(block);
+
+  void* heap_block = TrackedAlloc(1000, __FILE__, __LINE__, true);
+  EXPECT_EQ(TrackedRealloc(heap_block, 1000, __FILE__, __LINE__), heap_block);
+  TrackedFree(heap_block);
+}
+
+TEST_F(MemoryManagerTest, ReallocMovesAndZeroesTheTail) {
+  struct Case {
+    uint64_t from, to;
+  };
+  for (const Case c : {Case{10, 17}, Case{16, 600}, Case{1000, 3000}, Case{3000, 200}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    void* block = TrackedAlloc(c.from, __FILE__, __LINE__, true);
+    // Fill the whole usable block: a pool block's class may be larger than the request.
+    uint64_t usable = kPlainMalloc || PoolClassFor(c.from) == 0 ? c.from : PoolClassFor(c.from);
+    std::memset(block, 0xAB, usable);
+    void* moved = block;
+    TrackedReallocInPlace(&moved, c.to, __FILE__, __LINE__);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved, block);
+    uint64_t kept = usable < c.to ? usable : c.to;
+    const auto* bytes = static_cast<const unsigned char*>(moved);
+    for (uint64_t i = 0; i < kept; ++i) ASSERT_EQ(bytes[i], 0xAB) << i;
+    EXPECT_TRUE(AllZero(bytes + kept, c.to - kept));
+    TrackedFree(moved);
+  }
+}
+
+TEST_F(MemoryManagerTest, ReallocOfNullAllocatesAndToZeroReleases) {
+  HeapCounters before = GetHeapCounters();
+  void* block = TrackedRealloc(nullptr, 2000, __FILE__, __LINE__);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(AllZero(block, 2000));
+  EXPECT_EQ(TrackedRealloc(block, 0, __FILE__, __LINE__), nullptr);
+  EXPECT_EQ(GetHeapCounters().held_bytes, before.held_bytes);
+}
+
+TEST_F(MemoryManagerTest, AlignedBlocksFreeThroughTheirMarker) {
+  for (uint64_t alignment : {16u, 64u, 256u, 4096u}) {
+    SCOPED_TRACE(alignment);
+    HeapCounters before = GetHeapCounters();
+    void* block = TrackedAllocAligned(3000, alignment, __FILE__, __LINE__);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignment, 0u);
+    EXPECT_TRUE(IsTrackedBlock(block));
+    std::memset(block, 1, 3000);
+    // The usable size of an aligned block survives a reallocation.
+    void* moved = TrackedRealloc(block, 5000, __FILE__, __LINE__);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(moved)[2999], 1);
+    TrackedFree(moved);
+    EXPECT_EQ(GetHeapCounters().held_bytes, before.held_bytes);
+  }
+  // Heap blocks are 16-aligned already: no marker, and the ordinary header sits in front.
+  void* plain = TrackedAllocAligned(3000, 16, __FILE__, __LINE__);
+  uint32_t marker_words[2];
+  std::memcpy(marker_words, static_cast<char*>(plain) - 8, sizeof marker_words);
+  EXPECT_NE(marker_words[0], kAlignedMarker);
+  TrackedFree(plain);
+}
+
+TEST_F(MemoryManagerTest, ExhaustionIsReportedAndReturnsNull) {
+  testing::internal::CaptureStdout();
+  void* block = TrackedAlloc(uint64_t{1} << 60, __FILE__, __LINE__, false);
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(block, nullptr);
+  EXPECT_NE(output.find("Memory allocation failed: Attempting to allocate 1152921504606846976 bytes"),
+            std::string::npos)
+      << output;
+}
+
+TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
+  for (size_t size : {size_t{24}, size_t{700}}) {
+    auto* first = new unsigned char[size];
+    std::memset(first, 0xCD, size);
+    delete[] first;
+    auto* second = new unsigned char[size];  // often the block just released
+    EXPECT_TRUE(AllZero(second, size));
+    delete[] second;
+  }
+  void* empty = ::operator new(0);
+  EXPECT_NE(empty, nullptr);
+  ::operator delete(empty);
+
+  struct alignas(128) Wide {
+    char bytes[300];
+  };
+  auto* wide = new Wide;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 128, 0u);
+  EXPECT_TRUE(AllZero(wide, sizeof(Wide)));
+  delete wide;
+
+  EXPECT_THROW((void)::operator new(size_t{1} << 60), std::bad_alloc);
+}
+
+TEST_F(MemoryManagerTest, StatsCallbackSeesOnlyNonZeroFigures) {
+  struct Seen {
+    std::vector<std::string> names;
+    std::vector<int64_t> values;
+  } seen;
+  ReportMemoryStats(
+      [](void* p_user, const char* p_name, int64_t p_value) {
+        auto* s = static_cast<Seen*>(p_user);
+        s->names.emplace_back(p_name);
+        s->values.push_back(p_value);
+      },
+      &seen, true);
+  MemoryFigures figures = DebugGetMemoryStats();
+  for (size_t i = 0; i < seen.names.size(); ++i) EXPECT_NE(seen.values[i], 0) << seen.names[i];
+  // The peak never falls below what was in use when it was read.
+  EXPECT_GE(figures.peak, figures.total_used);
+}
+
+// Many threads allocate and release mixed pool and heap blocks; each block keeps its own pattern.
+TEST_F(MemoryManagerTest, ConcurrentAllocateAndFreeKeepBlocksApart) {
+  std::atomic<int> corrupted{0};
+  auto worker = [&](unsigned p_seed) {
+    std::mt19937 random(p_seed);
+    std::vector<std::pair<unsigned char*, size_t>> held;
+    for (int step = 0; step < 20000; ++step) {
+      if (held.size() < 64 && (random() % 3 != 0 || held.empty())) {
+        size_t size = 1 + random() % (random() % 8 == 0 ? 20000 : 520);
+        auto* block = static_cast<unsigned char*>(TrackedAlloc(size, __FILE__, __LINE__, false));
+        std::memset(block, static_cast<int>(p_seed), size);
+        held.emplace_back(block, size);
+      } else {
+        size_t at = random() % held.size();
+        auto [block, size] = held[at];
+        for (size_t i = 0; i < size; ++i)
+          if (block[i] != static_cast<unsigned char>(p_seed)) {
+            ++corrupted;
+            break;
+          }
+        TrackedFree(block);
+        held[at] = held.back();
+        held.pop_back();
+      }
+    }
+    for (auto [block, size] : held) TrackedFree(block);
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t <= 8; ++t) threads.emplace_back(worker, t);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(corrupted.load(), 0);
+}
+
+}  // namespace
+}  // namespace script
