@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 
 #include "runner/vm/Console.h"
 
@@ -19,6 +20,16 @@ void ReportRuntimeError(const char* p_format, ...) {
   std::vsnprintf(message, sizeof message, p_format, args);
   va_end(args);
   vm::ReleaseConsole().Output("ERROR!!! :: %s\n", message);
+}
+
+void HandleUncaughtException() {
+  try {
+    throw;
+  } catch (const std::exception& p_error) {
+    vm::ReleaseConsole().Output("ERROR!!! :: uncaught exception: %s\n", p_error.what());
+  } catch (...) {
+    vm::ReleaseConsole().Output("ERROR!!! :: uncaught exception\n");
+  }
 }
 
 }  // namespace script

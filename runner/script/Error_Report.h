@@ -7,4 +7,8 @@ namespace script {
 
 void ReportRuntimeError(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
 
+// Called inside a catch block for an exception that escaped script code run by the runner
+// itself (a dispose call, an event): reports it as an uncaught exception.
+void HandleUncaughtException();
+
 }  // namespace script

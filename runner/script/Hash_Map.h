@@ -111,6 +111,19 @@ class RobinHoodMap {
     m_used = 0;
   }
 
+  // Rehashes into p_size entries (a power of two with room for every used entry). On failure
+  // the map keeps its array.
+  void Resize(uint32_t p_size) {
+    if (p_size < m_used + 1 || (p_size & (p_size - 1)) != 0) return;
+    Entry* old_entries = m_entries;
+    uint32_t old_size = m_size;
+    if (!Allocate(p_size)) return;
+    m_used = 0;
+    for (uint32_t i = 0; i < old_size; ++i)
+      if (old_entries[i].hash) Place(old_entries[i].key, old_entries[i].value, old_entries[i].hash);
+    MemFree(old_entries);
+  }
+
   // Calls p_visit(key, value&) for every used entry in array order.
   template <typename Visit>
   void ForEach(Visit&& p_visit) {
@@ -135,17 +148,10 @@ class RobinHoodMap {
   }
 
   void Grow() {
-    Entry* old_entries = m_entries;
     uint32_t old_size = m_size;
-    if (!Allocate(old_size * 2)) {
-      // Still usable while an empty entry remains for the probe to stop at.
-      RUNNER_ASSERT(m_used + 1 < m_size, "hash map full and could not grow");
-      return;
-    }
-    m_used = 0;
-    for (uint32_t i = 0; i < old_size; ++i)
-      if (old_entries[i].hash) Place(old_entries[i].key, old_entries[i].value, old_entries[i].hash);
-    MemFree(old_entries);
+    Resize(old_size * 2);
+    // When memory ran out the map stays usable while an empty entry remains to stop probes.
+    RUNNER_ASSERT(m_size != old_size || m_used + 1 < m_size, "hash map full and could not grow");
   }
 
   void Place(Key p_key, Value p_value, uint32_t p_hash) {

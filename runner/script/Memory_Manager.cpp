@@ -40,6 +40,8 @@ constinit std::mutex g_heap_lock;
 constinit uint64_t g_held_bytes = 0;
 constinit uint64_t g_peak_bytes = 0;
 constinit std::atomic<bool> g_initialised{false};
+constinit std::atomic<bool> g_poison_freed{false};
+constexpr unsigned char kFreedFill = 0xDD;
 constinit std::mutex g_stripe_locks[32];
 constinit platform::LazyMutex g_memory_manager_mutex("MemoryManagerMutex");
 
@@ -133,7 +135,9 @@ std::mutex& StripeLockFor(const void* p_block) {
 
 // Releases a block without the stripe lock: a pool block to its pool, else a heap block.
 void ReleaseBlock(void* p_block) {
-  if (CBucketBase* pool = PageTableFind(p_block); pool && pool->Release(p_block)) return;
+  CBucketBase* pool = PageTableFind(p_block);
+  if (pool && g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, pool->BlockSize());
+  if (pool && pool->Release(p_block)) return;
 
   std::scoped_lock guard(g_heap_lock);
   uint32_t distance = AlignedDistance(p_block);
@@ -141,6 +145,7 @@ void ReleaseBlock(void* p_block) {
   GuardHeader* header = HeaderOf(underlying);
   if (HasMarkers(header)) {
     g_held_bytes -= HeaderSize(header);
+    if (g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, HeaderSize(header) - distance);
     std::free(header);
   } else {
     std::free(p_block);  // a block the C allocator made directly
@@ -275,6 +280,8 @@ void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet
   }
   if (!p_quiet) PrintFigures(figures);
 }
+
+void SetPoisonFreedBlocks(bool p_on) { g_poison_freed.store(p_on, std::memory_order_relaxed); }
 
 void MemoryManagerLock() { g_memory_manager_mutex.Get().Lock(); }
 void MemoryManagerUnlock() { g_memory_manager_mutex.Get().Unlock(); }

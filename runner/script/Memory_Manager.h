@@ -84,6 +84,9 @@ MemoryFigures DebugGetMemoryStats();
 using MemoryStatCallback = void (*)(void* p_user, const char* p_name, int64_t p_value);
 void ReportMemoryStats(MemoryStatCallback p_callback, void* p_user, bool p_quiet);
 
+// Debug aid: released blocks are filled with 0xDD before they go back (collector stress mode).
+void SetPoisonFreedBlocks(bool p_on);
+
 // "MemoryManagerMutex": guards string reference counts and the error path.
 void MemoryManagerLock();
 void MemoryManagerUnlock();

@@ -1,0 +1,86 @@
+#include "runner/script/Builtin_Variables.h"
+
+#include "runner/script/Hash_Map.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Value.h"
+#include "runner/vm/Console.h"
+
+namespace script {
+
+namespace {
+
+struct BuiltinVariableTable {
+  BuiltinVariable entries[kBuiltinVariableCapacity] = {};
+  int32_t used = 0;
+  int32_t instance_count = 0;
+  NameIndexMap* names = nullptr;
+};
+
+BuiltinVariableTable& Table() {
+  static BuiltinVariableTable* table = new BuiltinVariableTable();
+  return *table;
+}
+
+}  // namespace
+
+void ResetBuiltinVariableTable() {
+  ClearBuiltinVariables();
+  BuiltinVariableTable& table = Table();
+  delete table.names;
+  table.names = new NameIndexMap();
+}
+
+void MarkBuiltinInstanceVariablesEnd() { Table().instance_count = Table().used; }
+
+void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, BuiltinSetter p_setter) {
+  BuiltinVariableTable& table = Table();
+  if (!table.names) table.names = new NameIndexMap();
+  if (table.used == kBuiltinVariableCapacity) {
+    vm::ReleaseConsole().Output("INTERNAL ERROR: Adding too many variables\n");
+    return;
+  }
+  BuiltinVariable& entry = table.entries[table.used];
+  RuntimeFree(entry.name);
+  entry = BuiltinVariable{DuplicateCString(p_name), p_getter, p_setter, p_setter != nullptr};
+  table.names->Insert(entry.name, table.used);
+  ++table.used;
+}
+
+int32_t FindBuiltinVariable(const char* p_name) {
+  BuiltinVariableTable& table = Table();
+  if (!table.names || !p_name) return -1;
+  const int32_t* slot = table.names->Find(p_name);
+  return slot ? *slot : -1;
+}
+
+const char* GetBuiltinVariableName(int32_t p_slot) {
+  const BuiltinVariable* entry = BuiltinVariableAt(p_slot);
+  return entry ? entry->name : "<unknown built-in variable>";
+}
+
+bool GetBuiltinVariable(VVObjectBase* p_self, int32_t p_slot, int32_t p_index, RValue* r_out) {
+  RValueInitUnset(r_out);
+  const BuiltinVariable* entry = BuiltinVariableAt(p_slot);
+  return entry && entry->getter ? entry->getter(p_self, p_index, r_out) : false;
+}
+
+const BuiltinVariable* BuiltinVariableAt(int32_t p_slot) {
+  const BuiltinVariableTable& table = Table();
+  return p_slot >= 0 && p_slot < table.used ? &table.entries[p_slot] : nullptr;
+}
+
+int32_t BuiltinVariableCount() { return Table().used; }
+int32_t BuiltinInstanceVariableCount() { return Table().instance_count; }
+
+void ClearBuiltinVariables() {
+  BuiltinVariableTable& table = Table();
+  for (BuiltinVariable& entry : table.entries) {
+    RuntimeFree(entry.name);
+    entry = BuiltinVariable{};
+  }
+  table.used = 0;
+  table.instance_count = 0;
+  if (table.names) table.names->Clear();
+}
+
+}  // namespace script

@@ -1,0 +1,592 @@
+// The object table, the generations, and one collection step.
+#include <cstdlib>
+#include <cstring>
+
+#include "runner/platform/Clock.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_State.h"
+#include "runner/script/Runtime_Thread.h"
+#include "runner/script/Variable_Names.h"
+#include "runner/vm/Console.h"
+
+namespace script {
+
+namespace {
+
+// Tuning of the step and of the choice of the next generation.
+constexpr int32_t kTimeCheckInterval = 32;
+constexpr float kGrowthFactor = 3.0f;
+constexpr float kGrowthSmoothing = 0.02f;
+constexpr int32_t kSmallCollectionObjects = 200;
+constexpr int64_t kSmallCollectionTimeUs = 500;
+constexpr float kPromotingGrowth = 2.0f;
+constexpr float kFreedRatioHigh = 4.0f;
+constexpr float kFreedRatioLow = 0.5f;
+constexpr float kFreedRatioDecay = 1.1f;
+constexpr float kPromotingTimeRatio = 2.0f;
+constexpr int32_t kHighestAutomaticTarget = 3;
+constexpr float kCompactionSparsity = 2.0f;
+constexpr int32_t kInitialTableSlots = 128;
+
+void SetGCStressMode(GCSettings& p_settings, bool p_on) {
+  p_settings.stress = p_on;
+  SetPoisonFreedBlocks(p_on);
+}
+
+Collector* MakeCollector() {
+  auto* gc = new Collector();
+  for (int32_t g = 0; g < kGenerationCount; ++g) {
+    gc->generations[g].number = g;
+    gc->generations[g].remembered = new ObjectHashSet();
+    gc->generations[g].remembered->Resize(16);
+  }
+  if (const char* stress = std::getenv("RUNNER_GC_STRESS"); stress && *stress && *stress != '0')
+    SetGCStressMode(gc->settings, true);
+  ObjectTable& table = gc->table;
+  table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
+  table.capacity = kInitialTableSlots;
+  GrowDoubling(table.free_ranges, table.free_capacity, 2);
+  table.free_ranges[0] = 0;
+  table.free_ranges[1] = kInitialTableSlots - 1;
+  table.free_count = 2;
+  return gc;
+}
+
+bool InRange(const GCMarkState& p_mark, int32_t p_slot) {
+  return p_mark.marking && p_slot >= p_mark.range_low && p_slot < p_mark.range_high;
+}
+
+void PushFreeRange(ObjectTable& p_table, int32_t p_first, int32_t p_last) {
+  bool grown = GrowDoubling(p_table.free_ranges, p_table.free_capacity, p_table.free_count + 2);
+  RUNNER_ASSERT(grown, "free-range stack could not grow");
+  p_table.free_ranges[p_table.free_count++] = p_first;
+  p_table.free_ranges[p_table.free_count++] = p_last;
+}
+
+void GrowTable(Collector& p_gc, int32_t p_active) {
+  ObjectTable& table = p_gc.table;
+  int32_t old_capacity = table.capacity;
+  int32_t capacity = int32_t((int64_t(old_capacity) + p_active) * 3 / 2);
+  auto* slots = static_cast<VVObjectBase**>(MemRealloc(table.slots, sizeof(VVObjectBase*) * size_t(capacity)));
+  RUNNER_ASSERT(slots, "object table could not grow");
+  std::memset(slots + old_capacity, 0, sizeof(VVObjectBase*) * size_t(capacity - old_capacity));
+  table.slots = slots;
+  table.capacity = capacity;
+  PushFreeRange(table, old_capacity, capacity - 1);
+}
+
+// Pops candidates from the free ranges; -1 when none is usable.
+int32_t PopFreeRange(Collector& p_gc) {
+  ObjectTable& table = p_gc.table;
+  while (table.free_count >= 2) {
+    int32_t& first = table.free_ranges[table.free_count - 2];
+    int32_t last = table.free_ranges[table.free_count - 1];
+    int32_t candidate = first++;
+    if (first > last) table.free_count -= 2;
+    if (candidate < table.capacity && !InRange(p_gc.mark, candidate) && !table.slots[candidate]) return candidate;
+  }
+  return -1;
+}
+
+int32_t ScanForFreeSlot(Collector& p_gc) {
+  ObjectTable& table = p_gc.table;
+  int32_t low = p_gc.mark.marking ? p_gc.mark.range_low : table.capacity;
+  int32_t high = p_gc.mark.marking ? p_gc.mark.range_high : table.capacity;
+  auto scan = [&](int32_t p_from, int32_t p_to) {
+    for (int32_t i = p_from; i < p_to; ++i)
+      if (!table.slots[i]) return i;
+    return -1;
+  };
+  int32_t found = scan(table.cursor, low);
+  if (found < 0) found = scan(high > table.cursor ? high : table.cursor, table.capacity);
+  if (found < 0) found = scan(0, low < table.capacity ? low : table.capacity);
+  return found;
+}
+
+void ResetGeneration(Generation& p_generation) {
+  p_generation.remembered->Clear();
+  p_generation.lowest_slot = INT32_MAX;
+  p_generation.highest_slot = -1;
+  p_generation.baseline_touched = 0;
+  p_generation.objects_touched = 0;
+  p_generation.freed_ratio = 4096.0f;
+  p_generation.baseline_age = 0;
+  p_generation.remembered_age = 0;
+  p_generation.reference_generation = 0;
+}
+
+void SizeBitmap(Collector& p_gc) {
+  int32_t words = (p_gc.table.capacity + 31) / 32;
+  bool continuing = p_gc.phase == GCPhase::Marking;
+  if (words != p_gc.bitmap_words) {
+    auto* bitmap = static_cast<uint32_t*>(MemRealloc(p_gc.bitmap, sizeof(uint32_t) * size_t(words)));
+    RUNNER_ASSERT(bitmap, "mark bitmap could not grow");
+    int32_t keep = continuing ? p_gc.bitmap_words : 0;
+    std::memset(bitmap + keep, 0, sizeof(uint32_t) * size_t(words - keep));
+    p_gc.bitmap = bitmap;
+    p_gc.bitmap_words = words;
+  } else if (!continuing) {
+    std::memset(p_gc.bitmap, 0, sizeof(uint32_t) * size_t(words));
+  }
+}
+
+bool IsMarkedBit(const Collector& p_gc, int32_t p_slot) {
+  return (p_gc.bitmap[p_slot >> 5] >> (p_slot & 31)) & 1u;
+}
+
+// Starts a collection of p_generation; false when the generation is out of range.
+bool StartCollection(Collector& p_gc, int32_t p_generation) {
+  if (p_generation < 0 || p_generation >= kGenerationCount) return false;
+  GCMarkState& mark = p_gc.mark;
+  ++mark.collection_number;
+  mark.generation = p_generation;
+  p_gc.generations[p_generation].traversal_time_us = 0;
+  int32_t low = INT32_MAX;
+  int32_t high = -1;
+  for (int32_t g = 0; g <= p_generation; ++g) {
+    if (p_gc.generations[g].lowest_slot < low) low = p_gc.generations[g].lowest_slot;
+    if (p_gc.generations[g].highest_slot > high) high = p_gc.generations[g].highest_slot;
+  }
+  mark.range_low = high >= 0 ? low : 0;
+  mark.range_high = high >= 0 ? high + 1 : 0;
+  for (int32_t i = p_gc.grey_cursor; i < p_gc.grey_count; ++i)
+    if (p_gc.grey[i].object) p_gc.grey[i].object->m_flags &= ~kObjectQueued;
+  p_gc.grey_count = 0;
+  p_gc.grey_cursor = 0;
+  p_gc.phase = GCPhase::Marking;
+  mark.marking = true;
+  mark.marked_count = 0;
+  mark.mark_limit = p_generation;
+  p_gc.largest_age = 0;
+  p_gc.generations[p_generation].remembered->ForEach([&](const VVObjectBase*, VVObjectBase*& p_member) {
+    p_member->QueueForMark(true);
+    if (p_member->m_generation == p_generation) {
+      int32_t age = int32_t(mark.collection_number - p_member->m_creation_stamp);
+      if (age > p_gc.largest_age) p_gc.largest_age = age;
+    }
+  });
+  return true;
+}
+
+// Drains the grey list; false when the deadline passed first (marking goes on next step).
+bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_deadline_ns, int64_t p_start_ns) {
+  GCMarkState& mark = p_gc.mark;
+  int32_t processed = 0;
+  while (p_gc.grey_cursor < p_gc.grey_count) {
+    GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
+    if (entry.object) {
+      if (entry.forced) mark.force = true;
+      entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
+      entry.object->m_flags &= ~kObjectQueued;
+    }
+    ++processed;
+    if (p_force || processed < p_quota || processed % kTimeCheckInterval != 0) continue;
+    int64_t now = platform::NowNanoseconds();
+    if (now >= p_deadline_ns) {
+      p_gc.generations[mark.generation].traversal_time_us += (now - p_start_ns) / 1000;
+      return false;
+    }
+  }
+  p_gc.grey_count = 0;
+  p_gc.grey_cursor = 0;
+  return true;
+}
+
+// Calls the dispose method of every unreachable object that has one; returns the count.
+int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
+  if (p_gc.dispose_slot < 0) p_gc.dispose_slot = VariableSlotLookup("@@Dispose@@");
+  if (p_gc.dispose_slot < 0) return 0;
+  int32_t calls = 0;
+  for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high; ++slot) {
+    VVObjectBase* object = p_gc.table.slots[slot];
+    if (!object || IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
+    if (object->m_flags & kObjectDisposeCalled) continue;
+    RValue* method = object->GetDisposeMember();
+    if (!method || IsUnset(*method)) continue;
+    object->m_flags |= kObjectDisposeCalled;
+    GCCallDispose(object, method);
+    ++calls;
+  }
+  return calls;
+}
+
+// Frees every unmarked object of generations up to p_generation in the collected range.
+int32_t Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p_occupied) {
+  int32_t freed = 0;
+  int32_t visited = 0;
+  for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high && visited < p_occupied; ++slot) {
+    if ((slot & 31) == 0 && p_gc.bitmap[slot >> 5] == 0xFFFFFFFFu) {
+      slot += 31;  // a whole word of marked objects
+      visited += 32;
+      continue;
+    }
+    VVObjectBase* object = p_gc.table.slots[slot];
+    if (!object) continue;
+    ++visited;
+    if (IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
+    if (object->m_table_slot != slot)
+      vm::DebugConsole().Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_table_slot, slot);
+    if (object->m_flags & kObjectRemembered)
+      for (int32_t g = 0; g < p_generation; ++g) GCRemoveRemembered(g, object);
+    if (p_to_thread && object->m_kind != ObjectKind::Instance) {
+      object->PreFree();
+      FreeObjectSlot(slot);
+      object->m_table_slot = -1;
+      bool grown = GrowDoubling(p_gc.work, p_gc.work_capacity, p_gc.work_count + 1);
+      RUNNER_ASSERT(grown, "collector work list could not grow");
+      p_gc.work[p_gc.work_count++] = object;
+    } else {
+      if (object->m_table_slot != slot) {
+        FreeObjectSlot(slot);
+        object->m_table_slot = -1;
+      }
+      VVObjectBase::FreeAndRecycle(object, false);
+    }
+    ++freed;
+  }
+  return freed;
+}
+
+void PromoteRememberedSets(Collector& p_gc, int32_t p_generation) {
+  for (int32_t g = p_generation - 2; g >= 0; --g) {
+    ObjectHashSet* set = p_gc.generations[g].remembered;
+    set->ForEach([&](const VVObjectBase*, VVObjectBase*& p_member) { AddGCRoot(g + 1, p_member); });
+    set->Clear();
+  }
+}
+
+// Moves live objects down to close the gaps and promotes the young ones by one generation.
+void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
+  int32_t low = INT32_MAX;
+  int32_t high = -1;
+  for (int32_t g = 0; g <= p_generation; ++g) {
+    Generation& generation = p_gc.generations[g];
+    if (generation.lowest_slot < low) low = generation.lowest_slot;
+    if (generation.highest_slot > high) high = generation.highest_slot;
+    generation.lowest_slot = INT32_MAX;
+    generation.highest_slot = -1;
+  }
+  ObjectTable& table = p_gc.table;
+  int32_t next_place = 0;
+  int32_t last_placed = -1;
+  for (int32_t slot = (high >= 0 ? low : 0); slot <= high && slot < table.capacity; ++slot) {
+    VVObjectBase* object = table.slots[slot];
+    if (!object) continue;
+    if (object->m_generation < p_generation - 1) ++object->m_generation;
+    int32_t place = next_place;
+    while (place < slot && table.slots[place]) ++place;
+    if (place < slot) {
+      table.slots[place] = object;
+      table.slots[slot] = nullptr;
+      object->m_table_slot = place;
+    } else {
+      place = slot;
+    }
+    next_place = place + 1;
+    last_placed = place;
+    GCGenerationExtendSlotRange(object->m_generation, place);
+  }
+  table.free_count = 0;
+  PushFreeRange(table, last_placed >= 0 ? last_placed : 0, table.capacity - 1);
+  if (table.cursor > next_place) table.cursor = next_place;
+}
+
+void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, int32_t p_freed, int64_t p_elapsed_us) {
+  Generation& generation = p_gc.generations[p_generation];
+  if (generation.last_collected < 0) {
+    generation.baseline_freed = p_freed;
+    generation.baseline_touched = p_marked;
+    generation.reference_generation = p_generation;
+  } else if (generation.last_collected != p_gc.collection_count - 1) {
+    generation.reference_generation = p_generation;
+    for (int32_t g = p_generation + 1; g < kGenerationCount; ++g) {
+      Generation& older = p_gc.generations[g];
+      if (older.last_collected <= generation.last_collected) continue;
+      older.baseline_touched = p_marked;
+      older.freed_ratio = p_marked ? float(p_freed) / float(p_marked) : 4096.0f;
+      older.baseline_age = older.remembered_age;
+      older.reference_generation = g;
+    }
+  }
+  generation.remembered_age = p_gc.largest_age;
+  generation.last_collected = p_gc.collection_count;
+  generation.objects_touched = p_marked;
+  generation.objects_collected = p_freed;
+  generation.traversal_time_us += p_elapsed_us;
+}
+
+void EndCollection(Collector& p_gc, GCPhase p_phase) {
+  p_gc.phase = p_phase;
+  p_gc.mark.marking = false;
+  p_gc.mark.mark_limit = kGenerationCount;
+  p_gc.mark.range_low = p_gc.mark.range_high = 0;
+}
+
+// Chooses the generation of the next collection from what collection of p_target found.
+int32_t ChooseNextTarget(Collector& p_gc, int32_t p_target) {
+  Generation& t = p_gc.generations[p_target];
+  if (t.objects_touched <= kSmallCollectionObjects && t.traversal_time_us <= kSmallCollectionTimeUs) return 0;
+  bool promote = false;
+  int32_t divisor = t.baseline_touched - t.baseline_freed;
+  float growth = divisor > 0 ? float(t.objects_touched - t.objects_collected) / float(divisor) : 0.0f;
+  if (growth > kPromotingGrowth) promote = true;
+  if (!promote && p_target < 3 && t.objects_touched > 0) {
+    float ratio = t.freed_ratio;
+    float freed = float(t.objects_collected) / float(t.objects_touched);
+    if (ratio == 0.0f) {
+      promote = true;
+    } else if (ratio > 0.0f) {
+      promote = freed < kFreedRatioHigh && freed / ratio < kFreedRatioLow;
+      t.freed_ratio = ratio * kFreedRatioDecay;
+    }
+  }
+  if (!promote && (p_target == 1 || p_target == 2)) {
+    int64_t younger = p_gc.generations[p_target - 1].traversal_time_us;
+    promote = younger > 0 && float(t.traversal_time_us) / float(younger) > kPromotingTimeRatio;
+  }
+  if (!promote) return 0;
+  int32_t next = p_target + 1;
+  if (next >= 4) {
+    next = kHighestAutomaticTarget;
+    p_gc.generations[3].baseline_touched = p_gc.generations[3].objects_touched;
+  }
+  return next;
+}
+
+void ShrinkRememberedSets(Collector& p_gc, int32_t p_below) {
+  for (int32_t g = 0; g < p_below; ++g) {
+    ObjectHashSet* set = p_gc.generations[g].remembered;
+    if (set->Size() <= 16 || set->Used() * 16 >= set->Size()) continue;
+    uint32_t wanted = uint32_t(float(set->Used()) * 1.6666666f);
+    uint32_t size = 16;
+    while (size < wanted) size *= 2;
+    set->Resize(size);
+  }
+}
+
+}  // namespace
+
+Collector& GC() {
+  static Collector* gc = MakeCollector();
+  return *gc;
+}
+
+GCMarkState& GCMarking() { return GC().mark; }
+void GCSetStressMode(bool p_on) { SetGCStressMode(GC().settings, p_on); }
+GCSettings& GetGCSettings() { return GC().settings; }
+uint32_t GCCollectionNumber() { return GC().mark.collection_number; }
+int32_t GCObjectTableUsed() { return GC().table.used; }
+bool GCIsMarking() { return GC().mark.marking; }
+VVObjectBase* GCGlobalStruct() { return GC().global_struct; }
+void GCSetGlobalStruct(VVObjectBase* p_global) { GC().global_struct = p_global; }
+int32_t GCGetAllocationGeneration() { return GC().loading_game ? 4 : 0; }
+void GCSetLoadingGame(bool p_loading) { GC().loading_game = p_loading; }
+
+VVObjectBase* GCObjectAt(int32_t p_slot) {
+  const ObjectTable& table = GC().table;
+  return p_slot >= 0 && p_slot < table.capacity ? table.slots[p_slot] : nullptr;
+}
+
+bool GCLooksAlive(const VVObjectBase* p_object) {
+  return p_object->m_table_slot >= 0 && GCObjectAt(p_object->m_table_slot) == p_object;
+}
+
+int32_t AllocObjectSlot(VVObjectBase* p_object) {
+  CheckMainThread(
+      "You are allocating a struct/array on a thread - this can also be caused by putting an object/array into a "
+      "data structure (i.e. a ds_map) on a thread");
+  Collector& gc = GC();
+  ObjectTable& table = gc.table;
+  int32_t active = gc.mark.marking ? gc.mark.range_high - gc.mark.range_low : 0;
+  if (table.used >= table.capacity - active) GrowTable(gc, active);
+  int32_t slot = PopFreeRange(gc);
+  if (slot < 0) slot = ScanForFreeSlot(gc);
+  RUNNER_ASSERT(slot >= 0, "no free object-table slot");
+  table.slots[slot] = p_object;
+  ++table.used;
+  table.cursor = slot;
+  return slot;
+}
+
+void FreeObjectSlot(int32_t p_slot) {
+  ObjectTable& table = GC().table;
+  if (p_slot < 0 || p_slot >= table.capacity || !table.slots[p_slot]) return;
+  table.slots[p_slot] = nullptr;
+  PushFreeRange(table, p_slot, p_slot);
+  --table.used;
+  if (p_slot < table.cursor) table.cursor = p_slot;
+}
+
+void GCGenerationExtendSlotRange(int32_t p_generation, int32_t p_slot) {
+  Generation& generation = GC().generations[p_generation];
+  if (p_slot < generation.lowest_slot) generation.lowest_slot = p_slot;
+  if (p_slot > generation.highest_slot) generation.highest_slot = p_slot;
+}
+
+void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool p_force) {
+  Collector& gc = GC();
+  int64_t start_ns = platform::NowNanoseconds();
+  SizeBitmap(gc);
+  if (gc.phase != GCPhase::Marking && !StartCollection(gc, p_generation)) return;
+  int32_t g = gc.mark.generation;
+
+  // Step quota: the smoothed growth of the table since the last step.
+  int32_t quota = 0;
+  if (gc.last_live_count >= 0) {
+    int32_t growth = gc.table.used > gc.last_live_count ? gc.table.used - gc.last_live_count : 0;
+    gc.smoothed_growth = float(growth) * kGrowthFactor * kGrowthSmoothing + 0.98f * gc.smoothed_growth;
+    quota = int32_t(gc.smoothed_growth);
+  }
+  gc.last_live_count = gc.table.used;
+  int64_t deadline_ns = start_ns + gc.settings.time_budget_us * 1000;
+  if (!DrainGreyList(gc, p_force, quota, deadline_ns, start_ns)) return;
+
+  // Marking is complete.
+  if (gc.batch_multithreaded) {
+    if (!p_force && GCThreadBusy()) return;
+    GCWaitForThread();
+  }
+  gc.batch_multithreaded = gc.settings.multithreaded;
+  gc.mark.mark_limit = kGenerationCount;
+
+  if (RunDisposeCalls(gc, g) > 0) {
+    EndCollection(gc, GCPhase::Disposed);
+    return;
+  }
+  int32_t marked = gc.mark.marked_count;
+  bool to_thread = gc.batch_multithreaded && !p_force;
+  int32_t freed = Sweep(gc, g, to_thread, gc.table.used);
+  if (to_thread) GCHandOverWork();
+
+  PromoteRememberedSets(gc, g);
+  int32_t range = gc.mark.range_high - gc.mark.range_low;
+  int32_t live = gc.table.used;
+  if ((live > 0 && float(range) / float(live) > kCompactionSparsity) || g > 1) CompactAndPromote(gc, g);
+  RecordStatistics(gc, g, marked, freed, (platform::NowNanoseconds() - start_ns) / 1000);
+  EndCollection(gc, GCPhase::Idle);
+  gc.last_completed_generation = g;
+  (void)p_collection_count;
+  gc.step_finished = true;
+}
+
+void GCRunCollection(int32_t p_generation) {
+  Collector& gc = GC();
+  gc.step_finished = false;
+  GCSettings& settings = gc.settings;
+  if (!settings.automatic && !settings.collection_requested && p_generation < 0) return;
+  bool force = false;
+  if (settings.collection_requested || p_generation >= 0 || settings.stress) {
+    if (gc.phase == GCPhase::Marking) EndCollection(gc, GCPhase::Idle);
+    gc.phase = GCPhase::Idle;
+    force = true;
+    settings.collection_requested = false;
+  }
+  if (gc.phase != GCPhase::Marking) {
+    if (p_generation >= 0) {
+      gc.target_generation = p_generation;
+    } else if (settings.stress) {
+      gc.target_generation = kGenerationCount - 1;
+    } else if (settings.use_dirty_generation && !force) {
+      int32_t dirty = gc.dirty_generation + 1 < kHighestAutomaticTarget ? gc.dirty_generation + 1 : kHighestAutomaticTarget;
+      if (dirty > gc.target_generation) gc.target_generation = dirty;
+      gc.dirty_generation = -1;
+    }
+    ShrinkRememberedSets(gc, gc.target_generation);
+  }
+  int32_t target = gc.phase == GCPhase::Marking ? gc.mark.generation : gc.target_generation;
+  GCCollectGeneration(target, gc.collection_count, force);
+  if (gc.phase == GCPhase::Marking) return;
+  gc.last_completed_generation = target;
+  if (gc.phase == GCPhase::Disposed) {
+    gc.phase = GCPhase::Idle;
+  } else {
+    gc.target_generation = ChooseNextTarget(gc, target);
+  }
+  ++gc.collection_count;
+}
+
+void GCCollectAll() {
+  Collector& gc = GC();
+  if (gc.settings.headless) return;
+  bool automatic = gc.settings.automatic;
+  gc.settings.automatic = true;
+  GCRunCollection(kGenerationCount - 1);
+  gc.settings.automatic = automatic;
+  GCWaitForThread();
+}
+
+void GCReleaseRoots() {
+  GCWaitForThread();
+  Collector& gc = GC();
+  if (gc.global_struct) {
+    int32_t top = gc.global_struct->m_generation;
+    for (int32_t g = 0; g <= top && g < kGenerationCount; ++g) GCRemoveRemembered(g, gc.global_struct);
+  }
+  gc.global_struct = nullptr;
+  SetGlobalObjectContainer(nullptr);
+  ForgetStructPrototype();
+}
+
+void GCClearGenerations() {
+  GCWaitForThread();
+  Collector& gc = GC();
+  gc.target_generation = 0;
+  gc.collection_count = 0;
+  for (Generation& generation : gc.generations) ResetGeneration(generation);
+}
+
+GCGenerationStats GCGetGenerationStats(int32_t p_generation) {
+  const Generation& generation = GC().generations[p_generation];
+  return {generation.objects_touched, generation.objects_collected, generation.traversal_time_us,
+          generation.last_collected,  generation.lowest_slot,       generation.highest_slot,
+          int32_t(generation.remembered->Used())};
+}
+
+GCStats GCGetStats() {
+  const Collector& gc = GC();
+  return {gc.collection_count, gc.last_completed_generation, gc.target_generation, gc.step_finished,
+          GCThreadWorkTime()};
+}
+
+void GCCallDispose(VVObjectBase* p_object, RValue* p_method) {
+  auto* method = p_method->pObj;
+  if (!method || method->m_kind != ObjectKind::ScriptRef) return;
+  auto* ref = static_cast<CScriptRef*>(method);
+  RValue result;
+  RValueInitUndefined(&result);
+  try {
+    if (ref->m_compiled) {
+      ref->m_compiled(p_object, p_object, result, 0, nullptr);
+    } else if (ref->m_native) {
+      GcContextScope context(p_object);
+      ref->m_native(result, p_object, p_object, 0, nullptr);
+    }
+  } catch (...) {
+    HandleUncaughtException();
+  }
+  RValueFree(&result);
+}
+
+int32_t CheckHeap() {
+  const Collector& gc = GC();
+  const ObjectTable& table = gc.table;
+  int32_t objects = 0;
+  for (int32_t slot = 0; slot < table.capacity; ++slot) {
+    const VVObjectBase* object = table.slots[slot];
+    if (!object) continue;
+    ++objects;
+    RUNNER_ASSERT(object->m_table_slot == slot, "object does not name its own table slot");
+    RUNNER_ASSERT(object->m_generation >= 0 && object->m_generation < kGenerationCount, "generation out of range");
+    const Generation& generation = gc.generations[object->m_generation];
+    RUNNER_ASSERT(slot >= generation.lowest_slot && slot <= generation.highest_slot,
+                  "object outside its generation's slot range");
+    if (!gc.mark.marking) RUNNER_ASSERT((object->m_flags & kObjectQueued) == 0, "queued object while not marking");
+  }
+  RUNNER_ASSERT(objects == table.used, "object table count is wrong");
+  for (int32_t i = gc.grey_cursor; i < gc.grey_count; ++i)
+    if (const VVObjectBase* object = gc.grey[i].object)
+      RUNNER_ASSERT(object->m_flags & kObjectQueued, "grey entry without its queued flag");
+  return objects;
+}
+
+}  // namespace script

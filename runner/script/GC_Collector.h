@@ -1,0 +1,166 @@
+#pragma once
+// The garbage collector: generational (five generations, 0 the youngest) and incremental.
+//
+// Every collected object has a slot in the object table; its mark bit is that slot's bit in the
+// mark bitmap. A collection of generation g marks from g's remembered set (objects of other
+// generations that refer into g, and the roots) through a grey list, one time-boxed step per
+// frame; objects of generations above g are not traversed unless queued as forced roots. When
+// marking is complete, unmarked objects of generations up to g with a "@@Dispose@@" method get
+// it called once (and survive that collection); the rest are swept: freed at once, or handed to
+// the collector thread in multithreaded mode. Surviving objects are compacted and promoted so
+// that each generation keeps a contiguous slot range.
+//
+// Invariant kept by the write barrier (GCWriteBarrier): while marking, a reachable object of the
+// collected range is never left unmarked because a script stored it into an already-marked or
+// outside object between steps; and an object referred to from an older generation is in its
+// own generation's remembered set.
+//
+// Threads: everything here is main-thread only except the collector thread's batch (ThreadFree
+// of swept objects), which shares only the hand-over records.
+
+#include <cstdint>
+
+#include "runner/script/Value.h"
+#include "runner/script/Variable_Map.h"
+
+namespace script {
+
+class VVObjectBase;
+class GCArrayThing;
+
+inline constexpr int kGenerationCount = 5;
+
+// --- Object table --------------------------------------------------------------------------
+// A free table slot for p_object (never inside the range being collected).
+int32_t AllocObjectSlot(VVObjectBase* p_object);
+// Gives a slot back.
+void FreeObjectSlot(int32_t p_slot);
+// 4 while the game data loads, else 0.
+int32_t GCGetAllocationGeneration();
+void GCSetLoadingGame(bool p_loading);
+void GCGenerationExtendSlotRange(int32_t p_generation, int32_t p_slot);
+uint32_t GCCollectionNumber();
+int32_t GCObjectTableUsed();
+// The object in a table slot (null when empty or out of range).
+VVObjectBase* GCObjectAt(int32_t p_slot);
+
+// --- Remembered sets and roots -------------------------------------------------------------
+// Sets flag 0x20 and puts p_object in generation p_generation's remembered set.
+void AddGCRoot(int32_t p_generation, VVObjectBase* p_object);
+void GCRemoveRemembered(int32_t p_generation, VVObjectBase* p_object);
+// Removes p_object from the sets of generations 0 up to its own.
+void GCRemoveFromRememberedSets(VVObjectBase* p_object);
+bool GCIsRemembered(int32_t p_generation, VVObjectBase* p_object);
+
+// --- Marking -------------------------------------------------------------------------------
+void RValueQueueForMark(const RValue& p_value);
+// Dirty generation = max(dirty generation, the object's generation).
+void GCMarkGenerationDirty(VVObjectBase* p_object);
+bool GCIsMarking();
+
+// --- Context stack and write barrier ---------------------------------------------------------
+void GCContextStackPush(VVObjectBase* p_object);
+void GCContextStackPop();
+void GCContextStackPopN(int32_t p_count);
+VVObjectBase* GCContextStackTop();
+int32_t GCContextStackDepth();
+// Restores a depth saved earlier (unwinding).
+void GCContextStackRestore(int32_t p_depth);
+
+// Reports that p_container now refers to p_stored. Moves the collector forward: while marking,
+// an unmarked p_stored of the collected range is greyed when p_container is already marked or
+// outside the range; and a p_stored younger than p_container enters its generation's remembered
+// set (p_container enters those of the generations in between).
+void GCWriteBarrier(VVObjectBase* p_container, VVObjectBase* p_stored);
+
+// Pushes an object on the context stack for the scope; restores the depth on every exit.
+class GcContextScope {
+ public:
+  explicit GcContextScope(VVObjectBase* p_object) : m_depth(GCContextStackDepth()) {
+    GCContextStackPush(p_object);
+  }
+  ~GcContextScope() { GCContextStackRestore(m_depth); }
+  GcContextScope(const GcContextScope&) = delete;
+  GcContextScope& operator=(const GcContextScope&) = delete;
+
+ private:
+  int32_t m_depth;
+};
+
+// --- The deferred release list of the collector thread ---------------------------------------
+struct GCFreeList {
+  struct Deferred {
+    RValue* value;
+    uint8_t return_cell;  // 1: the value sits in a cell to give back after the release
+  };
+  CellList cells;
+  Deferred* values = nullptr;
+  int32_t value_count = 0;
+  int32_t value_capacity = 0;
+  GCArrayThing** arrays = nullptr;
+  int32_t array_count = 0;
+  int32_t array_capacity = 0;
+
+  void Push(RValue* p_value, bool p_return_cell);
+  void PushArray(GCArrayThing* p_holder);
+};
+
+// --- Collections -----------------------------------------------------------------------------
+// One step of a collection of p_generation.
+void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool p_force);
+// The per-frame driver: -1 lets the collector choose; 0 to 4 forces a full collection.
+void GCRunCollection(int32_t p_generation);
+// Collects everything (not when headless).
+void GCCollectAll();
+void GCReleaseRoots();
+void GCClearGenerations();
+
+// Settings and figures of the gc_* built-ins.
+struct GCSettings {
+  bool automatic = true;
+  bool collection_requested = false;
+  bool use_dirty_generation = true;
+  bool multithreaded = true;
+  bool headless = false;
+  // Stress mode: every step runs a full collection, and freed objects are poisoned rather
+  // than recycled (RUNNER_GC_STRESS=1 in the environment turns it on at start).
+  bool stress = false;
+  int64_t time_budget_us = 100;
+};
+GCSettings& GetGCSettings();
+void GCSetStressMode(bool p_on);
+
+struct GCGenerationStats {
+  int32_t objects_touched;
+  int32_t objects_collected;
+  int64_t traversal_time_us;
+  int32_t last_collected;
+  int32_t lowest_slot;
+  int32_t highest_slot;
+  int32_t remembered_count;
+};
+GCGenerationStats GCGetGenerationStats(int32_t p_generation);
+struct GCStats {
+  int32_t collection_count;
+  int32_t last_completed_generation;
+  int32_t target_generation;
+  bool step_finished;
+  int64_t thread_work_time_us;
+};
+GCStats GCGetStats();
+
+// The root struct the collector and the loader keep (the global struct). Null until made.
+VVObjectBase* GCGlobalStruct();
+void GCSetGlobalStruct(VVObjectBase* p_global);
+
+// Collector thread.
+void GCThreadStart();
+void GCThreadStop();
+// Waits until the collector thread finished its batch, then releases what it deferred.
+void GCWaitForThread();
+
+// Test builds: walks every object and checks the table, generation and colour invariants.
+// Returns the number of objects checked; a broken invariant stops the process.
+int32_t CheckHeap();
+
+}  // namespace script

@@ -1,0 +1,33 @@
+#pragma once
+// Collector state shared by the collector's own files and the mark operations of the collected
+// objects. Not for other subsystems: they use GC_Collector.h.
+
+#include <cstdint>
+
+namespace script {
+
+class VVObjectBase;
+
+struct GCMarkState {
+  uint32_t collection_number = 1;  // compared with mark stamps
+  int32_t mark_limit = 5;          // objects of a higher generation are not marked unless forced
+  bool force = true;               // one-shot: the next Mark ignores the limit
+  int32_t marked_count = 0;
+  bool marking = false;            // a collection's marking phase is under way
+  int32_t range_low = 0;           // the collected range [low, high)
+  int32_t range_high = 0;
+  int32_t generation = 0;          // being collected
+};
+
+GCMarkState& GCMarking();
+
+// Appends p_object to the grey list unless it is queued, marked, or (unforced) above the limit.
+void GCQueueObject(VVObjectBase* p_object, bool p_forced);
+
+// Removes a queued object from the grey list (it is being freed outside a collection).
+void GCForgetQueued(VVObjectBase* p_object);
+
+// Debug builds check on copy that a collected object is alive.
+bool GCLooksAlive(const VVObjectBase* p_object);
+
+}  // namespace script

@@ -1,0 +1,113 @@
+#pragma once
+// The collector's records, shared by its files (object table, generations, grey list, context
+// stack, thread hand-over). Main thread only, except the hand-over counters.
+
+#include <cstdint>
+
+#include "runner/script/GC_Collector.h"
+#include "runner/script/GC_Internal.h"
+#include "runner/script/Object_Kinds.h"
+
+namespace script {
+
+enum class GCPhase : int32_t {
+  Idle = 0,      // no collection under way
+  Marking = 1,   // marking (or waiting to sweep) across steps
+  Disposed = 2,  // ended early by dispose calls
+};
+
+struct ObjectTable {
+  VVObjectBase** slots = nullptr;
+  int32_t capacity = 0;
+  int32_t used = 0;
+  int32_t cursor = 0;
+  int32_t* free_ranges = nullptr;  // pairs {first, last}
+  int32_t free_count = 0;          // entries, two per pair
+  int32_t free_capacity = 0;
+};
+
+struct Generation {
+  ObjectHashSet* remembered = nullptr;
+  int32_t number = 0;
+  int32_t lowest_slot = INT32_MAX;
+  int32_t highest_slot = -1;
+  int32_t last_collected = -1;
+  int32_t baseline_touched = 0;
+  int32_t baseline_freed = 0;
+  int32_t objects_touched = 0;
+  int32_t objects_collected = 0;
+  float freed_ratio = 4096.0f;
+  int32_t baseline_age = 0;
+  int32_t remembered_age = 0;
+  int32_t reference_generation = 0;
+  int64_t traversal_time_us = 0;
+};
+
+struct GreyEntry {
+  VVObjectBase* object;
+  uint8_t entry_kind;  // always 0: an object
+  uint8_t forced;
+};
+
+struct Collector {
+  ObjectTable table;
+  uint32_t* bitmap = nullptr;
+  int32_t bitmap_words = 0;
+  Generation generations[kGenerationCount];
+  GreyEntry* grey = nullptr;
+  int32_t grey_count = 0;
+  int32_t grey_capacity = 0;
+  int32_t grey_cursor = 0;
+  GCMarkState mark;
+  GCPhase phase = GCPhase::Idle;
+  int32_t target_generation = 0;
+  int32_t last_completed_generation = 0;
+  int32_t collection_count = 0;
+  int32_t dirty_generation = -1;
+  bool step_finished = false;
+  bool loading_game = false;
+  bool batch_multithreaded = true;  // the multithreaded setting taken at the end of marking
+  float smoothed_growth = 0.0f;
+  int32_t last_live_count = -1;
+  int32_t largest_age = 0;
+  int32_t dispose_slot = -1;
+  VVObjectBase* global_struct = nullptr;
+  GCSettings settings;
+  // Context stack.
+  VVObjectBase** context = nullptr;
+  int32_t context_depth = 0;
+  int32_t context_capacity = 0;
+  // Work handed to the collector thread.
+  VVObjectBase** work = nullptr;
+  int32_t work_count = 0;
+  int32_t work_capacity = 0;
+  GCFreeList deferred;
+  RecycledLists thread_recycled;
+};
+
+Collector& GC();
+
+// Grows a doubling array (1 entry at first); false when memory ran out.
+template <typename T>
+bool GrowDoubling(T*& r_array, int32_t& r_capacity, int32_t p_needed) {
+  if (p_needed <= r_capacity) return true;
+  int32_t capacity = r_capacity ? r_capacity : 1;
+  while (capacity < p_needed) capacity *= 2;
+  void* grown = MemRealloc(r_array, sizeof(T) * size_t(capacity));
+  if (!grown) return false;
+  r_array = static_cast<T*>(grown);
+  r_capacity = capacity;
+  return true;
+}
+
+// Thread hand-over (GC_Thread.cpp).
+bool GCThreadBusy();
+void GCHandOverWork();
+void GCFlushDeferredFrees();
+int64_t GCThreadWorkTime();
+void GCSetThreadWorkTime(int64_t p_us);
+
+// Calls an object's dispose method with the object as self (GC_Collector.cpp).
+void GCCallDispose(VVObjectBase* p_object, RValue* p_method);
+
+}  // namespace script

@@ -1,0 +1,481 @@
+#include "runner/script/Object_Base.h"
+
+#include <cstring>
+
+#include "runner/platform/Assert.h"
+#include "runner/script/Array_Record.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/GC_Internal.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Memory_Nursery.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Variable_Names.h"
+
+namespace script {
+
+namespace {
+
+constinit RecycledLists g_recycled;
+
+// Releases a cell's value on the main thread and gives the cell back.
+void ReleaseCell(RValue* p_cell, GCFreeList* p_list) {
+  if (p_list && (IsKind(*p_cell, ValueKind::String) || IsKind(*p_cell, ValueKind::Array))) {
+    p_list->Push(p_cell, true);  // released by the main thread at the next flush
+    return;
+  }
+  RValueFree(p_cell);
+  RValueInitUndefined(p_cell);
+  FreeVariableCell(p_cell, p_list ? &p_list->cells : nullptr);
+}
+
+void QueueReferent(const RValue& p_value) { RValueQueueForMark(p_value); }
+
+void MarkThisOnlyReferent(const RValue& p_value, uint32_t* p_bitmap, int32_t p_bit_count) {
+  ValueKind kind = KindOf(p_value);
+  if ((kind == ValueKind::Object || kind == ValueKind::Accessor) && p_value.pObj)
+    p_value.pObj->MarkThisOnly(p_bitmap, p_bit_count);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+// ---------------------------------------------------------------------------------------------
+
+VVObjectBase::VVObjectBase(uint32_t p_slot_count, uint32_t p_default_kind)
+    : m_slot_count(p_slot_count),
+      m_slot_capacity(p_slot_count),
+      m_creation_stamp(GCCollectionNumber()),
+      m_default_kind(p_default_kind) {}
+
+VVObjectBase::~VVObjectBase() {
+  if (m_table_slot >= 0) FreeObjectSlot(m_table_slot);
+  if (m_variables) {
+    m_variables->ForEach([](int32_t, RValue*& p_cell) {
+      RValueFree(p_cell);
+      RValueInitUndefined(p_cell);
+      FreeVariableCell(p_cell);
+    });
+    delete m_variables;
+    m_variables = nullptr;
+  }
+  for (uint32_t i = 0; i < m_slot_count && m_slots; ++i) RValueFree(&m_slots[i]);
+  MemFree(m_slots);
+  m_slots = nullptr;
+  MemFree(m_weak_refs);
+  m_weak_refs = nullptr;
+  m_weak_ref_count = 0;
+  m_slot_count = 0;
+  m_prototype = nullptr;
+}
+
+void VVObjectBase::RegisterObject() {
+  m_generation = GCGetAllocationGeneration();
+  m_creation_stamp = GCCollectionNumber();
+  m_table_slot = AllocObjectSlot(this);
+  GCGenerationExtendSlotRange(m_generation, m_table_slot);
+}
+
+void VVObjectBase::AllocateSlots(uint32_t p_count) {
+  if (p_count == 0) return;
+  if (!m_slots || m_slot_capacity < p_count) {
+    MemFree(m_slots);
+    m_slots = static_cast<RValue*>(MemAlloc(sizeof(RValue) * p_count, true));
+    m_slot_capacity = p_count;
+  }
+  for (uint32_t i = 0; i < p_count; ++i) {
+    m_slots[i].v64 = 0;
+    m_slots[i].flags = 0;
+    m_slots[i].kind = m_default_kind;
+  }
+}
+
+VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_default_kind, ObjectKind p_kind,
+                                          bool p_with_slots) {
+  VVObjectBase* object = nullptr;
+  auto list = static_cast<int32_t>(p_kind);
+  if (IsRecycledKind(p_kind) && list < kRecycledListCount && g_recycled.head[list]) {
+    object = g_recycled.head[list];
+    g_recycled.head[list] = object->m_next;
+    if (!g_recycled.head[list]) g_recycled.tail[list] = nullptr;
+    object->m_next = object->m_previous = nullptr;
+    object->m_prototype = nullptr;
+    object->m_default_kind = p_default_kind;
+  } else {
+    object = new VVObjectBase(0, p_default_kind);
+  }
+  object->m_kind = p_kind;
+  object->m_slot_count = p_with_slots ? p_slot_count : 0;
+  if (p_with_slots) object->AllocateSlots(p_slot_count);
+  object->RegisterObject();
+  object->m_flags = kObjectExtensible;
+  return object;
+}
+
+void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
+  // An object freed outside a collection must leave the collector's lists.
+  if (p_object->m_flags & kObjectRemembered) GCRemoveFromRememberedSets(p_object);
+  if (p_object->m_flags & kObjectQueued) GCForgetQueued(p_object);
+  if (p_object->m_table_slot >= 0) FreeObjectSlot(p_object->m_table_slot);
+  p_object->m_table_slot = -1;
+
+  if (p_object->m_kind == ObjectKind::ScriptRef) {
+    p_object->PreFree();
+    delete p_object;
+    return;
+  }
+  p_object->m_generation = 0;
+  p_object->m_class_name = nullptr;
+  p_object->m_prototype = nullptr;
+  p_object->m_flags = kObjectExtensible;
+  if (!IsRecycledKind(p_object->m_kind)) {
+    p_object->Free(p_keep_map);  // deletes
+    return;
+  }
+  p_object->Free(p_keep_map);
+  if (GetGCSettings().stress) {
+    delete p_object;  // never reused, so a stale reference meets freed (poisoned) memory
+    return;
+  }
+  auto list = static_cast<int32_t>(p_object->m_kind);
+  p_object->m_previous = nullptr;
+  p_object->m_next = g_recycled.head[list];
+  g_recycled.head[list] = p_object;
+  if (!g_recycled.tail[list]) g_recycled.tail[list] = p_object;
+}
+
+RecycledLists& MainRecycledLists() { return g_recycled; }
+
+void SpliceRecycledLists(RecycledLists* p_lists) {
+  for (int kind = 0; kind < kRecycledListCount; ++kind) {
+    if (!p_lists->head[kind]) continue;
+    p_lists->tail[kind]->m_next = g_recycled.head[kind];
+    if (!g_recycled.head[kind]) g_recycled.tail[kind] = p_lists->tail[kind];
+    g_recycled.head[kind] = p_lists->head[kind];
+    p_lists->head[kind] = p_lists->tail[kind] = nullptr;
+  }
+}
+
+void DeleteRecycledObjects() {
+  for (int kind = 0; kind < kRecycledListCount; ++kind) {
+    while (VVObjectBase* object = g_recycled.head[kind]) {
+      g_recycled.head[kind] = object->m_next;
+      delete object;
+    }
+    g_recycled.tail[kind] = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Variables
+// ---------------------------------------------------------------------------------------------
+
+void VVObjectBase::MakeVariableMap() {
+  if (m_variables) return;
+  m_variables = new VariableMap();
+  m_last_word = 0;
+}
+
+RValue* VVObjectBase::GetOrCreateMapVariable(int32_t p_slot) {
+  MakeVariableMap();
+  if (RValue** found = m_variables->Find(p_slot)) return *found;
+  RValue* cell = AllocVariableCell();
+  cell->v64 = 0;
+  cell->flags = 0;
+  cell->kind = m_default_kind;
+  m_variables->Insert(p_slot, cell);
+  return cell;
+}
+
+RValue* VVObjectBase::GetOwnVariableRef(int32_t p_slot) { return GetOrCreateMapVariable(p_slot); }
+
+RValue* VVObjectBase::GetVariableRef(int32_t p_slot) {
+  MakeVariableMap();
+  RValue* result = nullptr;
+  if (RValue** found = m_variables->Find(p_slot)) {
+    result = *found;
+  } else {
+    for (VVObjectBase* proto = m_prototype; proto && !result; proto = proto->m_prototype)
+      if (proto->m_variables)
+        if (RValue** hit = proto->m_variables->Find(p_slot)) result = *hit;
+    if (!result) result = GetOrCreateMapVariable(p_slot);
+  }
+  if (IsKind(*result, ValueKind::Object) && result->pObj &&
+      result->pObj->m_kind == ObjectKind::NativeProperty) {
+    // A native property answers with its getter's result, valid until the next frame.
+    auto* value = static_cast<RValue*>(NurseryAlloc(sizeof(RValue), alignof(RValue)));
+    RValueInitUnset(value);
+    RValueReadThroughProperty(value, result, this, kArrayWholeValue);
+    return value;
+  }
+  return result;
+}
+
+RValue* VVObjectBase::GetOrCreateVariable(int32_t p_slot) {
+  if (m_slots) {
+    RUNNER_ASSERT(p_slot >= 0 && uint32_t(p_slot) < m_slot_count, "slot id outside the fixed slots");
+    return &m_slots[p_slot];
+  }
+  return GetOrCreateMapVariable(p_slot);
+}
+
+RValue* VVObjectBase::GetOrCreateVariableByName(const char* p_name) {
+  return GetOrCreateVariable(VariableSlotFromName(p_name));
+}
+
+RValue* VVObjectBase::FindVariableByName(const char* p_name) {
+  int32_t slot = VariableSlotFromNameOrBuiltin(p_name);
+  if (slot < 0) return nullptr;
+  if (m_slots) return uint32_t(slot) < m_slot_count ? &m_slots[slot] : nullptr;
+  return FindVariable(slot);
+}
+
+RValue* VVObjectBase::FindVariable(int32_t p_slot) {
+  if (!m_variables) return nullptr;
+  RValue** found = m_variables->Find(p_slot);
+  return found ? *found : nullptr;
+}
+
+bool VVObjectBase::HasVariable(const char* p_name) {
+  if (!m_variables) return false;
+  int32_t slot = VariableSlotFromNameOrBuiltin(p_name);
+  if (slot < 0) return false;
+  RValue* cell = FindVariable(slot);
+  return cell && !IsUnset(*cell);
+}
+
+void VVObjectBase::CopyVariablesFrom(VVObjectBase* p_source, bool p_merge) {
+  if (!p_source->m_variables) return;
+  if (!p_merge || !m_variables) {
+    if (m_variables) ReleaseVariableCells(nullptr);
+    delete m_variables;
+    m_variables = nullptr;
+    MakeVariableMap();
+  }
+  GcContextScope context(this);
+  p_source->m_variables->ForEach([&](int32_t p_slot, RValue*& p_source_cell) {
+    RValue* cell = AllocVariableCell();
+    RValueCopyConstruct(cell, p_source_cell);
+    if (RValue** old = m_variables->Find(p_slot)) {
+      RValue* old_cell = *old;
+      m_variables->Remove(p_slot);
+      ReleaseCell(old_cell, nullptr);
+    }
+    m_variables->Insert(p_slot, cell);
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Member setters
+// ---------------------------------------------------------------------------------------------
+
+RValue* VVObjectBase::SetSlotRValue(int32_t p_slot, const RValue* p_value, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(p_slot);
+  {
+    GcContextScope context(this);
+    RValueAssign(cell, p_value);
+  }
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetMemberRValue(const char* p_name, const RValue* p_value, uint32_t p_flags) {
+  return IsExtensible() ? SetSlotRValue(VariableSlotFromName(p_name), p_value, p_flags) : nullptr;
+}
+
+RValue* VVObjectBase::SetSlotReal(int32_t p_slot, double p_value, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(p_slot);
+  RValueSetReal(cell, p_value);
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetSlotInt(int32_t p_slot, int32_t p_value, uint32_t p_flags) {
+  return SetSlotReal(p_slot, double(p_value), p_flags);
+}
+
+RValue* VVObjectBase::SetMemberInt(const char* p_name, int32_t p_value, uint32_t p_flags) {
+  return IsExtensible() ? SetSlotInt(VariableSlotFromName(p_name), p_value, p_flags) : nullptr;
+}
+
+RValue* VVObjectBase::SetMemberReal(const char* p_name, double p_value, uint32_t p_flags) {
+  return IsExtensible() ? SetSlotReal(VariableSlotFromName(p_name), p_value, p_flags) : nullptr;
+}
+
+RValue* VVObjectBase::SetSlotString(int32_t p_slot, const char* p_text, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(p_slot);
+  RValueSetStringCopy(cell, p_text);
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetMemberString(const char* p_name, const char* p_text, uint32_t p_flags) {
+  return IsExtensible() ? SetSlotString(VariableSlotFromName(p_name), p_text, p_flags) : nullptr;
+}
+
+RValue* VVObjectBase::SetSlotBool(int32_t p_slot, bool p_value, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(p_slot);
+  RValueSetBool(cell, p_value);
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetMemberBool(const char* p_name, bool p_value, uint32_t p_flags) {
+  return IsExtensible() ? SetSlotBool(VariableSlotFromName(p_name), p_value, p_flags) : nullptr;
+}
+
+RValue* VVObjectBase::SetMemberObject(const char* p_name, VVObjectBase* p_object, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(VariableSlotFromName(p_name));
+  RValueSetObject(cell, p_object);
+  cell->flags = p_flags;
+  GCWriteBarrier(this, p_object);
+  return cell;
+}
+
+RValue* VVObjectBase::SetMemberPointer(const char* p_name, void* p_pointer, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(VariableSlotFromName(p_name));
+  RValueFree(cell);
+  RValueInitPtr(cell, p_pointer);
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetMemberInt64(const char* p_name, int64_t p_value, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(VariableSlotFromName(p_name));
+  RValueSetInt64(cell, p_value);
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetSlotRef(int32_t p_slot, int64_t p_ref, uint32_t p_flags) {
+  if (!IsExtensible()) return nullptr;
+  RValue* cell = GetOrCreateVariable(p_slot);
+  RValueFree(cell);
+  RValueInitRef(cell, uint32_t(uint64_t(p_ref) >> 32), int32_t(uint32_t(p_ref)));
+  cell->flags = p_flags;
+  return cell;
+}
+
+RValue* VVObjectBase::SetMemberRef(const char* p_name, int64_t p_ref, uint32_t p_flags) {
+  return IsExtensible() ? SetSlotRef(VariableSlotFromName(p_name), p_ref, p_flags) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Weak references
+// ---------------------------------------------------------------------------------------------
+
+void VVObjectBase::AddKeepAlive(CWeakRef* p_weak) {
+  m_weak_refs = static_cast<CWeakRef**>(MemRealloc(m_weak_refs, sizeof(CWeakRef*) * (m_weak_ref_count + 1)));
+  m_weak_refs[m_weak_ref_count++] = p_weak;
+  GCWriteBarrier(this, p_weak);
+}
+
+void VVObjectBase::RemoveWeakRef(CWeakRef* p_weak) {
+  for (uint32_t i = 0; i < m_weak_ref_count; ++i) {
+    if (m_weak_refs[i] != p_weak) continue;
+    m_weak_refs[i] = m_weak_refs[--m_weak_ref_count];
+    return;
+  }
+}
+
+void VVObjectBase::PreFree() {
+  for (uint32_t i = 0; i < m_weak_ref_count; ++i) m_weak_refs[i]->ClearTarget();
+  MemFree(m_weak_refs);
+  m_weak_refs = nullptr;
+  m_weak_ref_count = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marking
+// ---------------------------------------------------------------------------------------------
+
+bool VVObjectBase::MarkSelf(uint32_t* p_bitmap, int32_t p_bit_count) {
+  GCMarkState& state = GCMarking();
+  if (m_mark_stamp == state.collection_number) return false;
+  m_mark_stamp = state.collection_number;
+  if (m_table_slot >= 0 && m_table_slot < p_bit_count)
+    p_bitmap[m_table_slot >> 5] |= 1u << (m_table_slot & 31);
+  return true;
+}
+
+bool VVObjectBase::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
+  GCMarkState& state = GCMarking();
+  if (!state.force && m_generation > state.mark_limit) return false;
+  state.force = false;
+  if (!MarkSelf(p_bitmap, p_bit_count)) return false;
+  ++state.marked_count;
+  m_flags &= ~kObjectDisposeCalled;
+  if (m_prototype) m_prototype->QueueForMark(false);
+  if (m_variables) m_variables->ForEach([](int32_t, RValue*& p_cell) { QueueReferent(*p_cell); });
+  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) QueueReferent(m_slots[i]);
+  for (uint32_t i = 0; i < m_weak_ref_count; ++i) m_weak_refs[i]->QueueForMark(false);
+  return true;
+}
+
+bool VVObjectBase::MarkThisOnly(uint32_t* p_bitmap, int32_t p_bit_count) { return MarkSelf(p_bitmap, p_bit_count); }
+
+bool VVObjectBase::MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count) {
+  if (m_prototype) m_prototype->MarkThisOnly(p_bitmap, p_bit_count);
+  if (m_variables)
+    m_variables->ForEach(
+        [&](int32_t, RValue*& p_cell) { MarkThisOnlyReferent(*p_cell, p_bitmap, p_bit_count); });
+  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) MarkThisOnlyReferent(m_slots[i], p_bitmap, p_bit_count);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Release
+// ---------------------------------------------------------------------------------------------
+
+void VVObjectBase::ReleaseVariableCells(GCFreeList* p_list) {
+  m_variables->ForEach([&](int32_t, RValue*& p_cell) { ReleaseCell(p_cell, p_list); });
+  m_variables->Clear();
+}
+
+void VVObjectBase::FreeContents(bool p_keep_map, GCFreeList* p_list) {
+  for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) {
+    RValueFree(&m_slots[i]);
+    RValueInitUndefined(&m_slots[i]);
+  }
+  MemFree(m_slots);
+  m_slots = nullptr;
+  m_slot_count = m_slot_capacity = 0;
+  if (m_variables) {
+    ReleaseVariableCells(p_list);
+    if (!p_keep_map || m_variables->Size() >= 9) {
+      delete m_variables;
+      m_variables = nullptr;
+    }
+  }
+  m_prototype = nullptr;
+}
+
+void VVObjectBase::Free(bool p_keep_map) {
+  PreFree();
+  FreeContents(p_keep_map, nullptr);
+  if (!IsRecycledKind(m_kind)) delete this;
+}
+
+void VVObjectBase::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
+  FreeContents(p_keep_map, p_list);
+  if (!IsRecycledKind(m_kind)) delete this;
+}
+
+RValue* VVObjectBase::GetDisposeMember() {
+  int32_t slot = VariableSlotLookup("@@Dispose@@");
+  if (slot < 0) return nullptr;
+  RValue* member = m_slots ? (uint32_t(slot) < m_slot_count ? &m_slots[slot] : nullptr) : FindVariable(slot);
+  return member && IsKind(*member, ValueKind::Object) ? member : nullptr;
+}
+
+void VVObjectBase::QueueForMark(bool p_forced) { GCQueueObject(this, p_forced); }
+
+}  // namespace script

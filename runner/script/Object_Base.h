@@ -1,0 +1,200 @@
+#pragma once
+// Collected objects: the base of everything scripts hold by reference and the collector frees.
+//
+// `VVObjectBase` carries the object's variables (a fixed slot array for a few objects, otherwise
+// a `VariableMap` of slot id to cell), its prototype (searched for variables the object lacks),
+// its class name and member hooks, the weak references pointing at it, and the collector's
+// bookkeeping: object-table slot, generation, mark and creation stamps.
+//
+// Life: made by a constructor or `AllocFromPool`; lives until the collector finds it unreachable
+// or `FreeAndRecycle` is called; then PreFree (its weak references read null from then on),
+// release of its contents, and deletion or, for plain structs and property objects (kinds 0, 2,
+// 4), a place on the recycled list of its kind.
+//
+// Virtual operations, in order: destructor, GetVariableRef, GetOwnVariableRef, Mark,
+// MarkThisOnly, MarkChildren, Free, ThreadFree, PreFree, GetDisposeMember.
+//
+// Threads: made, linked and changed on the main thread; the collector thread only runs
+// ThreadFree on objects nothing reaches any more.
+
+#include <cstdint>
+
+#include "runner/script/Value.h"
+#include "runner/script/Variable_Map.h"
+
+namespace script {
+
+class CWeakRef;
+struct GCFreeList;
+
+enum class ObjectKind : int32_t {
+  Struct = 0,            // plain struct (recycled)
+  Instance = 1,          // CInstance
+  PropertyPair = 2,      // getter/setter pair made by @@NewProperty@@ (recycled)
+  ScriptRef = 3,         // method value, CScriptRef
+  NativeProperty = 4,    // "Property": store pointer, getter, setter in slots 0-2 (recycled)
+  ArrayHolder = 5,       // GCArrayThing
+  WeakRef = 6,           // CWeakRef
+  ObjectContainer = 7,   // GCObjectContainer
+  SharedPrototype = 29,  // struct, native-property and function prototypes
+};
+inline constexpr int kRecycledListCount = 15;
+
+// Object flag bits.
+inline constexpr uint32_t kObjectExtensible = 0x1;
+inline constexpr uint32_t kObjectDisposeCalled = 0x2;
+inline constexpr uint32_t kObjectConstructor = 0x4;
+inline constexpr uint32_t kObjectQueued = 0x10;
+inline constexpr uint32_t kObjectRemembered = 0x20;
+
+// Member attribute words: ordinary members, and the runtime's hidden ones.
+inline constexpr uint32_t kMemberDefault = 7;
+inline constexpr uint32_t kMemberHidden = 6;
+
+// Kinds 0, 2 and 4 (no bit besides 1 and 2) go to the recycled lists.
+[[nodiscard]] constexpr bool IsRecycledKind(ObjectKind p_kind) {
+  auto kind = static_cast<int32_t>(p_kind);
+  return (kind & ~6) == 0 && kind != 6;
+}
+
+// Member hooks of the object runtime.
+using GetMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, const char* p_name);
+using DeleteMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, const char* p_name,
+                                  bool p_strict);
+using DefineMemberHook = void (*)(VVObjectBase* p_object, const char* p_name, RValue* p_value,
+                                  bool p_strict);
+
+class CInstanceBase {
+ public:
+  virtual ~CInstanceBase() = default;
+  // The variable of p_slot searched through the prototype chain (created when missing).
+  virtual RValue* GetVariableRef(int32_t p_slot) = 0;
+  // The variable of p_slot in the object's own map (created when missing).
+  virtual RValue* GetOwnVariableRef(int32_t p_slot) = 0;
+
+  RValue* m_slots = nullptr;  // fixed variable slots indexed by slot id; null for most objects
+};
+
+class VVObjectBase : public CInstanceBase {
+ public:
+  // The base constructor: flags 1, table slot -1, generation 0, creation stamp = the current
+  // collection number. Subclasses register with the collector themselves (`RegisterObject`).
+  explicit VVObjectBase(uint32_t p_slot_count = 0, uint32_t p_default_kind = uint32_t(ValueKind::Unset));
+  ~VVObjectBase() override;
+  VVObjectBase(const VVObjectBase&) = delete;
+  VVObjectBase& operator=(const VVObjectBase&) = delete;
+
+  RValue* GetVariableRef(int32_t p_slot) override;
+  RValue* GetOwnVariableRef(int32_t p_slot) override;
+  // Marks the object in p_bitmap and queues what it refers to; false when it was not marked
+  // (above the collection's generation limit, or already marked in this collection).
+  virtual bool Mark(uint32_t* p_bitmap, int32_t p_bit_count);
+  virtual bool MarkThisOnly(uint32_t* p_bitmap, int32_t p_bit_count);
+  virtual bool MarkChildren(uint32_t* p_bitmap, int32_t p_bit_count);
+  // Releases the contents; non-recycled kinds delete themselves.
+  virtual void Free(bool p_keep_map);
+  // Releases the contents on the collector thread, deferring strings and arrays to p_list.
+  virtual void ThreadFree(bool p_keep_map, GCFreeList* p_list);
+  // Clears every weak reference that points here.
+  virtual void PreFree();
+  // The "@@Dispose@@" member when it holds a method, else null.
+  virtual RValue* GetDisposeMember();
+
+  // --- Creation and release ----------------------------------------------------------------
+  // A recycled object of p_kind, or a new base object; registered with the collector.
+  static VVObjectBase* AllocFromPool(uint32_t p_slot_count, uint32_t p_default_kind, ObjectKind p_kind,
+                                     bool p_with_slots);
+  // Frees p_object at once, without a collection.
+  static void FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map);
+  // Takes an object-table slot and the allocation generation.
+  void RegisterObject();
+
+  // --- Variables ---------------------------------------------------------------------------
+  RValue* GetOrCreateVariable(int32_t p_slot);
+  RValue* GetOrCreateMapVariable(int32_t p_slot);
+  RValue* GetOrCreateVariableByName(const char* p_name);
+  // Null for a name never seen, and without creating a slot id.
+  RValue* FindVariableByName(const char* p_name);
+  RValue* FindVariable(int32_t p_slot);
+  bool HasVariable(const char* p_name);
+  void CopyVariablesFrom(VVObjectBase* p_source, bool p_merge);
+  static RValue* LookupVariable(VVObjectBase* p_object, int32_t p_slot) { return p_object->GetVariableRef(p_slot); }
+  static RValue* LookupOwnVariable(VVObjectBase* p_object, int32_t p_slot) {
+    return p_object->GetOwnVariableRef(p_slot);
+  }
+
+  // --- Member setters: null without effect when the object is not extensible ----------------
+  RValue* SetSlotRValue(int32_t p_slot, const RValue* p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberRValue(const char* p_name, const RValue* p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetSlotInt(int32_t p_slot, int32_t p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberInt(const char* p_name, int32_t p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetSlotReal(int32_t p_slot, double p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberReal(const char* p_name, double p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetSlotString(int32_t p_slot, const char* p_text, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberString(const char* p_name, const char* p_text, uint32_t p_flags = kMemberDefault);
+  RValue* SetSlotBool(int32_t p_slot, bool p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberBool(const char* p_name, bool p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberObject(const char* p_name, VVObjectBase* p_object, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberPointer(const char* p_name, void* p_pointer, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberInt64(const char* p_name, int64_t p_value, uint32_t p_flags = kMemberDefault);
+  RValue* SetSlotRef(int32_t p_slot, int64_t p_ref, uint32_t p_flags = kMemberDefault);
+  RValue* SetMemberRef(const char* p_name, int64_t p_ref, uint32_t p_flags = kMemberDefault);
+
+  // --- Weak references ---------------------------------------------------------------------
+  // Registers p_weak as pointing here (the array grows by one entry each time).
+  void AddKeepAlive(CWeakRef* p_weak);
+  void RemoveWeakRef(CWeakRef* p_weak);
+
+  // --- Collector ---------------------------------------------------------------------------
+  // Queues the object for marking (see GC_Collector.h for the rules).
+  void QueueForMark(bool p_forced);
+
+  bool IsExtensible() const { return (m_flags & kObjectExtensible) != 0; }
+
+  // Fields, in the order the runtime keeps them.
+  VVObjectBase* m_next = nullptr;      // link in the recycled list of its kind
+  VVObjectBase* m_previous = nullptr;  // back link in that list
+  VVObjectBase* m_prototype = nullptr;
+  const char* m_class_name = nullptr;
+  GetMemberHook m_get_member = nullptr;
+  DeleteMemberHook m_delete_member = nullptr;
+  DefineMemberHook m_define_member = nullptr;
+  VariableMap* m_variables = nullptr;  // made on first use
+  CWeakRef** m_weak_refs = nullptr;
+  uint32_t m_weak_ref_count = 0;
+  uint32_t m_slot_count = 0;
+  uint32_t m_flags = kObjectExtensible;
+  uint32_t m_slot_capacity = 0;
+  uint32_t m_mark_stamp = 0;
+  int32_t m_generation = 0;
+  uint32_t m_creation_stamp = 0;
+  int32_t m_table_slot = -1;
+  ObjectKind m_kind = ObjectKind::Struct;
+  uint32_t m_default_kind = uint32_t(ValueKind::Unset);
+  uint32_t m_last_word = 0;
+
+ protected:
+  // Releases slots and variables (deferring strings and arrays to p_list when given) and
+  // clears the prototype.
+  void FreeContents(bool p_keep_map, GCFreeList* p_list);
+  // Marks this object's own bits; false when it already was marked in this collection.
+  bool MarkSelf(uint32_t* p_bitmap, int32_t p_bit_count);
+  void MakeVariableMap();
+
+ private:
+  void ReleaseVariableCells(GCFreeList* p_list);
+  void AllocateSlots(uint32_t p_count);
+};
+
+// Main-thread recycled lists, and the collector thread's lists that are spliced into them.
+struct RecycledLists {
+  VVObjectBase* head[kRecycledListCount] = {};
+  VVObjectBase* tail[kRecycledListCount] = {};
+};
+RecycledLists& MainRecycledLists();
+// Moves every object of p_lists onto the heads of the main lists.
+void SpliceRecycledLists(RecycledLists* p_lists);
+// Shut-down: deletes every recycled object.
+void DeleteRecycledObjects();
+
+}  // namespace script

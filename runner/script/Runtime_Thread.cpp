@@ -1,0 +1,29 @@
+#include "runner/script/Runtime_Thread.h"
+
+#include <cstdint>
+
+#include "runner/vm/Console.h"
+
+namespace script {
+
+namespace {
+constexpr uint32_t kMainThreadMarker = 0x1337C0DE;
+thread_local uint32_t t_thread_marker = 0;
+bool g_main_thread_set = false;
+}  // namespace
+
+void SetMainThread() {
+  t_thread_marker = kMainThreadMarker;
+  g_main_thread_set = true;
+}
+
+// Before start-up names a main thread, every thread counts as the main one.
+bool IsMainThread() { return !g_main_thread_set || t_thread_marker == kMainThreadMarker; }
+
+void CheckMainThread(const char* p_what) {
+  if (IsMainThread()) return;
+  vm::ReleaseConsole().Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
+                              p_what);
+}
+
+}  // namespace script

@@ -1,0 +1,136 @@
+#include "runner/script/Variable_Names.h"
+
+#include <cstring>
+
+#include "runner/script/Builtin_Variables.h"
+#include "runner/script/Hash_Map.h"
+#include "runner/script/String_Record.h"
+
+namespace script {
+
+namespace {
+
+// A growable list of owned name copies.
+struct NameList {
+  char** names = nullptr;
+  int32_t used = 0;
+  int32_t capacity = 0;
+
+  void Reset(int32_t p_capacity) {
+    for (int32_t i = 0; i < used; ++i) RuntimeFree(names[i]);
+    RuntimeFree(names);
+    names = p_capacity > 0 ? static_cast<char**>(MemAlloc(sizeof(char*) * size_t(p_capacity))) : nullptr;
+    used = 0;
+    capacity = p_capacity;
+  }
+  // Appends a copy; grows to (capacity * 3 + 2) / 2 when full.
+  int32_t Append(const char* p_name) {
+    if (used == capacity) {
+      int32_t grown = (capacity * 3 + 2) / 2;
+      names = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
+      capacity = grown;
+    }
+    names[used] = DuplicateCString(p_name);
+    return used++;
+  }
+};
+
+struct VariableNameTables {
+  NameList script_names;
+  NameList global_names;
+  NameList load_time_names;
+  NameIndexMap* name_map = nullptr;  // keys are copies owned by `map_keys`
+  NameList map_keys;
+  bool old_layout = false;
+
+  VariableNameTables() {
+    script_names.Reset(8);
+    global_names.Reset(8);
+    name_map = new NameIndexMap();
+  }
+};
+
+VariableNameTables& Tables() {
+  static VariableNameTables* tables = new VariableNameTables();
+  return *tables;
+}
+
+void MapInsert(VariableNameTables& p_tables, const char* p_name, int32_t p_slot) {
+  int32_t at = p_tables.map_keys.Append(p_name);
+  p_tables.name_map->Insert(p_tables.map_keys.names[at], p_slot);
+}
+
+int32_t NewScriptSlot(VariableNameTables& p_tables, const char* p_name) {
+  int32_t slot = kFirstScriptVariableSlot + p_tables.script_names.Append(p_name);
+  MapInsert(p_tables, p_name, slot);
+  return slot;
+}
+
+}  // namespace
+
+void VariableNamesResize(int32_t p_global_count, int32_t p_script_name_capacity) {
+  VariableNameTables& tables = Tables();
+  tables.global_names.Reset(p_global_count);
+  tables.script_names.Reset(p_script_name_capacity);
+  delete tables.name_map;
+  tables.map_keys.Reset(8);
+  tables.name_map = new NameIndexMap();
+}
+
+int32_t VariableNamesBuildIndex(const char* p_name) {
+  VariableNameTables& tables = Tables();
+  for (int32_t i = 0; i < tables.global_names.used; ++i)
+    if (std::strcmp(tables.global_names.names[i], p_name) == 0) return i;
+  if (const int32_t* slot = tables.name_map->Find(p_name); slot && *slot >= 0) return *slot;
+  if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
+  return NewScriptSlot(tables, p_name);
+}
+
+void VariableNamesAddGlobal(const char* p_name) { Tables().global_names.Append(p_name); }
+
+int32_t VariableIndexAtLoad(const char* p_name) {
+  if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
+  NameList& list = Tables().load_time_names;
+  for (int32_t i = 0; i < list.used; ++i)
+    if (list.names[i] && std::strcmp(list.names[i], p_name) == 0) return kFirstScriptVariableSlot + i;
+  return kFirstScriptVariableSlot + list.Append(p_name);
+}
+
+int32_t VariableSlotFromName(const char* p_name) {
+  VariableNameTables& tables = Tables();
+  if (const int32_t* slot = tables.name_map->Find(p_name)) return *slot;
+  if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
+  return NewScriptSlot(tables, p_name);
+}
+
+int32_t VariableSlotLookup(const char* p_name) {
+  const int32_t* slot = Tables().name_map->Find(p_name);
+  return slot ? *slot : -1;
+}
+
+int32_t VariableSlotFromNameOrBuiltin(const char* p_name) {
+  int32_t slot = VariableSlotLookup(p_name);
+  return slot >= 0 ? slot : FindBuiltinVariable(p_name);
+}
+
+int32_t VariableSlotByKind(const char* p_name, int32_t p_kind) {
+  if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
+  if (p_kind == 0 || p_kind == 1 || p_kind == 2 || p_kind == 4) return VariableSlotLookup(p_name);
+  return -1;
+}
+
+void VariableNameRegister(const char* p_name, int32_t p_slot) { MapInsert(Tables(), p_name, p_slot); }
+
+const char* VariableNameFromSlot(int32_t p_slot) {
+  if (p_slot < kFirstScriptVariableSlot) return GetBuiltinVariableName(p_slot);
+  int32_t p = p_slot - kFirstScriptVariableSlot;
+  const VariableNameTables& tables = Tables();
+  const NameList& list = tables.old_layout ? tables.load_time_names : tables.script_names;
+  return p < list.used ? list.names[p] : "<unknown variable>";
+}
+
+void VariableNamesUseLoadTimeLayout(bool p_old_layout) { Tables().old_layout = p_old_layout; }
+int32_t VariableNamesScriptCount() { return Tables().script_names.used; }
+int32_t VariableNamesScriptCapacity() { return Tables().script_names.capacity; }
+
+}  // namespace script

@@ -1,0 +1,139 @@
+#include "runner/script/Object_Base.h"
+
+#include <gtest/gtest.h>
+
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Variable_Names.h"
+#include "tests/script/Runtime_Fixture.h"
+
+namespace script {
+namespace {
+
+using ObjectTest = testing_support::RuntimeTest;
+
+TEST_F(ObjectTest, AVariableOfThePrototypeIsTheSharedCell) {
+  VVObjectBase* prototype = KeptStruct("prototype");
+  VVObjectBase* object = KeptStruct("object");
+  object->m_prototype = prototype;
+  prototype->SetMemberReal("speed", 3);
+  int32_t slot = VariableSlotFromName("speed");
+
+  RValue* found = object->GetVariableRef(slot);
+  EXPECT_EQ(found, prototype->FindVariable(slot)) << "the prototype's own cell, not a copy";
+  RValueSetReal(found, 9);
+  EXPECT_EQ(prototype->FindVariable(slot)->val, 9.0);
+  EXPECT_EQ(object->FindVariable(slot), nullptr);
+
+  // The own-map lookup does not climb: it makes the object's own variable.
+  RValue* own = object->GetOwnVariableRef(slot);
+  EXPECT_NE(own, prototype->FindVariable(slot));
+  EXPECT_TRUE(IsUnset(*own));
+  EXPECT_FALSE(object->HasVariable("speed")) << "an unset variable does not count";
+}
+
+TEST_F(ObjectTest, NamesNeverSeenCreateNothing) {
+  VVObjectBase* object = KeptStruct("object");
+  int32_t count = VariableNamesScriptCount();
+  EXPECT_EQ(object->FindVariableByName("never_seen_name_x1"), nullptr);
+  EXPECT_EQ(VariableSlotLookup("never_seen_name_x1"), -1);
+  EXPECT_EQ(VariableNamesScriptCount(), count);
+}
+
+TEST_F(ObjectTest, SettersStoreKindsAndRespectExtensibility) {
+  VVObjectBase* object = KeptStruct("object");
+  EXPECT_TRUE(IsKind(*object->SetMemberInt("i", 4), ValueKind::Real));
+  EXPECT_TRUE(IsKind(*object->SetMemberBool("b", true), ValueKind::Bool));
+  EXPECT_TRUE(IsKind(*object->SetMemberInt64("l", 5), ValueKind::Int64));
+  RValue* text = object->SetMemberString("s", "hello", kMemberHidden);
+  EXPECT_STREQ(StringText(*text), "hello");
+  EXPECT_EQ(text->flags, kMemberHidden);
+  object->m_flags &= ~kObjectExtensible;
+  EXPECT_EQ(object->SetMemberReal("r", 1), nullptr);
+  EXPECT_EQ(object->FindVariableByName("r"), nullptr);
+}
+
+TEST_F(ObjectTest, CopyVariablesMergesOneVariablePerSlot) {
+  VVObjectBase* source = KeptStruct("source");
+  VVObjectBase* target = KeptStruct("target");
+  source->SetMemberString("shared", "from source");
+  source->SetMemberReal("only_source", 1);
+  target->SetMemberString("shared", "from target");
+  target->SetMemberReal("only_target", 2);
+  target->CopyVariablesFrom(source, true);
+  EXPECT_STREQ(StringText(*target->FindVariableByName("shared")), "from source");
+  EXPECT_NE(target->FindVariableByName("only_target"), nullptr);
+  EXPECT_NE(target->FindVariableByName("only_source"), nullptr);
+  EXPECT_EQ(target->m_variables->Used(), 3u);
+
+  VVObjectBase* empty = KeptStruct("empty");
+  target->CopyVariablesFrom(empty, false);  // nothing to copy: untouched
+  EXPECT_EQ(target->m_variables->Used(), 3u);
+  target->CopyVariablesFrom(source, false);
+  EXPECT_EQ(target->FindVariableByName("only_target"), nullptr);
+}
+
+TEST_F(ObjectTest, ARecycledStructComesBackWithAFreshSlot) {
+  VVObjectBase* first = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  first->SetMemberReal("x1", 1);
+  int32_t old_slot = first->m_table_slot;
+  VVObjectBase::FreeAndRecycle(first, false);
+  EXPECT_EQ(MainRecycledLists().head[0], first);
+  EXPECT_EQ(first->m_table_slot, -1);
+  VVObjectBase* second = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  EXPECT_EQ(second, first);
+  EXPECT_GE(second->m_table_slot, 0);
+  EXPECT_EQ(GCObjectAt(second->m_table_slot), second);
+  EXPECT_EQ(second->FindVariableByName("x1"), nullptr) << "its old variables are gone";
+  (void)old_slot;
+  VVObjectBase::FreeAndRecycle(second, false);
+}
+
+TEST_F(ObjectTest, KeepMapKeepsOnlySmallMaps) {
+  VVObjectBase* small = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  small->SetMemberReal("k1", 1);
+  VVObjectBase* large = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  for (int i = 0; i < 12; ++i) large->SetMemberReal(("k" + std::to_string(i)).c_str(), i);
+  ASSERT_GT(large->m_variables->Size(), 8u);
+  VVObjectBase::FreeAndRecycle(small, true);
+  VVObjectBase::FreeAndRecycle(large, true);
+  ASSERT_NE(small->m_variables, nullptr);
+  EXPECT_EQ(small->m_variables->Used(), 0u);
+  EXPECT_EQ(large->m_variables, nullptr);
+}
+
+TEST_F(ObjectTest, AWeakReferenceReadsUndefinedOnceItsTargetIsGone) {
+  VVObjectBase* target = KeptStruct("target");
+  auto* weak = new CWeakRef();
+  weak->SetTarget(target);
+  target->AddKeepAlive(weak);
+  RValue weak_value;
+  RValueInitObject(&weak_value, weak);
+  m_global->SetMemberRValue("weak", &weak_value);
+
+  int32_t ref_slot = VariableSlotFromName("ref");
+  RValue* read = weak->GetVariableRef(ref_slot);
+  ASSERT_TRUE(IsKind(*read, ValueKind::Object));
+  EXPECT_EQ(read->pObj, target);
+
+  RValue undefined;
+  RValueInitUndefined(&undefined);
+  m_global->SetMemberRValue("target", &undefined);  // the last strong reference goes
+  GCRunCollection(4);
+  EXPECT_EQ(weak->Target(), nullptr);
+  EXPECT_TRUE(IsUndefined(*weak->GetVariableRef(ref_slot)));
+  EXPECT_EQ(GCObjectAt(weak->m_table_slot), weak) << "the weak reference itself lives on";
+}
+
+TEST_F(ObjectTest, AWeakReferenceLivesAsLongAsItsTarget) {
+  VVObjectBase* target = KeptStruct("target");
+  auto* weak = new CWeakRef();
+  weak->SetTarget(target);
+  target->AddKeepAlive(weak);
+  GCRunCollection(4);
+  EXPECT_EQ(GCObjectAt(weak->m_table_slot), weak);
+  EXPECT_EQ(weak->Target(), target);
+}
+
+}  // namespace
+}  // namespace script

@@ -1,0 +1,51 @@
+#pragma once
+// A runtime set up the way the game loader leaves it: a global struct in the oldest generation
+// holding the object container, rooted in the collector. Tear-down releases the roots, collects
+// everything and checks that no collected object is left.
+
+#include <gtest/gtest.h>
+
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_Thread.h"
+#include "runner/script/Value.h"
+
+namespace script::testing_support {
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TrackedAllocInit();
+    SetMainThread();
+    GetGCSettings() = GCSettings{};
+    GetGCSettings().multithreaded = false;
+    GCSetLoadingGame(true);
+    m_global = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+    auto* container = new GCObjectContainer();
+    GCSetLoadingGame(false);
+    GCSetGlobalStruct(m_global);
+    AddGCRoot(m_global->m_generation, m_global);
+    m_global->SetMemberObject("@@ObjectContainer@@", container);
+    SetGlobalObjectContainer(container);
+  }
+
+  void TearDown() override {
+    GCReleaseRoots();
+    GCCollectAll();
+    GCClearGenerations();
+    EXPECT_EQ(GCObjectTableUsed(), 0) << "collected objects left after the final collection";
+  }
+
+  // A new struct stored in the global struct under p_name, so that it stays reachable.
+  VVObjectBase* KeptStruct(const char* p_name) {
+    RValue value;
+    CreateStructValue(&value);
+    m_global->SetMemberRValue(p_name, &value);
+    return value.pObj;
+  }
+
+  VVObjectBase* m_global = nullptr;
+};
+
+}  // namespace script::testing_support
