@@ -1,0 +1,63 @@
+#pragma once
+// The built-in function table: every function scripts can call by name that the runner
+// implements natively. An entry's index is its position and never changes; compiled code calls
+// built-ins by index. Registration grows the table by 500 entries at a time.
+//
+// Function index spaces: -1 none; 0 to count - 1 built-ins; 100000 + n script n;
+// 500000 + n extension function n.
+//
+// Threads: main thread only; no lock.
+
+#include <cstdint>
+
+#include "runner/script/Builtin_Types.h"
+
+namespace script {
+
+inline constexpr int32_t kFirstScriptFunction = 100000;
+inline constexpr int32_t kFirstExtensionFunction = 500000;
+
+struct BuiltinFunction {
+  const char* name;  // the registrant's static text, never copied
+  BuiltinRoutine function;
+  int32_t argument_count;  // -1: variable
+};
+
+void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count);
+// Replaces the function of the first entry named p_name; nothing when none matches.
+void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function);
+// Resolves a name: scripts first, then extension functions, then built-ins (first match).
+bool FindFunctionIndexByName(const char* p_name, int32_t* out_index);
+// Copies the entry's fields; outputs untouched for an index outside the table.
+void GetBuiltinFunctionInfo(int32_t p_index, const char** out_name, BuiltinRoutine* out_function,
+                            int32_t* out_argument_count);
+const BuiltinFunction* BuiltinFunctionAt(int32_t p_index);
+int32_t BuiltinFunctionCount();
+int32_t BuiltinFunctionCapacity();
+void ClearBuiltinFunctions();
+
+// The running built-in's entry (null when none runs); argument errors name it.
+const BuiltinFunction* CurrentBuiltin();
+// The running built-in's name, or "" when none runs.
+const char* CurrentBuiltinName();
+
+// Makes an entry current for the scope of a call and restores the previous one on every exit.
+class CurrentBuiltinScope {
+ public:
+  explicit CurrentBuiltinScope(const BuiltinFunction* p_entry);
+  ~CurrentBuiltinScope();
+  CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+  CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+
+ private:
+  const BuiltinFunction* m_saved;
+};
+
+// Name lookups of the other index spaces, installed by the script table and the extensions.
+struct FunctionNameResolvers {
+  int32_t (*find_script)(const char* p_name) = nullptr;              // script index or -1
+  int32_t (*find_extension_function)(const char* p_name) = nullptr;  // function id or -1
+};
+FunctionNameResolvers& GetFunctionNameResolvers();
+
+}  // namespace script
