@@ -46,9 +46,15 @@ bool GrowTo(ArrayRecord* p_record, int32_t p_index) {
     return false;
   }
   uint64_t length = uint64_t(p_index) + 1;
-  auto* elements = static_cast<RValue*>(MemRealloc(p_record->m_elements, length * sizeof(RValue)));
-  if (!elements) return false;
-  p_record->m_elements = elements;
+  if (length > uint64_t(p_record->m_capacity)) {
+    // Half again as much room, so that a run of appends reallocates a logarithmic number of times.
+    uint64_t capacity = length + length / 2;
+    if (capacity > uint64_t(kMaxArrayLength)) capacity = kMaxArrayLength;
+    auto* elements = static_cast<RValue*>(MemRealloc(p_record->m_elements, capacity * sizeof(RValue)));
+    if (!elements) return false;
+    p_record->m_elements = elements;
+    p_record->m_capacity = static_cast<int32_t>(capacity);
+  }
   p_record->m_length = static_cast<int32_t>(length);
   return true;
 }

@@ -9,6 +9,7 @@
 // A record stamped 0 takes the current stamp at its next copy, release or access.
 //
 // Writes grow the array to index + 1; the new tail reads as the number 0 (zeroed memory).
+// The element block has room beyond the length (kept zeroed) so appends do not copy each time.
 // Element index kArrayWholeValue means the value itself rather than an element.
 // Main thread only.
 
@@ -33,6 +34,9 @@ struct ArrayRecord {
   int32_t m_count;
   uint32_t m_flags;
   int32_t m_length;
+  // Elements allocated; [m_length, m_capacity) stay zeroed, so growth within it needs no
+  // reallocation and a run of appends costs amortised constant time.
+  int32_t m_capacity;
 };
 
 // The copy-on-write option and the current owner stamp.

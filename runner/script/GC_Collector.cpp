@@ -376,6 +376,8 @@ void GCSetStressMode(bool p_on) { SetGCStressMode(GC().settings, p_on); }
 GCSettings& GetGCSettings() { return GC().settings; }
 uint32_t GCCollectionNumber() { return GC().mark.collection_number; }
 int32_t GCObjectTableUsed() { return GC().table.used; }
+int32_t GCObjectTableCapacity() { return GC().table.capacity; }
+bool GCCollectionUnderWay() { return GC().phase == GCPhase::Marking; }
 bool GCIsMarking() { return GC().mark.marking; }
 VVObjectBase* GCGlobalStruct() { return GC().global_struct; }
 void GCSetGlobalStruct(VVObjectBase* p_global) { GC().global_struct = p_global; }

@@ -41,6 +41,9 @@ void GCSetLoadingGame(bool p_loading);
 void GCGenerationExtendSlotRange(int32_t p_generation, int32_t p_slot);
 uint32_t GCCollectionNumber();
 int32_t GCObjectTableUsed();
+int32_t GCObjectTableCapacity();
+// True while a collection is under way (marking, or marking done and waiting to sweep).
+bool GCCollectionUnderWay();
 // The object in a table slot (null when empty or out of range).
 VVObjectBase* GCObjectAt(int32_t p_slot);
 

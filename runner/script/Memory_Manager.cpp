@@ -166,6 +166,26 @@ bool FindBlockSize(void* p_block, uint64_t& out_size) {
   return true;
 }
 
+// A heap block that stays a heap block is resized by the C heap, which can often grow it in
+// place (or remap it) instead of copying. Null when this block or size does not qualify or the
+// C heap refused (the caller then takes the general path, which reports exhaustion).
+void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
+  if (p_new_size > kMaxRequest || (UsePools() && PoolClassFor(p_new_size) != 0)) return nullptr;
+  if (PageTableFind(p_block) || AlignedDistance(p_block) != 0) return nullptr;
+  GuardHeader* header = HeaderOf(p_block);
+  void* raw = std::realloc(header, static_cast<size_t>(p_new_size) + kGuardHeaderSize);
+  if (!raw) return nullptr;
+  header = static_cast<GuardHeader*>(raw);
+  header->size_high = static_cast<uint32_t>(p_new_size >> 32);
+  header->size = static_cast<uint32_t>(p_new_size);
+  auto* block = static_cast<char*>(raw) + kGuardHeaderSize;
+  if (p_new_size > p_old_size) std::memset(block + p_old_size, 0, static_cast<size_t>(p_new_size - p_old_size));
+  std::scoped_lock guard(g_heap_lock);
+  g_held_bytes = g_held_bytes - p_old_size + p_new_size;
+  if (g_held_bytes > g_peak_bytes) g_peak_bytes = g_held_bytes;
+  return block;
+}
+
 }  // namespace
 
 void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear) {
@@ -222,6 +242,7 @@ void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int
     TrackedFree(p_block, true);
     return nullptr;
   }
+  if (void* resized = ResizeHeapBlock(p_block, old_size, p_new_size)) return resized;
   void* moved = TrackedAlloc(p_new_size, p_file, p_line, true);
   if (!moved) return nullptr;
   std::memcpy(moved, p_block, static_cast<size_t>(old_size < p_new_size ? old_size : p_new_size));

@@ -89,7 +89,7 @@ TEST_F(MemoryManagerTest, ReallocStaysWhenTheSizeIsUnchanged) {
   TrackedFree(heap_block);
 }
 
-TEST_F(MemoryManagerTest, ReallocMovesAndZeroesTheTail) {
+TEST_F(MemoryManagerTest, ReallocKeepsTheContentsAndZeroesTheTail) {
   struct Case {
     uint64_t from, to;
   };
@@ -102,7 +102,6 @@ TEST_F(MemoryManagerTest, ReallocMovesAndZeroesTheTail) {
     void* moved = block;
     TrackedReallocInPlace(&moved, c.to, __FILE__, __LINE__);
     ASSERT_NE(moved, nullptr);
-    ASSERT_NE(moved, block);
     uint64_t kept = usable < c.to ? usable : c.to;
     const auto* bytes = static_cast<const unsigned char*>(moved);
     for (uint64_t i = 0; i < kept; ++i) ASSERT_EQ(bytes[i], 0xAB) << i;

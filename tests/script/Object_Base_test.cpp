@@ -74,6 +74,7 @@ TEST_F(ObjectTest, CopyVariablesMergesOneVariablePerSlot) {
 }
 
 TEST_F(ObjectTest, ARecycledStructComesBackWithAFreshSlot) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode deletes instead of recycling";
   VVObjectBase* first = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
   first->SetMemberReal("x1", 1);
   int32_t old_slot = first->m_table_slot;
@@ -90,6 +91,7 @@ TEST_F(ObjectTest, ARecycledStructComesBackWithAFreshSlot) {
 }
 
 TEST_F(ObjectTest, KeepMapKeepsOnlySmallMaps) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode deletes instead of recycling";
   VVObjectBase* small = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
   small->SetMemberReal("k1", 1);
   VVObjectBase* large = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);

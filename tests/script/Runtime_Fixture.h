@@ -18,7 +18,9 @@ class RuntimeTest : public ::testing::Test {
   void SetUp() override {
     TrackedAllocInit();
     SetMainThread();
+    bool stress = GetGCSettings().stress;  // set for the whole run by RUNNER_GC_STRESS
     GetGCSettings() = GCSettings{};
+    GetGCSettings().stress = stress;
     GetGCSettings().multithreaded = false;
     GCSetLoadingGame(true);
     m_global = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);

@@ -1,0 +1,303 @@
+#include "runner/script/GC_Collector.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runner/script/Array_Record.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Variable_Names.h"
+#include "tests/script/Runtime_Fixture.h"
+
+namespace script {
+namespace {
+
+class CollectorTest : public testing_support::RuntimeTest {
+ protected:
+  void TearDown() override {
+    CheckHeap();
+    RuntimeTest::TearDown();
+  }
+
+  // Every object in the table whose "id" member is a number, by that number.
+  std::set<int> LiveIds() {
+    std::set<int> ids;
+    int32_t slot_id = VariableSlotFromName("id");
+    for (int32_t slot = 0; slot < GCObjectTableCapacity(); ++slot) {
+      VVObjectBase* object = GCObjectAt(slot);
+      if (!object || object->m_kind != ObjectKind::Struct) continue;
+      if (RValue* id = object->FindVariable(slot_id); id && IsKind(*id, ValueKind::Real)) ids.insert(int(id->val));
+    }
+    return ids;
+  }
+
+  VVObjectBase* NewStruct(int p_id) {
+    RValue value;
+    CreateStructValue(&value);
+    value.pObj->SetMemberReal("id", p_id);
+    return value.pObj;
+  }
+
+  static void Link(VVObjectBase* p_from, const char* p_field, VVObjectBase* p_to) {
+    RValue value;
+    if (p_to)
+      RValueInitObject(&value, p_to);
+    else
+      RValueInitUndefined(&value);
+    p_from->SetMemberRValue(p_field, &value);
+  }
+
+  // Runs incremental steps of p_generation until the collection is over.
+  static void CollectInSteps(int32_t p_generation) {
+    GCCollectGeneration(p_generation, 0, false);
+    while (GCCollectionUnderWay()) GCCollectGeneration(p_generation, 0, false);
+  }
+};
+
+TEST_F(CollectorTest, AYoungObjectStoredIntoAnOldOneSurvivesAYoungCollection) {
+  GCSetLoadingGame(true);
+  VVObjectBase* old_struct = KeptStruct("old");
+  GCSetLoadingGame(false);
+  ASSERT_EQ(old_struct->m_generation, 4);
+  VVObjectBase* young = NewStruct(1);
+  NewStruct(2);  // referred to by nothing
+  Link(old_struct, "child", young);
+  EXPECT_TRUE(GCIsRemembered(0, young)) << "the barrier remembers the young object";
+  EXPECT_TRUE(GCIsRemembered(1, old_struct) && GCIsRemembered(3, old_struct))
+      << "and the old one in the generations between";
+  GCRunCollection(0);
+  EXPECT_EQ(LiveIds(), (std::set<int>{1}));
+}
+
+TEST_F(CollectorTest, StoringAnOldObjectIntoAYoungOneRemembersNothing) {
+  GCSetLoadingGame(true);
+  VVObjectBase* old_struct = KeptStruct("old");
+  GCSetLoadingGame(false);
+  VVObjectBase* young = KeptStruct("young");
+  Link(young, "parent", old_struct);
+  for (int32_t g = 0; g < kGenerationCount; ++g) EXPECT_FALSE(GCIsRemembered(g, old_struct)) << g;
+}
+
+TEST_F(CollectorTest, AGenerationZeroCollectionFreesWhatNothingReachesAndReusesTheSlots) {
+  std::set<int32_t> freed_slots;
+  for (int i = 0; i < 50; ++i) freed_slots.insert(NewStruct(i)->m_table_slot);
+  int32_t used = GCObjectTableUsed();
+  GCRunCollection(0);
+  EXPECT_EQ(GCObjectTableUsed(), used - 50);
+  EXPECT_TRUE(LiveIds().empty());
+  VVObjectBase* next = NewStruct(99);
+  EXPECT_LT(next->m_table_slot, used) << "a freed slot is reused";
+}
+
+TEST_F(CollectorTest, ContextStackNeverGoesBelowEmpty) {
+  VVObjectBase* loose = NewStruct(1);
+  GCContextStackPush(m_global);
+  GCContextStackPush(m_global);
+  GCContextStackPopN(5);
+  EXPECT_EQ(GCContextStackDepth(), 0);
+  EXPECT_EQ(GCContextStackTop(), nullptr);
+  GCWriteBarrier(GCContextStackTop(), loose);  // an empty stack: nothing happens
+  for (int32_t g = 0; g < kGenerationCount; ++g) EXPECT_FALSE(GCIsRemembered(g, loose));
+}
+
+TEST_F(CollectorTest, TheContextStackIsRestoredWhenAnExceptionUnwinds) {
+  VVObjectBase* kept = KeptStruct("kept");
+  int32_t depth = GCContextStackDepth();
+  try {
+    GcContextScope outer(kept);
+    GCContextStackPush(kept);  // a push whose pop the exception skips
+    throw std::runtime_error("unwinding");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(GCContextStackDepth(), depth);
+}
+
+// With no time at all, each step still marks at least a batch; scripts keep storing references
+// between steps, and the barrier keeps every reachable object alive.
+TEST_F(CollectorTest, ZeroBudgetMarkingKeepsWhatScriptsStoreBetweenSteps) {
+  GetGCSettings().time_budget_us = 0;
+  VVObjectBase* root = KeptStruct("root");
+  // A chain of 300 structs from the root, all young.
+  VVObjectBase* tail = root;
+  std::vector<VVObjectBase*> chain;
+  for (int i = 0; i < 300; ++i) {
+    VVObjectBase* next = NewStruct(i);
+    Link(tail, "next", next);
+    chain.push_back(next);
+    tail = next;
+  }
+  GCSetLoadingGame(true);
+  VVObjectBase* old_holder = KeptStruct("old_holder");
+  GCSetLoadingGame(false);
+
+  GCCollectGeneration(4, 0, false);
+  ASSERT_TRUE(GCCollectionUnderWay()) << "a zero budget cannot finish 300 objects in one step";
+  int steps = 1;
+  int next_id = 1000;
+  std::set<int> expected;
+  for (int i = 0; i < 300; ++i) expected.insert(i);
+  while (GCCollectionUnderWay()) {
+    // Move the far end of the chain under the root, which is already marked, then cut it off.
+    if (steps == 2) {
+      Link(root, "moved", chain[250]);
+      Link(chain[249], "next", nullptr);
+    }
+    // New objects stored into marked and unmarked objects alike.
+    VVObjectBase* fresh = NewStruct(next_id);
+    expected.insert(next_id++);
+    Link(steps % 2 ? root : old_holder, ("fresh" + std::to_string(steps)).c_str(), fresh);
+    GCCollectGeneration(4, 0, false);
+    ++steps;
+    ASSERT_LT(steps, 1000);
+  }
+  EXPECT_GT(steps, 3);
+  EXPECT_EQ(LiveIds(), expected);
+}
+
+TEST_F(CollectorTest, DisposeRunsOnceAndTheObjectGoesAtTheNextCollection) {
+  static int calls;
+  calls = 0;
+  auto* method = new CScriptRef();
+  method->m_native = [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { ++calls; };
+  VVObjectBase* doomed = NewStruct(7);
+  RValue method_value;
+  RValueInitObject(&method_value, method);
+  doomed->SetMemberRValue("@@Dispose@@", &method_value);
+
+  GCRunCollection(4);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(LiveIds(), (std::set<int>{7})) << "not freed by the collection that disposed it";
+  GCRunCollection(4);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(LiveIds().empty());
+}
+
+TEST_F(CollectorTest, AForcedCollectionAbandonsAnIncrementalOne) {
+  GetGCSettings().time_budget_us = 0;
+  VVObjectBase* root = KeptStruct("root");
+  for (int i = 0; i < 200; ++i) Link(root, ("f" + std::to_string(i)).c_str(), NewStruct(i));
+  for (int i = 200; i < 300; ++i) NewStruct(i);
+  GCCollectGeneration(4, 0, false);
+  ASSERT_TRUE(GCCollectionUnderWay());
+  GetGCSettings().collection_requested = true;
+  GCRunCollection(-1);
+  EXPECT_FALSE(GCCollectionUnderWay());
+  EXPECT_TRUE(GCGetStats().step_finished);
+  std::set<int> live = LiveIds();
+  EXPECT_EQ(live.size(), 200u);
+  EXPECT_EQ(*live.rbegin(), 199);
+}
+
+TEST_F(CollectorTest, YoungCollectionsNeverPromote) {
+  VVObjectBase* kept = KeptStruct("kept");
+  for (int round = 0; round < 5; ++round) {
+    GCRunCollection(round % 2);
+    EXPECT_EQ(kept->m_generation, 0);
+  }
+  GCRunCollection(2);
+  EXPECT_EQ(kept->m_generation, 1) << "a collection of generation 2 promotes generation 0";
+}
+
+TEST_F(CollectorTest, TheCollectorThreadLeavesSharedStringsToTheMainThread) {
+  GetGCSettings().multithreaded = true;
+  GCThreadStart();
+  RValue text;
+  RValueInitStringCopy(&text, "shared");
+  {
+    RValue array;
+    RValueInitNewArray(&array, 0);
+    ArraySetElement(&array, &text, nullptr, 0);  // the only holder of the array is this local
+  }
+  ASSERT_EQ(text.pString->m_count.load(), 2);
+  GCRunCollection(-1);  // take the multithreaded setting at the end of a first collection
+  CollectInSteps(4);
+  // The array went to the thread; its element's string waits for the main thread.
+  GCWaitForThread();
+  EXPECT_EQ(text.pString->m_count.load(), 1);
+  RValueFree(&text);
+  GCThreadStop();
+  GetGCSettings().multithreaded = false;
+}
+
+// Random graphs and random stores, collected in random incremental steps: no object that the
+// program can reach is ever freed, and a final full collection leaves exactly the reachable ones.
+TEST_F(CollectorTest, RandomGraphsKeepExactlyTheReachableObjects) {
+  constexpr int kFields = 3;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    GetGCSettings().time_budget_us = random() % 2 ? 0 : 50;
+    VVObjectBase* root = KeptStruct(("root" + std::to_string(seed)).c_str());
+    // The mirror of the heap: each node's fields name node ids (-1: none). Node 0 is the root.
+    std::vector<std::vector<int>> fields{std::vector<int>(kFields, -1)};
+    std::vector<VVObjectBase*> objects{root};
+    auto reachable = [&] {
+      std::set<int> seen{0};
+      std::vector<int> work{0};
+      while (!work.empty()) {
+        int node = work.back();
+        work.pop_back();
+        for (int target : fields[node])
+          if (target >= 0 && seen.insert(target).second) work.push_back(target);
+      }
+      return seen;
+    };
+    auto pick_reachable = [&] {
+      std::set<int> live = reachable();
+      auto it = live.begin();
+      std::advance(it, random() % live.size());
+      return *it;
+    };
+    auto field_name = [](int p_field) { return "f" + std::to_string(p_field); };
+    for (int step = 0; step < 400; ++step) {
+      int action = random() % 10;
+      if (action < 4) {
+        int from = pick_reachable();
+        int field = random() % kFields;
+        int id = int(objects.size());
+        VVObjectBase* node = NewStruct(id);
+        objects.push_back(node);
+        fields.emplace_back(kFields, -1);
+        Link(objects[from], field_name(field).c_str(), node);
+        fields[from][field] = id;
+      } else if (action < 7) {
+        int from = pick_reachable();
+        int to = pick_reachable();
+        int field = random() % kFields;
+        Link(objects[from], field_name(field).c_str(), objects[to]);
+        fields[from][field] = to;
+      } else if (action < 8) {
+        int from = pick_reachable();
+        int field = random() % kFields;
+        Link(objects[from], field_name(field).c_str(), nullptr);
+        fields[from][field] = -1;
+      } else {
+        if (action == 8)
+          GCRunCollection(-1);  // the frame's driver picks the generation
+        else
+          GCCollectGeneration(GCCollectionUnderWay() ? 0 : int32_t(random() % kGenerationCount), 0, false);
+        CheckHeap();
+        std::set<int> live = LiveIds();
+        std::set<int> needed = reachable();
+        needed.erase(0);
+        for (int id : needed) ASSERT_TRUE(live.count(id)) << "reachable object " << id << " was freed";
+      }
+    }
+    while (GCCollectionUnderWay()) GCCollectGeneration(0, 0, false);
+    GCRunCollection(4);
+    std::set<int> needed = reachable();
+    needed.erase(0);
+    std::set<int> live = LiveIds();
+    EXPECT_EQ(live, needed);
+    Link(m_global, ("root" + std::to_string(seed)).c_str(), nullptr);
+    GCRunCollection(4);
+    EXPECT_TRUE(LiveIds().empty());
+  }
+}
+
+}  // namespace
+}  // namespace script
