@@ -20,6 +20,10 @@ class Mutex {
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
+  // Names a lock made without a name. The lock is usable from construction on, so this only
+  // documents the guarded data at the call site; calling it again is harmless.
+  void Init(const char* p_name) {}
+
   // Always succeeds; the result exists for callers that test it.
   bool Lock() {
     m_lock.lock();

@@ -1,0 +1,231 @@
+#include "runner/host/Host_Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runner/script/Memory_Manager.h"
+#include "runner/vm/Console.h"
+#include "tests/host/Log_Capture.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test gets its own folder and its own environment: XDG_DATA_HOME, XDG_CACHE_HOME and
+// HOME are saved and restored, and the module's caches are emptied before and after.
+class HostPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    std::string pattern = (fs::temp_directory_path() / "host_paths_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+    setenv("HOME", (m_root + "/home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    ReleaseHostPaths();
+  }
+
+  void TearDown() override {
+    ReleaseHostPaths();
+    for (auto& [name, value] : m_saved) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+  }
+
+  static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
+  std::string m_root;
+};
+
+unsigned ModeOf(const std::string& p_path) {
+  struct stat info;
+  if (stat(p_path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 0777;
+}
+
+TEST_F(HostPathsTest, SaveAreaLivesUnderXdgDataHomeAndIsCreated) {
+  setenv("XDG_DATA_HOME", (m_root + "/data/").c_str(), 1);
+  SetProjectName("Abyss");
+  std::string expected = m_root + "/data/Abyss/";
+  EXPECT_EQ(std::string(GetSaveAreaPrefix()), expected);
+  EXPECT_TRUE(fs::is_directory(expected));
+  EXPECT_EQ(ModeOf(expected), 0700u);
+  EXPECT_EQ(ModeOf(m_root + "/data"), 0700u);
+}
+
+TEST_F(HostPathsTest, SaveAreaFallsBackToTheHomeFolder) {
+  // Unset, empty and relative values all leave the data home to $HOME/.local/share.
+  const std::optional<std::string> values[] = {std::nullopt, "", "relative/data"};
+  for (const auto& value : values) {
+    if (value) {
+      setenv("XDG_DATA_HOME", value->c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    ResetSaveAreaPrefix();
+    SetProjectName("Abyss");
+    std::string expected = m_root + "/home/.local/share/Abyss/";
+    EXPECT_EQ(std::string(GetSaveAreaPrefix()), expected) << value.value_or("(unset)");
+    EXPECT_TRUE(fs::is_directory(expected));
+  }
+  EXPECT_FALSE(fs::exists("relative"));
+}
+
+TEST_F(HostPathsTest, SaveAreaIsComputedOnceUntilARelaunchEmptiesIt) {
+  setenv("XDG_DATA_HOME", (m_root + "/first").c_str(), 1);
+  SetProjectName("Abyss");
+  std::string first = GetSaveAreaPrefix();
+  setenv("XDG_DATA_HOME", (m_root + "/second").c_str(), 1);
+  EXPECT_EQ(std::string(GetSaveAreaPrefix()), first);
+
+  // A relaunch forgets the prefix and the project name: the next game brings its own.
+  ResetSaveAreaPrefix();
+  EXPECT_STREQ(GetSaveAreaPrefix(), "");
+  SetProjectName("Reef");
+  EXPECT_EQ(std::string(GetSaveAreaPrefix()), m_root + "/second/Reef/");
+}
+
+TEST_F(HostPathsTest, SaveAreaNeedsAPlainProjectName) {
+  setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+  EXPECT_STREQ(GetSaveAreaPrefix(), "");  // no project name yet
+  const char* refused[] = {"", ".", "..", "a/b", "../escape", "a\\b", "/abs"};
+  for (const char* name : refused) {
+    SetProjectName(name);
+    EXPECT_STREQ(GetSaveAreaPrefix(), "") << name;
+  }
+  EXPECT_FALSE(fs::exists(m_root + "/escape"));
+  EXPECT_FALSE(fs::exists(m_root + "/data/a"));
+  SetProjectName("Abyss Deep (2)");
+  EXPECT_EQ(std::string(GetSaveAreaPrefix()), m_root + "/data/Abyss Deep (2)/");
+}
+
+TEST_F(HostPathsTest, SaveAreaThatCannotBeMadeIsEmpty) {
+  std::ofstream(m_root + "/file") << "not a folder";
+  setenv("XDG_DATA_HOME", (m_root + "/file/data").c_str(), 1);
+  SetProjectName("Abyss");
+  EXPECT_STREQ(GetSaveAreaPrefix(), "");
+  // Nothing was cached: once the folder can be made, it is.
+  setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+  EXPECT_EQ(std::string(GetSaveAreaPrefix()), m_root + "/data/Abyss/");
+}
+
+TEST_F(HostPathsTest, SaveAreaIsLoggedToTheStartupConsoleOnlyWithDebugOutput) {
+  setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+  SetProjectName("Abyss");
+  vm::ConsoleSettings& settings = vm::GetConsoleSettings();
+  std::string saved_debug_file = settings.debug_output_file;
+  {
+    testing_support::LogCapture log;
+    settings.debug_output_file.clear();
+    (void)GetSaveAreaPrefix();
+    EXPECT_EQ(log.CountOf("SavePrePend"), 0u);
+  }
+  ResetSaveAreaPrefix();
+  SetProjectName("Abyss");
+  {
+    testing_support::LogCapture log;
+    settings.debug_output_file = m_root + "/debug.txt";
+    std::string prefix = GetSaveAreaPrefix();
+    (void)GetSaveAreaPrefix();  // cached: logged once
+    EXPECT_EQ(log.CountOf("SavePrePend = " + prefix + "\n"), 1u) << log.Captured();
+  }
+  settings.debug_output_file = saved_debug_file;
+}
+
+struct DirectoryCase {
+  const char* game_file;
+  const char* directory;
+};
+
+TEST_F(HostPathsTest, GameDirectoryIsTheDirectoryPartWithATrailingSlash) {
+  const DirectoryCase cases[] = {
+      {"/games/abyss/data.win", "/games/abyss/"},
+      {"games/abyss/data.win", "games/abyss/"},
+      {"/data.win", "/"},
+      {"data.win", "./"},
+      {"", "./"},
+      {"C:\\games\\data.win", "C:\\games/"},
+      {"a\\b/c.win", "a\\b/"},  // the last '/' wins over any '\\'
+  };
+  for (const DirectoryCase& c : cases) {
+    SetGameFileName(c.game_file);
+    EXPECT_STREQ(GetGameDirectory(), c.directory) << c.game_file;
+  }
+}
+
+TEST_F(HostPathsTest, ExecutablePathNamesThisProgram) {
+  std::string path = GetExecutablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path[0], '/');
+  EXPECT_EQ(fs::path(path).filename(), "test_host");
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(GetExecutablePath(), GetExecutablePath()) << "cached: the same text each time";
+}
+
+TEST_F(HostPathsTest, EnvironmentVariablesAreCopied) {
+  unsetenv("HOST_PATHS_TEST_VALUE");
+  EXPECT_EQ(GetEnvironmentVariableUTF8("HOST_PATHS_TEST_VALUE"), nullptr);
+  const char* values[] = {"", "plain", "Tiefsee \xC3\xBC\xE2\x82\xAC/\xF0\x9F\x90\x9F"};
+  for (const char* value : values) {
+    setenv("HOST_PATHS_TEST_VALUE", value, 1);
+    char* copy = GetEnvironmentVariableUTF8("HOST_PATHS_TEST_VALUE");
+    ASSERT_NE(copy, nullptr) << value;
+    EXPECT_STREQ(copy, value);
+    EXPECT_NE(copy, std::getenv("HOST_PATHS_TEST_VALUE")) << "a copy, not the environment's text";
+    script::MemFree(copy);
+  }
+  unsetenv("HOST_PATHS_TEST_VALUE");
+}
+
+TEST_F(HostPathsTest, XdgBaseDirectoriesHonourTheirVariables) {
+  setenv("XDG_CACHE_HOME", (m_root + "/cache//").c_str(), 1);
+  EXPECT_EQ(XdgBaseDirectory(XdgBase::Cache), m_root + "/cache");
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(XdgBaseDirectory(XdgBase::Cache), m_root + "/home/.cache");
+  setenv("XDG_CACHE_HOME", "cache", 1);
+  EXPECT_EQ(XdgBaseDirectory(XdgBase::Cache), m_root + "/home/.cache");
+  EXPECT_EQ(XdgBaseDirectory(XdgBase::Data), m_root + "/home/.local/share");
+
+  // Without HOME the password database names the home folder.
+  unsetenv("HOME");
+  passwd* entry = getpwuid(getuid());
+  if (entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+    std::string home = entry->pw_dir;
+    if (home == "/") home.clear();
+    EXPECT_EQ(XdgBaseDirectory(XdgBase::Data), home + "/.local/share");
+  }
+}
+
+TEST_F(HostPathsTest, MakeDirectoriesCreatesMissingParents) {
+  std::string nested = m_root + "/a/b/c/";
+  EXPECT_TRUE(MakeDirectories(nested, 0700));
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(MakeDirectories(nested, 0700)) << "an existing folder is fine";
+  std::ofstream(m_root + "/plain") << "x";
+  EXPECT_FALSE(MakeDirectories(m_root + "/plain", 0700));
+  EXPECT_FALSE(MakeDirectories(m_root + "/plain/below", 0700));
+  EXPECT_FALSE(MakeDirectories("", 0700));
+}
+
+}  // namespace
+}  // namespace host
