@@ -10,7 +10,11 @@ namespace script {
 
 namespace {
 constexpr size_t kErrorMessageSize = 1024;
-}
+bool g_pending_error = false;
+}  // namespace
+
+bool PendingError() { return g_pending_error; }
+void ClearPendingError() { g_pending_error = false; }
 
 // Before the game's code is loaded there is no script to catch an error: it is printed.
 void ReportRuntimeError(const char* p_format, ...) {

@@ -7,6 +7,10 @@ namespace script {
 
 void ReportRuntimeError(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
 
+// The pending-error flag: raised instead of a report while errors are suppressed.
+[[nodiscard]] bool PendingError();
+void ClearPendingError();
+
 // Called inside a catch block for an exception that escaped script code run by the runner
 // itself (a dispose call, an event): reports it as an uncaught exception.
 void HandleUncaughtException();

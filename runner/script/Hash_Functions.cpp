@@ -8,6 +8,22 @@ namespace {
 constexpr uint32_t RotateLeft(uint32_t p_value, int p_bits) {
   return (p_value << p_bits) | (p_value >> (32 - p_bits));
 }
+
+struct Crc32Table {
+  uint32_t entries[256];
+};
+
+constexpr Crc32Table MakeCrc32Table() {
+  Crc32Table table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t crc = i;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    table.entries[i] = crc;
+  }
+  return table;
+}
+
+constexpr Crc32Table kCrc32Table = MakeCrc32Table();
 }  // namespace
 
 uint32_t MurmurHash3(const void* p_bytes, size_t p_length, uint32_t p_seed) {
@@ -51,5 +67,13 @@ uint32_t MurmurHash3(const void* p_bytes, size_t p_length, uint32_t p_seed) {
 }
 
 uint32_t HashString(const char* p_text) { return MurmurHash3(p_text, std::strlen(p_text)); }
+
+uint32_t Crc32CString(const char* p_text) {
+  uint32_t crc = 0xFFFFFFFFu;
+  if (!p_text) return crc;
+  for (const auto* byte = reinterpret_cast<const unsigned char*>(p_text); *byte; ++byte)
+    crc = kCrc32Table.entries[(crc ^ *byte) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
 
 }  // namespace script

@@ -22,6 +22,10 @@ namespace script {
   return static_cast<uint32_t>(((reinterpret_cast<uintptr_t>(p_pointer) >> 6) * 7) + 1);
 }
 
+// CRC-32 (polynomial 0xEDB88320, initial value 0xFFFFFFFF, no final inversion) of a
+// NUL-terminated text; 0xFFFFFFFF for null. The hash key of string values.
+[[nodiscard]] uint32_t Crc32CString(const char* p_text);
+
 // Three-way comparison of two 64-bit values: -1, 0 or 1.
 [[nodiscard]] constexpr int Compare64(int64_t p_a, int64_t p_b) { return (p_a > p_b) - (p_a < p_b); }
 

@@ -106,7 +106,9 @@ TEST(HashMap, RandomOperationsMatchAReferenceMap) {
       const void* key = arena + i * 64;
       const void* const* found = set.Find(key);
       ASSERT_EQ(found != nullptr, reference.count(key) == 1) << i;
-      if (found) EXPECT_EQ(*found, key);
+      if (found) {
+        EXPECT_EQ(*found, key);
+      }
     }
     size_t visited = 0;
     set.ForEach([&](const void* p_key, const void*& p_value) {

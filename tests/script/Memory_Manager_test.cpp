@@ -54,7 +54,9 @@ TEST_F(MemoryManagerTest, RequestsTakeTheirSizeClassOrTheHeap) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(RouteOf(block), c.route);
     EXPECT_EQ(IsTrackedBlock(block), c.route == 0);
-    if (c.route) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.route, 0u) << "aligned to its class";
+    if (c.route) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.route, 0u) << "aligned to its class";
+    }
     EXPECT_TRUE(AllZero(block, c.size));
     TrackedFree(block);
   }

@@ -1,0 +1,144 @@
+#include "runner/script/Code_Main.h"
+
+#include <cstring>
+
+#include "runner/script/Error_Report.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Script_Main.h"
+#include "runner/script/String_Record.h"
+
+namespace script {
+
+namespace {
+
+struct CodeTable {
+  CCode** entries = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  CCode* list_head = nullptr;
+  int32_t list_count = 0;
+  bool execution_off = false;
+  CompiledCodeLinkRecord* link = nullptr;
+};
+
+CodeTable& Table() {
+  static CodeTable* table = new CodeTable();
+  return *table;
+}
+
+bool StartsWith(const char* p_text, const char* p_prefix) {
+  return std::strncmp(p_text, p_prefix, std::strlen(p_prefix)) == 0;
+}
+
+}  // namespace
+
+CompiledCodeLinkRecord* LinkRecord() { return Table().link; }
+void SetLinkRecord(CompiledCodeLinkRecord* p_record) { Table().link = p_record; }
+
+const CallSite* CallSiteAt(int32_t p_code_index) {
+  const CompiledCodeLinkRecord* link = Table().link;
+  if (!link || !link->call_sites || p_code_index < 0 || p_code_index >= link->code_count) return nullptr;
+  return &link->call_sites[p_code_index];
+}
+
+CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
+  RValueInitUnset(&m_value);
+  m_kind = static_cast<uint8_t>(p_code_kind + 1);
+  m_code_index = p_code_index & 0x7FFFFFFF;
+  if (const CallSite* site = CallSiteAt(m_code_index)) {
+    m_compiled = site;
+    m_name = site->name ? site->name : "";
+    m_is_script = StartsWith(m_name, "tsl_Script") || StartsWith(m_name, "tsl_GlobalScript");
+  }
+  if (p_code_index >= 0) {
+    CodeTable& table = Table();
+    m_next = table.list_head;
+    table.list_head = this;
+    ++table.list_count;
+  } else {
+    m_unlisted = true;
+  }
+}
+
+CCode::~CCode() {
+  if (!m_unlisted) {
+    CodeTable& table = Table();
+    for (CCode** link = &table.list_head; *link; link = &(*link)->m_next)
+      if (*link == this) {
+        *link = m_next;
+        --table.list_count;
+        break;
+      }
+  }
+  RValueFree(&m_value);
+}
+
+int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind) {
+  CodeTable& table = Table();
+  if (table.count == table.capacity) {
+    const CompiledCodeLinkRecord* link = table.link;
+    int32_t capacity = table.capacity ? (table.capacity * 3 + 1) / 2 : (link && link->code_count > 0 ? link->code_count : 8);
+    auto* entries = static_cast<CCode**>(MemRealloc(table.entries, sizeof(CCode*) * size_t(capacity)));
+    if (!entries) return -1;
+    table.entries = entries;
+    table.capacity = capacity;
+  }
+  table.entries[table.count] = p_code_index == -1 ? nullptr : new CCode(p_code_index, p_code_kind);
+  return table.count++;
+}
+
+CCode* CodeTableGet(int32_t p_table_index) {
+  const CodeTable& table = Table();
+  return p_table_index >= 0 && p_table_index < table.count ? table.entries[p_table_index] : nullptr;
+}
+
+int32_t CodeTableCount() { return Table().count; }
+
+void CodeTableFree() {
+  CodeTable& table = Table();
+  for (int32_t i = 0; i < table.count; ++i) delete table.entries[i];
+  MemFree(table.entries);
+  table.entries = nullptr;
+  table.count = table.capacity = 0;
+}
+
+CCode* CodeListHead() { return Table().list_head; }
+int32_t CodeListCount() { return Table().list_count; }
+
+void SetCodeExecutionOff(bool p_off) { Table().execution_off = p_off; }
+
+bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result, int p_argc) {
+  if (Table().execution_off) return true;
+  ClearPendingError();
+  if (p_code->m_kind == 3) {
+    RValueAssign(r_result, &p_code->m_value);
+    return true;
+  }
+  const CallSite* site = p_code->m_compiled;
+  if (!site) return true;  // bytecode runs through the interpreter, which this runner does not carry yet
+  if (p_code->m_is_script) {
+    if (site->function) site->function(p_self, p_other, *r_result, 0, nullptr);
+  } else if (site->event_function) {
+    site->event_function(p_self, p_other);
+  } else if (site->function) {
+    site->function(p_self, p_other, *r_result, p_argc, nullptr);
+  }
+  return true;
+}
+
+bool ExecuteCodeReportingError(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result,
+                               int p_argc) {
+  if (ExecuteCode(p_self, p_other, p_code, r_result, p_argc)) return true;
+  ReportRuntimeError("%s", CodeErrorText());
+  ClearPendingError();
+  return false;
+}
+
+bool ExecuteCodeOrErrorText(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result,
+                            int p_argc) {
+  if (ExecuteCode(p_self, p_other, p_code, r_result, p_argc)) return true;
+  RValueSetStringCopy(r_result, "ERROR");
+  return false;
+}
+
+}  // namespace script

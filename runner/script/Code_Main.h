@@ -1,0 +1,63 @@
+#pragma once
+// Code blocks and the code executor.
+//
+// Every event handler, script, global script and room creation code runs through a `CCode`:
+// one block per entry of the game's code table, pointing at the compiled function of that code
+// index (or holding bytecode for the interpreter). Blocks live in the code table (by table
+// index) and in the code list (by code index). Main thread only.
+
+#include <cstdint>
+
+#include "runner/script/Code_Link.h"
+#include "runner/script/Value.h"
+
+namespace script {
+
+class VMBuffer;
+
+class CCode {
+ public:
+  CCode(int32_t p_code_index, int32_t p_code_kind);
+  virtual ~CCode();
+  CCode(const CCode&) = delete;
+  CCode& operator=(const CCode&) = delete;
+
+  uint8_t m_kind = 0;  // 1 or 2 run code; 3 holds a constant value
+  const char* m_display_text = "";
+  RValue m_value;  // the result of a kind-3 block
+  VMBuffer* m_bytecode = nullptr;
+  VMBuffer* m_line_table = nullptr;
+  const char* m_name = "";
+  int32_t m_code_index = -1;
+  const CallSite* m_compiled = nullptr;
+  bool m_unlisted = false;
+  bool m_is_script = false;
+  uint16_t m_locals = 0;
+  uint16_t m_arguments = 0;
+  uint8_t m_code_flags = 0;
+  VVObjectBase* m_static_struct = nullptr;
+  CCode* m_next = nullptr;
+};
+
+// Appends a block for p_code_index (none for -1) and returns its table index.
+int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind);
+CCode* CodeTableGet(int32_t p_table_index);
+int32_t CodeTableCount();
+void CodeTableFree();
+// The first block of the code list, and the list's length.
+CCode* CodeListHead();
+int32_t CodeListCount();
+
+// Runs a block with self and other; always true for a compiled game.
+bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result, int p_argc);
+// As ExecuteCode; a failed run reports the code error text.
+bool ExecuteCodeReportingError(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result,
+                               int p_argc);
+// As ExecuteCode; a failed run makes the result the string "ERROR".
+bool ExecuteCodeOrErrorText(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result,
+                            int p_argc);
+
+// The -oldexec switch: when set no code runs and every run reports success.
+void SetCodeExecutionOff(bool p_off);
+
+}  // namespace script

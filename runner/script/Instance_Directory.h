@@ -1,0 +1,56 @@
+#pragma once
+// What the script runtime needs to know about instances, objects and the current room.
+//
+// The world (objects, instances, rooms) implements this interface and installs it at start-up;
+// until then, and in tests that install nothing, there is no room and no instance. Lists are
+// walked with First/Next in their own order; Next never skips an instance that First/Next
+// would have returned, and the caller applies the live and present tests itself.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+namespace script {
+
+class VVObjectBase;
+
+enum class InstanceList {
+  Room,                 // the current room's active instances
+  Object,               // the instances of one object (index given)
+  PendingObjectChange,  // instances whose object changed during this step
+  ActivationChange,     // instances whose activation changed during this step
+};
+
+class IInstanceDirectory {
+ public:
+  virtual ~IInstanceDirectory() = default;
+
+  virtual bool HasCurrentRoom() = 0;
+  virtual VVObjectBase* First(InstanceList p_list, int32_t p_object_index) = 0;
+  virtual VVObjectBase* Next(InstanceList p_list, int32_t p_object_index, VVObjectBase* p_instance) = 0;
+  // The instance with that id from the id hash, whatever its state; null when none.
+  virtual VVObjectBase* FindInstanceById(int32_t p_id) = 0;
+  // Live: not deleted, deactivated or pending managed destroy. Present: not deleted nor pending.
+  virtual bool IsLive(VVObjectBase* p_instance) = 0;
+  virtual bool IsPresent(VVObjectBase* p_instance) = 0;
+  // True when the instance's object is p_object_index or has it as an ancestor.
+  virtual bool BelongsTo(VVObjectBase* p_instance, int32_t p_object_index) = 0;
+  virtual int32_t InstanceId(VVObjectBase* p_instance) = 0;
+  virtual int32_t InstanceObjectIndex(VVObjectBase* p_instance) = 0;
+  virtual bool ObjectExists(int32_t p_object_index) = 0;
+  // The object's name, or null when no object has that index.
+  virtual const char* ObjectName(int32_t p_object_index) = 0;
+  virtual bool IsManaged(VVObjectBase* p_instance) = 0;
+};
+
+IInstanceDirectory* InstanceDirectory();
+void SetInstanceDirectory(IInstanceDirectory* p_directory);
+
+// Rollback checks on stores into managed instances.
+struct RollbackChecks {
+  bool enabled = false;
+  int32_t read_only_depth = 0;
+};
+RollbackChecks& GetRollbackChecks();
+
+}  // namespace script

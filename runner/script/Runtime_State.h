@@ -1,0 +1,24 @@
+#pragma once
+// Run-wide state that the script runtime reads and the room and host code write.
+
+#include <cstdint>
+
+namespace script {
+
+// Pending room change: -1 none, -100 or -400 end the game, -200 restart, -300 load a saved
+// game, 0 and above go to that room.
+inline constexpr int32_t kNoRoomChange = -1;
+inline constexpr int32_t kRoomChangeEndGame = -100;
+inline constexpr int32_t kRoomChangeRestart = -200;
+inline constexpr int32_t kRoomChangeLoadGame = -300;
+inline constexpr int32_t kRoomChangeEndGameError = -400;
+
+struct RunState {
+  int32_t pending_room_change = kNoRoomChange;
+  // When a method bound to a struct is called, the callee's other is the caller's self.
+  bool method_call_other_is_self = true;
+};
+
+RunState& GetRunState();
+
+}  // namespace script

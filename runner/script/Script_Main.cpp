@@ -1,0 +1,318 @@
+#include "runner/script/Script_Main.h"
+
+#include <cstring>
+
+#include "runner/script/Array_Record.h"
+#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Code_StackTrace.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Hash_Map.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Memory_Nursery.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/String_Record.h"
+#include "runner/vm/Console.h"
+
+namespace script {
+
+namespace {
+
+constexpr const char kScriptPrefix[] = "tsl_Script_";
+constexpr size_t kScriptPrefixLength = sizeof(kScriptPrefix) - 1;
+
+using FunctionScriptMap = RobinHoodMap<const void*, CScript*, PointerKeyTraits>;
+using CodeScriptMap = RobinHoodMap<int32_t, CScript*, Int32KeyTraits>;
+
+struct ScriptTable {
+  CScript** scripts = nullptr;
+  char** names = nullptr;
+  int32_t count = 0;
+  CCode** global_code = nullptr;
+  int32_t global_count = 0;
+  FunctionScriptMap* by_function = nullptr;
+  CodeScriptMap* by_code_index = nullptr;
+  RValue code_error;
+  VVObjectBase* method_prototype = nullptr;
+  CurrentArguments arguments;
+
+  ScriptTable() { RValueInitUndefined(&code_error); }
+};
+
+ScriptTable& Table() {
+  static ScriptTable* table = new ScriptTable();
+  return *table;
+}
+
+void ForgetLookups(ScriptTable& p_table) {
+  delete p_table.by_function;
+  delete p_table.by_code_index;
+  p_table.by_function = nullptr;
+  p_table.by_code_index = nullptr;
+}
+
+void DestroyScripts(ScriptTable& p_table) {
+  for (int32_t i = 0; i < p_table.count; ++i) {
+    delete p_table.scripts[i];
+    RuntimeFree(p_table.names[i]);
+  }
+  MemFree(p_table.scripts);
+  MemFree(p_table.names);
+  p_table.scripts = nullptr;
+  p_table.names = nullptr;
+  p_table.count = 0;
+  ForgetLookups(p_table);
+}
+
+bool ReadU32(const uint8_t* p_bytes, size_t p_size, size_t p_offset, uint32_t* out_value) {
+  if (p_offset > p_size || p_size - p_offset < 4) return false;
+  std::memcpy(out_value, p_bytes + p_offset, 4);
+  return true;
+}
+
+// The NUL-terminated text at p_offset of the file, or null when it does not end inside it.
+const char* TextAt(const uint8_t* p_file, size_t p_file_size, uint32_t p_offset) {
+  if (p_offset >= p_file_size) return nullptr;
+  const void* end = std::memchr(p_file + p_offset, 0, p_file_size - p_offset);
+  return end ? reinterpret_cast<const char*>(p_file + p_offset) : nullptr;
+}
+
+const char* WithoutPrefix(const char* p_name) {
+  return std::strncmp(p_name, kScriptPrefix, kScriptPrefixLength) == 0 ? p_name + kScriptPrefixLength : p_name;
+}
+
+// Restores the current arguments on every way out.
+class ArgumentsScope {
+ public:
+  ArgumentsScope(RValue* p_values, int32_t p_count) : m_saved(Table().arguments) {
+    Table().arguments = CurrentArguments{p_values, p_count};
+  }
+  ~ArgumentsScope() { Table().arguments = m_saved; }
+  ArgumentsScope(const ArgumentsScope&) = delete;
+  ArgumentsScope& operator=(const ArgumentsScope&) = delete;
+
+ private:
+  CurrentArguments m_saved;
+};
+
+}  // namespace
+
+CScript::~CScript() {
+  delete m_code;
+  m_code = nullptr;
+  m_compiled = nullptr;
+  m_static_struct = nullptr;
+  m_code_index = 0;
+}
+
+bool CScript::Prepare() {
+  if (!LinkRecord()) return false;
+  m_compiled = CallSiteAt(m_code_index & 0x7FFFFFFF);
+  return true;
+}
+
+void Script_Init() {
+  ScriptTable& table = Table();
+  if (table.scripts) vm::DebugConsole().Output("Script_Init called with Script_Main_number %d\n", table.count);
+  DestroyScripts(table);
+}
+
+bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint8_t* p_file, size_t p_file_size) {
+  uint32_t count = 0;
+  if (!ReadU32(p_payload, p_payload_size, 0, &count) || count > (p_payload_size - 4) / 4) return false;
+  // Read every entry before anything changes, so a malformed chunk leaves the table as it was.
+  struct Entry {
+    const char* name;
+    int32_t code_index;
+    bool present;
+  };
+  auto* entries = static_cast<Entry*>(MemAlloc(sizeof(Entry) * (count ? count : 1), true));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t offset = 0;
+    ReadU32(p_payload, p_payload_size, 4 + size_t(i) * 4, &offset);
+    if (offset == 0) continue;
+    uint32_t name_offset = 0, code_index = 0;
+    const char* name = nullptr;
+    if (!ReadU32(p_file, p_file_size, offset, &name_offset) || !ReadU32(p_file, p_file_size, size_t(offset) + 4, &code_index) ||
+        !(name = TextAt(p_file, p_file_size, name_offset))) {
+      MemFree(entries);
+      return false;
+    }
+    entries[i] = Entry{name, int32_t(code_index), true};
+  }
+  ScriptTable& table = Table();
+  DestroyScripts(table);
+  table.scripts = static_cast<CScript**>(MemAlloc(sizeof(CScript*) * (count ? count : 1), true));
+  table.names = static_cast<char**>(MemAlloc(sizeof(char*) * (count ? count : 1), true));
+  table.count = int32_t(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!entries[i].present) continue;
+    auto* script = new CScript();
+    script->m_name = entries[i].name;
+    script->m_code_index = entries[i].code_index;
+    table.scripts[i] = script;
+    table.names[i] = DuplicateCString(entries[i].name);
+  }
+  MemFree(entries);
+  return true;
+}
+
+VVObjectBase* MethodPrototype() {
+  ScriptTable& table = Table();
+  if (table.method_prototype) return table.method_prototype;
+  VVObjectBase* prototype =
+      VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
+  prototype->m_class_name = "[[Method]]";
+  prototype->m_flags |= kObjectExtensible;
+  AddToObjectContainer(prototype);
+  table.method_prototype = prototype;
+  return prototype;
+}
+
+void ForgetMethodPrototype() { Table().method_prototype = nullptr; }
+
+bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
+  ScriptTable& table = Table();
+  MethodPrototype();
+  for (int32_t i = 0; i < table.count; ++i) {
+    CScript* script = table.scripts[i];
+    if (!script || script->Prepare()) continue;
+    ReportRuntimeError("COMPILATION ERROR in Script: %s\n%s", script->m_name ? script->m_name : "", CodeErrorText());
+    return false;
+  }
+  table.global_code = static_cast<CCode**>(MemAlloc(sizeof(CCode*) * size_t(p_global_count > 0 ? p_global_count : 1), true));
+  table.global_count = p_global_count;
+  VVObjectBase* global = GCGlobalStruct();
+  for (int32_t j = 0; j < p_global_count; ++j) {
+    if (GetRunState().pending_room_change == kRoomChangeEndGame) break;
+    table.global_code[j] = new CCode(p_global_scripts[j], 0);
+    RValue result;
+    RValueInitUndefined(&result);
+    ExecuteCodeReportingError(global, global, table.global_code[j], &result, 0);
+    RValueFree(&result);
+  }
+  return true;
+}
+
+void Script_Free() {
+  ScriptTable& table = Table();
+  vm::DebugConsole().Output("Script_Free called with %d and global %d\n", table.count, table.global_count);
+  DestroyScripts(table);
+  for (int32_t j = 0; j < table.global_count; ++j) delete table.global_code[j];
+  MemFree(table.global_code);
+  table.global_code = nullptr;
+  table.global_count = 0;
+}
+
+int32_t GetScriptCount() { return Table().count; }
+
+CScript* GetScriptByIndex(int32_t p_index) {
+  const ScriptTable& table = Table();
+  return p_index >= 0 && p_index < table.count ? table.scripts[p_index] : nullptr;
+}
+
+bool ScriptExists(int32_t p_index) {
+  if (p_index >= kFirstScriptFunction) p_index -= kFirstScriptFunction;
+  return GetScriptByIndex(p_index) != nullptr;
+}
+
+int32_t FindScriptIndexByFullName(const char* p_name) {
+  const ScriptTable& table = Table();
+  for (int32_t i = table.count - 1; i >= 0; --i)
+    if (table.names[i] && std::strcmp(table.names[i], p_name) == 0) return i;
+  return -1;
+}
+
+int32_t FindScriptIndexByName(const char* p_name) {
+  const ScriptTable& table = Table();
+  for (int32_t i = table.count - 1; i >= 0; --i) {
+    const char* name = table.names[i];
+    if (!name) continue;
+    bool prefixed = std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0 &&
+                    std::strcmp(name + kScriptPrefixLength, p_name) == 0;
+    if (prefixed || std::strcmp(name, p_name) == 0) return kFirstScriptFunction + i;
+  }
+  return -1;
+}
+
+const char* GetScriptName(int32_t p_index) {
+  if (p_index >= kFirstScriptFunction) p_index -= kFirstScriptFunction;
+  const ScriptTable& table = Table();
+  if (p_index < 0 || p_index >= table.count || !table.names[p_index]) return "<undefined>";
+  return WithoutPrefix(table.names[p_index]);
+}
+
+CScript* FindScriptByFunction(CompiledFunction p_function) {
+  ScriptTable& table = Table();
+  if (!table.by_function) table.by_function = new FunctionScriptMap();
+  const void* key = reinterpret_cast<const void*>(p_function);
+  if (CScript** cached = table.by_function->Find(key)) return *cached;
+  CScript* found = nullptr;
+  for (int32_t i = 0; i < table.count && !found; ++i) {
+    CScript* script = table.scripts[i];
+    if (script && script->m_compiled && script->m_compiled->function == p_function) found = script;
+  }
+  table.by_function->Insert(key, found);
+  return found;
+}
+
+CScript* FindScriptByCodeIndex(int32_t p_code_index) {
+  ScriptTable& table = Table();
+  if (!table.by_code_index) table.by_code_index = new CodeScriptMap();
+  if (CScript** cached = table.by_code_index->Find(p_code_index)) return *cached;
+  CScript* found = nullptr;
+  for (int32_t i = 0; i < table.count && !found; ++i) {
+    CScript* script = table.scripts[i];
+    if (script && script->m_code && script->m_code->m_code_index == p_code_index) found = script;
+  }
+  table.by_code_index->Insert(p_code_index, found);
+  return found;
+}
+
+int32_t ListScriptIndices(int32_t* p_out, int32_t p_capacity) {
+  int32_t count = Table().count < p_capacity ? Table().count : p_capacity;
+  for (int32_t i = 0; i < count; ++i) p_out[i] = kFirstScriptFunction + i;
+  return count;
+}
+
+bool CallFunctionByIndex(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc,
+                         RValue* r_result, RValue* p_args) {
+  ArgumentsScope arguments(p_args, p_argc);
+  if (p_function >= kFirstScriptFunction) {
+    CScript* script = GetScriptByIndex(p_function - kFirstScriptFunction);
+    if (!script) return false;
+    if (script->m_code) {
+      bool ran = ExecuteCode(p_self, p_other, script->m_code, r_result, p_argc);
+      for (int i = 0; i < p_argc; ++i) {
+        RValueFree(&p_args[i]);
+        RValueInitUndefined(&p_args[i]);
+      }
+      return ran;
+    }
+    if (!script->m_compiled || !script->m_compiled->function) return false;
+    RValue** pointers = static_cast<RValue**>(NurseryAlloc(sizeof(RValue*) * size_t(p_argc > 0 ? p_argc : 1), 8));
+    for (int i = 0; i < p_argc; ++i) pointers[i] = &p_args[i];
+    script->m_compiled->function(p_self, p_other, *r_result, p_argc, pointers);
+    return true;
+  }
+  const BuiltinFunction* entry = BuiltinFunctionAt(p_function);
+  if (!entry) return false;
+  CurrentBuiltinScope running(entry);
+  FrameScope frame(entry->name, -1);
+  entry->function(*r_result, p_self, p_other, p_argc, p_args);
+  return true;
+}
+
+bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result,
+                                 ArrayRecord* p_args) {
+  return CallFunctionByIndex(p_function, p_self, p_other, p_args ? p_args->m_length : 0, r_result,
+                             p_args ? p_args->m_elements : nullptr);
+}
+
+const char* CodeErrorText() { return StringText(Table().code_error); }
+
+CurrentArguments& GetCurrentArguments() { return Table().arguments; }
+
+}  // namespace script
