@@ -49,6 +49,8 @@ class IBuffer {
   virtual void Seek(size_t p_position) = 0;
   // True when nothing is left to read.
   virtual bool AtEnd() const = 0;
+  // True once a read asked for more than was left (sticky until the next Seek).
+  virtual bool Overran() const = 0;
 };
 
 // A buffer that grows as it is written (alignment 1).
@@ -73,7 +75,13 @@ class GrowBuffer final : public IBuffer {
 
   size_t Tell() const override { return m_position; }
   bool AtEnd() const override { return m_position >= m_used; }
-  void Seek(size_t p_position) override { m_position = p_position < m_used ? p_position : m_used; }
+  void Seek(size_t p_position) override {
+    m_position = p_position < m_used ? p_position : m_used;
+    m_overran = false;
+  }
+  bool Overran() const override { return m_overran; }
+  // Writes raw bytes at the position.
+  void Append(const void* p_bytes, size_t p_count) { WriteBytes(p_bytes, p_count); }
   size_t Size() const { return m_used; }
   const unsigned char* Data() const { return m_data; }
 
@@ -91,6 +99,7 @@ class GrowBuffer final : public IBuffer {
   size_t m_used = 0;
   size_t m_capacity = 0;
   size_t m_position = 0;
+  bool m_overran = false;
 };
 
 }  // namespace data

@@ -26,6 +26,7 @@ void GrowBuffer::WriteBytes(const void* p_bytes, size_t p_count) {
 bool GrowBuffer::ReadBytes(void* p_out, size_t p_count) {
   if (m_position + p_count > m_used) {
     m_position = m_used;
+    m_overran = true;
     return false;
   }
   std::memcpy(p_out, m_data + m_position, p_count);
@@ -40,7 +41,10 @@ void GrowBuffer::WriteString(const char* p_text) {
 }
 
 char* GrowBuffer::ReadString() {
-  if (m_position >= m_used) return nullptr;
+  if (m_position >= m_used) {
+    m_overran = true;
+    return nullptr;
+  }
   const void* end = std::memchr(m_data + m_position, 0, m_used - m_position);
   size_t length = end ? static_cast<const unsigned char*>(end) - (m_data + m_position) : m_used - m_position;
   auto* text = static_cast<char*>(script::MemAlloc(length + 1, false));
@@ -48,6 +52,7 @@ char* GrowBuffer::ReadString() {
   std::memcpy(text, m_data + m_position, length);
   text[length] = '\0';
   m_position += end ? length + 1 : length;
+  if (!end) m_overran = true;  // the text ran into the end of the buffer
   return text;
 }
 

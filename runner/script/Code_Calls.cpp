@@ -14,6 +14,7 @@
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
+#include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Access.h"
 
 namespace script {
@@ -95,11 +96,16 @@ void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_r
                         RValue** p_args) {
   ArgumentCopies arguments(p_argc);
   for (int i = 0; i < p_argc; ++i) std::memcpy(&arguments.Values()[i], p_args[i], sizeof(RValue));
-  RValueFree(&r_result);
-  RValueInitUndefined(&r_result);
+  // The built-in writes a fresh value: the caller's result may be one of the arguments, which
+  // must stay intact until the built-in has read it.
+  ScopedRValue fresh;
   const BuiltinFunction* entry = BuiltinFunctionAt(p_index);
-  CurrentBuiltinScope running(entry);
-  entry->function(r_result, p_self, p_other, p_argc, arguments.Values());
+  {
+    CurrentBuiltinScope running(entry);
+    entry->function(*fresh.Get(), p_self, p_other, p_argc, arguments.Values());
+  }
+  RValueFree(&r_result);
+  r_result = fresh.Release();
 }
 
 void CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, CScriptRef* p_method, int p_argc,

@@ -1,5 +1,6 @@
 #include "runner/script/Code_Main.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "runner/script/Error_Report.h"
@@ -49,6 +50,11 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
     m_compiled = site;
     m_name = site->name ? site->name : "";
     m_is_script = StartsWith(m_name, "tsl_Script") || StartsWith(m_name, "tsl_GlobalScript");
+  } else if (const CompiledCodeLinkRecord* link = LinkRecord(); link && p_code_index >= 0) {
+    // Never read past the compiled code's table: the block refuses to run instead.
+    m_outside_table = true;
+    ReportRuntimeError("Code index %d is outside the compiled code table (%d entries)", m_code_index,
+                       link->code_count);
   }
   if (p_code_index >= 0) {
     CodeTable& table = Table();
@@ -113,6 +119,12 @@ bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RVa
   if (p_code->m_kind == 3) {
     RValueAssign(r_result, &p_code->m_value);
     return true;
+  }
+  if (p_code->m_outside_table) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Code index %d is outside the compiled code table", p_code->m_code_index);
+    SetCodeErrorText(text);
+    return false;
   }
   const CallSite* site = p_code->m_compiled;
   if (!site) return true;  // bytecode runs through the interpreter, which this runner does not carry yet

@@ -31,6 +31,7 @@ class CCode {
   int32_t m_code_index = -1;
   const CallSite* m_compiled = nullptr;
   bool m_unlisted = false;
+  bool m_outside_table = false;  // its code index names no entry of the compiled code
   bool m_is_script = false;
   uint16_t m_locals = 0;
   uint16_t m_arguments = 0;

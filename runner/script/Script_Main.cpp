@@ -312,6 +312,7 @@ bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObj
 }
 
 const char* CodeErrorText() { return StringText(Table().code_error); }
+void SetCodeErrorText(const char* p_text) { RValueSetStringCopy(&Table().code_error, p_text); }
 
 CurrentArguments& GetCurrentArguments() { return Table().arguments; }
 

@@ -61,6 +61,7 @@ bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObj
 
 // The text of the last failed code-block run.
 const char* CodeErrorText();
+void SetCodeErrorText(const char* p_text);
 
 // The argument array and count that running code reads its arguments from.
 struct CurrentArguments {

@@ -19,6 +19,12 @@ class ScopedRValue {
 
   [[nodiscard]] RValue* Get() { return &m_value; }
   [[nodiscard]] const RValue& Value() const { return m_value; }
+  // Hands the value over (the scope then holds undefined).
+  [[nodiscard]] RValue Release() {
+    RValue value = m_value;
+    RValueInitUndefined(&m_value);
+    return value;
+  }
 
  private:
   RValue m_value;

@@ -132,40 +132,65 @@ void WriteGlobalsToBuffer(data::IBuffer* p_buffer) {
   });
 }
 
+namespace {
+
+// A saved form read into staging before anything of the running game changes.
+struct StagedGlobals {
+  std::vector<RValue> globals;
+  std::vector<uint8_t> flags;
+  std::vector<std::pair<int32_t, RValue>> records;
+
+  StagedGlobals() = default;
+  StagedGlobals(const StagedGlobals&) = delete;
+  StagedGlobals& operator=(const StagedGlobals&) = delete;
+  ~StagedGlobals() {
+    for (RValue& value : globals) RValueFree(&value);
+    for (auto& record : records) RValueFree(&record.second);
+  }
+};
+
+// Reads the whole saved form; false when it ends early or its counts do not fit the game.
+bool StageGlobals(data::IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_count, StagedGlobals& r_staged) {
+  if (p_buffer->ReadS32() != p_global_count) return false;
+  for (int32_t slot = 0; slot < p_global_count && !p_buffer->Overran(); ++slot) {
+    r_staged.globals.emplace_back();
+    RValueReadFromBuffer(&r_staged.globals.back(), p_buffer);
+  }
+  int32_t flag_count = p_buffer->ReadS32();
+  if (flag_count < 0) return false;
+  // Each flag takes four bytes: a count larger than the buffer holds stops at its end.
+  for (int32_t i = 0; i < flag_count && !p_buffer->Overran(); ++i)
+    r_staged.flags.push_back(p_buffer->ReadS32() != 0 ? 1 : 0);
+  int32_t record_count = p_buffer->ReadS32();
+  if (record_count < 0 || uint32_t(record_count) != p_map_count) return false;
+  for (int32_t i = 0; i < record_count && !p_buffer->Overran(); ++i) {
+    int32_t slot = p_buffer->ReadS32();
+    r_staged.records.emplace_back(slot, RValue{});
+    RValueReadFromBuffer(&r_staged.records.back().second, p_buffer);
+  }
+  return !p_buffer->Overran();
+}
+
+}  // namespace
+
 bool ReadGlobalsFromBuffer(data::IBuffer* p_buffer) {
   GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();
-  if (p_buffer->ReadS32() != tables.global_count || !global) {
+  StagedGlobals staged;
+  uint32_t map_count = global && global->m_variables ? global->m_variables->Used() : 0;
+  if (!global || !StageGlobals(p_buffer, tables.global_count, map_count, staged)) {
     ReportRuntimeError("Save game format has changed");
     return false;
   }
-  for (int32_t slot = 0; slot < tables.global_count; ++slot) {
-    RValue value;
-    RValueReadFromBuffer(&value, p_buffer);
-    GcContextScope context(global);
-    RValueAssign(global->GetOrCreateMapVariable(slot), &value);
-    RValueFree(&value);
-  }
-  int32_t flag_count = p_buffer->ReadS32();
-  if (flag_count < 0) flag_count = 0;
-  // The table is sized by what the buffer holds: each flag takes four bytes.
-  std::vector<uint8_t> flags;
-  for (int32_t i = 0; i < flag_count && !p_buffer->AtEnd(); ++i) flags.push_back(p_buffer->ReadS32() != 0 ? 1 : 0);
+  GcContextScope context(global);
+  for (int32_t slot = 0; slot < tables.global_count; ++slot)
+    RValueAssign(global->GetOrCreateMapVariable(slot), &staged.globals[size_t(slot)]);
   MemFree(tables.flags);
-  tables.flags = flags.empty() ? nullptr : static_cast<uint8_t*>(MemAlloc(flags.size(), false));
-  if (tables.flags) std::memcpy(tables.flags, flags.data(), flags.size());
-  tables.flag_count = int32_t(flags.size());
-
-  int32_t records = p_buffer->ReadS32();
-  if (records != int32_t(global->m_variables ? global->m_variables->Used() : 0))
-    ReportRuntimeError("Save game format has changed");
-  for (int32_t i = 0; i < records && !p_buffer->AtEnd(); ++i) {
-    int32_t slot = p_buffer->ReadS32();
-    RValue value;
-    RValueReadFromBuffer(&value, p_buffer);
-    if (global->m_slot_count != 0) StoreKeepingFlags(global, slot, kArrayWholeValue, &value);
-    RValueFree(&value);
-  }
+  tables.flags = staged.flags.empty() ? nullptr : static_cast<uint8_t*>(MemAlloc(staged.flags.size(), false));
+  if (tables.flags) std::memcpy(tables.flags, staged.flags.data(), staged.flags.size());
+  tables.flag_count = int32_t(staged.flags.size());
+  if (global->m_slot_count != 0)
+    for (auto& [slot, value] : staged.records) StoreKeepingFlags(global, slot, kArrayWholeValue, &value);
   return true;
 }
 

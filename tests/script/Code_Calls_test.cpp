@@ -378,3 +378,40 @@ TEST_F(CallsTest, AGlobalScriptThatEndsTheGameStopsTheRest) {
 
 }  // namespace
 }  // namespace script
+
+namespace script {
+namespace {
+
+TEST_F(CallsTest, ABlockOutsideTheCompiledCodeTableRefusesToRun) {
+  testing::internal::CaptureStdout();
+  CCode outside(57, 0);
+  RValue result;
+  RValueInitUndefined(&result);
+  EXPECT_FALSE(ExecuteCodeReportingError(m_global, m_global, &outside, &result, 0));
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("Code index 57 is outside the compiled code table (3 entries)"), std::string::npos) << output;
+  EXPECT_EQ(g_seen.calls, 0);
+}
+
+// A built-in may be handed one of its own arguments as the result: it still reads the argument.
+TEST_F(CallsTest, ABuiltinWhoseResultIsItsArgumentReadsTheArgument) {
+  static std::string read;
+  ClearBuiltinFunctions();
+  RegisterBuiltinFunction(
+      "echo",
+      [](RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+        read = StringText(p_args[0]);
+        RValueSetStringCopy(&r_result, "replaced");
+      },
+      1);
+  RValue value;
+  RValueInitStringCopy(&value, "argument");
+  RValue* args[] = {&value};
+  CallBuiltinByIndex(m_global, m_global, value, 1, 0, args);
+  EXPECT_EQ(read, "argument");
+  EXPECT_STREQ(StringText(value), "replaced");
+  RValueFree(&value);
+}
+
+}  // namespace
+}  // namespace script

@@ -309,3 +309,48 @@ TEST_F(GlobalsTest, TheSavedFormRoundTripsAndRefusesAnotherGlobalCount) {
 
 }  // namespace
 }  // namespace script
+
+namespace script {
+namespace {
+
+TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
+  RValue text;
+  RValueInitStringCopy(&text, "kept");
+  SetGlobalVariable(0, kNoElementIndex, &text);
+  data::GrowBuffer saved;
+  WriteGlobalsToBuffer(&saved);
+  const unsigned char* bytes = saved.Data();
+  size_t size = saved.Size();
+
+  RValue changed;
+  RValueInitReal(&changed, 5);
+  for (size_t cut : {size_t(4), size / 2, size - 1}) {
+    SCOPED_TRACE(cut);
+    SetGlobalVariable(0, kNoElementIndex, &changed);
+    data::GrowBuffer truncated;
+    truncated.Append(bytes, cut);
+    truncated.Seek(0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReadGlobalsFromBuffer(&truncated));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Save game format has changed"), std::string::npos);
+    EXPECT_EQ(m_global->FindVariable(0)->val, 5.0) << "nothing changed";
+  }
+  // A record count that does not match the game's globals.
+  data::GrowBuffer liar;
+  liar.WriteS32(2);
+  liar.WriteU32(uint32_t(ValueKind::Real));
+  liar.WriteF64(1);
+  liar.WriteU32(uint32_t(ValueKind::Real));
+  liar.WriteF64(2);
+  liar.WriteS32(0);    // no flags
+  liar.WriteS32(999);  // claims 999 records
+  liar.Seek(0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ReadGlobalsFromBuffer(&liar));
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_EQ(m_global->FindVariable(0)->val, 5.0);
+  RValueFree(&text);
+}
+
+}  // namespace
+}  // namespace script
