@@ -1,0 +1,212 @@
+// `wadtool list`, run as the real executable on files written here.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_List.h"
+#include "tools/wad/Wad_Writer.h"
+
+extern char** environ;
+
+namespace wad {
+namespace {
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with an argument vector (no shell) and collects both output streams.
+RunResult RunWadtool(const std::vector<std::string>& p_args) {
+  RunResult result;
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+  std::vector<char*> argv;
+  std::string tool = WADTOOL_PATH;
+  argv.push_back(tool.data());
+  std::vector<std::string> args = p_args;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << tool;
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return result;
+  }
+
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+class Wadtool : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wadtool_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+  }
+  std::string Write(const std::string& p_name, const std::vector<uint8_t>& p_bytes) {
+    std::filesystem::path path = m_dir / p_name;
+    EXPECT_TRUE(WriteFileBytes(path, p_bytes));
+    return path.string();
+  }
+
+  std::filesystem::path m_dir;
+};
+
+Blob Filled(size_t p_size) {
+  Blob blob;
+  blob.Zeros(p_size);
+  return blob;
+}
+
+TEST_F(Wadtool, ListPrintsTagOffsetAndSizeOfEveryChunk) {
+  WadWriter writer;
+  writer.AddChunk("AAAA", Filled(12));
+  writer.AddChunk("BBBB", Filled(0));
+  writer.AddChunk(
+      "C\x01"
+      "C\\",
+      Filled(5));
+  WadFile file = writer.Finish();
+  ASSERT_TRUE(file.Ok()) << file.error;
+
+  RunResult run = RunWadtool({"list", Write("game.win", file.bytes)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "AAAA 8 12\nBBBB 28 0\nC\\x01C\\x5C 36 5\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Wadtool, ListAgreesWithTheWriterOnABuiltGameFile) {
+  WadWriter writer;
+  AddGeneralSettings(writer, Gen8Desc{});
+  writer.AddStringTable();
+  AddOptions(writer, OptionsDesc{});
+  WadFile file = writer.Finish();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  std::string expected;
+  for (const ChunkPlace& chunk : file.chunks) expected += FormatChunkLine(chunk) + "\n";
+
+  RunResult run = RunWadtool({"list", Write("data.win", file.bytes)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.out.rfind("GEN8 8 ", 0), 0u);
+}
+
+struct BadFile {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  const char* reason_part;
+};
+
+std::vector<BadFile> BadFiles() {
+  WadWriter writer;
+  writer.AddChunk("AAAA", Filled(16));
+  writer.AddChunk("BBBB", Filled(8));
+  const std::vector<uint8_t> good = writer.Finish().bytes;  // 8 + 24 + 16 = 48 bytes
+
+  auto with_u32 = [](std::vector<uint8_t> p_bytes, size_t p_at, uint32_t p_value) {
+    for (size_t i = 0; i < 4; ++i) p_bytes[p_at + i] = static_cast<uint8_t>(p_value >> (8 * i));
+    return p_bytes;
+  };
+  auto cut = [&](size_t p_size) {  // the file cut short, its container size made to match
+    return with_u32(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(p_size)), 4,
+                    static_cast<uint32_t>(p_size - 8));
+  };
+  std::vector<uint8_t> garbage(64);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
+
+  return {
+      {"empty file", {}, "too short"},
+      {"tag only", {'F', 'O', 'R', 'M'}, "too short"},
+      {"garbage", garbage, "FORM"},
+      {"container size one short", with_u32(good, 4, 39), "container size"},
+      {"container size one long", with_u32(good, 4, 41), "container size"},
+      {"container size SIZE_MAX", with_u32(good, 4, 0xFFFFFFFF), "container size"},
+      {"truncated payload", cut(44), "declares 8 bytes"},
+      {"truncated chunk header", cut(35), "cut off"},
+      {"chunk size 0xFFFFFFFF", with_u32(good, 12, 0xFFFFFFFF), "declares 4294967295"},
+      {"chunk size past the end", with_u32(good, 36, 9), "declares 9"},
+  };
+}
+
+TEST_F(Wadtool, ListRefusesMalformedFilesWithExitCodeOneAndAMessage) {
+  for (const BadFile& c : BadFiles()) {
+    RunResult run = RunWadtool({"list", Write("bad.win", c.bytes)});
+    EXPECT_EQ(run.exit_code, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err.rfind("wadtool: ", 0), 0u) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("not a valid FORM container"), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.reason_part), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(ListChunks(c.bytes).Ok()) << c.name;
+  }
+}
+
+TEST_F(Wadtool, AMissingFileExitsOneAndWrongUsageExitsTwo) {
+  RunResult missing = RunWadtool({"list", (m_dir / "absent.win").string()});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+  RunResult directory = RunWadtool({"list", m_dir.string()});
+  EXPECT_EQ(directory.exit_code, 1) << directory.err;
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"list"}, {"show", "x"}}) {
+    RunResult usage = RunWadtool(args);
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_NE(usage.err.find("usage: wadtool list FILE"), std::string::npos) << usage.err;
+  }
+}
+
+}  // namespace
+}  // namespace wad
