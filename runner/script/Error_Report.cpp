@@ -2,37 +2,221 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
 
+#include "runner/script/Code_StackTrace.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/Script_Exception.h"
+#include "runner/script/String_Record.h"
 #include "runner/vm/Console.h"
 
 namespace script {
 
 namespace {
-constexpr size_t kErrorMessageSize = 1024;
-bool g_pending_error = false;
+
+constexpr size_t kMessageSize = 1024;
+constexpr size_t kHeaderSize = 32768;
+constexpr const char kFormRule[] = "___________________________________________";
+
+struct ErrorRecords {
+  ErrorState state;
+  ErrorContext context;
+  ErrorServices services;
+  RValue last_error;  // a string, or undefined
+  // The error form: the text the dialog shows and whether it offers "Ignore".
+  char* form_text = nullptr;
+  bool form_allows_ignore = false;
+
+  ErrorRecords() { RValueInitUndefined(&last_error); }
+};
+
+ErrorRecords& Records() {
+  static ErrorRecords* records = new ErrorRecords();
+  return *records;
+}
+
+const char* OrDefault(const char* (*p_lookup)(int32_t), int32_t p_index, const char* p_default) {
+  const char* name = p_lookup ? p_lookup(p_index) : nullptr;
+  return name ? name : p_default;
+}
+
+// The header naming where the game was, with the message.
+std::string ComposeHeader(const char* p_message) {
+  const ErrorRecords& records = Records();
+  const ErrorContext& where = records.context;
+  const ErrorServices& names = records.services;
+  char header[kHeaderSize];
+  int action = where.action_index + 1;
+  switch (where.event_type) {
+    case kEventRoomCreationCode:
+      std::snprintf(header, sizeof header, "FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n",
+                    OrDefault(names.room_name, where.room_index, "<undefined>"), p_message);
+      break;
+    case kEventShaderCompile:
+      std::snprintf(header, sizeof header, "%s%s\n\n\n%s\n",
+                    where.fragment_shader ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                                          : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ",
+                    where.shader_name ? where.shader_name : "", p_message);
+      break;
+    case kEventTimelineMoment:
+      std::snprintf(header, sizeof header, "ERROR in action number %d\nat time step%d of time line %s:\n%s", action,
+                    where.event_subtype, OrDefault(names.timeline_name, where.object_index, "<undefined>"),
+                    p_message);
+      break;
+    default: {
+      const char* event = names.event_name ? names.event_name(where.event_type, where.event_subtype) : nullptr;
+      std::snprintf(header, sizeof header, "ERROR in action number %d\nof %s for object %s:\n%s", action,
+                    event ? event : "<Unknown Event>", OrDefault(names.object_name, where.object_index, "<undefined>"),
+                    p_message);
+      break;
+    }
+  }
+  return header;
+}
+
+// One text per frame of the chain, innermost first: "name (line n)", or the bare name.
+int32_t CollectStack(char** out_lines, int32_t p_capacity) {
+  int32_t count = 0;
+  for (StackTraceFrame* frame = StackTraceInnermost(); frame && count < p_capacity; frame = frame->previous) {
+    char line[512];
+    if (frame->line >= 0)
+      std::snprintf(line, sizeof line, "%s (line %d)", frame->name, frame->line);
+    else
+      std::snprintf(line, sizeof line, "%s", frame->name);
+    out_lines[count++] = DuplicateCString(line);
+  }
+  return count;
+}
+
+int32_t StackDepth() {
+  int32_t depth = 0;
+  for (StackTraceFrame* frame = StackTraceInnermost(); frame; frame = frame->previous) ++depth;
+  return depth;
+}
+
 }  // namespace
 
-bool PendingError() { return g_pending_error; }
-void ClearPendingError() { g_pending_error = false; }
+ErrorState& GetErrorState() { return Records().state; }
+ErrorContext& GetErrorContext() { return Records().context; }
+ErrorServices& GetErrorServices() { return Records().services; }
+const char* LastErrorText() { return StringText(Records().last_error); }
+void SetLastErrorText(const char* p_text) { RValueSetStringCopy(&Records().last_error, p_text ? p_text : ""); }
 
-// Before the game's code is loaded there is no script to catch an error: it is printed.
+SuppressErrorsScope::SuppressErrorsScope()
+    : m_suppressed(GetErrorState().suppressed), m_pending(GetErrorState().pending) {
+  GetErrorState().suppressed = true;
+}
+
+SuppressErrorsScope::~SuppressErrorsScope() {
+  GetErrorState().suppressed = m_suppressed;
+  GetErrorState().pending = m_pending;
+}
+
 void ReportRuntimeError(const char* p_format, ...) {
-  char message[kErrorMessageSize];
+  ErrorState& state = GetErrorState();
+  if (state.suppressed) {
+    state.pending = true;
+    return;
+  }
+  char message[kMessageSize];
   va_list args;
   va_start(args, p_format);
   std::vsnprintf(message, sizeof message, p_format, args);
   va_end(args);
-  vm::ReleaseConsole().Output("ERROR!!! :: %s\n", message);
+  if (!state.suppressed) ThrowRuntimeError(message, true, false);
+}
+
+void ThrowRuntimeError(const char* p_message, bool p_fatal, bool p_show_only) {
+  const char* message = p_message ? p_message : "";
+  std::string long_message = ComposeHeader(message) + "\n";
+  if (!p_show_only && GetErrorState().game_code_loaded) {
+    int32_t depth = StackDepth();
+    char** lines = static_cast<char**>(RuntimeAlloc(sizeof(char*) * size_t(depth > 0 ? depth : 1)));
+    int32_t count = CollectStack(lines, depth);
+    StackTraceFrame* innermost = StackTraceInnermost();
+    RValue exception;
+    RValueInitUndefined(&exception);
+    MakeScriptExceptionStruct(&exception, message, long_message.c_str(), innermost ? innermost->name : "unknown",
+                              0, lines, count);
+    RuntimeFree(lines);
+    VVTSLException thrown(exception);
+    RValueFree(&exception);
+    throw thrown;
+  }
+  ShowErrorMessage(long_message.c_str(), p_fatal);
+}
+
+void ShowErrorMessage(const char* p_text, bool p_fatal) {
+  ErrorRecords& records = Records();
+  ErrorState& state = records.state;
+  const ErrorServices& services = records.services;
+  if (state.fatal_shown) return;
+  bool fatal = state.always_fatal || p_fatal;
+  if (!state.headless) {
+    if (services.prepare_modal) services.prepare_modal();
+    if (!state.headless && state.show_errors) {
+      if (fatal)
+        (void)ShowErrorForm(p_text, false);
+      else
+        fatal = ShowErrorForm(p_text, true);
+    }
+  }
+  if (services.clear_input) services.clear_input();
+  SetLastErrorText(p_text);
+  if (!state.suppressed) vm::ReleaseConsole().Output("ERROR!!! :: %s\n", p_text);
+  state.shown = true;
+  if (!fatal) return;
+  state.fatal_shown = true;
+  GetRunState().pending_room_change = kRoomChangeEndGameError;
+  if (services.post_quit) services.post_quit();
+}
+
+char* LayoutErrorFormText(const char* p_text) {
+  size_t length = std::strlen(p_text);
+  size_t limit = length * 2 + 256;
+  std::string dialog = std::string("\r\n") + kFormRule + "\r\n";
+  std::string line;
+  auto append = [&](std::string& r_text, const std::string& p_piece) {
+    if (r_text.size() < limit) r_text.append(p_piece, 0, limit - r_text.size());
+  };
+  for (size_t i = 0; i < length; ++i) {
+    char character = p_text[i];
+    if (character == '\t') {
+      append(line, "       ");
+    } else if (character == '\r' || character == '\n') {
+      append(dialog, line + "\r\n");
+      line.clear();
+      if (p_text[i + 1] == '\r' || p_text[i + 1] == '\n') ++i;
+    } else {
+      append(line, std::string(1, character));
+    }
+  }
+  append(dialog, line);
+  return DuplicateCString(dialog.c_str());
+}
+
+bool ShowErrorForm(const char* p_text, bool p_allow_ignore) {
+  ErrorRecords& records = Records();
+  const ErrorServices& services = records.services;
+  if (services.prepare_modal) services.prepare_modal();
+  RuntimeFree(records.form_text);
+  records.form_text = LayoutErrorFormText(p_text);
+  records.form_allows_ignore = p_allow_ignore;
+  if (services.debugger_break && services.debugger_break(records.form_text)) return false;
+  return services.show_dialog ? services.show_dialog(records.form_text, p_allow_ignore) : false;
 }
 
 void HandleUncaughtException() {
   try {
     throw;
+  } catch (const VVTSLException& p_exception) {
+    ReportUnhandledException(p_exception.Value());
   } catch (const std::exception& p_error) {
-    vm::ReleaseConsole().Output("ERROR!!! :: uncaught exception: %s\n", p_error.what());
+    ShowErrorMessage(p_error.what(), true);
   } catch (...) {
-    vm::ReleaseConsole().Output("ERROR!!! :: uncaught exception\n");
+    ShowErrorMessage("unknown exception", true);
   }
 }
 

@@ -215,6 +215,8 @@ VVObjectBase* StructPrototype() {
   prototype->m_get_member = g_default_hooks.get;
   g_struct_prototype = prototype;
   AddToObjectContainer(prototype);
+  // Its hidden "toString" renders structs; added once the prototype is kept by the container.
+  if (g_default_hooks.install_to_string) g_default_hooks.install_to_string(prototype);
   return prototype;
 }
 

@@ -19,6 +19,18 @@ using ObjectHashSet = RobinHoodMap<const VVObjectBase*, VVObjectBase*, PointerKe
 using CompiledFunction = RValue& (*)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
                                      int p_argc, RValue** p_args);
 
+class CScriptRef;
+// The answer of a has-instance hook (the instanceof test of a "Function" object).
+enum class HasInstanceAnswer : int32_t {
+  No = 0,
+  Yes = 1,
+  NotAnObject = 2,  // the function has no "prototype" object to look for
+};
+using HasInstanceHook = HasInstanceAnswer (*)(CScriptRef* p_function, const RValue& p_value);
+// Makes the object `new` gives for p_method (result, method, other, argument count, arguments).
+using ConstructHook = void (*)(RValue* r_result, CScriptRef* p_method, VVObjectBase* p_other, int32_t p_argc,
+                               RValue* p_args);
+
 // A method value: a built-in or a script function, optionally bound to a self.
 class CScriptRef final : public VVObjectBase {
  public:
@@ -34,8 +46,8 @@ class CScriptRef final : public VVObjectBase {
   RValue m_value;      // marked with the method
   RValue m_bound_self;  // unset when unbound, else a struct value
   VVObjectBase* m_static_struct = nullptr;  // also the prototype of objects it constructs
-  void* m_has_instance = nullptr;
-  void* m_construct = nullptr;
+  HasInstanceHook m_has_instance = nullptr;
+  ConstructHook m_construct = nullptr;
   const char* m_name = nullptr;
 };
 
@@ -101,6 +113,8 @@ struct DefaultMemberHooks {
   GetMemberHook get = nullptr;
   DeleteMemberHook remove = nullptr;
   DefineMemberHook define = nullptr;
+  // Gives a prototype the hidden "toString" member that renders structs.
+  void (*install_to_string)(VVObjectBase* p_prototype) = nullptr;
 };
 DefaultMemberHooks& GetDefaultMemberHooks();
 

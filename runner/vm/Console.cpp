@@ -1,16 +1,21 @@
 #include "runner/vm/Console.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace vm {
 
 namespace {
 
 constexpr size_t kConsoleBufferSize = 4096;
+constexpr size_t kStreamPieceSize = 16384;
 
 ConsoleSettings g_settings;
 constinit TConsole g_release_console(ConsoleFile::Release);
 constinit TConsole g_debug_console(ConsoleFile::Debug);
+constinit std::mutex g_output_lock;
 
 void AppendToFile(const std::string& p_path, const char* p_text) {
   if (p_path.empty()) return;
@@ -51,19 +56,64 @@ void TConsole::OutputV(const char* p_format, va_list p_args) {
   std::vsnprintf(text, sizeof text, p_format, p_args);
 
   const ConsoleSettings& settings = g_settings;
+  if (settings.debugger_forward) settings.debugger_forward(text);
   if (settings.log_listener) settings.log_listener(text);
-  if (settings.output_debug_string) std::fputs(text, stderr);
-  AppendToFile(m_file == ConsoleFile::Release ? settings.output_file : settings.debug_output_file,
-               text);
-
   char folded[kConsoleBufferSize];
   size_t length = FoldLineBreaks(text, folded, sizeof folded);
+  std::scoped_lock guard(g_output_lock);
+  if (settings.output_debug_string) std::fputs(text, stderr);
+  AppendToFile(m_file == ConsoleFile::Release ? settings.output_file : settings.debug_output_file, text);
   std::fwrite(folded, 1, length, stdout);
   std::fflush(stdout);
+}
+
+void DummyConsole::OutputV(const char* p_format, va_list p_args) {
+  if (g_settings.debug_output_file.empty()) return;
+  g_debug_console.OutputV(p_format, p_args);
+}
+
+TErrStreamConsole::TErrStreamConsole()
+    : m_text(static_cast<char*>(std::malloc(kInitialCapacity))), m_capacity(kInitialCapacity) {
+  if (m_text) m_text[0] = '\0';
+}
+
+TErrStreamConsole::~TErrStreamConsole() { std::free(m_text); }
+
+void TErrStreamConsole::OutputV(const char* p_format, va_list p_args) { AppendV(p_format, p_args); }
+
+const char* TErrStreamConsole::Append(const char* p_format, ...) {
+  va_list args;
+  va_start(args, p_format);
+  const char* piece = AppendV(p_format, args);
+  va_end(args);
+  return piece;
+}
+
+const char* TErrStreamConsole::AppendV(const char* p_format, va_list p_args) {
+  if (!p_format || !m_text) return m_text;
+  char piece[kStreamPieceSize];
+  int formatted = std::vsnprintf(piece, sizeof piece, p_format, p_args);
+  size_t length = formatted < 0 ? 0 : (size_t(formatted) < sizeof piece ? size_t(formatted) : sizeof piece - 1);
+  if (m_length + length + 2 >= m_capacity) {
+    size_t capacity = m_capacity + length + 1024;
+    char* grown = static_cast<char*>(std::realloc(m_text, capacity));
+    if (!grown) return m_text + m_length;
+    m_text = grown;
+    m_capacity = capacity;
+  }
+  char* start = m_text + m_length;
+  std::memcpy(start, piece, length);
+  m_length += length;
+  m_text[m_length] = '\0';
+  return start;
 }
 
 ConsoleSettings& GetConsoleSettings() { return g_settings; }
 TConsole& ReleaseConsole() { return g_release_console; }
 TConsole& DebugConsole() { return g_debug_console; }
+DummyConsole& StartupConsole() {
+  static DummyConsole console;
+  return console;
+}
 
 }  // namespace vm

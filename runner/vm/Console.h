@@ -2,15 +2,20 @@
 // Consoles: every line the runner logs goes through one of these small objects.
 //
 // `TConsole` is the printing console. Two exist for the whole run: the release console
-// (writes to the file of `-output` when given) and the debug console (file of `-debugoutput`).
-// Each piece of text is cut to 4095 characters, appended to the console's file when one is
-// set (the file is opened and closed per call so that a crash loses nothing), and written to
-// standard output with "\r\n" and "\n\r" folded to "\n", then flushed.
+// (appends to the file of `-output` when given) and the debug console (file of `-debugoutput`).
+// Each piece of text is cut to 4095 characters, handed to the log listener and the debugger
+// link when they are installed, appended to the console's file (opened and closed per call so
+// that a crash loses nothing), and written to standard output with "\r\n" and "\n\r" folded to
+// "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is given, and
+// then behaves as the debug console.
 //
-// Threads: any thread may print; the buffers live on the stack. File and standard-output
-// writes are not serialised beyond what stdio does.
+// `TErrStreamConsole` builds a text in memory (error reports).
+//
+// Threads: any thread may print; a printing console writes its file and standard output under
+// one lock, so lines from several threads never interleave.
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 namespace vm {
@@ -34,8 +39,9 @@ enum class ConsoleFile : unsigned char {
 struct ConsoleSettings {
   std::string output_file;        // empty: `-output` not given
   std::string debug_output_file;  // empty: `-debugoutput` not given
-  bool output_debug_string = false;
+  bool output_debug_string = false;  // -outputdebugstring: also to standard error
   void (*log_listener)(const char* p_text) = nullptr;
+  void (*debugger_forward)(const char* p_text) = nullptr;  // while the debugger link forwards
 };
 
 class TConsole final : public tagIConsole {
@@ -47,9 +53,40 @@ class TConsole final : public tagIConsole {
   ConsoleFile m_file;
 };
 
+// The start-up console: silent unless `-debugoutput` was given.
+class DummyConsole final : public tagIConsole {
+ public:
+  void OutputV(const char* p_format, va_list p_args) override;
+};
+
+// Builds a text in memory; the console owns the text.
+class TErrStreamConsole final : public tagIConsole {
+ public:
+  static constexpr size_t kInitialCapacity = 102400;
+
+  TErrStreamConsole();
+  ~TErrStreamConsole() override;
+  TErrStreamConsole(const TErrStreamConsole&) = delete;
+  TErrStreamConsole& operator=(const TErrStreamConsole&) = delete;
+
+  void OutputV(const char* p_format, va_list p_args) override;
+  // Appends and returns where the appended piece starts inside the text.
+  const char* Append(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+  const char* GetText() const { return m_text; }
+  size_t Capacity() const { return m_capacity; }
+
+ private:
+  const char* AppendV(const char* p_format, va_list p_args);
+
+  char* m_text;
+  size_t m_length = 0;
+  size_t m_capacity;
+};
+
 ConsoleSettings& GetConsoleSettings();
 TConsole& ReleaseConsole();
 TConsole& DebugConsole();
+DummyConsole& StartupConsole();
 
 // Copies p_text into p_out (capacity p_capacity, NUL-terminated) folding each "\r\n" and
 // "\n\r" pair into "\n". Returns the length written.

@@ -1,10 +1,12 @@
 #pragma once
-// Captures every line the consoles print while a `LogCapture` lives (any thread).
+// Captures every line the consoles print while a `LogCapture` lives (any thread); every
+// runtime error is shown meanwhile.
 
 #include <mutex>
 #include <string>
 
 #include "runner/vm/Console.h"
+#include "tests/support/Show_Every_Error.h"
 
 namespace host::testing_support {
 
@@ -46,6 +48,7 @@ class LogCapture {
   }
 
   void (*m_previous)(const char*) = nullptr;
+  ::testing_support::ShowEveryError m_show_every_error;
 };
 
 }  // namespace host::testing_support

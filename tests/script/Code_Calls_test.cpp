@@ -13,6 +13,7 @@
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
 #include "tests/script/Runtime_Fixture.h"
+#include "tests/script/Value_Test_Support.h"
 
 namespace script {
 namespace {
@@ -182,12 +183,12 @@ TEST_F(CallsTest, CallingANumberRunsTheFunctionItNames) {
   EXPECT_EQ(g_seen.calls, 2);
   EXPECT_EQ(result.val, 42.0);
 
-  testing::internal::CaptureStdout();
-  RValueInitReal(&number, 99999);
-  CallMethodOrFunction(m_global, nullptr, result, 0, number, args);
-  RValueInitRef(&number, 0x1000001, 0);  // a sprite ref is no function
-  CallMethodOrFunction(m_global, nullptr, result, 0, number, args);
-  std::string output = testing::internal::GetCapturedStdout();
+  std::string output = testing_support::CapturedOutput([&] {
+    RValueInitReal(&number, 99999);
+    CallMethodOrFunction(m_global, nullptr, result, 0, number, args);
+    RValueInitRef(&number, 0x1000001, 0);  // a sprite ref is no function
+    CallMethodOrFunction(m_global, nullptr, result, 0, number, args);
+  });
   EXPECT_NE(output.find("attempting to call invalid function with script index 99999"), std::string::npos);
   EXPECT_NE(output.find("argument is not a method, unable to call"), std::string::npos);
   EXPECT_EQ(g_seen.calls, 2);

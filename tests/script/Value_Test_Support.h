@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runner/script/Error_Report.h"
+#include "tests/support/Show_Every_Error.h"
+#include "runner/script/Object_Base.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value.h"
 
@@ -92,12 +96,37 @@ class OwnedValue {
   RValue m_value;
 };
 
-// What the consoles print while p_body runs (runtime errors print "ERROR!!! :: <message>\n").
+// What the consoles print while p_body runs, with each runtime error reduced to
+// "ERROR!!! :: <message>\n". Errors are shown rather than thrown (as before the game's code is
+// loaded), so p_body carries on after each report with the neutral result the report leaves.
 template <typename Body>
 std::string CapturedOutput(Body&& p_body) {
-  ::testing::internal::CaptureStdout();
-  p_body();
-  return ::testing::internal::GetCapturedStdout();
+  std::string output;
+  {
+    ::testing_support::ShowEveryError show;
+    ::testing::internal::CaptureStdout();
+    p_body();
+    output = ::testing::internal::GetCapturedStdout();
+  }
+  // Each shown error is "ERROR!!! :: " + header + message + "\n" (the long message) + "\n".
+  const std::string header = "ERROR!!! :: ERROR in action number 1\nof <Unknown Event> for object <undefined>:\n";
+  std::string reduced;
+  size_t at = 0;
+  while (at < output.size()) {
+    size_t found = output.find(header, at);
+    if (found == std::string::npos) {
+      reduced += output.substr(at);
+      break;
+    }
+    reduced += output.substr(at, found - at) + "ERROR!!! :: ";
+    size_t next = output.find(header, found + header.size());
+    std::string block = output.substr(found + header.size(),
+                                      (next == std::string::npos ? output.size() : next) - found - header.size());
+    if (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
+    reduced += block;
+    at = next == std::string::npos ? output.size() : next;
+  }
+  return reduced;
 }
 
 inline std::string ErrorLine(const std::string& p_message) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runner/script/Variable_Global.h"
 #include "runner/script/Variable_Names.h"
 #include "tests/script/Runtime_Fixture.h"
+#include "tests/script/Value_Test_Support.h"
 
 namespace script {
 namespace {
@@ -117,11 +119,7 @@ class VariableAccessTest : public testing_support::RuntimeTest {
     ResetBuiltinVariableTable();
     RuntimeTest::TearDown();
   }
-  std::string Capture(const std::function<void()>& p_action) {
-    testing::internal::CaptureStdout();
-    p_action();
-    return testing::internal::GetCapturedStdout();
-  }
+  std::string Capture(const std::function<void()>& p_action) { return testing_support::CapturedOutput(p_action); }
 
   StandInWorld m_world;
   int32_t m_slot = 0;
@@ -297,10 +295,7 @@ TEST_F(GlobalsTest, TheSavedFormRoundTripsAndRefusesAnotherGlobalCount) {
 
   SetGlobalVariableCount(3);
   saved.Seek(0);
-  std::string output;
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(ReadGlobalsFromBuffer(&saved));
-  output = testing::internal::GetCapturedStdout();
+  std::string output = testing_support::CapturedOutput([&] { EXPECT_FALSE(ReadGlobalsFromBuffer(&saved)); });
   EXPECT_NE(output.find("Save game format has changed"), std::string::npos);
   EXPECT_STREQ(StringText(*m_global->FindVariable(0)), "saved");
   RValueFree(&text);
@@ -330,9 +325,8 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
     data::GrowBuffer truncated;
     truncated.Append(bytes, cut);
     truncated.Seek(0);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(ReadGlobalsFromBuffer(&truncated));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Save game format has changed"), std::string::npos);
+    std::string output = testing_support::CapturedOutput([&] { EXPECT_FALSE(ReadGlobalsFromBuffer(&truncated)); });
+    EXPECT_NE(output.find("Save game format has changed"), std::string::npos);
     EXPECT_EQ(m_global->FindVariable(0)->val, 5.0) << "nothing changed";
   }
   // A record count that does not match the game's globals.
@@ -345,9 +339,8 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
   liar.WriteS32(0);    // no flags
   liar.WriteS32(999);  // claims 999 records
   liar.Seek(0);
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(ReadGlobalsFromBuffer(&liar));
-  (void)testing::internal::GetCapturedStdout();
+  std::string output = testing_support::CapturedOutput([&] { EXPECT_FALSE(ReadGlobalsFromBuffer(&liar)); });
+  EXPECT_NE(output.find("Save game format has changed"), std::string::npos);
   EXPECT_EQ(m_global->FindVariable(0)->val, 5.0);
   RValueFree(&text);
 }

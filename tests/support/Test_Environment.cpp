@@ -1,0 +1,22 @@
+// Every test starts with a clean error state: errors shown (not thrown) on the release
+// console, no dialog, and no earlier fatal error silencing the next one.
+#include <gtest/gtest.h>
+
+#include "runner/script/Error_Report.h"
+
+namespace {
+
+class ErrorStateReset final : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    script::GetErrorState() = script::ErrorState{};
+    script::GetErrorState().headless = true;
+    script::GetErrorContext() = script::ErrorContext{};
+  }
+};
+
+const bool g_registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ErrorStateReset());
+  return true;
+}();
+
+}  // namespace

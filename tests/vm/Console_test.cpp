@@ -1,0 +1,118 @@
+#include "runner/vm/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vm {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/console_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+    m_saved = GetConsoleSettings();
+  }
+  void TearDown() override {
+    GetConsoleSettings() = m_saved;
+    std::remove((m_folder + "/release.txt").c_str());
+    std::remove((m_folder + "/debug.txt").c_str());
+    rmdir(m_folder.c_str());
+  }
+  static std::string Read(const std::string& p_path) {
+    std::ifstream file(p_path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  std::string m_folder;
+  ConsoleSettings m_saved;
+};
+
+TEST_F(ConsoleTest, TextIsCutTo4095CharactersEverywhere) {
+  GetConsoleSettings().output_file = m_folder + "/release.txt";
+  std::string long_text(5000, 'a');
+  testing::internal::CaptureStdout();
+  ReleaseConsole().Output("%s", long_text.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(4095, 'a'));
+  EXPECT_EQ(Read(m_folder + "/release.txt"), std::string(4095, 'a'));
+}
+
+TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
+  GetConsoleSettings().debug_output_file = m_folder + "/debug.txt";
+  testing::internal::CaptureStdout();
+  DebugConsole().Output("a\r\nb\n\rc\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\nc\n");
+  EXPECT_EQ(Read(m_folder + "/debug.txt"), "a\r\nb\n\rc\n");
+}
+
+TEST_F(ConsoleTest, WithoutOutputOptionsNoFileIsTouchedAndTheStartUpConsoleIsSilent) {
+  GetConsoleSettings().output_file.clear();
+  GetConsoleSettings().debug_output_file.clear();
+  testing::internal::CaptureStdout();
+  ReleaseConsole().Output("to stdout\n");
+  StartupConsole().Output("silent\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout\n");
+  GetConsoleSettings().debug_output_file = m_folder + "/debug.txt";
+  testing::internal::CaptureStdout();
+  StartupConsole().Output("now heard\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "now heard\n");
+  EXPECT_EQ(Read(m_folder + "/debug.txt"), "now heard\n");
+}
+
+// Several threads logging at once: every line arrives whole, and each thread's lines in order.
+TEST_F(ConsoleTest, LinesFromSeveralThreadsNeverInterleave) {
+  GetConsoleSettings().output_file = m_folder + "/release.txt";
+  constexpr int kThreads = 6;
+  constexpr int kLines = 200;
+  testing::internal::CaptureStdout();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int line = 0; line < kLines; ++line) ReleaseConsole().Output("thread %d line %d payload-payload\n", t, line);
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::string standard_output = testing::internal::GetCapturedStdout();
+  for (const std::string& text : {standard_output, Read(m_folder + "/release.txt")}) {
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<int> next(kThreads, 0);
+    int count = 0;
+    while (std::getline(lines, line)) {
+      int thread = -1, number = -1;
+      char tail[32] = {};
+      ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d %31s", &thread, &number, tail), 3) << line;
+      ASSERT_STREQ(tail, "payload-payload") << line;
+      ASSERT_EQ(number, next[thread]++) << "lines of one thread stay in order";
+      ++count;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
+  }
+}
+
+TEST(StringConsole, GrowsKeepingItsTextAndReturnsEachPiece) {
+  TErrStreamConsole console;
+  // Pieces are cut at 16383 characters: fill the first block in pieces of 10 KB.
+  std::string filler;
+  while (filler.size() < TErrStreamConsole::kInitialCapacity - 10) {
+    std::string piece(std::min<size_t>(10000, TErrStreamConsole::kInitialCapacity - 10 - filler.size()), 'f');
+    console.Output("%s", piece.c_str());
+    filler += piece;
+  }
+  EXPECT_EQ(console.Capacity(), TErrStreamConsole::kInitialCapacity);
+  const char* piece = console.Append("%s", "0123456789");
+  EXPECT_EQ(console.Capacity(), TErrStreamConsole::kInitialCapacity + 10 + 1024);
+  EXPECT_STREQ(piece, "0123456789");
+  EXPECT_EQ(std::string(console.GetText()), filler + "0123456789");
+}
+
+}  // namespace
+}  // namespace vm
