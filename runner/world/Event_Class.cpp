@@ -1,0 +1,29 @@
+#include "runner/world/Event_Class.h"
+
+#include "runner/platform/Byte_Reader.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Value_Temp.h"
+
+namespace world {
+
+CEvent::~CEvent() { delete m_code; }
+
+bool CEvent::LoadFromData(platform::ByteReader& p_file, uint32_t p_offset) {
+  uint32_t count = p_file.U32At(p_offset);
+  if (p_file.Failed()) return false;
+  if (count == 0) return true;
+  uint32_t action = p_file.U32At(size_t(p_offset) + 4);
+  if (action == 0) return !p_file.Failed();
+  int32_t code_index = p_file.I32At(size_t(action) + 32);
+  if (p_file.Failed()) return false;
+  if (code_index != -1 && script::LinkRecord()) m_code = new script::CCode(code_index, 0);
+  return true;
+}
+
+void CEvent::Execute(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  if (!m_code) return;
+  script::ScopedRValue result;
+  script::ExecuteCodeReportingError(p_self, p_other, m_code, result.Get(), 0);
+}
+
+}  // namespace world

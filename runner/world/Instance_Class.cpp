@@ -1,0 +1,331 @@
+#include "runner/world/Instance_Class.h"
+
+#include <cstring>
+#include <vector>
+
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Hash_Map.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Spatial_Index.h"
+
+namespace world {
+
+namespace {
+
+using InstanceIdMap = script::RobinHoodMap<int32_t, CInstance*, script::Int32KeyTraits>;
+
+struct InstanceGlobals {
+  InstanceIdMap* ids = nullptr;
+  script::VVObjectBase* prototype = nullptr;
+  int64_t event_phase = 0;
+  DeferredInstanceList pending_changes;
+  DeferredInstanceList activation_changes;
+  InstanceListCaches caches;
+};
+
+InstanceGlobals& Globals() {
+  static InstanceGlobals* globals = new InstanceGlobals();
+  return *globals;
+}
+
+InstanceIdMap& Ids() {
+  InstanceGlobals& globals = Globals();
+  if (!globals.ids) globals.ids = new InstanceIdMap();
+  return *globals.ids;
+}
+
+void MarkCachesStale() {
+  InstanceListCaches& caches = Globals().caches;
+  caches.active_stale = caches.deactivated_stale = true;
+}
+
+// Solid objects keep their instances in the index; others leave it unless asked to stay.
+void ApplySolidity(CInstance& p_instance, const CObjectDef& p_object) {
+  if (p_object.flags & kObjectSolid) {
+    p_instance.flags |= kInstanceSolid | kInstanceBBoxDirty;
+    QueueBBoxRefresh(&p_instance);
+    return;
+  }
+  p_instance.flags &= ~kInstanceSolid;
+  if (!AllObjectsInSpatialIndex() && !(p_object.flags & (kObjectCollides | kObjectKeptInSpatialIndex)))
+    RemoveFromSpatialIndex(&p_instance);
+}
+
+void SetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) {
+  if (p_on) r_flags |= p_bit;
+  else r_flags &= ~p_bit;
+}
+
+// Leaves every list the instance may be in; safe to repeat.
+void LeaveEverything(CInstance& p_instance) {
+  InstanceListRemove(Globals().pending_changes, &p_instance);
+  InstanceListRemove(Globals().activation_changes, &p_instance);
+  RemoveFromSpatialIndex(&p_instance);
+  if (p_instance.object) p_instance.object->RemoveInstance(&p_instance);
+  if (p_instance.pending_object) p_instance.pending_object->RemoveInstance(&p_instance);
+  p_instance.object = nullptr;
+  p_instance.pending_object = nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and life
+// ---------------------------------------------------------------------------------------------
+
+CInstance::CInstance(float p_x, float p_y, int32_t p_id, int32_t p_object_index, bool p_add_to_object_list) {
+  m_kind = script::ObjectKind::Instance;
+  creation_stamp = Globals().event_phase;
+  SetObjectIndex(p_object_index, p_add_to_object_list);
+  x = xstart = xprevious = p_x;
+  y = ystart = yprevious = p_y;
+  id = p_id;
+  RegisterObject();
+  m_prototype = InstancePrototype();
+  m_class_name = "[[Instance]]";
+  if (m_prototype) script::GCWriteBarrier(this, m_prototype);
+}
+
+CInstance::~CInstance() {
+  LeaveEverything(*this);
+  delete path_state;
+  path_state = nullptr;
+  sequence_instance = nullptr;
+  UnregisterInstanceId(this);
+}
+
+bool CInstance::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
+  if (!VVObjectBase::Mark(p_bitmap, p_bit_count)) return false;
+  if (sequence_instance) sequence_instance->QueueForMark(false);
+  return true;
+}
+
+void CInstance::PreFree() {
+  LeaveEverything(*this);
+  VVObjectBase::PreFree();
+}
+
+void CInstance::Free(bool p_keep_map) {
+  FreeContents(p_keep_map, nullptr);
+  delete this;
+}
+
+void CInstance::ThreadFree(bool p_keep_map, script::GCFreeList* p_list) {
+  FreeContents(p_keep_map, p_list);
+  delete this;
+}
+
+void CInstance::SetObjectIndex(int32_t p_object_index, bool p_add_to_object_list) {
+  object_index = p_object_index == -1 ? 0 : p_object_index;
+  if (object) object->RemoveInstance(this);
+  object = nullptr;
+  CObjectDef* definition = FindObjectByIndex(p_object_index);
+  if (!definition) return;
+  object = definition;
+  if (p_add_to_object_list) definition->AddInstance(this);
+  mask_index = definition->mask_index;
+  depth = float(definition->depth);
+  ApplySolidity(*this, *definition);
+  SetFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
+  SetFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
+  SetSpriteIndex(definition->sprite_index);
+  SetFlag(flags, kInstanceManaged, definition->flags & kObjectManaged);
+  InvalidateBBox();
+}
+
+void CInstance::SetSpriteIndex(int32_t p_sprite) {
+  sprite_index = p_sprite;
+  InvalidateBBox();
+}
+
+void CInstance::InvalidateBBox() {
+  flags |= kInstanceBBoxDirty;
+  QueueBBoxRefresh(this);
+}
+
+PathState& CInstance::EnsurePathState() {
+  if (!path_state) path_state = new PathState();
+  return *path_state;
+}
+
+void CInstance::Unlink() { LeaveEverything(*this); }
+
+void CInstance::CopyFrom(const CInstance& p_source, bool p_add_to_object_list) {
+  if (object) object->RemoveInstance(this);
+  last_frame_count = -1.0f;
+  id = p_source.id;
+  sprite_index = p_source.sprite_index;
+  sprite_sequence_position = p_source.sprite_sequence_position;
+  sprite_sequence_word = p_source.sprite_sequence_word;
+  sprite_sequence_speed = p_source.sprite_sequence_speed;
+  image_index = p_source.image_index;
+  image_speed = p_source.image_speed;
+  image_wrap = p_source.image_wrap;
+  image_xscale = p_source.image_xscale;
+  image_yscale = p_source.image_yscale;
+  image_angle = p_source.image_angle;
+  image_alpha = p_source.image_alpha;
+  image_blend = p_source.image_blend;
+  mask_index = p_source.mask_index;
+  depth = p_source.depth;
+  x = p_source.x;
+  y = p_source.y;
+  xstart = p_source.xstart;
+  ystart = p_source.ystart;
+  xprevious = p_source.xprevious;
+  yprevious = p_source.yprevious;
+  direction = p_source.direction;
+  speed = p_source.speed;
+  friction = p_source.friction;
+  gravity_direction = p_source.gravity_direction;
+  gravity = p_source.gravity;
+  hspeed = p_source.hspeed;
+  vspeed = p_source.vspeed;
+  if (p_source.flags & kInstanceBBoxDirty) QueueBBoxRefresh(this);
+  bbox_left = p_source.bbox_left;
+  bbox_top = p_source.bbox_top;
+  bbox_right = p_source.bbox_right;
+  bbox_bottom = p_source.bbox_bottom;
+  object_index = p_source.object_index;
+  object = p_source.object;
+  if (p_add_to_object_list && object) object->AddInstance(this);
+  std::memcpy(alarm, p_source.alarm, sizeof alarm);
+  if (p_source.m_variables) CopyVariablesFrom(const_cast<CInstance*>(&p_source), false);
+  flags = p_source.flags;
+  if (p_source.path_state) {
+    PathState& path = EnsurePathState();
+    const PathState& from = *p_source.path_state;
+    path.path_index = from.path_index;
+    path.path_position = from.path_position < 0 ? 0 : from.path_position > 1 ? 1 : from.path_position;
+    path.path_speed = from.path_speed;
+    path.path_scale = from.path_scale;
+    path.path_orientation = from.path_orientation;
+    path.path_endaction = from.path_endaction;
+    path.path_positionprevious = from.path_positionprevious;
+    path.timeline_index = from.timeline_index;
+    path.timeline_previous = from.timeline_previous;
+    path.timeline_position = from.timeline_position;
+    path.timeline_speed = from.timeline_speed;
+  }
+  creation_code = p_source.creation_code;
+  pre_create_code = p_source.pre_create_code;
+  layer = p_source.layer;
+}
+
+void CInstance::Deactivate() {
+  uint32_t before = flags;
+  if (!(flags & kInstanceInDeactivatedList)) InstanceListAddUnique(Globals().activation_changes, this);
+  flags |= kInstanceDeactivated;
+  if (flags != before) MarkCachesStale();
+}
+
+void CInstance::Activate() {
+  uint32_t before = flags;
+  if (flags & kInstanceInDeactivatedList) InstanceListAddUnique(Globals().activation_changes, this);
+  if (flags & kInstanceDeactivated) QueueBBoxRefresh(this);
+  flags &= ~kInstanceDeactivated;
+  if (flags != before) MarkCachesStale();
+}
+
+void CInstance::SetDeactivated(bool p_deactivated) {
+  uint32_t before = flags;
+  if (!p_deactivated && (flags & kInstanceDeactivated)) QueueBBoxRefresh(this);
+  SetFlag(flags, kInstanceDeactivated, p_deactivated);
+  if (flags != before) MarkCachesStale();
+}
+
+void CInstance::ChangeObjectDeferred(int32_t p_object_index) {
+  InstanceListAddUnique(Globals().pending_changes, this);
+  flags |= kInstanceObjectChangePending;
+  object_index = p_object_index;
+  if (!pending_object) pending_object = object;
+  object = nullptr;
+  CObjectDef* definition = FindObjectByIndex(p_object_index);
+  if (!definition) return;
+  object = definition;
+  mask_index = definition->mask_index;
+  ApplySolidity(*this, *definition);
+  SetFlag(flags, kInstanceVisible, definition->flags & kObjectVisible);
+  SetFlag(flags, kInstancePersistent, definition->flags & kObjectPersistent);
+  SetSpriteIndex(definition->sprite_index);
+  InvalidateBBox();
+}
+
+void CInstance::CompleteObjectChange() {
+  if (pending_object) pending_object->RemoveInstance(this);
+  pending_object = nullptr;
+  if (object) object->AddInstance(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The id map, the prototype and the deferred lists
+// ---------------------------------------------------------------------------------------------
+
+CInstance* FindInstanceById(int32_t p_id) {
+  if (p_id < 0) return nullptr;
+  CInstance** found = Ids().Find(p_id);
+  return found ? *found : nullptr;
+}
+
+void RegisterInstanceId(CInstance* p_instance) { Ids().Insert(p_instance->id, p_instance); }
+
+void UnregisterInstanceId(CInstance* p_instance) {
+  CInstance** found = Ids().Find(p_instance->id);
+  if (found && *found == p_instance) Ids().Remove(p_instance->id);
+}
+
+void DeleteAllInstances() {
+  std::vector<CInstance*> instances;
+  Ids().ForEach([&](int32_t, CInstance*& p_instance) { instances.push_back(p_instance); });
+  for (CInstance* instance : instances) {
+    script::GCRemoveFromRememberedSets(instance);
+    delete instance;
+  }
+  Ids().Clear();
+}
+
+script::VVObjectBase* InstancePrototype() {
+  InstanceGlobals& globals = Globals();
+  if (globals.prototype) return globals.prototype;
+  script::VVObjectBase* prototype = script::VVObjectBase::AllocFromPool(
+      0, uint32_t(script::ValueKind::Unset), script::ObjectKind::SharedPrototype, false);
+  prototype->m_class_name = "[[Instance]]";
+  script::AddToObjectContainer(prototype);
+  globals.prototype = prototype;
+  return prototype;
+}
+
+void ForgetInstancePrototype() { Globals().prototype = nullptr; }
+
+int64_t& EventPhaseCounter() { return Globals().event_phase; }
+
+int32_t InstanceListAddUnique(DeferredInstanceList& p_list, CInstance* p_instance) {
+  for (int32_t i = 0; i < p_list.count; ++i)
+    if (p_list.items[i] == p_instance) return i;
+  if (p_list.count == p_list.capacity) {
+    int32_t capacity = p_list.capacity ? p_list.capacity * 2 : 8;
+    auto* items = static_cast<CInstance**>(script::MemRealloc(p_list.items, sizeof(CInstance*) * size_t(capacity)));
+    if (!items) return -1;
+    p_list.items = items;
+    p_list.capacity = capacity;
+  }
+  p_list.items[p_list.count] = p_instance;
+  return p_list.count++;
+}
+
+void InstanceListRemove(DeferredInstanceList& p_list, CInstance* p_instance) {
+  for (int32_t i = 0; i < p_list.count; ++i)
+    if (p_list.items[i] == p_instance) {
+      std::memmove(p_list.items + i, p_list.items + i + 1, sizeof(CInstance*) * size_t(p_list.count - i - 1));
+      --p_list.count;
+      return;
+    }
+}
+
+DeferredInstanceList& PendingObjectChanges() { return Globals().pending_changes; }
+DeferredInstanceList& ActivationChanges() { return Globals().activation_changes; }
+InstanceListCaches& GetInstanceListCaches() { return Globals().caches; }
+
+}  // namespace world

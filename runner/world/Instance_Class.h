@@ -1,0 +1,201 @@
+#pragma once
+// Instances: one live instance of an object in the running room.
+//
+// A `CInstance` is a collected object (object kind 1) so that scripts can hold it and give it
+// variables of their own; beside its variable map it carries fixed built-in fields (position,
+// motion, sprite and image state, bounding box, alarms, path and timeline state, flags) that the
+// built-in variables read and write and the frame drives. Instances are reached by id through
+// the id map; the room owns them.
+//
+// Live: none of deleted (0x1), deactivated (0x2) and managed destroy pending (0x100000) is set.
+// Present: neither 0x1 nor 0x100000 is set.
+//
+// Threads: created, changed and destroyed on the main thread; the collector thread may run
+// ThreadFree on an instance nothing reaches any more, but instances are swept on the main thread.
+
+#include <cstdint>
+
+#include "runner/script/Object_Base.h"
+
+namespace script {
+class CCode;
+}
+
+namespace world {
+
+class CInstance;
+class CObjectDef;
+class CRoom;
+
+// Instance flag bits.
+inline constexpr uint32_t kInstanceDeleted = 0x1;
+inline constexpr uint32_t kInstanceDeactivated = 0x2;
+inline constexpr uint32_t kInstanceCreateStarted = 0x4;
+inline constexpr uint32_t kInstanceBBoxDirty = 0x8;
+inline constexpr uint32_t kInstanceVisible = 0x10;
+inline constexpr uint32_t kInstanceSolid = 0x20;
+inline constexpr uint32_t kInstancePersistent = 0x40;
+inline constexpr uint32_t kInstanceDestroyed = 0x80;
+inline constexpr uint32_t kInstanceSkipCreation = 0x100;
+inline constexpr uint32_t kInstancePreciseBBox = 0x200;
+inline constexpr uint32_t kInstanceOnLayer = 0x400;
+inline constexpr uint32_t kInstanceTimelineRunning = 0x800;
+inline constexpr uint32_t kInstanceTimelineLoops = 0x1000;
+inline constexpr uint32_t kInstanceSimpleDraw = 0x4000;
+inline constexpr uint32_t kInstanceInSpatialIndex = 0x8000;
+inline constexpr uint32_t kInstanceFromSequence = 0x20000;
+inline constexpr uint32_t kInstanceObjectChangePending = 0x40000;
+inline constexpr uint32_t kInstanceInDeactivatedList = 0x80000;
+inline constexpr uint32_t kInstanceManagedDestroyPending = 0x100000;
+inline constexpr uint32_t kInstanceManaged = 0x200000;
+inline constexpr uint32_t kInstanceManagedDestroyRunsEvent = 0x400000;
+inline constexpr uint32_t kInstanceDrawnBySequence = 0x1000000;
+inline constexpr uint32_t kInstancePartitionA = 0x2000000;
+inline constexpr uint32_t kInstancePartitionB = 0x4000000;
+inline constexpr uint32_t kInstanceNotLive = kInstanceDeleted | kInstanceDeactivated | kInstanceManagedDestroyPending;
+inline constexpr uint32_t kInstanceNotPresent = kInstanceDeleted | kInstanceManagedDestroyPending;
+
+// A link in one of the runner's intrusive working lists.
+struct InstanceLink {
+  InstanceLink* next;
+  InstanceLink* previous;
+  void* owner;          // the list the instance is in, or null
+  CInstance* instance;  // the instance the link belongs to
+};
+
+// The path and timeline state, made by the first path or timeline setter.
+struct PathState {
+  int32_t path_index = -1;
+  float path_position = 0;
+  float path_positionprevious = 0;
+  float path_speed = 0;
+  float path_scale = 0;
+  float path_orientation = 0;
+  int32_t path_endaction = 0;
+  float path_origin_x = 0;
+  float path_origin_y = 0;
+  int32_t timeline_index = -1;
+  float timeline_previous = 0;
+  float timeline_position = 0;
+  float timeline_speed = 1.0f;
+};
+
+class CInstance final : public script::VVObjectBase {
+ public:
+  CInstance(float p_x, float p_y, int32_t p_id, int32_t p_object_index, bool p_add_to_object_list);
+  ~CInstance() override;
+
+  bool Mark(uint32_t* p_bitmap, int32_t p_bit_count) override;
+  void Free(bool p_keep_map) override;
+  void ThreadFree(bool p_keep_map, script::GCFreeList* p_list) override;
+  void PreFree() override;
+
+  void SetObjectIndex(int32_t p_object_index, bool p_add_to_object_list);
+  // Leaves the deferred-change lists, the spatial index and its object's lists.
+  void Unlink();
+  void CopyFrom(const CInstance& p_source, bool p_add_to_object_list);
+  void Activate();
+  void Deactivate();
+  void SetDeactivated(bool p_deactivated);
+  void ChangeObjectDeferred(int32_t p_object_index);
+  void CompleteObjectChange();
+  void SetSpriteIndex(int32_t p_sprite);
+  // Marks the box out of date and queues its refresh.
+  void InvalidateBBox();
+  PathState& EnsurePathState();
+
+  bool IsLive() const { return (flags & kInstanceNotLive) == 0; }
+  bool IsPresent() const { return (flags & kInstanceNotPresent) == 0; }
+
+  // Built-in fields.
+  int64_t creation_stamp = 0;
+  CObjectDef* object = nullptr;
+  void* physics_body = nullptr;
+  void* skeleton_draw = nullptr;
+  void* skeleton_collision = nullptr;
+  VVObjectBase* sequence_instance = nullptr;
+  uint32_t flags = kInstanceDrawnBySequence;
+  int32_t id = 0;
+  int32_t object_index = 0;
+  int32_t sprite_index = 0;
+  float sprite_sequence_position = 0;
+  uint32_t sprite_sequence_word = 0;
+  float sprite_sequence_speed = 1.0f;
+  float image_index = 0;
+  float image_wrap = 0;
+  float image_speed = 1.0f;
+  float image_xscale = 1.0f;
+  float image_yscale = 1.0f;
+  float image_angle = 0;
+  float image_alpha = 1.0f;
+  uint32_t image_blend = 0xFFFFFF;
+  float x = 0;
+  float y = 0;
+  float xstart = 0;
+  float ystart = 0;
+  float xprevious = 0;
+  float yprevious = 0;
+  float direction = 0;
+  float speed = 0;
+  float friction = 0;
+  float gravity_direction = 270;
+  float gravity = 0;
+  float hspeed = 0;
+  float vspeed = 0;
+  float bbox_left = 0;
+  float bbox_top = 0;
+  float bbox_right = 0;
+  float bbox_bottom = 0;
+  int32_t alarm[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t managed_destroy_frame = -1;
+  PathState* path_state = nullptr;
+  script::CCode* creation_code = nullptr;
+  script::CCode* pre_create_code = nullptr;
+  CObjectDef* pending_object = nullptr;
+  int32_t layer = -1;
+  int32_t mask_index = -1;
+  CInstance* room_list_next = nullptr;
+  CInstance* room_list_prev = nullptr;
+  InstanceLink collision_link{&collision_link, &collision_link, nullptr, this};
+  InstanceLink bbox_link{&bbox_link, &bbox_link, nullptr, this};
+  InstanceLink tile_link{&tile_link, &tile_link, nullptr, this};
+  InstanceLink with_link{&with_link, &with_link, nullptr, this};
+  float depth = 0;
+  float last_frame_count = -1.0f;
+  int32_t collision_stamp = -1;
+};
+
+// The instance with that id, or null (a negative id gives null).
+CInstance* FindInstanceById(int32_t p_id);
+// Enters an instance in the id map (the room does this as it adds one).
+void RegisterInstanceId(CInstance* p_instance);
+void UnregisterInstanceId(CInstance* p_instance);
+// Deletes every instance still in the id map (shut-down) and empties the map.
+void DeleteAllInstances();
+// The shared prototype of every instance ("[[Instance]]").
+script::VVObjectBase* InstancePrototype();
+void ForgetInstancePrototype();
+
+// The event-phase counter: instances made during a pass are skipped by it.
+int64_t& EventPhaseCounter();
+
+// The frame's deferred-change lists (pending object changes, activation changes).
+struct DeferredInstanceList {
+  CInstance** items = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+};
+// Appends unless already present; returns the position.
+int32_t InstanceListAddUnique(DeferredInstanceList& p_list, CInstance* p_instance);
+void InstanceListRemove(DeferredInstanceList& p_list, CInstance* p_instance);
+DeferredInstanceList& PendingObjectChanges();
+DeferredInstanceList& ActivationChanges();
+
+// Set when cached instance lists of the collision built-ins are stale.
+struct InstanceListCaches {
+  bool active_stale = true;
+  bool deactivated_stale = true;
+};
+InstanceListCaches& GetInstanceListCaches();
+
+}  // namespace world

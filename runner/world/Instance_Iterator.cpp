@@ -1,0 +1,239 @@
+#include "runner/world/Instance_Iterator.h"
+
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Instance_Directory.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Room_Main.h"
+
+namespace world {
+
+namespace {
+
+// Modes of the iterator, in the order an object target runs through them.
+constexpr int32_t kModeSingle = -1;
+constexpr int32_t kModeRoom = -2;
+constexpr int32_t kModeFamily = 0;
+constexpr int32_t kModePendingChanges = 1;
+constexpr int32_t kModeActivationChanges = 2;
+constexpr int32_t kModeDeactivated = 3;
+
+}  // namespace
+
+bool InstanceBelongsTo(const CInstance* p_instance, int32_t p_target) {
+  int32_t steps = 0;
+  for (const CObjectDef* object = p_instance->object; object && steps <= ObjectCount() + 1;
+       object = object->parent, ++steps)
+    if (object->index == p_target) return true;
+  return false;
+}
+
+InstanceIterator::InstanceIterator(int32_t p_target, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                   bool p_include_deactivated)
+    : m_target(p_target), m_include_deactivated(p_include_deactivated) {
+  switch (p_target) {
+    case -1: m_single = p_self; return;
+    case -2: m_single = p_other; return;
+    case -5: m_single = script::GCGlobalStruct(); return;
+    case -3:
+      if (CRoom* room = CurrentRoom()) {
+        m_room_cursor = room->active.first;
+        m_mode = kModeRoom;
+      }
+      return;
+    default: break;
+  }
+  if (p_target >= 100000) {
+    m_single = FindInstanceById(p_target);
+    return;
+  }
+  if (p_target < 0) return;
+  m_mode = kModeFamily;
+  m_object = FindObjectByIndex(p_target);
+  if (!m_object) {
+    m_mode = kModeSingle;  // yields nothing
+    return;
+  }
+  m_list_cursor = m_object->family_instances.head;
+  if (!m_list_cursor || !m_list_cursor->instance) m_mode = kModePendingChanges;
+}
+
+script::VVObjectBase* InstanceIterator::Current() {
+  switch (m_mode) {
+    case kModeSingle: return m_single;
+    case kModeRoom: return m_room_cursor;
+    case kModeFamily: return m_list_cursor ? m_list_cursor->instance : nullptr;
+    default: break;
+  }
+  if (m_mode == kModePendingChanges) {
+    const DeferredInstanceList& list = PendingObjectChanges();
+    for (; m_index < list.count; ++m_index)
+      if (InstanceBelongsTo(list.items[m_index], m_target)) return list.items[m_index];
+    m_mode = kModeActivationChanges;
+    m_index = 0;
+  }
+  if (m_mode == kModeActivationChanges) {
+    const DeferredInstanceList& list = ActivationChanges();
+    for (; m_index < list.count; ++m_index) {
+      CInstance* instance = list.items[m_index];
+      if ((instance->flags & kInstanceInDeactivatedList) && InstanceBelongsTo(instance, m_target)) return instance;
+    }
+    m_mode = kModeDeactivated;
+    m_index = 0;
+    CRoom* room = CurrentRoom();
+    if (!m_include_deactivated || !room) {
+      m_deactivated_cursor = nullptr;
+      return nullptr;
+    }
+    m_deactivated_cursor = room->deactivated.first;
+  }
+  for (; m_deactivated_cursor; m_deactivated_cursor = m_deactivated_cursor->room_list_next)
+    if (InstanceBelongsTo(m_deactivated_cursor, m_target)) return m_deactivated_cursor;
+  return nullptr;
+}
+
+void InstanceIterator::Advance() {
+  switch (m_mode) {
+    case kModeSingle: m_single = nullptr; return;
+    case kModeRoom: if (m_room_cursor) m_room_cursor = m_room_cursor->room_list_next; return;
+    case kModeDeactivated:
+      if (m_deactivated_cursor) m_deactivated_cursor = m_deactivated_cursor->room_list_next;
+      return;
+    case kModeFamily:
+      m_list_cursor = m_list_cursor ? m_list_cursor->next : nullptr;
+      if (!m_list_cursor || !m_list_cursor->instance) {
+        m_mode = kModePendingChanges;
+        m_index = 0;
+      }
+      return;
+    case kModePendingChanges:
+      if (m_index < PendingObjectChanges().count) {
+        ++m_index;
+      } else {
+        m_mode = kModeActivationChanges;
+        m_index = 0;
+      }
+      return;
+    case kModeActivationChanges:
+      if (m_index < ActivationChanges().count) {
+        ++m_index;
+      } else {
+        m_mode = kModeDeactivated;
+        m_index = 0;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_target) {
+  InstanceIterator iterator(p_target, p_self, p_other, false);
+  return iterator.Current();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The world as the script runtime's instance directory
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+CInstance* AsInstance(script::VVObjectBase* p_object) {
+  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
+}
+
+class WorldDirectory final : public script::IInstanceDirectory {
+ public:
+  bool HasCurrentRoom() override { return CurrentRoom() != nullptr; }
+
+  script::VVObjectBase* First(script::InstanceList p_list, int32_t p_object) override {
+    switch (p_list) {
+      case script::InstanceList::Room:
+        return CurrentRoom() ? CurrentRoom()->active.first : nullptr;
+      case script::InstanceList::Object: {
+        CObjectDef* object = FindObjectByIndex(p_object);
+        m_cursor = object ? object->family_instances.head : nullptr;
+        return m_cursor ? m_cursor->instance : nullptr;
+      }
+      case script::InstanceList::PendingObjectChange:
+        return At(PendingObjectChanges(), 0);
+      case script::InstanceList::ActivationChange:
+        return At(ActivationChanges(), 0);
+    }
+    return nullptr;
+  }
+
+  script::VVObjectBase* Next(script::InstanceList p_list, int32_t p_object, script::VVObjectBase* p_instance) override {
+    CInstance* instance = AsInstance(p_instance);
+    if (!instance) return nullptr;
+    switch (p_list) {
+      case script::InstanceList::Room:
+        return instance->room_list_next;
+      case script::InstanceList::Object:
+        // The family list is walked by one cursor at a time; find the node when it moved on.
+        if (!m_cursor || m_cursor->instance != instance) {
+          CObjectDef* object = FindObjectByIndex(p_object);
+          for (m_cursor = object ? object->family_instances.head : nullptr; m_cursor && m_cursor->instance != instance;)
+            m_cursor = m_cursor->next;
+        }
+        m_cursor = m_cursor ? m_cursor->next : nullptr;
+        return m_cursor ? m_cursor->instance : nullptr;
+      case script::InstanceList::PendingObjectChange:
+        return After(PendingObjectChanges(), instance);
+      case script::InstanceList::ActivationChange:
+        return After(ActivationChanges(), instance);
+    }
+    return nullptr;
+  }
+
+  script::VVObjectBase* FindInstanceById(int32_t p_id) override { return world::FindInstanceById(p_id); }
+  bool IsLive(script::VVObjectBase* p_instance) override {
+    CInstance* instance = AsInstance(p_instance);
+    return instance && instance->IsLive();
+  }
+  bool IsPresent(script::VVObjectBase* p_instance) override {
+    CInstance* instance = AsInstance(p_instance);
+    return instance && instance->IsPresent();
+  }
+  bool BelongsTo(script::VVObjectBase* p_instance, int32_t p_object) override {
+    CInstance* instance = AsInstance(p_instance);
+    return instance && InstanceBelongsTo(instance, p_object);
+  }
+  int32_t InstanceId(script::VVObjectBase* p_instance) override {
+    CInstance* instance = AsInstance(p_instance);
+    return instance ? instance->id : -1;
+  }
+  int32_t InstanceObjectIndex(script::VVObjectBase* p_instance) override {
+    CInstance* instance = AsInstance(p_instance);
+    return instance ? instance->object_index : -1;
+  }
+  bool ObjectExists(int32_t p_object) override { return world::ObjectExists(p_object); }
+  const char* ObjectName(int32_t p_object) override {
+    CObjectDef* object = FindObjectByIndex(p_object);
+    return object ? (object->name ? object->name : "") : nullptr;
+  }
+  bool IsManaged(script::VVObjectBase* p_instance) override {
+    CInstance* instance = AsInstance(p_instance);
+    return instance && instance->object && (instance->object->flags & kObjectManaged);
+  }
+
+ private:
+  static script::VVObjectBase* At(const DeferredInstanceList& p_list, int32_t p_index) {
+    return p_index < p_list.count ? p_list.items[p_index] : nullptr;
+  }
+  static script::VVObjectBase* After(const DeferredInstanceList& p_list, CInstance* p_instance) {
+    for (int32_t i = 0; i < p_list.count; ++i)
+      if (p_list.items[i] == p_instance) return At(p_list, i + 1);
+    return nullptr;
+  }
+
+  InstanceList::Node* m_cursor = nullptr;
+};
+
+}  // namespace
+
+void InstallInstanceDirectory() {
+  static WorldDirectory directory;
+  script::SetInstanceDirectory(&directory);
+}
+
+}  // namespace world

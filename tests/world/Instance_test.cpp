@@ -1,0 +1,187 @@
+#include "runner/world/Instance_Class.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "runner/script/Builtin_Variables.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Variable_Access.h"
+#include "runner/script/Variable_Names.h"
+#include "runner/world/With_Iterator.h"
+#include "tests/world/World_Fixture.h"
+
+namespace world {
+namespace {
+
+class InstanceTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    wad::ObjectDesc parent = Named("o_parent");
+    parent.mask = 7;
+    parent.solid = true;
+    parent.persistent = true;
+    parent.sprite = 3;
+    parent.depth = -10;
+    wad::ObjectDesc child = Named("o_child", 0);
+    child.visible = false;
+    ASSERT_TRUE(LoadObjects({parent, child, Named("o_other")}));
+  }
+
+  // The instances a target iterates over, in order.
+  std::vector<script::VVObjectBase*> Iterate(int32_t p_target, bool p_include_deactivated = false,
+                                             script::VVObjectBase* p_self = nullptr) {
+    std::vector<script::VVObjectBase*> seen;
+    InstanceIterator iterator(p_target, p_self, nullptr, p_include_deactivated);
+    for (script::VVObjectBase* current = iterator.Current(); current; current = iterator.Current()) {
+      seen.push_back(current);
+      iterator.Advance();
+    }
+    return seen;
+  }
+
+  // The selves a with block over p_target runs its body with.
+  std::vector<script::VVObjectBase*> WithPasses(const script::RValue& p_target,
+                                                const std::function<void(script::VVObjectBase*)>& p_body = {}) {
+    std::vector<script::VVObjectBase*> passes;
+    script::VVObjectBase* self = m_global;
+    script::VVObjectBase* other = nullptr;
+    WithIterator iterator;
+    if (WithIteratorBegin(&iterator, &self, &other, p_target) > 0) {
+      do {
+        passes.push_back(self);
+        if (p_body) p_body(self);
+      } while (WithIteratorNext(&iterator, &self));
+    }
+    WithIteratorEnd(&iterator, &self, &other);
+    EXPECT_EQ(self, m_global) << "self is put back";
+    return passes;
+  }
+};
+
+TEST_F(InstanceTest, ANewInstanceTakesItsObjectsDefaults) {
+  CInstance* instance = Spawn(0, 12, 34);
+  EXPECT_EQ(instance->gravity_direction, 270.0f);
+  EXPECT_EQ(instance->image_blend, 0xFFFFFFu);
+  for (int32_t alarm : instance->alarm) EXPECT_EQ(alarm, -1);
+  EXPECT_EQ(instance->mask_index, 7);
+  EXPECT_EQ(instance->sprite_index, 3);
+  EXPECT_EQ(instance->depth, -10.0f);
+  EXPECT_TRUE(instance->flags & kInstanceSolid);
+  EXPECT_TRUE(instance->flags & kInstancePersistent);
+  EXPECT_TRUE(instance->flags & kInstanceVisible);
+  EXPECT_EQ(instance->xstart, 12.0f);
+  EXPECT_EQ(instance->yprevious, 34.0f);
+  EXPECT_FALSE(Spawn(1)->flags & kInstanceVisible);
+  CInstance* orphan = Spawn(-1);
+  EXPECT_EQ(orphan->object_index, 0);
+  EXPECT_EQ(orphan->object, nullptr);
+  EXPECT_EQ(FindInstanceById(instance->id), instance);
+  EXPECT_EQ(FindInstanceById(-5), nullptr);
+}
+
+TEST_F(InstanceTest, ACopyHasEqualFieldsAndIndependentVariables) {
+  CInstance* source = Spawn(0, 5, 6);
+  source->image_angle = 45;
+  source->alarm[3] = 9;
+  source->SetMemberString("note", "original");
+  CInstance* copy = Spawn(0);
+  int32_t own_id = copy->id;
+  copy->CopyFrom(*source, true);
+  copy->id = own_id;
+  EXPECT_EQ(copy->image_angle, 45.0f);
+  EXPECT_EQ(copy->alarm[3], 9);
+  EXPECT_EQ(copy->x, 5.0f);
+  EXPECT_NE(copy->id, source->id);
+  copy->SetMemberString("note", "changed");
+  EXPECT_STREQ(script::StringText(*source->FindVariableByName("note")), "original");
+}
+
+TEST_F(InstanceTest, ActivationChangesAreQueuedOnce) {
+  CInstance* instance = Spawn(0);
+  instance->Deactivate();
+  instance->Deactivate();
+  EXPECT_EQ(ActivationChanges().count, 1);
+  ActivationChanges().count = 0;
+  CInstance* awake = Spawn(0);
+  awake->Activate();  // not held in the deactivated list: nothing to move
+  EXPECT_EQ(ActivationChanges().count, 0);
+}
+
+TEST_F(InstanceTest, AnObjectTargetYieldsItsInstancesAndItsDescendants) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(1);
+  CInstance* c = Spawn(2);
+  EXPECT_EQ(Iterate(0), (std::vector<script::VVObjectBase*>{a, b}));
+  EXPECT_EQ(Iterate(1), (std::vector<script::VVObjectBase*>{b}));
+  EXPECT_EQ(Iterate(-3), (std::vector<script::VVObjectBase*>{a, b, c}));
+  EXPECT_EQ(Iterate(c->id), (std::vector<script::VVObjectBase*>{c}));
+  EXPECT_EQ(Iterate(-1, false, m_global), (std::vector<script::VVObjectBase*>{m_global}));
+  EXPECT_TRUE(Iterate(-4).empty());
+  EXPECT_TRUE(Iterate(999).empty());
+  EXPECT_TRUE(Iterate(100999).empty());
+}
+
+TEST_F(InstanceTest, AnInstanceChangedToAChildIsYieldedTwiceForItsOldObject) {
+  CInstance* moving = Spawn(0);
+  moving->ChangeObjectDeferred(1);
+  EXPECT_EQ(Iterate(0), (std::vector<script::VVObjectBase*>{moving, moving}));
+  // A with block over the same object visits it once.
+  script::RValue target;
+  script::RValueInitReal(&target, 0);
+  EXPECT_EQ(WithPasses(target), (std::vector<script::VVObjectBase*>{moving}));
+}
+
+TEST_F(InstanceTest, WithVisitsTheMembersFromTheLastToTheFirst) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(2);
+  CInstance* c = Spawn(1);
+  script::RValue all;
+  script::RValueInitReal(&all, -3);
+  EXPECT_EQ(WithPasses(all), (std::vector<script::VVObjectBase*>{c, b, a}));
+  script::RValue object;
+  script::RValueInitReal(&object, 0);
+  EXPECT_EQ(WithPasses(object), (std::vector<script::VVObjectBase*>{c, a}));
+  script::RValue structure;
+  script::RValueInitObject(&structure, m_global);
+  EXPECT_EQ(WithPasses(structure), (std::vector<script::VVObjectBase*>{m_global}));
+}
+
+TEST_F(InstanceTest, WithSkipsDeactivatedInstancesButVisitsOnesDestroyedByTheBody) {
+  CInstance* a = Spawn(0);
+  CInstance* b = Spawn(0);
+  CInstance* asleep = Spawn(0);
+  asleep->flags |= kInstanceDeactivated;
+  script::RValue target;
+  script::RValueInitReal(&target, 0);
+  // The first pass (b) destroys a; a was gathered before and is still visited.
+  std::vector<script::VVObjectBase*> passes =
+      WithPasses(target, [&](script::VVObjectBase* p_self) {
+        if (p_self == b) a->flags |= kInstanceDeleted;
+      });
+  EXPECT_EQ(passes, (std::vector<script::VVObjectBase*>{b, a}));
+  a->flags &= ~kInstanceDeleted;
+  b->flags |= kInstanceDeactivated;
+  a->flags |= kInstanceDeactivated;
+  EXPECT_TRUE(WithPasses(target).empty()) << "all deactivated: no pass";
+}
+
+TEST_F(InstanceTest, VariablesOfInstancesByTargetNumber) {
+  CInstance* instance = Spawn(1);
+  int32_t slot = script::VariableSlotFromName("hp");
+  script::RValue value, out;
+  script::RValueInitReal(&value, 42);
+  script::RValueInitUndefined(&out);
+  EXPECT_TRUE(script::SetInstanceVariableById(0, slot, script::kNoElementIndex, &value));
+  EXPECT_EQ(instance->FindVariable(slot)->val, 42.0);
+  script::RValue target;
+  script::RValueInitReal(&target, double(instance->id));
+  EXPECT_TRUE(script::GetTargetVariable(target, slot, script::kNoElementIndex, &out, false, false));
+  EXPECT_EQ(out.val, 42.0);
+  EXPECT_EQ(script::FindInstanceForTarget(1), instance);
+}
+
+}  // namespace
+}  // namespace world

@@ -1,0 +1,73 @@
+#pragma once
+// Objects and instances for world tests: an object table built from a wad-built "OBJT" chunk,
+// a current room, and instances that the room holds, on top of the script runtime fixture.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "runner/platform/Byte_Reader.h"
+#include "runner/script/Instance_Directory.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Iterator.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Room_Main.h"
+#include "tests/script/Runtime_Fixture.h"
+#include "tools/wad/Wad_Assets.h"
+
+namespace world::testing_support {
+
+class WorldTest : public script::testing_support::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    ObjectTableCreate();
+    SetCurrentRoom(&m_room);
+    InstallInstanceDirectory();
+  }
+  void TearDown() override {
+    SetCurrentRoom(nullptr);
+    DeleteAllInstances();
+    ForgetInstancePrototype();
+    ObjectTableFree();
+    PendingObjectChanges().count = 0;
+    ActivationChanges().count = 0;
+    script::SetInstanceDirectory(nullptr);
+    RuntimeTest::TearDown();
+  }
+
+  // Loads the objects into the table; false when the chunk is refused.
+  bool LoadObjects(const std::vector<std::optional<wad::ObjectDesc>>& p_objects, uint8_t p_version = 17) {
+    wad::WadWriter writer(p_version);
+    wad::AddObjects(writer, p_objects);
+    m_file = writer.Finish();
+    EXPECT_TRUE(m_file.Ok()) << m_file.error;
+    const wad::ChunkPlace& chunk = m_file.chunks.front();
+    platform::ByteReader file(m_file.bytes.data(), m_file.bytes.size());
+    platform::ByteReader payload(m_file.bytes.data() + chunk.offset + 8, chunk.size);
+    return ObjectChunkLoad(payload, file, p_version);
+  }
+
+  static wad::ObjectDesc Named(const char* p_name, int32_t p_parent = -1) {
+    wad::ObjectDesc object;
+    object.name = p_name;
+    object.parent = p_parent;
+    return object;
+  }
+
+  // A new instance in the room, its Create event started.
+  CInstance* Spawn(int32_t p_object, float p_x = 0, float p_y = 0) {
+    auto* instance = new CInstance(p_x, p_y, m_next_id++, p_object, true);
+    instance->flags |= kInstanceCreateStarted;
+    m_room.AddInstance(instance);
+    script::AddGCRoot(instance->m_generation, instance);
+    return instance;
+  }
+
+  CRoom m_room;
+  wad::WadFile m_file;
+  int32_t m_next_id = 100001;
+};
+
+}  // namespace world::testing_support
