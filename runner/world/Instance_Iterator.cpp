@@ -1,5 +1,6 @@
 #include "runner/world/Instance_Iterator.h"
 
+#include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/world/Instance_Class.h"
@@ -231,9 +232,12 @@ class WorldDirectory final : public script::IInstanceDirectory {
 
 }  // namespace
 
-void InstallInstanceDirectory() {
+void InstallWorldServices() {
   static WorldDirectory directory;
   script::SetInstanceDirectory(&directory);
+  script::GetErrorServices().object_name = [](int32_t p_object) -> const char* {
+    return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;
+  };
 }
 
 }  // namespace world

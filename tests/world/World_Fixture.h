@@ -24,7 +24,7 @@ class WorldTest : public script::testing_support::RuntimeTest {
     RuntimeTest::SetUp();
     ObjectTableCreate();
     SetCurrentRoom(&m_room);
-    InstallInstanceDirectory();
+    InstallWorldServices();
   }
   void TearDown() override {
     SetCurrentRoom(nullptr);

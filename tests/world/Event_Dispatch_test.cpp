@@ -1,0 +1,136 @@
+#include "runner/world/Event_Dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/script/Code_Link.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/Script_Exception.h"
+#include "runner/script/String_Record.h"
+#include "tests/script/Value_Test_Support.h"
+#include "tests/world/World_Fixture.h"
+
+namespace world {
+namespace {
+
+// What the handlers saw: "name:type/number/object" per call.
+std::vector<std::string> g_calls;
+int g_recursions = 0;
+
+void Record(const char* p_name) {
+  g_calls.push_back(std::string(p_name) + ":" + std::to_string(EventType()) + "/" + std::to_string(EventNumber()) +
+                    "/" + std::to_string(EventObject()));
+}
+
+void ParentStep(script::VVObjectBase*, script::VVObjectBase*) { Record("parent_step"); }
+void ChildStep(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  Record("child_step");
+  EventInherited(p_self, p_other);
+}
+void UserEvent(script::VVObjectBase*, script::VVObjectBase*) { Record("user"); }
+void Recurse(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  ++g_recursions;
+  auto* instance = static_cast<CInstance*>(p_self);
+  PerformEvent(p_self, p_other, instance->object_index, kEventOther, 11, false);
+}
+
+class DispatchTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    g_calls.clear();
+    g_recursions = 0;
+    m_sites[0] = script::CallSite{"tsl_Object_o_parent_Step_0", nullptr, ParentStep, nullptr};
+    m_sites[1] = script::CallSite{"tsl_Object_o_child_Step_0", nullptr, ChildStep, nullptr};
+    m_sites[2] = script::CallSite{"tsl_Object_o_parent_Other_10", nullptr, UserEvent, nullptr};
+    m_sites[3] = script::CallSite{"tsl_Object_o_parent_Other_11", nullptr, Recurse, nullptr};
+    m_link.code_count = 4;
+    m_link.call_sites = m_sites;
+    script::SetLinkRecord(&m_link);
+    wad::ObjectDesc parent = Named("o_parent");
+    parent.events = {{wad::kEventStep, 0, 0}, {wad::kEventOther, 10, 2}, {wad::kEventOther, 11, 3}};
+    wad::ObjectDesc child = Named("o_child", 0);
+    child.events = {{wad::kEventStep, 0, 1}};
+    ASSERT_TRUE(LoadObjects({parent, child}));
+  }
+  void TearDown() override {
+    script::GetRunState().pending_room_change = script::kNoRoomChange;
+    CurrentRoomPersistent() = false;
+    WorldTest::TearDown();
+    script::SetLinkRecord(nullptr);
+  }
+  script::CallSite m_sites[4];
+  script::CompiledCodeLinkRecord m_link{};
+};
+
+TEST_F(DispatchTest, AnInheritedHandlerRunsAsItsDefiningObject) {
+  CInstance* child = Spawn(1);
+  EXPECT_TRUE(PerformEventSafe(child, child, kEventStep, 0));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"child_step:3/0/1", "parent_step:3/0/0"}));
+  EXPECT_EQ(EventObject(), -1) << "the context is put back";
+  EXPECT_EQ(EventType(), 0);
+}
+
+TEST_F(DispatchTest, AMissingEventSucceedsWithoutRunningAnything) {
+  CInstance* parent = Spawn(0);
+  EXPECT_TRUE(PerformEventSafe(parent, parent, kEventDraw, 0));
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(DispatchTest, APendingRoomChangeLetsOnlyPersistentInstancesTakeSomeEvents) {
+  CInstance* plain = Spawn(0);
+  CInstance* kept = Spawn(0);
+  kept->flags |= kInstancePersistent;
+  script::GetRunState().pending_room_change = 3;
+  EXPECT_FALSE(PerformEventSafe(plain, plain, kEventOther, 10));
+  EXPECT_TRUE(PerformEventSafe(kept, kept, kEventOther, 10));
+  EXPECT_FALSE(PerformEventSafe(kept, kept, kEventStep, 0)) << "Step is dropped even for persistent instances";
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"user:7/10/0"}));
+  CurrentRoomPersistent() = true;
+  EXPECT_TRUE(PerformEventSafe(plain, plain, kEventOther, 10));
+}
+
+TEST_F(DispatchTest, CleanUpIsRefusedBeforeCreateStarted) {
+  CInstance* instance = Spawn(0);
+  instance->flags &= ~kInstanceCreateStarted;
+  EXPECT_FALSE(PerformEventSafe(instance, instance, kEventCleanUp, 0));
+  instance->flags |= kInstanceCreateStarted;
+  EXPECT_TRUE(PerformEventSafe(instance, instance, kEventCleanUp, 0));
+}
+
+TEST_F(DispatchTest, NestingStopsAt32AndTheContextComesBack) {
+  CInstance* instance = Spawn(0);
+  std::string output = script::testing_support::CapturedOutput(
+      [&] { EXPECT_TRUE(PerformEvent(instance, instance, 0, kEventOther, 11, false)); });
+  EXPECT_EQ(g_recursions, kMaxEventNesting);
+  EXPECT_NE(output.find("PerformEvent recursion depth failure - check for infinite loops"), std::string::npos);
+  EXPECT_EQ(EventNestingDepth(), 0);
+  EXPECT_EQ(EventType(), 0);
+  EXPECT_EQ(EventObject(), -1);
+}
+
+TEST_F(DispatchTest, AScriptErrorInAHandlerPutsTheContextBack) {
+  m_sites[2].event_function = [](script::VVObjectBase*, script::VVObjectBase*) {
+    script::ReportRuntimeError("inside a handler");
+  };
+  CInstance* instance = Spawn(0);
+  script::GetErrorState().game_code_loaded = true;
+  bool caught = false;
+  try {
+    PerformEvent(instance, instance, 0, kEventOther, 10, false);
+  } catch (const script::VVTSLException& p_exception) {
+    caught = true;
+    script::RValue* text = p_exception.Value().pObj->FindVariableByName("longMessage");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(script::StringText(*text)).find("of <Unknown Event> for object o_parent:"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(caught);
+  EXPECT_EQ(EventNestingDepth(), 0);
+  EXPECT_EQ(EventObject(), -1);
+}
+
+}  // namespace
+}  // namespace world
