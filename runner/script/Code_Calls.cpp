@@ -10,6 +10,7 @@
 #include "runner/script/Hash_Map.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
@@ -108,24 +109,6 @@ void CallBuiltinByIndex(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_r
   r_result = fresh.Release();
 }
 
-void CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, CScriptRef* p_method, int p_argc,
-                      RValue* p_args) {
-  if (p_method->m_compiled) {
-    RValue* inline_pointers[kInlineArguments];
-    RValue** argument_pointers = p_argc <= kInlineArguments
-                                     ? inline_pointers
-                                     : static_cast<RValue**>(MemAlloc(sizeof(RValue*) * size_t(p_argc)));
-    for (int i = 0; i < p_argc; ++i) argument_pointers[i] = &p_args[i];
-    p_method->m_compiled(p_self, p_other, r_result, p_argc, argument_pointers);
-    if (argument_pointers != inline_pointers) MemFree(argument_pointers);
-    return;
-  }
-  if (p_method->m_native) {
-    GcContextScope context(p_self);
-    p_method->m_native(r_result, p_self, p_other, p_argc, p_args);
-  }
-}
-
 void CallMethodOrFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
                           const RValue& p_callable, RValue** p_args) {
   RValue temporary;
@@ -165,7 +148,8 @@ void CallMethodOrFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r
     return;
   }
   CountedArgumentCopies arguments(p_argc, p_args);
-  CallMethodObject(p_self, p_other, r_result, method, p_argc, arguments.Values());
+  // Compiled callers see an interpreter exception through the interpreter, not the status.
+  static_cast<void>(CallMethodObject(p_self, p_other, r_result, method, p_argc, arguments.Values()));
 }
 
 void CallExtensionFunction(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,

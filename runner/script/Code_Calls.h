@@ -27,9 +27,7 @@ using ExtensionCallHook = void (*)(VVObjectBase* p_self, VVObjectBase* p_other, 
 ExtensionCallHook GetExtensionCallHook();
 void SetExtensionCallHook(ExtensionCallHook p_hook);
 
-// Runs a method object with contiguous arguments: compiled, native, or (later) bytecode.
-void CallMethodObject(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, CScriptRef* p_method, int p_argc,
-                      RValue* p_args);
+// Method objects run through the object runtime's CallMethodObject (Object_Runtime.h).
 
 // p_value (uninitialised) becomes a method value for a compiled function, bound to p_self when given.
 void RValueInitMethod(RValue* p_value, CompiledFunction p_function, VVObjectBase* p_self);

@@ -5,7 +5,9 @@
 #include "runner/platform/Clock.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_State.h"
+#include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_Thread.h"
+#include "runner/script/Script_Main.h"
 #include "runner/script/Variable_Names.h"
 #include "runner/vm/Console.h"
 
@@ -526,7 +528,10 @@ void GCReleaseRoots() {
   }
   gc.global_struct = nullptr;
   SetGlobalObjectContainer(nullptr);
+  // The shared prototypes live in the container: the next run makes new ones.
   ForgetStructPrototype();
+  ForgetObjectPrototype();
+  ForgetMethodPrototype();
 }
 
 void GCClearGenerations() {

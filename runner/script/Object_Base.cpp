@@ -1,8 +1,8 @@
 #include "runner/script/Object_Base.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "runner/platform/Assert.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Internal.h"
@@ -213,10 +213,10 @@ RValue* VVObjectBase::GetVariableRef(int32_t p_slot) {
 }
 
 RValue* VVObjectBase::GetOrCreateVariable(int32_t p_slot) {
-  if (m_slots) {
-    RUNNER_ASSERT(p_slot >= 0 && uint32_t(p_slot) < m_slot_count, "slot id outside the fixed slots");
-    return &m_slots[p_slot];
-  }
+  // Objects of the object runtime keep a few fixed slots beside named members (an "Arguments"
+  // object's elements, a "Function" object's prototype): ids past the fixed slots are members
+  // of the map, so that a script store of a named member never runs off the slot array.
+  if (m_slots && p_slot >= 0 && uint32_t(p_slot) < m_slot_count) return &m_slots[p_slot];
   return GetOrCreateMapVariable(p_slot);
 }
 
@@ -227,7 +227,7 @@ RValue* VVObjectBase::GetOrCreateVariableByName(const char* p_name) {
 RValue* VVObjectBase::FindVariableByName(const char* p_name) {
   int32_t slot = VariableSlotFromNameOrBuiltin(p_name);
   if (slot < 0) return nullptr;
-  if (m_slots) return uint32_t(slot) < m_slot_count ? &m_slots[slot] : nullptr;
+  if (m_slots && uint32_t(slot) < m_slot_count) return &m_slots[slot];
   return FindVariable(slot);
 }
 
@@ -366,6 +366,37 @@ RValue* VVObjectBase::SetSlotRef(int32_t p_slot, int64_t p_ref, uint32_t p_flags
 
 RValue* VVObjectBase::SetMemberRef(const char* p_name, int64_t p_ref, uint32_t p_flags) {
   return IsExtensible() ? SetSlotRef(VariableSlotFromName(p_name), p_ref, p_flags) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixed slot array
+// ---------------------------------------------------------------------------------------------
+
+bool VVObjectBase::SetSlotGrowing(int32_t p_index, const RValue* p_value) {
+  if (p_index < 0 || p_index >= kMaxArrayLength) return false;
+  // A borrowed copy: p_value may lie in the slot array that growing moves.
+  const RValue source = *p_value;
+  auto index = uint32_t(p_index);
+  uint32_t capacity = m_slots ? m_slot_capacity : 0;
+  if (index >= capacity) {
+    uint64_t grown = std::max<uint64_t>(uint64_t(capacity) * 3 / 2, uint64_t(index) + 1);
+    auto* slots = static_cast<RValue*>(MemRealloc(m_slots, sizeof(RValue) * grown));
+    if (!slots) return false;
+    for (uint64_t i = capacity; i < grown; ++i) RValueInitUnset(&slots[i]);
+    m_slots = slots;
+    m_slot_capacity = uint32_t(grown);
+  }
+  if (index >= m_slot_count) {
+    for (uint32_t i = m_slot_count; i < index; ++i)
+      if (IsUnset(m_slots[i])) RValueInitUndefined(&m_slots[i]);
+    m_slot_count = index + 1;
+  }
+  GcContextScope context(this);
+  RValueAssign(&m_slots[index], &source);
+  m_slots[index].flags = kMemberHidden;
+  // Accessor values hold an object without being counted: the copy ran no barrier for it.
+  if (IsKind(source, ValueKind::Accessor) && source.pObj) GCWriteBarrier(this, source.pObj);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

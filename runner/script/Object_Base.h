@@ -110,10 +110,12 @@ class VVObjectBase : public CInstanceBase {
   void RegisterObject();
 
   // --- Variables ---------------------------------------------------------------------------
+  // The fixed slot of that id when the object has one, else the map's variable.
   RValue* GetOrCreateVariable(int32_t p_slot);
   RValue* GetOrCreateMapVariable(int32_t p_slot);
   RValue* GetOrCreateVariableByName(const char* p_name);
-  // Null for a name never seen, and without creating a slot id.
+  // Null for a name never seen, and without creating a slot id. As GetOrCreateVariable, without
+  // creating.
   RValue* FindVariableByName(const char* p_name);
   RValue* FindVariable(int32_t p_slot);
   bool HasVariable(const char* p_name);
@@ -139,6 +141,13 @@ class VVObjectBase : public CInstanceBase {
   RValue* SetMemberInt64(const char* p_name, int64_t p_value, uint32_t p_flags = kMemberDefault);
   RValue* SetSlotRef(int32_t p_slot, int64_t p_ref, uint32_t p_flags = kMemberDefault);
   RValue* SetMemberRef(const char* p_name, int64_t p_ref, uint32_t p_flags = kMemberDefault);
+
+  // --- Fixed slot array --------------------------------------------------------------------
+  // Stores a copy of p_value into fixed slot p_index with flags 6, growing the array to
+  // max(1.5 x capacity, p_index + 1) slots when needed (new slots unset; unset slots below the
+  // index become undefined). False, nothing changed, for a negative or too large index or
+  // when the array cannot grow.
+  bool SetSlotGrowing(int32_t p_index, const RValue* p_value);
 
   // --- Weak references ---------------------------------------------------------------------
   // Registers p_weak as pointing here (the array grows by one entry each time).

@@ -4,6 +4,7 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Functions.h"
+#include "runner/script/Code_Calls.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Error_Report.h"
@@ -12,8 +13,10 @@
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Variable_Names.h"
 #include "runner/vm/Console.h"
 
 namespace script {
@@ -81,6 +84,11 @@ const char* TextAt(const uint8_t* p_file, size_t p_file_size, uint32_t p_offset)
 
 const char* WithoutPrefix(const char* p_name) {
   return std::strncmp(p_name, kScriptPrefix, kScriptPrefixLength) == 0 ? p_name + kScriptPrefixLength : p_name;
+}
+
+// The "toString" of method values: "function" and the method's name.
+void MethodToString(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
+  MethodTextForm(&r_result, IsMethodObject(p_self) ? static_cast<CScriptRef*>(p_self) : nullptr);
 }
 
 // Restores the current arguments on every way out.
@@ -168,6 +176,10 @@ VVObjectBase* MethodPrototype() {
   prototype->m_flags |= kObjectExtensible;
   AddToObjectContainer(prototype);
   table.method_prototype = prototype;
+  // Stored first: the "toString" function object takes this prototype as its own.
+  RValue to_string;
+  RValueInitObject(&to_string, CreateNativeFunctionObject(MethodToString, 0, false));
+  StoreOwnMember(prototype, VariableSlotFromName("toString"), &to_string, kMemberHidden);
   return prototype;
 }
 

@@ -194,6 +194,10 @@ ObjectCallStatus ValueToNumber(RValue* r_result, const RValue& p_value, bool p_k
   return DefaultToNumber(r_result, p_value, p_keep_int64);
 }
 
+ObjectCallStatus DefaultValueToNumber(RValue* r_result, const RValue& p_value, bool p_keep_int64) {
+  return DefaultToNumber(r_result, p_value, p_keep_int64);
+}
+
 void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,
                        int32_t p_argc, RValue* p_args) {
   if (g_hooks.invoke_method)

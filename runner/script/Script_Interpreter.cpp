@@ -1,0 +1,94 @@
+#include "runner/script/Script_Interpreter.h"
+
+#include "runner/script/Error_Report.h"
+#include "runner/script/Object_Runtime.h"
+#include "runner/script/Script_Exception.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Value_Temp.h"
+
+namespace script {
+
+namespace {
+
+constinit InterpreterLink g_link;
+
+InterpreterExceptionState& State() {
+  static InterpreterExceptionState* state = [] {
+    auto* made = new InterpreterExceptionState();
+    RValueInitUndefined(&made->pending_value);
+    return made;
+  }();
+  return *state;
+}
+
+bool IsExceptionStruct(const RValue& p_value) {
+  return IsKind(p_value, ValueKind::Object) && HasClassName(p_value.pObj, "VVTSLException");
+}
+
+// The text of a value's "callstack" member, when it is a struct that has one.
+bool CallstackText(const RValue& p_value, RValue* r_text) {
+  if (!IsKind(p_value, ValueKind::Object) || !p_value.pObj) return false;
+  ScopedRValue member;
+  RValueInitUnset(member.Get());
+  GetPropertyByName(p_value.pObj, member.Get(), "callstack");
+  if (IsUnset(member.Value())) return false;
+  return JS_ToString(r_text, member.Value()) == ObjectCallStatus::Done && IsKind(*r_text, ValueKind::String);
+}
+
+}  // namespace
+
+InterpreterLink& GetInterpreterLink() {
+  return g_link;
+}
+
+bool InterpreterFrameRunning() {
+  return g_link.frame_running && g_link.frame_running();
+}
+
+InterpreterExceptionState& GetInterpreterExceptionState() {
+  return State();
+}
+
+void ClearInterpreterException() {
+  InterpreterExceptionState& state = State();
+  RValueFree(&state.pending_value);
+  RValueInitUndefined(&state.pending_value);
+  state.pending = false;
+  state.handling_frame = nullptr;
+  state.unwinding = false;
+}
+
+void InterpreterThrow(const RValue& p_value) {
+  InterpreterExceptionState& state = State();
+  RValue copy;
+  RValueCopyConstruct(&copy, &p_value);
+  RValueFree(&state.pending_value);
+  state.pending_value = copy;
+  state.pending = true;
+  UnwindToHandler();
+}
+
+void UnwindToHandler() {
+  if (InterpreterFrameRunning() && g_link.unwind_to_handler && g_link.unwind_to_handler()) return;
+  // No handler takes it: the value leaves the interpreter's state before it goes on.
+  InterpreterExceptionState& state = State();
+  ScopedRValue value;
+  *value.Get() = state.pending_value;
+  RValueInitUndefined(&state.pending_value);
+  state.pending = false;
+  state.handling_frame = nullptr;
+  state.unwinding = false;
+  if (IsExceptionStruct(value.Value())) ThrowValue(value.Value());
+  ScopedRValue text;
+  if (JS_ToString(text.Get(), value.Value()) != ObjectCallStatus::Done ||
+      !IsKind(text.Value(), ValueKind::String))
+    return;
+  ScopedRValue callstack;
+  if (CallstackText(value.Value(), callstack.Get()))
+    ReportRuntimeError("Unable to find a handler for exception %s\n%s\n", StringText(text.Value()),
+                       StringText(callstack.Value()));
+  else
+    ReportRuntimeError("Unable to find a handler for exception %s\n", StringText(text.Value()));
+}
+
+}  // namespace script

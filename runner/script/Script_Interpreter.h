@@ -1,0 +1,68 @@
+#pragma once
+// What the script runtime asks of the bytecode interpreter, and the interpreter's exception
+// state.
+//
+// Compiled code throws script values as native `VVTSLException`s (Script_Exception.h). Code the
+// bytecode interpreter runs keeps explicit try-handler records instead and unwinds its own
+// frames: a throw stores the value as the pending exception and moves the interpreter to the
+// nearest handler (`UnwindToHandler`). The interpreter plugs into the runtime through
+// `InterpreterLink`; every member is null until an interpreter installs it, and a null member
+// means "no interpreter frame runs", so the interpreter-only built-ins then do nothing.
+//
+// Invariant: while no interpreter frame runs, no exception is left pending. A value that no
+// handler takes leaves the state cleared before it is raised natively or reported, so the
+// pending value never holds an object the collector cannot see. While frames run, the
+// interpreter marks the pending value with its own roots.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "runner/script/Value.h"
+#include "runner/script/Value_Hooks.h"
+
+namespace script {
+
+class CCode;
+class CScriptRef;
+
+struct InterpreterLink {
+  // True while an interpreter frame runs.
+  bool (*frame_running)() = nullptr;
+  // Pushes a try handler for the running frame (code offsets; -1 when there is no block).
+  void (*push_try_handler)(int32_t p_catch_address, int32_t p_finally_address) = nullptr;
+  // Pops the running frame's innermost handler, restoring the frame's self and other.
+  void (*pop_try_handler)() = nullptr;
+  // Moves the interpreter to the nearest handler of the running frames; false, with the
+  // interpreter's state restored, when no frame has one.
+  bool (*unwind_to_handler)() = nullptr;
+  // The code block the running frame executes.
+  CCode* (*running_code)() = nullptr;
+  // Runs a method whose code is bytecode (a "Locals" object, padded arguments, the
+  // "Arguments" object when the code uses it).
+  ObjectCallStatus (*call_script_method)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+                                         CScriptRef* p_method, int32_t p_argc, RValue* p_args) = nullptr;
+};
+InterpreterLink& GetInterpreterLink();
+[[nodiscard]] bool InterpreterFrameRunning();
+
+struct InterpreterExceptionState {
+  RValue pending_value;                  // the value being thrown; undefined when none
+  bool pending = false;                  // from a throw until a catch block finishes
+  const void* handling_frame = nullptr;  // the interpreter frame that caught it
+  bool unwinding = false;                // while the unwinder walks the frames
+};
+InterpreterExceptionState& GetInterpreterExceptionState();
+// Releases the pending value and clears the state.
+void ClearInterpreterException();
+
+// An interpreted throw: the value (a counted copy) becomes the pending exception, then
+// UnwindToHandler.
+void InterpreterThrow(const RValue& p_value);
+// Hands the pending exception to the nearest interpreter handler. Without one: an exception
+// struct (class "VVTSLException") is raised natively; any other value is reported as "Unable to
+// find a handler for exception %s\n" (with its "callstack" member when it has one), unless it
+// has no text form.
+void UnwindToHandler();
+
+}  // namespace script
