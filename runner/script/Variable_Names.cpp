@@ -33,6 +33,19 @@ struct NameList {
     names[used] = DuplicateCString(p_name);
     return used++;
   }
+  // Stores a copy at p_position, growing the list to cover it; new entries in between are empty.
+  void PlaceAt(int32_t p_position, const char* p_name) {
+    if (p_position >= capacity) {
+      int32_t grown = p_position + 1;
+      names = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
+      for (int32_t i = capacity; i < grown; ++i) names[i] = nullptr;
+      capacity = grown;
+    }
+    for (int32_t i = used; i < p_position; ++i) names[i] = nullptr;
+    if (p_position < used) RuntimeFree(names[p_position]);
+    names[p_position] = DuplicateCString(p_name);
+    if (p_position >= used) used = p_position + 1;
+  }
 };
 
 struct VariableNameTables {
@@ -120,6 +133,14 @@ int32_t VariableSlotByKind(const char* p_name, int32_t p_kind) {
 }
 
 void VariableNameRegister(const char* p_name, int32_t p_slot) { MapInsert(Tables(), p_name, p_slot); }
+
+void VariableNamesPlaceAt(int32_t p_position, const char* p_name) {
+  if (p_position < 0) return;
+  VariableNameTables& tables = Tables();
+  tables.script_names.PlaceAt(p_position, p_name);
+  tables.load_time_names.PlaceAt(p_position, p_name);
+  MapInsert(tables, p_name, kFirstScriptVariableSlot + p_position);
+}
 
 const char* VariableNameFromSlot(int32_t p_slot) {
   if (p_slot < kFirstScriptVariableSlot) return GetBuiltinVariableName(p_slot);

@@ -33,6 +33,10 @@ int32_t VariableSlotFromNameOrBuiltin(const char* p_name);
 // For the debugger link: a built-in first; else, for kinds 0, 1, 2 and 4, the name map's slot.
 int32_t VariableSlotByKind(const char* p_name, int32_t p_kind);
 void VariableNameRegister(const char* p_name, int32_t p_slot);
+// The link step's instance variables: names slot 100000 + p_position in both the script and the
+// load-time name lists (growing them to cover it; positions in between stay empty) and in the
+// name map. A negative position does nothing.
+void VariableNamesPlaceAt(int32_t p_position, const char* p_name);
 // The name of a slot; "<unknown variable>" for an id past the known names.
 const char* VariableNameFromSlot(int32_t p_slot);
 // Selects the old variable-table layout for VariableNameFromSlot.

@@ -1,0 +1,182 @@
+#include "runner/data/Ini_File.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace data {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char p_character) {
+  return p_character == ' ' || p_character == '\t' || p_character == '\r' || p_character == '\n';
+}
+
+bool IsLineEnd(char p_character) {
+  return p_character == '\r' || p_character == '\n';
+}
+
+bool IsComment(char p_character) {
+  return p_character == '#' || p_character == ';';
+}
+
+// One pass over the text. Positions only move forward, so the parse ends after at most one
+// visit of each byte per step.
+class Parser {
+ public:
+  explicit Parser(std::string_view p_text) : m_text(p_text) {
+    if (m_text.size() > 2 && m_text.substr(0, 3) == kByteOrderMark) m_position = 3;
+  }
+
+  std::vector<IniFile::Section> Run() {
+    // Everything before the first header is ignored.
+    SkipBlanksAndComments();
+    size_t first = m_text.find('[', m_position);
+    if (first == std::string_view::npos) return std::move(m_sections);
+    m_position = first;
+    while (ReadHeader()) {
+      for (;;) {
+        Pair pair = ReadPair();
+        if (pair == Pair::End) return std::move(m_sections);
+        if (pair == Pair::None) break;
+      }
+      if (AtEnd() || m_text[m_position] != '[') break;
+    }
+    return std::move(m_sections);
+  }
+
+ private:
+  enum class Pair {
+    Stored,  // a pair was read (stored, or dropped as a repetition or for a missing value)
+    None,    // no key here: the end of the text or a section header
+    End,     // no '=' follows: nothing more can be read
+  };
+
+  bool AtEnd() const { return m_position >= m_text.size(); }
+
+  // Skips blanks and comments; true when a line end was crossed.
+  bool SkipBlanksAndComments() {
+    bool crossed_line = false;
+    while (!AtEnd()) {
+      char character = m_text[m_position];
+      if (IsBlank(character)) {
+        crossed_line |= IsLineEnd(character);
+        ++m_position;
+      } else if (IsComment(character)) {
+        while (!AtEnd() && !IsLineEnd(m_text[m_position])) ++m_position;
+      } else {
+        break;
+      }
+    }
+    return crossed_line;
+  }
+
+  // At '[': the name runs to the next ']'. False when there is none (the parse ends).
+  bool ReadHeader() {
+    size_t close = m_text.find(']', m_position + 1);
+    if (close == std::string_view::npos) return false;
+    std::string name(m_text.substr(m_position + 1, close - m_position - 1));
+    m_position = close + 1;
+    m_current = nullptr;
+    for (const IniFile::Section& section : m_sections)
+      if (section.name == name) return true;  // a repeated header: its keys are dropped
+    m_sections.push_back(IniFile::Section{std::move(name), {}});
+    m_current = &m_sections.back();
+    return true;
+  }
+
+  Pair ReadPair() {
+    SkipBlanksAndComments();
+    if (AtEnd() || m_text[m_position] == '[') return Pair::None;
+    size_t equals = m_text.find('=', m_position);
+    if (equals == std::string_view::npos) return Pair::End;
+    std::string_view key = m_text.substr(m_position, equals - m_position);
+    while (!key.empty() && (IsBlank(key.back()) || IsComment(key.back()))) key.remove_suffix(1);
+    m_position = equals + 1;
+    // A value must start on the key's line.
+    if (SkipBlanksAndComments()) return Pair::Stored;
+    Store(key, ReadValue());
+    return Pair::Stored;
+  }
+
+  std::string_view ReadValue() {
+    if (AtEnd()) return {};
+    char quote = m_text[m_position];
+    if (quote == '"' || quote == '\'') {
+      size_t start = ++m_position;
+      while (!AtEnd() && m_text[m_position] != quote && !IsLineEnd(m_text[m_position])) ++m_position;
+      std::string_view value = m_text.substr(start, m_position - start);
+      // After the closing quote the rest of the line is skipped.
+      while (!AtEnd() && !IsLineEnd(m_text[m_position])) ++m_position;
+      return value;
+    }
+    size_t start = m_position;
+    while (!AtEnd() && !IsLineEnd(m_text[m_position]) && !IsComment(m_text[m_position])) ++m_position;
+    std::string_view value = m_text.substr(start, m_position - start);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return value;
+  }
+
+  void Store(std::string_view p_key, std::string_view p_value) {
+    if (!m_current || m_current->Find(p_key)) return;  // the first occurrence wins
+    m_current->entries.push_back(IniFile::Entry{std::string(p_key), std::string(p_value)});
+  }
+
+  std::string_view m_text;
+  size_t m_position = 0;
+  std::vector<IniFile::Section> m_sections;
+  // The section that takes the pairs; null after a repeated header. Points into m_sections,
+  // which only grows when a new header is read and m_current is set again.
+  IniFile::Section* m_current = nullptr;
+};
+
+// The whole regular file, or none.
+std::optional<std::string> ReadWholeTextFile(const std::string& p_path) {
+  FILE* file = std::fopen(p_path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+      static_cast<uint64_t>(info.st_size) <= IniFile::kMaximumFileSize) {
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) text = std::move(bytes);
+  }
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+const std::string* IniFile::Section::Find(std::string_view p_key) const {
+  for (const Entry& entry : entries)
+    if (entry.key == p_key) return &entry.value;
+  return nullptr;
+}
+
+std::optional<IniFile> IniFile::Load(const std::string& p_path) {
+  std::optional<std::string> text = ReadWholeTextFile(p_path);
+  if (!text) return std::nullopt;
+  IniFile ini;
+  ini.OpenFromText(*text);
+  return ini;
+}
+
+void IniFile::OpenFromText(std::string_view p_text) {
+  m_sections = Parser(p_text).Run();
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view p_section) const {
+  for (const Section& section : m_sections)
+    if (section.name == p_section) return &section;
+  return nullptr;
+}
+
+const char* IniFile::ReadValue(std::string_view p_section, std::string_view p_key) const {
+  const Section* section = FindSection(p_section);
+  const std::string* value = section ? section->Find(p_key) : nullptr;
+  return value ? value->c_str() : nullptr;
+}
+
+}  // namespace data

@@ -1,0 +1,129 @@
+#pragma once
+// A runtime ready for the game loader: no global struct (the loader makes it), the loader's
+// switches, services, registry and records emptied, and a folder of its own for the game files.
+// Tear-down releases the game data, stops the collector thread, releases the roots, collects
+// everything and checks that no collected object is left.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "runner/host/Game_Chunks.h"
+#include "runner/host/Game_Load.h"
+#include "runner/host/Game_Options.h"
+#include "runner/host/Host_Paths.h"
+#include "runner/script/Array_Record.h"
+#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Code_Calls.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Runtime.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/Runtime_Thread.h"
+#include "runner/script/Script_Main.h"
+#include "runner/script/Value_Convert.h"
+#include "runner/script/Variable_Names.h"
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Writer.h"
+
+namespace host::testing_support {
+
+class GameLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::TrackedAllocInit();
+    script::SetMainThread();
+    bool stress = script::GetGCSettings().stress;  // set for the whole run by RUNNER_GC_STRESS
+    script::GetGCSettings() = script::GCSettings{};
+    script::GetGCSettings().stress = stress;
+    script::GetGCSettings().multithreaded = false;
+    script::InitScriptObjectRuntime();
+    ResetLoader();
+    std::string pattern = (std::filesystem::temp_directory_path() / "game_load_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+  }
+
+  void TearDown() override {
+    // The shut-down order: the scripts (whose names point into the game data) before the data.
+    script::Script_Free();
+    script::CodeTableFree();
+    ReleaseGameData();
+    script::GCThreadStop();
+    script::ForgetScriptStaticStructs();
+    script::ForgetMethodPrototype();
+    script::ForgetObjectPrototype();
+    script::GCReleaseRoots();
+    script::GCCollectAll();
+    script::GCClearGenerations();
+    ResetLoader();
+    script::ResetScriptObjectRuntime();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+    EXPECT_EQ(script::GCObjectTableUsed(), 0) << "collected objects left after the final collection";
+  }
+
+  // Everything the loader and the runtime switches it sets hold between tests.
+  static void ResetLoader() {
+    ReleaseGameData();
+    ClearChunkReaders();
+    ClearLoadSteps();
+    GetGameLoadSwitches() = GameLoadSwitches{};
+    GetGameLoadServices() = GameLoadServices{};
+    GetGameOptions() = GameOptions{};
+    GetRunnerOptions() = RunnerOptions{};
+    ReleaseHostPaths();
+    script::ClearBuiltinFunctions();
+    script::GetFunctionNameResolvers() = script::FunctionNameResolvers{};
+    script::GetArrayRuntime().copy_on_write = false;
+    script::GetRunState().method_call_other_is_self = true;
+    script::GetConversionSettings().strict_number_text = true;
+    script::VariableNamesUseLoadTimeLayout(false);
+  }
+
+  // Writes the finished file as p_name in the test's folder and returns its path.
+  std::string Write(const wad::WadWriter& p_writer, const std::string& p_name = "data.win") {
+    wad::WadFile file = p_writer.Finish();
+    EXPECT_TRUE(file.Ok()) << file.error;
+    std::string path = m_folder + "/" + p_name;
+    EXPECT_TRUE(wad::WriteFileBytes(path, file.bytes));
+    return path;
+  }
+  void WriteText(const std::string& p_name, const std::string& p_text) {
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(p_text.data()), p_text.size());
+    EXPECT_TRUE(wad::WriteFileBytes(m_folder + "/" + p_name, bytes));
+  }
+
+  // Names the game file, finds and reads it, and runs both passes. False at the first failure.
+  bool LoadGame(const std::string& p_path) {
+    GetGameLoadSwitches().game_file = p_path;
+    GameFileResult found = RunnerLoadGame();
+    if (!found.loaded) return false;
+    if (!PreloadGameChunks(GameData())) return false;
+    return LoadGameData();
+  }
+
+  std::string m_folder;
+};
+
+// The file offset of a chunk's payload in a finished file (0 when the tag is absent).
+inline size_t PayloadOf(const wad::WadFile& p_file, const std::string& p_tag) {
+  for (const wad::ChunkPlace& chunk : p_file.chunks)
+    if (chunk.tag == p_tag) return chunk.offset + 8;
+  return 0;
+}
+
+inline void PutU32(std::vector<uint8_t>& r_bytes, size_t p_at, uint32_t p_value) {
+  for (size_t i = 0; i < 4; ++i) r_bytes.at(p_at + i) = static_cast<uint8_t>(p_value >> (8 * i));
+}
+
+inline uint32_t GetU32(const std::vector<uint8_t>& p_bytes, size_t p_at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t(p_bytes.at(p_at + i)) << (8 * i);
+  return value;
+}
+
+}  // namespace host::testing_support
