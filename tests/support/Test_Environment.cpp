@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/script/Error_Report.h"
+#include "runner/script/Runtime_State.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ class ErrorStateReset final : public ::testing::EmptyTestEventListener {
     script::GetErrorState() = script::ErrorState{};
     script::GetErrorState().headless = true;
     script::GetErrorContext() = script::ErrorContext{};
+    script::GetRunState() = script::RunState{};  // a fatal error of an earlier test ends its game only
   }
 };
 
