@@ -135,11 +135,6 @@ void CInstance::SetObjectIndex(int32_t p_object_index, bool p_add_to_object_list
   InvalidateBBox();
 }
 
-void CInstance::SetSpriteIndex(int32_t p_sprite) {
-  sprite_index = p_sprite;
-  InvalidateBBox();
-}
-
 void CInstance::InvalidateBBox() {
   flags |= kInstanceBBoxDirty;
   QueueBBoxRefresh(this);

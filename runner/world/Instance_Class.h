@@ -16,9 +16,13 @@
 #include <cstdint>
 
 #include "runner/script/Object_Base.h"
+#include "runner/world/Instance_BBox.h"
 
 namespace script {
 class CCode;
+}
+namespace sprite {
+class CSprite;
 }
 
 namespace world {
@@ -99,10 +103,76 @@ class CInstance final : public script::VVObjectBase {
   void SetDeactivated(bool p_deactivated);
   void ChangeObjectDeferred(int32_t p_object_index);
   void CompleteObjectChange();
-  void SetSpriteIndex(int32_t p_sprite);
-  // Marks the box out of date and queues its refresh.
+  // Marks the box out of date (flag 0x8) and queues its refresh when the instance belongs in the
+  // spatial index (QueueBBoxRefresh).
   void InvalidateBBox();
   PathState& EnsurePathState();
+
+  // --- Setters that keep derived values consistent (Instance_Setters.cpp) --------------------
+  // Every geometry change marks the box out of date. Derived speeds and directions snap to the
+  // nearest integer when within 0.0001 of it.
+  void SetSpeedFromComponents();
+  void SetComponentsFromSpeed();
+  void SetHSpeed(float p_value);
+  void SetVSpeed(float p_value);
+  void SetSpeed(float p_value);
+  void SetDirection(float p_value);
+  void SetPosition(float p_x, float p_y);
+  void SetImageXScale(float p_value);
+  void SetImageYScale(float p_value);
+  // A NaN angle is reported as a runtime error.
+  void SetImageAngle(float p_value);
+  void UpdateSimpleDrawFlag();
+  // Rewinds the image when the new sprite has fewer frames than the current image index.
+  void SetSpriteIndex(int32_t p_sprite);
+  void SetMaskIndex(int32_t p_mask);
+  // The sprite's frame count; 0 when `sprite_index` names no sprite.
+  [[nodiscard]] float GetImageNumber() const;
+  // What `image_index` reads: the instance's image index; 0 for other collected objects.
+  [[nodiscard]] static float GetImageIndex(const script::VVObjectBase* p_self);
+  // Alarms 0 to 11; other indices read -1 and ignore writes.
+  [[nodiscard]] int32_t GetAlarm(int32_t p_index) const;
+  void SetAlarm(int32_t p_index, int32_t p_value);
+  // Path and timeline fields: each makes the path record when missing, then stores.
+  void SetPathIndex(int32_t p_value);
+  void SetPathPosition(float p_value);          // clamped to [0, 1]
+  void SetPathPositionPrevious(float p_value);  // clamped to [0, 1]
+  void SetPathSpeed(float p_value);
+  void SetPathScale(float p_value);
+  void SetPathOrientation(float p_value);
+  void SetPathEndAction(int32_t p_value);
+  void SetPathOriginX(float p_value);
+  void SetPathOriginY(float p_value);
+  void SetTimelineIndex(int32_t p_value);
+  void SetTimelinePosition(float p_value);
+  void SetTimelinePreviousPosition(float p_value);
+  void SetTimelineSpeed(float p_value);
+
+  // --- Bounding box and collision tests (Instance_BBox.cpp, Instance_Collision.cpp) ----------
+  // The sprite giving the collision shape: `mask_index` when 0 or more, else `sprite_index`.
+  [[nodiscard]] sprite::CSprite* CollisionSprite() const;
+  // Computes the box now (flag 0x8 cleared); true when the spatial index entry was moved.
+  bool ComputeBoundingBox(bool p_update_index);
+  // Recomputes the box when it is out of date.
+  void RefreshBoundingBox(bool p_update_index);
+  [[nodiscard]] OrientedBox GetOrientedBoundingBox() const;
+  [[nodiscard]] BBox Box() const { return {bbox_left, bbox_top, bbox_right, bbox_bottom}; }
+  // Shape tests against the instance: its box first, then its collision shape; p_precise asks
+  // for the mask. Deleted instances and those pending a managed destroy meet nothing.
+  bool CollisionPoint(float p_x, float p_y, bool p_precise);
+  bool CollisionRectangle(float p_x1, float p_y1, float p_x2, float p_y2, bool p_precise);
+  bool CollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, bool p_precise);
+  bool CollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, bool p_precise);
+  bool CollidesWithInstance(CInstance* p_other, bool p_refresh_boxes);
+
+  // --- Spatial index (Spatial_Index.cpp) ------------------------------------------------------
+  // Moves the instance to the front of the collision list when its object has collision events.
+  void QueueForCollision();
+  // Moves the index entry from p_old to the current box, or enters it, when the instance belongs
+  // in the index; true when it did.
+  bool UpdateSpatialIndex(const BBox& p_old);
+  // Leaves the index and both work lists.
+  void RemoveFromSpatialIndex();
 
   bool IsLive() const { return (flags & kInstanceNotLive) == 0; }
   bool IsPresent() const { return (flags & kInstanceNotPresent) == 0; }
@@ -163,6 +233,7 @@ class CInstance final : public script::VVObjectBase {
   float depth = 0;
   float last_frame_count = -1.0f;
   int32_t collision_stamp = -1;
+  bool outside_room = false;  // outside the room at the last Outside Room phase (fires once on leaving)
 };
 
 // The instance with that id, or null (a negative id gives null).

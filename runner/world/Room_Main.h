@@ -1,13 +1,130 @@
 #pragma once
-// Rooms: the room that is running holds its active instances in one list and its deactivated
-// instances in another, both linked through each instance's `room_list_next` / `room_list_prev`.
-// Main thread only.
+// Rooms: a room's size, speed, caption and views, its creation code, the instance records it is
+// built from, and, for the room being run, its instances.
+//
+// One `CRoom` type serves two roles:
+//   - a definition: one per room asset, read from the game data or made at run time, held by the
+//     room table (Room_Table.h); it never holds instances;
+//   - a live room: a copy of a definition made when the room is entered (CopyFrom), holding the
+//     instances in two intrusive lists linked through each instance's `room_list_next` /
+//     `room_list_prev`: the active list and the deactivated list (flag 0x80000 says which).
+//
+// Invariants:
+//   - an instance is in at most one room list, and `RoomInstanceList::count` is its length;
+//   - every instance a room made is kept alive by the collector's object container while the room
+//     holds it; removing it from the room drops it from the container, and the collector frees it
+//     once no script value refers to it;
+//   - the instance table and the creation code are shared between a definition and its copies
+//     and are never written in place: `room_instance_add` builds a new table, so a copy made
+//     earlier keeps the table it was made from.
+// Layers are not held yet: instances are not placed on layers, and what a room record says about
+// layers and sequences is kept as the offsets of their lists (RoomDataRecord) for the layer code.
+//
+// Destroying a CRoom frees what it owns but does not touch its instances: the room flow removes
+// them first (Clear, DeleteInstances).
+//
+// Threads: main thread only.
 
+#include "runner/platform/Byte_Reader.h"
+
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace script {
+class CCode;
+}
 
 namespace world {
 
 class CInstance;
+
+inline constexpr int32_t kRoomViewCount = 8;
+// Instances dropped from the room in one purge beyond which the spatial index is rebuilt rather
+// than updated one entry at a time.
+inline constexpr int32_t kPurgeRebuildThreshold = 250;
+
+struct RoomView {
+  bool visible = false;
+  float view_x = 0;
+  float view_y = 0;
+  float view_width = 640;
+  float view_height = 480;
+  int32_t port_x = 0;
+  int32_t port_y = 0;
+  int32_t port_width = 640;
+  int32_t port_height = 480;
+  float angle = 0;
+  int32_t border_x = 32;
+  int32_t border_y = 32;
+  int32_t speed_x = -1;
+  int32_t speed_y = -1;
+  int32_t object_followed = -1;
+  int32_t surface_id = -1;
+  int32_t camera_id = -1;
+};
+
+// One instance a room is built with. The two code fields hold indices into the runner's code
+// table (the game data's code indices are entered there when the room is read); -1 is no code.
+struct RoomInstanceRecord {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t object_index = -1;  // negative: no instance
+  int32_t id = 0;
+  int32_t creation_code = -1;
+  float image_xscale = 1.0f;
+  float image_yscale = 1.0f;
+  float image_speed = 1.0f;
+  int32_t image_index = 0;
+  uint32_t colour = 0xFFFFFFFFu;  // low 24 bits image_blend, top byte image_alpha * 255
+  float image_angle = 0;
+  int32_t pre_create_code = -1;
+};
+using RoomInstanceTable = std::vector<RoomInstanceRecord>;
+
+// What later readers need of the record a room was read from.
+struct RoomDataRecord {
+  uint32_t file_offset = 0;       // 0: the room was made at run time
+  uint16_t version = 0;           // the record version
+  uint32_t layers_offset = 0;     // the layer list (record version 2 on), 0 = none
+  uint32_t sequences_offset = 0;  // the sequence list (record version 3 on), 0 = none
+};
+
+// A room record as read from the game data, before it becomes a CRoom (Room_Load.cpp).
+struct RoomRecord {
+  RoomDataRecord data;
+  std::string name;
+  std::optional<std::string> caption;
+  int32_t width = 640;
+  int32_t height = 480;
+  int32_t speed = 30;
+  bool persistent = false;
+  int32_t creation_code = -1;  // a code index of the game data
+  uint16_t flags = 0;
+  uint32_t legacy_background_count = 0;
+  uint32_t legacy_tile_count = 0;
+  std::vector<RoomView> views;  // at most kRoomViewCount
+  RoomInstanceTable instances;  // code fields still hold code indices of the game data
+  bool has_creation_order = false;
+  std::vector<int32_t> creation_order;
+  bool physics_read = false;  // the data's format carries the physics fields
+  bool physics_world = false;
+  float gravity_x = 0;
+  float gravity_y = 0;
+  float pixels_to_metres = 0;
+  // The file offset of the record's instance-list field when it names an empty list (the reader
+  // clears it), else 0.
+  uint32_t empty_instance_list_field = 0;
+};
+
+// Reads the room record at file offset p_offset, with every list it points at; none (and
+// *out_error set) when a part of it does not lie inside the file or a count is out of range.
+[[nodiscard]] std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p_offset,
+                                                       uint8_t p_format_version, std::string* out_error);
 
 struct RoomInstanceList {
   CInstance* first = nullptr;
@@ -15,30 +132,122 @@ struct RoomInstanceList {
   int32_t count = 0;
 
   void Append(CInstance* p_instance);
-  void Remove(CInstance* p_instance);
+  void InsertHead(CInstance* p_instance);
+  // Unlinks p_instance when this list holds it; false (nothing changed) otherwise.
+  bool Remove(CInstance* p_instance);
+  [[nodiscard]] bool Contains(const CInstance* p_instance) const;
 };
 
 class CRoom {
  public:
   CRoom() = default;
+  ~CRoom();
   CRoom(const CRoom&) = delete;
   CRoom& operator=(const CRoom&) = delete;
 
-  // Appends a newly built instance to the active list and enters it in the id map.
+  // Back to the defaults; deletes every instance the room holds.
+  void Reset();
+  // Becomes the definition p_record describes, entering the instances' code indices in the
+  // runner's code table (p_game_has_code: a creation code block is made as well).
+  void LoadFromData(const RoomRecord& p_record, bool p_game_has_code);
+  // Copies p_source (null: nothing after the optional reset). With p_create_instances the
+  // source's instance records become instances of this room, except those whose ids are the
+  // ids of p_travellers (persistent instances arriving from the previous room).
+  void CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_instances,
+                std::span<CInstance* const> p_travellers = {});
+  // Tears the live room down: Clean Up for the instances that stay, p_travellers taken out
+  // without being freed, then Reset. The room is current while it runs.
+  void Clear(std::span<CInstance* const> p_travellers);
+
+  // --- Instances -------------------------------------------------------------------------------
+  // A new instance with the next instance id, kept alive by the object container, appended to
+  // the active list and entered in the id map, its box computed.
+  CInstance* CreateInstance(float p_x, float p_y, int32_t p_object_index);
+  CInstance* CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, int32_t p_object_index);
+  // Appends an instance built elsewhere to the active list and enters it in the id map; the
+  // caller keeps it alive.
   void AddInstance(CInstance* p_instance);
+  // Takes p_instance out of the room: out of the id map, its object's lists, the spatial index
+  // and its room list; with p_drop_from_container also out of the object container. With
+  // p_check_membership an instance not found in the list its flags name is left alone.
+  void RemoveInstance(CInstance* p_instance, bool p_drop_from_container, bool p_check_membership);
+  // As RemoveInstance(p_instance, false, true), the instance keeping its object (a traveller).
+  void RemoveInstanceKeepObject(CInstance* p_instance);
+  // Unlinks p_instance from whichever room list holds it, with no other effect.
+  void UnlinkInstance(CInstance* p_instance);
+  // Removes and marks deleted every active, then every deactivated instance.
+  void DeleteInstances();
+  // Removes every active managed instance (its persistent flag cleared first).
+  void DeleteManagedInstances();
+  // Clean Up for every active persistent instance.
+  void CleanUpPersistentInstances();
   // Moves instances whose activation changed between the active and deactivated lists.
   void SyncActiveLists();
+  // Drops every instance marked deleted since the last purge from the room.
+  void RemoveDeletedInstances(bool p_at_room_end);
 
+  // --- Instance table and creation order -------------------------------------------------------
+  // room_instance_add: a new table one record longer; returns the new record's id.
+  int32_t AddInstanceRecord(float p_x, float p_y, int32_t p_object_index);
+  // room_instance_clear.
+  void FreeInstanceTable();
+  // room_add: an empty run-time record and an empty instance table.
+  void InitEmptyInstanceTable();
+  void AddToCreationOrder(int32_t p_id, int32_t p_initial_capacity);
+
+  // --- Effect layers and sequence elements (kept for the layer and sequence code) ---------------
+  void AddEffectLayerId(int32_t p_id);  // no duplicates
+  void RemoveEffectLayerId(int32_t p_id);
+  void ClearEffectLayerIds() { effect_layer_ids.clear(); }
+  void AddSequenceElementId(int32_t p_id);  // duplicates allowed
+  void RemoveSequenceElementId(int32_t p_id);
+
+  std::optional<std::string> caption;
+  int32_t speed = 30;
+  int32_t width = 640;
+  int32_t height = 480;
+  bool persistent = false;
+  bool views_enabled = false;
+  bool clear_view_background = false;
+  bool clear_display_buffer = true;
+  std::array<RoomView, kRoomViewCount> views{};
+  std::optional<std::string> creation_code_name;
+  std::shared_ptr<script::CCode> creation_code;
+  bool physics_world = false;
+  int32_t physics_gravity_x = 0;
+  int32_t physics_gravity_y = 0;
+  float physics_pixels_to_metres = 0;
   RoomInstanceList active;
   RoomInstanceList deactivated;
+  std::vector<int32_t> creation_order;
+  // Whether the creation order came with the room (the data's list, or room_instance_add before
+  // the game started); otherwise instances join it as they are created.
+  bool has_creation_order = false;
+  std::shared_ptr<const RoomDataRecord> room_record;
+  std::shared_ptr<const RoomInstanceTable> instance_table;
+  std::string name;
+  bool instance_table_owned = false;
+  std::vector<int32_t> effect_layer_ids;
+  std::vector<int32_t> sequence_element_ids;
+  // While a persistent room sleeps: the instances that left their objects' lists and the id
+  // map, to re-enter them when the room is entered again.
+  std::vector<CInstance*> sleeping_instances;
   int32_t index = -1;
-  const char* name = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
+
+ private:
+  CInstance* CreateFromRecord(const RoomInstanceRecord& p_record);
+  void CopyInstanceLists(const CRoom& p_source);
 };
 
 // The room being run, or null before the first room starts.
 CRoom* CurrentRoom();
 void SetCurrentRoom(CRoom* p_room);
+
+// Whether a room has been made live in this run (the first room's creation order is the one its
+// definition carries; later rooms list their instances as they are created).
+bool& RoomMadeLive();
+
+// The instances marked deleted since the last purge.
+int32_t& DeletedInstanceCount();
 
 }  // namespace world

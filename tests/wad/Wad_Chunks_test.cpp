@@ -6,6 +6,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "runner/platform/Byte_Reader.h"
@@ -417,6 +418,100 @@ TEST(WadChunks, ObjectRecordsCarryThePhysicsBlockOfTheirVersionAndTheEventTable)
     events = ReadEvents(r, x_events, &types);
     EXPECT_EQ(types, 21u);
     EXPECT_EQ(events, (std::vector<Event>{{20, 5, 11}}));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rooms
+// ---------------------------------------------------------------------------------------------
+
+// The u32 values of a counted list at p_list.
+std::vector<uint32_t> ReadList(platform::ByteReader& p_reader, size_t p_list) {
+  std::vector<uint32_t> values;
+  const uint32_t count = p_reader.U32At(p_list);
+  for (uint32_t i = 0; i < count && !p_reader.Failed(); ++i) values.push_back(p_reader.U32At(p_list + 4 + 4 * i));
+  return values;
+}
+
+TEST(WadChunks, RoomRecordsPointAtTheirListsAndEndWhereTheirVersionEnds) {
+  RoomDesc room;
+  room.name = "rm_start";
+  room.caption = "Start";
+  room.width = 800;
+  room.speed = 60;
+  room.persistent = true;
+  room.creation_code = 12;
+  room.flags = kRoomFlagViewsEnabled | kRoomFlagKeepDisplayBuffer;
+  room.legacy_backgrounds = 2;
+  RoomViewDesc view;
+  view.visible = true;
+  view.port_width = 320;
+  view.object = 3;
+  room.views = {view};
+  RoomInstanceDesc instance;
+  instance.x = -5;
+  instance.object = 2;
+  instance.id = 100007;
+  instance.creation_code = 4;
+  instance.yscale = 2.0f;
+  instance.colour = 0x80FF0000u;
+  instance.pre_create_code = 5;
+  room.instances = {instance};
+  room.creation_order = {100007};
+  room.physics = true;
+  room.gravity_x = 1.5f;
+
+  // (record version, where the next room record may start, relative to the record)
+  for (auto [version, record_end] : {std::pair<uint16_t, uint32_t>{1, 92}, {2, 96}, {4, 100}}) {
+    SCOPED_TRACE(testing::Message() << "record version " << version);
+    room.version = version;
+    WadWriter writer;
+    AddRooms(writer, {room, std::nullopt});
+    Built built(writer);
+    platform::ByteReader& r = built.Reader();
+    const size_t chunk = built.Payload("ROOM");
+    ASSERT_EQ(r.U32At(chunk), 2u);
+    EXPECT_EQ(r.U32At(chunk + 8), 0u) << "empty slot";
+    const size_t o = r.U32At(chunk + 4);
+    EXPECT_EQ(built.Text(o), "rm_start");
+    EXPECT_EQ(built.Text(o + 4), "Start");
+    const uint32_t head[] = {800, 480, 60, 1, 0, 0, 12};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(r.U32At(o + 8 + 4 * i), head[i]) << "field " << i;
+    EXPECT_EQ(r.U16At(o + 36), 0x5u);
+    EXPECT_EQ(r.U16At(o + 38), version);
+    EXPECT_EQ(ReadList(r, r.U32At(o + 40)), (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(r.U32At(o + 40), o + record_end) << "the lists follow the record";
+
+    const std::vector<uint32_t> views = ReadList(r, r.U32At(o + 44));
+    ASSERT_EQ(views.size(), 1u);
+    const uint32_t expected_view[] = {1, 0, 0, 640, 480, 0, 0, 320, 480, 32, 32, 0xFFFFFFFFu, 0xFFFFFFFFu, 3};
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(r.U32At(views[0] + 4 * i), expected_view[i]) << "view field " << i;
+
+    const std::vector<uint32_t> instances = ReadList(r, r.U32At(o + 48));
+    ASSERT_EQ(instances.size(), 1u);
+    const size_t i0 = instances[0];
+    EXPECT_EQ(r.I32At(i0), -5);
+    EXPECT_EQ(r.I32At(i0 + 8), 2);
+    EXPECT_EQ(r.I32At(i0 + 12), 100007);
+    EXPECT_EQ(r.I32At(i0 + 16), 4);
+    EXPECT_EQ(r.F32At(i0 + 20), 1.0f);
+    EXPECT_EQ(r.F32At(i0 + 24), 2.0f);
+    EXPECT_EQ(r.U32At(i0 + 36), 0x80FF0000u);
+    EXPECT_EQ(r.I32At(i0 + 44), 5);
+    EXPECT_EQ(instances.size() * 4 + 4, i0 - r.U32At(o + 48)) << "records follow their offsets";
+
+    EXPECT_EQ(ReadList(r, r.U32At(o + 52)), std::vector<uint32_t>{});
+    EXPECT_EQ(ReadList(r, r.U32At(o + 56)), (std::vector<uint32_t>{100007}));
+    EXPECT_EQ(r.U32At(o + 60), 1u);
+    EXPECT_EQ(r.F32At(o + 80), 1.5f);
+    EXPECT_EQ(r.F32At(o + 84), 10.0f);
+    EXPECT_EQ(r.F32At(o + 88), 0.1f);
+    if (version >= 2) {
+      EXPECT_EQ(ReadList(r, r.U32At(o + 92)), std::vector<uint32_t>{}) << "empty layer list";
+    }
+    if (version >= 3) {
+      EXPECT_EQ(ReadList(r, r.U32At(o + 96)), std::vector<uint32_t>{}) << "empty sequence list";
+    }
   }
 }
 

@@ -83,6 +83,106 @@ void WriteEvents(WadWriter& p_writer, Blob& p_blob, const std::vector<EventDesc>
   }
 }
 
+// A counted list of p_count zero words (the legacy lists).
+void WriteZeroList(Blob& p_blob, uint32_t p_count) {
+  p_blob.U32(p_count);
+  p_blob.Zeros(size_t{p_count} * 4);
+}
+
+// A counted list of offsets; returns the labels of the records it points at.
+std::vector<Label> WriteOffsetList(WadWriter& p_writer, Blob& p_blob, size_t p_count) {
+  std::vector<Label> labels(p_count);
+  p_blob.U32(static_cast<uint32_t>(p_count));
+  for (Label& label : labels) {
+    label = p_writer.NewLabel();
+    p_blob.Ref(Offset::At(label));
+  }
+  return labels;
+}
+
+void WriteRoomView(Blob& p_blob, const RoomViewDesc& p_view) {
+  WriteBool(p_blob, p_view.visible);
+  for (int32_t value : {p_view.view_x, p_view.view_y, p_view.view_width, p_view.view_height, p_view.port_x,
+                        p_view.port_y, p_view.port_width, p_view.port_height, p_view.border_x, p_view.border_y,
+                        p_view.speed_x, p_view.speed_y, p_view.object})
+    p_blob.I32(value);
+}
+
+void WriteRoomInstance(Blob& p_blob, const RoomInstanceDesc& p_instance) {
+  p_blob.I32(p_instance.x);
+  p_blob.I32(p_instance.y);
+  p_blob.I32(p_instance.object);
+  p_blob.I32(p_instance.id);
+  p_blob.I32(p_instance.creation_code);
+  p_blob.F32(p_instance.xscale);
+  p_blob.F32(p_instance.yscale);
+  p_blob.F32(p_instance.image_speed);
+  p_blob.I32(p_instance.image_index);
+  p_blob.U32(p_instance.colour);
+  p_blob.F32(p_instance.angle);
+  p_blob.I32(p_instance.pre_create_code);
+}
+
+// The lists a room record points at, in the record's field order.
+struct RoomLists {
+  Label backgrounds, views, instances, tiles, creation_order, layers, sequences;
+};
+
+void WriteRoomRecord(Blob& p_blob, const RoomDesc& p_room, const RoomLists& p_lists) {
+  p_blob.Text(p_room.name);
+  p_blob.OptionalText(p_room.caption);
+  p_blob.I32(p_room.width);
+  p_blob.I32(p_room.height);
+  p_blob.I32(p_room.speed);
+  WriteBool(p_blob, p_room.persistent);
+  p_blob.Zeros(8);  // two fields the runner does not read
+  p_blob.I32(p_room.creation_code);
+  p_blob.U16(p_room.flags);
+  p_blob.U16(p_room.version);
+  for (Label list : {p_lists.backgrounds, p_lists.views, p_lists.instances, p_lists.tiles, p_lists.creation_order})
+    p_blob.Ref(Offset::At(list));
+  WriteBool(p_blob, p_room.physics);
+  p_blob.Zeros(16);  // four fields the runner does not read
+  p_blob.F32(p_room.gravity_x);
+  p_blob.F32(p_room.gravity_y);
+  p_blob.F32(p_room.pixels_to_metres);
+  if (p_room.version >= 2) p_blob.Ref(Offset::At(p_lists.layers));
+  if (p_room.version >= 3) p_blob.Ref(Offset::At(p_lists.sequences));
+}
+
+void WriteRoom(WadWriter& p_writer, Blob& p_blob, const RoomDesc& p_room) {
+  RoomLists lists;
+  for (Label* list : {&lists.backgrounds, &lists.views, &lists.instances, &lists.tiles, &lists.creation_order,
+                      &lists.layers, &lists.sequences})
+    *list = p_writer.NewLabel();
+  WriteRoomRecord(p_blob, p_room, lists);
+
+  p_blob.Bind(lists.backgrounds);
+  WriteZeroList(p_blob, p_room.legacy_backgrounds);
+  p_blob.Bind(lists.views);
+  std::vector<Label> views = WriteOffsetList(p_writer, p_blob, p_room.views.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    p_blob.Bind(views[i]);
+    WriteRoomView(p_blob, p_room.views[i]);
+  }
+  p_blob.Bind(lists.instances);
+  std::vector<Label> instances = WriteOffsetList(p_writer, p_blob, p_room.instances.size());
+  for (size_t i = 0; i < instances.size(); ++i) {
+    p_blob.Bind(instances[i]);
+    WriteRoomInstance(p_blob, p_room.instances[i]);
+  }
+  p_blob.Bind(lists.tiles);
+  WriteZeroList(p_blob, p_room.legacy_tiles);
+  p_blob.Bind(lists.creation_order);
+  p_blob.U32(static_cast<uint32_t>(p_room.creation_order.size()));
+  for (int32_t id : p_room.creation_order) p_blob.I32(id);
+  // Bound even when the record version has no field for them.
+  p_blob.Bind(lists.layers);
+  p_blob.U32(0);
+  p_blob.Bind(lists.sequences);
+  p_blob.U32(0);
+}
+
 }  // namespace
 
 void AddScripts(WadWriter& p_writer, const std::vector<std::optional<ScriptDesc>>& p_slots) {
@@ -120,6 +220,18 @@ void AddObjects(WadWriter& p_writer, const std::vector<std::optional<ObjectDesc>
   }
   blob.Align(4);
   p_writer.AddChunk("OBJT", std::move(blob));
+}
+
+void AddRooms(WadWriter& p_writer, const std::vector<std::optional<RoomDesc>>& p_slots) {
+  Blob blob;
+  std::vector<Label> labels = SlotTable(p_writer, blob, p_slots);
+  for (size_t i = 0; i < p_slots.size(); ++i) {
+    if (!p_slots[i]) continue;
+    blob.Align(4);
+    blob.Bind(labels[i]);
+    WriteRoom(p_writer, blob, *p_slots[i]);
+  }
+  p_writer.AddChunk("ROOM", std::move(blob));
 }
 
 }  // namespace wad

@@ -1,7 +1,7 @@
 #pragma once
-// Builders of asset chunks: scripts ("SCPT") and object definitions ("OBJT").
+// Builders of asset chunks: scripts ("SCPT"), object definitions ("OBJT") and rooms ("ROOM").
 //
-// Both chunks are tables of slots: u32 N, then N u32 offsets of records, 0 for an empty slot
+// All three chunks are tables of slots: u32 N, then N u32 offsets of records, 0 for an empty slot
 // (an empty std::optional here). Records follow the table inside the chunk, each starting at
 // a multiple of 4; texts are pooled by the writer. The object record's physics block follows
 // the writer's format version (none before 6, without friction, awake and kinematic before 9).
@@ -81,5 +81,76 @@ struct ObjectDesc {
   std::vector<EventDesc> events;
 };
 void AddObjects(WadWriter& p_writer, const std::vector<std::optional<ObjectDesc>>& p_slots);
+
+// The room record: 100 bytes of u32 fields (92 before record version 2, 96 at version 2), then
+// its lists. Every list is a u32 count followed by that many u32 values: offsets of records for
+// views and instances, instance ids for the creation order, zeros for the legacy background and
+// tile lists. The layer list (record version 2 on) and the sequence list (version 3 on) are
+// written empty. The u32 at 36 holds the flags in its low half and the record version in its
+// high half.
+inline constexpr uint32_t kRoomRecordSize = 100;
+inline constexpr uint32_t kRoomViewRecordSize = 56;
+inline constexpr uint32_t kRoomInstanceRecordSize = 48;
+inline constexpr uint16_t kRoomRecordVersion = 4;
+inline constexpr uint16_t kRoomFlagViewsEnabled = 0x1;
+inline constexpr uint16_t kRoomFlagClearViewBackground = 0x2;
+inline constexpr uint16_t kRoomFlagKeepDisplayBuffer = 0x4;
+
+// One view: 14 int32 in this order.
+struct RoomViewDesc {
+  bool visible = false;
+  int32_t view_x = 0;
+  int32_t view_y = 0;
+  int32_t view_width = 640;
+  int32_t view_height = 480;
+  int32_t port_x = 0;
+  int32_t port_y = 0;
+  int32_t port_width = 640;
+  int32_t port_height = 480;
+  int32_t border_x = 32;
+  int32_t border_y = 32;
+  int32_t speed_x = -1;
+  int32_t speed_y = -1;
+  int32_t object = -1;
+};
+
+// One instance record (48 bytes); the colour holds the blend in its low 24 bits and the alpha
+// byte on top.
+struct RoomInstanceDesc {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t object = 0;
+  int32_t id = 0;
+  int32_t creation_code = -1;
+  float xscale = 1.0f;
+  float yscale = 1.0f;
+  float image_speed = 1.0f;
+  int32_t image_index = 0;
+  uint32_t colour = 0xFFFFFFFFu;
+  float angle = 0.0f;
+  int32_t pre_create_code = -1;
+};
+
+struct RoomDesc {
+  std::string name;
+  std::optional<std::string> caption;
+  int32_t width = 640;
+  int32_t height = 480;
+  int32_t speed = 30;
+  bool persistent = false;
+  int32_t creation_code = -1;
+  uint16_t flags = 0;  // kRoomFlag*
+  uint16_t version = kRoomRecordVersion;
+  uint32_t legacy_backgrounds = 0;  // entries of the legacy background list
+  std::vector<RoomViewDesc> views;
+  std::vector<RoomInstanceDesc> instances;
+  uint32_t legacy_tiles = 0;  // entries of the legacy tile list
+  std::vector<int32_t> creation_order;
+  bool physics = false;
+  float gravity_x = 0.0f;
+  float gravity_y = 10.0f;
+  float pixels_to_metres = 0.1f;
+};
+void AddRooms(WadWriter& p_writer, const std::vector<std::optional<RoomDesc>>& p_slots);
 
 }  // namespace wad

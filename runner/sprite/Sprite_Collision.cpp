@@ -1,0 +1,461 @@
+// The precise tests of a sprite: its masks against another sprite's, a point, a rectangle, a
+// line and an ellipse. A room point (px, py) is taken into the sprite's image by
+//   dx = px - x, dy = py - y,
+//   u = (dy*s + dx*c) / xscale + origin x,  v = (dy*c - dx*s) / yscale + origin y,
+// with a = -angle * pi / 180, s = sin a, c = cos a, all in single precision. A sample whose
+// coordinates are not finite (a scale of 0, a NaN position) never collides.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "runner/script/Value_Compare.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Math.h"
+
+namespace sprite {
+
+namespace {
+
+using detail::CeilOffset;
+using detail::ClipSample;
+using detail::FloorOffset;
+using detail::IsFinite;
+using detail::Rotation;
+using detail::RotationOf;
+using detail::Trunc;
+
+// Below this, an angle given to the shape tests counts as no rotation.
+constexpr float kShapeAngleEpsilon = 0.0001f;
+
+bool RectFinite(const RectF& p_rect) {
+  return IsFinite(p_rect.left) && IsFinite(p_rect.top) && IsFinite(p_rect.right) && IsFinite(p_rect.bottom);
+}
+
+// Rotated for the sprite-against-sprite and exclusive rectangle tests: beyond the math epsilon.
+bool IsRotated(float p_angle, double p_epsilon) {
+  double angle = p_angle;
+  return angle > p_epsilon || angle < -p_epsilon;
+}
+
+// The mask bit at the floor of (u, v); never for coordinates that are not finite.
+bool PixelAtFloor(const CSprite& p_sprite, float p_u, float p_v, std::span<const uint8_t> p_mask) {
+  float u = std::floor(p_u);
+  float v = std::floor(p_v);
+  if (!IsFinite(u) || !IsFinite(v)) return false;
+  return p_sprite.MaskPixelSet(Trunc(u), Trunc(v), p_mask);
+}
+
+// The mask bit at (u, v) truncated; never for coordinates that are not finite.
+bool PixelAtTrunc(const CSprite& p_sprite, float p_u, float p_v, std::span<const uint8_t> p_mask) {
+  if (!IsFinite(p_u) || !IsFinite(p_v)) return false;
+  return p_sprite.MaskPixelSet(Trunc(p_u), Trunc(p_v), p_mask);
+}
+
+// The half-open sample range of a sprite's image: [left, right + 1) x [top, bottom + 1).
+struct SampleArea {
+  float u_low, u_high, v_low, v_high;
+  bool HasU(float p_u) const { return p_u >= u_low && p_u < u_high; }
+  bool HasV(float p_v) const { return p_v >= v_low && p_v < v_high; }
+};
+SampleArea MaskArea(const CSprite& p_sprite) {
+  return {p_sprite.bbox_left, p_sprite.bbox_right + 1, p_sprite.bbox_top, p_sprite.bbox_bottom + 1};
+}
+
+// One side of the exclusive sprite-against-sprite test, for the rotated walk.
+struct ExclusiveSide {
+  const CSprite& sprite;
+  const Placement& at;
+  std::span<const uint8_t> mask;
+  SampleArea area;
+  Rotation rotation;
+  float rx, ry;
+  bool rotated;
+  float column_u = 0;  // u of the current column when not rotated
+
+  // Starts a column; false when the column lies outside the image.
+  bool BeginColumn(float p_px) {
+    if (rotated) return true;
+    column_u = (p_px - at.x) * rx + float(sprite.x_origin);
+    return area.HasU(column_u);
+  }
+  // The sample at (px, py): inside the image and, with a mask, on a set pixel.
+  bool Sample(float p_px, float p_py) const {
+    float dy = p_py - at.y;
+    float u = column_u;
+    if (rotated) {
+      float dx = p_px - at.x;
+      u = (dy * rotation.s + dx * rotation.c) * rx + float(sprite.x_origin);
+      if (!area.HasU(u)) return false;
+      dy = dy * rotation.c - dx * rotation.s;
+    }
+    float v = dy * ry + float(sprite.y_origin);
+    if (!area.HasV(v)) return false;
+    return !mask.data() || sprite.MaskPixelSet(Trunc(u), Trunc(v), mask);
+  }
+};
+
+// One side of the inclusive rotated walk: inside the image, then the mask bit.
+bool InclusiveRotatedSample(const CSprite& p_sprite, float p_x, float p_y, float p_rx, float p_ry,
+                            Rotation p_rotation, std::span<const uint8_t> p_mask, int64_t p_i, int64_t p_j) {
+  float dx = float(p_i) - p_x;
+  float dy = float(p_j) - p_y;
+  float u = (dy * p_rotation.s + dx * p_rotation.c) * p_rx + float(p_sprite.x_origin);
+  float v = (dy * p_rotation.c - dx * p_rotation.s) * p_ry + float(p_sprite.y_origin);
+  if (!(u >= 0 && u < float(p_sprite.width) && v >= 0 && v < float(p_sprite.height))) return false;
+  return !p_mask.data() || p_sprite.MaskPixelSet(Trunc(u), Trunc(v), p_mask);
+}
+
+// The pixel a shape test maps room offsets (dx, dy) to: floor of the image point, u first
+// checked against the mask box's columns.
+bool ShapeSample(const CSprite& p_sprite, const Placement& p_at, Rotation p_rotation, float p_dx, float p_dy,
+                 std::span<const uint8_t> p_mask) {
+  float u = std::floor((p_dx * p_rotation.c + p_dy * p_rotation.s) / p_at.xscale + float(p_sprite.x_origin));
+  if (!IsFinite(u) || u < p_sprite.bbox_left || u > p_sprite.bbox_right) return false;
+  float v = (p_dy * p_rotation.c - p_dx * p_rotation.s) / p_at.yscale + float(p_sprite.y_origin);
+  return PixelAtFloor(p_sprite, u, v, p_mask);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Mask against mask
+// ---------------------------------------------------------------------------------------------
+
+bool CSprite::CollideMasksInteger(const Placement& p_at, const CSprite* p_other,
+                                  const Placement& p_other_at) const {
+  if (!p_other || frame_count <= 0 || p_other->frame_count <= 0) return false;
+  if (p_at.xscale == 0 || p_at.yscale == 0 || p_other_at.xscale == 0 || p_other_at.yscale == 0) return false;
+  if (!RectFinite(p_at.box) || !RectFinite(p_other_at.box)) return false;
+  const int64_t left = Trunc(std::max(p_at.box.left, p_other_at.box.left));
+  const int64_t right = Trunc(std::min(p_at.box.right, p_other_at.box.right));
+  const int64_t top = Trunc(std::max(p_at.box.top, p_other_at.box.top));
+  const int64_t bottom = Trunc(std::min(p_at.box.bottom, p_other_at.box.bottom));
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  const std::span<const uint8_t> other_mask = p_other->GetMaskData(p_other_at.frame);
+  const double epsilon = script::CompareEpsilon();
+  const float low = float(1.0 - epsilon);
+  const float high = float(1.0 + epsilon);
+  auto near_one = [&](float p_scale) { return p_scale >= low && p_scale <= high; };
+  const bool unscaled = near_one(p_at.xscale) && near_one(p_at.yscale) && near_one(p_other_at.xscale) &&
+                        near_one(p_other_at.yscale);
+  const bool rotated = IsRotated(p_at.angle, epsilon) || IsRotated(p_other_at.angle, epsilon);
+
+  if (unscaled && !rotated) {
+    const int64_t x1 = detail::Round(p_at.x) - x_origin;
+    const int64_t y1 = detail::Round(p_at.y) - y_origin;
+    const int64_t x2 = detail::Round(p_other_at.x) - p_other->x_origin;
+    const int64_t y2 = detail::Round(p_other_at.y) - p_other->y_origin;
+    for (int64_t i = left; i <= right; ++i)
+      for (int64_t j = top; j <= bottom; ++j) {
+        if (mask.data() && !MaskPixelSet(i - x1, j - y1, mask)) continue;
+        if (!other_mask.data() || p_other->MaskPixelSet(i - x2, j - y2, other_mask)) return true;
+      }
+    return false;
+  }
+
+  // Mirrored sprites sample one pixel further left (or up).
+  const float rx1 = 1.0f / p_at.xscale, ry1 = 1.0f / p_at.yscale;
+  const float rx2 = 1.0f / p_other_at.xscale, ry2 = 1.0f / p_other_at.yscale;
+  const float x1 = rx1 < 0 ? p_at.x - 1 : p_at.x, y1 = ry1 < 0 ? p_at.y - 1 : p_at.y;
+  const float x2 = rx2 < 0 ? p_other_at.x - 1 : p_other_at.x, y2 = ry2 < 0 ? p_other_at.y - 1 : p_other_at.y;
+
+  if (!rotated) {
+    for (int64_t i = left; i <= right; ++i)
+      for (int64_t j = top; j <= bottom; ++j) {
+        float u1 = (float(i) - x1) * rx1 + float(x_origin);
+        float v1 = (float(j) - y1) * ry1 + float(y_origin);
+        if (mask.data() && !PixelAtTrunc(*this, u1, v1, mask)) continue;
+        if (!other_mask.data()) return true;
+        float u2 = (float(i) - x2) * rx2 + float(p_other->x_origin);
+        float v2 = (float(j) - y2) * ry2 + float(p_other->y_origin);
+        if (PixelAtTrunc(*p_other, u2, v2, other_mask)) return true;
+      }
+    return false;
+  }
+
+  const Rotation rotation1 = RotationOf(p_at.angle);
+  const Rotation rotation2 = RotationOf(p_other_at.angle);
+  for (int64_t i = left; i <= right; ++i)
+    for (int64_t j = top; j <= bottom; ++j) {
+      if (!InclusiveRotatedSample(*this, x1, y1, rx1, ry1, rotation1, mask, i, j)) continue;
+      if (InclusiveRotatedSample(*p_other, x2, y2, rx2, ry2, rotation2, other_mask, i, j)) return true;
+    }
+  return false;
+}
+
+bool CSprite::CollideMasks(const Placement& p_at, const CSprite* p_other, const Placement& p_other_at) const {
+  if (!p_other) return false;
+  if (p_at.xscale == 0 || p_at.yscale == 0 || p_other_at.xscale == 0 || p_other_at.yscale == 0) return false;
+  if (!RectFinite(p_at.box) || !RectFinite(p_other_at.box)) return false;
+  const float xs = ClipSample(FloorOffset(std::max(p_at.box.left, p_other_at.box.left)) + 0.5f);
+  const float xe = ClipSample(CeilOffset(std::min(p_at.box.right, p_other_at.box.right)));
+  const float ys = ClipSample(FloorOffset(std::max(p_at.box.top, p_other_at.box.top)) + 0.5f);
+  const float ye = ClipSample(CeilOffset(std::min(p_at.box.bottom, p_other_at.box.bottom)));
+  if (!(xe > xs)) return false;
+  const double epsilon = script::CompareEpsilon();
+  ExclusiveSide one{*this,
+                    p_at,
+                    GetMaskData(p_at.frame),
+                    MaskArea(*this),
+                    RotationOf(p_at.angle),
+                    1.0f / p_at.xscale,
+                    1.0f / p_at.yscale,
+                    IsRotated(p_at.angle, epsilon)};
+  ExclusiveSide two{*p_other,
+                    p_other_at,
+                    p_other->GetMaskData(p_other_at.frame),
+                    MaskArea(*p_other),
+                    RotationOf(p_other_at.angle),
+                    1.0f / p_other_at.xscale,
+                    1.0f / p_other_at.yscale,
+                    IsRotated(p_other_at.angle, epsilon)};
+
+  if (!one.rotated && !two.rotated) {
+    // The image columns advance by the reciprocal scale per room column, accumulated.
+    float u1 = (xs - p_at.x) * one.rx + float(x_origin);
+    float u2 = (xs - p_other_at.x) * two.rx + float(p_other->x_origin);
+    for (float px = xs; px < xe; px += 1, u1 += one.rx, u2 += two.rx) {
+      if (!one.area.HasU(u1) || !two.area.HasU(u2)) continue;
+      one.column_u = u1;
+      two.column_u = u2;
+      for (float py = ys; py < ye; py += 1)
+        if (one.Sample(px, py) && two.Sample(px, py)) return true;
+    }
+    return false;
+  }
+
+  for (float px = xs; px < xe; px += 1) {
+    if (!one.BeginColumn(px) || !two.BeginColumn(px)) continue;
+    for (float py = ys; py < ye; py += 1)
+      if (one.Sample(px, py) && two.Sample(px, py)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Both point tests once the offsets from the position are known; a missing mask counts as set.
+bool PointSample(const CSprite& p_sprite, const Placement& p_at, float p_h, float p_l) {
+  if (std::fabs(p_at.angle) < kShapeAngleEpsilon) {
+    p_l = p_l / p_at.yscale;
+  } else {
+    Rotation rotation = RotationOf(p_at.angle);
+    float h = p_l * rotation.s + p_h * rotation.c;
+    p_l = (p_l * rotation.c - p_h * rotation.s) / p_at.yscale;
+    p_h = h;
+  }
+  float u = p_h / p_at.xscale + float(p_sprite.x_origin);
+  float v = float(p_sprite.y_origin) + p_l;
+  return PixelAtFloor(p_sprite, u, v, p_sprite.GetMaskData(p_at.frame));
+}
+
+}  // namespace
+
+bool CSprite::CollidePoint(const Placement& p_at, float p_px, float p_py) const {
+  if (frame_count <= 0) return false;
+  return PointSample(*this, p_at, p_px - p_at.x, p_py - p_at.y);
+}
+
+bool CSprite::CollidePointInteger(const Placement& p_at, float p_px, float p_py) const {
+  if (frame_count <= 0) return false;
+  return PointSample(*this, p_at, p_px - (p_at.x - 0.5f), p_py - (p_at.y - 0.5f));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rectangles
+// ---------------------------------------------------------------------------------------------
+
+bool CSprite::CollideRectangleInteger(const Placement& p_at, const RectF& p_rect) const {
+  if (frame_count <= 0) return false;
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  if (!mask.data()) return true;
+  if (!RectFinite(p_at.box) || !RectFinite(p_rect)) return false;
+  const int64_t left = Trunc(std::max(p_at.box.left, p_rect.left));
+  const int64_t right = Trunc(std::min(p_at.box.right, p_rect.right));
+  const int64_t top = Trunc(std::max(p_at.box.top, p_rect.top));
+  const int64_t bottom = Trunc(std::min(p_at.box.bottom, p_rect.bottom));
+  const float xm = p_at.x - 0.5f;
+  const float ym = p_at.y - 0.5f;
+  const bool plain = p_at.xscale == 1 && p_at.yscale == 1 && std::fabs(p_at.angle) < kShapeAngleEpsilon;
+  const Rotation rotation = RotationOf(p_at.angle);
+  for (int64_t i = left; i <= right; ++i)
+    for (int64_t j = top; j <= bottom; ++j) {
+      if (plain) {
+        if (PixelAtTrunc(*this, float(i) - xm + float(x_origin), float(j) - ym + float(y_origin), mask))
+          return true;
+        continue;
+      }
+      float dx = float(i) - xm;
+      float dy = float(j) - ym;
+      float u = (dy * rotation.s + dx * rotation.c) / p_at.xscale + float(x_origin);
+      float v = (dy * rotation.c - dx * rotation.s) / p_at.yscale + float(y_origin);
+      if (PixelAtFloor(*this, u, v, mask)) return true;
+    }
+  return false;
+}
+
+bool CSprite::CollideRectangle(const Placement& p_at, const RectF& p_rect) const {
+  if (frame_count <= 0) return false;
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  if (!mask.data()) return true;
+  if (!RectFinite(p_at.box) || !RectFinite(p_rect)) return false;
+  const float xs = ClipSample(FloorOffset(std::max(p_at.box.left, p_rect.left)) + 0.5f);
+  const float xe = ClipSample(CeilOffset(std::min(p_at.box.right, p_rect.right)));
+  const float ys = ClipSample(FloorOffset(std::max(p_at.box.top, p_rect.top)) + 0.5f);
+  const float ye = ClipSample(CeilOffset(std::min(p_at.box.bottom, p_rect.bottom)));
+  const SampleArea area = MaskArea(*this);
+  const float rx = 1.0f / p_at.xscale;
+  const float ry = 1.0f / p_at.yscale;
+  auto in_rows = [&](float p_py) { return p_py >= p_rect.top && p_py <= p_rect.bottom; };
+  auto in_columns = [&](float p_px) { return p_px >= p_rect.left && p_px <= p_rect.right; };
+
+  if (!IsRotated(p_at.angle, script::CompareEpsilon())) {
+    float u = (xs - p_at.x) * rx + float(x_origin);
+    for (float px = xs; px < xe; px += 1, u += rx) {
+      if (!area.HasU(u) || !in_columns(px)) continue;
+      for (float py = ys; py < ye; py += 1) {
+        float v = (py - p_at.y) * ry + float(y_origin);
+        if (!area.HasV(v) || !MaskPixelSet(Trunc(u), Trunc(v), mask)) continue;
+        if (in_rows(py)) return true;
+      }
+    }
+    return false;
+  }
+
+  const Rotation rotation = RotationOf(p_at.angle);
+  for (float px = xs; px < xe; px += 1) {
+    if (!in_columns(px)) continue;
+    for (float py = ys; py < ye; py += 1) {
+      float dx = px - p_at.x;
+      float dy = py - p_at.y;
+      float u = (dy * rotation.s + dx * rotation.c) * rx + float(x_origin);
+      if (!area.HasU(u)) continue;
+      float v = (dy * rotation.c - dx * rotation.s) * ry + float(y_origin);
+      if (!area.HasV(v)) continue;
+      if (MaskPixelSet(Trunc(u), Trunc(v), mask) && in_rows(py)) return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+// ---------------------------------------------------------------------------------------------
+
+bool CSprite::CollideLineInteger(const Placement& p_at, float p_x1, float p_y1, float p_x2,
+                                 float p_y2) const {
+  if (frame_count <= 0) return false;
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  if (!mask.data()) return true;
+  if (p_x1 == p_x2 || p_y1 == p_y2)
+    return CollideRectangleInteger(p_at, {p_x1, std::min(p_y1, p_y2), p_x2, std::max(p_y1, p_y2)});
+  if (!RectFinite(p_at.box) || !RectFinite({p_x1, p_y1, p_x2, p_y2})) return false;
+  const float xm = p_at.x - 0.5f;
+  const float ym = p_at.y - 0.5f;
+  const Rotation rotation = RotationOf(p_at.angle);
+  if (std::fabs(p_x2 - p_x1) >= std::fabs(p_y2 - p_y1)) {
+    if (p_x1 > p_x2) {
+      std::swap(p_x1, p_x2);
+      std::swap(p_y1, p_y2);
+    }
+    const float slope = (p_y2 - p_y1) / (p_x2 - p_x1);
+    const int64_t last = Trunc(std::min(p_at.box.right, p_x2));
+    for (int64_t i = Trunc(std::max(p_at.box.left, p_x1)); i <= last; ++i) {
+      float line_y = (float(i) - p_x1) * slope + p_y1;
+      if (ShapeSample(*this, p_at, rotation, float(i) - xm, line_y - ym, mask)) return true;
+    }
+    return false;
+  }
+  if (p_y1 > p_y2) {
+    std::swap(p_x1, p_x2);
+    std::swap(p_y1, p_y2);
+  }
+  const float slope = (p_x2 - p_x1) / (p_y2 - p_y1);
+  const int64_t last = Trunc(std::min(p_at.box.bottom, p_y2));
+  for (int64_t j = Trunc(std::max(p_at.box.top, p_y1)); j <= last; ++j) {
+    float line_x = (float(j) - p_y1) * slope + p_x1;
+    if (ShapeSample(*this, p_at, rotation, line_x - xm, float(j) - ym, mask)) return true;
+  }
+  return false;
+}
+
+bool CSprite::CollideLine(const Placement& p_at, float p_x1, float p_y1, float p_x2, float p_y2) const {
+  if (frame_count <= 0) return false;
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  if (!mask.data()) return true;
+  if (p_x1 == p_x2 && p_y1 == p_y2) {
+    Placement truncated = p_at;
+    truncated.x = IsFinite(p_at.x) ? std::trunc(p_at.x) : p_at.x;
+    truncated.y = IsFinite(p_at.y) ? std::trunc(p_at.y) : p_at.y;
+    return CollidePoint(truncated, p_x1, p_y1);
+  }
+  if (!RectFinite(p_at.box) || !RectFinite({p_x1, p_y1, p_x2, p_y2})) return false;
+  const Rotation rotation = RotationOf(p_at.angle);
+  if (std::fabs(p_x2 - p_x1) >= std::fabs(p_y2 - p_y1)) {
+    if (p_x1 > p_x2) {
+      std::swap(p_x1, p_x2);
+      std::swap(p_y1, p_y2);
+    }
+    const float slope = (p_y2 - p_y1) / (p_x2 - p_x1);
+    const float last = ClipSample(std::min(p_at.box.right, p_x2));
+    for (float px = ClipSample(std::max(p_at.box.left, p_x1)); px <= last; px += 1) {
+      float dy = (px - p_x1) * slope + p_y1 - p_at.y;
+      if (ShapeSample(*this, p_at, rotation, px - p_at.x, dy, mask)) return true;
+    }
+    return false;
+  }
+  if (p_y1 > p_y2) {
+    std::swap(p_x1, p_x2);
+    std::swap(p_y1, p_y2);
+  }
+  const float slope = (p_x2 - p_x1) / (p_y2 - p_y1);
+  const float last = ClipSample(std::min(p_at.box.bottom, p_y2));
+  for (float py = ClipSample(std::max(p_at.box.top, p_y1)); py <= last; py += 1) {
+    float dx = (py - p_y1) * slope + p_x1 - p_at.x;
+    if (ShapeSample(*this, p_at, rotation, dx, py - p_at.y, mask)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ellipses
+// ---------------------------------------------------------------------------------------------
+
+bool CSprite::CollideEllipse(const Placement& p_at, const RectF& p_rect) const {
+  if (frame_count <= 0) return false;
+  const std::span<const uint8_t> mask = GetMaskData(p_at.frame);
+  if (!mask.data()) return true;
+  if (!RectFinite(p_at.box) || !RectFinite(p_rect)) return false;
+  const float cx = (p_rect.left + p_rect.right) * 0.5f;
+  const float cy = (p_rect.top + p_rect.bottom) * 0.5f;
+  const float rx = (p_rect.right - p_rect.left) * 0.5f;
+  const float ry = (p_rect.bottom - p_rect.top) * 0.5f;
+  const int64_t left = Trunc(std::max(p_at.box.left, p_rect.left));
+  const int64_t right = Trunc(std::min(p_at.box.right, p_rect.right));
+  const int64_t top = Trunc(std::max(p_at.box.top, p_rect.top));
+  const int64_t bottom = Trunc(std::min(p_at.box.bottom, p_rect.bottom));
+  const bool plain = p_at.xscale == 1 && p_at.yscale == 1 && std::fabs(p_at.angle) < kShapeAngleEpsilon;
+  const Rotation rotation = RotationOf(p_at.angle);
+  const float xm = p_at.x - 0.5f;
+  const float ym = p_at.y - 0.5f;
+  for (int64_t i = left; i <= right; ++i)
+    for (int64_t j = top; j <= bottom; ++j) {
+      float ex = (float(i) - cx) / rx;
+      float ey = (float(j) - cy) / ry;
+      if (ex * ex + ey * ey > 1) continue;
+      if (plain) {
+        if (PixelAtTrunc(*this, float(x_origin) + float(i) - p_at.x, float(y_origin) + float(j) - p_at.y,
+                         mask))
+          return true;
+        continue;
+      }
+      if (ShapeSample(*this, p_at, rotation, float(i) - xm, float(j) - ym, mask)) return true;
+    }
+  return false;
+}
+
+}  // namespace sprite

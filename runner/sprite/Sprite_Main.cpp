@@ -1,0 +1,215 @@
+#include "runner/sprite/Sprite_Main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "runner/sprite/Sprite_Math.h"
+
+namespace sprite {
+
+namespace {
+
+struct SpriteTable {
+  std::vector<std::unique_ptr<CSprite>> sprites;
+  std::vector<std::unique_ptr<char[]>> names;  // parallel to `sprites`
+};
+
+struct SpriteGlobals {
+  SpriteTable table;
+  CollisionSettings collision;
+};
+
+SpriteGlobals& Globals() {
+  static SpriteGlobals* globals = new SpriteGlobals();
+  return *globals;
+}
+
+// p_frame mod p_count, made non-negative; p_count > 0.
+size_t WrapFrame(int32_t p_frame, int32_t p_count) {
+  int32_t wrapped = p_frame % p_count;
+  if (wrapped < 0) wrapped += p_count;
+  return size_t(wrapped);
+}
+
+// One box coordinate remapped through the nine-slice borders: p_low and p_high are the borders
+// on this axis, p_size the frame size, p_drawn the scaled size.
+float RemapNineSlice(float p_value, int32_t p_low, int32_t p_high, int32_t p_size, float p_drawn) {
+  float low = float(p_low);
+  float high = float(p_high);
+  float drawn_low = low > p_drawn ? p_drawn : low;
+  float drawn_centre = (low > p_drawn || p_drawn < low + high) ? 0.0f : p_drawn - (low + high);
+  float result;
+  if (p_value <= low)
+    result = p_value;
+  else if (p_value >= float(p_size) - high)
+    result = p_value - (float(p_size) - high) + drawn_centre + drawn_low;
+  else
+    result = (p_value - low) / (float(p_size) - high - low) * drawn_centre + drawn_low;
+  return result > p_drawn ? p_drawn : result;
+}
+
+}  // namespace
+
+CollisionSettings& GetCollisionSettings() {
+  return Globals().collision;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masks
+// ---------------------------------------------------------------------------------------------
+
+int32_t CSprite::MaskStride() const {
+  int64_t columns = detail::Trunc(bbox_right - bbox_left + 1);
+  return columns > 0 ? int32_t((columns + 7) >> 3) : 0;
+}
+
+int32_t CSprite::MaskRows() const {
+  int64_t rows = detail::Trunc(bbox_bottom - bbox_top + 1);
+  return rows > 0 ? int32_t(rows) : 0;
+}
+
+std::span<const uint8_t> CSprite::GetMaskData(int32_t p_frame) const {
+  if (!runtime_masks.empty()) {
+    size_t slot = separate_masks ? WrapFrame(p_frame, int32_t(runtime_masks.size())) : 0;
+    return runtime_masks[slot];
+  }
+  if (!mask_data || mask_count <= 0) return {};
+  size_t size = MaskSize();
+  size_t offset = separate_masks ? WrapFrame(p_frame, mask_count) * size : 0;
+  // Masks the data does not hold in full are cut short: their missing bytes read as clear.
+  offset = std::min(offset, mask_data_size);
+  return {mask_data + offset, std::min(size, mask_data_size - offset)};
+}
+
+bool CSprite::MaskPixelSet(int64_t p_x, int64_t p_y, std::span<const uint8_t> p_mask) const {
+  if (!p_mask.data()) return true;
+  float x = float(p_x);
+  float y = float(p_y);
+  if (x < bbox_left || x > bbox_right || y < bbox_top || y > bbox_bottom) return false;
+  int64_t column = detail::Trunc(x - bbox_left);
+  int64_t row = detail::Trunc(y - bbox_top);
+  size_t at = size_t(row) * size_t(MaskStride()) + size_t(column >> 3);
+  if (at >= p_mask.size()) return false;
+  return (p_mask[at] >> (7 - (column & 7))) & 1;
+}
+
+void CSprite::AllocateRuntimeMasks() {
+  std::vector<std::vector<uint8_t>> masks(size_t(std::max(frame_count, 0)));
+  for (std::vector<uint8_t>& mask : masks) mask.assign(MaskSize(), 0);
+  runtime_masks = std::move(masks);
+}
+
+void CSprite::SetMaskPixel(int32_t p_frame, int32_t p_x, int32_t p_y, bool p_set) {
+  if (runtime_masks.empty()) return;
+  float x = float(p_x);
+  float y = float(p_y);
+  if (x < bbox_left || x > bbox_right || y < bbox_top || y > bbox_bottom) return;
+  int64_t column = detail::Trunc(x - bbox_left);
+  int64_t row = detail::Trunc(y - bbox_top);
+  std::vector<uint8_t>& mask = runtime_masks[WrapFrame(p_frame, int32_t(runtime_masks.size()))];
+  size_t at = size_t(row) * size_t(MaskStride()) + size_t(column >> 3);
+  if (at >= mask.size()) return;
+  uint8_t bit = uint8_t(0x80u >> (column & 7));
+  if (p_set)
+    mask[at] |= bit;
+  else
+    mask[at] &= uint8_t(~bit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scaled box
+// ---------------------------------------------------------------------------------------------
+
+RectF CSprite::GetScaledBBox(float p_xscale, float p_yscale) const {
+  const int32_t inclusive = GetCollisionSettings().inclusive_bounds ? 1 : 0;
+  const float ax = std::fabs(p_xscale);
+  const float ay = std::fabs(p_yscale);
+  const float l = bbox_left;
+  const float t = bbox_top;
+  const float r = bbox_right + 1;
+  const float b = bbox_bottom + 1;
+  RectF box;
+  if (nine_slice.enabled) {
+    bool full_image = detail::Trunc(l) == 0 && detail::Trunc(t) == 0 &&
+                      detail::Trunc(r) == width - 1 + inclusive && detail::Trunc(b) == height - 1 + inclusive;
+    if (!full_image) {
+      float drawn_width = float(width) * ax;
+      float drawn_height = float(height) * ay;
+      box.left = RemapNineSlice(l, nine_slice.left, nine_slice.right, width, drawn_width);
+      box.right = RemapNineSlice(r, nine_slice.left, nine_slice.right, width, drawn_width);
+      box.top = RemapNineSlice(t, nine_slice.top, nine_slice.bottom, height, drawn_height);
+      box.bottom = RemapNineSlice(b, nine_slice.top, nine_slice.bottom, height, drawn_height);
+    } else {
+      box = {0, 0, r * ax, b * ay};
+    }
+    box.left -= float(x_origin) * ax;
+    box.right -= float(x_origin) * ax;
+    box.top -= float(y_origin) * ay;
+    box.bottom -= float(y_origin) * ay;
+  } else {
+    box = {(l - float(x_origin)) * ax, (t - float(y_origin)) * ay, (r - float(x_origin)) * ax,
+           (b - float(y_origin)) * ay};
+  }
+  if (p_xscale < 0) {
+    box.left = -box.left;
+    box.right = -box.right;
+  }
+  if (p_yscale < 0) {
+    box.top = -box.top;
+    box.bottom = -box.bottom;
+  }
+  if (box.left > box.right) std::swap(box.left, box.right);
+  if (box.top > box.bottom) std::swap(box.top, box.bottom);
+  box.right -= float(inclusive);
+  box.bottom -= float(inclusive);
+  return box;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------------------------
+
+CSprite* FindSpriteByIndex(int32_t p_index) {
+  SpriteTable& table = Globals().table;
+  if (p_index < 0 || size_t(p_index) >= table.sprites.size()) return nullptr;
+  return table.sprites[size_t(p_index)].get();
+}
+
+bool SpriteExists(int32_t p_index) {
+  return FindSpriteByIndex(p_index) != nullptr;
+}
+
+int32_t SpriteCount() {
+  return int32_t(Globals().table.sprites.size());
+}
+
+int32_t SpriteAdd(std::unique_ptr<CSprite> p_sprite, const char* p_name) {
+  SpriteTable& table = Globals().table;
+  size_t length = p_name ? std::strlen(p_name) : 0;
+  auto name = std::make_unique<char[]>(length + 1);
+  if (length) std::memcpy(name.get(), p_name, length);
+  table.names.reserve(table.names.size() + 1);
+  table.sprites.reserve(table.sprites.size() + 1);
+  int32_t index = int32_t(table.sprites.size());
+  if (p_sprite) {
+    p_sprite->index = index;
+    p_sprite->name = name.get();
+  }
+  table.names.push_back(std::move(name));
+  table.sprites.push_back(std::move(p_sprite));
+  return index;
+}
+
+void Sprite_Init() {
+  Sprites_Free();
+}
+
+void Sprites_Free() {
+  SpriteTable& table = Globals().table;
+  table.sprites.clear();
+  table.names.clear();
+}
+
+}  // namespace sprite

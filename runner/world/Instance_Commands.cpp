@@ -1,0 +1,460 @@
+#include "runner/world/Instance_Commands.h"
+
+#include "runner/script/Builtin_Variables.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/Value_Convert.h"
+#include "runner/script/Variable_Access.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Iterator.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Spatial_Index.h"
+
+#include <cfloat>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace world {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+// Made by a sequence instance: the three sequence bits set together.
+constexpr uint32_t kInstanceMadeBySequence = 0x830000;
+constexpr int32_t kBounceScanSteps = 35;
+constexpr int32_t kDefaultContactSteps = 1000;
+
+CInstance* AsInstance(script::VVObjectBase* p_object) {
+  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
+}
+
+// The caller of a movement command or a placement test; raises the error when it is none.
+CInstance* SelfInstance(script::VVObjectBase* p_self) {
+  CInstance* instance = AsInstance(p_self);
+  if (!instance) script::ReportRuntimeError("current self is not an instance");
+  return instance;
+}
+
+bool IsTargetId(int32_t p_target) { return p_target >= kFirstInstanceId; }
+
+// Pre-Create, the variable struct, then Create of a new instance.
+void RunCreation(CInstance* p_instance, script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables) {
+  if (p_sequence_owner) {
+    p_instance->flags |= kInstanceMadeBySequence;
+    p_instance->sequence_instance = p_sequence_owner;
+    script::GCWriteBarrier(p_instance, p_sequence_owner);
+  }
+  PerformEventSafe(p_instance, p_instance, kEventPreCreate, 0);
+  if (p_variables) CopyStructVariablesToInstance(p_instance, p_variables);
+  p_instance->flags |= kInstanceCreateStarted;
+  PerformEventSafe(p_instance, p_instance, kEventCreate, 0);
+}
+
+bool CheckObjectForCreation(int32_t p_object) {
+  if (ObjectExists(p_object)) return true;
+  script::ReportRuntimeError("Creating instance for non-existing object: %d", p_object);
+  return false;
+}
+
+// The method object of p_value when it is a method bound to p_self, else null.
+script::CScriptRef* MethodBoundTo(const script::RValue& p_value, const script::VVObjectBase* p_self) {
+  if (!script::IsKind(p_value, script::ValueKind::Object) || !p_value.pObj) return nullptr;
+  if (p_value.pObj->m_kind != script::ObjectKind::ScriptRef) return nullptr;
+  auto* method = static_cast<script::CScriptRef*>(p_value.pObj);
+  const bool bound = script::IsKind(method->m_bound_self, script::ValueKind::Object) &&
+                     method->m_bound_self.pObj == p_self;
+  return bound ? method : nullptr;
+}
+
+void BindTo(script::CScriptRef* p_method, CInstance* p_instance) {
+  script::RValueSetObject(&p_method->m_bound_self, p_instance);
+  script::GCWriteBarrier(p_method, p_instance);
+}
+
+// Moves p_instance to a trial place for a scope, its box computed there; puts the position and
+// the box back on every exit.
+class TrialPlace {
+ public:
+  TrialPlace(CInstance& p_instance, float p_x, float p_y)
+      : m_instance(p_instance), m_x(p_instance.x), m_y(p_instance.y), m_box(p_instance.Box()),
+        m_dirty(p_instance.flags & kInstanceBBoxDirty) {
+    p_instance.SetPosition(p_x, p_y);
+    p_instance.ComputeBoundingBox(false);
+  }
+  ~TrialPlace() {
+    m_instance.SetPosition(m_x, m_y);
+    m_instance.bbox_left = m_box.left;
+    m_instance.bbox_top = m_box.top;
+    m_instance.bbox_right = m_box.right;
+    m_instance.bbox_bottom = m_box.bottom;
+    m_instance.flags = (m_instance.flags & ~kInstanceBBoxDirty) | m_dirty;
+  }
+  TrialPlace(const TrialPlace&) = delete;
+  TrialPlace& operator=(const TrialPlace&) = delete;
+
+ private:
+  CInstance& m_instance;
+  float m_x;
+  float m_y;
+  BBox m_box;
+  uint32_t m_dirty;
+};
+
+// Whether p_self at its trial place meets p_candidate.
+bool Meets(CInstance& p_self, CInstance* p_candidate) {
+  return p_candidate != &p_self && p_candidate->id != p_self.id && p_candidate->IsLive() &&
+         SpatialTreeOf(p_candidate) == SpatialTreeOf(&p_self) && p_self.CollidesWithInstance(p_candidate, true);
+}
+
+bool IsFree(CInstance& p_self, float p_x, float p_y, bool p_all) {
+  return p_all ? PlaceEmpty(&p_self, p_x, p_y, kTargetAllInstances) : PlaceFree(&p_self, p_x, p_y);
+}
+
+// The instance of the target whose squared distance from the point p_better prefers.
+template <typename Better>
+CInstance* FindByDistance(float p_x, float p_y, int32_t p_target, float p_start, Better&& p_better) {
+  CRoom* room = CurrentRoom();
+  if (!room || IsTargetId(p_target)) return nullptr;
+  CInstance* chosen = nullptr;
+  float best = p_start;
+  auto consider = [&](CInstance* p_instance) {
+    if (!p_instance->IsLive()) return;
+    const float dx = p_instance->x - p_x;
+    const float dy = p_instance->y - p_y;
+    const float distance = dx * dx + dy * dy;
+    if (p_better(distance, best)) {
+      best = distance;
+      chosen = p_instance;
+    }
+  };
+  if (p_target == kTargetAllInstances) {
+    for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next) consider(instance);
+  } else if (CObjectDef* object = FindObjectByIndex(p_target)) {
+    for (InstanceList::Node* node = object->family_instances.head; node; node = node->next) consider(node->instance);
+  }
+  return chosen;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+// ---------------------------------------------------------------------------------------------
+
+CInstance* InstanceCreateDepth(int32_t p_object, float p_x, float p_y, int32_t p_depth,
+                               script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables) {
+  CRoom* room = CurrentRoom();
+  if (!room || !CheckObjectForCreation(p_object)) return nullptr;
+  CInstance* instance = room->CreateInstanceAtDepth(p_x, p_y, p_depth, p_object);
+  RunCreation(instance, p_sequence_owner, p_variables);
+  return instance;
+}
+
+CInstance* InstanceCreateLayer(int32_t p_object, float, float, int32_t p_layer_id, script::VVObjectBase*,
+                               script::VVObjectBase*) {
+  if (!CheckObjectForCreation(p_object)) return nullptr;
+  script::ReportRuntimeError("instance_create_layer :: specified layer (%d) does not exist", p_layer_id);
+  return nullptr;
+}
+
+CInstance* InstanceCreateLayer(int32_t p_object, float, float, const char* p_layer_name, script::VVObjectBase*,
+                               script::VVObjectBase*) {
+  if (!CheckObjectForCreation(p_object)) return nullptr;
+  script::ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
+                             p_layer_name ? p_layer_name : "");
+  return nullptr;
+}
+
+void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* p_struct) {
+  if (!p_instance || !p_struct || !p_struct->m_variables) return;
+  // Gathered first: the assignments below may run setters.
+  std::vector<std::pair<int32_t, script::RValue*>> members;
+  p_struct->m_variables->ForEach(
+      [&](int32_t p_slot, script::RValue*& p_cell) { members.emplace_back(p_slot, p_cell); });
+  for (const auto& [slot, cell] : members) {
+    script::SetObjectVariable(p_instance, slot, script::kNoElementIndex, cell);
+    script::CScriptRef* method = MethodBoundTo(*cell, p_struct);
+    if (!method) continue;
+    auto* copy = new script::CScriptRef();
+    copy->m_compiled = method->m_compiled;
+    copy->m_native = method->m_native;
+    copy->m_script = method->m_script;
+    copy->m_name = method->m_name;
+    copy->m_static_struct = method->m_static_struct;
+    copy->m_has_instance = method->m_has_instance;
+    copy->m_construct = method->m_construct;
+    copy->m_flags = method->m_flags;
+    copy->m_prototype = method->m_prototype;
+    if (copy->m_prototype) script::GCWriteBarrier(copy, copy->m_prototype);
+    if (copy->m_static_struct) script::GCWriteBarrier(copy, copy->m_static_struct);
+    BindTo(copy, p_instance);
+    script::RValue value;
+    script::RValueInitObject(&value, copy);
+    script::SetObjectVariable(p_instance, slot, script::kNoElementIndex, &value);
+    BindTo(method, p_instance);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change and destruction
+// ---------------------------------------------------------------------------------------------
+
+void InstanceChange(script::VVObjectBase* p_instance, int32_t p_object, bool p_perform_events) {
+  if (!ObjectExists(p_object)) {
+    script::ReportRuntimeError("Asking to change into non-existing object: %d", p_object);
+    return;
+  }
+  CInstance* instance = AsInstance(p_instance);
+  if (instance && instance->object_index == p_object) return;
+  if (!instance) {
+    script::ReportRuntimeError("not an instance");
+    return;
+  }
+  if (!p_perform_events) {
+    instance->ChangeObjectDeferred(p_object);
+    return;
+  }
+  if (!(instance->flags & kInstanceDestroyed)) {
+    PerformEventSafe(instance, instance, kEventDestroy, 0);
+    PerformEventSafe(instance, instance, kEventCleanUp, 0);
+  }
+  instance->ChangeObjectDeferred(p_object);
+  PerformEventSafe(instance, instance, kEventPreCreate, 0);
+  PerformEventSafe(instance, instance, kEventCreate, 0);
+}
+
+void PositionChange(float p_x, float p_y, int32_t p_object, bool p_perform_events) {
+  CRoom* room = CurrentRoom();
+  if (!room) return;
+  if (!ObjectExists(p_object)) {
+    script::ReportRuntimeError("Asking to change into non-existing object: %d", p_object);
+    return;
+  }
+  for (CInstance* instance = room->active.first; instance;) {
+    CInstance* next = instance->room_list_next;
+    if (instance->CollisionPoint(p_x, p_y, true)) InstanceChange(instance, p_object, p_perform_events);
+    instance = next;
+  }
+}
+
+void DestroyWithEvents(script::VVObjectBase* p_instance) {
+  CInstance* instance = AsInstance(p_instance);
+  if (!instance) {
+    script::ReportRuntimeError("not an instance");
+    return;
+  }
+  if (instance->flags & kInstanceDestroyed) return;
+  instance->flags |= kInstanceDestroyed;
+  PerformEventSafe(instance, instance, kEventDestroy, 0);
+  PerformEventSafe(instance, instance, kEventCleanUp, 0);
+  instance->flags |= kInstanceDeleted;
+  ++DeletedInstanceCount();
+  InstanceListCaches& caches = GetInstanceListCaches();
+  if (instance->flags & kInstanceDeactivated) caches.deactivated_stale = true;
+  else caches.active_stale = true;
+}
+
+void PositionDestroy(float p_x, float p_y) {
+  CRoom* room = CurrentRoom();
+  if (!room) return;
+  for (CInstance* instance = room->active.first; instance;) {
+    CInstance* next = instance->room_list_next;
+    if (instance->CollisionPoint(p_x, p_y, true)) DestroyWithEvents(instance);
+    instance = next;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+int32_t InstanceNumber(int32_t p_target) {
+  CRoom* room = CurrentRoom();
+  if (!room) return 0;
+  int32_t count = 0;
+  if (p_target == kTargetAllInstances) {
+    for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
+      count += instance->IsLive() ? 1 : 0;
+    return count;
+  }
+  if (IsTargetId(p_target)) {
+    CInstance* instance = FindInstanceById(p_target);
+    return instance && instance->IsLive() ? 1 : 0;
+  }
+  CObjectDef* object = FindObjectByIndex(p_target);
+  if (!object) return 0;
+  for (InstanceList::Node* node = object->family_instances.head; node; node = node->next)
+    count += node->instance->IsLive() && !(node->instance->flags & kInstanceObjectChangePending) ? 1 : 0;
+  const DeferredInstanceList& changes = PendingObjectChanges();
+  for (int32_t i = 0; i < changes.count; ++i)
+    count += changes.items[i]->IsLive() && InstanceBelongsTo(changes.items[i], p_target) ? 1 : 0;
+  const DeferredInstanceList& activations = ActivationChanges();
+  for (int32_t i = 0; i < activations.count; ++i) {
+    const CInstance* instance = activations.items[i];
+    count += (instance->flags & kInstanceInDeactivatedList) && instance->IsLive() && InstanceBelongsTo(instance, p_target)
+                 ? 1
+                 : 0;
+  }
+  return count;
+}
+
+CInstance* InstanceNearest(float p_x, float p_y, int32_t p_target) {
+  return FindByDistance(p_x, p_y, p_target, FLT_MAX, [](float p_distance, float p_best) { return p_distance < p_best; });
+}
+
+CInstance* InstanceFurthest(float p_x, float p_y, int32_t p_target) {
+  return FindByDistance(p_x, p_y, p_target, -1.0f, [](float p_distance, float p_best) { return p_distance > p_best; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Placement tests
+// ---------------------------------------------------------------------------------------------
+
+bool PlaceFree(script::VVObjectBase* p_self, float p_x, float p_y) {
+  CInstance* self = SelfInstance(p_self);
+  CRoom* room = CurrentRoom();
+  if (!self || !room) return true;
+  TrialPlace trial(*self, p_x, p_y);
+  for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
+    if ((instance->flags & kInstanceSolid) && Meets(*self, instance)) return false;
+  return true;
+}
+
+bool PlaceEmpty(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target) {
+  CInstance* self = SelfInstance(p_self);
+  CRoom* room = CurrentRoom();
+  if (!self || !room) return true;
+  if (IsTargetId(p_target)) {
+    CInstance* target = FindInstanceById(p_target);
+    if (!target) return true;
+    TrialPlace trial(*self, p_x, p_y);
+    return !Meets(*self, target);
+  }
+  if (p_target == kTargetAllInstances) {
+    TrialPlace trial(*self, p_x, p_y);
+    for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
+      if (Meets(*self, instance)) return false;
+    return true;
+  }
+  CObjectDef* object = FindObjectByIndex(p_target);
+  if (!object) return true;
+  TrialPlace trial(*self, p_x, p_y);
+  for (InstanceList::Node* node = object->family_instances.head; node; node = node->next)
+    if (Meets(*self, node->instance)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movement
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void SimpleBounce(CInstance& p_self, float p_x, float p_y, bool p_all) {
+  const bool h = IsFree(p_self, p_x + p_self.hspeed, p_y, p_all);
+  const bool v = IsFree(p_self, p_x, p_y + p_self.vspeed, p_all);
+  const bool d = IsFree(p_self, p_x + p_self.hspeed, p_y + p_self.vspeed, p_all);
+  if (!h) {
+    p_self.SetHSpeed(-p_self.hspeed);
+    if (!v) p_self.SetVSpeed(-p_self.vspeed);
+  } else if (!v) {
+    p_self.SetVSpeed(-p_self.vspeed);
+  } else if (!d) {
+    p_self.SetHSpeed(-p_self.hspeed);
+    p_self.SetVSpeed(-p_self.vspeed);
+  }
+}
+
+// The first free angle from p_from in steps of p_step degrees (p_from + 35 steps when none);
+// every blocked angle tried sets r_blocked.
+float ScanForFreeAngle(CInstance& p_self, float p_x, float p_y, float p_from, float p_step, bool p_all,
+                       bool& r_blocked, bool* out_found) {
+  for (int32_t k = 1; k <= kBounceScanSteps; ++k) {
+    const float angle = p_from + p_step * float(k);
+    const float radians = angle * kPi / 180.0f;
+    if (IsFree(p_self, p_x + std::cos(radians) * p_self.speed, p_y - std::sin(radians) * p_self.speed, p_all)) {
+      *out_found = true;
+      return angle;
+    }
+    r_blocked = true;
+  }
+  *out_found = false;
+  return p_from + p_step * float(kBounceScanSteps);
+}
+
+void AdvancedBounce(CInstance& p_self, float p_x, float p_y, bool p_all, bool p_stuck) {
+  const float facing = std::nearbyint(p_self.direction / 10.0f) * 10.0f;
+  bool blocked = p_stuck;
+  bool found = false;
+  const float low = ScanForFreeAngle(p_self, p_x, p_y, facing, -10.0f, p_all, blocked, &found);
+  const float high = ScanForFreeAngle(p_self, p_x, p_y, facing, 10.0f, p_all, blocked, &found);
+  // Nothing in the way on either side: the direction stays.
+  if (found && !blocked) return;
+  p_self.SetDirection(high + low + 180.0f - facing);
+}
+
+// The number of one-pixel steps of a contact or outside move.
+int64_t StepCount(float p_max_distance) {
+  if (!(p_max_distance > 0)) return kDefaultContactSteps;
+  const int32_t steps = script::TruncateToInt32(std::nearbyint(double(p_max_distance)));
+  return steps > 0 ? steps : kDefaultContactSteps;
+}
+
+}  // namespace
+
+void MoveBounce(script::VVObjectBase* p_self, bool p_advanced, bool p_all) {
+  CInstance* self = SelfInstance(p_self);
+  if (!self || !CurrentRoom()) return;
+  bool stuck = false;
+  if (!IsFree(*self, self->x, self->y, p_all)) {
+    self->SetPosition(self->xprevious, self->yprevious);
+    stuck = true;
+  }
+  if (p_advanced) AdvancedBounce(*self, self->x, self->y, p_all, stuck);
+  else SimpleBounce(*self, self->x, self->y, p_all);
+}
+
+void MoveContact(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all) {
+  CInstance* self = SelfInstance(p_self);
+  if (!self || !CurrentRoom() || !IsFree(*self, self->x, self->y, p_all)) return;
+  const float radians = p_direction * kPi / 180.0f;
+  const float dx = std::cos(radians);
+  const float dy = -std::sin(radians);
+  for (int64_t step = StepCount(p_max_distance); step > 0; --step) {
+    if (!IsFree(*self, self->x + dx, self->y + dy, p_all)) break;
+    self->SetPosition(self->x + dx, self->y + dy);
+  }
+}
+
+void MoveOutside(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all) {
+  CInstance* self = SelfInstance(p_self);
+  if (!self || !CurrentRoom() || IsFree(*self, self->x, self->y, p_all)) return;
+  const float radians = p_direction * kPi / 180.0f;
+  const float dx = std::cos(radians);
+  const float dy = -std::sin(radians);
+  for (int64_t step = StepCount(p_max_distance); step > 0; --step) {
+    self->SetPosition(self->x + dx, self->y + dy);
+    if (IsFree(*self, self->x, self->y, p_all)) break;
+  }
+}
+
+void MoveTowardsPoint(CInstance* p_instance, float p_x, float p_y, float p_speed) {
+  if (!p_instance) return;
+  p_instance->SetHSpeed(p_x - p_instance->x);
+  p_instance->SetVSpeed(p_y - p_instance->y);
+  p_instance->SetSpeed(p_speed);
+}
+
+void MoveSnap(script::VVObjectBase* p_self, float p_hsnap, float p_vsnap) {
+  CInstance* self = SelfInstance(p_self);
+  if (!self) return;
+  const float x = p_hsnap > 0 ? std::nearbyint(self->x / p_hsnap) * p_hsnap : self->x;
+  const float y = p_vsnap > 0 ? std::nearbyint(self->y / p_vsnap) * p_vsnap : self->y;
+  self->SetPosition(x, y);
+}
+
+}  // namespace world

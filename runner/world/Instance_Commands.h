@@ -1,0 +1,95 @@
+#pragma once
+// Instance commands: the back ends of the instance and movement built-ins. Creating an instance
+// at a depth or on a layer, changing an instance into another object, destroying instances
+// with their events, counting instances, the nearest and furthest instance, and the classic
+// movement commands. All act on the current room and do nothing (or give no instance) without
+// one.
+//
+// Targets: -3 all instances of the room; above 99999 one instance by id; any other value an
+// object index, meaning the instances of that object and of its descendants. An instance is
+// live when none of deleted, deactivated and managed-destroy-pending is set.
+//
+// Destroy and Clean Up run at most once per instance (flag 0x80); a destroyed instance is marked
+// deleted and counted, and the room drops it at the next purge.
+//
+// Errors are raised through ReportRuntimeError; when the report returns, the command gives no
+// instance or does nothing.
+//
+// The movement commands test places through PlaceFree and PlaceEmpty below: linear scans of the
+// room's active list over the instances' bounding boxes and masks, which answer what the
+// collision queries' tree searches answer.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+namespace script {
+class VVObjectBase;
+}
+
+namespace world {
+
+class CInstance;
+
+inline constexpr int32_t kTargetAllInstances = -3;
+inline constexpr int32_t kFirstInstanceId = 100000;
+
+// --- Creation ----------------------------------------------------------------------------------
+// A new instance of p_object at (p_x, p_y) and p_depth: Pre-Create, then the members of
+// p_variables (a struct, or null) copied onto it, then Create. With p_sequence_owner the
+// instance is marked as made by that sequence instance. None without a room or for an unknown
+// object ("Creating instance for non-existing object: <index>").
+CInstance* InstanceCreateDepth(int32_t p_object, float p_x, float p_y, int32_t p_depth,
+                               script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables);
+// As InstanceCreateDepth on the layer with that id or name. The room holds no layers yet, so
+// after the object check the layer error is raised and none is returned.
+CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, int32_t p_layer_id,
+                               script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables);
+CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, const char* p_layer_name,
+                               script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables);
+// Every member of p_struct's own variable map, in map order, assigned to the instance; a method
+// bound to the struct ends up bound to the instance, in the instance's copy and in the struct.
+void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* p_struct);
+
+// --- Change and destruction --------------------------------------------------------------------
+// Changes p_instance into p_object (taking effect in the lists at the next deferred changes).
+// With p_perform_events: Destroy and Clean Up first (unless they already ran), Pre-Create and
+// Create after.
+void InstanceChange(script::VVObjectBase* p_instance, int32_t p_object, bool p_perform_events);
+// InstanceChange for every instance of the room whose mask covers the point.
+void PositionChange(float p_x, float p_y, int32_t p_object, bool p_perform_events);
+// Destroy and Clean Up (once), then marked deleted until the purge.
+void DestroyWithEvents(script::VVObjectBase* p_instance);
+// DestroyWithEvents for every instance of the room whose mask covers the point.
+void PositionDestroy(float p_x, float p_y);
+
+// --- Queries -----------------------------------------------------------------------------------
+// The live instances the target names, counting instances whose object change or reactivation
+// is pending this step under their new state.
+[[nodiscard]] int32_t InstanceNumber(int32_t p_target);
+// The live instance nearest to (furthest from) the point among the target's; the earliest in
+// list order wins a tie. None for an instance id.
+[[nodiscard]] CInstance* InstanceNearest(float p_x, float p_y, int32_t p_target);
+[[nodiscard]] CInstance* InstanceFurthest(float p_x, float p_y, int32_t p_target);
+
+// --- Placement tests ---------------------------------------------------------------------------
+// True when p_self at (p_x, p_y) meets no solid live instance of its collision space (itself
+// excluded). A self that is not an instance raises "current self is not an instance" (true).
+[[nodiscard]] bool PlaceFree(script::VVObjectBase* p_self, float p_x, float p_y);
+// True when p_self at (p_x, p_y) meets no live instance of p_target in its collision space;
+// true without a room or for a target that names nothing.
+[[nodiscard]] bool PlaceEmpty(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target);
+
+// --- Movement ----------------------------------------------------------------------------------
+// "Free" below is PlaceEmpty against every instance with p_all, else PlaceFree.
+void MoveBounce(script::VVObjectBase* p_self, bool p_advanced, bool p_all);
+// Moves in one-pixel steps along p_direction (degrees) until the next place is not free; at
+// most p_max_distance steps (rounded; 1000 when 0 or less). Nothing when the place is not free.
+void MoveContact(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all);
+// Moves in one-pixel steps until the place is free; nothing when it already is.
+void MoveOutside(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all);
+void MoveTowardsPoint(CInstance* p_instance, float p_x, float p_y, float p_speed);
+// Rounds the position to multiples of the snaps (an axis with a snap of 0 or less stays).
+void MoveSnap(script::VVObjectBase* p_self, float p_hsnap, float p_vsnap);
+
+}  // namespace world

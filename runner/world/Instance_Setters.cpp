@@ -1,0 +1,216 @@
+// The setters of an instance's built-in fields. Speed and direction are kept consistent with the
+// two speed components; geometry changes mark the box out of date (flag 0x8 and the refresh
+// queue); a new sprite rewinds the image when the old image index is past its frames. All
+// arithmetic is single precision.
+#include <cmath>
+
+#include "runner/script/Error_Report.h"
+#include "runner/sequence/Sequence_Class.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/world/Instance_Class.h"
+
+namespace world {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kSnapDistance = 0.0001f;
+constexpr int32_t kAlarmCount = 12;
+
+// The nearest integer (ties to even) when p_value is within 0.0001 of it, else p_value.
+float Snap(float p_value) {
+  float nearest = std::nearbyint(p_value);
+  return std::fabs(p_value - nearest) < kSnapDistance ? nearest : p_value;
+}
+
+float ClampUnit(float p_value) {
+  return p_value < 0 ? 0.0f : p_value > 1 ? 1.0f : p_value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Motion
+// ---------------------------------------------------------------------------------------------
+
+void CInstance::SetSpeedFromComponents() {
+  const float h = hspeed;
+  const float v = vspeed;
+  if (h == 0) {
+    if (v > 0)
+      direction = 270;
+    else if (v < 0)
+      direction = 90;
+  } else {
+    float angle = std::atan2(v, h) * 180.0f / kPi;
+    direction = angle <= 0 ? -angle : 360.0f - angle;
+  }
+  direction = std::fmod(Snap(direction), 360.0f);
+  speed = Snap(std::sqrt(h * h + v * v));
+  InvalidateBBox();
+}
+
+void CInstance::SetComponentsFromSpeed() {
+  float radians = direction * kPi / 180.0f;
+  hspeed = Snap(std::cos(radians) * speed);
+  vspeed = Snap(-std::sin(radians) * speed);
+  InvalidateBBox();
+}
+
+void CInstance::SetHSpeed(float p_value) {
+  if (p_value == hspeed) return;  // NaN on either side differs
+  hspeed = p_value;
+  SetSpeedFromComponents();
+}
+
+void CInstance::SetVSpeed(float p_value) {
+  if (p_value == vspeed) return;
+  vspeed = p_value;
+  SetSpeedFromComponents();
+}
+
+void CInstance::SetSpeed(float p_value) {
+  if (p_value == speed) return;
+  speed = p_value;
+  SetComponentsFromSpeed();
+}
+
+void CInstance::SetDirection(float p_value) {
+  float wrapped = std::fmod(p_value, 360.0f);
+  if (wrapped < 0) wrapped += 360.0f;
+  direction = wrapped;
+  SetComponentsFromSpeed();
+}
+
+void CInstance::SetPosition(float p_x, float p_y) {
+  if (!skeleton_draw && p_x == x && p_y == y) return;
+  InvalidateBBox();
+  x = p_x;
+  y = p_y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image
+// ---------------------------------------------------------------------------------------------
+
+void CInstance::UpdateSimpleDrawFlag() {
+  bool simple = image_xscale == 1 && image_yscale == 1 && image_angle == 0 && image_blend == 0xFFFFFF &&
+                image_alpha == 1;
+  if (simple)
+    flags |= kInstanceSimpleDraw;
+  else
+    flags &= ~kInstanceSimpleDraw;
+}
+
+void CInstance::SetImageXScale(float p_value) {
+  if (p_value == image_xscale) return;
+  image_xscale = p_value;
+  UpdateSimpleDrawFlag();
+  InvalidateBBox();
+}
+
+void CInstance::SetImageYScale(float p_value) {
+  if (p_value == image_yscale) return;
+  image_yscale = p_value;
+  UpdateSimpleDrawFlag();
+  InvalidateBBox();
+}
+
+void CInstance::SetImageAngle(float p_value) {
+  if (p_value == image_angle) return;
+  if (std::isnan(p_value)) script::ReportRuntimeError("Attempting to set image angle to NaN");
+  image_angle = p_value;
+  UpdateSimpleDrawFlag();
+  InvalidateBBox();
+}
+
+void CInstance::SetSpriteIndex(int32_t p_sprite) {
+  if (p_sprite == sprite_index) return;
+  last_frame_count = -1.0f;
+  sprite_index = p_sprite;
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_sprite);
+  int32_t frames = sprite ? sprite->frame_count : 0;
+  if (std::trunc(image_index) >= float(frames)) {
+    const sequence::SequenceTrack* track =
+        sprite && sprite->sequence ? sprite->sequence->FirstTrack() : nullptr;
+    if (track && track->type == sequence::kTrackSpriteFrames && !track->keys.empty())
+      sprite_sequence_position = track->keys.front().start;
+    image_index = 0;
+  }
+  image_wrap = 0;
+  InvalidateBBox();
+}
+
+void CInstance::SetMaskIndex(int32_t p_mask) {
+  if (p_mask == mask_index) return;
+  InvalidateBBox();
+  mask_index = p_mask;
+}
+
+float CInstance::GetImageNumber() const {
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(sprite_index);
+  return sprite ? float(sprite->frame_count) : 0.0f;
+}
+
+float CInstance::GetImageIndex(const script::VVObjectBase* p_self) {
+  if (!p_self || p_self->m_kind != script::ObjectKind::Instance) return 0;
+  return static_cast<const CInstance*>(p_self)->image_index;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alarms
+// ---------------------------------------------------------------------------------------------
+
+int32_t CInstance::GetAlarm(int32_t p_index) const {
+  return p_index >= 0 && p_index < kAlarmCount ? alarm[p_index] : -1;
+}
+
+void CInstance::SetAlarm(int32_t p_index, int32_t p_value) {
+  if (p_index >= 0 && p_index < kAlarmCount) alarm[p_index] = p_value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path and timeline
+// ---------------------------------------------------------------------------------------------
+
+void CInstance::SetPathIndex(int32_t p_value) {
+  EnsurePathState().path_index = p_value;
+}
+void CInstance::SetPathPosition(float p_value) {
+  EnsurePathState().path_position = ClampUnit(p_value);
+}
+void CInstance::SetPathPositionPrevious(float p_value) {
+  EnsurePathState().path_positionprevious = ClampUnit(p_value);
+}
+void CInstance::SetPathSpeed(float p_value) {
+  EnsurePathState().path_speed = p_value;
+}
+void CInstance::SetPathScale(float p_value) {
+  EnsurePathState().path_scale = p_value;
+}
+void CInstance::SetPathOrientation(float p_value) {
+  EnsurePathState().path_orientation = p_value;
+}
+void CInstance::SetPathEndAction(int32_t p_value) {
+  EnsurePathState().path_endaction = p_value;
+}
+void CInstance::SetPathOriginX(float p_value) {
+  EnsurePathState().path_origin_x = p_value;
+}
+void CInstance::SetPathOriginY(float p_value) {
+  EnsurePathState().path_origin_y = p_value;
+}
+void CInstance::SetTimelineIndex(int32_t p_value) {
+  EnsurePathState().timeline_index = p_value;
+}
+void CInstance::SetTimelinePosition(float p_value) {
+  EnsurePathState().timeline_position = p_value;
+}
+void CInstance::SetTimelinePreviousPosition(float p_value) {
+  EnsurePathState().timeline_previous = p_value;
+}
+void CInstance::SetTimelineSpeed(float p_value) {
+  EnsurePathState().timeline_speed = p_value;
+}
+
+}  // namespace world

@@ -1,0 +1,29 @@
+#pragma once
+// Per-event object lists: for each event type and subtype, the indices of the objects whose
+// event map (inherited events included) holds that event, in increasing order. Built at every
+// game start; the step phases walk them and then each listed object's own instances. The same
+// pass marks the objects that take part in collisions and, when the game needs it, fills the set
+// of object pairs that have a collision event between them.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+namespace world {
+
+inline constexpr int32_t kEventListTypes = 15;
+inline constexpr int32_t kEventListSubtypes = 256;
+
+void ObjectListsBuild();
+void ObjectListsFree();
+// The objects listed for (type, subtype); p_count receives their number.
+const int32_t* EventObjectList(int32_t p_type, int32_t p_subtype, int32_t* out_count);
+// Marks collision objects and fills the pair set (pair mode) or only marks them.
+void CreateColPairs();
+// True when objects a and b have a collision event between them (pair mode).
+bool CollisionPairExists(int32_t p_a, int32_t p_b);
+int32_t CollisionPairCount();
+// Bit 57 of the game's function-usage mask (set when the data has no mask).
+void SetCollisionPairsWanted(bool p_wanted);
+
+}  // namespace world

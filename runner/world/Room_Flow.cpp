@@ -1,0 +1,415 @@
+#include "runner/world/Room_Flow.h"
+
+#include "runner/script/Code_Main.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Object_Base.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
+#include "runner/world/Spatial_Index.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace world {
+
+namespace {
+
+constexpr int32_t kOtherGameStart = 2;
+constexpr int32_t kOtherGameEnd = 3;
+constexpr int32_t kOtherRoomStart = 4;
+constexpr int32_t kOtherRoomEnd = 5;
+constexpr int32_t kOtherAnimationEnd = 7;
+constexpr uint32_t kInstanceOnInterfaceLayer = kInstancePartitionA;
+constexpr uint32_t kInstanceTravelled = kInstanceSkipCreation;
+constexpr int32_t kSwitchLogLevel = 2;
+
+struct FlowState {
+  std::vector<std::unique_ptr<CRoom>> live;
+  std::vector<CInstance*> travellers;
+  int32_t current_index = -1;
+  bool room_started = false;
+  WorldServices services;
+};
+
+FlowState& State() {
+  static FlowState* state = new FlowState();
+  return *state;
+}
+
+StepStatus Status() {
+  return script::GetRunState().pending_room_change == script::kNoRoomChange ? StepStatus::Continue
+                                                                            : StepStatus::RoomChangePending;
+}
+
+// The deferred changes and the purge that follow each group of events of a room change.
+void SettleInstances() {
+  (void)ApplyDeferredInstanceChanges();
+  if (CRoom* room = CurrentRoom()) room->RemoveDeletedInstances(false);
+}
+
+// Clears the pending room change for a scope and puts it back on every exit, so that the events
+// of a room's end are not refused by the room-change filter.
+class PendingChangeHeld {
+ public:
+  PendingChangeHeld() : m_saved(script::GetRunState().pending_room_change) {
+    script::GetRunState().pending_room_change = script::kNoRoomChange;
+  }
+  ~PendingChangeHeld() { script::GetRunState().pending_room_change = m_saved; }
+  PendingChangeHeld(const PendingChangeHeld&) = delete;
+  PendingChangeHeld& operator=(const PendingChangeHeld&) = delete;
+
+ private:
+  int32_t m_saved;
+};
+
+// Names the room creation code as the running event for a scope.
+class RoomCodeContext {
+ public:
+  RoomCodeContext() : m_type(EventType()), m_number(EventNumber()), m_object(EventObject()) {
+    EventType() = script::kEventRoomCreationCode;
+    EventNumber() = -1;
+    EventObject() = -1;
+  }
+  ~RoomCodeContext() {
+    EventType() = m_type;
+    EventNumber() = m_number;
+    EventObject() = m_object;
+  }
+  RoomCodeContext(const RoomCodeContext&) = delete;
+  RoomCodeContext& operator=(const RoomCodeContext&) = delete;
+
+ private:
+  int32_t m_type;
+  int32_t m_number;
+  int32_t m_object;
+};
+
+// A result value released on every exit.
+struct CodeResult {
+  script::RValue value;
+  CodeResult() { script::RValueInitUndefined(&value); }
+  ~CodeResult() { script::RValueFree(&value); }
+  CodeResult(const CodeResult&) = delete;
+  CodeResult& operator=(const CodeResult&) = delete;
+};
+
+void RunInstanceCode(CInstance* p_instance, script::CCode* p_code) {
+  if (!p_code) return;
+  CodeResult result;
+  script::ExecuteCodeReportingError(p_instance, p_instance, p_code, &result.value, 1);
+}
+
+// Drops an instance that is in no room for the collector (a traveller left over).
+void DropLoose(CInstance* p_instance) {
+  UnregisterInstanceId(p_instance);
+  p_instance->Unlink();
+  script::RemoveFromObjectContainer(p_instance);
+  p_instance->flags |= kInstanceDeleted;
+}
+
+double FrameRate() {
+  const WorldServices& services = State().services;
+  if (services.frame_rate) return services.frame_rate();
+  const CRoom* room = CurrentRoom();
+  return room ? room->speed : 0;
+}
+
+// --- Ending a room ---------------------------------------------------------------------------
+
+void CollectTravellers(CRoom& p_room) {
+  std::vector<CInstance*>& travellers = State().travellers;
+  travellers.clear();
+  travellers.reserve(10);
+  for (CInstance* instance = p_room.active.first; instance; instance = instance->room_list_next) {
+    if (instance->flags & kInstanceDeleted) continue;  // a deleted instance never travels
+    const bool on_interface = instance->flags & kInstanceOnInterfaceLayer;
+    const bool persistent = instance->IsLive() && (instance->flags & kInstancePersistent);
+    if (on_interface || persistent) travellers.push_back(instance);
+  }
+  for (CInstance* instance = p_room.deactivated.first; instance; instance = instance->room_list_next)
+    if ((instance->flags & kInstanceOnInterfaceLayer) && !(instance->flags & kInstanceDeleted))
+      travellers.push_back(instance);
+}
+
+// A persistent room keeps its instances, out of their objects' lists, the id map and the
+// spatial index (which is emptied).
+void PutToSleep(CRoom& p_room) {
+  p_room.sleeping_instances.clear();
+  constexpr uint32_t kAway = kInstanceNotLive | kInstancePersistent | kInstanceOnInterfaceLayer;
+  for (CInstance* instance = p_room.active.first; instance; instance = instance->room_list_next) {
+    instance->flags &= ~kInstanceInSpatialIndex;
+    if (instance->flags & kAway) continue;
+    if (instance->object) instance->object->RemoveInstance(instance);
+    UnregisterInstanceId(instance);
+    p_room.sleeping_instances.push_back(instance);
+  }
+  for (CInstance* instance = p_room.deactivated.first; instance; instance = instance->room_list_next)
+    instance->flags &= ~kInstanceInSpatialIndex;
+  SpatialIndexReset();
+}
+
+// --- Starting a room -------------------------------------------------------------------------
+
+void WakeUp(CRoom& p_room) {
+  for (CInstance* instance : p_room.sleeping_instances)
+    if (instance->object) instance->object->AddInstance(instance);
+  p_room.sleeping_instances.clear();
+  for (CInstance* instance = p_room.active.first; instance; instance = instance->room_list_next)
+    RegisterInstanceId(instance);
+}
+
+CInstance* FindActiveWithId(CRoom& p_room, int32_t p_id) {
+  for (CInstance* instance = p_room.active.first; instance; instance = instance->room_list_next)
+    if (instance->id == p_id) return instance;
+  return nullptr;
+}
+
+void PlaceTravellers(CRoom& p_room) {
+  std::vector<CInstance*> travellers;
+  travellers.swap(State().travellers);
+  for (CInstance* traveller : travellers) {
+    if (CInstance* existing = FindActiveWithId(p_room, traveller->id)) {
+      // The room already holds this instance: it takes the traveller's state.
+      existing->depth = traveller->depth;
+      existing->CopyFrom(*traveller, true);
+      existing->flags &= ~(kInstanceOnInterfaceLayer | kInstanceOnLayer);
+      existing->flags |= kInstanceTravelled;
+      existing->layer = -1;
+      existing->InvalidateBBox();
+      DropLoose(traveller);
+      continue;
+    }
+    if (traveller->object) traveller->object->AddInstance(traveller);
+    traveller->InvalidateBBox();
+    p_room.active.InsertHead(traveller);
+    RegisterInstanceId(traveller);
+    if (!(traveller->flags & kInstanceOnInterfaceLayer)) {
+      traveller->flags &= ~kInstanceOnLayer;
+      traveller->layer = -1;
+    }
+    traveller->flags |= kInstanceTravelled;
+  }
+}
+
+// Pre-Create, pre-create code, Create and creation code of each new instance, in creation order.
+void RunCreationEvents(CRoom& p_room) {
+  for (size_t i = 0; i < p_room.creation_order.size(); ++i) {
+    CInstance* instance = FindInstanceById(p_room.creation_order[i]);
+    if (!instance) continue;
+    if (instance->flags & kInstanceTravelled) {
+      instance->flags &= ~kInstanceTravelled;
+      continue;
+    }
+    // Listed twice, or already created: its events have run.
+    if (instance->flags & (kInstanceNotPresent | kInstanceCreateStarted)) continue;
+    PerformEvent(instance, instance, instance->object_index, kEventPreCreate, 0, false);
+    RunInstanceCode(instance, instance->pre_create_code);
+    instance->flags |= kInstanceCreateStarted;
+    PerformEvent(instance, instance, instance->object_index, kEventCreate, 0, false);
+    RunInstanceCode(instance, instance->creation_code);
+  }
+  p_room.creation_order.clear();
+  p_room.creation_order.shrink_to_fit();
+}
+
+void RunRoomCreationCode(CRoom& p_room) {
+  if (!p_room.creation_code) return;
+  std::shared_ptr<script::CCode> code = p_room.creation_code;
+  RoomCodeContext context;
+  script::VVObjectBase* self = script::VVObjectBase::AllocFromPool(
+      0, uint32_t(script::ValueKind::Unset), script::ObjectKind::Struct, false);
+  script::GcContextScope keep(self);
+  CodeResult result;
+  script::ExecuteCodeReportingError(self, self, code.get(), &result.value, 0);
+}
+
+}  // namespace
+
+WorldServices& GetWorldServices() { return State().services; }
+
+// ---------------------------------------------------------------------------------------------
+// Room changes
+// ---------------------------------------------------------------------------------------------
+
+void EndRoom(bool p_game_ending) {
+  CRoom* room = CurrentRoom();
+  if (!room) return;
+  SettleInstances();
+  {
+    PendingChangeHeld held;
+    PerformEventAllInstances(kEventOther, kOtherRoomEnd);
+    SettleInstances();
+    if (p_game_ending) {
+      PerformEventAllInstances(kEventOther, kOtherGameEnd);
+      room->CleanUpPersistentInstances();
+      SettleInstances();
+    }
+  }
+  room->SyncActiveLists();
+  ActivationChanges().count = 0;
+  CollectTravellers(*room);
+  if (room->persistent)
+    for (CInstance* traveller : State().travellers) room->RemoveInstanceKeepObject(traveller);
+  SettleInstances();
+  InstanceListCaches& caches = GetInstanceListCaches();
+  caches.active_stale = caches.deactivated_stale = true;
+  if (room->persistent) {
+    PutToSleep(*room);
+  } else {
+    room->Clear(State().travellers);
+    for (std::unique_ptr<CRoom>& slot : State().live)
+      if (slot.get() == room) slot.reset();
+  }
+  ActivationChanges().count = 0;
+  SetCurrentRoom(nullptr);
+  CurrentRoomPersistent() = false;
+}
+
+StepStatus StartRoom(int32_t p_index, bool p_first_room) {
+  FlowState& state = State();
+  const bool has_live = p_index >= 0 && size_t(p_index) < state.live.size() && state.live[size_t(p_index)];
+  if (!has_live && !RoomExists(p_index)) {
+    script::GetRunState().pending_room_change = script::kRoomChangeEndGameError;
+    script::ReportRuntimeError("Unexisting room number: %d", p_index);
+    return Status();
+  }
+  script::GetRunState().pending_room_change = script::kNoRoomChange;
+  if (size_t(p_index) >= state.live.size()) state.live.resize(size_t(p_index) + 1);
+  std::unique_ptr<CRoom>& slot = state.live[size_t(p_index)];
+  const bool is_new = !slot;
+  state.current_index = p_index;
+  script::GetErrorContext().room_index = p_index;
+  if (is_new) {
+    slot = std::make_unique<CRoom>();
+    slot->index = p_index;
+    slot->name = RoomGetName(p_index);
+    SetCurrentRoom(slot.get());
+    slot->CopyFrom(RoomGet(p_index), false, true, state.travellers);
+  } else {
+    SetCurrentRoom(slot.get());
+    WakeUp(*slot);
+  }
+  CRoom& room = *slot;
+  CurrentRoomPersistent() = room.persistent;
+  RebuildSpatialIndex(true);
+  PlaceTravellers(room);
+  if (is_new) RunCreationEvents(room);
+  SettleInstances();
+  if (p_first_room) {
+    PerformEventAllInstances(kEventOther, kOtherGameStart);
+    SettleInstances();
+  }
+  if (is_new) RunRoomCreationCode(room);
+  PerformEventAllInstances(kEventOther, kOtherRoomStart);
+  SettleInstances();
+  state.room_started = true;
+  return Status();
+}
+
+StepStatus SwitchRoom(int32_t p_index) {
+  const WorldServices& services = State().services;
+  if (!services.quiet && services.debug_message_log) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Room switch from %s to %s", RoomGetName(State().current_index),
+                  RoomGetName(p_index));
+    services.debug_message_log(kSwitchLogLevel, text);
+  }
+  EndRoom(false);
+  return StartRoom(p_index, false);
+}
+
+int32_t CurrentRoomIndex() { return State().current_index; }
+bool& RoomStarted() { return State().room_started; }
+
+CRoom* LiveRoom(int32_t p_index) {
+  const std::vector<std::unique_ptr<CRoom>>& live = State().live;
+  return p_index >= 0 && size_t(p_index) < live.size() ? live[size_t(p_index)].get() : nullptr;
+}
+
+std::span<CInstance* const> TravellingInstances() { return State().travellers; }
+
+void FreeLiveRooms() {
+  FlowState& state = State();
+  SetCurrentRoom(nullptr);
+  CurrentRoomPersistent() = false;
+  for (std::unique_ptr<CRoom>& room : state.live) {
+    if (!room) continue;
+    room->DeleteInstances();
+    room.reset();
+  }
+  state.live.clear();
+  for (CInstance* traveller : state.travellers) DropLoose(traveller);
+  state.travellers.clear();
+  state.current_index = -1;
+  state.room_started = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+// ---------------------------------------------------------------------------------------------
+
+void AdvanceImage(CInstance& p_instance) {
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
+  if (!sprite) {
+    p_instance.image_index += p_instance.image_speed;
+  } else if (sprite->playback_speed_type == 1) {
+    p_instance.image_index += p_instance.image_speed * sprite->playback_speed;
+  } else if (const double rate = FrameRate(); rate != 0) {
+    p_instance.image_index += p_instance.image_speed * sprite->playback_speed / float(rate);
+  }
+  const float count = p_instance.GetImageNumber();
+  if (p_instance.image_index >= count) {
+    p_instance.image_index -= count;
+    p_instance.image_wrap += count;
+  } else if (p_instance.image_index < 0) {
+    p_instance.image_index += count;
+    p_instance.image_wrap -= count;
+  } else {
+    return;
+  }
+  PerformEventSafe(&p_instance, &p_instance, kEventOther, kOtherAnimationEnd);
+}
+
+StepStatus StepInstanceImages() {
+  CRoom* room = CurrentRoom();
+  if (!room) return Status();
+  CInstance* last = room->active.last;
+  for (CInstance* instance = room->active.first; instance;) {
+    CInstance* next = instance->room_list_next;
+    if (instance->IsLive()) {
+      instance->xprevious = instance->x;
+      instance->yprevious = instance->y;
+      AdvanceImage(*instance);
+    }
+    if (instance == last) break;
+    instance = next;
+  }
+  return Status();
+}
+
+StepStatus ApplyDeferredInstanceChanges() {
+  DeferredInstanceList& changes = PendingObjectChanges();
+  for (int32_t i = 0; i < changes.count; ++i) {
+    CInstance* instance = changes.items[i];
+    instance->CompleteObjectChange();
+    instance->flags &= ~kInstanceObjectChangePending;
+  }
+  changes.count = 0;
+  if (CRoom* room = CurrentRoom()) room->SyncActiveLists();
+  return Status();
+}
+
+StepStatus FinishStep() {
+  SettleInstances();
+  return Status();
+}
+
+}  // namespace world

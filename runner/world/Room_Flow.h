@@ -1,0 +1,89 @@
+#pragma once
+// Room flow: the game is always in one live room. Ending a room runs Room End (and Game End
+// when the game ends), lets persistent instances travel on, and either puts a persistent room
+// to sleep or tears the room down; starting a room makes its live copy the first time (later
+// visits of a persistent room wake it), places the travellers, runs each new instance's
+// Pre-Create, pre-create code, Create and creation code in creation order, then Game Start (the
+// first room only), the room creation code and Room Start.
+//
+// Live rooms are kept by room index, apart from the definitions of the room table: a slot holds
+// the room while it is current and keeps it afterwards when it is persistent. Travelling
+// instances are held between EndRoom and the next StartRoom, kept alive by the object container.
+//
+// What the host calls, in order:
+//   start-up      RegisterWorldChunkReaders (World_Chunks.h), InitGameStateVariables;
+//                 after loading, ObjectListsBuild, then StartRoom(RoomOrderFirst(), true);
+//   each step     StepInstanceImages first; ApplyDeferredInstanceChanges after every phase;
+//                 FinishStep last; stop the step as soon as one answers RoomChangePending;
+//   after a frame a pending room index: SwitchRoom; game end: EndRoom(true);
+//   restart       EndRoom(true), FreeLiveRooms, then StartRoom(RoomOrderFirst(), true);
+//   shut-down     RoomModuleFree (Room_Table.h), FreeGameStateVariables.
+// Script exceptions raised by the events of room start and end are not caught here.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <span>
+
+namespace world {
+
+class CInstance;
+class CRoom;
+
+// Whether the frame may go on with the step.
+enum class StepStatus {
+  Continue,           // no room change is pending
+  RoomChangePending,  // a room change (or the end of the game) is pending: end the step now
+};
+
+// What the room flow and the game commands need from the host; each is installed by its owner.
+// Null means the fallback given beside it.
+struct WorldServices {
+  // Adds a line to the debugger's message log. Null: not logged.
+  void (*debug_message_log)(int32_t p_level, const char* p_text) = nullptr;
+  bool quiet = false;  // room switches are not logged
+  // The game's frames per second. Null: the current room's speed.
+  double (*frame_rate)() = nullptr;
+  // The code indices of the game-end scripts. Null: none.
+  std::span<const int32_t> (*game_end_scripts)() = nullptr;
+  // True while the debugger asks for a restart (the game-end scripts then do not run).
+  bool (*debugger_stop_requested)() = nullptr;
+  // Queues a message for the debugger link. Null: dropped.
+  void (*debugger_message)(const char* p_text, int32_t p_kind) = nullptr;
+  bool suppress_messages = false;
+};
+WorldServices& GetWorldServices();
+
+// --- Room changes ------------------------------------------------------------------------------
+// Makes room p_index current (see the header comment). A room that does not exist ends the game
+// with "Unexisting room number: " and the index.
+[[nodiscard]] StepStatus StartRoom(int32_t p_index, bool p_first_room);
+// Ends the current room; nothing without one. Afterwards no room is current.
+void EndRoom(bool p_game_ending);
+// Logs the switch (unless quiet), then EndRoom(false) and StartRoom(p_index, false).
+[[nodiscard]] StepStatus SwitchRoom(int32_t p_index);
+
+// The index of the current room (the `room` variable); -1 before the first room.
+[[nodiscard]] int32_t CurrentRoomIndex();
+// Set at the end of every room start.
+bool& RoomStarted();
+// The live room of an index, or null.
+[[nodiscard]] CRoom* LiveRoom(int32_t p_index);
+// The instances travelling from the room that ended to the next one.
+[[nodiscard]] std::span<CInstance* const> TravellingInstances();
+// Deletes every live room with its instances and drops the travellers; no room is current.
+void FreeLiveRooms();
+
+// --- The step ----------------------------------------------------------------------------------
+// Advances the instance's image by its speed and wraps it into its sprite's frames; a wrap
+// raises Animation End.
+void AdvanceImage(CInstance& p_instance);
+// The start of a step: every live instance of the room records its previous position and
+// advances its image.
+[[nodiscard]] StepStatus StepInstanceImages();
+// Completes the object changes and applies the activation changes queued by the last phase.
+[[nodiscard]] StepStatus ApplyDeferredInstanceChanges();
+// The end of a step: the deferred changes, then the purge of the instances destroyed in it.
+[[nodiscard]] StepStatus FinishStep();
+
+}  // namespace world

@@ -1,0 +1,157 @@
+#include "runner/world/Step_Phases.h"
+
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Object_Lists.h"
+#include "runner/world/Room_Main.h"
+
+namespace world {
+
+namespace {
+
+constexpr int32_t kOtherOutsideRoom = 0;
+constexpr int32_t kOtherIntersectBoundary = 1;
+constexpr int32_t kOtherOutsideView = 40;
+constexpr int32_t kOtherBoundaryView = 50;
+
+// Takes the step stamp and raises it.
+int64_t TakeStamp() { return EventPhaseCounter()++; }
+
+bool IsEligible(const CInstance* p_instance, int64_t p_stamp) {
+  return p_instance->IsLive() && p_instance->creation_stamp <= p_stamp;
+}
+
+bool OnInterfaceLayer(const CInstance* p_instance) {
+  return (p_instance->flags & (kInstancePartitionA | kInstancePartitionB)) != 0;
+}
+
+// Calls p_visit for each eligible instance of each object listed for (type, subtype); the next
+// node is read before dispatching, and the walk stops at a node without an instance.
+template <typename Visit>
+void ForEachListed(int32_t p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
+  int32_t count = 0;
+  const int32_t* objects = EventObjectList(p_type, p_subtype, &count);
+  for (int32_t i = 0; i < count; ++i) {
+    CObjectDef* object = FindObjectByIndex(objects[i]);
+    if (!object) continue;
+    for (InstanceList::Node* node = object->own_instances.head; node && node->instance;) {
+      InstanceList::Node* next = node->next;
+      if (IsEligible(node->instance, p_stamp)) p_visit(node->instance);
+      node = next;
+    }
+  }
+}
+
+bool HasSpriteOrMask(const CInstance* p_instance) {
+  return sprite::SpriteExists(p_instance->sprite_index) || sprite::SpriteExists(p_instance->mask_index);
+}
+
+struct Box {
+  float left, top, right, bottom;
+};
+
+// The instance's box, brought up to date first; for an instance without sprite or mask, its point.
+Box ShapeOf(CInstance* p_instance, bool* out_has_shape) {
+  *out_has_shape = HasSpriteOrMask(p_instance);
+  if (!*out_has_shape) return {p_instance->x, p_instance->y, p_instance->x, p_instance->y};
+  p_instance->RefreshBoundingBox(true);
+  return {p_instance->bbox_left, p_instance->bbox_top, p_instance->bbox_right, p_instance->bbox_bottom};
+}
+
+// A view's bounds. Without a camera the bounds are 0, 0, 0, 0 and the view is not oriented.
+struct ViewShape {
+  Box bounds{0, 0, 0, 0};
+};
+
+void OutsideViewEvents(CRoom& p_room) {
+  if (!p_room.views_enabled) return;
+  int64_t stamp = TakeStamp();
+  for (int32_t view = 0; view < kRoomViewCount; ++view) {
+    if (!p_room.views[view].visible) continue;
+    ViewShape shape;  // cameras are not built yet: no view is oriented
+    ForEachListed(kEventOther, kOtherOutsideView + view, stamp, [&](CInstance* p_instance) {
+      if (OnInterfaceLayer(p_instance)) return;
+      bool has_shape = false;
+      Box box = ShapeOf(p_instance, &has_shape);
+      const Box& bounds = shape.bounds;
+      bool outside = box.right < bounds.left || box.left > bounds.right || box.bottom < bounds.top ||
+                     box.top > bounds.bottom;
+      if (outside) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherOutsideView + view);
+    });
+  }
+  stamp = TakeStamp();
+  for (int32_t view = 0; view < kRoomViewCount; ++view) {
+    if (!p_room.views[view].visible) continue;
+    ViewShape shape;
+    ForEachListed(kEventOther, kOtherBoundaryView + view, stamp, [&](CInstance* p_instance) {
+      if (OnInterfaceLayer(p_instance)) return;
+      bool has_shape = false;
+      Box box = ShapeOf(p_instance, &has_shape);
+      if (!has_shape) return;
+      const Box& bounds = shape.bounds;
+      if (box.right < bounds.left || box.left > bounds.right || box.bottom < bounds.top || box.top > bounds.bottom)
+        return;
+      bool crosses = box.right >= bounds.right || box.left <= bounds.left || box.bottom >= bounds.bottom ||
+                     box.top <= bounds.top;
+      if (crosses) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherBoundaryView + view);
+    });
+  }
+}
+
+}  // namespace
+
+void StepEvents(int32_t p_subtype) {
+  int64_t stamp = TakeStamp();
+  ForEachListed(kEventStep, p_subtype, stamp,
+                [&](CInstance* p_instance) { PerformEventSafe(p_instance, p_instance, kEventStep, p_subtype); });
+}
+
+void AlarmEvents() {
+  int64_t stamp = TakeStamp();
+  for (int32_t alarm = 0; alarm < 12; ++alarm) {
+    ForEachListed(kEventAlarm, alarm, stamp, [&](CInstance* p_instance) {
+      int32_t& counter = p_instance->alarm[alarm];
+      if (counter < 0) return;
+      --counter;
+      if (counter == 0) PerformEventSafe(p_instance, p_instance, kEventAlarm, alarm);
+    });
+  }
+}
+
+void OutsideAndBoundaryEvents() {
+  CRoom* room = CurrentRoom();
+  if (!room) return;
+  float width = float(room->width);
+  float height = float(room->height);
+  int64_t stamp = TakeStamp();
+  ForEachListed(kEventOther, kOtherOutsideRoom, stamp, [&](CInstance* p_instance) {
+    bool has_shape = false;
+    Box box = ShapeOf(p_instance, &has_shape);
+    bool outside = box.right < 0 || box.left > width || box.bottom < 0 || box.top > height;
+    if (outside && !p_instance->outside_room) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherOutsideRoom);
+    p_instance->outside_room = outside;
+  });
+  stamp = TakeStamp();
+  ForEachListed(kEventOther, kOtherIntersectBoundary, stamp, [&](CInstance* p_instance) {
+    if (OnInterfaceLayer(p_instance)) return;
+    bool has_shape = false;
+    Box box = ShapeOf(p_instance, &has_shape);
+    bool crosses = has_shape ? (box.left < 0 || box.right > width || box.top < 0 || box.bottom > height)
+                             : (box.left < 0 || box.left > width || box.top < 0 || box.top > height);
+    if (crosses) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherIntersectBoundary);
+  });
+  OutsideViewEvents(*room);
+}
+
+void AsyncEvents(int32_t p_subtype) {
+  bool accepted = (p_subtype >= 60 && p_subtype <= 64) || (p_subtype >= 66 && p_subtype <= 75) || p_subtype == 80;
+  if (!accepted) return;
+  int64_t stamp = TakeStamp();
+  ForEachListed(kEventOther, p_subtype, stamp, [&](CInstance* p_instance) {
+    PerformEventObject(p_instance, p_instance, p_instance->object_index, kEventOther, p_subtype);
+  });
+}
+
+}  // namespace world

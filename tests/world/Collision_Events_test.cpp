@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/script/Code_Link.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Object_Lists.h"
+#include "runner/world/Spatial_Index.h"
+#include "tests/world/Collision_Fixture.h"
+
+namespace world {
+namespace {
+
+// Collision events seen: (self id, other id) per call.
+std::vector<std::pair<int32_t, int32_t>> g_events;
+
+void RecordCollision(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  g_events.emplace_back(static_cast<CInstance*>(p_self)->id, static_cast<CInstance*>(p_other)->id);
+}
+
+// Objects: 0 o_a and 1 o_b have collision events with each other; 2 o_c has one with o_a only;
+// 3 o_wall is solid and has one with o_a.
+class CollisionEventTest : public testing_support::CollisionTest {
+ protected:
+  void SetUp() override {
+    CollisionTest::SetUp();
+    g_events.clear();
+    m_sites[0] = script::CallSite{"tsl_Object_o_any_Collision", nullptr, RecordCollision, nullptr};
+    m_link.code_count = 1;
+    m_link.call_sites = m_sites;
+    script::SetLinkRecord(&m_link);
+    wad::ObjectDesc a = Named("o_a");
+    a.events = {{wad::kEventCollision, 1, 0}, {wad::kEventCollision, 3, 0}};
+    wad::ObjectDesc b = Named("o_b");
+    b.events = {{wad::kEventCollision, 0, 0}};
+    wad::ObjectDesc c = Named("o_c");
+    c.events = {{wad::kEventCollision, 0, 0}};
+    wad::ObjectDesc wall = Named("o_wall");
+    wall.solid = true;
+    ASSERT_TRUE(LoadObjects({a, b, c, wall, Named("o_bystander")}));
+    CreateColPairs();
+    m_sprite = AddSprite({});
+  }
+  void TearDown() override {
+    CollisionTest::TearDown();
+    script::SetLinkRecord(nullptr);
+  }
+
+  CInstance* Place(int32_t p_object, float p_x, float p_y) {
+    CInstance* instance = Spawn(p_object, p_x, p_y);
+    instance->SetSpriteIndex(m_sprite);
+    return instance;
+  }
+  // The pairs of the last pass as (first id, second id).
+  static std::vector<std::pair<int32_t, int32_t>> Pairs() {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const CollisionPair& pair : LastCollisionPairs()) pairs.emplace_back(pair.first_id, pair.second_id);
+    return pairs;
+  }
+
+  script::CallSite m_sites[1];
+  script::CompiledCodeLinkRecord m_link{};
+  int32_t m_sprite = -1;
+};
+
+TEST_F(CollisionEventTest, ARestingPairRunsOncePerStepAlternatingWhichComesFirst) {
+  CInstance* a = Place(0, 10, 10);
+  CInstance* b = Place(1, 20, 20);
+  using Pairs_ = std::vector<std::pair<int32_t, int32_t>>;
+  HandleCollisionEvents();
+  EXPECT_EQ(Pairs(), (Pairs_{{b->id, a->id}})) << "the newest queued instance is examined first";
+  EXPECT_EQ(g_events, (Pairs_{{b->id, a->id}, {a->id, b->id}}));
+  for (int step = 0; step < 4; ++step) {
+    g_events.clear();
+    HandleCollisionEvents();
+    const CInstance* first = step % 2 == 0 ? a : b;
+    const CInstance* second = step % 2 == 0 ? b : a;
+    EXPECT_EQ(Pairs(), (Pairs_{{first->id, second->id}})) << "step " << step;
+    EXPECT_EQ(g_events.size(), 2u);
+  }
+  b->SetPosition(100, 100);
+  HandleCollisionEvents();
+  EXPECT_TRUE(Pairs().empty()) << "apart: no pair";
+  HandleCollisionEvents();
+  EXPECT_EQ(CollisionListCount(), 0) << "nothing moved: nothing is examined";
+}
+
+TEST_F(CollisionEventTest, AOneSidedEventStillFormsThePair) {
+  CInstance* a = Place(0, 10, 10);
+  CInstance* c = Place(2, 20, 20);  // o_a has no event for o_c; o_c has one for o_a
+  HandleCollisionEvents();
+  using Pairs_ = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(Pairs(), (Pairs_{{c->id, a->id}}));
+  EXPECT_EQ(g_events, (Pairs_{{c->id, a->id}})) << "o_a's missing event does nothing";
+  Place(4, 15, 15);  // a bystander with no collision events is never paired
+  HandleCollisionEvents();
+  EXPECT_EQ(Pairs().size(), 1u);
+}
+
+TEST_F(CollisionEventTest, EveryOverlappingPairIsFormedOncePerStep) {
+  std::vector<CInstance*> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(Place(i % 2, 10 + float(i), 10 + float(i % 3)));
+  for (int step = 0; step < 3; ++step) {
+    HandleCollisionEvents();
+    std::set<std::pair<int32_t, int32_t>> unordered;
+    for (auto [first, second] : Pairs()) {
+      EXPECT_NE(first, second);
+      EXPECT_TRUE(unordered.insert({std::min(first, second), std::max(first, second)}).second)
+          << first << " and " << second << " paired twice";
+    }
+    // o_a with o_b only (no event between two o_a or two o_b): 6 x 6 pairs on the first step; later
+    // steps see the queued seconds.
+    if (step == 0) {
+      EXPECT_EQ(unordered.size(), 36u);
+    }
+  }
+}
+
+TEST_F(CollisionEventTest, ASolidPairGoesBackToItsPreviousPlaces) {
+  CInstance* a = Place(0, 10, 10);
+  CInstance* wall = Place(3, 20, 10);
+  a->xprevious = 0;
+  a->yprevious = 10;
+  wall->xprevious = 30;
+  HandleCollisionEvents();
+  EXPECT_EQ(g_events.size(), 1u) << "o_a's event with the wall";
+  EXPECT_EQ(a->x, 0.0f);
+  EXPECT_EQ(wall->x, 30.0f);
+  g_events.clear();
+  HandleCollisionEvents();
+  EXPECT_TRUE(g_events.empty()) << "back apart, they stay there";
+  EXPECT_EQ(a->x, 0.0f);
+}
+
+TEST_F(CollisionEventTest, InstancesOfDifferentPartitionsNeverPair) {
+  Place(0, 10, 10);
+  CInstance* b = Place(1, 15, 15);
+  b->flags |= kInstancePartitionB;  // on a kind-4 layer
+  HandleCollisionEvents();
+  EXPECT_TRUE(Pairs().empty());
+  EXPECT_TRUE(g_events.empty());
+}
+
+}  // namespace
+}  // namespace world

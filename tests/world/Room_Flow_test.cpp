@@ -1,0 +1,150 @@
+#include "runner/world/Room_Flow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/world/Room_Main.h"
+#include "tests/script/Value_Test_Support.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace world {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class RoomFlowTest : public testing_support::RoomTest {};
+
+TEST_F(RoomFlowTest, ANewRoomRunsCreationInOrderThenGameStartTheRoomCodeAndRoomStart) {
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  EXPECT_EQ(TakeLog(), (Log{"E14.0#100002", "E0.0#100002", "E14.0#100001", "pre#100001", "E0.0#100001", "code#100001",
+                            "E7.2#100001", "E7.2#100002", "room:-2", "E7.4#100001", "E7.4#100002"}));
+  EXPECT_TRUE(RoomStarted());
+  EXPECT_EQ(CurrentRoomIndex(), 0);
+  EXPECT_EQ(CurrentRoom(), LiveRoom(0));
+  EXPECT_NE(CurrentRoom(), RoomGet(0)) << "the live room is a copy of the definition";
+  CInstance* coded = FindInstanceById(100001);
+  ASSERT_NE(coded, nullptr);
+  EXPECT_EQ(coded->x, 10.0f);
+  EXPECT_EQ(coded->y, 20.0f);
+  EXPECT_TRUE(CurrentRoom()->creation_order.empty()) << "freed once the instances are created";
+}
+
+TEST_F(RoomFlowTest, PersistentInstancesTravelAndTheRoomLeftBehindIsCleared) {
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  CInstance* keeper = FindInstanceById(100002);
+  TakeLog();
+  ASSERT_EQ(SwitchRoom(1), StepStatus::Continue);
+  EXPECT_EQ(TakeLog(), (Log{"E7.5#100001", "E7.5#100002", "E12.0#100001", "E14.0#100003", "E0.0#100003",
+                            "E7.4#100002", "E7.4#100003"}))
+      << "Room End, Clean Up of what stays, then only the new instance is created";
+  EXPECT_EQ(FindInstanceById(100002), keeper);
+  EXPECT_EQ(FindInstanceById(100001), nullptr);
+  EXPECT_EQ(LiveRoom(0), nullptr);
+  EXPECT_EQ(CurrentRoom()->active.first, keeper);
+  EXPECT_EQ(CurrentRoom()->active.count, 2);
+  EXPECT_TRUE(TravellingInstances().empty());
+}
+
+TEST_F(RoomFlowTest, APersistentRoomKeepsItsInstancesAndRunsOnlyRoomStartWhenEnteredAgain) {
+  ASSERT_EQ(StartRoom(2, true), StepStatus::Continue);
+  CInstance* kept = FindInstanceById(100004);
+  ASSERT_NE(kept, nullptr);
+  kept->x = 77;
+  ASSERT_EQ(SwitchRoom(1), StepStatus::Continue);
+  EXPECT_NE(LiveRoom(2), nullptr) << "asleep";
+  EXPECT_EQ(FindInstanceById(100004), nullptr) << "out of the id map while asleep";
+  EXPECT_EQ(InstanceNumber(testing_support::kPlain), 1);
+  TakeLog();
+  ASSERT_EQ(SwitchRoom(2), StepStatus::Continue);
+  EXPECT_EQ(TakeLog(), (Log{"E7.5#100003", "E12.0#100003", "E7.4#100004"}));
+  EXPECT_EQ(FindInstanceById(100004), kept);
+  EXPECT_EQ(kept->x, 77.0f);
+  EXPECT_EQ(InstanceNumber(testing_support::kPlain), 1);
+}
+
+TEST_F(RoomFlowTest, ARoomChangeAskedForInCreateLeavesOutTheRestButNotTheRoomCode) {
+  testing_support::g_goto_target = 1;
+  EXPECT_EQ(StartRoom(3, true), StepStatus::RoomChangePending);
+  EXPECT_EQ(TakeLog(), (Log{"goto#100005", "room:-2"}))
+      << "the plain instance's events, Game Start and Room Start are refused while the change is pending";
+  EXPECT_EQ(script::GetRunState().pending_room_change, 1);
+}
+
+TEST_F(RoomFlowTest, AnInstanceDestroyedBeforeItsTurnGetsNoCreationEvents) {
+  testing_support::g_victim = 100008;
+  ASSERT_EQ(StartRoom(4, false), StepStatus::Continue);
+  EXPECT_EQ(TakeLog(), (Log{"kill#100007", "E1.0#100008"})) << "Destroy runs; Clean Up needs Create";
+  EXPECT_EQ(FindInstanceById(100008), nullptr) << "purged after the creation events";
+  EXPECT_EQ(CurrentRoom()->active.count, 1);
+}
+
+TEST_F(RoomFlowTest, InstancesDestroyedDuringAStepArePurgedAtItsEnd) {
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  CInstance* doomed = InstanceCreateDepth(testing_support::kPlain, 5, 5, 0, nullptr, nullptr);
+  ASSERT_NE(doomed, nullptr);
+  const int32_t id = doomed->id;
+  DestroyWithEvents(doomed);
+  EXPECT_TRUE(CurrentRoom()->active.Contains(doomed)) << "kept until the end of the step";
+  EXPECT_EQ(InstanceNumber(testing_support::kPlain), 1) << "but no longer counted";
+  EXPECT_EQ(FinishStep(), StepStatus::Continue);
+  EXPECT_EQ(FindInstanceById(id), nullptr);
+  EXPECT_EQ(CurrentRoom()->active.count, 1);
+  EXPECT_EQ(DeletedInstanceCount(), 0);
+}
+
+TEST_F(RoomFlowTest, TheImageAdvanceWrapsWithAnimationEndAndReportsAPendingChange) {
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  CInstance* plain = FindInstanceById(100003);
+  plain->x = 4;
+  TakeLog();
+  EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+  EXPECT_EQ(TakeLog(), (Log{"E7.7#100003"})) << "no sprite: every step ends the animation";
+  EXPECT_EQ(plain->xprevious, 4.0f);
+
+  auto four = std::make_unique<sprite::CSprite>();
+  four->frame_count = 4;
+  four->playback_speed = 1;
+  four->playback_speed_type = 1;
+  plain->sprite_index = sprite::SpriteAdd(std::move(four), "spr_four");
+  plain->image_index = 0;
+  plain->image_wrap = 0;
+  plain->image_speed = -1;
+  EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+  EXPECT_EQ(plain->image_index, 3.0f);
+  EXPECT_EQ(plain->image_wrap, -4.0f);
+  EXPECT_EQ(TakeLog(), (Log{"E7.7#100003"}));
+  plain->image_speed = 0.5f;
+  EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+  EXPECT_EQ(plain->image_index, 3.5f);
+  EXPECT_TRUE(TakeLog().empty()) << "no wrap, no event";
+
+  testing_support::g_goto_target = 0;
+  ASSERT_NE(InstanceCreateDepth(testing_support::kGoto, 0, 0, 0, nullptr, nullptr), nullptr);
+  script::GetRunState().pending_room_change = script::kNoRoomChange;  // asked for by its Create
+  EXPECT_EQ(StepInstanceImages(), StepStatus::RoomChangePending);
+  EXPECT_EQ(script::GetRunState().pending_room_change, 0);
+}
+
+TEST_F(RoomFlowTest, AStartedRoomThatDoesNotExistEndsTheGame) {
+  std::string output = script::testing_support::CapturedOutput(
+      [] { EXPECT_EQ(StartRoom(9, false), StepStatus::RoomChangePending); });
+  EXPECT_EQ(output, script::testing_support::ErrorLine("Unexisting room number: 9"));
+  EXPECT_EQ(script::GetRunState().pending_room_change, script::kRoomChangeEndGameError);
+  EXPECT_EQ(LiveRoom(9), nullptr);
+}
+
+TEST_F(RoomFlowTest, TheGameEndRunsGameEndAndCleanUpForPersistentInstances) {
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  TakeLog();
+  EndRoom(true);
+  EXPECT_EQ(TakeLog(), (Log{"E7.5#100001", "E7.5#100002", "E7.3#100001", "E7.3#100002", "E12.0#100002",
+                            "E12.0#100001"}));
+  EXPECT_EQ(CurrentRoom(), nullptr);
+  FreeLiveRooms();
+  EXPECT_EQ(FindInstanceById(100002), nullptr) << "the traveller is dropped with the live rooms";
+}
+
+}  // namespace
+}  // namespace world
