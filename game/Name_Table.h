@@ -1,0 +1,62 @@
+#pragma once
+// The name table of the compiled game: every compiled function paired with the name the game
+// data gives its code, and the link record built from it.
+//
+// The table is generated at build time (Name_Table_Generate.cmake) from the definitions in the
+// game's sources, so a new source adds its functions without a list to edit. A function's name
+// is its identifier, or, for a name that C++ cannot spell (`tsl_Script_anon@2341@...`), the
+// name given by a comment on the line right above the definition:
+//
+//     // tsl-name: tsl_Script_anon@2341@tsl_Object_par_jellyfish_Create_0
+//     RValue& tsl_Script_anon_2341_par_jellyfish_Create_0(VVObjectBase* self, ...) {
+//
+// Names and kinds:
+//   tsl_Object_<object>_<Event>_<n>   object event (void (self, other)); Event is one of Create,
+//                                     Destroy, Alarm, Step, Collision, Keyboard, Mouse, Other,
+//                                     Draw, KeyPress, KeyRelease, CleanUp, Gesture, PreCreate
+//   tsl_Script_<function>             script function (RValue& (self, other, result, argc, args))
+//   tsl_GlobalScript_<asset>          top level of a script asset (script signature)
+//   tsl_RoomCC_<room>                 room creation code (void (self, other))
+//
+// Invariants: the entries are sorted by name and names are unique; an entry's position is its
+// code index, in the link record's call sites and in the game data's code list alike.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "runner/script/Code_Link.h"
+
+namespace game {
+
+enum class CodeKind : uint8_t {
+  ObjectEvent,   // an event of an object
+  Script,        // a script function, callable by name
+  GlobalScript,  // a script asset's top level, run once before the first room
+  RoomCreation,  // a room's creation code
+};
+
+struct CodeEntry {
+  const char* name;  // the code's name in the game data and in stack traces
+  CodeKind kind;
+  const char* owner;                  // the object, script function, script asset or room the name gives
+  int32_t event_type;                 // object events: the event type (world::kEvent*); -1 otherwise
+  int32_t event_subtype;              // object events: the subtype; -1 otherwise
+  script::CompiledFunction function;  // scripts and global scripts
+  script::CompiledEventFunction event_function;  // object events and room creation code
+};
+
+// The generated table, in code-index order.
+[[nodiscard]] std::span<const CodeEntry> CodeTable();
+// The code index of a name; -1 when no compiled function has it.
+[[nodiscard]] int32_t CodeIndexOf(std::string_view p_name);
+
+// The generator of the link record the loader asks for: the code count, one call site per code
+// index (with a target through which scripts are called by number), and the facade's variable
+// and function tables. The call sites and targets are built once and live for the whole run;
+// each fill puts the targets back to unbound.
+void FillLinkRecord(script::CompiledCodeLinkRecord* r_record);
+
+}  // namespace game

@@ -1,0 +1,162 @@
+# Generates the name table of the compiled game (game/Name_Table.h) from the game's sources:
+#
+#   cmake -DSOURCE_LIST=<file naming one source per line> -DOUTPUT=<C++ file> -P Name_Table_Generate.cmake
+#
+# A compiled function is a definition that starts a line with its return type (void, or
+# RValue& spelled plain, script:: or tsl::) followed by an identifier that begins with
+# tsl_Object_, tsl_Script_, tsl_GlobalScript_ or tsl_RoomCC_, and whose parameter list is
+# followed by its body (a declaration, ending in ';', is not one). A comment line
+# "// tsl-name: NAME" right above the definition gives the name the game data uses when the
+# identifier cannot spell it; NAME must be of the identifier's kind, and such a comment anywhere
+# else is an error.
+#
+# The build stops, naming the source, for a name of no known kind, an unknown event, a return
+# type that does not fit the kind, a name that appears twice, or a character in a name other
+# than letters, digits, '_' and '@'. The output is rewritten only when its text changes.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_LIST OR NOT OUTPUT)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_LIST=<file> -DOUTPUT=<file> -P Name_Table_Generate.cmake")
+endif()
+
+# Event names as they appear in names, and their event types.
+set(event_names Create Destroy Alarm Step Collision Keyboard Mouse Other Draw KeyPress KeyRelease CleanUp Gesture PreCreate)
+set(event_types 0 1 2 3 4 5 6 7 8 9 10 12 13 14)
+
+set(return_type "(void|RValue ?&|script::RValue ?&|tsl::RValue ?&)")
+set(definition "\n(// tsl-name: ([^\n]*)\n)?${return_type} +(tsl_[A-Za-z0-9_]+) *\\(([^;{}]*)\\) *(noexcept *)?{")
+
+# Splits a name into its kind and what it names; stops the build for a name of no known kind.
+function(classify p_name p_source)
+  set(type -1)
+  set(subtype -1)
+  if(p_name MATCHES "^tsl_Object_(.+)_([A-Za-z]+)_([0-9]+)$")
+    set(kind ObjectEvent)
+    set(owner "${CMAKE_MATCH_1}")
+    list(FIND event_names "${CMAKE_MATCH_2}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "${p_source}: ${p_name} names the event '${CMAKE_MATCH_2}', which is none of: ${event_names}")
+    endif()
+    list(GET event_types ${at} type)
+    set(subtype "${CMAKE_MATCH_3}")
+  elseif(p_name MATCHES "^tsl_GlobalScript_(.+)$")
+    set(kind GlobalScript)
+    set(owner "${CMAKE_MATCH_1}")
+  elseif(p_name MATCHES "^tsl_RoomCC_(.+)$")
+    set(kind RoomCreation)
+    set(owner "${CMAKE_MATCH_1}")
+  elseif(p_name MATCHES "^tsl_Script_(.+)$")
+    set(kind Script)
+    set(owner "${CMAKE_MATCH_1}")
+  else()
+    message(FATAL_ERROR "${p_source}: ${p_name} is not an object event, script, global script or room creation code")
+  endif()
+  set(kind "${kind}" PARENT_SCOPE)
+  set(owner "${owner}" PARENT_SCOPE)
+  set(type "${type}" PARENT_SCOPE)
+  set(subtype "${subtype}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${SOURCE_LIST}" sources)
+set(rows "")
+foreach(source IN LISTS sources)
+  file(READ "${source}" text)
+  string(REGEX MATCHALL "${definition}" found "\n${text}")
+  string(REGEX MATCHALL "// tsl-name:" name_comments "${text}")
+  list(LENGTH name_comments name_comment_count)
+  set(aliases_used 0)
+  foreach(match IN LISTS found)
+    string(REGEX MATCH "${definition}" ignored "${match}")
+    set(alias "${CMAKE_MATCH_2}")
+    set(returns "${CMAKE_MATCH_3}")
+    set(identifier "${CMAKE_MATCH_4}")
+    set(name "${identifier}")
+    if(alias)
+      string(STRIP "${alias}" name)
+      math(EXPR aliases_used "${aliases_used} + 1")
+    endif()
+    if(NOT name MATCHES "^[A-Za-z0-9_@]+$")
+      message(FATAL_ERROR "${source}: the name '${name}' holds a character other than letters, digits, '_' and '@'")
+    endif()
+    classify("${name}" "${source}")
+    set(name_kind "${kind}")
+    classify("${identifier}" "${source}")
+    if(NOT kind STREQUAL name_kind)
+      message(FATAL_ERROR "${source}: ${identifier} is named ${name}, a name of another kind")
+    endif()
+    classify("${name}" "${source}")
+    if(kind STREQUAL "ObjectEvent" OR kind STREQUAL "RoomCreation")
+      set(wanted "void")
+    else()
+      set(wanted "RValue&")
+    endif()
+    string(REGEX REPLACE "^(script::|tsl::)" "" returned "${returns}")
+    string(REPLACE " " "" returned "${returned}")
+    if(NOT returned STREQUAL wanted)
+      message(FATAL_ERROR "${source}: ${name} returns ${returns}; its kind returns ${wanted}")
+    endif()
+    list(APPEND rows "${name}|${identifier}|${kind}|${owner}|${type}|${subtype}|${source}")
+  endforeach()
+  if(NOT aliases_used EQUAL name_comment_count)
+    message(FATAL_ERROR "${source}: a '// tsl-name:' comment does not stand on the line right above a definition")
+  endif()
+endforeach()
+
+# Code-index order: by name, byte for byte.
+list(SORT rows COMPARE STRING CASE SENSITIVE)
+
+set(declarations "")
+set(entries "")
+set(previous_name "")
+set(previous_source "")
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 identifier)
+  list(GET fields 2 kind)
+  list(GET fields 3 owner)
+  list(GET fields 4 type)
+  list(GET fields 5 subtype)
+  list(GET fields 6 source)
+  if(name STREQUAL previous_name)
+    message(FATAL_ERROR "${source}: ${name} is defined twice (also in ${previous_source})")
+  endif()
+  set(previous_name "${name}")
+  set(previous_source "${source}")
+  if(kind STREQUAL "ObjectEvent" OR kind STREQUAL "RoomCreation")
+    string(APPEND declarations "void ${identifier}(script::VVObjectBase*, script::VVObjectBase*);\n")
+    set(pointers "nullptr, ${identifier}")
+  else()
+    string(APPEND declarations
+           "script::RValue& ${identifier}(script::VVObjectBase*, script::VVObjectBase*, script::RValue&, int, script::RValue**);\n")
+    set(pointers "${identifier}, nullptr")
+  endif()
+  string(APPEND entries "    {\"${name}\", CodeKind::${kind}, \"${owner}\", ${type}, ${subtype}, ${pointers}},\n")
+endforeach()
+list(LENGTH rows count)
+
+set(content "// Generated from the game's sources by game/Name_Table_Generate.cmake; edits here are lost.
+
+#include <array>
+
+#include \"game/Name_Table.h\"
+
+${declarations}
+namespace game {
+
+namespace {
+
+constexpr std::array<CodeEntry, ${count}> kEntries{{
+${entries}}};
+
+}  // namespace
+
+std::span<const CodeEntry> CodeTable() { return kEntries; }
+
+}  // namespace game
+")
+
+file(WRITE "${OUTPUT}.new" "${content}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,44 @@
+#pragma once
+// The asset manifest of the demo game: every asset the game's code names, by kind and index.
+//
+// The manifest is the text file Assets.manifest beside this header; Asset_Generate.cmake turns it
+// at build time into the constants game code uses (game/assets/Asset_Names.h, one
+// `game::assets::<name>` per named asset) and into the tables below, which the tools that write
+// the demo game's data read.
+//
+// Invariants: within a kind, an asset's position in its table is its index in the game data;
+// every index below the kind's count (the highest index the manifest gives plus one, or its
+// count line when larger) holds an asset, the ones the manifest leaves out being placeholders
+// named <prefix>placeholder_<index>, which have no constant; names are unique over all kinds; an
+// object's parent is -1 or the index of a named object.
+
+#include <cstdint>
+#include <span>
+
+namespace game::assets {
+
+struct ObjectAsset {
+  const char* name;
+  int32_t parent;  // -1: none
+  bool persistent;
+  bool solid;
+  bool visible;
+  bool placeholder;
+};
+
+// A room, sprite, sound, font or shader.
+struct Asset {
+  const char* name;
+  bool placeholder;
+};
+
+[[nodiscard]] std::span<const ObjectAsset> Objects();
+[[nodiscard]] std::span<const Asset> Rooms();
+[[nodiscard]] std::span<const Asset> Sprites();
+[[nodiscard]] std::span<const Asset> Sounds();
+[[nodiscard]] std::span<const Asset> Fonts();
+[[nodiscard]] std::span<const Asset> Shaders();
+// The room the game starts in (first in the room order).
+[[nodiscard]] int32_t StartRoom();
+
+}  // namespace game::assets

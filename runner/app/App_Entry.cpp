@@ -1,0 +1,112 @@
+// The entry and the restart loop.
+//
+// Process preparation: the exit code starts at 0 and the calling thread becomes the main thread.
+// Files of the working directory are left where they are: names holding '@' are not moved into
+// folders.
+//
+// One cycle: the default game file (data.win beside the executable), the command line (the
+// process's arguments the first time, the relaunch's tokens afterwards), the fatal-signal
+// handler when minidumps are asked for, the game file made absolute, InitRunner, the scheduler
+// period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
+// game's end when it stopped running, ShutdownRunner, and the relaunch decision.
+
+#include <string>
+#include <vector>
+
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_Main.h"
+#include "runner/app/App_Startup.h"
+#include "runner/host/Crash_Handler.h"
+#include "runner/host/Frame_Timing.h"
+#include "runner/host/Game_Load.h"
+#include "runner/host/Host_Options.h"
+#include "runner/host/Host_Paths.h"
+#include "runner/host/Host_State.h"
+#include "runner/host/Window_Main.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/Runtime_Thread.h"
+#include "runner/vm/Console.h"
+
+namespace app {
+
+namespace {
+
+constexpr int32_t kFinestSchedulerPeriodMs = 1;
+
+bool FrameLimitReached() {
+  const int64_t limit = host::GetHostOptions().frame_limit;
+  return limit >= 0 && GetFrameRunState().frame_count >= limit;
+}
+
+void MainLoop() {
+  host::HostState& host_state = host::GetHostState();
+  while (host_state.running) {
+    if (FrameLimitReached()) {
+      vm::ReleaseConsole().Output("Frame limit reached after %lld frames; the clock reads %lld us\n",
+                                  static_cast<long long>(GetFrameRunState().frame_count),
+                                  static_cast<long long>(host::GetTimeMicroseconds()));
+      host_state.running = false;
+      break;
+    }
+    host::CopyTouchTableToPrevious();
+    RunFrame();
+    host::ProcessMessages();
+  }
+}
+
+// After a run: with -exit naming a game, the next cycle runs that game with a command line of
+// just -game and its path. The tokens are kept as tokens, so no quoting can change them.
+void PrepareRelaunch() {
+  host::HostOptions& options = host::GetHostOptions();
+  if (options.exit_game.empty()) return;
+  host::HostState& host_state = host::GetHostState();
+  script::GetErrorState().fatal_shown = false;
+  host_state.next_command_line = {"-game", options.exit_game};
+  host_state.restart = true;
+  options.exit_game.clear();
+  host::ResetSaveAreaPrefix();
+}
+
+// One cycle of the restart loop; false when the process is to end at once with the exit code.
+bool RunCycle(const std::vector<std::string>& p_command_line) {
+  host::HostState& host_state = host::GetHostState();
+  host_state.restart = false;
+  host::HostOptions& options = host::GetHostOptions();
+  options.game_file = host::FindGameFile("");
+  host::ParseCommandTokens(p_command_line);
+  if (host::MinidumpsWanted()) host::InstallFatalSignalHandler();
+  if (!options.game_file.empty()) options.game_file = host::FindGameFile(options.game_file);
+  host::ApplyCommandLineOptions();
+  if (!InitRunner()) return false;
+  host::SetSchedulerResolution(kFinestSchedulerPeriodMs);
+  if (StartRunner() == StartOutcome::Exit) {
+    ShutdownRunner();
+    return false;
+  }
+  host::BringWindowToFront();
+  if (!options.headless || options.frame_limit >= 0) MainLoop();
+  if (!host_state.running) EndGame();
+  ShutdownRunner();
+  PrepareRelaunch();
+  if (const FrameHooks& hooks = GetFrameHooks(); hooks.reset_run_globals) hooks.reset_run_globals();
+  return true;
+}
+
+}  // namespace
+
+int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
+  host::HostState& host_state = host::GetHostState();
+  host_state.exit_code = 0;
+  script::SetMainThread();
+  SetCompiledGame(p_game);
+  std::vector<std::string> command_line(p_argv, p_argv + p_argc);
+  do {
+    if (!RunCycle(command_line)) break;
+    command_line = host_state.next_command_line;
+  } while (host_state.restart);
+  host::SetSchedulerResolution(0);
+  host::RemoveFatalSignalHandler();
+  return host_state.exit_code;
+}
+
+}  // namespace app

@@ -1,0 +1,85 @@
+// The game's start and end: Run_Start (the first start, just before the main loop), StartGame
+// (the first start and every restart) and EndGame.
+
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_World.h"
+#include "runner/host/Frame_Timing.h"
+#include "runner/host/Host_State.h"
+#include "runner/host/Window_Main.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/vm/Console.h"
+
+namespace app {
+
+namespace {
+
+constexpr int32_t kOldestGeneration = 4;
+
+vm::tagIConsole& Stage() {
+  return vm::StartupConsole();
+}
+
+}  // namespace
+
+void Run_Start() {
+  host::HostState& host_state = host::GetHostState();
+  if (!host_state.running) {
+    host_state.running = true;
+    StartGame(false);
+  }
+  FrameRunState& run = GetFrameRunState();
+  run.debugger_paused = false;
+  const int64_t now = host::GetTimeMicroseconds();
+  run.frame_start_us = now;
+  run.second_start_us = now;
+  run.last_turn_us = now;
+  run.fps = 0;
+  run.frames_this_second = 0;
+  host::ProcessMessages();
+  vm::tagIConsole& log = vm::ReleaseConsole();
+  log.Output("**********************************.\n");
+  log.Output("Entering main loop.\n");
+  log.Output("**********************************.\n");
+  if (run.wait_for_debugger) {
+    run.debugger_paused = true;
+    log.Output("...Waiting for debugger to connect...\n");
+  }
+}
+
+bool StartGame(bool p_restart) {
+  const FrameHooks& hooks = GetFrameHooks();
+  Stage().Output("Done g_EffectsManager.Init()\n");
+  Stage().Output("Done RenderStateManager\n");
+  BuildWorldEventLists();
+  Stage().Output("Done ObjectLists\n");
+  Stage().Output("Done Extension_Initialize\n");
+  if (hooks.prepare_persistent_instances) hooks.prepare_persistent_instances(p_restart);
+  if (GetFrameRunState().wait_for_debugger) return false;
+
+  int32_t& pending = script::GetRunState().pending_room_change;
+  if (pending == script::kRoomChangeEndGame || pending == script::kRoomChangeEndGameError) {
+    vm::DebugConsole().Output("Game ended before loading first room\n");
+    host::GetHostState().running = false;
+    return false;
+  }
+  // A room asked for before the game started is gone to after the first room has started.
+  const int32_t requested = pending;
+  const int32_t first = hooks.first_room ? hooks.first_room() : -1;
+  Stage().Output("About to startroom\n");
+  if (hooks.start_room) hooks.start_room(first, true);
+  if (requested >= 0 && hooks.switch_room) hooks.switch_room(requested);
+  return true;
+}
+
+void EndGame() {
+  try {
+    if (const FrameHooks& hooks = GetFrameHooks(); hooks.end_rooms) hooks.end_rooms();
+    script::GCRunCollection(kOldestGeneration);
+  } catch (...) {
+    script::HandleUncaughtException();
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,388 @@
+#include "runner/app/App_Startup.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_World.h"
+#include "runner/host/Frame_Timing.h"
+#include "runner/host/Game_Header.h"
+#include "runner/host/Game_Load.h"
+#include "runner/host/Game_Options.h"
+#include "runner/host/Host_Options.h"
+#include "runner/host/Host_Paths.h"
+#include "runner/host/Host_State.h"
+#include "runner/host/Job_Manager.h"
+#include "runner/host/Window_Main.h"
+#include "runner/input/Input_Main.h"
+#include "runner/platform/Window_System.h"
+#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Builtin_Variables.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Builtins.h"
+#include "runner/script/Object_Runtime.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/Runtime_Thread.h"
+#include "runner/script/Script_Main.h"
+#include "runner/script/Variable_Global.h"
+#include "runner/vm/Breakpoint_Table.h"
+#include "runner/vm/Console.h"
+
+namespace app {
+
+namespace {
+
+struct StartupState {
+  std::unique_ptr<host::IFrameDevice> device;
+  std::unique_ptr<host::IFrameDevice> idle_device = host::CreateNullFrameDevice();
+  int32_t checking_mode = 0;
+  CompiledGame game;
+};
+
+StartupState& State() {
+  static StartupState* state = new StartupState();
+  return *state;
+}
+
+vm::tagIConsole& Stage() {
+  return vm::StartupConsole();
+}
+
+constexpr FrameDeviceBackend kFrameDevices[] = {
+    {"null", "draws nothing; frames are paced by sleeping", host::CreateNullFrameDevice},
+};
+
+// The built-in groups in registration order, which fixes every built-in's index. A group whose
+// subsystem has no built-ins yet registers nothing.
+struct BuiltinGroup {
+  const char* label;
+  void (*register_group)();
+};
+constexpr BuiltinGroup kBuiltinGroups[] = {
+    {"Game..", nullptr},        {"Math..", nullptr},     {"Graphic..", nullptr},
+    {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
+    {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", script::RegisterScriptObjectBuiltins},
+    {"Time..", nullptr},        {"DS..", nullptr},       {"Sound..", nullptr},
+    {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", nullptr},
+    {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},
+    {"Multiplayer..", nullptr},
+};
+
+// The window backend: the headless one when headless, else the one RUNNER_WINDOW names (a name
+// of the table; anything else finds none), else the first of the table.
+std::unique_ptr<platform::PlatformWindow> MakeWindow() {
+  if (host::GetHostOptions().headless) return platform::CreatePlatformWindow("null");
+  const char* named = std::getenv("RUNNER_WINDOW");
+  return platform::CreatePlatformWindow(named ? named : "");
+}
+
+// The "Code Error" dialog: a box with one button, so a report that may be ignored goes on and a
+// fatal one ends the game.
+bool ShowErrorDialog(const char* p_text, bool p_allow_ignore) {
+  platform::PlatformWindow* window = host::MainWindow();
+  if (window && window->HasFeature(platform::WindowFeature::MessageBox)) window->ShowMessageBox(p_text);
+  return !p_allow_ignore;
+}
+
+int64_t RunJobsOnMainThread(int64_t p_budget_us) {
+  host::JobManager* jobs = host::JobManager::Get();
+  return jobs ? jobs->RunMainThreadJobs(p_budget_us) : p_budget_us;
+}
+
+void InstallServices() {
+  host::GameLoadServices& load = host::GetGameLoadServices();
+  load.fill_link_record = State().game.fill_link_record;
+  load.register_all_builtins = RegisterAllBuiltins;
+  load.show_message_box = [](const char* p_text) {
+    if (!host::GetHostOptions().headless)
+      if (platform::PlatformWindow* window = host::MainWindow()) window->ShowMessageBox(p_text);
+  };
+  script::ErrorServices& errors = script::GetErrorServices();
+  errors.show_dialog = ShowErrorDialog;
+  errors.clear_input = input::ClearIOState;
+  errors.post_quit = host::PostQuit;
+  host::GetTimingWaitServices().run_main_thread_jobs = RunJobsOnMainThread;
+}
+
+bool InitGraphics() {
+  Stage().Output("Init Graphics\n");
+  Stage().Output("GR_D3D_Init()\n");
+  StartupState& state = State();
+  platform::PlatformWindow* window = host::MainWindow();
+  if (!window) return false;
+  const host::GeneralSettings& general = host::GetGeneralSettings();
+  for (const FrameDeviceBackend& backend : kFrameDevices) {
+    std::unique_ptr<host::IFrameDevice> device = backend.create();
+    host::FrameDeviceDesc desc{window, window->ClientWidth(), window->ClientHeight(), general.window_flags};
+    if (device && device->Init(desc)) {
+      state.device = std::move(device);
+      break;
+    }
+    if (device) device->Shutdown();
+  }
+  if (!state.device) return false;
+  host::PacingSettings& pacing = host::GetPacingSettings();
+  pacing.vsync_counting_failed = !state.device->HasFeature(host::FrameDeviceFeature::VsyncCounting);
+  float refresh = host::GetRefreshRate();
+  pacing.refresh_rate = refresh > 0.0f ? refresh : 60.0f;
+  Stage().Output("Tileset_InitTextures()\n");
+  Stage().Output("Sprite_InitTextures()\n");
+  state.device->PrepareTextures();
+  return true;
+}
+
+// Five frames of the splash image, when there is one and something can show it.
+void RunSplash() {
+  const FrameHooks& hooks = GetFrameHooks();
+  host::IFrameDevice& device = FrameDevice();
+  if (host::GetHostOptions().headless || !SplashAvailable() || !hooks.show_splash ||
+      !device.HasFeature(host::FrameDeviceFeature::Draws))
+    return;
+  for (int32_t frame = 0; frame < kSplashFrames; ++frame) {
+    device.BeginFrame();
+    device.Clear(0xFF000000);
+    hooks.show_splash(frame);
+    device.Present(false, 0);
+    host::ProcessMessages();
+    if (frame > 0) host::SleepMicroseconds(kSplashFramePauseUs, false);
+  }
+  hooks.show_splash(-1);
+}
+
+// "Create Window" and "Init Graphics". False when either failed: nothing can run without them,
+// and the run ends as a failed start.
+bool StartWindowAndDevice() {
+  Stage().Output("Create Window\n");
+  const host::GeneralSettings& general = host::GetGeneralSettings();
+  if (host::CreateMainWindow(MakeWindow(), int32_t(general.window_width), int32_t(general.window_height)) &&
+      InitGraphics())
+    return true;
+  host::GetHostState().exit_code = 1;
+  return false;
+}
+
+void LoadAndStartGame() {
+  host::HostState& host_state = host::GetHostState();
+  Stage().Output("Create Load Form\n");
+  Stage().Output("Do The Work\n");
+  const host::HostOptions& options = host::GetHostOptions();
+  uint32_t seed = options.seed ? *options.seed : options.virtual_clock ? 0u : uint32_t(std::time(nullptr));
+  std::srand(seed);
+  if (!host::LoadGameData()) {
+    vm::DebugConsole().Output("Failed to load the game\n");
+    host_state.exit_code = 1;
+    return;
+  }
+  vm::ReleaseConsole().Output("Variable_Global_Init()\n");
+  script::ResetGlobalSlotFlags();
+  Stage().Output("PrepareGame()\n");
+  if (!PrepareGame()) {
+    host_state.exit_code = 1;
+    return;
+  }
+  Stage().Output("Run_Start\n");
+  Run_Start();
+}
+
+StartOutcome StartStages() {
+  host::HostState& host_state = host::GetHostState();
+  script::SetMainThread();
+  Stage().Output("Create Error Form\n");
+  host::JobManager::Create();
+  host::GameFileResult found = host::RunnerLoadGame();
+  host_state.start_time = host::GetHostOptions().virtual_clock ? 0 : int64_t(std::time(nullptr));
+  if (!found.loaded) {
+    host_state.exit_code = host::ReportGameFileFailure(found);
+    return StartOutcome::Exit;
+  }
+  Stage().Output("Get Resolution\n");
+  if (!host::PreloadGameChunks(host::GameData())) {
+    // The file cannot be walked: no window is opened for a game that cannot be read.
+    vm::DebugConsole().Output("Failed to load the game\n");
+    host_state.exit_code = 1;
+    return StartOutcome::Exit;
+  }
+  if (!StartWindowAndDevice()) return StartOutcome::Exit;
+  Stage().Output("IO Init\n");
+  input::ClearIOState();
+  Stage().Output("Process Messages\n");
+  host::ProcessMessages();
+  Stage().Output("Splash!\n");
+  RunSplash();
+  Stage().Output("Start Frame\n");
+  FrameDevice().BeginFrame();
+  Stage().Output("Part Create Textures\n");
+  Stage().Output("Debug Init Remote Interface\n");
+  Stage().Output("VM Init\n");
+  vm::VMBreakpointsClear();
+  if (host::GetHostOptions().wallpaper) Stage().Output("Wallpaper Network\n");
+  LoadAndStartGame();
+  return StartOutcome::Started;
+}
+
+}  // namespace
+
+// --- Early initialisation ----------------------------------------------------------------------------
+
+bool InitRunner() {
+  try {
+    host::ClockStart(host::GetHostOptions().virtual_clock);
+    host::GetFrameClock().Reset();
+    host::ClearTouchTable();
+    // The memory manager's lock and pools, before anything of the game is allocated.
+    script::TrackedAllocInit();
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_TIME, "");
+    host::GetWindowState() = host::WindowState{};
+    // The built-in variables: the instance group first, then the game-wide groups. No group
+    // registers variables yet.
+    script::ResetBuiltinVariableTable();
+    script::MarkBuiltinInstanceVariablesEnd();
+    script::InitScriptObjectRuntime();
+    InstallServices();
+    InstallWorld();
+    host::ProcessMessages();
+  } catch (...) {
+    script::HandleUncaughtException();
+  }
+  return true;
+}
+
+StartOutcome StartRunner() {
+  try {
+    return StartStages();
+  } catch (...) {
+    script::HandleUncaughtException();
+  }
+  return StartOutcome::Started;
+}
+
+void RegisterAllBuiltins() {
+  for (const BuiltinGroup& group : kBuiltinGroups) {
+    Stage().Output("%s", group.label);
+    if (group.register_group) group.register_group();
+  }
+  Stage().Output("Fini\n");
+}
+
+// --- The game's preparation ------------------------------------------------------------------------
+
+void Game_Prepare() {
+  host::GetFrameClock().SetFPS(
+      host::GetGeneralSettings().has_game_speed ? host::GetGeneralSettings().game_speed : 0.0);
+  script::GetRunState().pending_room_change = script::kNoRoomChange;
+  GetFrameRunState().frame_count = 0;
+  const bool show_cursor = host::GetGameOptions().show_cursor;
+  host::GetWindowState().record.cursor_kind = show_cursor ? 0 : -1;
+  if (platform::PlatformWindow* window = host::MainWindow()) window->SetCursorVisible(show_cursor);
+}
+
+bool PrepareGame() {
+  vm::tagIConsole& log = vm::ReleaseConsole();
+  log.Output("Audio_Init()\n");
+  log.Output("Game_Prepare()\n");
+  Game_Prepare();
+  const char* failure = nullptr;
+  log.Output("Script_Prepare() \n");
+  std::span<const int32_t> globals = host::GlobalScriptCodeIndices();
+  if (!script::Script_Prepare(globals.data(), int32_t(globals.size())))
+    failure = "Failed to compile the scripts.";
+  if (!failure) {
+    log.Output("TimeLine_Prepare() \n");
+    log.Output("Object_Prepare() \n");
+    if (!PrepareWorldObjects()) failure = "Failed to compile the actions in the objects.";
+  }
+  if (failure) {
+    ShowRunnerMessageBox(failure);
+    return false;
+  }
+  log.Output("Room_Prepare() \n");
+  log.Output("Finished PrepareGame() \n");
+  return true;
+}
+
+void SetCompiledGame(const CompiledGame& p_game) {
+  State().game = p_game;
+}
+
+void SetBuiltinCheckingMode(int32_t p_mode) {
+  State().checking_mode = p_mode;
+}
+int32_t BuiltinCheckingMode() {
+  return State().checking_mode;
+}
+
+void ShowRunnerMessageBox(const char* p_text) {
+  vm::ReleaseConsole().Output("%s\n", p_text);
+  if (host::GetHostOptions().headless) return;
+  platform::PlatformWindow* window = host::MainWindow();
+  if (window && window->HasFeature(platform::WindowFeature::MessageBox)) window->ShowMessageBox(p_text);
+}
+
+// --- Shut-down ------------------------------------------------------------------------------------------
+
+void ShutdownRunner() {
+  try {
+    StartupState& state = State();
+    // No job may run while the modules go: the workers finish what they run and stop.
+    host::JobManager::Destroy();
+    script::ClearBuiltinFunctions();
+    FreeWorldRooms();
+    script::Script_Free();
+    script::CodeTableFree();
+    script::ClearBuiltinVariables();
+    host::ReleaseGameData();
+    if (state.device) state.device->Shutdown();
+    state.device.reset();
+    host::DestroyMainWindow();
+    FinishCollection();
+    script::ResetScriptObjectRuntime();
+  } catch (...) {
+    script::HandleUncaughtException();
+  }
+}
+
+std::span<const FrameDeviceBackend> FrameDeviceBackends() {
+  return kFrameDevices;
+}
+
+host::IFrameDevice& FrameDevice() {
+  StartupState& state = State();
+  return state.device ? *state.device : *state.idle_device;
+}
+
+// --- Splash --------------------------------------------------------------------------------------------
+
+SplashRect FitSplash(int32_t p_window_width, int32_t p_window_height, int32_t p_image_width,
+                     int32_t p_image_height) {
+  SplashRect rect;
+  if (p_window_width <= 0 || p_window_height <= 0 || p_image_width <= 0 || p_image_height <= 0) return rect;
+  double window_aspect = double(p_window_width) / double(p_window_height);
+  double image_aspect = double(p_image_width) / double(p_image_height);
+  if (window_aspect > image_aspect) {
+    double margin = (1.0 - image_aspect / window_aspect) / 2.0;
+    rect.left = margin;
+    rect.right = 1.0 - margin;
+  } else if (window_aspect < image_aspect) {
+    double margin = (1.0 - window_aspect / image_aspect) / 2.0;
+    rect.top = margin;
+    rect.bottom = 1.0 - margin;
+  }
+  return rect;
+}
+
+bool SplashAvailable() {
+  std::string path = std::string(host::GetGameDirectory()) + "splash.png";
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,84 @@
+#pragma once
+// Start-up and shut-down of one cycle of the restart loop: the early initialisation
+// (`InitRunner`), the logged start-up stages (`StartRunner`), the registration of the built-in
+// groups, the preparation of the loaded game, the splash, and the shut-down order.
+//
+// Stages, each logged to the start-up console (silent unless -debugoutput): "Create Error
+// Form", the job manager, the game file, "Get Resolution", "Create Window", "Init Graphics",
+// "IO Init", "Process Messages", "Splash!", "Start Frame", "Part Create Textures", "Debug Init
+// Remote Interface", "VM Init", "Create Load Form", "Do The Work", the game data,
+// "Variable_Global_Init()", "PrepareGame()", "Run_Start".
+//
+// The window and the frame device come from tables of backends: the window's is the platform's
+// (runner/platform/Window_System.h); the frame devices' is `FrameDeviceBackends`, where the
+// graphics device will add its row before the null device's.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "runner/app/App_Main.h"
+#include "runner/host/Frame_Device.h"
+
+namespace app {
+
+// The compiled game whose link record the loader asks for (kept for every cycle).
+void SetCompiledGame(const CompiledGame& p_game);
+
+// What StartRunner ended with.
+enum class StartOutcome {
+  Started,  // the game runs, or its data could not be loaded or prepared (exit code 1 is set
+            // and the running flag stays clear): the cycle goes on to end the game and shut down
+  Exit,     // no game file, a file that cannot be walked, no window or no device: the process
+            // shuts down and ends with GetHostState().exit_code
+};
+
+// Runs the early initialisation. True; a script exception takes the unhandled-exception path.
+bool InitRunner();
+StartOutcome StartRunner();
+void RegisterAllBuiltins();
+// The game's preparation; false (message shown) when a step failed.
+bool PrepareGame();
+void Game_Prepare();
+void ShutdownRunner();
+
+// Records the checking mode of the grid and vertex built-ins (tsl_release_mode).
+void SetBuiltinCheckingMode(int32_t p_mode);
+[[nodiscard]] int32_t BuiltinCheckingMode();
+
+// A message in a box over the main window (not headless, and only where the window can show
+// one); always on the release console.
+void ShowRunnerMessageBox(const char* p_text);
+
+// --- Frame devices --------------------------------------------------------------------------------
+struct FrameDeviceBackend {
+  std::string_view name;
+  std::string_view description;
+  std::unique_ptr<host::IFrameDevice> (*create)();
+};
+[[nodiscard]] std::span<const FrameDeviceBackend> FrameDeviceBackends();
+// The frame device of this cycle (the null device outside start-up and shut-down).
+[[nodiscard]] host::IFrameDevice& FrameDevice();
+
+// --- Splash ---------------------------------------------------------------------------------------
+inline constexpr int32_t kSplashFrames = 5;
+inline constexpr int64_t kSplashFramePauseUs = 500000;
+
+// The rectangle, in fractions of the window (left, top, right, bottom), that shows an image
+// keeping its aspect: bars left and right when the window is wider, above and below when the
+// image is.
+struct SplashRect {
+  double left = 0;
+  double top = 0;
+  double right = 1;
+  double bottom = 1;
+};
+[[nodiscard]] SplashRect FitSplash(int32_t p_window_width, int32_t p_window_height, int32_t p_image_width,
+                                   int32_t p_image_height);
+// Whether "splash.png" is among the game's files.
+[[nodiscard]] bool SplashAvailable();
+
+}  // namespace app

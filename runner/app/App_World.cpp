@@ -1,0 +1,111 @@
+#include "runner/app/App_World.h"
+
+#include "runner/app/App_Frame.h"
+#include "runner/script/Code_Calls.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Instance_Directory.h"
+#include "runner/script/Object_Base.h"
+#include "runner/script/Object_Runtime.h"
+#include "runner/script/Script_Main.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/world/Game_State.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Iterator.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Object_Lists.h"
+#include "runner/world/Room_Flow.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
+#include "runner/world/Spatial_Index.h"
+#include "runner/world/Step_Phases.h"
+#include "runner/world/World_Chunks.h"
+
+namespace app {
+
+namespace {
+
+// The world's step and room flow as the frame calls them. The frame reads the pending room
+// change itself, so the status the world answers with is not needed here.
+StepNotes AdvanceInstances() {
+  (void)world::StepInstanceImages();
+  return StepNotes{};
+}
+
+void ApplyDeferredChanges() {
+  (void)world::ApplyDeferredInstanceChanges();
+}
+void FinishStep() {
+  (void)world::FinishStep();
+}
+void StartRoom(int32_t p_room, bool p_first) {
+  (void)world::StartRoom(p_room, p_first);
+}
+void SwitchRoom(int32_t p_room) {
+  (void)world::SwitchRoom(p_room);
+}
+
+void PurgeDeletedInstances() {
+  if (world::CRoom* room = world::CurrentRoom()) room->RemoveDeletedInstances(false);
+}
+
+void EndRooms() {
+  world::EndRoom(true);
+  world::FreeLiveRooms();
+  world::SpatialIndexReset();
+}
+
+}  // namespace
+
+void InstallWorld() {
+  world::InstallWorldServices();
+  world::RegisterWorldChunkReaders();
+  world::InitGameStateVariables();
+  FrameHooks& hooks = GetFrameHooks();
+  hooks.advance_instances = AdvanceInstances;
+  hooks.step_events = world::StepEvents;
+  hooks.alarm_events = world::AlarmEvents;
+  hooks.outside_and_boundary_events = world::OutsideAndBoundaryEvents;
+  hooks.deferred_changes = ApplyDeferredChanges;
+  hooks.finish_step = FinishStep;
+  hooks.purge_deleted_instances = PurgeDeletedInstances;
+  hooks.first_room = world::RoomOrderFirst;
+  hooks.start_room = StartRoom;
+  hooks.switch_room = SwitchRoom;
+  hooks.end_rooms = EndRooms;
+}
+
+bool PrepareWorldObjects() {
+  return world::Object_Prepare();
+}
+
+void BuildWorldEventLists() {
+  world::ObjectListsBuild();
+}
+
+void FreeWorldRooms() {
+  world::RoomModuleFree();
+  world::ObjectListsFree();
+  world::FreeGameStateVariables();
+  world::PendingObjectChanges().count = 0;
+  world::ActivationChanges().count = 0;
+}
+
+void FinishCollection() {
+  script::GCThreadStop();
+  script::ForgetScriptStaticStructs();
+  script::ForgetMethodPrototype();
+  script::ForgetObjectPrototype();
+  world::ForgetInstancePrototype();
+  script::GCReleaseRoots();
+  script::GCCollectAll();
+  script::GCClearGenerations();
+  world::DeleteAllInstances();
+  script::DeleteRecycledObjects();
+  // Instances and their collision masks point at objects and sprites: these go last.
+  world::ObjectTableFree();
+  sprite::Sprites_Free();
+  world::SpatialIndexFree();
+  script::SetInstanceDirectory(nullptr);
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "runner/host/Frame_Spans.h"
+
+#include <vector>
+
+#include "runner/host/Frame_Timing.h"
+
+namespace host {
+
+namespace {
+
+struct OpenSpan {
+  const char* name;
+  uint32_t colour;
+  int64_t start_us;
+};
+
+struct SpanState {
+  std::vector<OpenSpan> open;
+  std::vector<TimingSpanRecord> closed;
+  double real_fps = 0.0;
+};
+
+SpanState& State() {
+  static SpanState* state = new SpanState();
+  return *state;
+}
+
+}  // namespace
+
+void DebugTimingBegin(uint32_t p_colour, const char* p_name) {
+  State().open.push_back(OpenSpan{p_name, p_colour, GetTimeMicroseconds()});
+}
+
+void DebugTimingEnd() {
+  SpanState& state = State();
+  if (state.open.empty()) return;
+  OpenSpan span = state.open.back();
+  state.open.pop_back();
+  state.closed.push_back(TimingSpanRecord{span.name, span.colour, span.start_us,
+                                          GetTimeMicroseconds() - span.start_us,
+                                          static_cast<int32_t>(state.open.size())});
+}
+
+void DebugTimingNewFrame() {
+  State().closed.clear();
+}
+
+std::span<const TimingSpanRecord> DebugTimingSpans() {
+  return State().closed;
+}
+
+void FrameStatisticsStore(int64_t p_frame_start, int64_t p_now) {
+  if (p_now - p_frame_start > 0) State().real_fps = 1000000.0 / double(p_now - p_frame_start);
+}
+
+double FrameStatisticsRealFps() {
+  return State().real_fps;
+}
+
+}  // namespace host

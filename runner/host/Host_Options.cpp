@@ -1,0 +1,268 @@
+#include "runner/host/Host_Options.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "runner/host/Game_Load.h"
+#include "runner/host/Game_Options.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/vm/Console.h"
+
+namespace host {
+
+namespace {
+
+struct CommandLineState {
+  HostOptions options;
+  std::vector<std::string> parameters;
+};
+
+CommandLineState& State() {
+  static CommandLineState* state = new CommandLineState();
+  return *state;
+}
+
+// Bytes 0x01 to 0x20 separate tokens outside quotes; other bytes, non-ASCII ones included,
+// stay inside a token.
+bool IsSeparator(char p_byte) {
+  auto byte = static_cast<unsigned char>(p_byte);
+  return byte >= 0x01 && byte <= 0x20;
+}
+
+void AppendParameter(const std::string& p_token) {
+  std::vector<std::string>& parameters = State().parameters;
+  if (parameters.size() < kParameterCapacity) parameters.push_back(p_token);
+}
+
+// The next token of a command line, in either form; every token read joins the parameter list.
+class TokenCursor {
+ public:
+  explicit TokenCursor(std::string_view p_line) : m_line(p_line) {}
+  explicit TokenCursor(std::span<const std::string> p_tokens) : m_tokens(p_tokens), m_from_vector(true) {}
+
+  // False when no token is left (out_token is then empty).
+  bool Next(std::string* out_token) {
+    out_token->clear();
+    if (m_from_vector) {
+      if (m_index >= m_tokens.size()) return false;
+      *out_token = m_tokens[m_index++].substr(0, kTokenCapacity - 1);
+      AppendParameter(*out_token);
+      return true;
+    }
+    size_t before = m_position;
+    m_position = ReadCommandLineToken(m_line, m_position, out_token);
+    return !out_token->empty() || HadToken(before);
+  }
+
+  // An option's value: the next token, or an empty text when the line has ended.
+  std::string Value() {
+    std::string value;
+    Next(&value);
+    return value;
+  }
+
+ private:
+  // An empty token ("") still counts as a token: something other than separators was read.
+  bool HadToken(size_t p_before) const {
+    for (size_t i = p_before; i < m_position; ++i)
+      if (!IsSeparator(m_line[i])) return true;
+    return false;
+  }
+
+  std::string_view m_line;
+  size_t m_position = 0;
+  std::span<const std::string> m_tokens;
+  size_t m_index = 0;
+  bool m_from_vector = false;
+};
+
+// C's decimal conversion, clamped to the int32 range.
+int32_t DecimalValue(const std::string& p_text) {
+  long long value = std::strtoll(p_text.c_str(), nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+using OptionHandler = void (*)(HostOptions& r_options, TokenCursor& r_cursor);
+
+struct OptionRow {
+  std::string_view name;
+  OptionHandler handle;
+};
+
+constexpr OptionRow kOptions[] = {
+    {"-debug",
+     [](HostOptions& o, TokenCursor&) {
+       // Only while no game file is known: neither data.win beside the executable nor -game.
+       if (!o.game_file.empty()) return;
+       o.debug_overlay[0] = o.debug_overlay[1] = kOverlayShown;
+       o.debug = true;
+     }},
+    {"-trace", [](HostOptions& o, TokenCursor&) { o.trace = true; }},
+    {"-vmtrace", [](HostOptions& o, TokenCursor&) { o.vm_trace = true; }},
+    {"-ext", [](HostOptions& o, TokenCursor&) { o.extension_calls_off = true; }},
+    {"-noerrors", [](HostOptions& o, TokenCursor&) { o.no_errors = true; }},
+    {"-oldexec", [](HostOptions& o, TokenCursor&) { o.old_exec = true; }},
+    {"-noaudio", [](HostOptions& o, TokenCursor&) { o.no_audio = true; }},
+    {"-inawindow", [](HostOptions& o, TokenCursor&) { o.in_a_window = true; }},
+    {"-minidump", [](HostOptions& o, TokenCursor&) { o.minidump = true; }},
+    {"-fullminidump",
+     [](HostOptions& o, TokenCursor&) {
+       o.minidump = true;
+       o.full_minidump = true;
+     }},
+    {"-outputdebugstring", [](HostOptions& o, TokenCursor&) { o.output_debug_string = true; }},
+    {"-minidumpdir", [](HostOptions& o, TokenCursor& c) { o.minidump_dir = c.Value(); }},
+    {"-game", [](HostOptions& o, TokenCursor& c) { o.game_file = c.Value(); }},
+    {"-exit", [](HostOptions& o, TokenCursor& c) { o.exit_game = c.Value(); }},
+    {"-dir", [](HostOptions& o, TokenCursor& c) { o.dir = c.Value(); }},
+    {"-vvdebugpath", [](HostOptions& o, TokenCursor& c) { o.vvdebug_path = c.Value(); }},
+    {"-record",
+     [](HostOptions& o, TokenCursor& c) {
+       o.recording = true;
+       o.record_file = c.Value();
+     }},
+    {"-playback",
+     [](HostOptions& o, TokenCursor& c) {
+       o.playback = true;
+       o.playback_file = c.Value();
+     }},
+    {"-steam", [](HostOptions& o, TokenCursor&) { o.steam = true; }},
+    {"-software", [](HostOptions& o, TokenCursor&) { o.software = true; }},
+    {"-intel", [](HostOptions& o, TokenCursor&) { o.intel = true; }},
+    {"-vanillaGFX", [](HostOptions& o, TokenCursor&) { o.vanilla_gfx = true; }},
+    {"-audiodebug",
+     [](HostOptions& o, TokenCursor&) {
+       o.debug_overlay[0] |= kOverlayAudioView;
+       o.debug_overlay[1] |= kOverlayAudioView;
+     }},
+    {"-networkdebug", [](HostOptions& o, TokenCursor&) { o.network_debug = true; }},
+    {"-output", [](HostOptions& o, TokenCursor& c) { o.output_file = c.Value(); }},
+    {"-debugoutput", [](HostOptions& o, TokenCursor& c) { o.debug_output_file = c.Value(); }},
+    {"-headless", [](HostOptions& o, TokenCursor&) { o.headless = true; }},
+    {"-profiledump",
+     [](HostOptions& o, TokenCursor& c) {
+       o.profile_dump_file = c.Value();
+       o.profile_dump_frames = DecimalValue(c.Value());
+     }},
+    {"-sleepmargin", [](HostOptions& o, TokenCursor& c) { o.sleep_margin_ms = DecimalValue(c.Value()); }},
+    {"-multivb", [](HostOptions& o, TokenCursor&) { o.vertex_buffer_method = 1; }},
+    {"-novb", [](HostOptions& o, TokenCursor&) { o.vertex_buffer_method = 2; }},
+    {"-compresstextures", [](HostOptions& o, TokenCursor&) { o.compress_textures = true; }},
+    {"-manualvsync", [](HostOptions& o, TokenCursor&) { o.manual_vsync = true; }},
+    {"-nodirectinput", [](HostOptions& o, TokenCursor&) { o.no_direct_input = true; }},
+    {"-runTest", [](HostOptions& o, TokenCursor&) { o.run_test = true; }},
+    {"-wallpaper", [](HostOptions& o, TokenCursor&) { o.wallpaper = true; }},
+    {"-monitor", [](HostOptions& o, TokenCursor& c) { o.monitor = c.Value(); }},
+    {"-frames", [](HostOptions& o, TokenCursor& c) { o.frame_limit = DecimalValue(c.Value()); }},
+    {"-virtualclock", [](HostOptions& o, TokenCursor&) { o.virtual_clock = true; }},
+    {"-seed",
+     [](HostOptions& o, TokenCursor& c) { o.seed = static_cast<uint32_t>(DecimalValue(c.Value())); }},
+};
+
+void Parse(TokenCursor& r_cursor) {
+  State().parameters.clear();
+  HostOptions& options = State().options;
+  std::string token;
+  while (r_cursor.Next(&token)) {
+    for (const OptionRow& row : kOptions) {
+      if (row.name == token) {
+        row.handle(options, r_cursor);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+HostOptions& GetHostOptions() {
+  return State().options;
+}
+const std::vector<std::string>& ParameterList() {
+  return State().parameters;
+}
+
+size_t ReadCommandLineToken(std::string_view p_line, size_t p_position, std::string* out_token) {
+  out_token->clear();
+  size_t at = p_position;
+  while (at < p_line.size() && p_line[at] != '\0' && IsSeparator(p_line[at])) ++at;
+  if (at >= p_line.size() || p_line[at] == '\0') return at;
+  bool quoted = false;
+  for (; at < p_line.size() && p_line[at] != '\0'; ++at) {
+    char byte = p_line[at];
+    if (byte == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && IsSeparator(byte)) break;
+    if (out_token->size() < kTokenCapacity - 1) out_token->push_back(byte);
+  }
+  AppendParameter(*out_token);
+  return at;
+}
+
+void ResetPerParse(HostOptions& r_options) {
+  r_options.old_exec = false;
+  r_options.debug_overlay[0] = r_options.debug_overlay[1] = 0;
+  r_options.debug = false;
+  r_options.extension_calls_off = false;
+  r_options.recording = false;
+  r_options.playback = false;
+  r_options.no_audio = false;
+  r_options.in_a_window = false;
+}
+
+void ParseCommandLine(const char* p_line) {
+  ResetPerParse(State().options);
+  if (!p_line) return;
+  TokenCursor cursor{std::string_view(p_line)};
+  Parse(cursor);
+}
+
+void ParseCommandTokens(std::span<const std::string> p_tokens) {
+  ResetPerParse(State().options);
+  TokenCursor cursor{p_tokens};
+  Parse(cursor);
+}
+
+void ApplyCommandLineOptions() {
+  const HostOptions& options = State().options;
+  vm::ConsoleSettings& consoles = vm::GetConsoleSettings();
+  consoles.output_file = options.output_file;
+  consoles.debug_output_file = options.debug_output_file;
+  consoles.output_debug_string = options.output_debug_string;
+
+  script::ErrorState& errors = script::GetErrorState();
+  errors.headless = options.headless;
+  if (options.no_errors) errors.show_errors = false;
+
+  script::GCSettings& collector = script::GetGCSettings();
+  collector.headless = options.headless;
+  if (options.headless) collector.automatic = false;
+
+  GameLoadSwitches& switches = GetGameLoadSwitches();
+  switches.game_file = options.game_file;
+  switches.headless = options.headless;
+  switches.in_a_window = options.in_a_window;
+  switches.sleep_margin_given = options.sleep_margin_ms.has_value();
+  switches.vertex_buffer_method_given = options.vertex_buffer_method.has_value();
+  switches.manual_vsync_given = options.manual_vsync;
+
+  RunnerOptions& runner = GetRunnerOptions();
+  runner.debug = options.debug;
+  runner.debug_overlay_flags = options.debug_overlay[0];
+  if (options.trace) runner.trace = true;
+  if (options.sleep_margin_ms) runner.sleep_margin_ms = *options.sleep_margin_ms;
+  if (options.vertex_buffer_method) runner.vertex_buffer_method = options.vertex_buffer_method;
+  if (options.manual_vsync) runner.manual_sync = true;
+}
+
+bool MinidumpsWanted() {
+  const HostOptions& options = State().options;
+  return options.minidump || options.full_minidump || options.headless;
+}
+
+}  // namespace host

@@ -1,0 +1,118 @@
+#pragma once
+// The command line: its tokens, the script-visible parameter list, and the options the runner
+// takes from it.
+//
+// A command line is either one text (tokens separated by blanks and control bytes, double
+// quotes grouping and not kept), as a relaunch builds it, or the process's argument vector,
+// whose tokens are taken as they are. Every token, option or not, joins the parameter list
+// (`parameter_count`, `parameter_string`); tokens that name no option do nothing else. Options
+// are compared whole and case-sensitively; an option with values reads the following tokens
+// (an absent value reads as empty). Numbers are read as C's decimal conversion reads them
+// (no digits read as 0).
+//
+// Each parse first returns the switches listed in `ResetPerParse` to their defaults; every other
+// option keeps the value an earlier cycle of the restart loop gave it.
+//
+// Options with no effect on this platform (minidump files, DirectInput, wallpaper mode, the
+// vertex-buffer and sync methods, ...) are accepted and recorded; `ApplyCommandLineOptions`
+// hands the others to the modules that read them.
+//
+// Options of our own, testing aids: `-frames N` ends the game after N frames (and runs the main
+// loop for them even when headless); `-virtualclock` makes the runner's clock advance only when
+// it sleeps, by exactly the time asked; `-seed N` seeds the C random generator with N instead of
+// the time (0 under `-virtualclock` unless given).
+//
+// Limits: a token keeps at most 4,095 bytes; the parameter list keeps the first 100 tokens
+// (later tokens still act as options).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+inline constexpr size_t kTokenCapacity = 4096;
+inline constexpr size_t kParameterCapacity = 100;
+// Both debug-overlay flag words after `-debug`; `-audiodebug` ors in the audio view.
+inline constexpr uint32_t kOverlayShown = 0x40000002;
+inline constexpr uint32_t kOverlayAudioView = 0x40000010;
+
+struct HostOptions {
+  // --- Reset by every parse ---
+  bool old_exec = false;             // -oldexec: code entries run nothing
+  uint32_t debug_overlay[2] = {};    // -debug, -audiodebug
+  bool debug = false;                // -debug (recorded)
+  bool extension_calls_off = false;  // -ext
+  bool recording = false;            // -record
+  bool playback = false;             // -playback
+  bool no_audio = false;             // -noaudio
+  bool in_a_window = false;          // -inawindow
+
+  // --- Kept between cycles ---
+  std::string game_file;  // -game, or the default found before the parse
+  std::string exit_game;  // -exit: the game of the next cycle
+  bool trace = false;
+  bool vm_trace = false;
+  bool no_errors = false;
+  bool minidump = false;
+  bool full_minidump = false;
+  std::string minidump_dir;
+  bool output_debug_string = false;
+  std::string output_file;
+  std::string debug_output_file;
+  std::string dir;
+  std::string vvdebug_path;
+  std::string record_file;
+  std::string playback_file;
+  bool steam = false;
+  bool software = false;
+  bool intel = false;
+  bool vanilla_gfx = false;
+  bool network_debug = false;
+  bool headless = false;
+  std::string profile_dump_file;
+  int32_t profile_dump_frames = 0;
+  std::optional<int32_t> sleep_margin_ms;
+  std::optional<int32_t> vertex_buffer_method;  // 1 -multivb, 2 -novb
+  bool compress_textures = false;
+  bool manual_vsync = false;
+  bool no_direct_input = false;
+  bool run_test = false;
+  bool wallpaper = false;
+  std::string monitor;  // "main", "span" or a number
+
+  // --- Our own ---
+  int64_t frame_limit = -1;  // -frames; -1: no limit
+  bool virtual_clock = false;
+  std::optional<uint32_t> seed;
+};
+[[nodiscard]] HostOptions& GetHostOptions();
+
+// The tokens of the last parse, at most kParameterCapacity.
+[[nodiscard]] const std::vector<std::string>& ParameterList();
+
+// Reads the token starting at or after p_position of p_line into out_token and appends it to
+// the parameter list; returns the position of the byte that ended it. At the end of the line
+// out_token is empty and nothing is appended.
+size_t ReadCommandLineToken(std::string_view p_line, size_t p_position, std::string* out_token);
+
+// The switches every parse starts from.
+void ResetPerParse(HostOptions& r_options);
+// Parses one command-line text (null: only the reset).
+void ParseCommandLine(const char* p_line);
+// Parses tokens taken as they are (the argument vector, the program's name first).
+void ParseCommandTokens(std::span<const std::string> p_tokens);
+
+// Hands the options to the modules that read them: the consoles' files, the error switches,
+// the collector's headless mode, the loader's switches and the runner options.
+void ApplyCommandLineOptions();
+
+// Minidumps are asked for: -minidump, -fullminidump or -headless.
+[[nodiscard]] bool MinidumpsWanted();
+
+}  // namespace host

@@ -1,0 +1,335 @@
+#include "runner/host/Window_Main.h"
+
+#include <algorithm>
+
+#include "runner/host/Game_Header.h"
+#include "runner/host/Game_Options.h"
+#include "runner/host/Host_State.h"
+#include "runner/input/Input_Main.h"
+#include "runner/script/Runtime_Thread.h"
+#include "runner/vm/Console.h"
+
+namespace host {
+
+namespace {
+
+using platform::WindowEvent;
+using platform::WindowEventKind;
+
+struct MainWindowState {
+  WindowState window;
+  WindowServices services;
+  std::unique_ptr<platform::PlatformWindow> platform_window;
+};
+
+MainWindowState& State() {
+  static MainWindowState* state = new MainWindowState();
+  return *state;
+}
+
+// --- Keys --------------------------------------------------------------------------------------------
+
+void PostKeyDown(int32_t p_key, bool p_repeat, uint32_t p_modifiers) {
+  input::Input_KeyDown(p_key, p_modifiers, p_repeat);
+}
+void PostKeyUp(int32_t p_key, uint32_t p_modifiers) {
+  input::Input_KeyUp(p_key, p_modifiers);
+}
+
+// Ctrl and Alt report the generic key first, then the left or right one.
+int32_t SidedKey(const WindowEvent& p_event) {
+  if (p_event.key == platform::kKeyControl)
+    return p_event.right_hand ? platform::kKeyRightControl : platform::kKeyLeftControl;
+  if (p_event.key == platform::kKeyAlt)
+    return p_event.right_hand ? platform::kKeyRightAlt : platform::kKeyLeftAlt;
+  return 0;
+}
+
+void CloseRequested() {
+  vm::ReleaseConsole().Output("###game_end###254\n");
+  PostQuit();
+}
+
+void KeyDown(const WindowEvent& p_event) {
+  const bool alt = (p_event.modifiers & platform::kModifierAlt) != 0;
+  // Alt+F4 takes the platform's default path: the window is asked to close.
+  if (alt && p_event.key == platform::kKeyF4) {
+    CloseRequested();
+    return;
+  }
+  if (p_event.key == kKeyImeProcess || p_event.key == kKeyOemCopy) return;
+  PostKeyDown(p_event.key, p_event.repeat, p_event.modifiers);
+  if (int32_t sided = SidedKey(p_event)) PostKeyDown(sided, p_event.repeat, p_event.modifiers);
+  constexpr int32_t kKeyReturn = 13;
+  if (alt && p_event.key == kKeyReturn && !p_event.repeat && GetGameOptions().alt_enter_switch) {
+    if (void (*toggle)() = State().services.toggle_fullscreen) toggle();
+  }
+}
+
+void KeyUp(const WindowEvent& p_event) {
+  PostKeyUp(p_event.key, p_event.modifiers);
+  if (int32_t sided = SidedKey(p_event)) PostKeyUp(sided, p_event.modifiers);
+}
+
+// --- Mouse -------------------------------------------------------------------------------------------
+
+void MouseDown(const WindowEvent& p_event) {
+  ++State().window.capture_count;
+  input::Input_MouseDown(p_event.button, p_event.x, p_event.y);
+}
+
+void MouseUp(const WindowEvent& p_event) {
+  int32_t& captures = State().window.capture_count;
+  captures = std::max(captures - 1, 0);
+  input::Input_MouseUp(p_event.button, p_event.x, p_event.y);
+}
+
+void Wheel(const WindowEvent& p_event) {
+  if (p_event.wheel == 0) return;
+  State().window.wheel_steps = p_event.wheel / platform::kWheelNotch;
+  if (p_event.wheel > 0)
+    input::Input_WheelUp(p_event.x, p_event.y);
+  else
+    input::Input_WheelDown(p_event.x, p_event.y);
+}
+
+// --- Focus and size ------------------------------------------------------------------------------------
+
+void FocusChanged(bool p_focus) {
+  WindowState& window = State().window;
+  window.record.focus = p_focus;
+  if (!p_focus) {
+    for (TouchPointer& touch : window.touches) {
+      if (touch.state == kTouchPressed || touch.state == kTouchMoved) touch = TouchPointer{};
+    }
+    window.pause_event_requested = true;
+  }
+  input::IO_FocusChange(0);
+}
+
+void Resized(const WindowEvent& p_event) {
+  WindowState& window = State().window;
+  window.record.client_width = p_event.x;
+  window.record.client_height = p_event.y;
+  if (window.ignore_next_size) {
+    window.ignore_next_size = false;
+    return;
+  }
+  if (window.record.fullscreen || window.record.fullscreen_without_switch || window.reset_countdown > 0)
+    return;
+  bool empty = p_event.x == 0 || p_event.y == 0;
+  window.new_width = empty ? -1 : p_event.x;
+  window.new_height = empty ? -1 : p_event.y;
+  window.resize_pending = true;
+  window.reset_countdown = kDeviceResetFrames;
+}
+
+// --- Touch -------------------------------------------------------------------------------------------------
+
+TouchPointer* FindTouch(int64_t p_id, int32_t* out_index) {
+  TouchPointer* touches = State().window.touches;
+  for (int32_t i = 0; i < kTouchPointerCount; ++i) {
+    if (touches[i].id == p_id) {
+      *out_index = i;
+      return &touches[i];
+    }
+  }
+  return nullptr;
+}
+
+void TouchDown(const WindowEvent& p_event) {
+  int32_t index = 0;
+  TouchPointer* touch = FindTouch(-1, &index);
+  if (!touch) return;  // every entry in use: the touch is not tracked
+  *touch = TouchPointer{kTouchPressed, p_event.x, p_event.y, p_event.pointer};
+  if (index < kTouchDevicesReported) input::Input_TouchDown(index, p_event.x, p_event.y);
+}
+
+void TouchMove(const WindowEvent& p_event) {
+  int32_t index = 0;
+  TouchPointer* touch = FindTouch(p_event.pointer, &index);
+  if (!touch) return;
+  touch->x = p_event.x;
+  touch->y = p_event.y;
+  touch->state = kTouchMoved;
+  if (index < kTouchDevicesReported) input::Input_TouchMove(index, p_event.x, p_event.y);
+}
+
+void TouchUp(const WindowEvent& p_event) {
+  int32_t index = 0;
+  TouchPointer* touch = FindTouch(p_event.pointer, &index);
+  if (!touch) return;
+  if (index < kTouchDevicesReported) input::Input_TouchUp(index, p_event.x, p_event.y);
+  *touch = TouchPointer{0, p_event.x, p_event.y, -1};
+}
+
+}  // namespace
+
+WindowState& GetWindowState() {
+  return State().window;
+}
+WindowServices& GetWindowServices() {
+  return State().services;
+}
+
+// --- Creation ------------------------------------------------------------------------------------
+
+WindowGeometry ComputeWindowGeometry(const WindowGeometryInput& p_input) {
+  const bool keep_aspect = (p_input.flags & kWindowKeepAspect) != 0;
+  int64_t width = std::max(p_input.width, 1);
+  int64_t height = std::max(p_input.height, 1);
+  if (p_input.screen_width > 0 && p_input.screen_width < width) {
+    if (keep_aspect) height = height * p_input.screen_width / width;
+    width = p_input.screen_width;
+  }
+  WindowGeometry geometry;
+  geometry.borderless = (p_input.flags & kWindowBorderless) != 0;
+  geometry.fullscreen = (p_input.flags & kWindowStartFullScreen) != 0;
+  geometry.resizable = (p_input.flags & kWindowResizable) != 0;
+  int64_t usable_height = p_input.screen_height - (geometry.borderless ? 0 : kCaptionAllowance);
+  if (usable_height > 0 && usable_height < height) {
+    if (keep_aspect) width = width * usable_height / height;
+    height = usable_height;
+  }
+  geometry.width = static_cast<int32_t>(std::max<int64_t>(width, 1));
+  geometry.height = static_cast<int32_t>(std::max<int64_t>(height, 1));
+  return geometry;
+}
+
+bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_t p_width, int32_t p_height) {
+  MainWindowState& state = State();
+  DestroyMainWindow();
+  if (!p_window) {
+    vm::ReleaseConsole().Output("Failed to create mainwindow\n");
+    return false;
+  }
+  const GeneralSettings& general = GetGeneralSettings();
+  platform::DisplayInfo display = p_window->Display();
+  WindowGeometry geometry =
+      ComputeWindowGeometry({p_width, p_height, general.window_flags, display.width, display.height});
+  platform::WindowDesc desc;
+  desc.caption = general.display_name;
+  desc.width = geometry.width;
+  desc.height = geometry.height;
+  desc.resizable = geometry.resizable;
+  desc.borderless = geometry.borderless;
+  desc.fullscreen = geometry.fullscreen;
+  if (!p_window->Init(desc)) {
+    p_window->Shutdown();
+    vm::ReleaseConsole().Output("Failed to create mainwindow\n");
+    return false;
+  }
+  WindowRecord& record = state.window.record;
+  record = WindowRecord{};
+  record.client_width = geometry.width;
+  record.client_height = geometry.height;
+  record.fullscreen = geometry.fullscreen;
+  if (geometry.fullscreen) {
+    record.windowed_width = geometry.width;
+    record.windowed_height = geometry.height;
+  }
+  const bool show_cursor = (general.window_flags & kWindowShowCursor) != 0 && GetGameOptions().show_cursor;
+  record.cursor_kind = show_cursor ? 0 : -1;
+  p_window->SetCursorVisible(show_cursor);
+  state.platform_window = std::move(p_window);
+  return true;
+}
+
+void DestroyMainWindow() {
+  MainWindowState& state = State();
+  if (state.platform_window) state.platform_window->Shutdown();
+  state.platform_window.reset();
+}
+
+platform::PlatformWindow* MainWindow() {
+  return State().platform_window.get();
+}
+
+float GetRefreshRate() {
+  platform::PlatformWindow* window = MainWindow();
+  return window ? window->Display().refresh_rate : 0.0f;
+}
+
+void BringWindowToFront() {
+  if (platform::PlatformWindow* window = MainWindow()) window->BringToFront();
+}
+
+// --- Messages --------------------------------------------------------------------------------------
+
+void ProcessMessages() {
+  platform::PlatformWindow* window = MainWindow();
+  if (!window || !script::IsMainThread()) return;
+  HostState& host = GetHostState();
+  platform::WindowEvent event;
+  while (!host.quit_posted && window->PollEvent(&event)) HandleWindowEvent(event);
+  if (host.quit_posted) {
+    host.quit_posted = false;
+    host.running = false;
+    host.quit_received = true;
+  }
+}
+
+void HandleWindowEvent(const platform::WindowEvent& p_event) {
+  switch (p_event.kind) {
+    case WindowEventKind::None:
+      break;
+    case WindowEventKind::Close:
+      CloseRequested();
+      break;
+    case WindowEventKind::Resized:
+      Resized(p_event);
+      break;
+    case WindowEventKind::FocusGained:
+      FocusChanged(true);
+      break;
+    case WindowEventKind::FocusLost:
+      FocusChanged(false);
+      break;
+    case WindowEventKind::KeyDown:
+      KeyDown(p_event);
+      break;
+    case WindowEventKind::KeyUp:
+      KeyUp(p_event);
+      break;
+    case WindowEventKind::Char:
+      input::Input_Char(p_event.character);
+      break;
+    case WindowEventKind::MouseDown:
+      MouseDown(p_event);
+      break;
+    case WindowEventKind::MouseUp:
+      MouseUp(p_event);
+      break;
+    case WindowEventKind::MouseMove:
+      input::Input_MouseMove(int16_t(p_event.x), int16_t(p_event.y));
+      break;
+    case WindowEventKind::Wheel:
+      Wheel(p_event);
+      break;
+    case WindowEventKind::TouchDown:
+      TouchDown(p_event);
+      break;
+    case WindowEventKind::TouchMove:
+      TouchMove(p_event);
+      break;
+    case WindowEventKind::TouchUp:
+      TouchUp(p_event);
+      break;
+    case WindowEventKind::DeviceChange:
+      if (void (*rescan)() = State().services.rescan_devices) rescan();
+      break;
+  }
+}
+
+void CopyTouchTableToPrevious() {
+  WindowState& window = State().window;
+  std::copy(std::begin(window.touches), std::end(window.touches), std::begin(window.previous_touches));
+}
+
+void ClearTouchTable() {
+  WindowState& window = State().window;
+  std::fill(std::begin(window.touches), std::end(window.touches), TouchPointer{});
+  std::fill(std::begin(window.previous_touches), std::end(window.previous_touches), TouchPointer{});
+}
+
+}  // namespace host

@@ -1,0 +1,125 @@
+#pragma once
+// The main window and its message handling: the window record, the creation of the one
+// top-level window from the game's requested size, the message pump, and the window procedure
+// that turns the platform window's events into input reports and window events.
+//
+// Window events are changes of the window record that the frame acts on: the focus flag, a
+// resize (the resize-pending flag, the new client size and a 10-frame device-reset countdown),
+// and a close (logged as "###game_end###254\n" and posted as a quit).
+//
+// The touch-pointer table (128 entries) holds the pointers the window reports, in client
+// coordinates; entries 0 to 9 are also reported to the input devices 0 to 9. Its previous-frame
+// copy is taken before every turn of the main loop.
+//
+// Threads: main thread only; the pump runs nowhere else.
+
+#include <cstdint>
+#include <memory>
+
+#include "runner/platform/Window_System.h"
+
+namespace host {
+
+inline constexpr int32_t kTouchPointerCount = 128;
+inline constexpr int32_t kTouchDevicesReported = 10;
+inline constexpr int32_t kTouchPressed = int32_t(0x80000003);
+inline constexpr int32_t kTouchMoved = int32_t(0x80000002);
+inline constexpr int32_t kDeviceResetFrames = 10;
+// Keys the window procedure drops on key-down (input method processing and a Japanese mode key).
+inline constexpr int32_t kKeyImeProcess = 229;
+inline constexpr int32_t kKeyOemCopy = 242;
+// The height a window's caption and frame take on the screen.
+inline constexpr int32_t kCaptionAllowance = 31;
+
+struct TouchPointer {
+  int32_t state = 0;  // 0 free, kTouchPressed, kTouchMoved
+  int32_t x = 0;
+  int32_t y = 0;
+  int64_t id = -1;  // -1 free
+};
+
+struct WindowRecord {
+  int32_t client_width = 640;
+  int32_t client_height = 480;
+  int32_t windowed_width = -1;  // the size before full screen
+  int32_t windowed_height = -1;
+  int32_t min_client_width = -1;
+  int32_t max_client_width = -1;
+  int32_t min_client_height = -1;
+  int32_t max_client_height = -1;
+  bool focus = true;
+  bool fullscreen = false;
+  bool display_switching = false;
+  bool fullscreen_without_switch = false;
+  int32_t cursor_kind = 0;  // 0 arrow, -1 none
+};
+
+struct WindowState {
+  WindowRecord record;
+  int32_t capture_count = 0;
+  bool ignore_next_size = false;
+  bool resize_pending = false;
+  int32_t new_width = 0;
+  int32_t new_height = 0;
+  int32_t reset_countdown = 0;  // frames until the graphics targets are reset
+  int32_t wheel_steps = 0;      // the last wheel report, in notches
+  bool pause_event_requested = false;
+  TouchPointer touches[kTouchPointerCount];
+  TouchPointer previous_touches[kTouchPointerCount];
+};
+[[nodiscard]] WindowState& GetWindowState();
+
+// Services of other subsystems the window procedure calls; null: nothing to do yet.
+struct WindowServices {
+  void (*rescan_devices)() = nullptr;     // a game controller came or went
+  void (*toggle_fullscreen)() = nullptr;  // Alt+Enter, when the game options allow switching
+};
+[[nodiscard]] WindowServices& GetWindowServices();
+
+// --- Creation ------------------------------------------------------------------------------------
+
+struct WindowGeometryInput {
+  int32_t width = 640;  // requested client size
+  int32_t height = 480;
+  uint32_t flags = 0;  // the general settings' window flags
+  int32_t screen_width = 1024;
+  int32_t screen_height = 768;
+};
+struct WindowGeometry {
+  int32_t width = 640;
+  int32_t height = 480;
+  bool fullscreen = false;
+  bool resizable = false;
+  bool borderless = false;
+};
+// The client size and style of a first start: a size wider than the screen becomes the screen
+// width (the height scaled with it when keeping the aspect); then a height taller than the screen
+// less the caption allowance (none when borderless) becomes that (the width scaled likewise).
+[[nodiscard]] WindowGeometry ComputeWindowGeometry(const WindowGeometryInput& p_input);
+
+// Makes p_window (a backend's window, not yet initialised) the main window at the size and
+// style ComputeWindowGeometry gives for the requested client size, the general settings' flags
+// and the window's display; the caption is the game's display name. Logs "Failed to create
+// mainwindow\n" and returns false (no main window) when it cannot be made.
+[[nodiscard]] bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_t p_width,
+                                    int32_t p_height);
+void DestroyMainWindow();
+// The main window, or null.
+[[nodiscard]] platform::PlatformWindow* MainWindow();
+// The display's refresh rate, 0 when it cannot be read (no window).
+[[nodiscard]] float GetRefreshRate();
+void BringWindowToFront();
+
+// --- Messages --------------------------------------------------------------------------------------
+
+// Pumps every pending event through the window procedure; stops at a posted quit, which clears
+// the running flag and sets the quit-received flag. Main thread only; nothing without a window.
+void ProcessMessages();
+// The window procedure: what one event does.
+void HandleWindowEvent(const platform::WindowEvent& p_event);
+// Copies the touch table to its previous-frame copy (before each turn of the main loop).
+void CopyTouchTableToPrevious();
+// Clears the touch table (start-up).
+void ClearTouchTable();
+
+}  // namespace host

@@ -1,0 +1,152 @@
+#pragma once
+// The platform window: the runner's one top-level window and the queue of what happens to it,
+// already put in the runner's terms.
+//
+// A backend owns one window. It reports events as `WindowEvent`s: keys carry the runner's
+// virtual-key codes (the numbering `keyboard_*` built-ins use: letters 65-90, digits 48-57,
+// F1 112, left arrow 37, Shift 16, Ctrl 17, Alt 18, ...) with a flag for the right-hand key of a
+// pair; mouse buttons are 1 left, 2 right, 3 middle, 4 and 5 the extra buttons; the wheel
+// counts 120 per notch, positive away from the user; positions are client pixels. The host's
+// window procedure (runner/host/Window_Main.h) decides what each event does.
+//
+// Backends, listed in one table (`WindowBackends`, tried in order):
+//   "sdl"  an SDL2 window (runner/platform/sdl/);
+//   "null" a headless window of fixed size on a fixed 1024 x 768, 60 Hz display, whose event
+//          queue is filled only through `PostEvent` (tests). On demand only: it is used when
+//          asked for by name (-headless, RUNNER_WINDOW=null), never as a fallback.
+//
+// Threads: main thread only. `Init` and `PollEvent` must run on the same thread.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Modifier bits of key events.
+inline constexpr uint32_t kModifierShift = 1;
+inline constexpr uint32_t kModifierAlt = 2;
+inline constexpr uint32_t kModifierCtrl = 4;
+
+// Virtual-key codes the host treats specially.
+inline constexpr int32_t kKeyShift = 16;
+inline constexpr int32_t kKeyControl = 17;
+inline constexpr int32_t kKeyAlt = 18;
+inline constexpr int32_t kKeyLeftControl = 0xA2;
+inline constexpr int32_t kKeyRightControl = 0xA3;
+inline constexpr int32_t kKeyLeftAlt = 0xA4;
+inline constexpr int32_t kKeyRightAlt = 0xA5;
+inline constexpr int32_t kKeyF4 = 0x73;
+// Wheel units per notch.
+inline constexpr int32_t kWheelNotch = 120;
+
+enum class WindowEventKind : uint8_t {
+  None,
+  Close,        // the user asked to close the window
+  Resized,      // x, y: the new client size
+  FocusGained,  // the window took the keyboard focus (the application became active)
+  FocusLost,
+  KeyDown,       // key, right_hand, repeat, modifiers
+  KeyUp,         // key, right_hand, modifiers
+  Char,          // character: one Unicode code point of typed text
+  MouseDown,     // button, x, y
+  MouseUp,       // button, x, y
+  MouseMove,     // x, y
+  Wheel,         // wheel (120 per notch), x, y
+  TouchDown,     // pointer, x, y
+  TouchMove,     // pointer, x, y
+  TouchUp,       // pointer, x, y
+  DeviceChange,  // a game controller or joystick came or went
+};
+
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::None;
+  int32_t key = 0;
+  bool right_hand = false;  // the right-hand key of a Ctrl, Alt or Shift pair; keypad Enter
+  bool repeat = false;
+  uint32_t modifiers = 0;  // kModifier* held when the key event happened
+  int32_t button = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t wheel = 0;
+  uint32_t character = 0;
+  int64_t pointer = 0;  // touch pointer id
+};
+
+struct WindowDesc {
+  std::string caption;
+  int32_t width = 640;  // client size
+  int32_t height = 480;
+  bool resizable = false;
+  bool borderless = false;
+  bool fullscreen = false;
+  bool hidden = false;
+};
+
+struct DisplayInfo {
+  int32_t width = 1024;
+  int32_t height = 768;
+  float refresh_rate = 60.0f;  // hertz; 0 when it cannot be read
+};
+
+// Capabilities a caller may ask a backend about.
+enum class WindowFeature : uint8_t {
+  RealDisplay,  // the window is shown on a screen (false for the headless backend)
+  MessageBox,   // ShowMessageBox can put a box on the screen
+};
+
+class PlatformWindow {
+ public:
+  virtual ~PlatformWindow() = default;
+
+  // Creates the window. Called once, on the main thread, before anything else but the display
+  // queries. False when the window could not be made (the reason was logged); Shutdown is
+  // still safe afterwards.
+  [[nodiscard]] virtual bool Init(const WindowDesc& p_desc) = 0;
+  // Destroys the window; safe after a failed Init and when called twice.
+  virtual void Shutdown() = 0;
+
+  // The display the window is (or will be) on. Callable before Init.
+  [[nodiscard]] virtual DisplayInfo Display() const = 0;
+  [[nodiscard]] virtual int32_t ClientWidth() const = 0;
+  [[nodiscard]] virtual int32_t ClientHeight() const = 0;
+  virtual void SetCaption(std::string_view p_caption) = 0;
+  virtual void SetCursorVisible(bool p_visible) = 0;
+  // Shows the window and gives it the focus.
+  virtual void BringToFront() = 0;
+
+  // Takes the next pending event; false when none is left. The host calls it until it answers
+  // false whenever it pumps messages.
+  virtual bool PollEvent(WindowEvent* out_event) = 0;
+
+  // A modal message box titled with the caption; false when it could not be shown.
+  virtual bool ShowMessageBox(std::string_view p_text) { return false; }
+  // The window's native handle for a graphics device of the same platform (SDL_Window* for
+  // "sdl"); null for the headless backend.
+  [[nodiscard]] virtual void* NativeHandle() const { return nullptr; }
+  // Test and tool hook: queues an event as if the platform had reported it. Backends whose
+  // events come from the platform itself ignore it.
+  virtual void PostEvent(const WindowEvent& p_event) {}
+
+  [[nodiscard]] virtual bool HasFeature(WindowFeature p_feature) const { return false; }
+};
+
+struct WindowBackend {
+  std::string_view name;
+  std::string_view description;
+  bool on_demand;  // used only when asked for by name
+  std::unique_ptr<PlatformWindow> (*create)();
+};
+
+// The backend table, in the order the backends are tried (defined by runner_platform_sdl).
+[[nodiscard]] std::span<const WindowBackend> WindowBackends();
+// A window of the named backend, or of the first backend that is not on demand when p_name is
+// empty. Null when the name is unknown. The window is not yet initialised.
+[[nodiscard]] std::unique_ptr<PlatformWindow> CreatePlatformWindow(std::string_view p_name);
+
+// The headless backend (runner/platform/null/), usable without the table.
+[[nodiscard]] std::unique_ptr<PlatformWindow> CreateNullWindow();
+
+}  // namespace platform

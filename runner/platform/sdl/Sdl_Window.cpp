@@ -1,0 +1,301 @@
+// The SDL2 window: one SDL window and the translation of SDL's event queue into the runner's
+// window events.
+//
+// The video subsystem is taken (reference counted by SDL) from the first display query or Init
+// until Shutdown. Events are read with SDL_PollEvent, which serves every window of the process:
+// window events of other windows are dropped; input events that name no window (pushed ones)
+// or this window are kept. Typed text arrives as UTF-8 and leaves as one Char event per code
+// point, through a small queue of translated events.
+
+#include <SDL.h>
+
+#include <deque>
+#include <string>
+
+#include "runner/platform/Window_System.h"
+#include "runner/platform/sdl/Sdl_Keys.h"
+#include "runner/vm/Console.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DisplayInfo kFallbackDisplay{1024, 768, 60.0f};
+
+// Appends one Char event per code point of p_text (invalid bytes are skipped).
+void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p_text);
+  while (*bytes) {
+    uint32_t lead = *bytes;
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    ++bytes;
+    if (extra < 0) continue;
+    uint32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    bool complete = true;
+    for (int i = 0; i < extra; ++i, ++bytes) {
+      if ((*bytes & 0xC0) != 0x80) {
+        complete = false;
+        break;
+      }
+      code = (code << 6) | (*bytes & 0x3F);
+    }
+    if (!complete) continue;
+    WindowEvent event;
+    event.kind = WindowEventKind::Char;
+    event.character = code;
+    r_queue.push_back(event);
+  }
+}
+
+// SDL's button numbers (1 left, 2 middle, 3 right, 4 and 5 extra) to the runner's.
+int32_t TranslateButton(uint8_t p_button) {
+  switch (p_button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    case SDL_BUTTON_X1:
+      return 4;
+    case SDL_BUTTON_X2:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+class SdlWindow final : public PlatformWindow {
+ public:
+  ~SdlWindow() override { Shutdown(); }
+
+  bool Init(const WindowDesc& p_desc) override {
+    if (!AcquireVideo()) return false;
+    Uint32 flags = 0;
+    if (p_desc.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (p_desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (p_desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (p_desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_caption = p_desc.caption;
+    m_window =
+        SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         p_desc.width > 0 ? p_desc.width : 1, p_desc.height > 0 ? p_desc.height : 1, flags);
+    if (!m_window) {
+      vm::DebugConsole().Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
+      return false;
+    }
+    m_window_id = SDL_GetWindowID(m_window);
+    return true;
+  }
+
+  void Shutdown() override {
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    m_window_id = 0;
+    m_pending.clear();
+    if (m_has_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_has_video = false;
+  }
+
+  DisplayInfo Display() const override {
+    if (!const_cast<SdlWindow*>(this)->AcquireVideo()) return kFallbackDisplay;
+    int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    SDL_DisplayMode mode{};
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return kFallbackDisplay;
+    return DisplayInfo{mode.w, mode.h, float(mode.refresh_rate)};
+  }
+
+  int32_t ClientWidth() const override {
+    int width = 0;
+    if (m_window) SDL_GetWindowSize(m_window, &width, nullptr);
+    return width;
+  }
+  int32_t ClientHeight() const override {
+    int height = 0;
+    if (m_window) SDL_GetWindowSize(m_window, nullptr, &height);
+    return height;
+  }
+
+  void SetCaption(std::string_view p_caption) override {
+    m_caption = p_caption;
+    if (m_window) SDL_SetWindowTitle(m_window, m_caption.c_str());
+  }
+  void SetCursorVisible(bool p_visible) override { SDL_ShowCursor(p_visible ? SDL_ENABLE : SDL_DISABLE); }
+  void BringToFront() override {
+    if (!m_window) return;
+    SDL_ShowWindow(m_window);
+    SDL_RaiseWindow(m_window);
+  }
+
+  bool PollEvent(WindowEvent* out_event) override {
+    while (m_pending.empty()) {
+      if (!m_has_video) return false;
+      SDL_Event event;
+      if (SDL_PollEvent(&event) == 0) return false;
+      Translate(event);
+    }
+    *out_event = m_pending.front();
+    m_pending.pop_front();
+    return true;
+  }
+
+  bool ShowMessageBox(std::string_view p_text) override {
+    std::string text(p_text);
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, m_caption.c_str(), text.c_str(), m_window) == 0;
+  }
+  void* NativeHandle() const override { return m_window; }
+  bool HasFeature(WindowFeature p_feature) const override {
+    switch (p_feature) {
+      case WindowFeature::RealDisplay:
+        return true;
+      case WindowFeature::MessageBox:
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  bool AcquireVideo() {
+    if (!m_has_video) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        vm::DebugConsole().Output("SDL video could not start: %s\n", SDL_GetError());
+        return false;
+      }
+      m_has_video = true;
+    }
+    return true;
+  }
+
+  // Input events of another window are not ours; pushed ones carry no window.
+  bool IsOurs(Uint32 p_window_id) const { return p_window_id == 0 || p_window_id == m_window_id; }
+
+  void Push(WindowEventKind p_kind, int32_t p_x = 0, int32_t p_y = 0) {
+    WindowEvent event;
+    event.kind = p_kind;
+    event.x = p_x;
+    event.y = p_y;
+    m_pending.push_back(event);
+  }
+
+  void TranslateWindowEvent(const SDL_WindowEvent& p_event) {
+    if (p_event.windowID != m_window_id) return;
+    switch (p_event.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Push(WindowEventKind::Resized, p_event.data1, p_event.data2);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Push(WindowEventKind::FocusGained);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        Push(WindowEventKind::FocusLost);
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        Push(WindowEventKind::Close);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TranslateKeyEvent(const SDL_KeyboardEvent& p_event) {
+    if (!IsOurs(p_event.windowID)) return;
+    sdl::TranslatedKey key = sdl::TranslateKey(p_event.keysym.scancode, p_event.keysym.sym);
+    if (key.key == 0) return;
+    WindowEvent event;
+    event.kind = p_event.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
+    event.key = key.key;
+    event.right_hand = key.right_hand;
+    event.repeat = p_event.repeat != 0;
+    event.modifiers = sdl::TranslateModifiers(p_event.keysym.mod);
+    m_pending.push_back(event);
+  }
+
+  void TranslateButtonEvent(const SDL_MouseButtonEvent& p_event) {
+    // Mouse events that SDL makes up from touches would report every touch twice.
+    if (!IsOurs(p_event.windowID) || p_event.which == SDL_TOUCH_MOUSEID) return;
+    WindowEvent event;
+    event.kind = p_event.type == SDL_MOUSEBUTTONDOWN ? WindowEventKind::MouseDown : WindowEventKind::MouseUp;
+    event.button = TranslateButton(p_event.button);
+    event.x = p_event.x;
+    event.y = p_event.y;
+    if (event.button != 0) m_pending.push_back(event);
+  }
+
+  void TranslateWheelEvent(const SDL_MouseWheelEvent& p_event) {
+    if (!IsOurs(p_event.windowID) || p_event.which == SDL_TOUCH_MOUSEID || p_event.y == 0) return;
+    int32_t notches = p_event.direction == SDL_MOUSEWHEEL_FLIPPED ? -p_event.y : p_event.y;
+    WindowEvent event;
+    event.kind = WindowEventKind::Wheel;
+    event.wheel = notches * kWheelNotch;
+    SDL_GetMouseState(&event.x, &event.y);
+    m_pending.push_back(event);
+  }
+
+  void TranslateTouchEvent(const SDL_TouchFingerEvent& p_event) {
+    WindowEvent event;
+    event.kind = p_event.type == SDL_FINGERDOWN ? WindowEventKind::TouchDown
+                 : p_event.type == SDL_FINGERUP ? WindowEventKind::TouchUp
+                                                : WindowEventKind::TouchMove;
+    event.pointer = p_event.fingerId;
+    // Finger positions are fractions of the window.
+    event.x = int32_t(p_event.x * float(ClientWidth()));
+    event.y = int32_t(p_event.y * float(ClientHeight()));
+    m_pending.push_back(event);
+  }
+
+  void Translate(const SDL_Event& p_event) {
+    switch (p_event.type) {
+      case SDL_QUIT:
+        Push(WindowEventKind::Close);
+        break;
+      case SDL_WINDOWEVENT:
+        TranslateWindowEvent(p_event.window);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        TranslateKeyEvent(p_event.key);
+        break;
+      case SDL_TEXTINPUT:
+        if (IsOurs(p_event.text.windowID)) QueueText(p_event.text.text, m_pending);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        TranslateButtonEvent(p_event.button);
+        break;
+      case SDL_MOUSEMOTION:
+        if (IsOurs(p_event.motion.windowID) && p_event.motion.which != SDL_TOUCH_MOUSEID)
+          Push(WindowEventKind::MouseMove, p_event.motion.x, p_event.motion.y);
+        break;
+      case SDL_MOUSEWHEEL:
+        TranslateWheelEvent(p_event.wheel);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        TranslateTouchEvent(p_event.tfinger);
+        break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        Push(WindowEventKind::DeviceChange);
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* m_window = nullptr;
+  Uint32 m_window_id = 0;
+  bool m_has_video = false;
+  std::string m_caption;
+  std::deque<WindowEvent> m_pending;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> CreateSdlWindow() {
+  return std::make_unique<SdlWindow>();
+}
+
+}  // namespace platform

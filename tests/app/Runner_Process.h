@@ -1,0 +1,50 @@
+#pragma once
+// Runs the real runner executable (RUNNER_PATH, from the build) as a child process with an
+// argument vector, its standard output and error captured in a file, and waits for it.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace app::testing_support {
+
+struct RunnerRun {
+  int exit_code = -1;  // -1: did not exit normally
+  std::string output;
+};
+
+inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file) {
+  std::vector<std::string> arguments{RUNNER_PATH};
+  arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, p_output_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  RunnerRun run;
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, RUNNER_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  std::ifstream file(p_output_file);
+  std::stringstream text;
+  text << file.rdbuf();
+  run.output = text.str();
+  return run;
+}
+
+}  // namespace app::testing_support

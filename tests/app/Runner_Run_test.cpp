@@ -1,0 +1,131 @@
+// The real runner on wad-built files: a missing file, a file whose container size is wrong, and
+// a valid one-room game run headless for a number of frames on the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/Runner_Process.h"
+#include "tools/sample/Sample_Game.h"
+#include "tools/wad/Wad_File.h"
+
+namespace app {
+namespace {
+
+using testing_support::RunRunner;
+
+class RunnerRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "runner_run_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+
+  std::string WriteGame(std::vector<uint8_t> p_bytes) {
+    std::string path = m_folder + "/data.win";
+    EXPECT_TRUE(wad::WriteFileBytes(path, p_bytes));
+    return path;
+  }
+  std::string SampleGame() {
+    wad::WadFile file = sample::BuildSampleGame();
+    EXPECT_TRUE(file.Ok()) << file.error;
+    return WriteGame(file.bytes);
+  }
+  testing_support::RunnerRun Run(const std::vector<std::string>& p_arguments) {
+    return RunRunner(p_arguments, m_folder + "/output.txt");
+  }
+
+  std::string m_folder;
+};
+
+// Each text appears in the output after the one before it.
+void ExpectInOrder(const std::string& p_output, const std::vector<std::string>& p_texts) {
+  size_t at = 0;
+  for (const std::string& text : p_texts) {
+    size_t found = p_output.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << text << "\" missing after offset " << at << " in:\n"
+                                        << p_output;
+    at = found + text.size();
+  }
+}
+
+size_t CountOf(const std::string& p_text, const std::string& p_needle) {
+  size_t count = 0;
+  for (size_t at = p_text.find(p_needle); at != std::string::npos; at = p_text.find(p_needle, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(RunnerRunTest, MissingGameFile_ReportsItAndExitsWithOne) {
+  std::string missing = m_folder + "/missing.win";
+  testing_support::RunnerRun run = Run({"-game", missing});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("Unable to find game!!: " + missing), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Create Window"), std::string::npos) << "no window for a game that is not there";
+}
+
+TEST_F(RunnerRunTest, WrongContainerSize_ReportsBothSizesAndExitsWithOne) {
+  wad::WadFile file = sample::BuildSampleGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  std::vector<uint8_t> bytes = file.bytes;
+  const uint32_t wrong = uint32_t(bytes.size()) + 4;
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = uint8_t(wrong >> (8 * i));
+  std::string path = WriteGame(bytes);
+  testing_support::RunnerRun run = Run({"-game", path, "-headless"});
+  EXPECT_EQ(run.exit_code, 1);
+  std::string expected = "Error attempting to load wad file with unexpected size " +
+                         std::to_string(bytes.size()) + " szFORM " + std::to_string(wrong);
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos);
+}
+
+TEST_F(RunnerRunTest, ValidGame_LogsTheStagesRunsTheFramesOnTheVirtualClockAndExitsWithZero) {
+  std::string path = SampleGame();
+  // Headless, and with the SDL window (SDL's dummy video driver in this test's environment).
+  for (bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "SDL window");
+    std::vector<std::string> arguments{
+        "-game", path, "-frames", "5", "-virtualclock", "-debugoutput", m_folder + "/debug.txt"};
+    if (headless) arguments.push_back("-headless");
+    testing_support::RunnerRun run = Run(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ExpectInOrder(run.output, {"Create Error Form", "Get Resolution", "Create Window", "Init Graphics",
+                               "IO Init", "Process Messages", "Splash!", "Start Frame", "VM Init",
+                               "Do The Work", "Process Chunk: ROOM", "Variable_Global_Init()",
+                               "PrepareGame()", "Run_Start", "About to startroom", "Entering main loop."});
+    // 60 frames per second: five whole periods of 16,666 microseconds, exactly.
+    EXPECT_NE(run.output.find("Frame limit reached after 5 frames; the clock reads 83330 us"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+TEST_F(RunnerRunTest, HeadlessWithoutFrames_StartsTheGameButRunsNoFrame) {
+  std::string path = SampleGame();
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-virtualclock"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Entering main loop."), std::string::npos);
+  EXPECT_EQ(run.output.find("Frame limit reached"), std::string::npos);
+}
+
+TEST_F(RunnerRunTest, ExitOption_RunsASecondCycleOnTheNamedGame) {
+  std::string path = SampleGame();
+  testing_support::RunnerRun run =
+      Run({"-game", path, "-headless", "-frames", "2", "-virtualclock", "-exit", path});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  ExpectInOrder(run.output,
+                {"Entering main loop.", "Frame limit reached after 2 frames", "RunnerLoadGame() - " + path,
+                 "Entering main loop.", "Frame limit reached after 2 frames"});
+  EXPECT_EQ(CountOf(run.output, "Entering main loop."), 2u) << "one cycle more, not two";
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,182 @@
+// SDL events, pushed into SDL's queue under the dummy video driver, reach the input state and
+// the window record through the SDL window backend and the host's window procedure.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "runner/host/Host_State.h"
+#include "runner/host/Window_Main.h"
+#include "runner/input/Input_Main.h"
+#include "runner/platform/Window_System.h"
+#include "runner/script/Runtime_Thread.h"
+
+namespace app {
+namespace {
+
+class SdlEventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::SetMainThread();
+    input::ClearIOState();
+    host::GetWindowState() = host::WindowState{};
+    host::GetHostState() = host::HostState{};
+    host::GetHostState().running = true;
+    ASSERT_TRUE(host::CreateMainWindow(platform::CreatePlatformWindow("sdl"), 320, 240));
+    host::ProcessMessages();  // what the platform reported about the new window itself
+    input::ClearIOState();
+    m_window_id = SDL_GetWindowID(static_cast<SDL_Window*>(host::MainWindow()->NativeHandle()));
+  }
+  void TearDown() override { host::DestroyMainWindow(); }
+
+  // Pushes p_event, pumps the messages and makes the reports the frame's state.
+  static void Deliver(SDL_Event p_event) {
+    ASSERT_EQ(SDL_PushEvent(&p_event), 1) << SDL_GetError();
+    host::ProcessMessages();
+    input::InputUpdate();
+  }
+  static void Key(Uint32 p_type, SDL_Scancode p_scancode, SDL_Keycode p_keycode, Uint16 p_mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = p_type;
+    event.key.state = p_type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = p_scancode;
+    event.key.keysym.sym = p_keycode;
+    event.key.keysym.mod = p_mod;
+    Deliver(event);
+  }
+  void Window(SDL_WindowEventID p_id, int p_data1 = 0, int p_data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = m_window_id;
+    event.window.event = p_id;
+    event.window.data1 = p_data1;
+    event.window.data2 = p_data2;
+    Deliver(event);
+  }
+
+  Uint32 m_window_id = 0;
+};
+
+struct KeyRow {
+  const char* name;
+  SDL_Scancode scancode;
+  SDL_Keycode keycode;
+  int32_t key;        // the runner's code reported
+  int32_t sided_key;  // the left or right code reported after it, 0 for none
+};
+
+TEST_F(SdlEventsTest, KeysReachTheInputStateAsVirtualKeyCodes) {
+  const KeyRow rows[] = {
+      {"letter by layout", SDL_SCANCODE_Q, SDLK_a, 'A', 0},
+      {"digit", SDL_SCANCODE_7, SDLK_7, '7', 0},
+      {"function key", SDL_SCANCODE_F1, SDLK_F1, 112, 0},
+      {"arrow", SDL_SCANCODE_LEFT, SDLK_LEFT, 37, 0},
+      {"keypad digit", SDL_SCANCODE_KP_5, SDLK_KP_5, 101, 0},
+      {"right ctrl", SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17, 0xA3},
+      {"left alt", SDL_SCANCODE_LALT, SDLK_LALT, 18, 0xA4},
+  };
+  for (const KeyRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Key(SDL_KEYDOWN, row.scancode, row.keycode);
+    EXPECT_TRUE(input::KeyPressed(row.key));
+    EXPECT_TRUE(input::KeyHeld(row.key));
+    EXPECT_EQ(input::GetKeyboardLastKey(), row.sided_key ? row.sided_key : row.key);
+    if (row.sided_key) {
+      EXPECT_TRUE(input::KeyHeld(row.sided_key));
+    }
+    Key(SDL_KEYUP, row.scancode, row.keycode);
+    EXPECT_FALSE(input::KeyHeld(row.key));
+    EXPECT_TRUE(input::KeyReleased(row.key));
+    if (row.sided_key) {
+      EXPECT_FALSE(input::KeyHeld(row.sided_key));
+    }
+  }
+}
+
+TEST_F(SdlEventsTest, ModifiersAndTypedTextArrive) {
+  Key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT | KMOD_LCTRL);
+  EXPECT_EQ(input::GetKeyboardModifiers(), platform::kModifierShift | platform::kModifierCtrl);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "h\xC3\xA9");
+  Deliver(text);
+  EXPECT_EQ(input::GetKeyboardString(), "h\xC3\xA9");
+  EXPECT_EQ(input::GetKeyboardLastChar(), 0xE9u);
+}
+
+TEST_F(SdlEventsTest, MouseButtonsAndWheelArrive) {
+  SDL_Event button{};
+  button.type = SDL_MOUSEBUTTONDOWN;
+  button.button.button = SDL_BUTTON_RIGHT;
+  button.button.state = SDL_PRESSED;
+  button.button.x = 10;
+  button.button.y = 20;
+  Deliver(button);
+  EXPECT_TRUE(input::MouseButtonHeld(0, 2));
+  EXPECT_TRUE(input::MouseButtonPressed(0, 2));
+  EXPECT_EQ(input::MouseX(0), 10);
+  EXPECT_EQ(input::MouseY(0), 20);
+  EXPECT_EQ(host::GetWindowState().capture_count, 1);
+  button.type = SDL_MOUSEBUTTONUP;
+  button.button.button = SDL_BUTTON_RIGHT;
+  button.button.state = SDL_RELEASED;
+  Deliver(button);
+  EXPECT_FALSE(input::MouseButtonHeld(0, 2));
+  EXPECT_EQ(host::GetWindowState().capture_count, 0);
+
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;
+  Deliver(wheel);
+  EXPECT_TRUE(input::MouseWheelDown());
+  EXPECT_FALSE(input::MouseWheelUp());
+  EXPECT_EQ(host::GetWindowState().wheel_steps, -2);
+  wheel.wheel.y = 1;
+  Deliver(wheel);
+  EXPECT_TRUE(input::MouseWheelUp());
+  EXPECT_EQ(host::GetWindowState().wheel_steps, 1);
+}
+
+TEST_F(SdlEventsTest, FocusAndResizeChangeTheWindowRecord) {
+  Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_FALSE(host::GetWindowState().record.focus);
+  EXPECT_FALSE(input::KeyHeld(32)) << "held keys are let go when the focus goes";
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_TRUE(host::GetWindowState().record.focus);
+
+  Window(SDL_WINDOWEVENT_SIZE_CHANGED, 400, 300);
+  const host::WindowState& window = host::GetWindowState();
+  EXPECT_TRUE(window.resize_pending);
+  EXPECT_EQ(window.new_width, 400);
+  EXPECT_EQ(window.new_height, 300);
+  EXPECT_EQ(window.reset_countdown, host::kDeviceResetFrames);
+}
+
+TEST_F(SdlEventsTest, WindowCloseEndsTheRun) {
+  Window(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_FALSE(host::GetHostState().running);
+  EXPECT_TRUE(host::GetHostState().quit_received);
+}
+
+TEST_F(SdlEventsTest, QuitEndsTheRun) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Deliver(quit);
+  EXPECT_FALSE(host::GetHostState().running);
+  EXPECT_TRUE(host::GetHostState().quit_received);
+}
+
+TEST_F(SdlEventsTest, WindowEventsOfAnotherWindowAreDropped) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = m_window_id + 1;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Deliver(event);
+  EXPECT_TRUE(host::GetWindowState().record.focus);
+}
+
+}  // namespace
+}  // namespace app

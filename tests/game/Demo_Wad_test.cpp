@@ -1,0 +1,153 @@
+// The demo game's data file: written by the real demo_wad, listed by wadtool, read by the game
+// loader with the world's readers, its objects' events bound to the compiled game and run.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/Name_Table.h"
+#include "game/assets/Asset_Manifest.h"
+#include "game/assets/Asset_Names.h"
+#include "game/tsl/Tsl.h"
+#include "runner/script/Code_Main.h"
+#include "runner/script/Instance_Directory.h"
+#include "runner/world/Event_Class.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Iterator.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
+#include "runner/world/World_Chunks.h"
+#include "tests/game/Game_Tools.h"
+#include "tests/host/Game_Load_Fixture.h"
+#include "tests/host/Log_Capture.h"
+
+namespace game {
+namespace {
+
+using testing_support::RunProcess;
+using tsl::Value;
+
+class DemoData : public host::testing_support::GameLoadTest {
+ protected:
+  void SetUp() override {
+    GameLoadTest::SetUp();
+    m_path = m_folder + "/data.win";
+    testing_support::ProcessResult written = RunProcess({DEMO_WAD_PATH, m_path});
+    ASSERT_EQ(written.exit_code, 0) << written.output;
+    world::RegisterWorldChunkReaders();
+    host::GetGameLoadServices().fill_link_record = FillLinkRecord;
+  }
+  void TearDown() override {
+    world::SetCurrentRoom(nullptr);
+    world::DeleteAllInstances();
+    world::ForgetInstancePrototype();
+    world::PendingObjectChanges().count = 0;
+    world::ActivationChanges().count = 0;
+    script::SetInstanceDirectory(nullptr);
+    world::RoomModuleFree();
+    world::ObjectTableFree();
+    GameLoadTest::TearDown();
+  }
+
+  void Load() {
+    host::testing_support::LogCapture log;
+    ASSERT_TRUE(LoadGame(m_path)) << log.Captured();
+  }
+
+  // A new instance of p_object in the test's room, as a room start makes it.
+  world::CInstance* Spawn(int32_t p_object) {
+    auto* instance = new world::CInstance(0, 0, m_next_id++, p_object, true);
+    instance->flags |= world::kInstanceCreateStarted;
+    m_room.AddInstance(instance);
+    script::AddGCRoot(instance->m_generation, instance);
+    return instance;
+  }
+
+  std::string m_path;
+  world::CRoom m_room;
+  int32_t m_next_id = 200001;
+};
+
+TEST_F(DemoData, WadtoolListsItsChunks) {
+  testing_support::ProcessResult listed = RunProcess({WADTOOL_PATH, "list", m_path});
+  ASSERT_EQ(listed.exit_code, 0) << listed.output;
+  std::vector<std::string> tags;
+  std::istringstream lines(listed.output);
+  for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
+  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "STRG"}));
+}
+
+TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
+  Load();
+  std::span<const assets::ObjectAsset> objects = assets::Objects();
+  ASSERT_EQ(world::ObjectCount(), int32_t(objects.size()) + 1) << "the objects and the internal one";
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const world::CObjectDef* object = world::FindObjectByIndex(int32_t(i));
+    ASSERT_NE(object, nullptr) << objects[i].name;
+    EXPECT_STREQ(object->name, objects[i].name);
+    EXPECT_EQ(object->parent ? object->parent->index : -1, objects[i].parent) << objects[i].name;
+  }
+  std::span<const assets::Asset> rooms = assets::Rooms();
+  ASSERT_EQ(world::RoomCount(), int32_t(rooms.size()));
+  for (size_t i = 0; i < rooms.size(); ++i) EXPECT_STREQ(world::RoomGetName(int32_t(i)), rooms[i].name);
+
+  int32_t bound = 0;
+  for (const CodeEntry& entry : CodeTable()) {
+    if (entry.kind != CodeKind::ObjectEvent) continue;
+    world::CObjectDef* object = world::FindObjectByIndex(world::ObjectFindByName(entry.owner));
+    ASSERT_NE(object, nullptr) << entry.name;
+    world::CEvent* event = object->FindEvent(entry.event_type, entry.event_subtype);
+    ASSERT_NE(event, nullptr) << entry.name;
+    ASSERT_NE(event->Code(), nullptr) << entry.name;
+    EXPECT_STREQ(event->Code()->m_name, entry.name);
+    ASSERT_NE(event->Code()->m_compiled, nullptr) << entry.name;
+    EXPECT_EQ(event->Code()->m_compiled->event_function, entry.event_function) << entry.name;
+    ++bound;
+  }
+  EXPECT_GE(bound, 2) << "at least the controller's and the input manager's Create";
+
+  // The game starts in the room that holds the controller and then the input manager.
+  EXPECT_EQ(world::RoomOrderFirst(), assets::StartRoom());
+  const world::CRoom* start = world::RoomGet(assets::StartRoom());
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(start->instance_table, nullptr);
+  std::vector<int32_t> placed;
+  for (const world::RoomInstanceRecord& record : *start->instance_table)
+    placed.push_back(record.object_index);
+  EXPECT_EQ(placed, (std::vector<int32_t>{assets::o_control, assets::o_input}));
+}
+
+tsl::Variable v_game_initialized{"game_initialized"};
+tsl::Variable v_delay_browser_view_first_update{"delay_browser_view_first_update"};
+tsl::Variable v_gamepad_deadzone{"gamepad_deadzone"};
+tsl::Variable v_mouse_selecting{"mouse_selecting"};
+tsl::Variable v_jr_right_pressed{"jr_right_pressed"};
+tsl::Variable v_keyboard_and_mouse_map{"keyboard_and_mouse_map"};
+
+TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
+  Load();
+  world::SetCurrentRoom(&m_room);
+  world::InstallWorldServices();
+  world::CInstance* control = Spawn(assets::o_control);
+  world::CInstance* input = Spawn(assets::o_input);
+  tsl::Global()[v_game_initialized] = true;
+
+  ASSERT_TRUE(world::PerformEventSafe(control, control, world::kEventCreate, 0));
+  EXPECT_TRUE(script::IsKind(Value(tsl::Global()[v_game_initialized]), script::ValueKind::Bool));
+  EXPECT_FALSE(bool(Value(tsl::Global()[v_game_initialized])));
+  EXPECT_EQ(Value(tsl::Self(control)[v_delay_browser_view_first_update]).Real(), 180.0);
+
+  ASSERT_TRUE(world::PerformEventSafe(input, input, world::kEventCreate, 0));
+  EXPECT_EQ(Value(tsl::Self(input)[v_gamepad_deadzone]).Real(), 0.25);
+  EXPECT_TRUE(bool(Value(tsl::Self(input)[v_mouse_selecting])));
+  EXPECT_FALSE(bool(Value(tsl::Self(input)[v_jr_right_pressed])));
+  EXPECT_NE(Value(tsl::Self(input)[v_keyboard_and_mouse_map]).Object(), nullptr);
+  EXPECT_EQ(world::EventNestingDepth(), 0);
+}
+
+}  // namespace
+}  // namespace game

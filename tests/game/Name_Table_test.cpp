@@ -1,0 +1,193 @@
+// The name table generated from the game's sources, the link record built from it, and the
+// generator run on sources written here.
+
+#include "game/Name_Table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/tsl/Tsl.h"
+#include "runner/world/Event_Dispatch.h"
+#include "tests/game/Game_Tools.h"
+
+void tsl_Object_o_control_Create_0(script::VVObjectBase* self, script::VVObjectBase* other);
+void tsl_Object_o_input_Create_0(script::VVObjectBase* self, script::VVObjectBase* other);
+
+namespace game {
+namespace {
+
+using testing_support::OneSpaced;
+using testing_support::RunProcess;
+using testing_support::TempFolder;
+
+std::vector<script::LinkName*> Names(script::LinkName** p_table) {
+  std::vector<script::LinkName*> names;
+  for (; p_table && *p_table; ++p_table) names.push_back(*p_table);
+  return names;
+}
+
+bool Declares(script::LinkName** p_table, const std::string& p_name) {
+  for (script::LinkName* name : Names(p_table))
+    if (p_name == name->name) return true;
+  return false;
+}
+
+TEST(NameTable, HoldsTheObjectsEventsWithTheirNamesKindsAndEntryPoints) {
+  struct Expected {
+    const char* name;
+    const char* object;
+    script::CompiledEventFunction function;
+  };
+  for (const Expected& expected :
+       {Expected{"tsl_Object_o_control_Create_0", "o_control", tsl_Object_o_control_Create_0},
+        Expected{"tsl_Object_o_input_Create_0", "o_input", tsl_Object_o_input_Create_0}}) {
+    int32_t index = CodeIndexOf(expected.name);
+    ASSERT_GE(index, 0) << expected.name;
+    const CodeEntry& entry = CodeTable()[size_t(index)];
+    EXPECT_STREQ(entry.name, expected.name);
+    EXPECT_EQ(entry.kind, CodeKind::ObjectEvent) << expected.name;
+    EXPECT_STREQ(entry.owner, expected.object);
+    EXPECT_EQ(entry.event_type, world::kEventCreate) << expected.name;
+    EXPECT_EQ(entry.event_subtype, 0) << expected.name;
+    EXPECT_EQ(entry.event_function, expected.function) << expected.name;
+    EXPECT_EQ(entry.function, nullptr) << expected.name;
+  }
+  EXPECT_EQ(CodeIndexOf("tsl_Object_o_control_Create"), -1);
+  EXPECT_EQ(CodeIndexOf("tsl_Object_o_control_Create_00"), -1);
+}
+
+TEST(NameTable, IsInByteOrderOfNamesWithEachNameOnce) {
+  std::span<const CodeEntry> entries = CodeTable();
+  for (size_t i = 1; i < entries.size(); ++i)
+    EXPECT_LT(std::string(entries[i - 1].name), std::string(entries[i].name)) << "at code index " << i;
+}
+
+TEST(NameTable, FillsTheLinkRecordInCodeIndexOrderWithTheFacadesTables) {
+  script::CompiledCodeLinkRecord record{};
+  record.global_slot_count = 7;
+  FillLinkRecord(&record);
+  std::span<const CodeEntry> entries = CodeTable();
+  ASSERT_EQ(record.code_count, int32_t(entries.size()));
+  ASSERT_NE(record.call_sites, nullptr);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const script::CallSite& site = record.call_sites[i];
+    EXPECT_STREQ(site.name, entries[i].name) << "code index " << i;
+    EXPECT_EQ(site.function, entries[i].function) << site.name;
+    EXPECT_EQ(site.event_function, entries[i].event_function) << site.name;
+    // Scripts are called by number through their target, which the link fills.
+    if (entries[i].kind == CodeKind::Script) {
+      ASSERT_NE(site.target, nullptr) << site.name;
+      EXPECT_STREQ(site.target->name, entries[i].owner);
+      EXPECT_EQ(site.target->index, -1);
+    } else {
+      EXPECT_EQ(site.target, nullptr) << site.name;
+    }
+  }
+  EXPECT_EQ(record.global_slot_count, 0) << "variables are bound by name";
+  EXPECT_EQ(Names(record.variable_table), Names(tsl::VariableTable()));
+  EXPECT_EQ(Names(record.function_table), Names(tsl::FunctionTable()));
+  for (const char* used : {"game_initialized", "delay_browser_view_first_update", "keyboard_and_mouse_map",
+                           "was_dir_move_presssing", "jr_right_pressed"})
+    EXPECT_TRUE(Declares(record.variable_table, used)) << used;
+}
+
+// --- The generator ---------------------------------------------------------------------------------
+
+struct Generated {
+  int exit_code;
+  std::string output;  // the generator's messages, each run of white space made one space
+  std::string table;   // the generated source
+};
+
+Generated Generate(const TempFolder& p_folder, const std::vector<std::string>& p_sources) {
+  std::string list;
+  for (size_t i = 0; i < p_sources.size(); ++i)
+    list += p_folder.Write("unit_" + std::to_string(i) + ".cpp", p_sources[i]) + "\n";
+  std::string list_file = p_folder.Write("sources.txt", list);
+  testing_support::ProcessResult run =
+      RunProcess({CMAKE_COMMAND_PATH, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
+                  "-P", NAME_TABLE_GENERATOR});
+  return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp")};
+}
+
+constexpr const char* kEvent = "(script::VVObjectBase* self, script::VVObjectBase* other) {\n}\n";
+constexpr const char* kScript =
+    "(VVObjectBase* self, VVObjectBase* other, RValue& result, int argc,\n"
+    "    RValue** args) {\n  return result;\n}\n";
+
+TEST(NameTableGenerator, FindsEveryKindOfDefinitionAndSortsThem) {
+  TempFolder folder;
+  std::string first = std::string("// void tsl_Object_o_commented_Create_0") + kEvent +
+                      "RValue& tsl_Script_declared(VVObjectBase*, VVObjectBase*, RValue&, int, RValue**);\n" +
+                      "void tsl_Object_o_a_Draw_64(VVObjectBase* self,\n    VVObjectBase* other) {\n}\n" +
+                      "void tsl_Object_o_a_Create_0" + kEvent +
+                      "// tsl-name: tsl_Script_anon@120@tsl_Object_o_a_Create_0\n" +
+                      "RValue& tsl_Script_anon_120_o_a_Create_0" + kScript;
+  std::string second = std::string("script::RValue& tsl_GlobalScript_scr_b") + kScript +
+                       "void tsl_RoomCC_rm_b" + kEvent + "void tsl_Object_par_b_02_PreCreate_0" + kEvent +
+                       "void tsl_Object_o_a_Step_2" + kEvent + "tsl::RValue& tsl_Script_scr_b_helper" +
+                       kScript;
+  Generated generated = Generate(folder, {first, second});
+  ASSERT_EQ(generated.exit_code, 0) << generated.output;
+  const std::vector<std::string> rows = {
+      R"({"tsl_GlobalScript_scr_b", CodeKind::GlobalScript, "scr_b", -1, -1, tsl_GlobalScript_scr_b, nullptr})",
+      R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
+      R"({"tsl_Object_o_a_Draw_64", CodeKind::ObjectEvent, "o_a", 8, 64, nullptr, tsl_Object_o_a_Draw_64})",
+      R"({"tsl_Object_o_a_Step_2", CodeKind::ObjectEvent, "o_a", 3, 2, nullptr, tsl_Object_o_a_Step_2})",
+      R"({"tsl_Object_par_b_02_PreCreate_0", CodeKind::ObjectEvent, "par_b_02", 14, 0, nullptr, tsl_Object_par_b_02_PreCreate_0})",
+      R"({"tsl_RoomCC_rm_b", CodeKind::RoomCreation, "rm_b", -1, -1, nullptr, tsl_RoomCC_rm_b})",
+      R"({"tsl_Script_anon@120@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@120@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_120_o_a_Create_0, nullptr})",
+      R"({"tsl_Script_scr_b_helper", CodeKind::Script, "scr_b_helper", -1, -1, tsl_Script_scr_b_helper, nullptr})",
+  };
+  size_t at = 0;
+  for (const std::string& row : rows) {
+    size_t found = generated.table.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row << "\nin order in\n" << generated.table;
+    at = found + row.size();
+  }
+  EXPECT_NE(generated.table.find("std::array<CodeEntry, 8>"), std::string::npos);
+  EXPECT_NE(generated.table.find("void tsl_RoomCC_rm_b(script::VVObjectBase*, script::VVObjectBase*);"),
+            std::string::npos);
+  for (const char* left_out : {"o_commented", "tsl_Script_declared"})
+    EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
+}
+
+TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> sources;
+    const char* message;
+  };
+  const std::string ok = std::string("void tsl_Object_o_a_Create_0") + kEvent;
+  const std::vector<Case> cases = {
+      {"unknown event", {std::string("void tsl_Object_o_a_Jump_0") + kEvent}, "names the event 'Jump'"},
+      {"unknown kind", {std::string("void tsl_Timeline_t_a_0") + kEvent}, "is not an object event, script"},
+      {"event returning a value",
+       {std::string("RValue& tsl_Object_o_a_Create_0") + kScript},
+       "its kind returns void"},
+      {"script returning nothing", {std::string("void tsl_Script_s") + kEvent}, "its kind returns RValue&"},
+      {"name given twice", {ok, ok}, "is defined twice"},
+      {"name of another kind",
+       {std::string("// tsl-name: tsl_Object_o_b_Create_0\nRValue& tsl_Script_s") + kScript},
+       "a name of another kind"},
+      {"name comment away from its definition",
+       {std::string("// tsl-name: tsl_Script_anon@1@x\n\nRValue& tsl_Script_anon_1_x") + kScript},
+       "does not stand on the line right above a definition"},
+      {"character a name cannot hold",
+       {std::string("// tsl-name: tsl_Script_a-b\nRValue& tsl_Script_a_b") + kScript},
+       "holds a character"},
+  };
+  for (const Case& test : cases) {
+    TempFolder folder;
+    Generated generated = Generate(folder, test.sources);
+    EXPECT_NE(generated.exit_code, 0) << test.what;
+    EXPECT_NE(generated.output.find(test.message), std::string::npos) << test.what << ":\n"
+                                                                      << generated.output;
+    EXPECT_EQ(generated.table, "") << test.what << ": nothing is written";
+  }
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,182 @@
+// The main window: its size on a first start, and the window procedure's rules, driven through
+// the headless window's event queue.
+
+#include "runner/host/Window_Main.h"
+
+#include <gtest/gtest.h>
+
+#include "runner/host/Game_Header.h"
+#include "runner/host/Host_State.h"
+#include "runner/input/Input_Main.h"
+#include "runner/script/Runtime_Thread.h"
+
+namespace host {
+namespace {
+
+using platform::WindowEvent;
+using platform::WindowEventKind;
+
+TEST(WindowGeometry, FitsTheScreenKeepingTheAspectWhenAsked) {
+  struct Row {
+    const char* name;
+    WindowGeometryInput input;
+    int32_t width;
+    int32_t height;
+  };
+  const Row rows[] = {
+      {"fits", {1280, 720, 0, 1920, 1080}, 1280, 720},
+      {"too big, keep aspect", {3840, 2160, kWindowKeepAspect, 1920, 1080}, 1920 * 1049 / 1080, 1049},
+      {"too big, stretch", {3840, 2160, 0, 1920, 1080}, 1920, 1049},
+      {"borderless has no caption",
+       {3840, 2160, kWindowKeepAspect | kWindowBorderless, 1920, 1080},
+       1920,
+       1080},
+      {"too tall only", {800, 1200, kWindowKeepAspect, 1920, 1080}, 800 * 1049 / 1200, 1049},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WindowGeometry geometry = ComputeWindowGeometry(row.input);
+    EXPECT_EQ(geometry.width, row.width);
+    EXPECT_EQ(geometry.height, row.height);
+  }
+  WindowGeometry styled = ComputeWindowGeometry(
+      {640, 480, kWindowStartFullScreen | kWindowResizable | kWindowBorderless, 1920, 1080});
+  EXPECT_TRUE(styled.fullscreen);
+  EXPECT_TRUE(styled.resizable);
+  EXPECT_TRUE(styled.borderless);
+}
+
+class WindowProcedureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::SetMainThread();
+    input::ClearIOState();
+    GetHostState() = HostState{};
+    GetHostState().running = true;
+    ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 640, 480));
+    GetWindowState() = WindowState{};
+  }
+  void TearDown() override {
+    DestroyMainWindow();
+    GetWindowState() = WindowState{};
+    GetHostState() = HostState{};
+  }
+
+  static void Post(WindowEventKind p_kind, int32_t p_key = 0, bool p_right = false,
+                   uint32_t p_modifiers = 0) {
+    WindowEvent event;
+    event.kind = p_kind;
+    event.key = p_key;
+    event.right_hand = p_right;
+    event.modifiers = p_modifiers;
+    MainWindow()->PostEvent(event);
+  }
+  static void PostAt(WindowEventKind p_kind, int32_t p_x, int32_t p_y, int64_t p_pointer = 0) {
+    WindowEvent event;
+    event.kind = p_kind;
+    event.x = p_x;
+    event.y = p_y;
+    event.pointer = p_pointer;
+    MainWindow()->PostEvent(event);
+  }
+  static void Pump() {
+    ProcessMessages();
+    input::InputUpdate();
+  }
+};
+
+TEST_F(WindowProcedureTest, CtrlAndAlt_ReportTheGenericKeyThenTheSidedOne) {
+  Post(WindowEventKind::KeyDown, platform::kKeyControl, true);
+  Post(WindowEventKind::KeyDown, platform::kKeyAlt, false);
+  Pump();
+  EXPECT_TRUE(input::KeyHeld(17));
+  EXPECT_TRUE(input::KeyHeld(0xA3));
+  EXPECT_TRUE(input::KeyHeld(18));
+  EXPECT_TRUE(input::KeyHeld(0xA4));
+  EXPECT_EQ(input::GetKeyboardLastKey(), 0xA4);
+  Post(WindowEventKind::KeyUp, platform::kKeyControl, true);
+  Pump();
+  EXPECT_FALSE(input::KeyHeld(17));
+  EXPECT_FALSE(input::KeyHeld(0xA3));
+}
+
+TEST_F(WindowProcedureTest, ImeKeys_AreDroppedOnKeyDownButReportedOnKeyUp) {
+  Post(WindowEventKind::KeyDown, kKeyImeProcess);
+  Pump();
+  EXPECT_FALSE(input::KeyPressed(kKeyImeProcess));
+  Post(WindowEventKind::KeyUp, kKeyImeProcess);
+  Pump();
+  EXPECT_TRUE(input::KeyReleased(kKeyImeProcess));
+}
+
+TEST_F(WindowProcedureTest, AltF4_ClosesAndTheQuitStopsThePump) {
+  Post(WindowEventKind::KeyDown, platform::kKeyF4, false, platform::kModifierAlt);
+  Post(WindowEventKind::KeyDown, 'A');
+  Pump();
+  EXPECT_FALSE(GetHostState().running);
+  EXPECT_TRUE(GetHostState().quit_received);
+  EXPECT_FALSE(input::KeyHeld(0x73)) << "Alt+F4 is a close, not a key";
+  EXPECT_FALSE(input::KeyHeld('A')) << "events after the quit wait for the next pump";
+  Pump();
+  EXPECT_TRUE(input::KeyHeld('A'));
+}
+
+TEST_F(WindowProcedureTest, Resize_StartsTheResetCountdownOnceAndIgnoresResizesWhileItRuns) {
+  PostAt(WindowEventKind::Resized, 800, 600);
+  Pump();
+  WindowState& window = GetWindowState();
+  EXPECT_TRUE(window.resize_pending);
+  EXPECT_EQ(window.reset_countdown, kDeviceResetFrames);
+  EXPECT_EQ(window.new_width, 800);
+  PostAt(WindowEventKind::Resized, 1024, 768);
+  Pump();
+  EXPECT_EQ(window.new_width, 800) << "a reset already counts down";
+  EXPECT_EQ(window.record.client_width, 1024);
+
+  window.reset_countdown = 0;
+  PostAt(WindowEventKind::Resized, 0, 768);
+  Pump();
+  EXPECT_EQ(window.new_width, -1);
+  EXPECT_EQ(window.new_height, -1);
+}
+
+TEST_F(WindowProcedureTest, TypedCharacters_BuildTheKeyboardStringAndBackspaceRemovesWholeCharacters) {
+  for (uint32_t character : {uint32_t('h'), 0xE9u, 0x1F600u, 8u}) {
+    WindowEvent event;
+    event.kind = WindowEventKind::Char;
+    event.character = character;
+    MainWindow()->PostEvent(event);
+  }
+  Pump();
+  EXPECT_EQ(input::GetKeyboardString(), "h\xC3\xA9");
+  EXPECT_EQ(input::GetKeyboardLastChar(), 8u);
+}
+
+TEST_F(WindowProcedureTest, Touches_AreTrackedInTheTableAndTheFirstTenReachTheInputDevices) {
+  for (int64_t pointer = 0; pointer < 11; ++pointer)
+    PostAt(WindowEventKind::TouchDown, 5, int32_t(pointer), 70 + pointer);
+  Pump();
+  const WindowState& window = GetWindowState();
+  EXPECT_EQ(window.touches[10].id, 80) << "the eleventh touch is tracked";
+  EXPECT_EQ(window.touches[10].state, kTouchPressed);
+  EXPECT_TRUE(input::MouseButtonHeld(9, 1));
+  EXPECT_EQ(input::MouseY(9), 9);
+
+  PostAt(WindowEventKind::TouchMove, 40, 41, 79);
+  PostAt(WindowEventKind::TouchUp, 6, 7, 70);
+  Pump();
+  EXPECT_EQ(window.touches[9].state, kTouchMoved);
+  EXPECT_EQ(input::MouseX(9), 40);
+  EXPECT_EQ(window.touches[0].id, -1);
+  EXPECT_FALSE(input::MouseButtonHeld(0, 1));
+
+  CopyTouchTableToPrevious();
+  Post(WindowEventKind::FocusLost);
+  Pump();
+  EXPECT_EQ(window.touches[10].id, -1) << "losing the focus lets every touch go";
+  EXPECT_EQ(window.previous_touches[10].id, 80);
+  EXPECT_TRUE(window.pause_event_requested);
+}
+
+}  // namespace
+}  // namespace host

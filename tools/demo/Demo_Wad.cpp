@@ -1,0 +1,155 @@
+#include "tools/demo/Demo_Wad.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/Name_Table.h"
+#include "game/assets/Asset_Manifest.h"
+#include "game/assets/Asset_Names.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Header.h"
+
+namespace demo {
+
+namespace {
+
+// Instance ids of the rooms' placed instances count up from here.
+constexpr int32_t kFirstInstanceId = 100001;
+
+// The index of the asset named p_name, or -1.
+template <typename Table>
+int32_t IndexOf(const Table& p_table, std::string_view p_name) {
+  for (size_t i = 0; i < p_table.size(); ++i)
+    if (!p_table[i].placeholder && p_table[i].name == p_name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// Every entry of the name table names something the manifest holds; the first that does not,
+// as an error text, or an empty text.
+std::string Disagreement() {
+  for (const game::CodeEntry& entry : game::CodeTable()) {
+    if (entry.kind == game::CodeKind::ObjectEvent && IndexOf(game::assets::Objects(), entry.owner) < 0)
+      return std::string(entry.name) + " is an event of " + entry.owner + ", which the asset manifest lacks";
+    if (entry.kind == game::CodeKind::RoomCreation && IndexOf(game::assets::Rooms(), entry.owner) < 0)
+      return std::string(entry.name) + " is the creation code of " + entry.owner +
+             ", which the asset manifest lacks";
+  }
+  return {};
+}
+
+void AddHeader(wad::WadWriter& p_writer) {
+  wad::Gen8Desc general;
+  general.project_name = "Tessarine";
+  general.display_name = "Tessarine";
+  general.last_instance_id = kFirstInstanceId + 1;
+  general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
+  for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
+    if (static_cast<int32_t>(room) != game::assets::StartRoom())
+      general.room_order.push_back(static_cast<uint32_t>(room));
+  wad::AddGeneralSettings(p_writer, general);
+  wad::AddOptions(p_writer, wad::OptionsDesc{});
+}
+
+// CODE, SCPT and GLOB, all in code-index order.
+void AddCodeAndScripts(wad::WadWriter& p_writer) {
+  std::vector<wad::CodeDesc> code;
+  std::vector<std::optional<wad::ScriptDesc>> scripts;
+  wad::GlobalScriptsDesc global_scripts;
+  std::span<const game::CodeEntry> entries = game::CodeTable();
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const game::CodeEntry& entry = entries[index];
+    code.push_back({entry.name, {}, std::nullopt});
+    if (entry.kind == game::CodeKind::Script)
+      scripts.emplace_back(wad::ScriptDesc{entry.name, static_cast<uint32_t>(index)});
+    if (entry.kind == game::CodeKind::GlobalScript)
+      global_scripts.code_indices.push_back(static_cast<int32_t>(index));
+  }
+  wad::AddCode(p_writer, code);
+  wad::AddScripts(p_writer, scripts);
+  wad::AddGlobalScripts(p_writer, global_scripts);
+}
+
+// The object's events from the name table, by type and then subtype.
+std::vector<wad::EventDesc> EventsOf(std::string_view p_object) {
+  std::vector<wad::EventDesc> events;
+  std::span<const game::CodeEntry> entries = game::CodeTable();
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const game::CodeEntry& entry = entries[index];
+    if (entry.kind != game::CodeKind::ObjectEvent || entry.owner != p_object) continue;
+    events.push_back({static_cast<uint32_t>(entry.event_type), static_cast<uint32_t>(entry.event_subtype),
+                      static_cast<int32_t>(index)});
+  }
+  std::sort(events.begin(), events.end(), [](const wad::EventDesc& p_a, const wad::EventDesc& p_b) {
+    return p_a.type != p_b.type ? p_a.type < p_b.type : p_a.subtype < p_b.subtype;
+  });
+  return events;
+}
+
+void AddObjects(wad::WadWriter& p_writer) {
+  std::vector<std::optional<wad::ObjectDesc>> objects;
+  for (const game::assets::ObjectAsset& asset : game::assets::Objects()) {
+    wad::ObjectDesc object;
+    object.name = asset.name;
+    object.parent = asset.parent;
+    object.persistent = asset.persistent;
+    object.solid = asset.solid;
+    object.visible = asset.visible;
+    object.events = EventsOf(asset.name);
+    objects.emplace_back(std::move(object));
+  }
+  wad::AddObjects(p_writer, objects);
+}
+
+int32_t RoomCreationCode(std::string_view p_room) {
+  std::span<const game::CodeEntry> entries = game::CodeTable();
+  for (size_t index = 0; index < entries.size(); ++index)
+    if (entries[index].kind == game::CodeKind::RoomCreation && entries[index].owner == p_room)
+      return static_cast<int32_t>(index);
+  return -1;
+}
+
+void AddRooms(wad::WadWriter& p_writer) {
+  std::vector<std::optional<wad::RoomDesc>> rooms;
+  std::span<const game::assets::Asset> assets = game::assets::Rooms();
+  for (size_t index = 0; index < assets.size(); ++index) {
+    wad::RoomDesc room;
+    room.name = assets[index].name;
+    room.creation_code = RoomCreationCode(assets[index].name);
+    if (static_cast<int32_t>(index) == game::assets::StartRoom()) {
+      // The controller first: the input manager must exist when the controller's Create runs.
+      int32_t id = kFirstInstanceId;
+      for (int32_t object : {game::assets::o_control, game::assets::o_input}) {
+        wad::RoomInstanceDesc instance;
+        instance.object = object;
+        instance.id = id++;
+        room.instances.push_back(instance);
+        room.creation_order.push_back(instance.id);
+      }
+    }
+    rooms.emplace_back(std::move(room));
+  }
+  wad::AddRooms(p_writer, rooms);
+}
+
+}  // namespace
+
+wad::WadFile BuildDemoFile() {
+  if (std::string error = Disagreement(); !error.empty()) {
+    wad::WadFile failed;
+    failed.error = error;
+    return failed;
+  }
+  wad::WadWriter writer;
+  AddHeader(writer);
+  AddCodeAndScripts(writer);
+  AddObjects(writer);
+  AddRooms(writer);
+  writer.AddStringTable();
+  return writer.Finish();
+}
+
+}  // namespace demo

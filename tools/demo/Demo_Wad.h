@@ -1,0 +1,26 @@
+#pragma once
+// The demo game's data file, built from the asset manifest (game/assets/) and the name table of
+// the compiled game (game/Name_Table.h), so that the data and the code cannot disagree:
+//
+//   GEN8  the general settings; the room order starts with the manifest's start room
+//   OPTN  the default options
+//   CODE  one entry per compiled function, in code-index order, named as the name table says,
+//         without bytecode (the compiled functions stand in for it)
+//   SCPT  one script per script function, named by its code name, with its code index
+//   GLOB  the code indices of the script assets' top levels, in code-index order
+//   OBJT  every object of the manifest (placeholders included) with its parent and flags; its
+//         events are the name table's object events that name it
+//   ROOM  every room of the manifest; the start room holds `o_control` and then `o_input`, and a
+//         room's creation code is the name table's room creation code that names it
+//   STRG  the texts
+//
+// Building fails (an error text, no bytes) when the name table names an object or room that the
+// manifest lacks; a manifest without `o_control` or `o_input` does not compile.
+
+#include "tools/wad/Wad_Writer.h"
+
+namespace demo {
+
+[[nodiscard]] wad::WadFile BuildDemoFile();
+
+}  // namespace demo
