@@ -1,6 +1,7 @@
 #pragma once
-// Runs the real runner executable (RUNNER_PATH, from the build) as a child process with an
-// argument vector, its standard output and error captured in a file, and waits for it.
+// Runs the real runner executable (RUNNER_PATH, from the build), or another runner build, as a
+// child process with an argument vector, its standard output and error captured in a file, and
+// waits for it.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,8 +22,9 @@ struct RunnerRun {
   std::string output;
 };
 
-inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file) {
-  std::vector<std::string> arguments{RUNNER_PATH};
+inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
+                            const std::string& p_output_file) {
+  std::vector<std::string> arguments{p_program};
   arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -35,7 +37,7 @@ inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const st
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   RunnerRun run;
   pid_t child = 0;
-  int spawned = posix_spawn(&child, RUNNER_PATH, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   int status = 0;
@@ -45,6 +47,10 @@ inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const st
   text << file.rdbuf();
   run.output = text.str();
   return run;
+}
+
+inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file) {
+  return RunProgram(RUNNER_PATH, p_arguments, p_output_file);
 }
 
 }  // namespace app::testing_support

@@ -1,0 +1,101 @@
+// Compiled game code in the real runner: a test object written with the facade, bound to its
+// events when a wad-built file is loaded, and the demo game's data file run headless.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/Runner_Process.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Header.h"
+
+namespace app {
+namespace {
+
+using testing_support::RunnerRun;
+
+class CompiledGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "compiled_game_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  std::string m_folder;
+};
+
+// The file the facade test runner expects: its four code names in code-index order, the two
+// scripts, and one room holding one o_facade.
+wad::WadFile FacadeGame() {
+  wad::WadWriter writer;
+  wad::Gen8Desc general;
+  general.project_name = "Facade";
+  general.display_name = "Facade";
+  general.room_order = {0};
+  wad::AddGeneralSettings(writer, general);
+  wad::AddOptions(writer, wad::OptionsDesc{});
+  wad::AddCode(writer, {{"tsl_Object_o_facade_Create_0", {}, std::nullopt},
+                        {"tsl_Object_o_facade_Step_0", {}, std::nullopt},
+                        {"tsl_Script_scr_heal", {}, std::nullopt},
+                        {"tsl_Script_scr_fail", {}, std::nullopt}});
+  wad::AddScripts(writer, {wad::ScriptDesc{"scr_heal", 2}, wad::ScriptDesc{"scr_fail", 3}});
+  wad::ObjectDesc object;
+  object.name = "o_facade";
+  object.events = {{wad::kEventCreate, 0, 0}, {wad::kEventStep, 0, 1}};
+  wad::AddObjects(writer, {object});
+  wad::RoomDesc room;
+  room.name = "rm_facade";
+  wad::RoomInstanceDesc instance;
+  instance.object = 0;
+  instance.id = 100001;
+  room.instances = {instance};
+  room.creation_order = {instance.id};
+  wad::AddRooms(writer, {room});
+  writer.AddStringTable();
+  return writer.Finish();
+}
+
+TEST_F(CompiledGameTest, FacadeEventsRunInTheRunnerAndAThrowPutsTheRuntimeBack) {
+  wad::WadFile file = FacadeGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  std::string path = m_folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  RunnerRun run = testing_support::RunProgram(FACADE_GAME_PATH, {"-game", path, "-headless", "-frames", "3",
+                                                                 "-virtualclock"},
+                                              m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  // Create once; then each step heals by 5 through a script and catches a script's throw with
+  // the frame chain, the context stack and the reference counts as they were.
+  std::vector<std::string> expected = {"create hp=10 spawned=1",
+                                       "step 1 hp=15", "caught 'failed at 15' restored=yes",
+                                       "step 2 hp=20", "caught 'failed at 20' restored=yes",
+                                       "step 3 hp=25", "caught 'failed at 25' restored=yes"};
+  size_t at = 0;
+  for (const std::string& text : expected) {
+    size_t found = run.output.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << text << "\" missing in order in:\n" << run.output;
+    at = found + text.size();
+  }
+  EXPECT_EQ(run.output.find("step 4"), std::string::npos) << run.output;
+}
+
+TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
+  RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "300",
+                                              "-virtualclock"},
+                                             m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Frame limit reached after 300 frames"), std::string::npos) << run.output;
+  for (const char* failure : {"ERROR", "Unable to", "unresolved"})
+    EXPECT_EQ(run.output.find(failure), std::string::npos) << failure << " in:\n" << run.output;
+}
+
+}  // namespace
+}  // namespace app
