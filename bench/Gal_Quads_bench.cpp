@@ -1,0 +1,87 @@
+// Textured quads through the vertex batch: how many a second the batch takes (headless device,
+// nothing rasterised) and how many a second reach pixels on Mesa's software rasteriser.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "runner/graphics/Game_Window.h"
+#include "runner/graphics/Graphics.h"
+
+namespace {
+
+const bool g_headless = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+  return true;
+}();
+
+constexpr int32_t kSide = 256;
+
+struct Scene {
+  explicit Scene(const char* p_backend) {
+    graphics = &graphics::Graphics::Create();
+    window = graphics::GameWindow::Create(
+        *graphics, gal::WindowDesc{.caption = "bench", .width = kSide, .height = kSide}, p_backend);
+    if (!window) return;
+    graphics->Init(window->Native(), kSide, kSide, 0);
+    graphics->display.pacing.timing_method = 2;  // present without pacing waits
+    std::vector<uint32_t> texels(16 * 16, 0xFF80C0FF);
+    graphics::TextureInfo info;
+    texture = graphics->textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, 16, 16, &info,
+                                                         graphics::kFormatRgba8);
+  }
+  ~Scene() {
+    graphics->Shutdown();
+    graphics::Graphics::Destroy();
+  }
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // One frame of p_quads 8 x 8 quads over the window, presented.
+  void Frame(int64_t p_quads) {
+    graphics->BeginFrame();
+    const uint32_t colours[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    for (int64_t i = 0; i < p_quads; ++i) {
+      const float x = static_cast<float>((i * 8) % kSide);
+      const float y = static_cast<float>((i * 8 / kSide * 8) % kSide);
+      const float corners[8] = {x, y, x + 8, y, x + 8, y + 8, x, y + 8};
+      graphics->AddTexturedQuad(texture, corners, 0, 0, 1, 1, colours);
+    }
+    graphics->PresentFrame(true);
+  }
+
+  graphics::Graphics* graphics = nullptr;
+  std::unique_ptr<graphics::GameWindow> window;
+  graphics::GPUTexture* texture = nullptr;
+};
+
+void RunQuads(benchmark::State& p_state, const char* p_backend) {
+  Scene scene(p_backend);
+  if (!scene.window || scene.graphics->Device() == nullptr) {
+    p_state.SkipWithError("no device");
+    return;
+  }
+  const int64_t quads = p_state.range(0);
+  uint32_t pixel = 0;
+  for (auto _ : p_state) {
+    scene.Frame(quads);
+    scene.graphics->ReadPixel(0, 0, &pixel);  // waits until the frame is drawn
+    benchmark::DoNotOptimize(pixel);
+  }
+  p_state.SetItemsProcessed(p_state.iterations() * quads);
+  p_state.counters["quads/s"] =
+      benchmark::Counter(static_cast<double>(p_state.iterations() * quads), benchmark::Counter::kIsRate);
+}
+
+void BM_QuadsSubmittedHeadless(benchmark::State& p_state) {
+  RunQuads(p_state, "null");
+}
+void BM_QuadsDrawnOnLlvmpipe(benchmark::State& p_state) {
+  RunQuads(p_state, "gl");
+}
+
+BENCHMARK(BM_QuadsSubmittedHeadless)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadsDrawnOnLlvmpipe)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

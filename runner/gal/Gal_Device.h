@@ -1,0 +1,193 @@
+#pragma once
+// The graphics device: one interface shaped after the Direct3D 11 device and its immediate
+// context, as the renderer uses them. It makes buffers, 2D textures, views, state objects,
+// shaders and input layouts; it binds them, maps, updates, copies and resolves resources, clears
+// and draws, and makes the swap chain of a window. Every call that can fail returns a `Result`
+// code; the renderer turns codes into reports in one place.
+//
+// Backends: OpenGL 3.3 core (`gl/`) and the headless backend (`null/`), listed in
+// Gal_Backend.h. Objects made by a device are owned by the caller and must be released before
+// the device; views must be released before their texture. A bound object must stay alive while
+// it is bound (the renderer unbinds before it releases).
+//
+// Device loss: once a device is lost (`SimulateDeviceRemoved`, the test hook, or a real loss a
+// backend detects), every creation and every `Present` fails with `kDeviceRemoved`, other calls
+// do nothing, and `GetDeviceRemovedReason` gives the reason. The only way back is a new device.
+//
+// Threads: a device and its objects belong to the thread that made the device (the main thread).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "runner/gal/Gal_States.h"
+#include "runner/gal/Gal_Types.h"
+
+namespace gal {
+
+class Window;
+
+// Shader code as the device takes it: GLSL 330 source, and what the compiled form of the
+// platform would declare: the vertex inputs by semantic, and the registers of the constant
+// buffers (uniform blocks) and samplers. The vertex and pixel stages have separate registers.
+struct ShaderInput {
+  const char* semantic = nullptr;  // "POSITION", "COLOR", "NORMAL", "TEXCOORD", ...
+  uint32_t semantic_index = 0;
+  const char* attribute = nullptr;  // the `in` variable of the vertex stage
+};
+struct ShaderBinding {
+  const char* name = nullptr;  // uniform block or sampler uniform name
+  uint32_t slot = 0;           // register of its stage
+};
+struct ShaderCode {
+  std::string_view glsl;
+  std::span<const ShaderInput> inputs;  // vertex stage only
+  std::span<const ShaderBinding> constant_buffers;
+  std::span<const ShaderBinding> samplers;
+};
+
+// Base of every device object.
+class DeviceChild {
+ public:
+  DeviceChild() = default;
+  virtual ~DeviceChild() = default;
+  DeviceChild(const DeviceChild&) = delete;
+  DeviceChild& operator=(const DeviceChild&) = delete;
+};
+
+class Resource : public DeviceChild {};
+
+class Buffer : public Resource {
+ public:
+  [[nodiscard]] virtual const BufferDesc& Desc() const = 0;
+};
+
+class Texture2D : public Resource {
+ public:
+  [[nodiscard]] virtual const Texture2DDesc& Desc() const = 0;
+};
+
+class ShaderResourceView : public DeviceChild {};
+class RenderTargetView : public DeviceChild {};
+class DepthStencilView : public DeviceChild {};
+class BlendState : public DeviceChild {};
+class DepthStencilState : public DeviceChild {};
+class RasterizerState : public DeviceChild {};
+class SamplerState : public DeviceChild {};
+class VertexShader : public DeviceChild {};
+class PixelShader : public DeviceChild {};
+class InputLayout : public DeviceChild {};
+
+// The swap chain of a window: its back buffer and presenting. The back buffer is a texture of
+// the chain's format that can be a render target; `Present` shows it in the window.
+class SwapChain : public DeviceChild {
+ public:
+  // The back buffer, owned by the chain; valid until the next `ResizeBuffers`.
+  [[nodiscard]] virtual Texture2D* GetBuffer() = 0;
+  [[nodiscard]] virtual Result ResizeBuffers(uint32_t p_width, uint32_t p_height) = 0;
+  // p_sync_interval 0 presents at once, 1 waits for the vertical blank.
+  [[nodiscard]] virtual Result Present(uint32_t p_sync_interval) = 0;
+  [[nodiscard]] virtual Result SetFullscreenState(bool p_fullscreen) = 0;
+  // Waits for the next vertical blank of the output showing the window. Backends that cannot
+  // answer kUnsupported.
+  [[nodiscard]] virtual Result WaitForVerticalBlank() { return kUnsupported; }
+};
+
+// A made object, or the code that says why there is none.
+template <class T>
+struct [[nodiscard]] Made {
+  Result result = kFail;
+  std::unique_ptr<T> object;
+};
+
+// Optional abilities, asked through `Device::HasFeature`.
+enum class Feature : uint8_t {
+  ClipControl,         // the backend keeps the platform's clip conventions natively
+  MultisampleTargets,  // render targets with more than one sample
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // ---- Identity -------------------------------------------------------------------------
+  [[nodiscard]] virtual FeatureLevel GetFeatureLevel() const = 0;
+  [[nodiscard]] virtual DriverType GetDriverType() const = 0;
+  // The renderer's name as the driver reports it, for the log.
+  [[nodiscard]] virtual const char* Description() const = 0;
+  [[nodiscard]] virtual bool HasFeature(Feature p_feature) const = 0;
+  // kOk while the device works; the reason of the loss after it.
+  [[nodiscard]] virtual Result GetDeviceRemovedReason() const = 0;
+  // Test hook: the device behaves as lost from now on, with p_reason as its removal reason.
+  virtual void SimulateDeviceRemoved(Result p_reason) = 0;
+
+  // ---- Creation -------------------------------------------------------------------------
+  // p_initial: contents of the whole buffer, or null.
+  virtual Made<Buffer> CreateBuffer(const BufferDesc& p_desc, const void* p_initial) = 0;
+  // p_initial: one entry per mip level, or null. Staging textures live in CPU memory.
+  virtual Made<Texture2D> CreateTexture2D(const Texture2DDesc& p_desc, const SubresourceData* p_initial) = 0;
+  virtual Made<ShaderResourceView> CreateShaderResourceView(Texture2D& p_texture, const ViewDesc* p_desc) = 0;
+  virtual Made<RenderTargetView> CreateRenderTargetView(Texture2D& p_texture, const ViewDesc* p_desc) = 0;
+  virtual Made<DepthStencilView> CreateDepthStencilView(Texture2D& p_texture, const ViewDesc* p_desc) = 0;
+  // Refused with kInvalidArg when the vertex shader has an input that no element feeds.
+  virtual Made<InputLayout> CreateInputLayout(std::span<const InputElementDesc> p_elements,
+                                              const ShaderCode& p_vertex_code) = 0;
+  virtual Made<VertexShader> CreateVertexShader(const ShaderCode& p_code) = 0;
+  virtual Made<PixelShader> CreatePixelShader(const ShaderCode& p_code) = 0;
+  virtual Made<BlendState> CreateBlendState(const BlendDesc& p_desc) = 0;
+  virtual Made<DepthStencilState> CreateDepthStencilState(const DepthStencilDesc& p_desc) = 0;
+  virtual Made<RasterizerState> CreateRasterizerState(const RasterizerDesc& p_desc) = 0;
+  virtual Made<SamplerState> CreateSamplerState(const SamplerDesc& p_desc) = 0;
+  virtual Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) = 0;
+  // Quality levels for a sample count (0 when the count is not supported).
+  [[nodiscard]] virtual Result CheckMultisampleQualityLevels(Format p_format, uint32_t p_samples,
+                                                             uint32_t* out_levels) = 0;
+  // The kSupport* bits of a format.
+  [[nodiscard]] virtual Result CheckFormatSupport(Format p_format, uint32_t* out_support) = 0;
+
+  // ---- Binding (null unbinds) -----------------------------------------------------------
+  virtual void IASetInputLayout(InputLayout* p_layout) = 0;
+  virtual void IASetVertexBuffer(Buffer* p_buffer, uint32_t p_stride, uint32_t p_offset) = 0;
+  virtual void IASetPrimitiveTopology(Topology p_topology) = 0;
+  virtual void VSSetShader(VertexShader* p_shader) = 0;
+  virtual void PSSetShader(PixelShader* p_shader) = 0;
+  virtual void VSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) = 0;
+  virtual void PSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) = 0;
+  virtual void PSSetShaderResources(uint32_t p_first_slot, std::span<ShaderResourceView* const> p_views) = 0;
+  virtual void PSSetSamplers(uint32_t p_first_slot, std::span<SamplerState* const> p_samplers) = 0;
+  // Up to 4 colour targets.
+  virtual void OMSetRenderTargets(std::span<RenderTargetView* const> p_targets,
+                                  DepthStencilView* p_depth) = 0;
+  virtual void OMSetBlendState(BlendState* p_state) = 0;
+  virtual void OMSetDepthStencilState(DepthStencilState* p_state, uint32_t p_stencil_ref) = 0;
+  virtual void RSSetState(RasterizerState* p_state) = 0;
+  virtual void RSSetViewport(const Viewport& p_viewport) = 0;
+  virtual void RSSetScissorRect(const Rect& p_rect) = 0;
+
+  // ---- Resource access ------------------------------------------------------------------
+  // Buffers: dynamic ones take WriteDiscard and WriteNoOverwrite. Textures: staging ones only.
+  [[nodiscard]] virtual Result Map(Resource& p_resource, uint32_t p_subresource, MapType p_type,
+                                   MappedSubresource* out_mapped) = 0;
+  virtual void Unmap(Resource& p_resource, uint32_t p_subresource) = 0;
+  // p_box null: the whole subresource. Default-usage resources only.
+  virtual void UpdateSubresource(Resource& p_resource, uint32_t p_subresource, const Box* p_box,
+                                 const void* p_data, uint32_t p_row_pitch) = 0;
+  // Copies p_box of level p_src_sub of the source to (p_x, p_y) of level p_dst_sub.
+  virtual void CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32_t p_x, uint32_t p_y,
+                                     Resource& p_src, uint32_t p_src_sub, const Box* p_box) = 0;
+  virtual void CopyResource(Resource& p_dst, Resource& p_src) = 0;
+  // Resolves a multisampled texture into a single-sampled one of the same size.
+  virtual void ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) = 0;
+
+  // ---- Drawing --------------------------------------------------------------------------
+  // Clears ignore viewport, scissor and write masks, as on the platform.
+  virtual void ClearRenderTargetView(RenderTargetView& p_view, const float p_rgba[4]) = 0;
+  virtual void ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
+                                     uint8_t p_stencil) = 0;
+  // Draws p_count vertices from p_first of the bound vertex buffer range.
+  virtual void Draw(uint32_t p_count, uint32_t p_first) = 0;
+  virtual void Flush() = 0;
+};
+
+}  // namespace gal

@@ -1,0 +1,300 @@
+// The OpenGL device: life cycle, identity, the binding setters and the state objects.
+#include "runner/gal/gl/Gl_Device.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gal::gl {
+
+namespace {
+
+unsigned GlWrap(TextureAddress p_address) {
+  switch (p_address) {
+    case TextureAddress::Wrap:
+      return GL_REPEAT;
+    case TextureAddress::Mirror:
+      return GL_MIRRORED_REPEAT;
+    case TextureAddress::Clamp:
+      return GL_CLAMP_TO_EDGE;
+    case TextureAddress::Border:
+      return GL_CLAMP_TO_BORDER;
+    case TextureAddress::MirrorOnce:
+      return GL_MIRRORED_REPEAT;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+unsigned GlMinFilter(uint32_t p_filter) {
+  const bool min_linear = (p_filter & 0x10) != 0;
+  const bool mip_linear = (p_filter & 0x1) != 0;
+  if (min_linear) return mip_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+  return mip_linear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+}
+
+template <class Wanted, class Given>
+Wanted* Downcast(Given* p_object) {
+  return static_cast<Wanted*>(p_object);
+}
+
+}  // namespace
+
+GlDevice::GlDevice(SdlWindow& p_window, void* p_context, const GlCapabilities& p_caps)
+    : m_window(p_window), m_context(p_context), m_caps(p_caps) {
+  glGenVertexArrays(1, &m_vao);
+  glBindVertexArray(m_vao);
+  glGenFramebuffers(1, &m_draw_fbo);
+  glGenFramebuffers(1, &m_read_fbo);
+  glGenFramebuffers(1, &m_scratch_fbo);
+  glGenSamplers(1, &m_default_sampler);
+  glSamplerParameteri(m_default_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glSamplerParameteri(m_default_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(m_default_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(m_default_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (m_caps.clip_control) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glEnable(GL_SCISSOR_TEST);  // the rasterizer state's switch is applied as a full-target rectangle
+}
+
+GlDevice::~GlDevice() {
+  for (auto& [pair, program] : m_programs) glDeleteProgram(program);
+  glDeleteSamplers(1, &m_default_sampler);
+  glDeleteFramebuffers(1, &m_scratch_fbo);
+  glDeleteFramebuffers(1, &m_read_fbo);
+  glDeleteFramebuffers(1, &m_draw_fbo);
+  glDeleteVertexArrays(1, &m_vao);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+}
+
+bool GlDevice::HasFeature(Feature p_feature) const {
+  switch (p_feature) {
+    case Feature::ClipControl:
+      return m_caps.clip_control;
+    case Feature::MultisampleTargets:
+      return m_caps.max_samples > 1;
+  }
+  return false;
+}
+
+void GlDevice::SimulateDeviceRemoved(Result p_reason) {
+  m_removed_reason = p_reason.Failed() ? p_reason : kDeviceRemoved;
+}
+
+const GlFormat* GlDevice::GlFormatOf(gal::Format p_format) const {
+  return FindGlFormat(p_format, m_caps.s3tc, m_caps.bptc);
+}
+
+// Drops every recorded binding of a departing object. Only a hit costs a full re-application;
+// the vertex-input cache is forgotten when it names the object, since a new object may reuse
+// its address or its GL name.
+void GlDevice::Unbind(const void* p_object) {
+  GlBindings& b = m_bind;
+  bool hit = false;
+  auto drop = [p_object, &hit](auto*& p_slot) {
+    if (static_cast<const void*>(p_slot) != p_object) return;
+    p_slot = nullptr;
+    hit = true;
+  };
+  drop(b.layout);
+  drop(b.vertex_buffer);
+  drop(b.vertex_shader);
+  drop(b.pixel_shader);
+  for (uint32_t i = 0; i < kStageSlots; ++i) {
+    drop(b.vertex_blocks[i]);
+    drop(b.pixel_blocks[i]);
+    drop(b.views[i]);
+    drop(b.samplers[i]);
+  }
+  for (GlRenderTargetView*& target : b.targets) drop(target);
+  drop(b.depth);
+  drop(b.blend);
+  drop(b.depth_stencil);
+  drop(b.rasterizer);
+  if (p_object == m_input_layout || p_object == m_input_shader || p_object == m_input_buffer_object) {
+    m_input_layout = nullptr;
+    m_input_shader = nullptr;
+    m_input_buffer_object = nullptr;
+    m_input_buffer = 0;
+  }
+  if (hit) MarkAllDirty();
+}
+
+void GlDevice::ForgetProgramsOf(const void* p_shader) {
+  for (auto it = m_programs.begin(); it != m_programs.end();) {
+    if (it->first.first != p_shader && it->first.second != p_shader) {
+      ++it;
+      continue;
+    }
+    if (m_current_program == it->second) m_current_program = 0;
+    glDeleteProgram(it->second);
+    it = m_programs.erase(it);
+  }
+}
+
+// ---- State objects ------------------------------------------------------------------------
+
+Made<BlendState> GlDevice::CreateBlendState(const BlendDesc& p_desc) {
+  if (IsLost()) return {kDeviceRemoved, nullptr};
+  return {kOk, std::make_unique<GlBlendState>(*this, p_desc)};
+}
+
+Made<DepthStencilState> GlDevice::CreateDepthStencilState(const DepthStencilDesc& p_desc) {
+  if (IsLost()) return {kDeviceRemoved, nullptr};
+  return {kOk, std::make_unique<GlDepthStencilState>(*this, p_desc)};
+}
+
+Made<RasterizerState> GlDevice::CreateRasterizerState(const RasterizerDesc& p_desc) {
+  if (IsLost()) return {kDeviceRemoved, nullptr};
+  return {kOk, std::make_unique<GlRasterizerState>(*this, p_desc)};
+}
+
+Made<SamplerState> GlDevice::CreateSamplerState(const SamplerDesc& p_desc) {
+  if (IsLost()) return {kDeviceRemoved, nullptr};
+  if (p_desc.max_anisotropy > 16 || p_desc.min_lod > p_desc.max_lod) return {kInvalidArg, nullptr};
+  GlName name = 0;
+  glGenSamplers(1, &name);
+  const bool anisotropic = p_desc.filter == kFilterAnisotropic;
+  glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER,
+                      static_cast<GLint>(anisotropic ? GL_LINEAR_MIPMAP_LINEAR : GlMinFilter(p_desc.filter)));
+  glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER,
+                      (anisotropic || (p_desc.filter & 0x4) != 0) ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(name, GL_TEXTURE_WRAP_S, static_cast<GLint>(GlWrap(p_desc.address_u)));
+  glSamplerParameteri(name, GL_TEXTURE_WRAP_T, static_cast<GLint>(GlWrap(p_desc.address_v)));
+  glSamplerParameteri(name, GL_TEXTURE_WRAP_R, static_cast<GLint>(GlWrap(p_desc.address_w)));
+  glSamplerParameterf(name, GL_TEXTURE_LOD_BIAS, p_desc.mip_lod_bias);
+  glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, p_desc.min_lod);
+  glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, std::min(p_desc.max_lod, 1000.0f));
+  glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, p_desc.border_colour);
+  if (anisotropic && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+    glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        static_cast<float>(std::max(p_desc.max_anisotropy, 1u)));
+  }
+  return {kOk, std::make_unique<GlSamplerState>(*this, name)};
+}
+
+GlSamplerState::~GlSamplerState() {
+  glDeleteSamplers(1, &m_name);
+}
+
+Result GlDevice::CheckMultisampleQualityLevels(gal::Format p_format, uint32_t p_samples,
+                                               uint32_t* out_levels) {
+  *out_levels = 0;
+  if (IsLost()) return kDeviceRemoved;
+  const GlFormat* format = GlFormatOf(p_format);
+  if (format == nullptr || format->compressed) return kOk;
+  const int limit = format->depth_stencil ? m_caps.max_depth_samples : m_caps.max_samples;
+  const bool power_of_two = p_samples != 0 && (p_samples & (p_samples - 1)) == 0;
+  if (p_samples == 1 || (power_of_two && static_cast<int>(p_samples) <= limit)) *out_levels = 1;
+  return kOk;
+}
+
+Result GlDevice::CheckFormatSupport(gal::Format p_format, uint32_t* out_support) {
+  *out_support = 0;
+  if (IsLost()) return kDeviceRemoved;
+  const GlFormat* format = GlFormatOf(p_format);
+  if (format == nullptr) return kInvalidArg;
+  uint32_t support = kSupportTexture2D;
+  if (format->depth_stencil) {
+    support |= p_format == gal::Format::D24UnormS8Uint ? kSupportDepthStencil : 0;
+    support |= p_format == gal::Format::R24UnormX8Typeless ? kSupportShaderSample : 0;
+  } else {
+    support |= format->integer ? 0 : kSupportShaderSample;
+    support |= format->renderable ? kSupportRenderTarget : 0;
+    support |= (format->renderable && !format->integer) ? kSupportBlendable : 0;
+  }
+  *out_support = support;
+  return kOk;
+}
+
+// ---- Binding ------------------------------------------------------------------------------
+
+void GlDevice::IASetInputLayout(InputLayout* p_layout) {
+  m_bind.layout = Downcast<GlInputLayout>(p_layout);
+  m_dirty.vertex_input = true;
+}
+
+void GlDevice::IASetVertexBuffer(Buffer* p_buffer, uint32_t p_stride, uint32_t p_offset) {
+  m_bind.vertex_buffer = Downcast<GlBuffer>(p_buffer);
+  m_bind.stride = p_stride;
+  m_bind.offset = p_offset;
+  m_dirty.vertex_input = true;
+}
+
+void GlDevice::VSSetShader(VertexShader* p_shader) {
+  m_bind.vertex_shader = Downcast<GlVertexShader>(p_shader);
+}
+void GlDevice::PSSetShader(PixelShader* p_shader) {
+  m_bind.pixel_shader = Downcast<GlPixelShader>(p_shader);
+}
+
+void GlDevice::VSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) {
+  for (size_t i = 0; i < p_buffers.size() && p_first_slot + i < kStageSlots; ++i) {
+    m_bind.vertex_blocks[p_first_slot + i] = Downcast<GlBuffer>(p_buffers[i]);
+  }
+  m_dirty.blocks = true;
+}
+
+void GlDevice::PSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) {
+  for (size_t i = 0; i < p_buffers.size() && p_first_slot + i < kStageSlots; ++i) {
+    m_bind.pixel_blocks[p_first_slot + i] = Downcast<GlBuffer>(p_buffers[i]);
+  }
+  m_dirty.blocks = true;
+}
+
+void GlDevice::PSSetShaderResources(uint32_t p_first_slot, std::span<ShaderResourceView* const> p_views) {
+  for (size_t i = 0; i < p_views.size() && p_first_slot + i < kStageSlots; ++i) {
+    m_bind.views[p_first_slot + i] = Downcast<GlShaderResourceView>(p_views[i]);
+  }
+  m_dirty.textures = true;
+}
+
+void GlDevice::PSSetSamplers(uint32_t p_first_slot, std::span<SamplerState* const> p_samplers) {
+  for (size_t i = 0; i < p_samplers.size() && p_first_slot + i < kStageSlots; ++i) {
+    m_bind.samplers[p_first_slot + i] = Downcast<GlSamplerState>(p_samplers[i]);
+  }
+  m_dirty.textures = true;
+}
+
+void GlDevice::OMSetRenderTargets(std::span<RenderTargetView* const> p_targets, DepthStencilView* p_depth) {
+  for (uint32_t i = 0; i < kMaxColourTargets; ++i) {
+    m_bind.targets[i] = i < p_targets.size() ? Downcast<GlRenderTargetView>(p_targets[i]) : nullptr;
+  }
+  m_bind.depth = Downcast<GlDepthStencilView>(p_depth);
+  m_dirty.framebuffer = true;
+}
+
+void GlDevice::OMSetBlendState(BlendState* p_state) {
+  m_bind.blend = Downcast<GlBlendState>(p_state);
+  m_dirty.states = true;
+}
+
+void GlDevice::OMSetDepthStencilState(DepthStencilState* p_state, uint32_t p_stencil_ref) {
+  m_bind.depth_stencil = Downcast<GlDepthStencilState>(p_state);
+  m_bind.stencil_ref = p_stencil_ref;
+  m_dirty.states = true;
+}
+
+void GlDevice::RSSetState(RasterizerState* p_state) {
+  m_bind.rasterizer = Downcast<GlRasterizerState>(p_state);
+  m_dirty.states = true;
+  m_dirty.viewport = true;  // the scissor switch lives in the rasterizer state
+}
+
+void GlDevice::RSSetViewport(const Viewport& p_viewport) {
+  m_bind.viewport = p_viewport;
+  m_dirty.viewport = true;
+}
+
+void GlDevice::RSSetScissorRect(const Rect& p_rect) {
+  m_bind.scissor = p_rect;
+  m_dirty.viewport = true;
+}
+
+void GlDevice::Flush() {
+  if (!IsLost()) glFlush();
+}
+
+}  // namespace gal::gl

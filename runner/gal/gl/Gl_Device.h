@@ -1,0 +1,152 @@
+#pragma once
+// The OpenGL device (see Gl_Internal.h for the conventions it keeps). One GL context, made for
+// the SDL window at construction and deleted with the device.
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "runner/gal/gl/Gl_Internal.h"
+
+namespace gal::gl {
+
+// What the driver offers, read once when the context is made.
+struct GlCapabilities {
+  bool clip_control = false;
+  bool s3tc = false;
+  bool bptc = false;
+  int max_samples = 0;
+  int max_depth_samples = 0;
+  int max_texture_size = 0;
+  bool software = false;
+  std::string renderer;
+};
+
+class GlDevice final : public Device {
+ public:
+  GlDevice(SdlWindow& p_window, void* p_context, const GlCapabilities& p_caps);
+  ~GlDevice() override;
+
+  FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level11_0; }
+  DriverType GetDriverType() const override {
+    return m_caps.software ? DriverType::Software : DriverType::Hardware;
+  }
+  const char* Description() const override { return m_caps.renderer.c_str(); }
+  bool HasFeature(Feature p_feature) const override;
+  Result GetDeviceRemovedReason() const override { return m_removed_reason; }
+  void SimulateDeviceRemoved(Result p_reason) override;
+
+  Made<Buffer> CreateBuffer(const BufferDesc& p_desc, const void* p_initial) override;
+  Made<Texture2D> CreateTexture2D(const Texture2DDesc& p_desc, const SubresourceData* p_initial) override;
+  Made<ShaderResourceView> CreateShaderResourceView(Texture2D& p_texture, const ViewDesc* p_desc) override;
+  Made<RenderTargetView> CreateRenderTargetView(Texture2D& p_texture, const ViewDesc* p_desc) override;
+  Made<DepthStencilView> CreateDepthStencilView(Texture2D& p_texture, const ViewDesc* p_desc) override;
+  Made<InputLayout> CreateInputLayout(std::span<const InputElementDesc> p_elements,
+                                      const ShaderCode& p_vertex_code) override;
+  Made<VertexShader> CreateVertexShader(const ShaderCode& p_code) override;
+  Made<PixelShader> CreatePixelShader(const ShaderCode& p_code) override;
+  Made<BlendState> CreateBlendState(const BlendDesc& p_desc) override;
+  Made<DepthStencilState> CreateDepthStencilState(const DepthStencilDesc& p_desc) override;
+  Made<RasterizerState> CreateRasterizerState(const RasterizerDesc& p_desc) override;
+  Made<SamplerState> CreateSamplerState(const SamplerDesc& p_desc) override;
+  Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) override;
+  Result CheckMultisampleQualityLevels(Format p_format, uint32_t p_samples, uint32_t* out_levels) override;
+  Result CheckFormatSupport(Format p_format, uint32_t* out_support) override;
+
+  void IASetInputLayout(InputLayout* p_layout) override;
+  void IASetVertexBuffer(Buffer* p_buffer, uint32_t p_stride, uint32_t p_offset) override;
+  void IASetPrimitiveTopology(Topology p_topology) override { m_bind.topology = p_topology; }
+  void VSSetShader(VertexShader* p_shader) override;
+  void PSSetShader(PixelShader* p_shader) override;
+  void VSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) override;
+  void PSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) override;
+  void PSSetShaderResources(uint32_t p_first_slot, std::span<ShaderResourceView* const> p_views) override;
+  void PSSetSamplers(uint32_t p_first_slot, std::span<SamplerState* const> p_samplers) override;
+  void OMSetRenderTargets(std::span<RenderTargetView* const> p_targets, DepthStencilView* p_depth) override;
+  void OMSetBlendState(BlendState* p_state) override;
+  void OMSetDepthStencilState(DepthStencilState* p_state, uint32_t p_stencil_ref) override;
+  void RSSetState(RasterizerState* p_state) override;
+  void RSSetViewport(const Viewport& p_viewport) override;
+  void RSSetScissorRect(const Rect& p_rect) override;
+
+  Result Map(Resource& p_resource, uint32_t p_subresource, MapType p_type,
+             MappedSubresource* out_mapped) override;
+  void Unmap(Resource& p_resource, uint32_t p_subresource) override;
+  void UpdateSubresource(Resource& p_resource, uint32_t p_subresource, const Box* p_box, const void* p_data,
+                         uint32_t p_row_pitch) override;
+  void CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32_t p_x, uint32_t p_y, Resource& p_src,
+                             uint32_t p_src_sub, const Box* p_box) override;
+  void CopyResource(Resource& p_dst, Resource& p_src) override;
+  void ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) override;
+
+  void ClearRenderTargetView(RenderTargetView& p_view, const float p_rgba[4]) override;
+  void ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
+                             uint8_t p_stencil) override;
+  void Draw(uint32_t p_count, uint32_t p_first) override;
+  void Flush() override;
+
+  // ---- Backend-internal ------------------------------------------------------------------
+  [[nodiscard]] bool IsLost() const { return m_removed_reason != kOk; }
+  [[nodiscard]] const GlCapabilities& Caps() const { return m_caps; }
+  [[nodiscard]] const GlFormat* GlFormatOf(gal::Format p_format) const;
+  // Called by every object as it goes: no recorded binding and no cached GL state may name it.
+  void Unbind(const void* p_object);
+  void ForgetProgramsOf(const void* p_shader);
+  // Attaches level p_level of a texture to the read framebuffer and binds it for reading.
+  void BindReadTexture(const GlTexture& p_texture, uint32_t p_level);
+  // Copies a rectangle of a GL texture into CPU memory in the platform's texel order.
+  void ReadTexels(const GlTexture& p_texture, uint32_t p_level, const Box& p_box, uint8_t* p_out,
+                  uint32_t p_row_pitch);
+  void MarkAllDirty() { m_dirty = GlDirty{}; }
+
+ private:
+  Made<Texture2D> MakeTexture(const Texture2DDesc& p_desc, const SubresourceData* p_initial);
+  void UploadLevel(const GlTexture& p_texture, uint32_t p_level, const Box& p_box, const void* p_data,
+                   uint32_t p_row_pitch);
+  void CopyIntoStaging(GlTexture& p_dst, uint32_t p_dst_level, uint32_t p_x, uint32_t p_y, Resource& p_src,
+                       uint32_t p_src_level, const Box& p_box);
+  void CopyFromStaging(GlTexture& p_dst, uint32_t p_dst_level, uint32_t p_x, uint32_t p_y, GlTexture& p_src,
+                       uint32_t p_src_level, const Box& p_box);
+  void BlitTexture(GlTexture& p_dst, uint32_t p_dst_level, uint32_t p_x, uint32_t p_y, GlTexture& p_src,
+                   uint32_t p_src_level, const Box& p_box);
+
+  [[nodiscard]] GlName ProgramFor(const GlVertexShader& p_vertex, const GlPixelShader& p_pixel);
+  [[nodiscard]] bool ApplyFramebuffer();
+  void ApplyViewport();
+  void ApplyStates();
+  void ApplyTextures();
+  void ApplyBlocks();
+  // False when the bound layout does not feed every input of the bound vertex shader.
+  [[nodiscard]] bool ApplyVertexInput(uint32_t* out_first);
+
+  SdlWindow& m_window;
+  void* m_context;
+  GlCapabilities m_caps;
+  Result m_removed_reason = kOk;
+  GlBindings m_bind;
+  GlDirty m_dirty;
+  GlName m_vao = 0;
+  GlName m_draw_fbo = 0;
+  GlName m_read_fbo = 0;
+  GlName m_scratch_fbo = 0;
+  GlName m_default_sampler = 0;  // the platform's sampler when none is bound
+  GlName m_current_program = 0;
+  bool m_framebuffer_complete = false;
+  uint32_t m_enabled_attributes = 0;
+  // The vertex input last given to GL, so that draws from one buffer skip the re-specification.
+  const GlInputLayout* m_input_layout = nullptr;
+  const GlVertexShader* m_input_shader = nullptr;
+  GlName m_input_buffer = 0;
+  const void* m_input_buffer_object = nullptr;
+  uint32_t m_input_stride = 0;
+  uint32_t m_input_base = 0;
+  uint32_t m_input_extent = 0;  // bytes of a vertex the attributes read
+  std::map<std::pair<const GlVertexShader*, const GlPixelShader*>, GlName> m_programs;
+};
+
+template <class Base>
+GlChild<Base>::~GlChild() {
+  m_device.Unbind(this);
+}
+
+}  // namespace gal::gl

@@ -1,0 +1,438 @@
+// The headless backend: a window with a fixed 1024 x 768 display and a device that keeps every
+// resource in memory. Buffers and textures hold real bytes, so maps, updates, copies, resolves
+// and clears behave as on a GPU; draws check nothing and rasterise nothing. Presenting counts.
+// It is made only when asked for by name (tests, the headless runner).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/gal/Gal_Backend.h"
+#include "runner/gal/Gal_Layout.h"
+
+namespace gal::null {
+
+namespace {
+
+constexpr IntRect kDisplay{0, 0, 1024, 768};
+
+class NullWindow final : public Window {
+ public:
+  explicit NullWindow(const WindowDesc& p_desc)
+      : m_frame{(kDisplay.width - p_desc.width) / 2, (kDisplay.height - p_desc.height) / 2,
+                std::max(p_desc.width, 1), std::max(p_desc.height, 1)} {}
+
+  std::string_view BackendName() const override { return "null"; }
+  int32_t ClientWidth() const override { return m_frame.width; }
+  int32_t ClientHeight() const override { return m_frame.height; }
+  void SetClientSize(int32_t p_width, int32_t p_height) override {
+    m_frame.width = std::max(p_width, 1);
+    m_frame.height = std::max(p_height, 1);
+  }
+  IntRect Frame() const override { return m_frame; }
+  void SetPosition(int32_t p_x, int32_t p_y) override {
+    m_frame.x = p_x;
+    m_frame.y = p_y;
+  }
+  void SetCaption(std::string_view p_caption) override { m_caption.assign(p_caption); }
+  void SetBordered(bool) override {}
+  void SetFullscreen(bool p_fullscreen, bool) override {
+    if (p_fullscreen) m_frame = kDisplay;
+  }
+  void Show() override {}
+  bool HasFocus() const override { return true; }
+  IntRect DisplayBounds() const override { return kDisplay; }
+  float DisplayRefreshRate() const override { return 60.0f; }
+  bool PollEvent(WindowEvent*) override { return false; }
+  bool ShowMessageBox(std::string_view) override { return false; }
+
+ private:
+  IntRect m_frame;
+  std::string m_caption;
+};
+
+class NullBuffer final : public Buffer {
+ public:
+  explicit NullBuffer(const BufferDesc& p_desc) : m_desc(p_desc), bytes(p_desc.byte_width, 0) {}
+  const BufferDesc& Desc() const override { return m_desc; }
+
+ private:
+  BufferDesc m_desc;
+
+ public:
+  std::vector<uint8_t> bytes;
+};
+
+class NullTexture final : public Texture2D {
+ public:
+  explicit NullTexture(const Texture2DDesc& p_desc) : m_desc(p_desc), levels(p_desc.mip_levels) {
+    for (uint32_t level = 0; level < p_desc.mip_levels; ++level) {
+      levels[level].assign(FormatLevelBytes(p_desc.format, Width(level), Height(level)), 0);
+    }
+  }
+  const Texture2DDesc& Desc() const override { return m_desc; }
+  [[nodiscard]] uint32_t Width(uint32_t p_level) const { return std::max(m_desc.width >> p_level, 1u); }
+  [[nodiscard]] uint32_t Height(uint32_t p_level) const { return std::max(m_desc.height >> p_level, 1u); }
+  [[nodiscard]] uint32_t Pitch(uint32_t p_level) const {
+    return FormatRowPitch(m_desc.format, Width(p_level));
+  }
+
+ private:
+  Texture2DDesc m_desc;
+
+ public:
+  std::vector<std::vector<uint8_t>> levels;
+};
+
+template <class Base>
+class NullView final : public Base {
+ public:
+  NullView(NullTexture& p_texture, uint32_t p_level) : texture(p_texture), level(p_level) {}
+  NullTexture& texture;
+  uint32_t level;
+};
+
+template <class Base>
+class NullObject final : public Base {};
+
+class NullSwapChain final : public SwapChain {
+ public:
+  NullSwapChain(const Device& p_device, const Texture2DDesc& p_desc)
+      : m_device(p_device), m_back_buffer(std::make_unique<NullTexture>(p_desc)) {}
+  Texture2D* GetBuffer() override { return m_back_buffer.get(); }
+  Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override {
+    Texture2DDesc desc = m_back_buffer->Desc();
+    desc.width = std::max(p_width, 1u);
+    desc.height = std::max(p_height, 1u);
+    m_back_buffer = std::make_unique<NullTexture>(desc);
+    return kOk;
+  }
+  Result Present(uint32_t) override {
+    return m_device.GetDeviceRemovedReason().Failed() ? kDeviceRemoved : kOk;
+  }
+  Result SetFullscreenState(bool) override { return kOk; }
+
+ private:
+  const Device& m_device;
+  std::unique_ptr<NullTexture> m_back_buffer;
+};
+
+uint8_t UnitToByte(float p_value) {
+  return static_cast<uint8_t>(std::lround(std::clamp(p_value, 0.0f, 1.0f) * 255.0f));
+}
+
+// One texel of a clear colour in the texture's format; false for formats a clear leaves alone.
+bool PackColour(Format p_format, const float p_rgba[4], uint8_t* out_texel) {
+  switch (p_format) {
+    case Format::R8G8B8A8Unorm:
+      for (int i = 0; i < 4; ++i) out_texel[i] = UnitToByte(p_rgba[i]);
+      return true;
+    case Format::B8G8R8A8Unorm:
+      out_texel[0] = UnitToByte(p_rgba[2]);
+      out_texel[1] = UnitToByte(p_rgba[1]);
+      out_texel[2] = UnitToByte(p_rgba[0]);
+      out_texel[3] = UnitToByte(p_rgba[3]);
+      return true;
+    case Format::R8Unorm:
+      out_texel[0] = UnitToByte(p_rgba[0]);
+      return true;
+    case Format::R8G8Unorm:
+      out_texel[0] = UnitToByte(p_rgba[0]);
+      out_texel[1] = UnitToByte(p_rgba[1]);
+      return true;
+    case Format::R32Float:
+      std::memcpy(out_texel, p_rgba, 4);
+      return true;
+    case Format::R32G32B32A32Float:
+      std::memcpy(out_texel, p_rgba, 16);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDepth(Format p_format) {
+  return p_format == Format::R24G8Typeless || p_format == Format::D24UnormS8Uint ||
+         p_format == Format::R24UnormX8Typeless;
+}
+
+class NullDevice final : public Device {
+ public:
+  FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level11_0; }
+  DriverType GetDriverType() const override { return DriverType::Null; }
+  const char* Description() const override { return "null device"; }
+  bool HasFeature(Feature p_feature) const override { return p_feature == Feature::ClipControl; }
+  Result GetDeviceRemovedReason() const override { return m_removed_reason; }
+  void SimulateDeviceRemoved(Result p_reason) override {
+    m_removed_reason = p_reason.Failed() ? p_reason : kDeviceRemoved;
+  }
+
+  Made<Buffer> CreateBuffer(const BufferDesc& p_desc, const void* p_initial) override {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    if (p_desc.byte_width == 0) return {kInvalidArg, nullptr};
+    auto buffer = std::make_unique<NullBuffer>(p_desc);
+    if (p_initial != nullptr) std::memcpy(buffer->bytes.data(), p_initial, p_desc.byte_width);
+    return {kOk, std::move(buffer)};
+  }
+
+  Made<Texture2D> CreateTexture2D(const Texture2DDesc& p_desc, const SubresourceData* p_initial) override {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    if (p_desc.width == 0 || p_desc.height == 0 || p_desc.width > 16384 || p_desc.height > 16384 ||
+        p_desc.format == Format::Unknown) {
+      return {kInvalidArg, nullptr};
+    }
+    Texture2DDesc desc = p_desc;
+    desc.mip_levels = std::max(desc.mip_levels, 1u);
+    auto texture = std::make_unique<NullTexture>(desc);
+    for (uint32_t level = 0; p_initial != nullptr && level < desc.mip_levels; ++level) {
+      if (p_initial[level].data == nullptr) continue;
+      const Box box{0, 0, 0, texture->Width(level), texture->Height(level), 1};
+      WriteRows(*texture, level, box, p_initial[level].data, p_initial[level].row_pitch);
+    }
+    return {kOk, std::move(texture)};
+  }
+
+  Made<ShaderResourceView> CreateShaderResourceView(Texture2D& p_texture, const ViewDesc* p_desc) override {
+    return MakeView<ShaderResourceView>(p_texture, p_desc, kBindShaderResource);
+  }
+  Made<RenderTargetView> CreateRenderTargetView(Texture2D& p_texture, const ViewDesc* p_desc) override {
+    return MakeView<RenderTargetView>(p_texture, p_desc, kBindRenderTarget);
+  }
+  Made<DepthStencilView> CreateDepthStencilView(Texture2D& p_texture, const ViewDesc* p_desc) override {
+    return MakeView<DepthStencilView>(p_texture, p_desc, kBindDepthStencil);
+  }
+
+  Made<InputLayout> CreateInputLayout(std::span<const InputElementDesc> p_elements,
+                                      const ShaderCode& p_vertex_code) override {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    std::vector<MatchedAttribute> attributes;
+    const Result result = MatchInputLayout(p_elements, p_vertex_code, &attributes);
+    if (result.Failed()) return {result, nullptr};
+    return {kOk, std::make_unique<NullObject<InputLayout>>()};
+  }
+  Made<VertexShader> CreateVertexShader(const ShaderCode& p_code) override {
+    return Make<VertexShader>(p_code);
+  }
+  Made<PixelShader> CreatePixelShader(const ShaderCode& p_code) override { return Make<PixelShader>(p_code); }
+  Made<BlendState> CreateBlendState(const BlendDesc&) override { return MakeState<BlendState>(); }
+  Made<DepthStencilState> CreateDepthStencilState(const DepthStencilDesc&) override {
+    return MakeState<DepthStencilState>();
+  }
+  Made<RasterizerState> CreateRasterizerState(const RasterizerDesc&) override {
+    return MakeState<RasterizerState>();
+  }
+  Made<SamplerState> CreateSamplerState(const SamplerDesc& p_desc) override {
+    if (p_desc.max_anisotropy > 16) return {kInvalidArg, nullptr};
+    return MakeState<SamplerState>();
+  }
+
+  Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) override {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    if (p_window.BackendName() != "null") return {kInvalidArg, nullptr};
+    const Texture2DDesc desc{.width = std::max(p_desc.width, 1u),
+                             .height = std::max(p_desc.height, 1u),
+                             .format = p_desc.format,
+                             .bind_flags = kBindRenderTarget | kBindShaderResource};
+    return {kOk, std::make_unique<NullSwapChain>(*this, desc)};
+  }
+
+  Result CheckMultisampleQualityLevels(Format p_format, uint32_t p_samples, uint32_t* out_levels) override {
+    *out_levels =
+        (p_format != Format::Unknown && (p_samples == 1 || p_samples == 2 || p_samples == 4)) ? 1 : 0;
+    return Lost() ? kDeviceRemoved : kOk;
+  }
+
+  Result CheckFormatSupport(Format p_format, uint32_t* out_support) override {
+    *out_support = 0;
+    if (Lost()) return kDeviceRemoved;
+    if (p_format == Format::Unknown) return kInvalidArg;
+    uint32_t support = kSupportTexture2D | kSupportShaderSample;
+    if (IsDepth(p_format)) {
+      support |= kSupportDepthStencil;
+    } else if (FormatBlockBytes(p_format) == 0 && p_format != Format::B4G4R4A4Unorm) {
+      support |= kSupportRenderTarget | kSupportBlendable;
+    }
+    *out_support = support;
+    return kOk;
+  }
+
+  // The headless device keeps no binding: it draws nothing.
+  void IASetInputLayout(InputLayout*) override {}
+  void IASetVertexBuffer(Buffer*, uint32_t, uint32_t) override {}
+  void IASetPrimitiveTopology(Topology) override {}
+  void VSSetShader(VertexShader*) override {}
+  void PSSetShader(PixelShader*) override {}
+  void VSSetConstantBuffers(uint32_t, std::span<Buffer* const>) override {}
+  void PSSetConstantBuffers(uint32_t, std::span<Buffer* const>) override {}
+  void PSSetShaderResources(uint32_t, std::span<ShaderResourceView* const>) override {}
+  void PSSetSamplers(uint32_t, std::span<SamplerState* const>) override {}
+  void OMSetRenderTargets(std::span<RenderTargetView* const>, DepthStencilView*) override {}
+  void OMSetBlendState(BlendState*) override {}
+  void OMSetDepthStencilState(DepthStencilState*, uint32_t) override {}
+  void RSSetState(RasterizerState*) override {}
+  void RSSetViewport(const Viewport&) override {}
+  void RSSetScissorRect(const Rect&) override {}
+
+  Result Map(Resource& p_resource, uint32_t p_subresource, MapType, MappedSubresource* out_mapped) override {
+    *out_mapped = MappedSubresource{};
+    if (Lost()) return kDeviceRemoved;
+    if (auto* buffer = dynamic_cast<NullBuffer*>(&p_resource)) {
+      out_mapped->data = buffer->bytes.data();
+      out_mapped->row_pitch = buffer->Desc().byte_width;
+      return kOk;
+    }
+    auto& texture = static_cast<NullTexture&>(p_resource);
+    if (p_subresource >= texture.levels.size()) return kInvalidArg;
+    out_mapped->data = texture.levels[p_subresource].data();
+    out_mapped->row_pitch = texture.Pitch(p_subresource);
+    out_mapped->depth_pitch = static_cast<uint32_t>(texture.levels[p_subresource].size());
+    return kOk;
+  }
+  void Unmap(Resource&, uint32_t) override {}
+
+  void UpdateSubresource(Resource& p_resource, uint32_t p_subresource, const Box* p_box, const void* p_data,
+                         uint32_t p_row_pitch) override {
+    if (Lost() || p_data == nullptr) return;
+    if (auto* buffer = dynamic_cast<NullBuffer*>(&p_resource)) {
+      const uint32_t size = buffer->Desc().byte_width;
+      const uint32_t left = p_box ? std::min(p_box->left, size) : 0;
+      const uint32_t right = p_box ? std::clamp(p_box->right, left, size) : size;
+      std::memcpy(buffer->bytes.data() + left, p_data, right - left);
+      return;
+    }
+    auto& texture = static_cast<NullTexture&>(p_resource);
+    if (p_subresource >= texture.levels.size()) return;
+    WriteRows(texture, p_subresource, Clip(texture, p_subresource, p_box), p_data, p_row_pitch);
+  }
+
+  void CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32_t p_x, uint32_t p_y, Resource& p_src,
+                             uint32_t p_src_sub, const Box* p_box) override {
+    auto* destination = dynamic_cast<NullTexture*>(&p_dst);
+    auto* source = dynamic_cast<NullTexture*>(&p_src);
+    if (Lost() || destination == nullptr || source == nullptr || p_dst_sub >= destination->levels.size() ||
+        p_src_sub >= source->levels.size() || destination->Desc().format != source->Desc().format) {
+      return;
+    }
+    Box box = Clip(*source, p_src_sub, p_box);
+    if (p_x >= destination->Width(p_dst_sub) || p_y >= destination->Height(p_dst_sub)) return;
+    box.right = std::min(box.right, box.left + destination->Width(p_dst_sub) - p_x);
+    box.bottom = std::min(box.bottom, box.top + destination->Height(p_dst_sub) - p_y);
+    const uint32_t bytes_per_pixel = FormatBytesPerPixel(source->Desc().format);
+    const uint8_t* in = source->levels[p_src_sub].data() +
+                        static_cast<size_t>(box.top) * source->Pitch(p_src_sub) + box.left * bytes_per_pixel;
+    const Box target{p_x, p_y, 0, p_x + box.right - box.left, p_y + box.bottom - box.top, 1};
+    WriteRows(*destination, p_dst_sub, target, in, source->Pitch(p_src_sub));
+  }
+
+  void CopyResource(Resource& p_dst, Resource& p_src) override {
+    auto* destination = dynamic_cast<NullTexture*>(&p_dst);
+    auto* source = dynamic_cast<NullTexture*>(&p_src);
+    if (destination == nullptr || source == nullptr) return;
+    const size_t levels = std::min(destination->levels.size(), source->levels.size());
+    for (uint32_t level = 0; level < levels; ++level)
+      CopySubresourceRegion(p_dst, level, 0, 0, p_src, level, nullptr);
+  }
+
+  void ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) override { CopyResource(p_dst, p_src); }
+
+  void ClearRenderTargetView(RenderTargetView& p_view, const float p_rgba[4]) override {
+    auto& view = static_cast<NullView<RenderTargetView>&>(p_view);
+    uint8_t texel[16];
+    if (Lost() || !PackColour(view.texture.Desc().format, p_rgba, texel)) return;
+    Fill(view.texture.levels[view.level], texel, FormatBytesPerPixel(view.texture.Desc().format));
+  }
+
+  // Depth in the low 24 bits, stencil in the top byte, as the platform keeps them.
+  void ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
+                             uint8_t p_stencil) override {
+    if (Lost()) return;
+    auto& view = static_cast<NullView<DepthStencilView>&>(p_view);
+    std::vector<uint8_t>& level = view.texture.levels[view.level];
+    const uint32_t depth = static_cast<uint32_t>(std::lround(std::clamp(p_depth, 0.0f, 1.0f) * 16777215.0));
+    for (size_t i = 0; i + 4 <= level.size(); i += 4) {
+      uint32_t texel;
+      std::memcpy(&texel, &level[i], 4);
+      if ((p_flags & kClearDepth) != 0) texel = (texel & 0xFF000000u) | depth;
+      if ((p_flags & kClearStencil) != 0)
+        texel = (texel & 0x00FFFFFFu) | (static_cast<uint32_t>(p_stencil) << 24);
+      std::memcpy(&level[i], &texel, 4);
+    }
+  }
+
+  void Draw(uint32_t, uint32_t) override {}
+  void Flush() override {}
+
+ private:
+  [[nodiscard]] bool Lost() const { return m_removed_reason.Failed(); }
+
+  template <class Base>
+  Made<Base> Make(const ShaderCode&) {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    return {kOk, std::make_unique<NullObject<Base>>()};
+  }
+  template <class Base>
+  Made<Base> MakeState() {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    return {kOk, std::make_unique<NullObject<Base>>()};
+  }
+  template <class Base>
+  Made<Base> MakeView(Texture2D& p_texture, const ViewDesc* p_desc, uint32_t p_bind) {
+    if (Lost()) return {kDeviceRemoved, nullptr};
+    auto& texture = static_cast<NullTexture&>(p_texture);
+    const uint32_t level = p_desc != nullptr ? p_desc->most_detailed_mip : 0;
+    if ((texture.Desc().bind_flags & p_bind) == 0 || level >= texture.levels.size())
+      return {kInvalidArg, nullptr};
+    return {kOk, std::make_unique<NullView<Base>>(texture, level)};
+  }
+
+  static Box Clip(const NullTexture& p_texture, uint32_t p_level, const Box* p_box) {
+    const uint32_t width = p_texture.Width(p_level);
+    const uint32_t height = p_texture.Height(p_level);
+    if (p_box == nullptr) return Box{0, 0, 0, width, height, 1};
+    Box box{std::min(p_box->left, width), std::min(p_box->top, height), 0, 0, 0, 1};
+    box.right = std::clamp(p_box->right, box.left, width);
+    box.bottom = std::clamp(p_box->bottom, box.top, height);
+    return box;
+  }
+
+  static void WriteRows(NullTexture& p_texture, uint32_t p_level, const Box& p_box, const void* p_data,
+                        uint32_t p_row_pitch) {
+    const uint32_t bytes_per_pixel = FormatBytesPerPixel(p_texture.Desc().format);
+    if (bytes_per_pixel == 0) {  // block-compressed: whole levels only
+      std::memcpy(p_texture.levels[p_level].data(), p_data, p_texture.levels[p_level].size());
+      return;
+    }
+    const uint32_t pitch = p_texture.Pitch(p_level);
+    for (uint32_t row = 0; row < p_box.bottom - p_box.top; ++row) {
+      std::memcpy(p_texture.levels[p_level].data() + static_cast<size_t>(p_box.top + row) * pitch +
+                      p_box.left * bytes_per_pixel,
+                  static_cast<const uint8_t*>(p_data) + static_cast<size_t>(row) * p_row_pitch,
+                  (p_box.right - p_box.left) * bytes_per_pixel);
+    }
+  }
+
+  static void Fill(std::vector<uint8_t>& p_level, const uint8_t* p_texel, uint32_t p_size) {
+    for (size_t i = 0; i + p_size <= p_level.size(); i += p_size) std::memcpy(&p_level[i], p_texel, p_size);
+  }
+
+  Result m_removed_reason = kOk;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> CreateNullWindow(const WindowDesc& p_desc) {
+  return std::make_unique<NullWindow>(p_desc);
+}
+
+// The headless platform window has no native handle; the headless device never needs one.
+std::unique_ptr<Window> AdoptNullWindow(void*) {
+  return std::make_unique<NullWindow>(WindowDesc{});
+}
+
+std::unique_ptr<Device> CreateNullDevice(Window& p_window, const DeviceOptions&) {
+  if (p_window.BackendName() != "null") return nullptr;
+  return std::make_unique<NullDevice>();
+}
+
+}  // namespace gal::null

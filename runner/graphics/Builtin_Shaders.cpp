@@ -1,0 +1,216 @@
+// The built-in shaders: our own GLSL 330 with the renderer's constant-buffer layouts.
+//
+// Vertex colours arrive as four normalised bytes (red first). Positions are row vectors times
+// row-major matrices. Fog mixes towards the fog colour by the view-space depth between fog start
+// and fog end; the alpha test discards pixels whose alpha is not above the reference.
+#include "runner/graphics/Builtin_Shaders.h"
+
+#include <string>
+
+namespace graphics {
+
+namespace {
+
+constexpr const char kVertexC[] = R"(#version 330 core
+layout(std140, row_major) uniform ModelViewProjection {
+  mat4 worldmat;
+  mat4 worldviewmat;
+  mat4 worldviewprojmat;
+} mvp;
+layout(std140) uniform VertexMaterial {
+  int lightingenable;
+  int fogenable;
+  float fogstart;
+  float rcpfogrange;
+} vmat;
+in vec3 in_Position;
+in vec4 in_Colour;
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+out float v_Fog;
+void main() {
+  vec4 position = vec4(in_Position, 1.0);
+  gl_Position = position * mvp.worldviewprojmat;
+  v_Colour = in_Colour;
+  v_TexCoord = vec2(0.0);
+  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange, 0.0, 1.0) : 0.0;
+}
+)";
+
+constexpr const char kVertexD[] = R"(#version 330 core
+layout(std140, row_major) uniform ModelViewProjection {
+  mat4 worldmat;
+  mat4 worldviewmat;
+  mat4 worldviewprojmat;
+} mvp;
+layout(std140) uniform VertexMaterial {
+  int lightingenable;
+  int fogenable;
+  float fogstart;
+  float rcpfogrange;
+} vmat;
+in vec3 in_Position;
+in vec4 in_Colour;
+in vec2 in_TexCoord;
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+out float v_Fog;
+void main() {
+  vec4 position = vec4(in_Position, 1.0);
+  gl_Position = position * mvp.worldviewprojmat;
+  v_Colour = in_Colour;
+  v_TexCoord = in_TexCoord;
+  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange, 0.0, 1.0) : 0.0;
+}
+)";
+
+// Pairs A and B share this source; B is compiled with LIT defined.
+constexpr const char kVertexLit[] = R"(
+layout(std140, row_major) uniform ModelViewProjection {
+  mat4 worldmat;
+  mat4 worldviewmat;
+  mat4 worldviewprojmat;
+} mvp;
+layout(std140) uniform VertexMaterial {
+  int lightingenable;
+  int fogenable;
+  float fogstart;
+  float rcpfogrange;
+} vmat;
+#ifdef LIT
+struct Light {
+  vec3 posdir;
+  float range;
+  vec4 diffusecol;
+};
+layout(std140) uniform Lighting {
+  vec4 ambientcol;
+  Light m_dirlights[8];
+  Light m_pointlights[8];
+} lights;
+vec4 ComputeLight(vec3 p_position, vec3 p_normal) {
+  vec4 total = lights.ambientcol;
+  for (int i = 0; i < 8; ++i) {
+    total += lights.m_dirlights[i].diffusecol * max(dot(p_normal, -normalize(lights.m_dirlights[i].posdir)), 0.0);
+    vec3 to_light = lights.m_pointlights[i].posdir - p_position;
+    float dist = length(to_light);
+    float falloff = clamp(1.0 - dist / lights.m_pointlights[i].range, 0.0, 1.0);
+    vec3 direction = dist > 0.0 ? to_light / dist : vec3(0.0);
+    total += lights.m_pointlights[i].diffusecol * max(dot(p_normal, direction), 0.0) * falloff;
+  }
+  return clamp(total, 0.0, 1.0);
+}
+#endif
+in vec3 in_Position;
+in vec3 in_Normal;
+in vec4 in_Colour;
+in vec2 in_TexCoord;
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+out float v_Fog;
+void main() {
+  vec4 position = vec4(in_Position, 1.0);
+  gl_Position = position * mvp.worldviewprojmat;
+  v_Colour = in_Colour;
+#ifdef LIT
+  if (vmat.lightingenable != 0) {
+    vec3 normal = normalize((vec4(in_Normal, 0.0) * mvp.worldmat).xyz);
+    v_Colour = in_Colour * ComputeLight((position * mvp.worldmat).xyz, normal);
+  }
+#endif
+  v_TexCoord = in_TexCoord;
+  v_Fog = vmat.fogenable != 0 ? clamp(((position * mvp.worldviewmat).z - vmat.fogstart) * vmat.rcpfogrange, 0.0, 1.0) : 0.0;
+}
+)";
+
+constexpr const char kVertexA[] = "#version 330 core\n";
+constexpr const char kVertexB[] = "#version 330 core\n#define LIT 1\n";
+
+constexpr const char kPixelUntextured[] = R"(#version 330 core
+layout(std140) uniform PixelMaterial {
+  int fogenable;
+  float fogcol_r;
+  float fogcol_g;
+  float fogcol_b;
+  int alphatestenable;
+  float alpharef;
+  vec2 pad;
+} pmat;
+in vec4 v_Colour;
+in vec2 v_TexCoord;
+in float v_Fog;
+layout(location = 0) out vec4 out_Colour;
+void main() {
+  vec4 colour = v_Colour;
+  if (pmat.alphatestenable != 0 && colour.a <= pmat.alpharef) discard;
+  if (pmat.fogenable != 0) colour.rgb = mix(colour.rgb, vec3(pmat.fogcol_r, pmat.fogcol_g, pmat.fogcol_b), v_Fog);
+  out_Colour = colour;
+}
+)";
+
+constexpr const char kPixelTextured[] = R"(#version 330 core
+layout(std140) uniform PixelMaterial {
+  int fogenable;
+  float fogcol_r;
+  float fogcol_g;
+  float fogcol_b;
+  int alphatestenable;
+  float alpharef;
+  vec2 pad;
+} pmat;
+uniform sampler2D simpleTexture;
+in vec4 v_Colour;
+in vec2 v_TexCoord;
+in float v_Fog;
+layout(location = 0) out vec4 out_Colour;
+void main() {
+  vec4 colour = texture(simpleTexture, v_TexCoord) * v_Colour;
+  if (pmat.alphatestenable != 0 && colour.a <= pmat.alpharef) discard;
+  if (pmat.fogenable != 0) colour.rgb = mix(colour.rgb, vec3(pmat.fogcol_r, pmat.fogcol_g, pmat.fogcol_b), v_Fog);
+  out_Colour = colour;
+}
+)";
+
+constexpr gal::ShaderInput kInputsC[] = {{"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}};
+constexpr gal::ShaderInput kInputsD[] = {
+    {"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}, {"TEXCOORD", 0, "in_TexCoord"}};
+constexpr gal::ShaderInput kInputsLit[] = {{"POSITION", 0, "in_Position"},
+                                           {"NORMAL", 0, "in_Normal"},
+                                           {"COLOR", 0, "in_Colour"},
+                                           {"TEXCOORD", 0, "in_TexCoord"}};
+
+constexpr gal::ShaderBinding kVertexBlocks[] = {
+    {"ModelViewProjection", 0}, {"VertexMaterial", 1}, {"Lighting", 2}};
+constexpr gal::ShaderBinding kPixelBlocks[] = {{"PixelMaterial", 0}};
+constexpr gal::ShaderBinding kPixelSamplers[] = {{"simpleTexture", 0}};
+
+// The lit source is the shared body behind a first line that chooses the variant.
+const std::string& LitSource(bool p_lit) {
+  static const std::string unlit = std::string(kVertexA) + kVertexLit;
+  static const std::string lit = std::string(kVertexB) + kVertexLit;
+  return p_lit ? lit : unlit;
+}
+
+const gal::ShaderCode& VertexCodeTable(int p_index) {
+  static const gal::ShaderCode table[kBuiltinPairCount] = {
+      {LitSource(false), kInputsLit, kVertexBlocks, {}},
+      {LitSource(true), kInputsLit, kVertexBlocks, {}},
+      {kVertexC, kInputsC, kVertexBlocks, {}},
+      {kVertexD, kInputsD, kVertexBlocks, {}},
+  };
+  return table[p_index];
+}
+
+}  // namespace
+
+const gal::ShaderCode& BuiltinVertexCode(BuiltinPair p_pair) {
+  return VertexCodeTable(static_cast<int>(p_pair));
+}
+
+const gal::ShaderCode& BuiltinPixelCode(BuiltinPair p_pair) {
+  static const gal::ShaderCode untextured{kPixelUntextured, {}, kPixelBlocks, {}};
+  static const gal::ShaderCode textured{kPixelTextured, {}, kPixelBlocks, kPixelSamplers};
+  return p_pair == BuiltinPair::C ? untextured : textured;
+}
+
+}  // namespace graphics

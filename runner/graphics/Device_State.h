@@ -1,0 +1,113 @@
+#pragma once
+// The device state shadow and the state manager: the device-level copy of every render and
+// sampler state with a device meaning, and the device state objects and built-in constant
+// buffers made from it.
+//
+// Invariant: a group's dirty bit is set whenever the shadow's values of that group may differ
+// from the device object that is bound; `StateManager::Apply` turns each dirty group into one new
+// object (one object of each kind exists at a time) and clears the bit. The built-in constant
+// groups stay dirty while a script shader draws, so that they are uploaded again when the
+// built-in shaders come back.
+//
+// Threads: main thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "runner/gal/Gal_Device.h"
+#include "runner/graphics/Render_State.h"
+
+namespace graphics {
+
+class Graphics;
+
+// Dirty groups.
+inline constexpr uint32_t kDirtyMatrices = 0x1;
+inline constexpr uint32_t kDirtyBlend = 0x2;
+inline constexpr uint32_t kDirtyDepthStencil = 0x4;
+inline constexpr uint32_t kDirtyRasterizer = 0x8;
+inline constexpr uint32_t kDirtySamplerBase = 0x10;  // << stage
+inline constexpr uint32_t kDirtyAllSamplers = 0xFF0;
+inline constexpr uint32_t kDirtyPixelMaterial = 0x1000;
+inline constexpr uint32_t kDirtyVertexMaterial = 0x2000;
+inline constexpr uint32_t kDirtyLights = 0x4000;
+inline constexpr uint32_t kDirtyConstants =
+    kDirtyMatrices | kDirtyPixelMaterial | kDirtyVertexMaterial | kDirtyLights;
+inline constexpr uint32_t kDirtyAll = 0x7FFF;
+
+// Engine numbers to device values.
+[[nodiscard]] gal::Blend MapBlend(uint32_t p_value);
+[[nodiscard]] gal::Blend MapBlendAlpha(uint32_t p_value);
+[[nodiscard]] gal::BlendOp MapBlendOp(uint32_t p_value);
+[[nodiscard]] gal::Comparison MapCompare(uint32_t p_value);
+[[nodiscard]] gal::StencilOp MapStencilOp(uint32_t p_value);
+
+// The fixed-function lights the built-in lit shader reads.
+struct LightState {
+  struct Light {
+    float direction[4] = {0, 0, 0, 0};  // or position for point lights
+    float range = 0;
+    float colour[4] = {0, 0, 0, 0};
+    bool enabled = false;
+    bool point = false;  // else directional
+  };
+  float ambient[4] = {0, 0, 0, 0};
+  std::array<Light, 8> lights;
+};
+
+struct DeviceStateShadow {
+  uint32_t render[kRenderStateCount] = {};
+  uint32_t sampler[kTextureStages][kSamplerStateCount] = {};
+};
+
+class StateManager {
+ public:
+  explicit StateManager(Graphics& p_graphics) : m_graphics(p_graphics) {}
+
+  // ---- The shadow --------------------------------------------------------------------------
+  void SetRenderState(int p_index, uint32_t p_value);
+  // Marks the stage's sampler dirty only while a texture is bound there.
+  void SetSamplerState(int p_stage, int p_state, uint32_t p_value);
+  void ResetShadow();
+  void SaveShadow();
+  void RestoreShadow();
+  [[nodiscard]] const DeviceStateShadow& Shadow() const { return m_shadow; }
+  [[nodiscard]] bool LightingOn() const { return m_shadow.render[kRsLighting] != 0; }
+
+  // ---- Objects -----------------------------------------------------------------------------
+  void MarkDirty(uint32_t p_groups) { m_dirty |= p_groups; }
+  [[nodiscard]] uint32_t Dirty() const { return m_dirty; }
+  // Makes and binds every dirty group; uploads the built-in constants when p_builtin_shaders.
+  void Apply(bool p_builtin_shaders);
+  // Releases every state object and constant buffer (device loss and shut-down).
+  void Release();
+  [[nodiscard]] LightState& Lights() { return m_lights; }
+
+ private:
+  void UploadConstants();
+  void UploadMatrices();
+  void UploadVertexMaterial();
+  void UploadLights();
+  void UploadPixelMaterial();
+  void ApplyBlend();
+  void ApplyDepthStencil();
+  void ApplyRasterizer();
+  void ApplySamplers();
+  gal::Buffer* ConstantBuffer(int p_index, uint32_t p_bytes);
+  void Upload(int p_index, const void* p_data, uint32_t p_bytes);
+
+  Graphics& m_graphics;
+  DeviceStateShadow m_shadow;
+  DeviceStateShadow m_saved;
+  uint32_t m_dirty = kDirtyAll;
+  LightState m_lights;
+  std::unique_ptr<gal::BlendState> m_blend;
+  std::unique_ptr<gal::DepthStencilState> m_depth_stencil;
+  std::unique_ptr<gal::RasterizerState> m_rasterizer;
+  std::unique_ptr<gal::SamplerState> m_samplers[kTextureStages];
+  // Matrices, vertex material, lights, pixel material.
+  std::unique_ptr<gal::Buffer> m_constants[4];
+};
+
+}  // namespace graphics

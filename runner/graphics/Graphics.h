@@ -1,0 +1,188 @@
+#pragma once
+// The renderer: the one object that owns the graphics device and every part of the drawing path
+// below the drawing built-ins: the render-state manager, the device state shadow and objects, the
+// vertex batch, vertex formats, GPU textures, render targets and matrices, and the display.
+//
+// Life cycle (the host's calls, all on the main thread):
+//   1. `Graphics::Create()` once; then the window (`GameWindow::Create`, or `gal::AdoptWindow`
+//      over the platform layer's window).
+//   2. `Init(window, width, height, option flags)` at the "Init Graphics" stage.
+//   3. Each frame: `BeginFrame()`; drawing; `PresentFrame(true)` (false while a room change is
+//      pending or drawing is switched off). Before `BeginFrame`, while the display-reset
+//      countdown runs, the frame loop calls `RestoreWindowSize()` on the frames above 1 and
+//      `ResetRenderTargets()` when it reaches 1 (see `StepDisplayReset`).
+//   4. `Shutdown()`, then `Graphics::Destroy()`.
+// Without a device (none could be made) `Init` still succeeds and every device call does
+// nothing; `BeginFrame` and `PresentFrame` answer false.
+//
+// Device results become reports in one place, `CheckResult`.
+//
+// Threads: main thread only. The instance is reached through `Graphics::Get()` while it exists.
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+
+#include "runner/gal/Gal_Backend.h"
+#include "runner/graphics/Device_State.h"
+#include "runner/graphics/Gpu_Texture.h"
+#include "runner/graphics/Graphics_Display.h"
+#include "runner/graphics/Matrix44.h"
+#include "runner/graphics/Render_State.h"
+#include "runner/graphics/Render_Target.h"
+#include "runner/graphics/Vertex_Batch.h"
+#include "runner/graphics/Vertex_Format.h"
+
+namespace graphics {
+
+// The window fields the renderer shares with the host (kept across a game restart by the host).
+struct WindowState {
+  int32_t client_width = 640;
+  int32_t client_height = 480;
+  bool focus = true;
+  bool fullscreen = false;        // the wanted mode
+  bool exclusive_active = false;  // the swap chain is in exclusive fullscreen
+  bool borderless = false;        // fullscreen is a borderless window rather than exclusive
+  uint32_t windows_shown = 0;
+};
+
+// What the renderer needs from other subsystems; each is installed by its owner.
+struct GraphicsServices {
+  void (*free_all_surfaces)() = nullptr;  // a display reset drops every surface
+  bool (*room_size)(int32_t* out_width, int32_t* out_height) = nullptr;  // false without a room
+  int64_t (*run_timed_callbacks)(int64_t p_microseconds) = nullptr;      // returns the time left
+  void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;          // precise sleep
+};
+
+struct ViewportRecord {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+struct ViewArea {
+  float x = 0, y = 0, width = 0, height = 0, angle = 0;
+};
+
+struct ViewBounds {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct FrustumPlanes {
+  float plane[6][4] = {};
+};
+
+struct GraphicsOptions {
+  gal::DeviceOptions device;
+};
+
+class Graphics final : public RenderStateSink {
+ public:
+  // The instance while it exists; null before `Create` and after `Destroy`.
+  [[nodiscard]] static Graphics* Get();
+  static Graphics& Create(const GraphicsOptions& p_options = {});
+  static void Destroy();
+
+  explicit Graphics(const GraphicsOptions& p_options);
+  ~Graphics() override;
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  // ---- Start-up, frames, display reset --------------------------------------------------
+  bool Init(gal::Window* p_window, int32_t p_width, int32_t p_height, uint32_t p_option_flags);
+  void Shutdown();
+  bool BeginFrame();
+  bool PresentFrame(bool p_present);
+  void RestoreWindowSize() { display.ResizeWindowToPending(); }
+  bool ResetRenderTargets();
+  // The frame loop's display-reset step, run before `BeginFrame`: counts the countdown down,
+  // re-sizes the window while it is above 1 and resets the display when it reaches 1.
+  void StepDisplayReset();
+
+  // ---- Render size, viewport, view ------------------------------------------------------
+  void SetRenderSize(int32_t p_width, int32_t p_height);
+  void GetRenderSize(int32_t* out_width, int32_t* out_height) const;
+  void SetViewport(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height);
+  void ApplyViewport(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height);
+  void SetScissorRect(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height);
+  void SetViewRectangle(float p_x, float p_y, float p_width, float p_height, float p_angle);
+  void ComputeViewBounds(float p_x, float p_y, float p_width, float p_height, float p_angle);
+  void SetViewFromMatrices(const Matrix44& p_view, const Matrix44& p_projection,
+                           const Matrix44* p_inverse_view, const Matrix44* p_inverse_view_projection);
+  const FrustumPlanes& GetFrustumPlanes();
+  [[nodiscard]] bool IsInterpolating() const { return render_states.GetSamplerState(0, kSsMagFilter) == 1; }
+  void SetCurrentDrawDepth(float p_depth);
+  [[nodiscard]] float CurrentDrawDepth() const { return m_draw_depth; }
+
+  // ---- Texture access -------------------------------------------------------------------
+  // A new buffer of p_width x p_height texels (zero where the rectangle leaves the texture), or
+  // empty when nothing of the rectangle lies inside or the texture has no device objects.
+  [[nodiscard]] std::vector<uint8_t> ReadTextureRect(GPUTexture* p_texture, int32_t p_x, int32_t p_y,
+                                                     int32_t p_width, int32_t p_height);
+  [[nodiscard]] std::vector<uint8_t> GrabScreenRect(int32_t p_x, int32_t p_y, int32_t p_width,
+                                                    int32_t p_height, uint32_t* out_format);
+  void WriteTextureRect(const void* p_pixels, GPUTexture* p_texture, int32_t p_x, int32_t p_y,
+                        int32_t p_width, int32_t p_height);
+  [[nodiscard]] std::vector<float> ReadDepthAsFloats(GPUTexture* p_texture);
+  bool WriteDepthFromFloats(const float* p_depths, GPUTexture* p_texture);
+  void CopyTextureRegion(GPUTexture* p_destination, float p_x, float p_y, GPUTexture* p_source,
+                         float p_source_x, float p_source_y, float p_width, float p_height);
+  // Corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
+  bool AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0, float p_u1,
+                       float p_v1, const uint32_t p_colours[4]);
+  [[nodiscard]] bool IsSurfaceFormatSupported(uint32_t p_format);
+  // One pixel of the frame (RGBA8, red lowest); false and 0 outside it.
+  bool ReadPixel(int32_t p_x, int32_t p_y, uint32_t* out_value);
+
+  // ---- Device ---------------------------------------------------------------------------
+  [[nodiscard]] gal::Device* Device() const { return m_device.get(); }
+  [[nodiscard]] int32_t DeviceGeneration() const { return m_generation; }
+  [[nodiscard]] int32_t MultisampleCount() const { return display.AntialiasLevel(); }
+  [[nodiscard]] bool DeviceLost() const { return m_device_lost; }
+  [[nodiscard]] gal::Window* Window() const { return m_window; }
+  // Makes the device for the window (a new generation); false when none can be made.
+  bool MakeDevice();
+  void DropDevice();
+  // The report of a failed device call: nothing for success or once the device is lost.
+  void CheckResult(gal::Result p_result, const char* p_call, const char* p_file, int p_line);
+  // The window's message box, or the debug console when headless or without a window.
+  void ShowMessageBox(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+  void FlushBatch() override { batch.FlushBatch(); }
+
+  // ---- Parts (main thread) --------------------------------------------------------------
+  WindowState window_state;
+  GraphicsServices services;
+  RenderStateManager render_states{*this};
+  StateManager states{*this};
+  VertexFormatTable vertex_formats;
+  TextureStore textures{*this};
+  RenderTargets targets{*this};
+  VertexBatch batch{*this};
+  Display display{*this};
+  ViewportRecord viewport_record;
+  ViewportRecord scissor_record;
+  ViewArea view_area;
+  ViewBounds view_bounds;
+  bool frustum_dirty = true;
+  int64_t last_present_time = 0;
+
+ private:
+  void ApplyRenderState(int p_index, uint32_t p_value) override { states.SetRenderState(p_index, p_value); }
+  void ApplySamplerState(int p_stage, int p_state, uint32_t p_value) override {
+    states.SetSamplerState(p_stage, p_state, p_value);
+  }
+  void SetTextureStage(int p_stage, GPUTexture* p_texture) override {
+    textures.SetTextureStage(p_stage, p_texture);
+  }
+  void ResetDeviceStates();
+
+  GraphicsOptions m_options;
+  gal::Window* m_window = nullptr;
+  std::unique_ptr<gal::Device> m_device;
+  int32_t m_generation = 0;
+  bool m_device_lost = false;
+  float m_draw_depth = 0.0f;
+  int32_t m_render_width = 0;
+  int32_t m_render_height = 0;
+  FrustumPlanes m_frustum;
+};
+
+}  // namespace graphics

@@ -1,0 +1,296 @@
+// The front of the renderer: the instance, start-up and shut-down, frames, the display reset,
+// the render size, the viewport and the 2D view, and the report of failed device calls.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Assert.h"
+#include "runner/platform/Clock.h"
+#include "runner/script/Error_Report.h"
+#include "runner/vm/Console.h"
+
+namespace graphics {
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+Graphics* g_instance = nullptr;  // the named singleton: set by Create, cleared by Destroy
+
+}  // namespace
+
+Graphics* Graphics::Get() {
+  return g_instance;
+}
+
+Graphics& Graphics::Create(const GraphicsOptions& p_options) {
+  RUNNER_ASSERT(g_instance == nullptr, "the renderer exists already");
+  g_instance = new Graphics(p_options);
+  return *g_instance;
+}
+
+void Graphics::Destroy() {
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+Graphics::Graphics(const GraphicsOptions& p_options) : m_options(p_options) {}
+
+// Every device object goes before the device: the parts are emptied here, while all of them
+// still exist.
+Graphics::~Graphics() {
+  display.ReleaseDevice();
+}
+
+// ---- The device ---------------------------------------------------------------------------
+
+bool Graphics::MakeDevice() {
+  if (m_window == nullptr) return false;
+  m_device = gal::CreateDevice(*m_window, m_options.device);
+  if (!m_device) return false;
+  ++m_generation;
+  m_device_lost = false;
+  return true;
+}
+
+void Graphics::DropDevice() {
+  m_device.reset();
+}
+
+void Graphics::CheckResult(gal::Result p_result, const char* p_call, const char* p_file, int p_line) {
+  if (p_result.Succeeded() || m_device_lost) return;
+  // The file's name from its last separator on, the separator kept.
+  const char* file = p_file;
+  for (const char* at = p_file; *at != '\0'; ++at) {
+    if (*at == '/' || *at == '\\') file = at;
+  }
+  char message[1024 + 256];
+  std::snprintf(message, 1024, "Win32 function failed: HRESULT: 0x%x\n\nCall: %s at line %d in file %s",
+                static_cast<uint32_t>(p_result.code), p_call, p_line, file);
+  if (p_result == gal::kDeviceRemoved) {
+    m_device_lost = true;
+    const gal::Result reason = m_device ? m_device->GetDeviceRemovedReason() : gal::kDeviceRemoved;
+    char lost[256];
+    std::snprintf(lost, sizeof(lost), "\nDevice lost - reason: 0x%x\n", static_cast<uint32_t>(reason.code));
+    std::strncat(message, lost, sizeof(message) - std::strlen(message) - 1);
+    if (reason == gal::kDeviceRemoved) {
+      vm::DebugConsole().Output("%s", message);
+      return;
+    }
+  }
+  ShowMessageBox("%s", message);
+}
+
+void Graphics::ShowMessageBox(const char* p_format, ...) {
+  char text[2048];
+  va_list arguments;
+  va_start(arguments, p_format);
+  std::vsnprintf(text, sizeof(text), p_format, arguments);
+  va_end(arguments);
+  const bool headless = script::GetErrorState().headless;
+  if (!headless && m_window != nullptr && m_window->ShowMessageBox(text)) return;
+  const size_t length = std::strlen(text);
+  vm::DebugConsole().Output(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
+}
+
+// ---- Start-up and frames ------------------------------------------------------------------
+
+void Graphics::ResetDeviceStates() {
+  states.MarkDirty(kDirtyAll);
+  states.ResetShadow();
+}
+
+bool Graphics::Init(gal::Window* p_window, int32_t p_width, int32_t p_height, uint32_t p_option_flags) {
+  m_window = p_window;
+  if (m_window != nullptr) {
+    window_state.client_width = m_window->ClientWidth();
+    window_state.client_height = m_window->ClientHeight();
+  }
+  m_render_width = std::min(p_width, window_state.client_width);
+  m_render_height = std::min(p_height, window_state.client_height);
+  display.StartDisplay(m_window, m_render_width, m_render_height, p_option_flags);
+  targets.SetMatrix(kMatrixWorld, Matrix44::Identity());
+  render_states.SetDefaults();
+  if (m_device) {
+    ResetDeviceStates();
+    render_states.SetRenderState(kRsBlendEnable, 1);
+    textures.SetTextureStage(0, nullptr);
+    render_states.SetStagePreset(display.Interpolating());
+    FlushBatch();
+    render_states.ApplyAll();
+  }
+  targets.Clear(0, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);
+  if (m_device) SetViewport(0, 0, display.FrameWidth(), display.FrameHeight());
+  SetViewRectangle(0, 0, static_cast<float>(display.FrameWidth()), static_cast<float>(display.FrameHeight()),
+                   0);
+  return true;
+}
+
+void Graphics::Shutdown() {
+  if (services.free_all_surfaces != nullptr) services.free_all_surfaces();
+  display.ReleaseDevice();
+}
+
+bool Graphics::BeginFrame() {
+  if (!m_device) return false;
+  display.BeginDeviceFrame();
+  return true;
+}
+
+bool Graphics::PresentFrame(bool p_present) {
+  if (!m_device) return false;
+  display.EndDeviceFrame();
+  if (p_present) {
+    const int64_t started = platform::NowMicroseconds();
+    display.PresentSwapChain();
+    last_present_time = platform::NowMicroseconds() - started - display.pacing.last_vblank_wait;
+  } else {
+    display.WaitForVBlankTiming();
+    last_present_time = 0;
+  }
+  return true;
+}
+
+bool Graphics::ResetRenderTargets() {
+  if (services.free_all_surfaces != nullptr) services.free_all_surfaces();
+  display.ApplyWindowModeNow();
+  targets.Clear(0, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);
+  render_states.ApplyAll();
+  return true;
+}
+
+void Graphics::StepDisplayReset() {
+  if (display.display_reset_countdown == 1) {
+    ResetRenderTargets();
+    display.display_reset_countdown = 0;
+  } else if (display.display_reset_countdown > 1) {
+    RestoreWindowSize();
+    --display.display_reset_countdown;
+  }
+}
+
+// ---- Render size, viewport and view -------------------------------------------------------
+
+void Graphics::SetRenderSize(int32_t p_width, int32_t p_height) {
+  const int32_t width = std::min(p_width, window_state.client_width);
+  const int32_t height = std::min(p_height, window_state.client_height);
+  if (width == m_render_width && height == m_render_height) return;
+  m_render_width = width;
+  m_render_height = height;
+  if (m_device) SetViewport(0, 0, width, height);
+  SetViewRectangle(0, 0, static_cast<float>(width), static_cast<float>(height), 0);
+}
+
+void Graphics::GetRenderSize(int32_t* out_width, int32_t* out_height) const {
+  *out_width = m_render_width;
+  *out_height = m_render_height;
+}
+
+void Graphics::SetViewport(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) {
+  if (!m_device) return;
+  FlushBatch();
+  ApplyViewport(p_x, p_y, p_width, p_height);
+}
+
+void Graphics::ApplyViewport(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) {
+  viewport_record = ViewportRecord{p_x, p_y, p_width, p_height};
+  if (m_device) {
+    m_device->RSSetViewport(gal::Viewport{static_cast<float>(p_x), static_cast<float>(p_y),
+                                          static_cast<float>(p_width), static_cast<float>(p_height), 0, 1});
+  }
+  SetScissorRect(p_x, p_y, p_width, p_height);
+}
+
+void Graphics::SetScissorRect(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) {
+  scissor_record = ViewportRecord{p_x, p_y, p_width, p_height};
+  if (m_device) m_device->RSSetScissorRect(gal::Rect{p_x, p_y, p_x + p_width, p_y + p_height});
+}
+
+void Graphics::SetViewRectangle(float p_x, float p_y, float p_width, float p_height, float p_angle) {
+  view_area = ViewArea{p_x, p_y, p_width, p_height, p_angle};
+  ComputeViewBounds(p_x, p_y, p_width, p_height, p_angle);
+  const float radians = p_angle * kDegreesToRadians;
+  const float eye[3] = {p_x + p_width * 0.5f, p_y + p_height * 0.5f, -16000.0f};
+  const float target[3] = {eye[0], eye[1], 0.0f};
+  const float up[3] = {std::sin(-radians), std::cos(-radians), 0.0f};
+  const Matrix44 view = BuildLookAt(eye, target, up);
+  const Matrix44 projection = BuildOrtho(p_width, -p_height, 1.0f, 32000.0f);
+  targets.SetViewProjection(nullptr, &view, &projection);
+}
+
+void Graphics::ComputeViewBounds(float p_x, float p_y, float p_width, float p_height, float p_angle) {
+  if (std::fabs(p_angle) < 0.001f) {
+    view_bounds = ViewBounds{p_x - 0.999f, p_y - 0.999f, p_x + p_width + 0.999f, p_y + p_height + 0.999f};
+    return;
+  }
+  const float radians = p_angle * kDegreesToRadians;
+  const float s = std::fabs(std::sin(radians));
+  const float c = std::fabs(std::cos(radians));
+  const float box_width = c * p_width + s * p_height;
+  const float box_height = s * p_width + c * p_height;
+  view_bounds = ViewBounds{p_x + (p_width - box_width) * 0.5f, p_y + (p_height - box_height) * 0.5f,
+                           p_x + (p_width + box_width) * 0.5f, p_y + (p_height + box_height) * 0.5f};
+}
+
+void Graphics::SetViewFromMatrices(const Matrix44& p_view, const Matrix44& p_projection,
+                                   const Matrix44* p_inverse_view,
+                                   const Matrix44* p_inverse_view_projection) {
+  if (p_projection.m[11] != 0.0f) {  // a perspective projection: the whole room
+    int32_t width = 1;
+    int32_t height = 1;
+    if (services.room_size == nullptr || !services.room_size(&width, &height)) width = height = 1;
+    view_area = ViewArea{0, 0, static_cast<float>(width), static_cast<float>(height), 0};
+    ComputeViewBounds(0, 0, view_area.width, view_area.height, 0);
+    return;
+  }
+  Matrix44 inverse_view = p_inverse_view != nullptr ? *p_inverse_view : p_view;
+  if (p_inverse_view == nullptr) Invert(&inverse_view);
+  Matrix44 inverse =
+      p_inverse_view_projection != nullptr ? *p_inverse_view_projection : p_view * p_projection;
+  if (p_inverse_view_projection == nullptr) Invert(&inverse);
+  const float clip[4][4] = {{-1, 0, 0, 1}, {1, 0, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}};
+  float world[4][4];
+  for (int i = 0; i < 4; ++i) TransformRow(inverse, clip[i], world[i]);
+  const float width =
+      std::hypot(world[1][0] - world[0][0], world[1][1] - world[0][1], world[1][2] - world[0][2]);
+  const float height =
+      std::hypot(world[3][0] - world[2][0], world[3][1] - world[2][1], world[3][2] - world[2][2]);
+  const float x = inverse_view.m[12] - width / 2;
+  const float y = inverse_view.m[13] - height / 2;
+  const float dx = world[3][0] - world[2][0];
+  const float dy = world[3][1] - world[2][1];
+  float angle = std::acos(std::clamp(dy / height, -1.0f, 1.0f));
+  if (dx / height < 0) angle = 6.2831855f - angle;
+  angle = angle / 6.2831855f * 360.0f;
+  view_area = ViewArea{x, y, width, height, angle};
+  ComputeViewBounds(x, y, width, height, angle);
+}
+
+const FrustumPlanes& Graphics::GetFrustumPlanes() {
+  if (!frustum_dirty) return m_frustum;
+  const Matrix44 m = targets.GetMatrix(kMatrixView) * targets.GetMatrix(kMatrixProjection);
+  auto column = [&m](int p_column, int p_row) { return m.m[p_row * 4 + p_column]; };
+  for (int row = 0; row < 4; ++row) {
+    m_frustum.plane[0][row] = column(3, row) + column(0, row);  // left
+    m_frustum.plane[1][row] = column(3, row) - column(0, row);  // right
+    m_frustum.plane[2][row] = column(3, row) - column(1, row);  // top
+    m_frustum.plane[3][row] = column(3, row) + column(1, row);  // bottom
+    m_frustum.plane[4][row] = column(2, row);                   // near
+    m_frustum.plane[5][row] = column(3, row) - column(2, row);  // far
+  }
+  for (float* plane : m_frustum.plane) {
+    const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (length == 0.0f) continue;
+    for (int i = 0; i < 4; ++i) plane[i] /= length;
+  }
+  frustum_dirty = false;
+  return m_frustum;
+}
+
+void Graphics::SetCurrentDrawDepth(float p_depth) {
+  m_draw_depth = std::clamp(p_depth, -16000.0f, 16000.0f);
+}
+
+}  // namespace graphics

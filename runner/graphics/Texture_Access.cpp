@@ -1,0 +1,256 @@
+// Reading and writing texture rectangles and depth buffers, copying a texture region by drawing
+// it, the textured quad, and the surface-format question.
+//
+// Rectangles are clipped to the texture by one rule: a rectangle that starts left of or above
+// the texture keeps its own coordinate frame (the texels outside stay 0 in a read). Sizes above
+// the largest texture side are refused, so no size product can overflow.
+#include <algorithm>
+#include <cstring>
+
+#include "runner/graphics/Graphics.h"
+
+namespace graphics {
+
+namespace {
+
+constexpr int32_t kLargestSide = 16384;
+
+struct Clipped {
+  int32_t x = 0;  // first texel inside the texture
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  [[nodiscard]] bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+Clipped ClipRect(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height, int32_t p_texture_width,
+                 int32_t p_texture_height) {
+  Clipped clipped{std::max(p_x, 0), std::max(p_y, 0), 0, 0};
+  const int32_t width = p_x < 0 ? p_width + p_x : p_width;
+  const int32_t height = p_y < 0 ? p_height + p_y : p_height;
+  clipped.width = width + clipped.x <= p_texture_width ? width : p_texture_width - clipped.x;
+  clipped.height = height + clipped.y <= p_texture_height ? height : p_texture_height - clipped.y;
+  return clipped;
+}
+
+bool SizeAccepted(int32_t p_width, int32_t p_height) {
+  return p_width > 0 && p_height > 0 && p_width <= kLargestSide && p_height <= kLargestSide;
+}
+
+struct QuadVertex {
+  float u, v;
+  uint32_t colour;
+  float x, y, z;
+};
+
+}  // namespace
+
+std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_x, int32_t p_y,
+                                               int32_t p_width, int32_t p_height) {
+  if (p_texture == nullptr || !m_device || !SizeAccepted(p_width, p_height)) return {};
+  FlushBatch();
+  const Clipped clipped = ClipRect(p_x, p_y, p_width, p_height, p_texture->width, p_texture->height);
+  if (clipped.Empty()) return {};
+  textures.EnsureDeviceTexture(p_texture, true, -1);
+  if (!p_texture->device || !p_texture->device->texture) return {};
+  gal::Texture2D& source = *p_texture->device->texture;
+  const gal::Texture2DDesc desc{.width = static_cast<uint32_t>(p_width),
+                                .height = static_cast<uint32_t>(p_height),
+                                .format = source.Desc().format,
+                                .usage = gal::Usage::Staging,
+                                .cpu_access = gal::kCpuAccessRead};
+  gal::Made<gal::Texture2D> staging = m_device->CreateTexture2D(desc, nullptr);
+  CheckResult(staging.result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
+  if (!staging.object) return {};
+  const gal::Box box{static_cast<uint32_t>(clipped.x),
+                     static_cast<uint32_t>(clipped.y),
+                     0,
+                     static_cast<uint32_t>(clipped.x + clipped.width),
+                     static_cast<uint32_t>(clipped.y + clipped.height),
+                     1};
+  m_device->CopySubresourceRegion(*staging.object, 0, 0, 0, source, 0, &box);
+  gal::MappedSubresource mapped;
+  const gal::Result map_result = m_device->Map(*staging.object, 0, gal::MapType::Read, &mapped);
+  CheckResult(map_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (map_result.Failed()) return {};
+  const size_t bytes_per_texel = SurfaceFormatBytesPerPixel(p_texture->format);
+  std::vector<uint8_t> buffer(static_cast<size_t>(p_width) * static_cast<size_t>(p_height) * bytes_per_texel,
+                              0);
+  const size_t skip_x = static_cast<size_t>(std::max(-p_x, 0));
+  const size_t skip_y = static_cast<size_t>(std::max(-p_y, 0));
+  for (size_t row = 0; row < static_cast<size_t>(clipped.height); ++row) {
+    const size_t texel = static_cast<size_t>(p_width) * (row + skip_y) + skip_x;
+    std::memcpy(buffer.data() + texel * bytes_per_texel,
+                static_cast<const uint8_t*>(mapped.data) + row * mapped.row_pitch,
+                static_cast<size_t>(clipped.width) * bytes_per_texel);
+  }
+  m_device->Unmap(*staging.object, 0);
+  return buffer;
+}
+
+std::vector<uint8_t> Graphics::GrabScreenRect(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height,
+                                              uint32_t* out_format) {
+  FlushBatch();
+  GPUTexture* frame = textures.WindowTarget();
+  if (frame == nullptr) return {};
+  if (out_format != nullptr) *out_format = frame->format;
+  return ReadTextureRect(frame, p_x, p_y, p_width, p_height);
+}
+
+void Graphics::WriteTextureRect(const void* p_pixels, GPUTexture* p_texture, int32_t p_x, int32_t p_y,
+                                int32_t p_width, int32_t p_height) {
+  if (p_pixels == nullptr || p_texture == nullptr || !m_device || !SizeAccepted(p_width, p_height)) return;
+  FlushBatch();
+  const Clipped clipped = ClipRect(p_x, p_y, p_width, p_height, p_texture->width, p_texture->height);
+  if (clipped.Empty()) return;
+  textures.EnsureDeviceTexture(p_texture, true, -1);
+  if (!p_texture->device || !p_texture->device->texture) return;
+  gal::Texture2D& texture = *p_texture->device->texture;
+  const uint32_t bytes_per_texel = SurfaceFormatBytesPerPixel(p_texture->format);
+  if (p_x >= 0 && p_y >= 0 && clipped.width == p_width && clipped.height == p_height) {
+    const gal::Box box{static_cast<uint32_t>(p_x),
+                       static_cast<uint32_t>(p_y),
+                       0,
+                       static_cast<uint32_t>(p_x + p_width),
+                       static_cast<uint32_t>(p_y + p_height),
+                       1};
+    m_device->UpdateSubresource(texture, 0, &box, p_pixels, static_cast<uint32_t>(p_width) * bytes_per_texel);
+    return;
+  }
+  const size_t skip_x = static_cast<size_t>(std::max(-p_x, 0));
+  const size_t skip_y = static_cast<size_t>(std::max(-p_y, 0));
+  for (int32_t row = clipped.y; row < clipped.y + clipped.height; ++row) {
+    const gal::Box box{static_cast<uint32_t>(clipped.x),
+                       static_cast<uint32_t>(row),
+                       0,
+                       static_cast<uint32_t>(clipped.x + clipped.width),
+                       static_cast<uint32_t>(row + 1),
+                       1};
+    const size_t texel = skip_x + skip_y * static_cast<size_t>(p_width) +
+                         static_cast<size_t>(row - clipped.y) * static_cast<size_t>(p_width);
+    m_device->UpdateSubresource(texture, 0, &box,
+                                static_cast<const uint8_t*>(p_pixels) + texel * bytes_per_texel,
+                                static_cast<uint32_t>(clipped.width) * bytes_per_texel);
+  }
+}
+
+std::vector<float> Graphics::ReadDepthAsFloats(GPUTexture* p_texture) {
+  if (p_texture == nullptr || p_texture->sample_count > 1 || !m_device) return {};
+  FlushBatch();
+  textures.EnsureDeviceTexture(p_texture, true, -1);
+  if (!p_texture->device || !p_texture->device->texture) return {};
+  gal::Texture2D& depth = *p_texture->device->texture;
+  const gal::Texture2DDesc desc{.width = depth.Desc().width,
+                                .height = depth.Desc().height,
+                                .format = gal::Format::R24G8Typeless,
+                                .usage = gal::Usage::Staging,
+                                .cpu_access = gal::kCpuAccessRead};
+  gal::Made<gal::Texture2D> staging = m_device->CreateTexture2D(desc, nullptr);
+  CheckResult(staging.result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
+  if (!staging.object) return {};
+  m_device->CopyResource(*staging.object, depth);
+  gal::MappedSubresource mapped;
+  const gal::Result map_result = m_device->Map(*staging.object, 0, gal::MapType::Read, &mapped);
+  CheckResult(map_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (map_result.Failed()) return {};
+  std::vector<float> depths(static_cast<size_t>(desc.width) * desc.height);
+  for (uint32_t row = 0; row < desc.height; ++row) {
+    const auto* texels = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mapped.data) +
+                                                           static_cast<size_t>(row) * mapped.row_pitch);
+    for (uint32_t column = 0; column < desc.width; ++column) {
+      depths[static_cast<size_t>(row) * desc.width + column] =
+          static_cast<float>((texels[column] & 0xFFFFFF) / 16777215.0);
+    }
+  }
+  m_device->Unmap(*staging.object, 0);
+  return depths;
+}
+
+bool Graphics::WriteDepthFromFloats(const float* p_depths, GPUTexture* p_texture) {
+  if (p_depths == nullptr || p_texture == nullptr || !m_device || p_texture->sample_count > 1 ||
+      m_device->GetFeatureLevel() < gal::FeatureLevel::Level10_1) {
+    return false;
+  }
+  FlushBatch();
+  textures.EnsureDeviceTexture(p_texture, true, -1);
+  if (!p_texture->device || !p_texture->device->texture) return false;
+  gal::Texture2D& depth = *p_texture->device->texture;
+  const gal::Texture2DDesc desc{.width = depth.Desc().width,
+                                .height = depth.Desc().height,
+                                .format = gal::Format::R24G8Typeless,
+                                .usage = gal::Usage::Staging,
+                                .cpu_access = gal::kCpuAccessRead | gal::kCpuAccessWrite};
+  gal::Made<gal::Texture2D> staging = m_device->CreateTexture2D(desc, nullptr);
+  CheckResult(staging.result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
+  if (!staging.object) return false;
+  gal::MappedSubresource mapped;
+  const gal::Result map_result = m_device->Map(*staging.object, 0, gal::MapType::ReadWrite, &mapped);
+  CheckResult(map_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (map_result.Failed()) return false;
+  for (uint32_t row = 0; row < desc.height; ++row) {
+    auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mapped.data) +
+                                               static_cast<size_t>(row) * mapped.row_pitch);
+    for (uint32_t column = 0; column < desc.width; ++column) {
+      const float value = std::clamp(p_depths[static_cast<size_t>(row) * desc.width + column], 0.0f, 1.0f);
+      const auto depth_bits = static_cast<uint32_t>(value * 16777215.0);
+      texels[column] = (texels[column] & 0xFF000000u) | (depth_bits & 0xFFFFFFu);
+    }
+  }
+  m_device->Unmap(*staging.object, 0);
+  m_device->CopyResource(depth, *staging.object);
+  return true;
+}
+
+void Graphics::CopyTextureRegion(GPUTexture* p_destination, float p_x, float p_y, GPUTexture* p_source,
+                                 float p_source_x, float p_source_y, float p_width, float p_height) {
+  if (p_destination == nullptr || p_source == nullptr || p_source->width <= 0 || p_source->height <= 0)
+    return;
+  FlushBatch();
+  const MatrixTable saved = targets.Matrices();
+  SetViewRectangle(0, 0, static_cast<float>(p_destination->width), static_cast<float>(p_destination->height),
+                   0);
+  const float corners[8] = {p_x, p_y, p_x + p_width, p_y, p_x + p_width, p_y + p_height, p_x, p_y + p_height};
+  const float source_width = static_cast<float>(p_source->width);
+  const float source_height = static_cast<float>(p_source->height);
+  const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  AddTexturedQuad(p_source, corners, p_source_x / source_width, p_source_y / source_height,
+                  (p_source_x + p_width) / source_width, (p_source_y + p_height) / source_height, white);
+  FlushBatch();
+  targets.SetViewProjection(&saved.matrix[kMatrixWorld], &saved.matrix[kMatrixView],
+                            &saved.matrix[kMatrixProjection]);
+  ApplyViewport(viewport_record.x, viewport_record.y, viewport_record.width, viewport_record.height);
+}
+
+bool Graphics::AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0,
+                               float p_u1, float p_v1, const uint32_t p_colours[4]) {
+  auto* vertices = static_cast<QuadVertex*>(batch.AllocVerts(kPrimitiveTriangleList, p_texture, 24, 6));
+  const float z = m_draw_depth;
+  const QuadVertex corner[4] = {{p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z},
+                                {p_u1, p_v0, p_colours[1], p_corners[2], p_corners[3], z},
+                                {p_u1, p_v1, p_colours[2], p_corners[4], p_corners[5], z},
+                                {p_u0, p_v1, p_colours[3], p_corners[6], p_corners[7], z}};
+  constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
+  for (int i = 0; i < 6; ++i) vertices[i] = corner[kOrder[i]];
+  return true;
+}
+
+bool Graphics::IsSurfaceFormatSupported(uint32_t p_format) {
+  if (!m_device)
+    return p_format == 6 || p_format == 9 || p_format == 10 || (p_format >= 12 && p_format <= 15);
+  constexpr uint32_t kNeeded =
+      gal::kSupportTexture2D | gal::kSupportShaderSample | gal::kSupportRenderTarget | gal::kSupportBlendable;
+  uint32_t support = 0;
+  const gal::Result result = m_device->CheckFormatSupport(TextureFormatToDevice(p_format), &support);
+  return result.Succeeded() && (support & kNeeded) == kNeeded;
+}
+
+bool Graphics::ReadPixel(int32_t p_x, int32_t p_y, uint32_t* out_value) {
+  *out_value = 0;
+  uint32_t format = 0;
+  const std::vector<uint8_t> pixel = GrabScreenRect(p_x, p_y, 1, 1, &format);
+  if (pixel.size() < 4) return false;
+  std::memcpy(out_value, pixel.data(), 4);
+  return true;
+}
+
+}  // namespace graphics

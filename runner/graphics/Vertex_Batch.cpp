@@ -1,0 +1,334 @@
+#include "runner/graphics/Vertex_Batch.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Assert.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/vm/Console.h"
+
+namespace graphics {
+
+namespace {
+
+gal::Topology TopologyOf(int32_t p_type) {
+  switch (p_type) {
+    case kPrimitiveLineList:
+      return gal::Topology::LineList;
+    case kPrimitiveLineStrip:
+      return gal::Topology::LineStrip;
+    case kPrimitiveTriangleList:
+      return gal::Topology::TriangleList;
+    case kPrimitiveTriangleStrip:
+      return gal::Topology::TriangleStrip;
+    default:
+      return gal::Topology::PointList;
+  }
+}
+
+bool IsClosedType(int32_t p_type) {
+  return p_type == kPrimitiveLineStrip || p_type == kPrimitiveTriangleStrip ||
+         p_type == kPrimitiveTriangleFan;
+}
+
+// Usage masks of the formats the built-in pairs draw.
+constexpr uint32_t kMaskPositionColour = 6;
+constexpr uint32_t kMaskTextured = 22;
+constexpr uint32_t kMaskLit = 30;
+
+}  // namespace
+
+uint64_t NextPowerOfTwo(uint64_t p_value) {
+  return p_value <= 1 ? 1 : std::bit_ceil(p_value);
+}
+
+// ---- Device vertex buffers ----------------------------------------------------------------
+
+bool DeviceVertexBuffer::Create(Graphics& p_graphics, uint32_t p_format_word, uint32_t p_count,
+                                uint32_t p_flags) {
+  format_word = p_format_word;
+  stride = StrideOfFormatWord(p_graphics.vertex_formats, p_format_word);
+  flags = p_flags;
+  byte_size = static_cast<int32_t>(std::min<uint64_t>(uint64_t{p_count} * stride, INT32_MAX));
+  buffer.reset();
+  gal::Device* device = p_graphics.Device();
+  if (device == nullptr || byte_size == 0) return true;
+  const bool dynamic = (p_flags & kBufferDynamic) != 0;
+  const gal::BufferDesc desc{.byte_width = static_cast<uint32_t>(byte_size),
+                             .usage = dynamic ? gal::Usage::Dynamic : gal::Usage::Default,
+                             .bind_flags = gal::kBindVertexBuffer,
+                             .cpu_access = dynamic ? gal::kCpuAccessWrite : 0u};
+  gal::Made<gal::Buffer> made = device->CreateBuffer(desc, nullptr);
+  p_graphics.CheckResult(made.result, "GR_D3D_Device->CreateBuffer", __FILE__, __LINE__);
+  buffer = std::move(made.object);
+  return true;
+}
+
+void DeviceVertexBuffer::Update(Graphics& p_graphics, const void* p_data, uint32_t p_bytes) {
+  if (!buffer || p_graphics.Device() == nullptr) return;
+  const gal::Box box{0, 0, 0, std::min(p_bytes, static_cast<uint32_t>(byte_size)), 1, 1};
+  p_graphics.Device()->UpdateSubresource(*buffer, 0, &box, p_data, 0);
+}
+
+// ---- Reserving ----------------------------------------------------------------------------
+
+VertexBatch::~VertexBatch() {
+  FreeVertexResources();
+  script::MemFree(m_block);
+}
+
+void VertexBatch::Grow(uint64_t p_bytes) {
+  const uint64_t bytes = NextPowerOfTwo(p_bytes);
+  void* block = script::MemRealloc(m_block, bytes);
+  RUNNER_ASSERT(block != nullptr, "the vertex batch could not grow");
+  m_block = static_cast<uint8_t*>(block);
+  m_block_bytes = bytes;
+  m_capacity = m_block_bytes / m_stride;
+}
+
+void* VertexBatch::AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
+                              uint32_t p_count) {
+  ++m_statistics.reservations;
+  uint64_t room = uint64_t{m_count} + p_count;
+  const bool must_submit = p_texture != m_texture || p_type != m_type || p_format_word != m_format_word ||
+                           m_graphics.render_states.AnyDirty() || m_closed || room > m_capacity;
+  if (must_submit) {
+    const uint64_t old = m_count;
+    const bool overflowed = old + p_count > m_capacity;
+    FlushBatch();
+    m_type = p_type;
+    m_texture = p_texture;
+    m_format_word = p_format_word;
+    m_stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
+    m_capacity = m_block_bytes / m_stride;
+    m_closed = IsClosedType(p_type);
+    // A batch that ran out of room asks for what it would have needed, so the block grows once.
+    room = (overflowed && old + p_count <= kMaxBatchVertices) ? old + p_count : p_count;
+  }
+  if (room * m_stride > m_block_bytes) Grow(room * m_stride);
+  uint8_t* memory = m_block + uint64_t{m_count} * m_stride;
+  m_count += p_count;
+  return memory;
+}
+
+void VertexBatch::ReturnVerts(uint32_t p_count) {
+  m_count -= std::min(p_count, m_count);
+}
+
+void VertexBatch::ForgetTexture(const GPUTexture* p_texture) {
+  if (p_texture == nullptr || m_texture != p_texture) return;
+  FlushBatch();
+  m_texture = nullptr;
+}
+
+void VertexBatch::BeginFrameBatch() {
+  ++m_frame;
+  m_type = kPrimitiveNone;
+  m_count = 0;
+  m_closed = true;
+  m_statistics.largest_frame = std::max(m_statistics.largest_frame, m_statistics.frame_vertices);
+  m_statistics.frame_vertices = 0;
+}
+
+// ---- Submitting ---------------------------------------------------------------------------
+
+void VertexBatch::FlushBatch() {
+  if (m_type != kPrimitiveNone) Submit();
+  if (m_graphics.render_states.AnyDirty()) m_graphics.render_states.ApplyDirty();
+}
+
+DeviceVertexBuffer* VertexBatch::ChooseRingBuffer(uint32_t p_bytes) {
+  if (DeviceVertexBuffer* current = m_ring_current) {
+    current->write_offset = static_cast<int32_t>(
+        (static_cast<uint32_t>(current->write_offset) + m_stride - 1) / m_stride * m_stride);
+    if (uint64_t{static_cast<uint32_t>(current->write_offset)} + p_bytes <=
+        static_cast<uint32_t>(current->byte_size)) {
+      return current;
+    }
+    uint32_t steps = 0;
+    DeviceVertexBuffer* candidate = current;
+    do {
+      candidate = candidate->next != nullptr ? candidate->next : m_ring_head;
+      ++steps;
+      if (static_cast<uint32_t>(candidate->byte_size) >= p_bytes && candidate->frame_stamp + 1 <= m_frame) {
+        m_statistics.longest_ring_search = std::max(m_statistics.longest_ring_search, steps);
+        candidate->write_offset = 0;
+        m_ring_current = candidate;
+        return candidate;
+      }
+    } while (candidate != current);
+  }
+  auto* made = new DeviceVertexBuffer;
+  const uint32_t bytes = std::max(p_bytes, kMaxBatchBytes);
+  made->Create(m_graphics, m_format_word, bytes / m_stride, kBufferDynamic);
+  if (!made->buffer) {
+    delete made;
+    return nullptr;
+  }
+  DeviceVertexBuffer** link = &m_ring_head;
+  while (*link != nullptr) link = &(*link)->next;
+  *link = made;
+  m_ring_current = made;
+  ++m_statistics.ring_buffers;
+  return made;
+}
+
+// The vertices to draw: the block as it is, or a fan turned into a triangle list.
+void VertexBatch::CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count) const {
+  if (p_type != kPrimitiveTriangleFan) {
+    std::memcpy(p_out, m_block, uint64_t{p_count} * m_stride);
+    return;
+  }
+  for (uint32_t i = 1; i + 1 < p_count; ++i) {
+    std::memcpy(p_out, m_block, m_stride);
+    std::memcpy(p_out + m_stride, m_block + uint64_t{i} * m_stride, 2 * uint64_t{m_stride});
+    p_out += 3 * m_stride;
+  }
+}
+
+void VertexBatch::Submit() {
+  const int32_t type = m_type;
+  const uint32_t count = m_count;
+  m_type = kPrimitiveNone;
+  m_count = 0;
+  m_closed = true;
+  m_statistics.largest_batch = std::max(m_statistics.largest_batch, count);
+  const bool fan = type == kPrimitiveTriangleFan;
+  if (fan && count < 3) {
+    m_statistics.dropped_fans += count > 0 ? 1 : 0;
+    return;
+  }
+  const uint32_t draw_count = fan ? 3 * (count - 2) : count;
+  gal::Device* device = m_graphics.Device();
+  if (draw_count == 0 || device == nullptr) return;
+  const uint32_t bytes = draw_count * m_stride;
+  DeviceVertexBuffer* ring = ChooseRingBuffer(bytes);
+  if (ring == nullptr) return;
+  const gal::MapType map_type =
+      ring->write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
+  ring->frame_stamp = m_frame;
+  gal::MappedSubresource mapped;
+  const gal::Result mapped_result = device->Map(*ring->buffer, 0, map_type, &mapped);
+  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (mapped_result.Failed()) return;
+  CopyVertices(static_cast<uint8_t*>(mapped.data) + ring->write_offset, type, count);
+  device->Unmap(*ring->buffer, 0);
+  m_graphics.textures.SetTextureStage(0, m_texture);
+  DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, static_cast<uint32_t>(ring->write_offset),
+                   m_format_word, ring->buffer.get());
+  ring->write_offset += static_cast<int32_t>(bytes);
+  m_statistics.frame_vertices += draw_count;
+  ++m_statistics.batches;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+gal::InputLayout* VertexBatch::ChooseBuiltin(uint32_t p_format_word, uint32_t p_stride,
+                                             BuiltinPair* out_pair) {
+  const bool lit = m_graphics.states.LightingOn();
+  const BuiltinPair lit_pair = lit ? BuiltinPair::B : BuiltinPair::A;
+  if ((p_format_word & kFormatIdBit) != 0) {
+    const VertexFormat* format = m_graphics.vertex_formats.Find(p_format_word);
+    const uint32_t mask = format != nullptr ? format->UsageMask() : 0;
+    BuiltinPair pair = BuiltinPair::C;
+    if (mask == kMaskTextured) pair = BuiltinPair::D;
+    if (mask == kMaskLit) pair = lit_pair;
+    *out_pair = pair;
+    if (mask != kMaskPositionColour && mask != kMaskTextured && mask != kMaskLit) return m_fixed36.get();
+    BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
+    return GetInputLayout(m_graphics, p_format_word, shaders.cache, BuiltinVertexCode(pair));
+  }
+  switch (p_stride) {
+    case 16:
+      *out_pair = BuiltinPair::C;
+      return m_fixed16.get();
+    case 24:
+      *out_pair = BuiltinPair::D;
+      return m_fixed24.get();
+    case 36:
+      *out_pair = lit_pair;
+      return m_fixed36.get();
+    default:
+      *out_pair = BuiltinPair::C;
+      return m_fixed36.get();
+  }
+}
+
+void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
+                                   uint32_t p_format_word, gal::Buffer* p_buffer) {
+  gal::Device* device = m_graphics.Device();
+  if (device == nullptr || p_buffer == nullptr) return;
+  const uint32_t stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
+  BuiltinPair pair = BuiltinPair::C;
+  gal::InputLayout* layout = ChooseBuiltin(p_format_word, stride, &pair);
+  const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
+  if (layout == nullptr || !shaders.vertex || !shaders.pixel) {
+    vm::DebugConsole().Output("Draw failed due to invalid input layout\n");
+    return;
+  }
+  device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);
+  device->IASetPrimitiveTopology(TopologyOf(p_type));
+  device->IASetInputLayout(layout);
+  device->VSSetShader(shaders.vertex.get());
+  device->PSSetShader(shaders.pixel.get());
+  m_graphics.states.Apply(true);
+  device->Draw(p_count, 0);
+}
+
+void VertexBatch::SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
+                                     uint32_t p_format_word, GPUTexture* p_texture,
+                                     DeviceVertexBuffer* p_record) {
+  if (p_record == nullptr) return;
+  FlushBatch();
+  m_graphics.textures.SetTextureStage(0, p_texture);
+  DrawVertexBuffer(p_type, p_count, p_byte_offset, p_format_word, p_record->buffer.get());
+  ++m_statistics.batches;
+}
+
+// ---- Device resources ---------------------------------------------------------------------
+
+void VertexBatch::CreateVertexResources() {
+  FreeVertexResources();
+  gal::Device* device = m_graphics.Device();
+  if (device == nullptr) return;
+  for (int i = 0; i < kBuiltinPairCount; ++i) {
+    const auto pair = static_cast<BuiltinPair>(i);
+    gal::Made<gal::VertexShader> vertex = device->CreateVertexShader(BuiltinVertexCode(pair));
+    m_graphics.CheckResult(vertex.result, "GR_D3D_Device->CreateVertexShader", __FILE__, __LINE__);
+    gal::Made<gal::PixelShader> pixel = device->CreatePixelShader(BuiltinPixelCode(pair));
+    m_graphics.CheckResult(pixel.result, "GR_D3D_Device->CreatePixelShader", __FILE__, __LINE__);
+    m_builtin[i].vertex = std::move(vertex.object);
+    m_builtin[i].pixel = std::move(pixel.object);
+  }
+  auto make_fixed = [&](uint32_t p_stride, BuiltinPair p_pair) {
+    gal::Made<gal::InputLayout> made =
+        device->CreateInputLayout(FixedLayoutElements(p_stride), BuiltinVertexCode(p_pair));
+    m_graphics.CheckResult(made.result, "GR_D3D_Device->CreateInputLayout", __FILE__, __LINE__);
+    return std::move(made.object);
+  };
+  m_fixed36 = make_fixed(36, BuiltinPair::A);
+  m_fixed16 = make_fixed(16, BuiltinPair::C);
+  m_fixed24 = make_fixed(24, BuiltinPair::D);
+}
+
+void VertexBatch::FreeVertexResources() {
+  while (m_ring_head != nullptr) {
+    DeviceVertexBuffer* next = m_ring_head->next;
+    delete m_ring_head;
+    m_ring_head = next;
+  }
+  m_ring_current = nullptr;
+  m_statistics.ring_buffers = 0;
+  m_fixed16.reset();
+  m_fixed24.reset();
+  m_fixed36.reset();
+  for (BuiltinShaders& shaders : m_builtin) {
+    shaders.cache.Clear();
+    shaders.vertex.reset();
+    shaders.pixel.reset();
+  }
+}
+
+}  // namespace graphics

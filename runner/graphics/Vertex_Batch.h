@@ -1,0 +1,150 @@
+#pragma once
+// The vertex batch: every draw of the renderer reaches the device through it.
+//
+// A caller reserves room for n vertices of a primitive type, drawn with one texture and one
+// format word, and writes them into the returned memory. The batch is submitted as one device
+// draw when the next reservation differs in type, texture or format, when a render state is
+// pending, when the batch is closed (strips and fans are never extended), when it cannot grow,
+// and before any change of state, target, matrix or texture stage (`FlushBatch`).
+//
+// Submission copies the vertices into a ring of dynamic device buffers: within one frame batches
+// are appended behind each other (write without overwrite); a buffer is rewritten from its start
+// (discarding its contents) only in a later frame than the one that last wrote it, so the device
+// never waits for a buffer it may still be reading.
+//
+// Fans exist only here: a fan of n vertices is drawn as 3 x (n - 2) list vertices; a fan of
+// fewer than 3 vertices has no triangle and is dropped without a device call.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "runner/gal/Gal_Device.h"
+#include "runner/graphics/Builtin_Shaders.h"
+#include "runner/graphics/Vertex_Format.h"
+
+namespace graphics {
+
+class Graphics;
+struct GPUTexture;
+
+enum PrimitiveType : int32_t {
+  kPrimitiveNone = -1,
+  kPrimitivePointList = 1,
+  kPrimitiveLineList = 2,
+  kPrimitiveLineStrip = 3,
+  kPrimitiveTriangleList = 4,
+  kPrimitiveTriangleStrip = 5,
+  kPrimitiveTriangleFan = 6,
+};
+
+inline constexpr uint32_t kMaxBatchVertices = 0x4000;
+inline constexpr uint32_t kMaxBatchBytes = 0x90000;
+inline constexpr uint32_t kBufferDynamic = 2;
+
+// One device vertex buffer: a ring buffer of the batch, or the device side of a frozen vertex
+// buffer that scripts built.
+struct DeviceVertexBuffer {
+  DeviceVertexBuffer* next = nullptr;
+  uint32_t flags = 0;
+  std::unique_ptr<gal::Buffer> buffer;
+  uint32_t format_word = 0;
+  uint32_t stride = 0;
+  int32_t write_offset = 0;
+  int32_t byte_size = 0;
+  uint64_t frame_stamp = 0;
+
+  // Makes the device buffer of p_count vertices; dynamic with CPU writes when p_flags has 2.
+  bool Create(Graphics& p_graphics, uint32_t p_format_word, uint32_t p_count, uint32_t p_flags);
+  // Copies min(p_bytes, size) bytes to the start of a default-usage buffer.
+  void Update(Graphics& p_graphics, const void* p_data, uint32_t p_bytes);
+  void Release() { buffer.reset(); }
+};
+
+struct BatchStatistics {
+  uint64_t reservations = 0;
+  uint64_t batches = 0;
+  uint32_t largest_batch = 0;
+  uint32_t frame_vertices = 0;
+  uint32_t largest_frame = 0;
+  uint32_t ring_buffers = 0;
+  uint32_t longest_ring_search = 0;
+  uint64_t dropped_fans = 0;  // fans of fewer than 3 vertices
+};
+
+class VertexBatch {
+ public:
+  explicit VertexBatch(Graphics& p_graphics) : m_graphics(p_graphics) {}
+  ~VertexBatch();
+  VertexBatch(const VertexBatch&) = delete;
+  VertexBatch& operator=(const VertexBatch&) = delete;
+
+  // Room for p_count vertices of p_format_word's stride; valid until the next batch call.
+  [[nodiscard]] void* AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
+                                 uint32_t p_count);
+  // Gives back reserved vertices that were not written (never more than the batch holds).
+  void ReturnVerts(uint32_t p_count);
+  // Submits the batch when it holds vertices, then hands the pending render states down.
+  void FlushBatch();
+  // Once per frame, at the frame's start.
+  void BeginFrameBatch();
+  // One device draw from a device buffer.
+  void DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset, uint32_t p_format_word,
+                        gal::Buffer* p_buffer);
+  void SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset, uint32_t p_format_word,
+                          GPUTexture* p_texture, DeviceVertexBuffer* p_record);
+  // Drops a texture that is being freed as the batch texture (the batch is flushed first).
+  void ForgetTexture(const GPUTexture* p_texture);
+
+  // Device start and device loss: the built-in shaders, the fixed layouts, the caches and the
+  // ring.
+  void CreateVertexResources();
+  void FreeVertexResources();
+
+  [[nodiscard]] const BatchStatistics& Statistics() const { return m_statistics; }
+  [[nodiscard]] int32_t CurrentType() const { return m_type; }
+  [[nodiscard]] uint32_t Count() const { return m_count; }
+  [[nodiscard]] uint64_t FrameCounter() const { return m_frame; }
+
+ private:
+  struct BuiltinShaders {
+    std::unique_ptr<gal::VertexShader> vertex;
+    std::unique_ptr<gal::PixelShader> pixel;
+    InputLayoutCache cache;  // layouts for vertex format ids
+  };
+
+  void Grow(uint64_t p_bytes);
+  DeviceVertexBuffer* ChooseRingBuffer(uint32_t p_bytes);
+  void Submit();
+  // Writes the batch's vertices for drawing: as they are, or a fan as a triangle list.
+  void CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count) const;
+  // The layout and pair for a format word drawn without a script shader.
+  gal::InputLayout* ChooseBuiltin(uint32_t p_format_word, uint32_t p_stride, BuiltinPair* out_pair);
+
+  Graphics& m_graphics;
+  int32_t m_type = kPrimitiveNone;
+  GPUTexture* m_texture = nullptr;
+  uint32_t m_format_word = 0;
+  uint32_t m_stride = 1;
+  uint32_t m_count = 0;
+  bool m_closed = true;
+  uint8_t* m_block = nullptr;
+  uint64_t m_block_bytes = 0;
+  uint64_t m_capacity = 0;
+  DeviceVertexBuffer* m_ring_head = nullptr;
+  DeviceVertexBuffer* m_ring_current = nullptr;
+  uint64_t m_frame = 0;
+  BatchStatistics m_statistics;
+  BuiltinShaders m_builtin[kBuiltinPairCount];
+  // Fixed layouts by stride: 16 (against C), 24 (against D), 36 (against A).
+  std::unique_ptr<gal::InputLayout> m_fixed16;
+  std::unique_ptr<gal::InputLayout> m_fixed24;
+  std::unique_ptr<gal::InputLayout> m_fixed36;
+};
+
+// The smallest power of two not below p_value (1 for 0).
+[[nodiscard]] uint64_t NextPowerOfTwo(uint64_t p_value);
+
+}  // namespace graphics

@@ -1,0 +1,224 @@
+// The vertex batch: when reservations merge into one draw and when they split; fans; giving
+// vertices back; the ring of device buffers; vertex formats.
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/host/Log_Capture.h"
+
+namespace {
+
+using gal_test::kWidth;
+using gal_test::PlainVertex;
+using gal_test::Renderer;
+using namespace graphics;
+
+void* Reserve(Renderer& r, int32_t p_type, GPUTexture* p_texture, uint32_t p_count) {
+  return r.graphics->batch.AllocVerts(p_type, p_texture, 16, p_count);
+}
+
+// Batches submitted by p_steps, counted after a final flush.
+template <class Steps>
+uint64_t BatchesOf(Renderer& r, Steps p_steps) {
+  r.graphics->FlushBatch();
+  const uint64_t before = r.graphics->batch.Statistics().batches;
+  p_steps();
+  r.graphics->FlushBatch();
+  return r.graphics->batch.Statistics().batches - before;
+}
+
+TEST(Batch, ReservationsMergeOrSplitAsTheirKeysDiffer) {
+  Renderer r("gl");
+  ASSERT_TRUE(r.Ready());
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  GPUTexture* texture = r.graphics->textures.CreateTexture(4, 4, 0, 0, kFormatRgba8);
+  (void)Reserve(r, kPrimitivePointList, nullptr, 1024);  // the block grows once, to a size that holds both
+  r.graphics->batch.ReturnVerts(1024);
+  const struct {
+    const char* what;
+    int32_t first_type;
+    GPUTexture* second_texture;
+    int32_t second_type;
+    uint64_t batches;
+  } cases[] = {
+      {"same list twice", kPrimitiveTriangleList, nullptr, kPrimitiveTriangleList, 1},
+      {"lines then triangles", kPrimitiveLineList, nullptr, kPrimitiveTriangleList, 2},
+      {"another texture", kPrimitiveTriangleList, texture, kPrimitiveTriangleList, 2},
+      {"strip after strip", kPrimitiveTriangleStrip, nullptr, kPrimitiveTriangleStrip, 2},
+      {"line strip after line strip", kPrimitiveLineStrip, nullptr, kPrimitiveLineStrip, 2},
+      {"points twice", kPrimitivePointList, nullptr, kPrimitivePointList, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BatchesOf(r,
+                        [&] {
+                          (void)Reserve(r, c.first_type, nullptr, 6);
+                          (void)Reserve(r, c.second_type, c.second_texture, 6);
+                        }),
+              c.batches)
+        << c.what;
+  }
+  // Another format word splits too.
+  EXPECT_EQ(BatchesOf(r,
+                      [&] {
+                        (void)Reserve(r, kPrimitiveTriangleList, nullptr, 3);
+                        (void)r.graphics->batch.AllocVerts(kPrimitiveTriangleList, nullptr, 24, 3);
+                      }),
+            2u);
+}
+
+// A state change between two reservations splits them, and the first keeps the old state.
+TEST(Batch, StateChangeSplitsAndTheFirstDrawKeepsTheOldState) {
+  Renderer r("gl");
+  ASSERT_TRUE(r.Ready());
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+  const uint64_t batches = BatchesOf(r, [&] {
+    r.Rectangle(0, 0, 8, 8, 0x800000FF);  // blended: half red
+    r.graphics->render_states.SetRenderState(kRsBlendEnable, 0);
+    r.Rectangle(8, 0, 16, 8, 0x800000FF);  // not blended
+  });
+  EXPECT_EQ(batches, 2u);
+  EXPECT_TRUE(gal_test::Near(r.Pixel(4, 4), 0xBF000080, 2)) << std::hex << r.Pixel(4, 4);
+  EXPECT_EQ(r.Pixel(12, 4), 0x800000FFu);
+  // Setting a state back to its applied value before the draw costs no split.
+  r.graphics->render_states.SetRenderState(kRsBlendEnable, 1);
+  EXPECT_EQ(BatchesOf(r,
+                      [&] {
+                        r.Rectangle(0, 8, 8, 16, 0xFF0000FF);
+                        r.graphics->render_states.SetRenderState(kRsCullMode, 1);
+                        r.graphics->render_states.SetRenderState(kRsCullMode, 0);
+                        r.Rectangle(8, 8, 16, 16, 0xFF0000FF);
+                      }),
+            1u);
+}
+
+// A fan of 5 vertices draws as 9 list vertices; a fan of 2 has no triangle and is dropped.
+TEST(Batch, FansBecomeTriangleListsAndShortFansAreDropped) {
+  Renderer r("gl");
+  ASSERT_TRUE(r.Ready());
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+  const BatchStatistics& statistics = r.graphics->batch.Statistics();
+  const uint32_t vertices_before = statistics.frame_vertices;
+  auto* fan = static_cast<PlainVertex*>(Reserve(r, kPrimitiveTriangleFan, nullptr, 5));
+  fan[0] = {0, 0, 0, 0xFF0000FF};
+  fan[1] = {16, 0, 0, 0xFF0000FF};
+  fan[2] = {16, 16, 0, 0xFF0000FF};
+  fan[3] = {0, 16, 0, 0xFF0000FF};
+  fan[4] = {0, 8, 0, 0xFF0000FF};
+  r.graphics->FlushBatch();
+  EXPECT_EQ(statistics.frame_vertices - vertices_before, 9u);
+  EXPECT_EQ(r.Pixel(2, 2), 0xFF0000FFu);
+  EXPECT_EQ(r.Pixel(13, 13), 0xFF0000FFu);
+  EXPECT_EQ(r.Pixel(20, 4), 0xFF000000u);
+  for (const uint32_t count : {0u, 1u, 2u}) {
+    const uint64_t batches = statistics.batches;
+    const uint64_t dropped = statistics.dropped_fans;
+    auto* short_fan = static_cast<PlainVertex*>(Reserve(r, kPrimitiveTriangleFan, nullptr, count));
+    for (uint32_t i = 0; i < count; ++i) short_fan[i] = {40.0f + i, 20, 0, 0xFF00FF00};
+    r.graphics->FlushBatch();
+    EXPECT_EQ(statistics.batches, batches) << count;
+    EXPECT_EQ(statistics.dropped_fans, dropped + (count > 0 ? 1 : 0)) << count;
+  }
+  // A fan is never extended by the next reservation.
+  EXPECT_EQ(BatchesOf(r,
+                      [&] {
+                        (void)Reserve(r, kPrimitiveTriangleFan, nullptr, 3);
+                        (void)Reserve(r, kPrimitiveTriangleFan, nullptr, 3);
+                      }),
+            2u);
+}
+
+TEST(Batch, GivingBackMoreThanReservedEmptiesTheBatch) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  (void)Reserve(r, kPrimitiveTriangleList, nullptr, 6);
+  r.graphics->batch.ReturnVerts(2);
+  EXPECT_EQ(r.graphics->batch.Count(), 4u);
+  r.graphics->batch.ReturnVerts(100);
+  EXPECT_EQ(r.graphics->batch.Count(), 0u);
+  EXPECT_EQ(BatchesOf(r, [] {}), 0u);
+}
+
+// Within a frame a full ring buffer is left alone and a new one is made; the next frame reuses
+// the ring.
+TEST(Batch, RingBuffersAreRewrittenOnlyInALaterFrame) {
+  Renderer r("gl");
+  ASSERT_TRUE(r.Ready());
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  const BatchStatistics& statistics = r.graphics->batch.Statistics();
+  const uint32_t per_batch = kMaxBatchVertices / 2;  // 8192 vertices of 16 bytes
+  for (int frame = 0; frame < 2; ++frame) {
+    if (frame == 1) {
+      ASSERT_TRUE(r.graphics->PresentFrame(true));
+      ASSERT_TRUE(r.graphics->BeginFrame());
+    }
+    for (int batch = 0; batch < 6; ++batch) {  // 786432 bytes: more than one ring buffer holds
+      auto* v = static_cast<PlainVertex*>(Reserve(r, kPrimitiveTriangleList, nullptr, per_batch));
+      for (uint32_t i = 0; i < per_batch; ++i) v[i] = {0, 0, 0, 0};
+      r.graphics->FlushBatch();
+    }
+    // Four batches fill the first buffer; the rest cannot go back into it in the same frame.
+    EXPECT_EQ(statistics.ring_buffers, 2u) << "frame " << frame;
+  }
+}
+
+TEST(Batch, VertexFormatsGiveSizesMasksAndSemanticIndices) {
+  VertexFormat format;
+  format.AddElement(3, kUsagePosition, 1);
+  format.AddElement(5, kUsageColour, 2);
+  format.AddElement(2, kUsageTexCoord, 4);
+  format.AddElement(2, kUsageTexCoord, 8);
+  format.Finish();
+  EXPECT_EQ(format.ByteSize(), 32u);
+  EXPECT_EQ(format.UsageMask(), 22u);
+  EXPECT_EQ(format.ElementBits(), 15u);
+  const auto descs = format.Descs();
+  ASSERT_EQ(descs.size(), 4u);
+  EXPECT_EQ(descs[1].byte_offset, 12u);
+  EXPECT_EQ(descs[1].format, gal::Format::R8G8B8A8Unorm);
+  EXPECT_EQ(descs[2].semantic_index, 0u);
+  EXPECT_EQ(descs[3].semantic_index, 1u);
+  EXPECT_STREQ(descs[3].semantic_name, "TEXCOORD");
+  VertexFormat same = format;
+  EXPECT_TRUE(format.Equals(same));
+  same.AddElement(1, kUsageNormal, 16);
+  EXPECT_FALSE(format.Equals(same));
+
+  VertexFormatTable table;
+  const uint32_t id = table.Add(format);
+  EXPECT_NE(id & kFormatIdBit, 0u);
+  EXPECT_EQ(StrideOfFormatWord(table, id), 32u);
+  EXPECT_EQ(StrideOfFormatWord(table, 24), 24u);
+  host::testing_support::LogCapture log;
+  EXPECT_EQ(StrideOfFormatWord(table, kFormatIdBit | 77), 1u);
+  EXPECT_EQ(log.CountOf("Invalid vertex format: 0x100004d\n"), 1u);
+}
+
+// A script format of position, colour and texture coordinates draws with the textured pair and
+// a layout from its own offsets.
+TEST(Batch, ScriptFormatDrawsThroughItsOwnLayout) {
+  Renderer r("gl");
+  ASSERT_TRUE(r.Ready());
+  VertexFormat format;
+  format.AddElement(3, kUsagePosition, 1);
+  format.AddElement(5, kUsageColour, 2);
+  format.AddElement(2, kUsageTexCoord, 4);
+  format.Finish();
+  ASSERT_EQ(format.ByteSize(), 24u);
+  const uint32_t id = r.graphics->vertex_formats.Add(format);
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+  };
+  auto* v = static_cast<Vertex*>(r.graphics->batch.AllocVerts(kPrimitiveTriangleStrip, nullptr, id, 4));
+  v[0] = {0, 0, 0, 0xFF00FF00, 0, 0};
+  v[1] = {16, 0, 0, 0xFF00FF00, 1, 0};
+  v[2] = {0, 16, 0, 0xFF00FF00, 0, 1};
+  v[3] = {16, 16, 0, 0xFF00FF00, 1, 1};
+  EXPECT_EQ(r.Pixel(8, 8), 0xFF00FF00u);  // the white texture times green
+  EXPECT_EQ(r.Pixel(20, 8), 0xFF000000u);
+}
+
+}  // namespace

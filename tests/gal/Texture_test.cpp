@@ -1,0 +1,172 @@
+// GPU textures: drawing with them, copying pixels in, mip chains, and reading and writing
+// rectangles and depth.
+#include <cmath>
+
+#include "tests/gal/Gal_Fixture.h"
+
+namespace {
+
+using gal_test::kHeight;
+using gal_test::kWidth;
+using gal_test::Renderer;
+using graphics::GPUTexture;
+using graphics::TextureInfo;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// A texture whose texel (x, y) holds x | y << 8 | p_tag << 16, opaque.
+GPUTexture* PatternTexture(graphics::Graphics& p_graphics, int32_t p_width, int32_t p_height,
+                           uint32_t p_tag = 0) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(p_width * p_height));
+  for (int32_t y = 0; y < p_height; ++y) {
+    for (int32_t x = 0; x < p_width; ++x) pixels[y * p_width + x] = x | y << 8 | p_tag << 16 | 0xFF000000u;
+  }
+  TextureInfo info;
+  return p_graphics.textures.CreateTextureFromPixels(pixels.data(), pixels.size() * 4, p_width, p_height,
+                                                     &info, graphics::kFormatRgba8);
+}
+
+TEST(Texture, TexturedQuadsSampleTopRowFirstAndTakeTheVertexColour) {
+  Renderer r("gl");
+  ASSERT_TRUE(r.Ready());
+  const uint32_t texels[8] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite,
+                              0xFF000000, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+  TextureInfo info;
+  GPUTexture* texture = r.graphics->textures.CreateTextureFromPixels(texels, sizeof(texels), 4, 2, &info, 6);
+  EXPECT_EQ(info.width, 4);
+  EXPECT_EQ(info.bits_per_pixel, 32);
+  r.graphics->render_states.SetStagePreset(false);  // point sampling: each texel is a 4 x 4 block
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  r.graphics->targets.Clear(0xFF000000, 1.0f, 0, graphics::kClearColour);
+  const float left[8] = {0, 0, 16, 0, 16, 8, 0, 8};
+  const float right[8] = {16, 0, 32, 0, 32, 8, 16, 8};
+  const uint32_t white[4] = {kWhite, kWhite, kWhite, kWhite};
+  const uint32_t green[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+  r.graphics->AddTexturedQuad(texture, left, 0, 0, 1, 1, white);
+  r.graphics->AddTexturedQuad(texture, right, 0, 0, 1, 1, green);
+  const struct {
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {{1, 1, 0xFF0000FF},  {5, 1, 0xFF00FF00},  {9, 2, 0xFFFF0000},  {13, 3, kWhite},
+               {1, 5, 0xFF000000},  {13, 6, 0xFF00FFFF}, {17, 1, 0xFF000000}, {29, 1, 0xFF00FF00},
+               {21, 6, 0xFF00FF00}, {40, 4, 0xFF000000}};
+  for (const auto& c : cases) EXPECT_EQ(r.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST(Texture, SmallerSourceGetsARepeatedEdge) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  GPUTexture* texture = r.graphics->textures.CreateTexture(128, 64, 0, 0, graphics::kFormatRgba8);
+  std::vector<uint32_t> source(100 * 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) source[y * 100 + x] = x | y << 8;
+  EXPECT_TRUE(r.graphics->textures.CopySurface(texture, 100, 60, source.data(), source.size() * 4, 6));
+  auto at = [&](int x, int y) {
+    uint32_t value;
+    std::memcpy(&value, texture->pixels.data() + (y * 128 + x) * 4, 4);
+    return value;
+  };
+  EXPECT_EQ(at(99, 0), 99u);
+  EXPECT_EQ(at(100, 0), 99u);  // the column after the source repeats its last column
+  EXPECT_EQ(at(100, 59), 99u | 59u << 8);
+  EXPECT_EQ(at(0, 60), 59u << 8);          // the row after the source repeats its last row
+  EXPECT_EQ(at(100, 60), 99u | 59u << 8);  // and the corner repeats the last pixel
+  EXPECT_FALSE(r.graphics->textures.CopySurface(texture, 100, 60, source.data(), 100, 6));  // too few bytes
+  EXPECT_FALSE(r.graphics->textures.CopySurface(texture, 100, 60, source.data(), 24000, 10));  // other format
+}
+
+TEST(Texture, MipChainsHalveByAveragingAndCountLevels) {
+  const std::vector<uint32_t> row = {0x00000010, 0x00000030, 0x20000000, 0x40000001};
+  int32_t width = 0;
+  int32_t height = 0;
+  const std::vector<uint32_t> half = graphics::HalveLevel(row, 4, 1, &width, &height);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 1);
+  EXPECT_EQ(half, (std::vector<uint32_t>{0x00000020, 0x30000000}));  // 0x01 / 2 truncates to 0
+  const std::vector<uint32_t> block = {0x04, 0x08, 0x0C, 0x10};
+  EXPECT_EQ(graphics::HalveLevel(block, 2, 2, &width, &height), std::vector<uint32_t>{0x0A});
+
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  const struct {
+    int32_t mip_count;
+    uint32_t levels;
+  } cases[] = {{0, 9}, {3, 4}};
+  for (const auto& c : cases) {
+    GPUTexture* texture =
+        r.graphics->textures.CreateTexture(256, 256, c.mip_count, 0, graphics::kFormatRgba8);
+    r.graphics->textures.SetupD3DTexture(texture, 1, nullptr, 0, 0);
+    ASSERT_TRUE(texture->device);
+    EXPECT_EQ(texture->device->texture->Desc().mip_levels, c.levels) << c.mip_count;
+    EXPECT_NE(texture->flags & graphics::kTexHasMips, 0u);
+    // Mip mode off re-makes it without a chain.
+    r.graphics->textures.EnsureDeviceTexture(texture, false, 0);
+    EXPECT_EQ(texture->device->texture->Desc().mip_levels, 1u);
+  }
+}
+
+TEST(Texture, ReadingARectangleKeepsItsOwnFrame) {
+  for (const char* backend : {"gl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    GPUTexture* texture = PatternTexture(*r.graphics, 100, 100);
+    const std::vector<uint8_t> bytes = r.graphics->ReadTextureRect(texture, -3, -2, 10, 10);
+    ASSERT_EQ(bytes.size(), 400u);
+    std::vector<uint32_t> read(100);
+    std::memcpy(read.data(), bytes.data(), bytes.size());
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const uint32_t expected = (y < 2 || x < 3) ? 0u : ((x - 3) | (y - 2) << 8 | 0xFF000000u);
+        EXPECT_EQ(read[y * 10 + x], expected) << x << "," << y;
+      }
+    }
+    EXPECT_TRUE(r.graphics->ReadTextureRect(texture, 100, 0, 5, 5).empty());
+    EXPECT_TRUE(r.graphics->ReadTextureRect(texture, -10, -10, 10, 10).empty());
+  }
+}
+
+TEST(Texture, WritingOverTheRightEdgeUpdatesOnlyColumnsInside) {
+  for (const char* backend : {"gl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    GPUTexture* texture = PatternTexture(*r.graphics, 100, 100);
+    std::vector<uint32_t> source(10 * 2);
+    for (int i = 0; i < 20; ++i) source[i] = 0xAB000000u | i;
+    r.graphics->WriteTextureRect(source.data(), texture, 95, 10, 10, 2);
+    const std::vector<uint8_t> bytes = r.graphics->ReadTextureRect(texture, 94, 10, 6, 3);
+    std::vector<uint32_t> read(18);
+    std::memcpy(read.data(), bytes.data(), bytes.size());
+    EXPECT_EQ(read[0], 94u | 10u << 8 | 0xFF000000u);
+    for (int x = 1; x < 6; ++x) {
+      EXPECT_EQ(read[x], 0xAB000000u | (x - 1));
+      EXPECT_EQ(read[6 + x], 0xAB000000u | (10 + x - 1));
+      EXPECT_EQ(read[12 + x], (94u + x) | 12u << 8 | 0xFF000000u);  // the row below is untouched
+    }
+  }
+}
+
+TEST(Texture, DepthRoundTripClampsAndCoversEveryRow) {
+  for (const char* backend : {"gl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    GPUTexture* depth = r.graphics->textures.WindowDepth();
+    std::vector<float> values(kWidth * kHeight, 0.25f);
+    values[0] = -0.5f;
+    values[1] = 2.0f;
+    values[2] = 0.5f;
+    values[kWidth * kHeight - 1] = 0.75f;
+    ASSERT_TRUE(r.graphics->WriteDepthFromFloats(values.data(), depth));
+    const std::vector<float> read = r.graphics->ReadDepthAsFloats(depth);
+    ASSERT_EQ(read.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_EQ(read[0], 0.0f);
+    EXPECT_EQ(read[1], 1.0f);
+    EXPECT_EQ(read[2], static_cast<float>(8388607 / 16777215.0));
+    EXPECT_NEAR(read[kWidth * kHeight - 1], 0.75f, 1e-6);
+    EXPECT_NEAR(read[kWidth * (kHeight - 1)], 0.25f, 1e-6);
+  }
+}
+
+}  // namespace

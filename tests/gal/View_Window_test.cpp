@@ -1,0 +1,147 @@
+// The view set-up, the render size, matrix inversion, the window's size requests and the display
+// reset, on the headless backend.
+#include <cmath>
+
+#include "tests/gal/Gal_Fixture.h"
+
+namespace {
+
+using gal_test::kHeight;
+using gal_test::kWidth;
+using gal_test::Renderer;
+using namespace graphics;
+
+TEST(View, BoundsUseAMarginBelowOneThousandthOfADegree) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  r.graphics->ComputeViewBounds(10, 20, 100, 50, 0.0009f);
+  EXPECT_FLOAT_EQ(r.graphics->view_bounds.left, 10 - 0.999f);
+  EXPECT_FLOAT_EQ(r.graphics->view_bounds.bottom, 70 + 0.999f);
+  r.graphics->ComputeViewBounds(10, 20, 100, 50, 90.0f);
+  EXPECT_NEAR(r.graphics->view_bounds.left, 35, 1e-3);
+  EXPECT_NEAR(r.graphics->view_bounds.top, -5, 1e-3);
+  EXPECT_NEAR(r.graphics->view_bounds.right, 85, 1e-3);
+  EXPECT_NEAR(r.graphics->view_bounds.bottom, 95, 1e-3);
+}
+
+TEST(View, CameraMatricesGiveTheViewAreaBack) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  r.graphics->SetViewRectangle(100, 50, 320, 240, 0);
+  const Matrix44 view = r.graphics->targets.GetMatrix(kMatrixView);
+  const Matrix44 projection = r.graphics->targets.GetMatrix(kMatrixProjection);
+  r.graphics->view_area = ViewArea{};
+  r.graphics->SetViewFromMatrices(view, projection, nullptr, nullptr);
+  EXPECT_NEAR(r.graphics->view_area.x, 100, 1e-2);
+  EXPECT_NEAR(r.graphics->view_area.y, 50, 1e-2);
+  EXPECT_NEAR(r.graphics->view_area.width, 320, 1e-2);
+  EXPECT_NEAR(r.graphics->view_area.height, 240, 1e-2);
+  // A perspective projection shows the whole room, 1 x 1 without one.
+  Matrix44 perspective = projection;
+  perspective.m[11] = 1;
+  r.graphics->SetViewFromMatrices(view, perspective, nullptr, nullptr);
+  EXPECT_EQ(r.graphics->view_area.width, 1.0f);
+  r.graphics->services.room_size = [](int32_t* out_width, int32_t* out_height) {
+    *out_width = 800;
+    *out_height = 600;
+    return true;
+  };
+  r.graphics->SetViewFromMatrices(view, perspective, nullptr, nullptr);
+  EXPECT_EQ(r.graphics->view_area.width, 800.0f);
+  EXPECT_EQ(r.graphics->view_area.height, 600.0f);
+}
+
+TEST(View, InvertingASingularMatrixChangesNothing) {
+  Matrix44 singular = Matrix44::Identity();
+  singular.m[5] = 0;
+  const Matrix44 copy = singular;
+  EXPECT_FALSE(Invert(&singular));
+  EXPECT_EQ(singular, copy);
+  const float eye[3] = {1, 2, -3};
+  const float target[3] = {0, 0, 0};
+  const float up[3] = {0, 1, 0};
+  Matrix44 m = BuildLookAt(eye, target, up);
+  m.m[0] *= 2;
+  Matrix44 inverse = m;
+  ASSERT_TRUE(Invert(&inverse));
+  const Matrix44 product = m * inverse;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(product.m[i], Matrix44::Identity().m[i], 1e-5) << i;
+}
+
+TEST(View, RenderSizeIsClampedToTheWindowAndAnUnchangedSizeKeepsTheView) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  r.graphics->SetRenderSize(1000, 20);
+  int32_t width = 0;
+  int32_t height = 0;
+  r.graphics->GetRenderSize(&width, &height);
+  EXPECT_EQ(width, kWidth);
+  EXPECT_EQ(height, 20);
+  EXPECT_EQ(r.graphics->viewport_record.height, 20);
+  r.graphics->SetViewRectangle(5, 5, 10, 10, 0);
+  r.graphics->SetRenderSize(kWidth, 20);
+  EXPECT_EQ(r.graphics->view_area.x, 5.0f);
+}
+
+TEST(Window, SizeRequestsWaitForTheDisplayReset) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  int surfaces_freed = 0;
+  static int* counter = nullptr;
+  counter = &surfaces_freed;
+  r.graphics->services.free_all_surfaces = [] { ++*counter; };
+  GameWindow& window = *r.window;
+  window.WindowSetSize(kWidth, kHeight);  // the current size: recorded, no reset
+  EXPECT_EQ(r.graphics->display.pending_size, (Size{kWidth, kHeight}));
+  EXPECT_EQ(r.graphics->display.display_reset_countdown, 0);
+
+  window.WindowSetSize(100, 40);
+  EXPECT_EQ(r.graphics->display.display_reset_countdown, 10);
+  EXPECT_EQ(window.WindowGetClientWidth(), 100);  // the window follows at once
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_EQ(r.graphics->textures.WindowTarget()->width, kWidth) << frame;
+    r.graphics->StepDisplayReset();
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+  }
+  EXPECT_EQ(r.graphics->display.display_reset_countdown, 0);
+  EXPECT_EQ(surfaces_freed, 1);
+  EXPECT_EQ(r.graphics->display.FrameWidth(), 100);
+  EXPECT_EQ(r.graphics->textures.WindowTarget()->width, 100);
+  EXPECT_EQ(r.graphics->textures.WindowTarget()->height, 40);
+  EXPECT_EQ(r.graphics->display.PresentCount(), 9u);  // the frame at countdown 1 is not shown
+  window.WindowSetCaption("caption");
+  EXPECT_EQ(window.WindowGetCaption(), "caption");
+  window.WindowSetColour(0x123456);
+  EXPECT_EQ(window.WindowGetColour(), 0x123456u);
+}
+
+TEST(Window, AdoptingNeedsAKnownBackendAndAHandle) {
+  EXPECT_EQ(gal::AdoptWindow("gl", nullptr), nullptr);
+  EXPECT_EQ(gal::AdoptWindow("vulkan", reinterpret_cast<void*>(0x10)), nullptr);
+  std::unique_ptr<gal::Window> headless = gal::AdoptWindow("null", nullptr);
+  ASSERT_NE(headless, nullptr);
+  EXPECT_EQ(headless->BackendName(), "null");
+  EXPECT_NE(gal::CreateDevice(*headless), nullptr);
+}
+
+TEST(Window, SurfaceFormatSupportWithAndWithoutADevice) {
+  {
+    Renderer r("null");
+    ASSERT_TRUE(r.Ready());
+    EXPECT_TRUE(r.graphics->IsSurfaceFormatSupported(6));
+    EXPECT_FALSE(r.graphics->IsSurfaceFormatSupported(11));
+    EXPECT_FALSE(r.graphics->IsSurfaceFormatSupported(99));
+  }
+  Graphics& graphics = Graphics::Create();
+  EXPECT_EQ(graphics.Device(), nullptr);
+  EXPECT_FALSE(graphics.BeginFrame());
+  EXPECT_FALSE(graphics.PresentFrame(true));
+  for (uint32_t format = 0; format < 18; ++format) {
+    const bool supported = format == 6 || format == 9 || format == 10 || (format >= 12 && format <= 15);
+    EXPECT_EQ(graphics.IsSurfaceFormatSupported(format), supported) << format;
+  }
+  Graphics::Destroy();
+}
+
+}  // namespace
