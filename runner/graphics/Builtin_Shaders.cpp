@@ -11,7 +11,10 @@ namespace graphics {
 
 namespace {
 
-constexpr const char kVertexC[] = R"(#version 330 core
+constexpr const char kVersion[] = "#version 330 core\n";
+
+// The uniform blocks every vertex shader declares, between its first line and its body.
+constexpr const char kVertexUniforms[] = R"(
 layout(std140, row_major) uniform ModelViewProjection {
   mat4 worldmat;
   mat4 worldviewmat;
@@ -23,7 +26,22 @@ layout(std140) uniform VertexMaterial {
   float fogstart;
   float rcpfogrange;
 } vmat;
-in vec3 in_Position;
+)";
+
+// The material block of both pixel shaders.
+constexpr const char kPixelUniforms[] = R"(
+layout(std140) uniform PixelMaterial {
+  int fogenable;
+  float fogcol_r;
+  float fogcol_g;
+  float fogcol_b;
+  int alphatestenable;
+  float alpharef;
+  vec2 pad;
+} pmat;
+)";
+
+constexpr const char kVertexCBody[] = R"(in vec3 in_Position;
 in vec4 in_Colour;
 out vec4 v_Colour;
 out vec2 v_TexCoord;
@@ -37,19 +55,7 @@ void main() {
 }
 )";
 
-constexpr const char kVertexD[] = R"(#version 330 core
-layout(std140, row_major) uniform ModelViewProjection {
-  mat4 worldmat;
-  mat4 worldviewmat;
-  mat4 worldviewprojmat;
-} mvp;
-layout(std140) uniform VertexMaterial {
-  int lightingenable;
-  int fogenable;
-  float fogstart;
-  float rcpfogrange;
-} vmat;
-in vec3 in_Position;
+constexpr const char kVertexDBody[] = R"(in vec3 in_Position;
 in vec4 in_Colour;
 in vec2 in_TexCoord;
 out vec4 v_Colour;
@@ -65,19 +71,7 @@ void main() {
 )";
 
 // Pairs A and B share this source; B is compiled with LIT defined.
-constexpr const char kVertexLit[] = R"(
-layout(std140, row_major) uniform ModelViewProjection {
-  mat4 worldmat;
-  mat4 worldviewmat;
-  mat4 worldviewprojmat;
-} mvp;
-layout(std140) uniform VertexMaterial {
-  int lightingenable;
-  int fogenable;
-  float fogstart;
-  float rcpfogrange;
-} vmat;
-#ifdef LIT
+constexpr const char kVertexLit[] = R"(#ifdef LIT
 struct Light {
   vec3 posdir;
   float range;
@@ -123,20 +117,9 @@ void main() {
 }
 )";
 
-constexpr const char kVertexA[] = "#version 330 core\n";
-constexpr const char kVertexB[] = "#version 330 core\n#define LIT 1\n";
+constexpr const char kLitDefine[] = "#define LIT 1\n";
 
-constexpr const char kPixelUntextured[] = R"(#version 330 core
-layout(std140) uniform PixelMaterial {
-  int fogenable;
-  float fogcol_r;
-  float fogcol_g;
-  float fogcol_b;
-  int alphatestenable;
-  float alpharef;
-  vec2 pad;
-} pmat;
-in vec4 v_Colour;
+constexpr const char kPixelUntexturedBody[] = R"(in vec4 v_Colour;
 in vec2 v_TexCoord;
 in float v_Fog;
 layout(location = 0) out vec4 out_Colour;
@@ -148,17 +131,7 @@ void main() {
 }
 )";
 
-constexpr const char kPixelTextured[] = R"(#version 330 core
-layout(std140) uniform PixelMaterial {
-  int fogenable;
-  float fogcol_r;
-  float fogcol_g;
-  float fogcol_b;
-  int alphatestenable;
-  float alpharef;
-  vec2 pad;
-} pmat;
-uniform sampler2D simpleTexture;
+constexpr const char kPixelTexturedBody[] = R"(uniform sampler2D simpleTexture;
 in vec4 v_Colour;
 in vec2 v_TexCoord;
 in float v_Fog;
@@ -186,17 +159,24 @@ constexpr gal::ShaderBinding kPixelSamplers[] = {{"simpleTexture", 0}};
 
 // The lit source is the shared body behind a first line that chooses the variant.
 const std::string& LitSource(bool p_lit) {
-  static const std::string unlit = std::string(kVertexA) + kVertexLit;
-  static const std::string lit = std::string(kVertexB) + kVertexLit;
+  static const std::string unlit = std::string(kVersion) + kVertexUniforms + kVertexLit;
+  static const std::string lit = std::string(kVersion) + kLitDefine + kVertexUniforms + kVertexLit;
   return p_lit ? lit : unlit;
 }
 
+// A source whose first line and uniform blocks precede the body.
+std::string Joined(const char* p_uniforms, const char* p_body) {
+  return std::string(kVersion) + p_uniforms + p_body;
+}
+
 const gal::ShaderCode& VertexCodeTable(int p_index) {
+  static const std::string vertex_c = Joined(kVertexUniforms, kVertexCBody);
+  static const std::string vertex_d = Joined(kVertexUniforms, kVertexDBody);
   static const gal::ShaderCode table[kBuiltinPairCount] = {
       {LitSource(false), kInputsLit, kVertexBlocks, {}},
       {LitSource(true), kInputsLit, kVertexBlocks, {}},
-      {kVertexC, kInputsC, kVertexBlocks, {}},
-      {kVertexD, kInputsD, kVertexBlocks, {}},
+      {vertex_c, kInputsC, kVertexBlocks, {}},
+      {vertex_d, kInputsD, kVertexBlocks, {}},
   };
   return table[p_index];
 }
@@ -208,8 +188,10 @@ const gal::ShaderCode& BuiltinVertexCode(BuiltinPair p_pair) {
 }
 
 const gal::ShaderCode& BuiltinPixelCode(BuiltinPair p_pair) {
-  static const gal::ShaderCode untextured{kPixelUntextured, {}, kPixelBlocks, {}};
-  static const gal::ShaderCode textured{kPixelTextured, {}, kPixelBlocks, kPixelSamplers};
+  static const std::string untextured_source = Joined(kPixelUniforms, kPixelUntexturedBody);
+  static const std::string textured_source = Joined(kPixelUniforms, kPixelTexturedBody);
+  static const gal::ShaderCode untextured{untextured_source, {}, kPixelBlocks, {}};
+  static const gal::ShaderCode textured{textured_source, {}, kPixelBlocks, kPixelSamplers};
   return p_pair == BuiltinPair::C ? untextured : textured;
 }
 
