@@ -133,7 +133,7 @@ class GlDevice final : public Device {
   GlName m_current_program = 0;
   bool m_framebuffer_complete = false;
   uint32_t m_enabled_attributes = 0;
-  // The vertex input last given to GL, so that draws from one buffer skip the re-specification.
+  // The vertex input last given to GL, so that draws from one buffer skip setting it up again.
   const GlInputLayout* m_input_layout = nullptr;
   const GlVertexShader* m_input_shader = nullptr;
   GlName m_input_buffer = 0;
