@@ -54,6 +54,7 @@ vm::tagIConsole& Stage() {
 }
 
 constexpr FrameDeviceBackend kFrameDevices[] = {
+    {"gl", "the renderer's OpenGL device on the SDL window", CreateGraphicsFrameDevice},
     {"null", "draws nothing; frames are paced by sleeping", host::CreateNullFrameDevice},
 };
 

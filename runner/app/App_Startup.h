@@ -10,8 +10,8 @@
 // "Variable_Global_Init()", "PrepareGame()", "Run_Start".
 //
 // The window and the frame device come from tables of backends: the window's is the platform's
-// (runner/platform/Window_System.h); the frame devices' is `FrameDeviceBackends`, where the
-// graphics device will add its row before the null device's.
+// (runner/platform/Window_System.h); the frame devices' is `FrameDeviceBackends`: the renderer's
+// GL device first (SDL windows with GL only), then the null device.
 //
 // Threads: main thread only.
 
@@ -60,6 +60,8 @@ struct FrameDeviceBackend {
   std::unique_ptr<host::IFrameDevice> (*create)();
 };
 [[nodiscard]] std::span<const FrameDeviceBackend> FrameDeviceBackends();
+// The renderer's device (App_Graphics_Device.cpp); its Init fails on a window without GL.
+[[nodiscard]] std::unique_ptr<host::IFrameDevice> CreateGraphicsFrameDevice();
 // The frame device of this cycle (the null device outside start-up and shut-down).
 [[nodiscard]] host::IFrameDevice& FrameDevice();
 

@@ -124,7 +124,7 @@ class PlatformWindow {
   // A modal message box titled with the caption; false when it could not be shown.
   virtual bool ShowMessageBox(std::string_view p_text) { return false; }
   // The window's native handle for a graphics device of the same platform (SDL_Window* for
-  // "sdl"); null for the headless backend.
+  // "sdl", a GL window where the video driver has GL); null for the headless backend.
   [[nodiscard]] virtual void* NativeHandle() const { return nullptr; }
   // Test and tool hook: queues an event as if the platform had reported it. Backends whose
   // events come from the platform itself ignore it.

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the real runner executable (RUNNER_PATH, from the build), or another runner build, as a
-// child process with an argument vector, its standard output and error captured in a file, and
-// waits for it.
+// child process with an argument vector and optional environment entries (NAME=value, replacing
+// the inherited ones of that name), its standard output and error captured in a file, and waits
+// for it.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,7 +24,21 @@ struct RunnerRun {
 };
 
 inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
-                            const std::string& p_output_file) {
+                            const std::string& p_output_file,
+                            const std::vector<std::string>& p_environment = {}) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text(*entry);
+    bool replaced = false;
+    for (const std::string& added : p_environment)
+      replaced = replaced || text.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0;
+    if (!replaced) entries.push_back(text);
+  }
+  entries.insert(entries.end(), p_environment.begin(), p_environment.end());
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   std::vector<std::string> arguments{p_program};
   arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
   std::vector<char*> argv;
@@ -37,7 +52,7 @@ inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std:
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   RunnerRun run;
   pid_t child = 0;
-  int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   int status = 0;
@@ -49,8 +64,9 @@ inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std:
   return run;
 }
 
-inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file) {
-  return RunProgram(RUNNER_PATH, p_arguments, p_output_file);
+inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file,
+                           const std::vector<std::string>& p_environment = {}) {
+  return RunProgram(RUNNER_PATH, p_arguments, p_output_file, p_environment);
 }
 
 }  // namespace app::testing_support

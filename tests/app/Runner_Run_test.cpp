@@ -39,8 +39,9 @@ class RunnerRunTest : public ::testing::Test {
     EXPECT_TRUE(file.Ok()) << file.error;
     return WriteGame(file.bytes);
   }
-  testing_support::RunnerRun Run(const std::vector<std::string>& p_arguments) {
-    return RunRunner(p_arguments, m_folder + "/output.txt");
+  testing_support::RunnerRun Run(const std::vector<std::string>& p_arguments,
+                                 const std::vector<std::string>& p_environment = {}) {
+    return RunRunner(p_arguments, m_folder + "/output.txt", p_environment);
   }
 
   std::string m_folder;
@@ -106,6 +107,33 @@ TEST_F(RunnerRunTest, ValidGame_LogsTheStagesRunsTheFramesOnTheVirtualClockAndEx
               std::string::npos)
         << run.output;
   }
+}
+
+// SDL's offscreen driver has GL (Mesa's software rasteriser): the SDL window gets the renderer's
+// device, which starts on the driver's renderer and presents every frame.
+TEST_F(RunnerRunTest, GlWindow_PresentsEveryFrameThroughTheGraphicsDevice) {
+  std::string path = SampleGame();
+  const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"};
+  for (int frames : {3, 7}) {
+    SCOPED_TRACE(frames);
+    testing_support::RunnerRun run = Run(
+        {"-game", path, "-frames", std::to_string(frames), "-virtualclock", "-debugoutput", m_folder + "/debug.txt"},
+        offscreen);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ExpectInOrder(run.output, {"Init Graphics", "Graphics device: OpenGL on llvmpipe", "Entering main loop.",
+                               "Frame limit reached after " + std::to_string(frames) + " frames",
+                               "Graphics device: " + std::to_string(frames) + " frames presented\n"});
+  }
+}
+
+TEST_F(RunnerRunTest, HeadlessWindow_KeepsTheNullDevice) {
+  std::string path = SampleGame();
+  testing_support::RunnerRun run =
+      Run({"-game", path, "-headless", "-frames", "2", "-virtualclock", "-debugoutput", m_folder + "/debug.txt"},
+          {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Frame limit reached after 2 frames"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Graphics device:"), std::string::npos) << run.output;
 }
 
 TEST_F(RunnerRunTest, HeadlessWithoutFrames_StartsTheGameButRunsNoFrame) {

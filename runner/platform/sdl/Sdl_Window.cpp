@@ -47,6 +47,17 @@ void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
   }
 }
 
+// What the GL device asks of the window's pixel format: a 3.3 core context, double buffered,
+// no depth or stencil in the window's own framebuffer.
+void SetGlAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
 // SDL's button numbers (1 left, 2 middle, 3 right, 4 and 5 extra) to the runner's.
 int32_t TranslateButton(uint8_t p_button) {
   switch (p_button) {
@@ -77,9 +88,18 @@ class SdlWindow final : public PlatformWindow {
     if (p_desc.borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (p_desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_caption = p_desc.caption;
-    m_window =
-        SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         p_desc.width > 0 ? p_desc.width : 1, p_desc.height > 0 ? p_desc.height : 1, flags);
+    const int width = p_desc.width > 0 ? p_desc.width : 1;
+    const int height = p_desc.height > 0 ? p_desc.height : 1;
+    // A GL window, so the graphics device can make its context on it; drivers without GL
+    // (dummy) get a plain window.
+    SetGlAttributes();
+    m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                flags | SDL_WINDOW_OPENGL);
+    if (!m_window) {
+      vm::DebugConsole().Output("No GL window (%s); the window will not draw\n", SDL_GetError());
+      m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, flags);
+    }
     if (!m_window) {
       vm::DebugConsole().Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
       return false;

@@ -1,0 +1,99 @@
+// The frame device over the renderer: the renderer's GL device on the host's SDL window.
+//
+// The host keeps the window and its event queue; the renderer adopts the window through the
+// device layer and only draws into it. The host paces frames, so the renderer never waits for
+// vertical syncs itself.
+
+#include <memory>
+
+#include "runner/app/App_Startup.h"
+#include "runner/gal/Gal_Backend.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Window_System.h"
+#include "runner/vm/Console.h"
+
+namespace app {
+
+namespace {
+
+constexpr int32_t kPresentPaces = 2;  // graphics::FramePacing::timing_method
+
+// 0xAARRGGBB to the renderer's alpha, blue, green, red.
+uint32_t ToRendererColour(uint32_t p_colour) {
+  return (p_colour & 0xFF00FF00u) | ((p_colour >> 16) & 0xFFu) | ((p_colour & 0xFFu) << 16);
+}
+
+class GraphicsFrameDevice final : public host::IFrameDevice {
+ public:
+  ~GraphicsFrameDevice() override { Shutdown(); }
+
+  bool Init(const host::FrameDeviceDesc& p_desc) override {
+    platform::PlatformWindow* window = p_desc.window;
+    if (!window || !window->HasFeature(platform::WindowFeature::RealDisplay) || !window->NativeHandle())
+      return false;
+    m_window = gal::AdoptWindow("gl", window->NativeHandle());
+    if (!m_window) {
+      vm::DebugConsole().Output("Graphics device: the window cannot take a GL context\n");
+      return false;
+    }
+    if (graphics::Graphics::Get()) return false;
+    m_graphics = &graphics::Graphics::Create();
+    m_graphics->display.pacing.timing_method = kPresentPaces;
+    m_graphics->Init(m_window.get(), p_desc.width, p_desc.height, p_desc.flags);
+    gal::Device* device = m_graphics->Device();
+    if (!device) {
+      vm::DebugConsole().Output("Graphics device: no GL device could be made\n");
+      return false;
+    }
+    vm::DebugConsole().Output("Graphics device: OpenGL on %s, %d x %d\n", device->Description(),
+                              m_graphics->display.FrameWidth(), m_graphics->display.FrameHeight());
+    return true;
+  }
+
+  void Shutdown() override {
+    if (m_graphics) {
+      if (m_graphics->Device())
+        vm::DebugConsole().Output("Graphics device: %llu frames presented\n",
+                                  static_cast<unsigned long long>(m_graphics->display.PresentCount()));
+      m_graphics->Shutdown();
+      graphics::Graphics::Destroy();
+      m_graphics = nullptr;
+    }
+    m_window.reset();
+  }
+
+  void BeginFrame() override {
+    m_graphics->StepDisplayReset();
+    m_graphics->BeginFrame();
+  }
+  void Clear(uint32_t p_colour) override {
+    m_graphics->targets.Clear(ToRendererColour(p_colour), 1.0f, 0,
+                              graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit);
+  }
+  void Present(bool p_wait_for_sync, int32_t p_swap_interval) override {
+    m_graphics->display.pacing.sync_interval = p_swap_interval;
+    m_graphics->PresentFrame(p_wait_for_sync);
+  }
+
+  void ResetRenderTargets(int32_t p_width, int32_t p_height) override {
+    m_graphics->window_state.client_width = p_width;
+    m_graphics->window_state.client_height = p_height;
+    m_graphics->ResetRenderTargets();
+  }
+
+  bool HasFeature(host::FrameDeviceFeature p_feature) const override {
+    return p_feature == host::FrameDeviceFeature::Draws;
+  }
+
+ private:
+  std::unique_ptr<gal::Window> m_window;
+  graphics::Graphics* m_graphics = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<host::IFrameDevice> CreateGraphicsFrameDevice() {
+  return std::make_unique<GraphicsFrameDevice>();
+}
+
+}  // namespace app
