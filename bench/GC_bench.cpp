@@ -22,13 +22,8 @@ void BuildHeap() {
   SetMainThread();
   GetGCSettings().multithreaded = false;
   GCSetLoadingGame(true);
-  VVObjectBase* global = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
-  auto* container = new GCObjectContainer();
+  VVObjectBase* global = CreateGlobalStructWithContainer(0);
   GCSetLoadingGame(false);
-  GCSetGlobalStruct(global);
-  AddGCRoot(global->m_generation, global);
-  global->SetMemberObject("@@ObjectContainer@@", container);
-  SetGlobalObjectContainer(container);
   RValue array;
   RValueInitNewArray(&array, 0);
   global->SetMemberRValue("structs", &array);

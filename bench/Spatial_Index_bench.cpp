@@ -36,14 +36,8 @@ World& BuildWorld() {
   script::SetMainThread();
   script::GetGCSettings().multithreaded = false;
   script::GCSetLoadingGame(true);
-  script::VVObjectBase* global = script::VVObjectBase::AllocFromPool(0, uint32_t(script::ValueKind::Unset),
-                                                                     script::ObjectKind::Struct, false);
-  auto* container = new script::GCObjectContainer();
+  script::CreateGlobalStructWithContainer(0);
   script::GCSetLoadingGame(false);
-  script::GCSetGlobalStruct(global);
-  script::AddGCRoot(global->m_generation, global);
-  global->SetMemberObject("@@ObjectContainer@@", container);
-  script::SetGlobalObjectContainer(container);
 
   auto sprite = std::make_unique<sprite::CSprite>();
   sprite->width = sprite->height = 16;

@@ -23,8 +23,6 @@ namespace host {
 
 namespace {
 
-constexpr const char kObjectContainerMember[] = "@@ObjectContainer@@";
-
 SlotCounts& Counts() {
   static SlotCounts* counts = new SlotCounts();
   return *counts;
@@ -110,13 +108,7 @@ void CreateGlobalStruct() {
   if (!script::GCGlobalStruct()) {
     const SlotCounts& counts = Counts();
     auto slots = static_cast<uint32_t>(std::max({counts.global, counts.instance, 0}));
-    script::VVObjectBase* global = script::VVObjectBase::AllocFromPool(
-        slots, uint32_t(script::ValueKind::Unset), script::ObjectKind::Struct, false);
-    auto* container = new script::GCObjectContainer();
-    script::GCSetGlobalStruct(global);
-    script::AddGCRoot(global->m_generation, global);
-    global->SetMemberObject(kObjectContainerMember, container);
-    script::SetGlobalObjectContainer(container);
+    script::VVObjectBase* global = script::CreateGlobalStructWithContainer(slots);
     // Made once the container exists, so that the container keeps the prototype too.
     script::VVObjectBase* prototype = script::ObjectPrototype();
     global->m_prototype = prototype;

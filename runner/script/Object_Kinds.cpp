@@ -186,6 +186,17 @@ void GCObjectContainer::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
 GCObjectContainer* GlobalObjectContainer() { return g_object_container; }
 void SetGlobalObjectContainer(GCObjectContainer* p_container) { g_object_container = p_container; }
 
+VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
+  VVObjectBase* global =
+      VVObjectBase::AllocFromPool(p_slots, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  auto* container = new GCObjectContainer();
+  GCSetGlobalStruct(global);
+  AddGCRoot(global->m_generation, global);
+  global->SetMemberObject("@@ObjectContainer@@", container);
+  SetGlobalObjectContainer(container);
+  return global;
+}
+
 void AddToObjectContainer(VVObjectBase* p_object) {
   if (!g_object_container) return;
   g_object_container->m_set->Insert(p_object, p_object);

@@ -105,6 +105,9 @@ void ForgetStructPrototype();
 // The global object container: the global struct's "@@ObjectContainer@@". Null until made.
 GCObjectContainer* GlobalObjectContainer();
 void SetGlobalObjectContainer(GCObjectContainer* p_container);
+// Makes the global struct with p_slots variable slots and its object container, makes the struct
+// the collector's global root and the container the global one, and returns the struct.
+VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots);
 void AddToObjectContainer(VVObjectBase* p_object);
 void RemoveFromObjectContainer(VVObjectBase* p_object);
 

@@ -23,13 +23,8 @@ class RuntimeTest : public ::testing::Test {
     GetGCSettings().stress = stress;
     GetGCSettings().multithreaded = false;
     GCSetLoadingGame(true);
-    m_global = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
-    auto* container = new GCObjectContainer();
+    m_global = CreateGlobalStructWithContainer(0);
     GCSetLoadingGame(false);
-    GCSetGlobalStruct(m_global);
-    AddGCRoot(m_global->m_generation, m_global);
-    m_global->SetMemberObject("@@ObjectContainer@@", container);
-    SetGlobalObjectContainer(container);
   }
 
   void TearDown() override {
