@@ -2,10 +2,10 @@
 // incremental step under the default time budget (the pause a frame sees).
 #include <benchmark/benchmark.h>
 
+#include "bench/Bench_Runtime.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
-#include "runner/script/Runtime_Thread.h"
 
 namespace {
 
@@ -18,12 +18,7 @@ void BuildHeap() {
   static bool built = false;
   if (built) return;
   built = true;
-  TrackedAllocInit();
-  SetMainThread();
-  GetGCSettings().multithreaded = false;
-  GCSetLoadingGame(true);
-  VVObjectBase* global = CreateGlobalStructWithContainer(0);
-  GCSetLoadingGame(false);
+  VVObjectBase* global = bench::StartBenchRuntime();
   RValue array;
   RValueInitNewArray(&array, 0);
   global->SetMemberRValue("structs", &array);

@@ -7,9 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/Bench_Runtime.h"
 #include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Runtime_Thread.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
@@ -32,12 +31,7 @@ World& BuildWorld() {
   static World* built = nullptr;
   if (built) return *built;
   built = new World();
-  script::TrackedAllocInit();
-  script::SetMainThread();
-  script::GetGCSettings().multithreaded = false;
-  script::GCSetLoadingGame(true);
-  script::CreateGlobalStructWithContainer(0);
-  script::GCSetLoadingGame(false);
+  bench::StartBenchRuntime();
 
   auto sprite = std::make_unique<sprite::CSprite>();
   sprite->width = sprite->height = 16;

@@ -5,11 +5,10 @@
 
 #include <cstdlib>
 
+#include "bench/Bench_Runtime.h"
 #include "runner/platform/Byte_Reader.h"
 #include "runner/script/Code_Link.h"
 #include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Runtime_Thread.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
@@ -35,12 +34,7 @@ world::CRoom& BuildWorld() {
   static world::CRoom* room = nullptr;
   if (room) return *room;
   room = new world::CRoom();
-  script::TrackedAllocInit();
-  script::SetMainThread();
-  script::GetGCSettings().multithreaded = false;
-  script::GCSetLoadingGame(true);
-  script::CreateGlobalStructWithContainer(0);
-  script::GCSetLoadingGame(false);
+  bench::StartBenchRuntime();
 
   g_link.code_count = 1;
   g_link.call_sites = g_sites;

@@ -1,0 +1,27 @@
+#pragma once
+// The script runtime the benchmarks run on: the memory manager, this thread as the main thread,
+// the collector without its thread, and the global struct with its object container. Made once
+// per program, by whichever benchmark asks first.
+
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Kinds.h"
+#include "runner/script/Runtime_Thread.h"
+
+namespace bench {
+
+// The global struct.
+inline script::VVObjectBase* StartBenchRuntime() {
+  static script::VVObjectBase* global = [] {
+    script::TrackedAllocInit();
+    script::SetMainThread();
+    script::GetGCSettings().multithreaded = false;
+    script::GCSetLoadingGame(true);
+    script::VVObjectBase* made = script::CreateGlobalStructWithContainer(0);
+    script::GCSetLoadingGame(false);
+    return made;
+  }();
+  return global;
+}
+
+}  // namespace bench
