@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runner/gal/gl/Gl_Device.h"
+#include "runner/platform/sdl/Sdl_Gl.h"
 
 namespace gal::gl {
 
@@ -20,16 +21,6 @@ bool AcquireVideo() {
 }
 void ReleaseVideo() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-void SetContextAttributes() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The window's own framebuffer only receives the finished frame: no depth, no stencil.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 WindowEvent TranslateWindowEvent(const SDL_WindowEvent& p_event) {
@@ -174,7 +165,7 @@ bool SdlWindow::ShowMessageBox(std::string_view p_text) {
 
 std::unique_ptr<Window> CreateSdlWindow(const WindowDesc& p_desc) {
   if (!AcquireVideo()) return nullptr;
-  SetContextAttributes();
+  platform::sdl::SetGlWindowAttributes();
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (p_desc.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (p_desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -200,7 +191,7 @@ std::unique_ptr<Window> AdoptSdlWindow(void* p_native_handle) {
 std::unique_ptr<Device> CreateGlDevice(Window& p_window, const DeviceOptions& p_options) {
   if (p_window.BackendName() != "gl") return nullptr;
   SdlWindow& window = static_cast<SdlWindow&>(p_window);
-  SetContextAttributes();
+  platform::sdl::SetGlWindowAttributes();
   SDL_GLContext context = SDL_GL_CreateContext(window.Handle());
   if (context == nullptr) return nullptr;
   dl_iterate_phdr(PinDriver, nullptr);

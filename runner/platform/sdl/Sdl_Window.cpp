@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runner/platform/Window_System.h"
+#include "runner/platform/sdl/Sdl_Gl.h"
 #include "runner/platform/sdl/Sdl_Keys.h"
 #include "runner/vm/Console.h"
 
@@ -45,17 +46,6 @@ void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
     event.character = code;
     r_queue.push_back(event);
   }
-}
-
-// What the GL device asks of the window's pixel format: a 3.3 core context, double buffered,
-// no depth or stencil in the window's own framebuffer.
-void SetGlAttributes() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 // SDL's button numbers (1 left, 2 middle, 3 right, 4 and 5 extra) to the runner's.
@@ -92,7 +82,7 @@ class SdlWindow final : public PlatformWindow {
     const int height = p_desc.height > 0 ? p_desc.height : 1;
     // A GL window, so the graphics device can make its context on it; drivers without GL
     // (dummy) get a plain window.
-    SetGlAttributes();
+    sdl::SetGlWindowAttributes();
     m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 flags | SDL_WINDOW_OPENGL);
     if (!m_window) {
@@ -316,6 +306,15 @@ class SdlWindow final : public PlatformWindow {
 
 std::unique_ptr<PlatformWindow> CreateSdlWindow() {
   return std::make_unique<SdlWindow>();
+}
+
+void sdl::SetGlWindowAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 }  // namespace platform
