@@ -397,11 +397,11 @@ void AdvancedBounce(CInstance& p_self, float p_x, float p_y, bool p_all, bool p_
   p_self.SetDirection(high + low + 180.0f - facing);
 }
 
-// The number of one-pixel steps of a contact or outside move.
+// The number of one-pixel steps of a contact or outside move: the default without a positive
+// maximum distance, else the distance rounded, so that one of 0.5 or less moves nothing.
 int64_t StepCount(float p_max_distance) {
   if (!(p_max_distance > 0)) return kDefaultContactSteps;
-  const int32_t steps = script::TruncateToInt32(std::nearbyint(double(p_max_distance)));
-  return steps > 0 ? steps : kDefaultContactSteps;
+  return script::TruncateToInt32(std::nearbyint(double(p_max_distance)));
 }
 
 }  // namespace

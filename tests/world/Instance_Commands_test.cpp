@@ -176,6 +176,25 @@ TEST_F(InstanceCommandsTest, ContactAndOutsideStepUntilThePlaceChanges) {
   EXPECT_EQ(mover->x, 230.0f);
 }
 
+// A positive maximum distance is rounded (ties to even); one that rounds to 0 moves nothing.
+TEST_F(InstanceCommandsTest, ContactAndOutsideRoundASmallMaximumDistance) {
+  Create(kWall, 100, 0);
+  CInstance* mover = Create(kMover, 0, 0);
+  struct Case {
+    float distance;
+    float steps;
+  };
+  for (const Case& c : {Case{0.5f, 0}, Case{0.25f, 0}, Case{0.6f, 1}, Case{1.5f, 2}, Case{2.5f, 2}}) {
+    SCOPED_TRACE(c.distance);
+    mover->SetPosition(200, 0);
+    MoveContact(mover, 0, c.distance, false);
+    EXPECT_EQ(mover->x, 200.0f + c.steps);
+    mover->SetPosition(90, 0);  // inside the wall, still inside after two steps back
+    MoveOutside(mover, 180, c.distance, false);
+    EXPECT_EQ(mover->x, 90.0f - c.steps);
+  }
+}
+
 TEST_F(InstanceCommandsTest, PlacementTestsSeeOnlyWhatTheyAskFor) {
   CInstance* wall = Create(kWall, 100, 0);
   CInstance* other = Create(kMover, 0, 100);
