@@ -6,6 +6,7 @@
 #include "runner/script/Array_Record.h"
 #include "runner/script/String_Record.h"
 #include "tests/script/Runtime_Fixture.h"
+#include "tests/script/Value_Test_Support.h"
 
 namespace script {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(ValueTest, RepeatingAString) {
   RValueFree(&result);
 }
 
-TEST_F(ValueTest, ConcatenationPastTheLengthLimitIsRefused) {
+TEST_F(ValueTest, RepetitionPastTheLengthLimitIsRefused) {
   testing::internal::CaptureStdout();
   RValue piece, result;
   RValueInitStringCopy(&piece, "abcd");
@@ -100,6 +101,46 @@ TEST_F(ValueTest, ConcatenationPastTheLengthLimitIsRefused) {
   EXPECT_STREQ(StringText(result), "") << "the result is the empty text, not a wrapped length";
   RValueFree(&piece);
   RValueFree(&result);
+}
+
+// The records claim lengths their texts do not have: the limit must be checked before any byte
+// is copied. The test holds their only references, so they are never freed.
+TEST_F(ValueTest, ConcatenationPastTheLengthLimitIsRefusedAndLeavesTheLeftSide) {
+  auto claimed = [](StringRecord& r_record, uint64_t p_length) {
+    r_record.m_text = "x";
+    r_record.m_count.store(1);
+    r_record.m_length = uint32_t(p_length) | kStringNotOwned;
+  };
+  StringRecord longest, half;
+  claimed(longest, kMaxStringLength);
+  claimed(half, (kMaxStringLength + 2) / 2);
+  RValue keep, one, at_limit, halfway;
+  RValueInitStringCopy(&keep, "keep");
+  RValueInitStringCopy(&one, "y");
+  RValueInitReal(&at_limit, 0);
+  RValueInitReal(&halfway, 0);
+  RValueSetStringRecord(&at_limit, &longest);
+  RValueSetStringRecord(&halfway, &half);
+  struct Case {
+    const char* name;
+    RValue* lhs;
+    RValue* rhs;
+  };
+  for (const Case& c : {Case{"longest + 1 byte", &at_limit, &one}, Case{"4 bytes + longest", &keep, &at_limit},
+                        Case{"half + half, onto itself", &halfway, &halfway}}) {
+    SCOPED_TRACE(c.name);
+    StringRecord* before = c.lhs->pString;
+    std::string output = testing_support::CapturedOutput([&] { RValueConcatAssign(c.lhs, c.rhs); });
+    EXPECT_NE(output.find("String too long"), std::string::npos);
+    EXPECT_EQ(c.lhs->pString, before) << "the left side keeps its text";
+  }
+  EXPECT_STREQ(StringText(keep), "keep");
+  RValueFree(&keep);
+  RValueFree(&one);
+  RValueFree(&at_limit);
+  RValueFree(&halfway);
+  EXPECT_EQ(longest.m_count.load(), 1);
+  EXPECT_EQ(half.m_count.load(), 1);
 }
 
 // Copies, assignments and frees of every kind leave the counts where they started.
