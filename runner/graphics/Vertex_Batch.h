@@ -103,6 +103,17 @@ class VertexBatch {
   void CreateVertexResources();
   void FreeVertexResources();
 
+  // What the vertex-buffer built-ins ask before freezing a buffer on the device and drawing it.
+  // Fans exist only in the batch, so a buffer of fans is never frozen.
+  [[nodiscard]] static constexpr bool CanFreezePrimitive(int32_t p_type) { return p_type != kPrimitiveTriangleFan; }
+  // Frozen device buffers survive as they are: they never need making again.
+  [[nodiscard]] static constexpr bool DeviceBuffersValid() { return true; }
+  // Whether a format's usage mask has position and colour, the least the built-in shaders read.
+  [[nodiscard]] static constexpr bool FormatHasPositionAndColour(uint32_t p_usage_mask) {
+    constexpr uint32_t kNeeded = (1u << kUsagePosition) | (1u << kUsageColour);
+    return (p_usage_mask & kNeeded) == kNeeded;
+  }
+
   [[nodiscard]] const BatchStatistics& Statistics() const { return m_statistics; }
   [[nodiscard]] int32_t CurrentType() const { return m_type; }
   [[nodiscard]] uint32_t Count() const { return m_count; }

@@ -193,6 +193,38 @@ TEST(Batch, VertexFormatsGiveSizesMasksAndSemanticIndices) {
   EXPECT_EQ(log.CountOf("Invalid vertex format: 0x100004d\n"), 1u);
 }
 
+// The questions the vertex-buffer built-ins ask: every primitive but the fan can be frozen, and
+// a format can be drawn by the built-in shaders only with both position and colour.
+TEST(Batch, FreezingAndFormatQuestions) {
+  for (int32_t type : std::initializer_list<int32_t>{kPrimitivePointList, kPrimitiveLineList, kPrimitiveLineStrip,
+                                                     kPrimitiveTriangleList, kPrimitiveTriangleStrip, 0, 7})
+    EXPECT_TRUE(VertexBatch::CanFreezePrimitive(type)) << type;
+  EXPECT_FALSE(VertexBatch::CanFreezePrimitive(kPrimitiveTriangleFan));
+  EXPECT_TRUE(VertexBatch::DeviceBuffersValid());
+
+  const struct {
+    std::vector<uint32_t> usages;
+    bool drawable;
+  } formats[] = {
+      {{kUsagePosition, kUsageColour}, true},
+      {{kUsageColour, kUsagePosition, kUsageTexCoord}, true},
+      {{kUsagePosition, kUsageColour, kUsageNormal, kUsageTexCoord}, true},
+      {{kUsagePosition, kUsageTexCoord}, false},
+      {{kUsageColour, kUsageTexCoord}, false},
+      {{kUsageNormal}, false},
+  };
+  for (const auto& f : formats) {
+    VertexFormat format;
+    uint32_t bit = 1;
+    for (uint32_t usage : f.usages) {
+      format.AddElement(usage == kUsageColour ? 5 : 3, usage, bit);
+      bit <<= 1;
+    }
+    format.Finish();
+    EXPECT_EQ(VertexBatch::FormatHasPositionAndColour(format.UsageMask()), f.drawable) << format.UsageMask();
+  }
+}
+
 // A script format of position, colour and texture coordinates draws with the textured pair and
 // a layout from its own offsets.
 TEST(Batch, ScriptFormatDrawsThroughItsOwnLayout) {
