@@ -9,11 +9,15 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#define POOL_SANITIZED 1
 #define POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION((address), (size))
 #define POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION((address), (size))
 #else
 #define POOL_POISON(address, size) ((void)(address), (void)(size))
 #define POOL_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define POOL_SANITIZED 1
 #endif
 
 namespace script {
@@ -105,6 +109,13 @@ namespace detail {
 namespace {
 constexpr uintptr_t kPageHeader = 16;
 constexpr unsigned char kPageFill = 'x';
+// Filling a new page touches every byte of it (most of start-up's CPU), so only the builds that
+// hunt memory faults mark fresh pages; elsewhere they stay as the heap gave them.
+#if !defined(NDEBUG) || defined(POOL_SANITIZED)
+constexpr bool kFillNewPages = true;
+#else
+constexpr bool kFillNewPages = false;
+#endif
 
 void* NextOf(void* p_block) {
   POOL_UNPOISON(p_block, sizeof(void*));
@@ -127,32 +138,45 @@ bool BucketCore::AddPage(CBucketBase* p_owner) {
   if (!page) return false;
   auto page_address = reinterpret_cast<uintptr_t>(page);
   std::memset(page, 0, kPageHeader);
-  std::memset(page + kPageHeader, kPageFill, m_page_size + m_block_size);
+  if constexpr (kFillNewPages) std::memset(page + kPageHeader, kPageFill, m_page_size + m_block_size);
   reinterpret_cast<void**>(page)[0] = m_pages;
   reinterpret_cast<CBucketBase**>(page)[1] = p_owner;
   m_pages = page;
 
-  uintptr_t first = (page_address + kPageHeader + m_block_size) & ~uintptr_t{m_block_size - 1};
   uint32_t count = m_page_size / m_block_size - 1;
-  for (uint32_t i = 0; i < count; ++i) PushFree(reinterpret_cast<void*>(first + uintptr_t{i} * m_block_size));
+  m_carve_first = (page_address + kPageHeader + m_block_size) & ~uintptr_t{m_block_size - 1};
+  m_carve_left = count;
   m_free_count += static_cast<int32_t>(count);
+  POOL_POISON(reinterpret_cast<void*>(m_carve_first), uint64_t{count} * m_block_size);
 
   if (m_registered)
     PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1);
   return true;
 }
 
+void* BucketCore::TakeLocked(CBucketBase* p_owner) {
+  void* block;
+  if (m_free_list) {
+    block = m_free_list;
+    m_free_list = NextOf(block);
+  } else {
+    if (m_carve_left == 0 && !AddPage(p_owner)) return nullptr;
+    --m_carve_left;
+    block = reinterpret_cast<void*>(m_carve_first + uintptr_t{m_carve_left} * m_block_size);
+  }
+  --m_free_count;
+  ++m_used_count;
+  return block;
+}
+
 void* BucketCore::Allocate(CBucketBase* p_owner, bool p_clear) {
   void* block;
   {
     std::scoped_lock guard(m_lock);
-    if (!m_free_list && !AddPage(p_owner)) return nullptr;
-    block = m_free_list;
-    m_free_list = NextOf(block);
-    --m_free_count;
-    ++m_used_count;
-    POOL_UNPOISON(block, m_block_size);
+    block = TakeLocked(p_owner);
+    if (!block) return nullptr;
   }
+  POOL_UNPOISON(block, m_block_size);
   if (p_clear) std::memset(block, 0, m_block_size);
   return block;
 }
@@ -191,6 +215,8 @@ void BucketCore::FreePages() {
     TrackedFree(page);
   }
   m_free_list = nullptr;
+  m_carve_first = 0;
+  m_carve_left = 0;
   m_free_count = 0;
   m_used_count = 0;
 }

@@ -5,16 +5,18 @@
 // `Page` bytes. Each page is one memory-manager block of Page + Block + 16 bytes: word 0 links
 // the pool's pages, word 1 names the owning pool, and the blocks start at the first multiple of
 // Block after the 16-byte page header, so every block is aligned to its own size. A page holds
-// Page / Block - 1 blocks; they are pushed on the free list in address order, so the highest
-// block of a new page goes out first.
+// Page / Block - 1 blocks, handed out highest first as if pushed on the free list in address
+// order; they are carved from the newest page only when the free list is empty, so a page's
+// memory is touched as its blocks are first used, not when the page is made. Builds that hunt
+// memory faults (debug, sanitizers) fill a new page with 'x'.
 //
 // Registered pools (the memory manager's size classes) enter each page in the process-wide page
 // table, so that `PageTableFind` can name the pool of any address. Unregistered pools (variable
 // cells, interpreter stacks) search their own page list when a block comes back, and refuse a
 // block that lies in none of their pages.
 //
-// Invariants: used + free = blocks carved so far; every free block lies inside one of the pool's
-// pages. Pages are never given back while the pool lives.
+// Invariants: used + free = blocks of every page made so far (free counts the free list and the
+// blocks of the newest page not carved yet); every free block lies inside one of the pool's pages. Pages are never given back while the pool lives.
 //
 // Threads: every pool has its own lock, held for the whole of an allocation, release or check;
 // a new page is made under it (memory-manager heap lock and page-table lock inside).
@@ -64,6 +66,8 @@ class BucketCore {
 
  private:
   [[nodiscard]] bool AddPage(CBucketBase* p_owner);
+  // A free block (still poisoned under ASan), or null when no page could be made. Lock held.
+  void* TakeLocked(CBucketBase* p_owner);
   void PushFree(void* p_block);
   bool OwnsBlockArea(const void* p_block) const;
 
@@ -72,6 +76,8 @@ class BucketCore {
   bool m_registered;
   void* m_pages = nullptr;
   void* m_free_list = nullptr;
+  uintptr_t m_carve_first = 0;  // lowest block of the newest page
+  uint32_t m_carve_left = 0;    // blocks of the newest page not handed out yet
   int32_t m_used_count = 0;
   int32_t m_free_count = 0;
   std::mutex m_lock;
