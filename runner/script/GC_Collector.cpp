@@ -1,4 +1,5 @@
 // The object table, the generations, and one collection step.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -479,7 +480,8 @@ void GCRunCollection(int32_t p_generation) {
   GCSettings& settings = gc.settings;
   if (!settings.automatic && !settings.collection_requested && p_generation < 0) return;
   bool force = false;
-  if (settings.collection_requested || p_generation >= 0 || settings.stress) {
+  bool requested = settings.collection_requested;
+  if (requested || p_generation >= 0 || settings.stress) {
     if (gc.phase == GCPhase::Marking) EndCollection(gc, GCPhase::Idle);
     gc.phase = GCPhase::Idle;
     force = true;
@@ -490,10 +492,14 @@ void GCRunCollection(int32_t p_generation) {
       gc.target_generation = p_generation;
     } else if (settings.stress) {
       gc.target_generation = kGenerationCount - 1;
-    } else if (settings.use_dirty_generation && !force) {
-      int32_t dirty = gc.dirty_generation + 1 < kHighestAutomaticTarget ? gc.dirty_generation + 1 : kHighestAutomaticTarget;
-      if (dirty > gc.target_generation) gc.target_generation = dirty;
-      gc.dirty_generation = -1;
+    } else {
+      // A script's request collects the highest automatic generation.
+      if (requested) gc.target_generation = kHighestAutomaticTarget;
+      if (settings.use_dirty_generation) {
+        int32_t dirty = std::min(gc.dirty_generation + 1, kHighestAutomaticTarget);
+        if (dirty > gc.target_generation) gc.target_generation = dirty;
+        gc.dirty_generation = -1;
+      }
     }
     ShrinkRememberedSets(gc, gc.target_generation);
   }

@@ -192,6 +192,25 @@ TEST_F(CollectorTest, AForcedCollectionAbandonsAnIncrementalOne) {
   EXPECT_EQ(*live.rbegin(), 199);
 }
 
+// A script's request (the flag, driven by the frame with -1) collects generation 3, whatever
+// generation the collector would have chosen next.
+TEST_F(CollectorTest, AScriptRequestCollectsGenerationThree) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode replaces the driver's choice of generation";
+  // The holder is a remembered root once the global struct refers to it; what it holds is not.
+  VVObjectBase* holder = KeptStruct("holder");
+  VVObjectBase* aged = NewStruct(1);
+  Link(holder, "child", aged);
+  for (int i = 0; i < 3; ++i) GCRunCollection(4);  // each full collection ages it by one
+  ASSERT_EQ(aged->m_generation, 3);
+  holder->SetMemberReal("child", 0);  // dropped without the dirty-generation mark
+  GCRunCollection(-1);                // an ordinary frame: a young collection leaves it
+  ASSERT_EQ(LiveIds(), (std::set<int>{1}));
+  GetGCSettings().collection_requested = true;
+  GCRunCollection(-1);
+  EXPECT_TRUE(LiveIds().empty());
+  EXPECT_EQ(GCGetStats().last_completed_generation, 3);
+}
+
 TEST_F(CollectorTest, YoungCollectionsNeverPromote) {
   VVObjectBase* kept = KeptStruct("kept");
   for (int round = 0; round < 5; ++round) {
