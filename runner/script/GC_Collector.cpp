@@ -213,8 +213,13 @@ int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
   return calls;
 }
 
+struct SweepResult {
+  int32_t freed = 0;
+  int32_t live = 0;  // objects left in the collected range
+};
+
 // Frees every unmarked object of generations up to p_generation in the collected range.
-int32_t Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p_occupied) {
+SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p_occupied) {
   int32_t freed = 0;
   int32_t visited = 0;
   for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high && visited < p_occupied; ++slot) {
@@ -247,7 +252,7 @@ int32_t Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32_t p
     }
     ++freed;
   }
-  return freed;
+  return {freed, visited - freed};
 }
 
 void PromoteRememberedSets(Collector& p_gc, int32_t p_generation) {
@@ -460,13 +465,14 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   }
   int32_t marked = gc.mark.marked_count;
   bool to_thread = gc.batch_multithreaded && !p_force;
-  int32_t freed = Sweep(gc, g, to_thread, gc.table.used);
+  SweepResult swept = Sweep(gc, g, to_thread, gc.table.used);
+  int32_t freed = swept.freed;
   if (to_thread) GCHandOverWork();
 
   PromoteRememberedSets(gc, g);
+  // Sparsity of the collected range alone: the rest of the table says nothing about it.
   int32_t range = gc.mark.range_high - gc.mark.range_low;
-  int32_t live = gc.table.used;
-  if ((live > 0 && float(range) / float(live) > kCompactionSparsity) || g > 1) CompactAndPromote(gc, g);
+  if ((swept.live > 0 && float(range) / float(swept.live) > kCompactionSparsity) || g > 1) CompactAndPromote(gc, g);
   RecordStatistics(gc, g, marked, freed, (platform::NowNanoseconds() - start_ns) / 1000);
   EndCollection(gc, GCPhase::Idle);
   gc.last_completed_generation = g;

@@ -211,6 +211,23 @@ TEST_F(CollectorTest, AScriptRequestCollectsGenerationThree) {
   EXPECT_EQ(GCGetStats().last_completed_generation, 3);
 }
 
+// A young range left sparse by a collection is compacted however many old objects the table
+// holds besides it.
+TEST_F(CollectorTest, ASparseYoungRangeIsCompactedBesideALargeOldHeap) {
+  GCSetLoadingGame(true);
+  VVObjectBase* old_holder = KeptStruct("old");
+  for (int i = 0; i < 1000; ++i) Link(old_holder, ("o" + std::to_string(i)).c_str(), NewStruct(-1));
+  GCSetLoadingGame(false);
+  VVObjectBase* young_holder = KeptStruct("young");
+  for (int i = 0; i < 100; ++i) {
+    VVObjectBase* young = NewStruct(i);
+    if (i % 10 == 0) Link(young_holder, ("y" + std::to_string(i)).c_str(), young);
+  }
+  GCRunCollection(0);
+  GCGenerationStats young = GCGetGenerationStats(0);
+  EXPECT_EQ(young.highest_slot - young.lowest_slot + 1, 11) << "the holder and its ten structs, side by side";
+}
+
 TEST_F(CollectorTest, YoungCollectionsNeverPromote) {
   VVObjectBase* kept = KeptStruct("kept");
   for (int round = 0; round < 5; ++round) {
