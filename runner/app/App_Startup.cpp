@@ -24,6 +24,7 @@
 #include "runner/script/Code_Main.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Object_Base.h"
 #include "runner/script/Object_Builtins.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_State.h"
@@ -108,6 +109,7 @@ void InstallServices() {
   errors.clear_input = input::ClearIOState;
   errors.post_quit = host::PostQuit;
   host::GetTimingWaitServices().run_main_thread_jobs = RunJobsOnMainThread;
+  host::GetTimingWaitServices().delete_recycled_objects = script::DeleteRecycledObjects;
 }
 
 bool InitGraphics() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/platform/Clock.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Internal.h"
@@ -165,6 +166,32 @@ void DeleteRecycledObjects() {
     }
     g_recycled.tail[kind] = nullptr;
   }
+}
+
+int64_t DeleteRecycledObjects(int64_t p_budget_us) {
+  constexpr int kDeletionsPerClockRead = 8;
+  const int64_t start_ns = platform::NowNanoseconds();
+  const int64_t budget_ns = p_budget_us * 1000;
+  int deleted = 0;
+  bool out_of_time = false;  // the rest waits for the next frame
+  for (int kind = 0; kind < kRecycledListCount && !out_of_time; ++kind) {
+    while (!out_of_time && g_recycled.head[kind]) {
+      VVObjectBase* object = g_recycled.head[kind];
+      g_recycled.head[kind] = object->m_next;
+      if (!object->m_next) g_recycled.tail[kind] = nullptr;
+      delete object;
+      out_of_time = ++deleted % kDeletionsPerClockRead == 0 && platform::NowNanoseconds() - start_ns > budget_ns;
+    }
+  }
+  int64_t left_us = p_budget_us - (platform::NowNanoseconds() - start_ns) / 1000;
+  return left_us > 0 ? left_us : 0;
+}
+
+int32_t RecycledObjectCount() {
+  int32_t count = 0;
+  for (VVObjectBase* head : g_recycled.head)
+    for (VVObjectBase* object = head; object; object = object->m_next) ++count;
+  return count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -205,5 +205,11 @@ RecycledLists& MainRecycledLists();
 void SpliceRecycledLists(RecycledLists* p_lists);
 // Shut-down: deletes every recycled object.
 void DeleteRecycledObjects();
+// The frame's spare time: deletes recycled objects of the main lists, reading the clock after
+// every 8th and stopping once p_budget_us is spent (the lists keep the rest). The collector
+// thread's lists join the main ones at its next flush. Returns the budget left, never below 0.
+int64_t DeleteRecycledObjects(int64_t p_budget_us);
+// Objects waiting on the main recycled lists.
+[[nodiscard]] int32_t RecycledObjectCount();
 
 }  // namespace script

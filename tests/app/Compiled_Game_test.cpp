@@ -87,6 +87,21 @@ TEST_F(CompiledGameTest, FacadeEventsRunInTheRunnerAndAThrowPutsTheRuntimeBack) 
   EXPECT_EQ(run.output.find("step 4"), std::string::npos) << run.output;
 }
 
+// Structs freed outside the collector in one step are deleted in the next frame's timing wait.
+TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
+  wad::WadFile file = FacadeGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  std::string path = m_folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  RunnerRun run = testing_support::RunProgram(FACADE_GAME_PATH, {"-game", path, "-headless", "-frames", "2",
+                                                                 "-virtualclock"},
+                                              m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  size_t after = run.output.find("recycled after step 1=20");
+  ASSERT_NE(after, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("recycled before step 2=0", after), std::string::npos) << run.output;
+}
+
 TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
   RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "300",
                                               "-virtualclock"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
@@ -102,6 +104,27 @@ TEST_F(ObjectTest, KeepMapKeepsOnlySmallMaps) {
   ASSERT_NE(small->m_variables, nullptr);
   EXPECT_EQ(small->m_variables->Used(), 0u);
   EXPECT_EQ(large->m_variables, nullptr);
+}
+
+TEST_F(ObjectTest, RecycledObjectsAreDeletedWithinTheFramesBudget) {
+  if (GetGCSettings().stress) GTEST_SKIP() << "stress mode deletes instead of recycling";
+  DeleteRecycledObjects();
+  std::vector<VVObjectBase*> objects;
+  for (int i = 0; i < 20; ++i)
+    objects.push_back(VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset),
+                                                  i % 2 ? ObjectKind::Struct : ObjectKind::NativeProperty, false));
+  for (VVObjectBase* object : objects) VVObjectBase::FreeAndRecycle(object, false);
+  ASSERT_EQ(RecycledObjectCount(), 20);
+  EXPECT_EQ(DeleteRecycledObjects(0), 0);
+  EXPECT_EQ(RecycledObjectCount(), 12) << "no time: the clock is read after 8 deletions and the rest waits";
+  int64_t left = DeleteRecycledObjects(1000000);
+  EXPECT_EQ(RecycledObjectCount(), 0);
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, 1000000);
+  VVObjectBase* fresh = VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
+  EXPECT_EQ(MainRecycledLists().tail[0], nullptr) << "emptied lists keep no stale tail";
+  VVObjectBase::FreeAndRecycle(fresh, false);
+  EXPECT_EQ(MainRecycledLists().tail[0], fresh);
 }
 
 TEST_F(ObjectTest, AWeakReferenceReadsUndefinedOnceItsTargetIsGone) {

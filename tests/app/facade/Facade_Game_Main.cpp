@@ -5,11 +5,13 @@
 // Code indices (the data file's CODE list): 0 Create, 1 Step, 2 scr_heal, 3 scr_fail.
 
 #include <string>
+#include <vector>
 
 #include "game/tsl/Tsl.h"
 #include "runner/app/App_Main.h"
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/GC_Collector.h"
+#include "runner/script/Object_Base.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 
@@ -59,6 +61,8 @@ void tsl_Object_o_facade_Step_0(script::VVObjectBase* self, script::VVObjectBase
   tsl::Scope scope("tsl_Object_o_facade_Step_0", 1);
   tsl::Self me(self);
   me[v_steps] += 1;
+  Print(self, other, "recycled before step " + Value(me[v_steps]).Text() + "=" +
+                         std::to_string(script::RecycledObjectCount()));
   Value healed = tsl::CallScript(tsl_Script_scr_heal, self, other, 5);
   Print(self, other, "step " + Value(me[v_steps]).Text() + " hp=" + healed.Text());
 
@@ -77,6 +81,16 @@ void tsl_Object_o_facade_Step_0(script::VVObjectBase* self, script::VVObjectBase
   bool restored = script::StackTraceInnermost() == frames_before && script::GCContextStackDepth() == depth_before &&
                   kept.pString->m_count.load() == count_before;
   Print(self, other, "caught '" + caught + "' restored=" + (restored ? "yes" : "no"));
+
+  // Structs freed outside the collector wait on the recycled lists for the frame's spare time.
+  if (Value(me[v_steps]) == Value(1)) {
+    std::vector<script::VVObjectBase*> structs;
+    for (int i = 0; i < 20; ++i)
+      structs.push_back(script::VVObjectBase::AllocFromPool(0, uint32_t(script::ValueKind::Unset),
+                                                            script::ObjectKind::Struct, false));
+    for (script::VVObjectBase* object : structs) script::VVObjectBase::FreeAndRecycle(object, false);
+    Print(self, other, "recycled after step 1=" + std::to_string(script::RecycledObjectCount()));
+  }
 }
 
 script::CallSiteTarget g_targets[2] = {{"scr_heal", -1}, {"scr_fail", -1}};
