@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Window_System.h"
 
 namespace {
 
@@ -19,12 +19,14 @@ const bool g_headless = [] {
 constexpr int32_t kSide = 256;
 
 struct Scene {
-  explicit Scene(const char* p_backend) {
+  explicit Scene(const char* p_window_backend) {
     graphics = &graphics::Graphics::Create();
-    window = graphics::GameWindow::Create(
-        *graphics, gal::WindowDesc{.caption = "bench", .width = kSide, .height = kSide}, p_backend);
-    if (!window) return;
-    graphics->Init(window->Native(), kSide, kSide, 0);
+    window = platform::CreatePlatformWindow(p_window_backend);
+    if (!window || !window->Init({.caption = "bench", .width = kSide, .height = kSide, .hidden = true})) {
+      window.reset();
+      return;
+    }
+    graphics->Init(window.get(), kSide, kSide, 0);
     graphics->display.pacing.timing_method = 2;  // present without pacing waits
     std::vector<uint32_t> texels(16 * 16, 0xFF80C0FF);
     graphics::TextureInfo info;
@@ -51,8 +53,8 @@ struct Scene {
     graphics->PresentFrame(true);
   }
 
+  std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
-  std::unique_ptr<graphics::GameWindow> window;
   graphics::GPUTexture* texture = nullptr;
 };
 
@@ -78,7 +80,7 @@ void BM_QuadsSubmittedHeadless(benchmark::State& p_state) {
   RunQuads(p_state, "null");
 }
 void BM_QuadsDrawnOnLlvmpipe(benchmark::State& p_state) {
-  RunQuads(p_state, "gl");
+  RunQuads(p_state, "sdl");
 }
 
 BENCHMARK(BM_QuadsSubmittedHeadless)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

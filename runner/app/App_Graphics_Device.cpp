@@ -1,13 +1,12 @@
 // The frame device over the renderer: the renderer's GL device on the host's SDL window.
 //
-// The host keeps the window and its event queue; the renderer adopts the window through the
-// device layer and only draws into it. The host paces frames, so the renderer never waits for
+// The host keeps the window and its event queue; the renderer makes its device's GL context on
+// that window and only draws into it. The host paces frames, so the renderer never waits for
 // vertical syncs itself.
 
 #include <memory>
 
 #include "runner/app/App_Startup.h"
-#include "runner/gal/Gal_Backend.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Window_System.h"
 #include "runner/vm/Console.h"
@@ -29,17 +28,15 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
 
   bool Init(const host::FrameDeviceDesc& p_desc) override {
     platform::PlatformWindow* window = p_desc.window;
-    if (!window || !window->HasFeature(platform::WindowFeature::RealDisplay) || !window->NativeHandle())
-      return false;
-    m_window = gal::AdoptWindow("gl", window->NativeHandle());
-    if (!m_window) {
+    if (!window || !window->HasFeature(platform::WindowFeature::RealDisplay)) return false;
+    if (!window->HasFeature(platform::WindowFeature::GlSurface)) {
       vm::DebugConsole().Output("Graphics device: the window cannot take a GL context\n");
       return false;
     }
     if (graphics::Graphics::Get()) return false;
     m_graphics = &graphics::Graphics::Create();
     m_graphics->display.pacing.timing_method = kPresentPaces;
-    m_graphics->Init(m_window.get(), p_desc.width, p_desc.height, p_desc.flags);
+    m_graphics->Init(window, p_desc.width, p_desc.height, p_desc.flags);
     gal::Device* device = m_graphics->Device();
     if (!device) {
       vm::DebugConsole().Output("Graphics device: no GL device could be made\n");
@@ -59,7 +56,6 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
       graphics::Graphics::Destroy();
       m_graphics = nullptr;
     }
-    m_window.reset();
   }
 
   void BeginFrame() override {
@@ -86,7 +82,6 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
   }
 
  private:
-  std::unique_ptr<gal::Window> m_window;
   graphics::Graphics* m_graphics = nullptr;
 };
 

@@ -2,8 +2,8 @@
 // The graphics device: one interface shaped after the Direct3D 11 device and its immediate
 // context, as the renderer uses them. It makes buffers, 2D textures, views, state objects,
 // shaders and input layouts; it binds them, maps, updates, copies and resolves resources, clears
-// and draws, and makes the swap chain of a window. Every call that can fail returns a `Result`
-// code; the renderer turns codes into reports in one place.
+// and draws, and makes the swap chain of the platform window it was made for. Every call that
+// can fail returns a `Result` code; the renderer turns codes into reports in one place.
 //
 // Backends: OpenGL 3.3 core (`gl/`) and the headless backend (`null/`), listed in
 // Gal_Backend.h. Objects made by a device are owned by the caller and must be released before
@@ -24,9 +24,11 @@
 #include "runner/gal/Gal_States.h"
 #include "runner/gal/Gal_Types.h"
 
-namespace gal {
+namespace platform {
+class PlatformWindow;
+}
 
-class Window;
+namespace gal {
 
 // Shader code as the device takes it: GLSL 330 source, and what the compiled form of the
 // platform would declare: the vertex inputs by semantic, and the registers of the constant
@@ -139,7 +141,8 @@ class Device {
   virtual Made<DepthStencilState> CreateDepthStencilState(const DepthStencilDesc& p_desc) = 0;
   virtual Made<RasterizerState> CreateRasterizerState(const RasterizerDesc& p_desc) = 0;
   virtual Made<SamplerState> CreateSamplerState(const SamplerDesc& p_desc) = 0;
-  virtual Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) = 0;
+  virtual Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc,
+                                          platform::PlatformWindow& p_window) = 0;
   // Quality levels for a sample count (0 when the count is not supported).
   [[nodiscard]] virtual Result CheckMultisampleQualityLevels(Format p_format, uint32_t p_samples,
                                                              uint32_t* out_levels) = 0;

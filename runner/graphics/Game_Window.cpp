@@ -1,21 +1,13 @@
 #include "runner/graphics/Game_Window.h"
 
-#include "runner/gal/Gal_Backend.h"
 #include "runner/graphics/Graphics.h"
 
 namespace graphics {
 
-std::unique_ptr<GameWindow> GameWindow::Create(Graphics& p_graphics, const gal::WindowDesc& p_desc,
-                                               std::string_view p_backend) {
-  std::unique_ptr<gal::Window> window = gal::CreateWindow(p_desc, p_backend);
-  if (!window) return nullptr;
-  return std::make_unique<GameWindow>(p_graphics, std::move(window));
-}
-
-GameWindow::GameWindow(Graphics& p_graphics, std::unique_ptr<gal::Window> p_window)
-    : m_graphics(p_graphics), m_window(std::move(p_window)) {
-  m_graphics.window_state.client_width = m_window->ClientWidth();
-  m_graphics.window_state.client_height = m_window->ClientHeight();
+GameWindow::GameWindow(Graphics& p_graphics, platform::PlatformWindow& p_window)
+    : m_graphics(p_graphics), m_window(p_window) {
+  m_graphics.window_state.client_width = m_window.ClientWidth();
+  m_graphics.window_state.client_height = m_window.ClientHeight();
 }
 
 bool GameWindow::WindowIsFullscreen() const {
@@ -37,7 +29,7 @@ void GameWindow::WindowSetSize(int32_t p_width, int32_t p_height) {
   if (p_width <= 0 || p_height <= 0) return;
   Display& display = m_graphics.display;
   display.pending_size = Size{p_width, p_height};
-  if (m_window->ClientWidth() == p_width && m_window->ClientHeight() == p_height) return;
+  if (m_window.ClientWidth() == p_width && m_window.ClientHeight() == p_height) return;
   if (m_graphics.window_state.fullscreen) return;
   if (display.display_reset_countdown != 1 && display.display_reset_countdown <= 10) {
     display.display_reset_countdown = 10;
@@ -47,25 +39,25 @@ void GameWindow::WindowSetSize(int32_t p_width, int32_t p_height) {
 }
 
 void GameWindow::WindowSetPosition(int32_t p_x, int32_t p_y) {
-  if (!m_graphics.window_state.fullscreen) m_window->SetPosition(p_x, p_y);
+  if (!m_graphics.window_state.fullscreen) m_window.SetPosition(p_x, p_y);
 }
 
 void GameWindow::WindowCenter() {
   if (m_graphics.window_state.fullscreen) return;
-  const gal::IntRect display = m_window->DisplayBounds();
-  m_window->SetPosition(display.x + (display.width - m_window->ClientWidth()) / 2,
-                        display.y + (display.height - m_window->ClientHeight()) / 2);
+  const platform::DisplayInfo display = m_window.Display();
+  m_window.SetPosition(display.x + (display.width - m_window.ClientWidth()) / 2,
+                       display.y + (display.height - m_window.ClientHeight()) / 2);
 }
 
 void GameWindow::WindowSetCaption(std::string_view p_caption) {
   m_caption.assign(p_caption);
-  m_window->SetCaption(m_caption);
+  m_window.SetCaption(m_caption);
 }
 
-bool GameWindow::PollEvent(gal::WindowEvent* out_event) {
-  if (!m_window->PollEvent(out_event)) return false;
-  if (out_event->kind == gal::WindowEventKind::FocusGained) m_graphics.window_state.focus = true;
-  if (out_event->kind == gal::WindowEventKind::FocusLost) m_graphics.window_state.focus = false;
+bool GameWindow::PollEvent(platform::WindowEvent* out_event) {
+  if (!m_window.PollEvent(out_event)) return false;
+  if (out_event->kind == platform::WindowEventKind::FocusGained) m_graphics.window_state.focus = true;
+  if (out_event->kind == platform::WindowEventKind::FocusLost) m_graphics.window_state.focus = false;
   return true;
 }
 

@@ -4,18 +4,17 @@
 // layer at the next display reset (a countdown of 10 frames); a windowed size change also
 // resizes the window at once.
 //
-// The host makes the window before graphics start (`GameWindow::Create`), hands `Native()` to
-// `Graphics::Init`, and once per frame drains the window's events with `PollEvent` until it
-// answers false.
+// It acts on the platform window the renderer draws into and does not own it: the window is made
+// before graphics start, handed to `Graphics::Init`, and outlives this object. Once per frame the
+// window's events are drained with `PollEvent` until it answers false.
 //
 // Threads: main thread only.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "runner/gal/Gal_Window.h"
+#include "runner/platform/Window_System.h"
 
 namespace graphics {
 
@@ -23,14 +22,13 @@ class Graphics;
 
 class GameWindow {
  public:
-  // Null when no backend can make the window. p_backend: "" for the default order.
-  [[nodiscard]] static std::unique_ptr<GameWindow> Create(Graphics& p_graphics, const gal::WindowDesc& p_desc,
-                                                          std::string_view p_backend = {});
-  GameWindow(Graphics& p_graphics, std::unique_ptr<gal::Window> p_window);
+  // Takes the window's client size into the renderer's window record.
+  GameWindow(Graphics& p_graphics, platform::PlatformWindow& p_window);
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
 
-  [[nodiscard]] gal::Window* Native() const { return m_window.get(); }
-  [[nodiscard]] int32_t WindowGetClientWidth() const { return m_window->ClientWidth(); }
-  [[nodiscard]] int32_t WindowGetClientHeight() const { return m_window->ClientHeight(); }
+  [[nodiscard]] int32_t WindowGetClientWidth() const { return m_window.ClientWidth(); }
+  [[nodiscard]] int32_t WindowGetClientHeight() const { return m_window.ClientHeight(); }
   [[nodiscard]] bool WindowIsFullscreen() const;
   void WindowSetFullscreen(bool p_fullscreen);
   void WindowSetSize(int32_t p_width, int32_t p_height);
@@ -42,11 +40,11 @@ class GameWindow {
   [[nodiscard]] uint32_t WindowGetColour() const { return m_colour & 0xFFFFFFu; }
 
   // Takes the next event of the window, keeping the focus flag; false when none is left.
-  bool PollEvent(gal::WindowEvent* out_event);
+  bool PollEvent(platform::WindowEvent* out_event);
 
  private:
   Graphics& m_graphics;
-  std::unique_ptr<gal::Window> m_window;
+  platform::PlatformWindow& m_window;
   std::string m_caption;
   uint32_t m_colour = 0xFF000000u;
 };

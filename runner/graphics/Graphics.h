@@ -4,9 +4,9 @@
 // vertex batch, vertex formats, GPU textures, render targets and matrices, and the display.
 //
 // Life cycle (the host's calls, all on the main thread):
-//   1. `Graphics::Create()` once; then the window (`GameWindow::Create`, or `gal::AdoptWindow`
-//      over the platform layer's window).
-//   2. `Init(window, width, height, option flags)` at the "Init Graphics" stage.
+//   1. `Graphics::Create()` once, after the platform window is made.
+//   2. `Init(window, width, height, option flags)` at the "Init Graphics" stage: the device is
+//      made for that window, which must outlive the renderer.
 //   3. Each frame: `BeginFrame()`; drawing; `PresentFrame(true)` (false while a room change is
 //      pending or drawing is switched off). Before `BeginFrame`, while the display-reset
 //      countdown runs, the frame loop calls `RestoreWindowSize()` on the frames above 1 and
@@ -87,7 +87,7 @@ class Graphics final : public RenderStateSink {
   Graphics& operator=(const Graphics&) = delete;
 
   // ---- Start-up, frames, display reset --------------------------------------------------
-  bool Init(gal::Window* p_window, int32_t p_width, int32_t p_height, uint32_t p_option_flags);
+  bool Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height, uint32_t p_option_flags);
   void Shutdown();
   bool BeginFrame();
   bool PresentFrame(bool p_present);
@@ -137,7 +137,7 @@ class Graphics final : public RenderStateSink {
   [[nodiscard]] int32_t DeviceGeneration() const { return m_generation; }
   [[nodiscard]] int32_t MultisampleCount() const { return display.AntialiasLevel(); }
   [[nodiscard]] bool DeviceLost() const { return m_device_lost; }
-  [[nodiscard]] gal::Window* Window() const { return m_window; }
+  [[nodiscard]] platform::PlatformWindow* Window() const { return m_window; }
   // Makes the device for the window (a new generation); false when none can be made.
   bool MakeDevice();
   void DropDevice();
@@ -175,7 +175,7 @@ class Graphics final : public RenderStateSink {
   void ResetDeviceStates();
 
   GraphicsOptions m_options;
-  gal::Window* m_window = nullptr;
+  platform::PlatformWindow* m_window = nullptr;
   std::unique_ptr<gal::Device> m_device;
   int32_t m_generation = 0;
   bool m_device_lost = false;

@@ -11,6 +11,9 @@ namespace graphics {
 
 namespace {
 
+// What the pacing assumes when the display's rate cannot be read.
+constexpr float kUnknownRefreshRate = 60.0f;
+
 struct FrameVertex {
   float u, v;
   uint32_t colour;
@@ -28,7 +31,8 @@ Display::~Display() {
 
 // ---- Start-up and the device --------------------------------------------------------------
 
-bool Display::StartDisplay(gal::Window* p_window, int32_t p_width, int32_t p_height, uint32_t p_flags) {
+bool Display::StartDisplay(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height,
+                           uint32_t p_flags) {
   m_window = p_window;
   m_flags = p_flags;
   WindowState& state = m_graphics.window_state;
@@ -38,7 +42,7 @@ bool Display::StartDisplay(gal::Window* p_window, int32_t p_width, int32_t p_hei
   Size size{p_width, p_height};
   if (fullscreen && m_window != nullptr) {
     fullscreen_restore_size = size;
-    const gal::IntRect monitor = m_window->DisplayBounds();
+    const platform::DisplayInfo monitor = m_window->Display();
     size = Size{monitor.width, monitor.height};
     state.client_width = size.width;
     state.client_height = size.height;
@@ -172,7 +176,7 @@ bool Display::ResizeSwapChain(int32_t p_width, int32_t p_height, bool p_exclusiv
 bool Display::CreateSwapChain(int32_t p_width, int32_t p_height, bool p_exclusive) {
   gal::Device& device = *m_graphics.Device();
   device.Flush();
-  const gal::IntRect display = m_window->DisplayBounds();
+  const platform::DisplayInfo display = m_window->Display();
   m_display = Size{display.x + display.width, display.y + display.height};
   const gal::SwapChainDesc desc{.width = static_cast<uint32_t>(std::max(p_width, 1)),
                                 .height = static_cast<uint32_t>(std::max(p_height, 1)),
@@ -226,7 +230,7 @@ void Display::ApplyWindowMode() {
   if (target == m_frame || stay_exclusive) keep_window_position = true;
   if (m_window != nullptr && state.fullscreen && !stay_exclusive) {
     m_window->SetFullscreen(true, !state.borderless);
-    const gal::IntRect monitor = m_window->DisplayBounds();
+    const platform::DisplayInfo monitor = m_window->Display();
     m_frame = Size{monitor.width, monitor.height};
     state.client_width = monitor.width;
     state.client_height = monitor.height;
@@ -245,7 +249,7 @@ void Display::ApplyWindowMode() {
     m_window->SetClientSize(state.client_width, state.client_height);
     if (!keep_window_position) {
       vm::DebugConsole().Output("Resizing window...\n");
-      const gal::IntRect monitor = m_window->DisplayBounds();
+      const platform::DisplayInfo monitor = m_window->Display();
       m_window->SetPosition(monitor.x + (monitor.width - state.client_width + 1) / 2,
                             monitor.y + (monitor.height - state.client_height + 1) / 2);
     }
@@ -354,7 +358,10 @@ bool Display::PresentSwapChain() {
       m_graphics.CheckResult(presented, "", __FILE__, __LINE__);
     }
   }
-  if (m_window != nullptr) refresh_rate = m_window->DisplayRefreshRate();
+  if (m_window != nullptr) {
+    const float display_rate = m_window->Display().refresh_rate;
+    refresh_rate = display_rate > 0 ? display_rate : kUnknownRefreshRate;
+  }
   return true;
 }
 

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "runner/gal/Gal_Device.h"
-#include "runner/gal/Gal_Window.h"
+#include "runner/platform/Window_System.h"
 
 namespace graphics {
 
@@ -59,7 +59,7 @@ class Display {
 
   // Start-up: device, swap chain, default textures, vertex pipeline, multisampling probe, window
   // mode. Without a device everything device-related is skipped; the result is always true.
-  bool StartDisplay(gal::Window* p_window, int32_t p_width, int32_t p_height, uint32_t p_flags);
+  bool StartDisplay(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height, uint32_t p_flags);
   void CreateDevice();
   void SetupSwapChain(int32_t p_width, int32_t p_height);
   void ApplyWindowMode();
@@ -118,7 +118,7 @@ class Display {
   void MeasureVBlank();
 
   Graphics& m_graphics;
-  gal::Window* m_window = nullptr;
+  platform::PlatformWindow* m_window = nullptr;
   uint32_t m_flags = 0;
   std::unique_ptr<gal::SwapChain> m_swap_chain;
   std::unique_ptr<gal::RenderTargetView> m_back_buffer_view;

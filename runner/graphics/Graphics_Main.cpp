@@ -102,7 +102,8 @@ void Graphics::ResetDeviceStates() {
   states.ResetShadow();
 }
 
-bool Graphics::Init(gal::Window* p_window, int32_t p_width, int32_t p_height, uint32_t p_option_flags) {
+bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height,
+                    uint32_t p_option_flags) {
   m_window = p_window;
   if (m_window != nullptr) {
     window_state.client_width = m_window->ClientWidth();

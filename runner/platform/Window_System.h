@@ -9,6 +9,10 @@
 // counts 120 per notch, positive away from the user; positions are client pixels. The host's
 // window procedure (runner/host/Window_Main.h) decides what each event does.
 //
+// The graphics device draws into this same window: the GL device makes its context on the
+// native handle of a window that has `WindowFeature::GlSurface`, the headless device serves a
+// window without a real display.
+//
 // Backends, listed in one table (`WindowBackends`, tried in order):
 //   "sdl"  an SDL2 window (runner/platform/sdl/);
 //   "null" a headless window of fixed size on a fixed 1024 x 768, 60 Hz display, whose event
@@ -75,6 +79,14 @@ struct WindowEvent {
   int64_t pointer = 0;  // touch pointer id
 };
 
+// A rectangle on the desktop: the client area's position and size.
+struct WindowRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 struct WindowDesc {
   std::string caption;
   int32_t width = 640;  // client size
@@ -85,7 +97,10 @@ struct WindowDesc {
   bool hidden = false;
 };
 
+// The desktop rectangle of a display and its refresh rate.
 struct DisplayInfo {
+  int32_t x = 0;
+  int32_t y = 0;
   int32_t width = 1024;
   int32_t height = 768;
   float refresh_rate = 60.0f;  // hertz; 0 when it cannot be read
@@ -95,6 +110,7 @@ struct DisplayInfo {
 enum class WindowFeature : uint8_t {
   RealDisplay,  // the window is shown on a screen (false for the headless backend)
   MessageBox,   // ShowMessageBox can put a box on the screen
+  GlSurface,    // the window was made for GL: NativeHandle is an SDL_Window* a GL context can use
 };
 
 class PlatformWindow {
@@ -112,10 +128,24 @@ class PlatformWindow {
   [[nodiscard]] virtual DisplayInfo Display() const = 0;
   [[nodiscard]] virtual int32_t ClientWidth() const = 0;
   [[nodiscard]] virtual int32_t ClientHeight() const = 0;
+  // Resizes the client area; a size below 1 x 1 becomes 1.
+  virtual void SetClientSize(int32_t p_width, int32_t p_height) = 0;
+  // The client area's position on the desktop and its size.
+  [[nodiscard]] virtual WindowRect Frame() const = 0;
+  // Moves the client area's top-left corner to a desktop position.
+  virtual void SetPosition(int32_t p_x, int32_t p_y) = 0;
   virtual void SetCaption(std::string_view p_caption) = 0;
+  virtual void SetBordered(bool p_bordered) = 0;
+  // p_exclusive picks a mode switch; otherwise fullscreen is a borderless window the size of
+  // the display.
+  virtual void SetFullscreen(bool p_fullscreen, bool p_exclusive) = 0;
   virtual void SetCursorVisible(bool p_visible) = 0;
+  // Shows a hidden window.
+  virtual void Show() = 0;
   // Shows the window and gives it the focus.
   virtual void BringToFront() = 0;
+  // Whether the window has the keyboard focus.
+  [[nodiscard]] virtual bool HasFocus() const = 0;
 
   // Takes the next pending event; false when none is left. The host calls it until it answers
   // false whenever it pumps messages.
@@ -124,7 +154,7 @@ class PlatformWindow {
   // A modal message box titled with the caption; false when it could not be shown.
   virtual bool ShowMessageBox(std::string_view p_text) { return false; }
   // The window's native handle for a graphics device of the same platform (SDL_Window* for
-  // "sdl", a GL window where the video driver has GL); null for the headless backend.
+  // "sdl"); null for the headless backend.
   [[nodiscard]] virtual void* NativeHandle() const { return nullptr; }
   // Test and tool hook: queues an event as if the platform had reported it. Backends whose
   // events come from the platform itself ignore it.

@@ -25,7 +25,7 @@ uint64_t BatchesOf(Renderer& r, Steps p_steps) {
 }
 
 TEST(Batch, ReservationsMergeOrSplitAsTheirKeysDiffer) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   GPUTexture* texture = r.graphics->textures.CreateTexture(4, 4, 0, 0, kFormatRgba8);
@@ -65,7 +65,7 @@ TEST(Batch, ReservationsMergeOrSplitAsTheirKeysDiffer) {
 
 // A state change between two reservations splits them, and the first keeps the old state.
 TEST(Batch, StateChangeSplitsAndTheFirstDrawKeepsTheOldState) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
@@ -91,7 +91,7 @@ TEST(Batch, StateChangeSplitsAndTheFirstDrawKeepsTheOldState) {
 
 // A fan of 5 vertices draws as 9 list vertices; a fan of 2 has no triangle and is dropped.
 TEST(Batch, FansBecomeTriangleListsAndShortFansAreDropped) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
@@ -141,7 +141,7 @@ TEST(Batch, GivingBackMoreThanReservedEmptiesTheBatch) {
 // Within a frame a full ring buffer is left alone and a new one is made; the next frame reuses
 // the ring.
 TEST(Batch, RingBuffersAreRewrittenOnlyInALaterFrame) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   const BatchStatistics& statistics = r.graphics->batch.Statistics();
@@ -228,7 +228,7 @@ TEST(Batch, FreezingAndFormatQuestions) {
 // A script format of position, colour and texture coordinates draws with the textured pair and
 // a layout from its own offsets.
 TEST(Batch, ScriptFormatDrawsThroughItsOwnLayout) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   VertexFormat format;
   format.AddElement(3, kUsagePosition, 1);

@@ -15,7 +15,7 @@ void DrawTexture(Renderer& r, GPUTexture* p_texture) {
 }
 
 TEST(DeviceLoss, PresentOnALostDeviceRebuildsEverything) {
-  for (const char* backend : {"gl", "null"}) {
+  for (const char* backend : {"sdl", "null"}) {
     SCOPED_TRACE(backend);
     host::testing_support::LogCapture log;
     Renderer r(backend);
@@ -45,7 +45,7 @@ TEST(DeviceLoss, PresentOnALostDeviceRebuildsEverything) {
     const std::vector<uint8_t> read = r.graphics->ReadTextureRect(texture, 0, 0, 2, 2);
     ASSERT_EQ(read.size(), sizeof(texels));
     EXPECT_EQ(std::memcmp(read.data(), texels, sizeof(texels)), 0);
-    if (std::string_view(backend) == "gl") {
+    if (std::string_view(backend) == "sdl") {
       EXPECT_EQ(r.Pixel(2, 2), 0xFF0000FFu);
       EXPECT_EQ(r.Pixel(13, 13), 0xFFFFFFFFu);
     }

@@ -21,7 +21,7 @@ TEST(Frame, TrianglesLandTopDownWithAndWithoutClipControl) {
     SCOPED_TRACE(clip_control_off ? "clip control off" : "clip control on");
     graphics::GraphicsOptions options;
     options.device.disable_clip_control = clip_control_off;
-    Renderer r("gl", options);
+    Renderer r("sdl", options);
     ASSERT_TRUE(r.Ready());
     EXPECT_EQ(r.graphics->Device()->HasFeature(gal::Feature::ClipControl), !clip_control_off);
     ASSERT_TRUE(r.graphics->BeginFrame());
@@ -43,7 +43,7 @@ TEST(Frame, TrianglesLandTopDownWithAndWithoutClipControl) {
 
 // A direct clear keeps colour and alpha exactly, on the GPU and on the headless device.
 TEST(Frame, DirectClearKeepsColourAndAlphaOnEveryBackend) {
-  for (const char* backend : {"gl", "null"}) {
+  for (const char* backend : {"sdl", "null"}) {
     SCOPED_TRACE(backend);
     Renderer r(backend);
     ASSERT_TRUE(r.Ready());
@@ -60,7 +60,7 @@ TEST(Frame, DirectClearKeepsColourAndAlphaOnEveryBackend) {
 // With a viewport over half the target the clear draws a quad: only that half changes, and a
 // depth-only clear leaves colour alone.
 TEST(Frame, ClearWithAPartialViewportChangesOnlyTheViewport) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   r.graphics->targets.Clear(kBackground, 1.0f, 0, kClearColour | kClearDepthBit | kClearStencilBit);
@@ -78,7 +78,7 @@ TEST(Frame, ClearWithAPartialViewportChangesOnlyTheViewport) {
 }
 
 TEST(Frame, PresentCopiesTheFrameToTheBackBufferTopDown) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   for (int frame = 1; frame <= 3; ++frame) {
     ASSERT_TRUE(r.graphics->BeginFrame());

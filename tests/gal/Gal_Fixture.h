@@ -1,6 +1,7 @@
 #pragma once
-// A renderer on a small window for pixel tests: 64 x 32 pixels, the 2D view mapping world
-// coordinates to pixels, frame begun. Pixels are read back from the frame (rows top-down) as
+// A renderer on a small platform window for pixel tests: 64 x 32 pixels, the 2D view mapping
+// world coordinates to pixels, frame begun. The window backend picks the device: "sdl" gets the
+// GL device, "null" the headless one. Pixels are read back from the frame (rows top-down) as
 // colour words (red lowest, alpha highest).
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal_test {
 
@@ -32,11 +33,12 @@ struct TexturedVertex {
 
 class Renderer {
  public:
-  explicit Renderer(std::string_view p_backend, const graphics::GraphicsOptions& p_options = {}) {
+  explicit Renderer(std::string_view p_window_backend, const graphics::GraphicsOptions& p_options = {}) {
+    window = platform::CreatePlatformWindow(p_window_backend);
+    if (window && !window->Init({.caption = "test", .width = kWidth, .height = kHeight, .hidden = true}))
+      window.reset();
     graphics = &graphics::Graphics::Create(p_options);
-    window = graphics::GameWindow::Create(
-        *graphics, gal::WindowDesc{.caption = "test", .width = kWidth, .height = kHeight}, p_backend);
-    if (window) graphics->Init(window->Native(), kWidth, kHeight, 0);
+    if (window) graphics->Init(window.get(), kWidth, kHeight, 0);
   }
   ~Renderer() {
     graphics->Shutdown();
@@ -74,8 +76,8 @@ class Renderer {
     return value;
   }
 
+  std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
-  std::unique_ptr<graphics::GameWindow> window;
 };
 
 // Channel-wise comparison within a tolerance, for pixels that pass through blending.

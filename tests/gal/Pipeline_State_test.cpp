@@ -17,7 +17,7 @@ void ClearFrame(Renderer& r, uint32_t p_colour) {
 
 // Source red 255, green 128, blue 0 at alpha 128 over opaque grey 64.
 TEST(PipelineState, BlendModesMixSourceAndDestination) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   ClearFrame(r, kGrey);
@@ -41,7 +41,7 @@ TEST(PipelineState, BlendModesMixSourceAndDestination) {
 }
 
 TEST(PipelineState, AlphaTestDiscardsPixelsNotAboveTheReference) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   ClearFrame(r, kGrey);
@@ -62,7 +62,7 @@ TEST(PipelineState, AlphaTestDiscardsPixelsNotAboveTheReference) {
 
 // The nearer rectangle wins whatever the order; the depth buffer holds its depth.
 TEST(PipelineState, DepthTestKeepsTheNearerSurface) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   ClearFrame(r, kGrey);
@@ -85,7 +85,7 @@ TEST(PipelineState, DepthTestKeepsTheNearerSurface) {
 
 // A rectangle marks the stencil without colour; a full-screen draw then shows only through it.
 TEST(PipelineState, StencilMasksLaterDrawing) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   ClearFrame(r, kGrey);
@@ -112,7 +112,7 @@ TEST(PipelineState, CullModesFollowScreenWinding) {
     SCOPED_TRACE(clip_control_off ? "clip control off" : "clip control on");
     GraphicsOptions options;
     options.device.disable_clip_control = clip_control_off;
-    Renderer r("gl", options);
+    Renderer r("sdl", options);
     ASSERT_TRUE(r.Ready());
     ASSERT_TRUE(r.graphics->BeginFrame());
     for (const uint32_t cull : {0u, 1u, 2u}) {

@@ -21,7 +21,7 @@ TEST(RenderTargets, EightPushesFitAndTheNinthIsRefused) {
 
 TEST(RenderTargets, SurfaceDrawsIntoItsOwnTextureAndIsGuardedWhileSet) {
   host::testing_support::LogCapture log;
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   GPUTexture* surface =
       r.graphics->textures.CreateTexture(32, 16, 0, kCreateNoCpuCopy | kCreateTarget, kFormatRgba8);

@@ -27,7 +27,7 @@ GPUTexture* PatternTexture(graphics::Graphics& p_graphics, int32_t p_width, int3
 }
 
 TEST(Texture, TexturedQuadsSampleTopRowFirstAndTakeTheVertexColour) {
-  Renderer r("gl");
+  Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   const uint32_t texels[8] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite,
                               0xFF000000, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
@@ -106,7 +106,7 @@ TEST(Texture, MipChainsHalveByAveragingAndCountLevels) {
 }
 
 TEST(Texture, ReadingARectangleKeepsItsOwnFrame) {
-  for (const char* backend : {"gl", "null"}) {
+  for (const char* backend : {"sdl", "null"}) {
     SCOPED_TRACE(backend);
     Renderer r(backend);
     ASSERT_TRUE(r.Ready());
@@ -127,7 +127,7 @@ TEST(Texture, ReadingARectangleKeepsItsOwnFrame) {
 }
 
 TEST(Texture, WritingOverTheRightEdgeUpdatesOnlyColumnsInside) {
-  for (const char* backend : {"gl", "null"}) {
+  for (const char* backend : {"sdl", "null"}) {
     SCOPED_TRACE(backend);
     Renderer r(backend);
     ASSERT_TRUE(r.Ready());
@@ -148,7 +148,7 @@ TEST(Texture, WritingOverTheRightEdgeUpdatesOnlyColumnsInside) {
 }
 
 TEST(Texture, DepthRoundTripClampsAndCoversEveryRow) {
-  for (const char* backend : {"gl", "null"}) {
+  for (const char* backend : {"sdl", "null"}) {
     SCOPED_TRACE(backend);
     Renderer r(backend);
     ASSERT_TRUE(r.Ready());

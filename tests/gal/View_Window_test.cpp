@@ -1,7 +1,10 @@
 // The view set-up, the render size, matrix inversion, the window's size requests and the display
 // reset, on the headless backend.
 #include <cmath>
+#include <memory>
+#include <string_view>
 
+#include "runner/graphics/Game_Window.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {
@@ -90,7 +93,7 @@ TEST(Window, SizeRequestsWaitForTheDisplayReset) {
   static int* counter = nullptr;
   counter = &surfaces_freed;
   r.graphics->services.free_all_surfaces = [] { ++*counter; };
-  GameWindow& window = *r.window;
+  GameWindow window(*r.graphics, *r.window);
   window.WindowSetSize(kWidth, kHeight);  // the current size: recorded, no reset
   EXPECT_EQ(r.graphics->display.pending_size, (Size{kWidth, kHeight}));
   EXPECT_EQ(r.graphics->display.display_reset_countdown, 0);
@@ -116,13 +119,66 @@ TEST(Window, SizeRequestsWaitForTheDisplayReset) {
   EXPECT_EQ(window.WindowGetColour(), 0x123456u);
 }
 
-TEST(Window, AdoptingNeedsAKnownBackendAndAHandle) {
-  EXPECT_EQ(gal::AdoptWindow("gl", nullptr), nullptr);
-  EXPECT_EQ(gal::AdoptWindow("vulkan", reinterpret_cast<void*>(0x10)), nullptr);
-  std::unique_ptr<gal::Window> headless = gal::AdoptWindow("null", nullptr);
-  ASSERT_NE(headless, nullptr);
-  EXPECT_EQ(headless->BackendName(), "null");
-  EXPECT_NE(gal::CreateDevice(*headless), nullptr);
+// Position requests move a windowed window only; the focus flag follows the window's events.
+TEST(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  GameWindow window(*r.graphics, *r.window);
+  window.WindowSetPosition(7, 9);
+  EXPECT_EQ(r.window->Frame().x, 7);
+  EXPECT_EQ(r.window->Frame().y, 9);
+  window.WindowCenter();  // on the headless 1024 x 768 display
+  EXPECT_EQ(r.window->Frame().x, (1024 - kWidth) / 2);
+  EXPECT_EQ(r.window->Frame().y, (768 - kHeight) / 2);
+
+  window.WindowSetFullscreen(true);
+  EXPECT_TRUE(window.WindowIsFullscreen());
+  EXPECT_EQ(r.graphics->display.display_reset_countdown, 10);
+  window.WindowSetPosition(1, 1);
+  window.WindowCenter();
+  EXPECT_EQ(r.window->Frame().x, (1024 - kWidth) / 2);
+
+  r.window->PostEvent({.kind = platform::WindowEventKind::FocusLost});
+  r.window->PostEvent({.kind = platform::WindowEventKind::KeyDown, .key = 65});
+  platform::WindowEvent event;
+  ASSERT_TRUE(window.PollEvent(&event));
+  EXPECT_FALSE(r.graphics->window_state.focus);
+  ASSERT_TRUE(window.PollEvent(&event));
+  EXPECT_EQ(event.key, 65);
+  EXPECT_FALSE(window.PollEvent(&event));
+  r.window->PostEvent({.kind = platform::WindowEventKind::FocusGained});
+  ASSERT_TRUE(window.PollEvent(&event));
+  EXPECT_TRUE(r.graphics->window_state.focus);
+}
+
+// The window decides the device: the GL device for an SDL window made for GL, the headless one
+// for the headless window, none for a window that can show nothing yet. A device draws only into
+// its own window.
+TEST(Window, TheWindowPicksItsDevice) {
+  std::unique_ptr<platform::PlatformWindow> headless = platform::CreatePlatformWindow("null");
+  ASSERT_TRUE(headless->Init({.caption = "headless", .width = 16, .height = 16}));
+  std::unique_ptr<gal::Device> null_device = gal::CreateDevice(*headless);
+  ASSERT_NE(null_device, nullptr);
+  EXPECT_EQ(null_device->GetDriverType(), gal::DriverType::Null);
+
+  std::unique_ptr<platform::PlatformWindow> unmade = platform::CreatePlatformWindow("sdl");
+  EXPECT_EQ(gal::CreateDevice(*unmade), nullptr);
+
+  std::unique_ptr<platform::PlatformWindow> sdl = platform::CreatePlatformWindow("sdl");
+  ASSERT_TRUE(sdl->Init({.caption = "sdl", .width = 16, .height = 16, .hidden = true}));
+  ASSERT_TRUE(sdl->HasFeature(platform::WindowFeature::GlSurface));
+  {
+    std::unique_ptr<gal::Device> gl_device = gal::CreateDevice(*sdl);
+    ASSERT_NE(gl_device, nullptr);
+    EXPECT_NE(std::string_view(gl_device->Description()).find("llvmpipe"), std::string_view::npos);
+    const gal::SwapChainDesc desc{.width = 16, .height = 16};
+    EXPECT_EQ(gl_device->CreateSwapChain(desc, *headless).result, gal::kInvalidArg);
+    EXPECT_EQ(null_device->CreateSwapChain(desc, *sdl).result, gal::kInvalidArg);
+    gal::Made<gal::SwapChain> chain = gl_device->CreateSwapChain(desc, *sdl);
+    ASSERT_EQ(chain.result, gal::kOk);
+    EXPECT_EQ(chain.object->Present(0), gal::kOk);
+  }
+  sdl->Shutdown();
 }
 
 TEST(Window, SurfaceFormatSupportWithAndWithoutADevice) {

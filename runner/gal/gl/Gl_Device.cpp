@@ -41,8 +41,9 @@ Wanted* Downcast(Given* p_object) {
 
 }  // namespace
 
-GlDevice::GlDevice(SdlWindow& p_window, void* p_context, const GlCapabilities& p_caps)
-    : m_window(p_window), m_context(p_context), m_caps(p_caps) {
+GlDevice::GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
+                   const GlCapabilities& p_caps)
+    : m_window(p_window), m_handle(p_handle), m_context(p_context), m_caps(p_caps) {
   glGenVertexArrays(1, &m_vao);
   glBindVertexArray(m_vao);
   glGenFramebuffers(1, &m_draw_fbo);

@@ -1,6 +1,7 @@
 #pragma once
-// The OpenGL device (see Gl_Internal.h for the conventions it keeps). One GL context, made for
-// the SDL window at construction and deleted with the device.
+// The OpenGL device (see Gl_Internal.h for the conventions it keeps). One GL context, made on
+// the platform's SDL window before construction and deleted with the device; the window
+// outlives the device.
 
 #include <map>
 #include <memory>
@@ -24,7 +25,8 @@ struct GlCapabilities {
 
 class GlDevice final : public Device {
  public:
-  GlDevice(SdlWindow& p_window, void* p_context, const GlCapabilities& p_caps);
+  GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
+           const GlCapabilities& p_caps);
   ~GlDevice() override;
 
   FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level11_0; }
@@ -49,7 +51,7 @@ class GlDevice final : public Device {
   Made<DepthStencilState> CreateDepthStencilState(const DepthStencilDesc& p_desc) override;
   Made<RasterizerState> CreateRasterizerState(const RasterizerDesc& p_desc) override;
   Made<SamplerState> CreateSamplerState(const SamplerDesc& p_desc) override;
-  Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) override;
+  Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, platform::PlatformWindow& p_window) override;
   Result CheckMultisampleQualityLevels(Format p_format, uint32_t p_samples, uint32_t* out_levels) override;
   Result CheckFormatSupport(Format p_format, uint32_t* out_support) override;
 
@@ -119,7 +121,8 @@ class GlDevice final : public Device {
   // False when the bound layout does not feed every input of the bound vertex shader.
   [[nodiscard]] bool ApplyVertexInput(uint32_t* out_first);
 
-  SdlWindow& m_window;
+  platform::PlatformWindow& m_window;
+  SDL_Window* m_handle;  // the window's native handle, on which the context was made
   void* m_context;
   GlCapabilities m_caps;
   Result m_removed_reason = kOk;

@@ -27,7 +27,7 @@
 #include "runner/gal/Gal_Backend.h"
 #include "runner/gal/Gal_Device.h"
 #include "runner/gal/Gal_Layout.h"
-#include "runner/gal/Gal_Window.h"
+#include "runner/platform/Window_System.h"
 
 struct SDL_Window;
 
@@ -54,37 +54,6 @@ void DepthStencilToGl(uint32_t* p_texels, size_t p_count);
 void DepthStencilFromGl(uint32_t* p_texels, size_t p_count);
 
 class GlDevice;
-
-class SdlWindow final : public Window {
- public:
-  // p_owned: the window was made here and is destroyed with this object; otherwise it belongs
-  // to the platform layer, which keeps it alive longer than this object.
-  SdlWindow(SDL_Window* p_window, const WindowDesc& p_desc, bool p_owned = true);
-  ~SdlWindow() override;
-
-  std::string_view BackendName() const override { return "gl"; }
-  int32_t ClientWidth() const override;
-  int32_t ClientHeight() const override;
-  void SetClientSize(int32_t p_width, int32_t p_height) override;
-  IntRect Frame() const override;
-  void SetPosition(int32_t p_x, int32_t p_y) override;
-  void SetCaption(std::string_view p_caption) override;
-  void SetBordered(bool p_bordered) override;
-  void SetFullscreen(bool p_fullscreen, bool p_exclusive) override;
-  void Show() override;
-  bool HasFocus() const override;
-  IntRect DisplayBounds() const override;
-  float DisplayRefreshRate() const override;
-  bool PollEvent(WindowEvent* out_event) override;
-  bool ShowMessageBox(std::string_view p_text) override;
-
-  [[nodiscard]] SDL_Window* Handle() const { return m_window; }
-
- private:
-  SDL_Window* m_window;
-  std::string m_caption;
-  bool m_owned;
-};
 
 // Every object the device makes is unbound from the device as it goes, so that the recorded
 // bindings never name a released object.
@@ -212,15 +181,17 @@ class GlInputLayout final : public GlChild<InputLayout> {
 
 class GlSwapChain final : public GlChild<SwapChain> {
  public:
-  GlSwapChain(GlDevice& p_device, SdlWindow& p_window, std::unique_ptr<GlTexture> p_back_buffer)
-      : GlChild(p_device), m_window(p_window), m_back_buffer(std::move(p_back_buffer)) {}
+  GlSwapChain(GlDevice& p_device, platform::PlatformWindow& p_window, SDL_Window* p_handle,
+              std::unique_ptr<GlTexture> p_back_buffer)
+      : GlChild(p_device), m_window(p_window), m_handle(p_handle), m_back_buffer(std::move(p_back_buffer)) {}
   Texture2D* GetBuffer() override { return m_back_buffer.get(); }
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override;
   Result Present(uint32_t p_sync_interval) override;
   Result SetFullscreenState(bool p_fullscreen) override;
 
  private:
-  SdlWindow& m_window;
+  platform::PlatformWindow& m_window;
+  SDL_Window* m_handle;  // the window's native handle, where the frames go
   std::unique_ptr<GlTexture> m_back_buffer;
   int m_swap_interval = -1;
 };

@@ -490,7 +490,7 @@ void GlDevice::ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags,
 
 // ---- Swap chain ---------------------------------------------------------------------------
 
-Made<SwapChain> GlDevice::CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) {
+Made<SwapChain> GlDevice::CreateSwapChain(const SwapChainDesc& p_desc, platform::PlatformWindow& p_window) {
   if (IsLost()) return {kDeviceRemoved, nullptr};
   if (&p_window != &m_window || p_desc.format != gal::Format::B8G8R8A8Unorm) return {kInvalidArg, nullptr};
   const Texture2DDesc desc{.width = std::max(p_desc.width, 1u),
@@ -500,7 +500,7 @@ Made<SwapChain> GlDevice::CreateSwapChain(const SwapChainDesc& p_desc, Window& p
   Made<Texture2D> back_buffer = CreateTexture2D(desc, nullptr);
   if (back_buffer.result.Failed()) return {back_buffer.result, nullptr};
   std::unique_ptr<GlTexture> texture(static_cast<GlTexture*>(back_buffer.object.release()));
-  return {kOk, std::make_unique<GlSwapChain>(*this, m_window, std::move(texture))};
+  return {kOk, std::make_unique<GlSwapChain>(*this, m_window, m_handle, std::move(texture))};
 }
 
 Result GlSwapChain::ResizeBuffers(uint32_t p_width, uint32_t p_height) {
@@ -526,7 +526,7 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
   }
   int width = 0;
   int height = 0;
-  SDL_GL_GetDrawableSize(m_window.Handle(), &width, &height);
+  SDL_GL_GetDrawableSize(m_handle, &width, &height);
   m_device.BindReadTexture(*m_back_buffer, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -534,7 +534,7 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
                     static_cast<GLint>(m_back_buffer->Desc().height), 0, height, width, 0,
                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glEnable(GL_SCISSOR_TEST);
-  SDL_GL_SwapWindow(m_window.Handle());
+  SDL_GL_SwapWindow(m_handle);
   m_device.MarkAllDirty();
   return kOk;
 }

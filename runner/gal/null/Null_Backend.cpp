@@ -1,7 +1,7 @@
-// The headless backend: a window with a fixed 1024 x 768 display and a device that keeps every
-// resource in memory. Buffers and textures hold real bytes, so maps, updates, copies, resolves
+// The headless device: it draws into the headless platform window and keeps every resource in
+// memory. Buffers and textures hold real bytes, so maps, updates, copies, resolves
 // and clears behave as on a GPU; draws check nothing and rasterise nothing. Presenting counts.
-// It is made only when asked for by name (tests, the headless runner).
+// It is made only for a window without a real display (tests, the headless runner).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,47 +10,11 @@
 
 #include "runner/gal/Gal_Backend.h"
 #include "runner/gal/Gal_Layout.h"
+#include "runner/platform/Window_System.h"
 
 namespace gal::null {
 
 namespace {
-
-constexpr IntRect kDisplay{0, 0, 1024, 768};
-
-class NullWindow final : public Window {
- public:
-  explicit NullWindow(const WindowDesc& p_desc)
-      : m_frame{(kDisplay.width - p_desc.width) / 2, (kDisplay.height - p_desc.height) / 2,
-                std::max(p_desc.width, 1), std::max(p_desc.height, 1)} {}
-
-  std::string_view BackendName() const override { return "null"; }
-  int32_t ClientWidth() const override { return m_frame.width; }
-  int32_t ClientHeight() const override { return m_frame.height; }
-  void SetClientSize(int32_t p_width, int32_t p_height) override {
-    m_frame.width = std::max(p_width, 1);
-    m_frame.height = std::max(p_height, 1);
-  }
-  IntRect Frame() const override { return m_frame; }
-  void SetPosition(int32_t p_x, int32_t p_y) override {
-    m_frame.x = p_x;
-    m_frame.y = p_y;
-  }
-  void SetCaption(std::string_view p_caption) override { m_caption.assign(p_caption); }
-  void SetBordered(bool) override {}
-  void SetFullscreen(bool p_fullscreen, bool) override {
-    if (p_fullscreen) m_frame = kDisplay;
-  }
-  void Show() override {}
-  bool HasFocus() const override { return true; }
-  IntRect DisplayBounds() const override { return kDisplay; }
-  float DisplayRefreshRate() const override { return 60.0f; }
-  bool PollEvent(WindowEvent*) override { return false; }
-  bool ShowMessageBox(std::string_view) override { return false; }
-
- private:
-  IntRect m_frame;
-  std::string m_caption;
-};
 
 class NullBuffer final : public Buffer {
  public:
@@ -227,9 +191,9 @@ class NullDevice final : public Device {
     return MakeState<SamplerState>();
   }
 
-  Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, Window& p_window) override {
+  Made<SwapChain> CreateSwapChain(const SwapChainDesc& p_desc, platform::PlatformWindow& p_window) override {
     if (Lost()) return {kDeviceRemoved, nullptr};
-    if (p_window.BackendName() != "null") return {kInvalidArg, nullptr};
+    if (p_window.HasFeature(platform::WindowFeature::RealDisplay)) return {kInvalidArg, nullptr};
     const Texture2DDesc desc{.width = std::max(p_desc.width, 1u),
                              .height = std::max(p_desc.height, 1u),
                              .format = p_desc.format,
@@ -421,17 +385,8 @@ class NullDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Window> CreateNullWindow(const WindowDesc& p_desc) {
-  return std::make_unique<NullWindow>(p_desc);
-}
-
-// The headless platform window has no native handle; the headless device never needs one.
-std::unique_ptr<Window> AdoptNullWindow(void*) {
-  return std::make_unique<NullWindow>(WindowDesc{});
-}
-
-std::unique_ptr<Device> CreateNullDevice(Window& p_window, const DeviceOptions&) {
-  if (p_window.BackendName() != "null") return nullptr;
+std::unique_ptr<Device> CreateNullDevice(platform::PlatformWindow& p_window, const DeviceOptions&) {
+  if (p_window.HasFeature(platform::WindowFeature::RealDisplay)) return nullptr;
   return std::make_unique<NullDevice>();
 }
 

@@ -1,7 +1,9 @@
-// The headless window: a client area of the requested size on a fixed 1024 x 768, 60 Hz
+// The headless window: a client area of the requested size, centred on a fixed 1024 x 768, 60 Hz
 // display, with an event queue that only PostEvent fills. Everything answers as a real window
-// would, so that start-up, the frame and the window procedure take their ordinary paths.
+// would, so that start-up, the frame, the window procedure and the graphics layer take their
+// ordinary paths.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -11,12 +13,16 @@ namespace platform {
 
 namespace {
 
+constexpr DisplayInfo kDisplay{};
+
 class NullWindow final : public PlatformWindow {
  public:
   bool Init(const WindowDesc& p_desc) override {
     m_caption = p_desc.caption;
-    m_width = p_desc.width > 0 ? p_desc.width : 1;
-    m_height = p_desc.height > 0 ? p_desc.height : 1;
+    SetClientSize(p_desc.width, p_desc.height);
+    m_frame.x = (kDisplay.width - m_frame.width) / 2;
+    m_frame.y = (kDisplay.height - m_frame.height) / 2;
+    if (p_desc.fullscreen) SetFullscreen(true, false);
     m_open = true;
     return true;
   }
@@ -25,22 +31,41 @@ class NullWindow final : public PlatformWindow {
     m_events.clear();
   }
 
-  DisplayInfo Display() const override { return DisplayInfo{}; }
-  int32_t ClientWidth() const override { return m_width; }
-  int32_t ClientHeight() const override { return m_height; }
+  DisplayInfo Display() const override { return kDisplay; }
+  int32_t ClientWidth() const override { return m_frame.width; }
+  int32_t ClientHeight() const override { return m_frame.height; }
+  void SetClientSize(int32_t p_width, int32_t p_height) override {
+    m_frame.width = std::max(p_width, 1);
+    m_frame.height = std::max(p_height, 1);
+  }
+  WindowRect Frame() const override { return m_frame; }
+  void SetPosition(int32_t p_x, int32_t p_y) override {
+    m_frame.x = p_x;
+    m_frame.y = p_y;
+  }
   void SetCaption(std::string_view p_caption) override { m_caption = p_caption; }
+  void SetBordered(bool p_bordered) override {}
+  // Fullscreen, exclusive or not, covers the display; leaving it keeps the size until the
+  // caller sets one, as a real window's restore does.
+  void SetFullscreen(bool p_fullscreen, bool p_exclusive) override {
+    if (p_fullscreen) m_frame = WindowRect{kDisplay.x, kDisplay.y, kDisplay.width, kDisplay.height};
+  }
   void SetCursorVisible(bool p_visible) override {}
+  void Show() override {}
   void BringToFront() override {}
+  bool HasFocus() const override { return m_focus; }
 
   bool PollEvent(WindowEvent* out_event) override {
     if (m_events.empty()) return false;
     *out_event = m_events.front();
     m_events.pop_front();
-    // A headless window has no frame to drag: its client size follows the resize it reports.
+    // A headless window has no frame to drag: its client size and focus follow what it reports.
     if (out_event->kind == WindowEventKind::Resized) {
-      m_width = out_event->x;
-      m_height = out_event->y;
+      m_frame.width = out_event->x;
+      m_frame.height = out_event->y;
     }
+    if (out_event->kind == WindowEventKind::FocusGained) m_focus = true;
+    if (out_event->kind == WindowEventKind::FocusLost) m_focus = false;
     return true;
   }
 
@@ -50,8 +75,8 @@ class NullWindow final : public PlatformWindow {
 
  private:
   std::string m_caption;
-  int32_t m_width = 640;
-  int32_t m_height = 480;
+  WindowRect m_frame{0, 0, 640, 480};
+  bool m_focus = true;
   bool m_open = false;
   std::deque<WindowEvent> m_events;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The GL context every SDL window of the runner is made for, set before the window is created:
 // 3.3 core, double buffered, no depth or stencil in the window's own framebuffer (it only
-// receives the finished frame). Shared by the host's window and the graphics device's own.
+// receives the finished frame). Set by the SDL window before it is made and again by the GL
+// device before it makes its context on that window.
 
 namespace platform::sdl {
 

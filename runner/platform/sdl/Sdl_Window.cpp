@@ -21,7 +21,7 @@ namespace platform {
 
 namespace {
 
-constexpr DisplayInfo kFallbackDisplay{1024, 768, 60.0f};
+constexpr DisplayInfo kFallbackDisplay{0, 0, 1024, 768, 60.0f};
 
 // Appends one Char event per code point of p_text (invalid bytes are skipped).
 void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
@@ -83,8 +83,9 @@ class SdlWindow final : public PlatformWindow {
     // A GL window, so the graphics device can make its context on it; drivers without GL
     // (dummy) get a plain window.
     sdl::SetGlWindowAttributes();
-    m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                flags | SDL_WINDOW_OPENGL);
+    m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags | SDL_WINDOW_OPENGL);
+    m_gl_surface = m_window != nullptr;
     if (!m_window) {
       vm::DebugConsole().Output("No GL window (%s); the window will not draw\n", SDL_GetError());
       m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -102,6 +103,7 @@ class SdlWindow final : public PlatformWindow {
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
     m_window_id = 0;
+    m_gl_surface = false;
     m_pending.clear();
     if (m_has_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_has_video = false;
@@ -110,9 +112,11 @@ class SdlWindow final : public PlatformWindow {
   DisplayInfo Display() const override {
     if (!const_cast<SdlWindow*>(this)->AcquireVideo()) return kFallbackDisplay;
     int index = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    SDL_Rect bounds{};
+    if (index < 0 || SDL_GetDisplayBounds(index, &bounds) != 0) return kFallbackDisplay;
     SDL_DisplayMode mode{};
-    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return kFallbackDisplay;
-    return DisplayInfo{mode.w, mode.h, float(mode.refresh_rate)};
+    const float refresh_rate = SDL_GetCurrentDisplayMode(index, &mode) == 0 ? float(mode.refresh_rate) : 0.0f;
+    return DisplayInfo{bounds.x, bounds.y, bounds.w, bounds.h, refresh_rate};
   }
 
   int32_t ClientWidth() const override {
@@ -126,15 +130,43 @@ class SdlWindow final : public PlatformWindow {
     return height;
   }
 
+  void SetClientSize(int32_t p_width, int32_t p_height) override {
+    if (m_window) SDL_SetWindowSize(m_window, p_width > 0 ? p_width : 1, p_height > 0 ? p_height : 1);
+  }
+  WindowRect Frame() const override {
+    WindowRect frame;
+    if (!m_window) return frame;
+    SDL_GetWindowPosition(m_window, &frame.x, &frame.y);
+    SDL_GetWindowSize(m_window, &frame.width, &frame.height);
+    return frame;
+  }
+  void SetPosition(int32_t p_x, int32_t p_y) override {
+    if (m_window) SDL_SetWindowPosition(m_window, p_x, p_y);
+  }
+
   void SetCaption(std::string_view p_caption) override {
     m_caption = p_caption;
     if (m_window) SDL_SetWindowTitle(m_window, m_caption.c_str());
   }
+  void SetBordered(bool p_bordered) override {
+    if (m_window) SDL_SetWindowBordered(m_window, p_bordered ? SDL_TRUE : SDL_FALSE);
+  }
+  void SetFullscreen(bool p_fullscreen, bool p_exclusive) override {
+    const Uint32 flags =
+        !p_fullscreen ? 0 : (p_exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (m_window) SDL_SetWindowFullscreen(m_window, flags);
+  }
   void SetCursorVisible(bool p_visible) override { SDL_ShowCursor(p_visible ? SDL_ENABLE : SDL_DISABLE); }
+  void Show() override {
+    if (m_window) SDL_ShowWindow(m_window);
+  }
   void BringToFront() override {
     if (!m_window) return;
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
+  }
+  bool HasFocus() const override {
+    return m_window != nullptr && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   }
 
   bool PollEvent(WindowEvent* out_event) override {
@@ -160,6 +192,8 @@ class SdlWindow final : public PlatformWindow {
         return true;
       case WindowFeature::MessageBox:
         return true;
+      case WindowFeature::GlSurface:
+        return m_gl_surface;
     }
     return false;
   }
@@ -298,6 +332,7 @@ class SdlWindow final : public PlatformWindow {
   SDL_Window* m_window = nullptr;
   Uint32 m_window_id = 0;
   bool m_has_video = false;
+  bool m_gl_surface = false;  // made with SDL_WINDOW_OPENGL
   std::string m_caption;
   std::deque<WindowEvent> m_pending;
 };
