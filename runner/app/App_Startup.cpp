@@ -8,6 +8,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_World.h"
+#include "runner/data/Ds_Table.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
@@ -33,6 +34,7 @@
 #include "runner/script/Variable_Global.h"
 #include "runner/vm/Breakpoint_Table.h"
 #include "runner/vm/Console.h"
+#include "runner/world/Random_Numbers.h"
 
 namespace app {
 
@@ -59,6 +61,12 @@ constexpr FrameDeviceBackend kFrameDevices[] = {
     {"null", "draws nothing; frames are paced by sleeping", host::CreateNullFrameDevice},
 };
 
+// The data structures draw their shuffles from the world's generator.
+void RegisterDataStructures() {
+  data::SetDsRandomSource(world::RandomInt);
+  data::RegisterDsFunctions();
+}
+
 // The built-in groups in registration order, which fixes every built-in's index. A group whose
 // subsystem has no built-ins yet registers nothing.
 struct BuiltinGroup {
@@ -69,7 +77,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", nullptr},        {"Math..", nullptr},     {"Graphic..", nullptr},
     {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", script::RegisterScriptObjectBuiltins},
-    {"Time..", nullptr},        {"DS..", nullptr},       {"Sound..", nullptr},
+    {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", nullptr},
     {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},
     {"Multiplayer..", nullptr},

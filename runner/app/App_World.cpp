@@ -1,6 +1,7 @@
 #include "runner/app/App_World.h"
 
 #include "runner/app/App_Frame.h"
+#include "runner/data/Ds_Table.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Instance_Directory.h"
@@ -97,6 +98,7 @@ void FinishCollection() {
   script::ForgetObjectPrototype();
   world::ForgetInstancePrototype();
   script::GCReleaseRoots();
+  data::DestroyAllDataStructures();
   script::GCCollectAll();
   script::GCClearGenerations();
   world::DeleteAllInstances();

@@ -19,6 +19,7 @@ struct BuiltinFunctionTable {
 constinit BuiltinFunctionTable g_table;
 constinit const BuiltinFunction* g_current = nullptr;
 constinit FunctionNameResolvers g_resolvers;
+constinit bool g_checking = true;
 
 }  // namespace
 
@@ -83,6 +84,9 @@ void ClearBuiltinFunctions() {
   MemFree(g_table.entries);
   g_table = BuiltinFunctionTable{};
 }
+
+bool BuiltinCheckingEnabled() { return g_checking; }
+void SetBuiltinChecking(bool p_on) { g_checking = p_on; }
 
 const BuiltinFunction* CurrentBuiltin() { return g_current; }
 const char* CurrentBuiltinName() { return g_current && g_current->name ? g_current->name : ""; }

@@ -36,6 +36,11 @@ int32_t BuiltinFunctionCount();
 int32_t BuiltinFunctionCapacity();
 void ClearBuiltinFunctions();
 
+// The checking flag of built-ins (on by default; release mode turns it off): extra warnings,
+// such as a grid's mixed-kind comparisons, are printed only while it is on.
+[[nodiscard]] bool BuiltinCheckingEnabled();
+void SetBuiltinChecking(bool p_on);
+
 // The running built-in's entry (null when none runs); argument errors name it.
 const BuiltinFunction* CurrentBuiltin();
 // The running built-in's name, or "" when none runs.

@@ -1,0 +1,29 @@
+// Registration of the data-structure group and the grid's guard mode.
+#include "runner/data/Ds_Builtins.h"
+#include "runner/data/Ds_Table.h"
+#include "runner/script/Builtin_Functions.h"
+
+namespace data {
+
+namespace {
+
+constinit DsMpGridConvert g_mp_grid_conversion = nullptr;
+
+}  // namespace
+
+DsMpGridConvert DsMpGridConversion() { return g_mp_grid_conversion; }
+void SetDsMpGridConversion(DsMpGridConvert p_convert) { g_mp_grid_conversion = p_convert; }
+
+void RegisterDsFunctions() {
+  // The fixed order: the two common ones, then stacks, queues, lists, maps, priority queues, grids.
+  for (auto group : {DsCommonBuiltins(), DsStackBuiltins(), DsQueueBuiltins(), DsListBuiltins(), DsMapBuiltins(),
+                     DsPriorityBuiltins(), DsGridBuiltins()})
+    for (const DsBuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+}
+
+void SetDsGridGuardMode(bool p_guarded) {
+  script::ReplaceBuiltinFunction("ds_grid_get", p_guarded ? DsGridGetGuarded : DsGridGetUnguarded);
+  script::ReplaceBuiltinFunction("ds_grid_set", p_guarded ? DsGridSetGuarded : DsGridSetUnguarded);
+}
+
+}  // namespace data
