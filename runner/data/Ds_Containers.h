@@ -71,13 +71,19 @@ class ProxyHolder {
   DS_GCProxy* m_proxy = nullptr;
 };
 
-// Pushes a container's proxy (or null) on the collector's context stack for a store.
+// Pushes a container's proxy (or null) on the collector's context stack for a store. Given the
+// one value stored, it pushes only when copying that value runs the write barrier (an array or
+// a struct): other copies never read the stack.
 class StoreScope {
  public:
   explicit StoreScope(const ProxyHolder& p_proxy);
+  StoreScope(const ProxyHolder& p_proxy, const RValue& p_value);
   ~StoreScope();
   StoreScope(const StoreScope&) = delete;
   StoreScope& operator=(const StoreScope&) = delete;
+
+ private:
+  bool m_pushed = true;
 };
 
 // --- Lists -------------------------------------------------------------------------------------

@@ -67,7 +67,7 @@ void CDS_Grid::Free() {
 void CDS_Grid::StoreCell(int32_t p_x, int32_t p_y, const RValue& p_value) {
   RValue* cell = &m_cells[Index(p_x, p_y)];
   NoteValue(p_value);
-  StoreScope scope(m_proxy);
+  StoreScope scope(m_proxy, p_value);
   RValue copy;
   RValueCopyConstruct(&copy, &p_value);
   RValueFree(cell);
@@ -145,7 +145,7 @@ void CDS_Grid::CellOp(GridOp p_op, RValue* p_cell, const RValue& p_value) {
       return;
   }
   NoteValue(p_value);
-  StoreScope scope(m_proxy);
+  StoreScope scope(m_proxy, p_value);
   RValue copy;
   RValueCopyConstruct(&copy, &p_value);
   RValueFree(p_cell);

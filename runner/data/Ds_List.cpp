@@ -45,7 +45,7 @@ void CDS_List::Reserve(int32_t p_capacity) {
 void CDS_List::Add(const RValue& p_value) {
   if (m_count == m_capacity) Reserve(m_capacity + (m_capacity < 128 ? 16 : std::max(m_capacity / 8, 16)));
   NoteValue(p_value);
-  StoreScope scope(m_proxy);
+  StoreScope scope(m_proxy, p_value);
   RValueCopyConstruct(&m_elements[m_count], &p_value);
   ++m_count;
 }
@@ -57,7 +57,7 @@ void CDS_List::Insert(int32_t p_index, const RValue& p_value) {
                size_t(m_count - p_index) * sizeof(RValue));
   script::RValueInitUnset(&m_elements[p_index]);
   NoteValue(p_value);
-  StoreScope scope(m_proxy);
+  StoreScope scope(m_proxy, p_value);
   RValueCopyConstruct(&m_elements[p_index], &p_value);
   ++m_count;
 }
@@ -76,7 +76,7 @@ void CDS_List::Set(int32_t p_index, const RValue& p_value, RValue* out_previous)
   RValue* slot = &m_elements[p_index];
   if (out_previous) script::RValueAssign(out_previous, slot);
   NoteValue(p_value);
-  StoreScope scope(m_proxy);
+  StoreScope scope(m_proxy, p_value);
   RValue copy;
   RValueCopyConstruct(&copy, &p_value);  // p_value may be the slot itself
   RValueFree(slot);

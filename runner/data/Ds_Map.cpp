@@ -122,7 +122,7 @@ namespace {
 
 // Overwrites p_slot with a copy of p_value (which may alias it) under the proxy.
 void StoreInto(RValue* p_slot, const RValue& p_value, const ProxyHolder& p_proxy) {
-  StoreScope scope(p_proxy);
+  StoreScope scope(p_proxy, p_value);
   RValue copy;
   RValueCopyConstruct(&copy, &p_value);
   RValueFree(p_slot);

@@ -35,7 +35,15 @@ void ProxyHolder::Release() {
 }
 
 StoreScope::StoreScope(const ProxyHolder& p_proxy) { script::GCContextStackPush(p_proxy.Get()); }
-StoreScope::~StoreScope() { script::GCContextStackPopN(1); }
+
+StoreScope::StoreScope(const ProxyHolder& p_proxy, const RValue& p_value)
+    : m_pushed(script::IsKind(p_value, script::ValueKind::Array) || script::IsKind(p_value, script::ValueKind::Object)) {
+  if (m_pushed) script::GCContextStackPush(p_proxy.Get());
+}
+
+StoreScope::~StoreScope() {
+  if (m_pushed) script::GCContextStackPopN(1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The collected proxy

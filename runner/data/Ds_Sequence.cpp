@@ -19,7 +19,7 @@ constexpr int32_t kCompactAfter = 16;
 
 // Overwrites p_slot with a copy of p_value under the container's proxy.
 void StoreSlot(RValue* p_slot, const RValue& p_value, const ProxyHolder& p_proxy) {
-  StoreScope scope(p_proxy);
+  StoreScope scope(p_proxy, p_value);
   RValue copy;
   RValueCopyConstruct(&copy, &p_value);
   RValueFree(p_slot);

@@ -246,28 +246,30 @@ void Open(Opened* p_opened, const char* p_text, int32_t p_base, bool p_legacy) {
 
 }  // namespace
 
-bool ReadList(CDS_List* p_list, const char* p_text, bool p_legacy) {
+namespace {
+
+// Lists and stacks: a count, then that many values into storage of exactly that size.
+template <typename Container>
+bool ReadCounted(Container* p_container, const char* p_text, int32_t p_base, bool p_legacy, const char* p_what) {
   Opened opened;
-  Open(&opened, p_text, 300, p_legacy);
+  Open(&opened, p_text, p_base, p_legacy);
   if (!opened.ok) return false;
   ValueReader reader(opened.stream, opened.mode);
   Staging staging;
   int32_t count;
-  if (!reader.Count(&count) || !ReadValues(reader, staging, count)) return Refuse("ds_list");
-  Commit(p_list, p_list->ResetForRead(count), staging, 0, size_t(count));
+  if (!reader.Count(&count) || !ReadValues(reader, staging, count)) return Refuse(p_what);
+  Commit(p_container, p_container->ResetForRead(count), staging, 0, size_t(count));
   return true;
 }
 
+}  // namespace
+
+bool ReadList(CDS_List* p_list, const char* p_text, bool p_legacy) {
+  return ReadCounted(p_list, p_text, 300, p_legacy, "ds_list");
+}
+
 bool ReadStack(CDS_Stack* p_stack, const char* p_text, bool p_legacy) {
-  Opened opened;
-  Open(&opened, p_text, 100, p_legacy);
-  if (!opened.ok) return false;
-  ValueReader reader(opened.stream, opened.mode);
-  Staging staging;
-  int32_t count;
-  if (!reader.Count(&count) || !ReadValues(reader, staging, count)) return Refuse("ds_stack");
-  Commit(p_stack, p_stack->ResetForRead(count), staging, 0, size_t(count));
-  return true;
+  return ReadCounted(p_stack, p_text, 100, p_legacy, "ds_stack");
 }
 
 bool ReadQueue(CDS_Queue* p_queue, const char* p_text, bool p_legacy) {

@@ -1,0 +1,90 @@
+// Stacks, queues and priority queues.
+#include "runner/data/Ds_Sequence.h"
+#include "tests/data/Ds_Fixture.h"
+
+namespace data {
+namespace {
+
+using testing_support::DsTest;
+
+TEST_F(DsTest, Stack_PopsInReverseAndReusesSlots) {
+  RValue stack = Call("ds_stack_create");
+  Call("ds_stack_push", {stack, Num(1), Num(2), Num(3)});
+  EXPECT_EQ(Real(Call("ds_stack_top", {stack})), 3);
+  for (double expected : {3.0, 2.0, 1.0}) EXPECT_EQ(Real(Call("ds_stack_pop", {stack})), expected);
+  EXPECT_TRUE(script::IsUndefined(Call("ds_stack_pop", {stack})));
+  Call("ds_stack_push", {stack, Str("again")});
+  EXPECT_EQ(Text(Call("ds_stack_top", {stack})), "again");
+  EXPECT_EQ(Real(Call("ds_stack_size", {stack})), 1);
+}
+
+TEST_F(DsTest, Queue_CompactsOncePastSixteenAndHalf) {
+  struct Case {
+    int enqueued;
+    int dequeues_before;   // no compaction yet after these
+    int compacting_at;     // the dequeue that compacts
+    int tail_after;
+  } cases[] = {{40, 20, 21, 19}, {20, 16, 17, 3}};
+  for (const Case& c : cases) {
+    RValue handle = Call("ds_queue_create");
+    CDS_Queue* queue = Ds().queues.At(Index(handle));
+    for (int i = 0; i < c.enqueued; ++i) Call("ds_queue_enqueue", {handle, Num(i)});
+    for (int i = 0; i < c.dequeues_before; ++i) EXPECT_EQ(Real(Call("ds_queue_dequeue", {handle})), i);
+    EXPECT_EQ(queue->HeadIndex(), c.dequeues_before);
+    for (int i = c.dequeues_before; i < c.compacting_at; ++i) EXPECT_EQ(Real(Call("ds_queue_dequeue", {handle})), i);
+    EXPECT_EQ(queue->HeadIndex(), 0);
+    EXPECT_EQ(queue->TailIndex(), c.tail_after);
+    EXPECT_EQ(Real(Call("ds_queue_head", {handle})), c.compacting_at);
+    EXPECT_EQ(Real(Call("ds_queue_tail", {handle})), c.enqueued - 1);
+  }
+}
+
+TEST_F(DsTest, Queue_DequeuedStringsOutliveTheQueue) {
+  RValue queue = Call("ds_queue_create");
+  Call("ds_queue_enqueue", {queue, Str("kept"), Num(2)});
+  const RValue& taken = Call("ds_queue_dequeue", {queue});
+  Call("ds_queue_destroy", {queue});
+  EXPECT_EQ(Text(taken), "kept");
+  EXPECT_NE(LastError([&] { Call("ds_queue_destroy", {queue}); }).find("invalid reference to (ds_queue)"),
+            std::string::npos);
+}
+
+TEST_F(DsTest, Priority_TiesAndDeletionsFollowStorageOrder) {
+  RValue queue = Call("ds_priority_create");
+  Call("ds_priority_add", {queue, Str("five"), Num(5)});
+  Call("ds_priority_add", {queue, Str("seven-a"), Num(7)});
+  Call("ds_priority_add", {queue, Str("seven-b"), Num(7)});
+  EXPECT_EQ(Text(Call("ds_priority_delete_max", {queue})), "seven-a");
+  EXPECT_EQ(Text(Call("ds_priority_find_max", {queue})), "seven-b");
+  RValue moved = Call("ds_priority_create");
+  const char* names[] = {"a7", "b1", "c7", "d3"};
+  const double priorities[] = {7, 1, 7, 3};
+  for (int i = 0; i < 4; ++i) Call("ds_priority_add", {moved, Str(names[i]), Num(priorities[i])});
+  EXPECT_EQ(Text(Call("ds_priority_delete_max", {moved})), "a7");  // d3 moves into place 0
+  EXPECT_EQ(Text(Call("ds_priority_delete_max", {moved})), "c7");
+  EXPECT_EQ(Real(Call("ds_priority_find_priority", {moved, Str("d3")})), 3);
+  Call("ds_priority_change_priority", {moved, Str("absent"), Num(100)});
+  Call("ds_priority_change_priority", {moved, Str("b1"), Num(100)});
+  EXPECT_EQ(Text(Call("ds_priority_find_max", {moved})), "b1");
+  Call("ds_priority_delete_value", {moved, Str("b1")});
+  EXPECT_EQ(Real(Call("ds_priority_size", {moved})), 1);
+  RValue empty = Call("ds_priority_create");
+  const RValue& deleted = Call("ds_priority_delete_min", {empty});
+  EXPECT_EQ(deleted.kind, uint32_t(script::ValueKind::Real));
+  EXPECT_EQ(deleted.val, 0);
+  EXPECT_TRUE(script::IsUndefined(Call("ds_priority_find_min", {empty})));
+}
+
+TEST_F(DsTest, Sequences_CopyAndClear) {
+  RValue source = Call("ds_stack_create");
+  RValue target = Call("ds_stack_create");
+  Call("ds_stack_push", {source, Str("x"), Num(2)});
+  Call("ds_stack_copy", {target, source});
+  Call("ds_stack_clear", {source});
+  EXPECT_EQ(Real(Call("ds_stack_empty", {source})), 1);
+  EXPECT_EQ(Real(Call("ds_stack_pop", {target})), 2);
+  EXPECT_EQ(Text(Call("ds_stack_pop", {target})), "x");
+}
+
+}  // namespace
+}  // namespace data
