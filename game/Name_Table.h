@@ -42,7 +42,7 @@ struct CodeEntry {
   const char* name;  // the code's name in the game data and in stack traces
   CodeKind kind;
   const char* owner;                  // the object, script function, script asset or room the name gives
-  int32_t event_type;                 // object events: the event type (world::kEvent*); -1 otherwise
+  int32_t event_type;                 // object events: the event type's number (world::EventKind); -1 otherwise
   int32_t event_subtype;              // object events: the subtype; -1 otherwise
   script::CompiledFunction function;  // scripts and global scripts
   script::CompiledEventFunction event_function;  // object events and room creation code

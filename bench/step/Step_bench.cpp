@@ -42,7 +42,7 @@ world::CRoom& BuildWorld() {
   world::ObjectTableCreate();
   wad::ObjectDesc walker;
   walker.name = "o_walker";
-  walker.events = {{wad::kEventStep, 0, 0}};
+  walker.events = {{world::EventKind::Step, 0, 0}};
   wad::WadWriter writer(17);
   wad::AddObjects(writer, {walker});
   static wad::WadFile file = writer.Finish();

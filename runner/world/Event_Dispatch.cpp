@@ -11,8 +11,13 @@ namespace world {
 
 namespace {
 
-// Types that still run while a room change is pending: Create, Destroy, Alarm, Other, Pre-Create.
-constexpr uint32_t kTypesDuringRoomChange = 0x4087;
+constexpr uint32_t TypeBit(EventKind p_type) { return 1u << EventTypeNumber(p_type); }
+
+// Types that still run while a room change is pending.
+constexpr uint32_t kTypesDuringRoomChange = TypeBit(EventKind::Create) | TypeBit(EventKind::Destroy) |
+                                            TypeBit(EventKind::Alarm) | TypeBit(EventKind::Other) |
+                                            TypeBit(EventKind::PreCreate);
+static_assert(kEventTypeCount <= 32, "the type mask holds a bit for every event type");
 
 int32_t g_nesting = 0;
 bool g_room_persistent = false;
@@ -20,12 +25,12 @@ bool g_room_persistent = false;
 // Saves the event context and the nesting depth and puts them back on every exit.
 class EventScope {
  public:
-  EventScope(int32_t p_type, int32_t p_subtype, int32_t p_object)
+  EventScope(EventKind p_type, int32_t p_subtype, int32_t p_object)
       : m_type(EventType()), m_number(EventNumber()), m_object(EventObject()) {
     ++g_nesting;
     EventNumber() = p_subtype;
     EventObject() = p_object;
-    EventType() = p_type;
+    EventType() = EventTypeNumber(p_type);
   }
   ~EventScope() {
     EventType() = m_type;
@@ -42,12 +47,8 @@ class EventScope {
   int32_t m_object;
 };
 
-CInstance* AsInstance(script::VVObjectBase* p_object) {
-  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
-}
-
 // Steps 5 to 9: find the handler, bound the nesting, run it in its context.
-void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, int32_t p_type,
+void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
                 int32_t p_subtype) {
   CObjectDef* object = FindObjectByIndex(p_object);
   if (!object) return;
@@ -71,23 +72,24 @@ int32_t& EventObject() { return script::GetErrorContext().object_index; }
 int32_t EventNestingDepth() { return g_nesting; }
 bool& CurrentRoomPersistent() { return g_room_persistent; }
 
-bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, int32_t p_type,
+bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
                   int32_t p_subtype, bool p_force) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) script::ReportRuntimeError("Attempt to dispatch event on non-instance object");
   if (!CurrentRoom()) return false;
-  if (p_type == kEventCleanUp) {
+  if (p_type == EventKind::CleanUp) {
     if (script::PendingError() || !instance || !(instance->flags & kInstanceCreateStarted)) return false;
   } else if (!p_force && script::GetRunState().pending_room_change != script::kNoRoomChange) {
     bool persistent = (instance && (instance->flags & kInstancePersistent)) || g_room_persistent;
-    bool allowed = p_type >= 0 && p_type < kEventTypeCount && ((kTypesDuringRoomChange >> p_type) & 1);
+    const int32_t number = EventTypeNumber(p_type);
+    bool allowed = number >= 0 && number < kEventTypeCount && (kTypesDuringRoomChange & TypeBit(p_type));
     if (!persistent || !allowed) return false;
   }
   RunHandler(p_self, p_other, p_object, p_type, p_subtype);
   return true;
 }
 
-bool PerformEventSafe(CInstance* p_self, script::VVObjectBase* p_other, int32_t p_type, int32_t p_subtype) {
+bool PerformEventSafe(CInstance* p_self, script::VVObjectBase* p_other, EventKind p_type, int32_t p_subtype) {
   if (!p_self) return false;
   try {
     return PerformEvent(p_self, p_other, p_self->object_index, p_type, p_subtype, false);
@@ -97,7 +99,7 @@ bool PerformEventSafe(CInstance* p_self, script::VVObjectBase* p_other, int32_t 
   }
 }
 
-void PerformEventAllInstances(int32_t p_type, int32_t p_subtype) {
+void PerformEventAllInstances(EventKind p_type, int32_t p_subtype) {
   CRoom* room = CurrentRoom();
   if (!room || script::GetRunState().pending_room_change != script::kNoRoomChange) return;
   for (CInstance* instance = room->active.first; instance;) {
@@ -108,7 +110,7 @@ void PerformEventAllInstances(int32_t p_type, int32_t p_subtype) {
 }
 
 void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object,
-                        int32_t p_type, int32_t p_subtype) {
+                        EventKind p_type, int32_t p_subtype) {
   RunHandler(p_self, p_other, p_object, p_type, p_subtype);
 }
 
@@ -119,7 +121,8 @@ bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other)
     return false;
   }
   if (current->parent_index < 0) return true;
-  return PerformEvent(p_self, p_other, current->parent_index, EventType(), EventNumber(), false);
+  return PerformEvent(p_self, p_other, current->parent_index, static_cast<EventKind>(EventType()), EventNumber(),
+                      false);
 }
 
 }  // namespace world

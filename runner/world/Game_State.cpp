@@ -19,8 +19,6 @@ namespace world {
 
 namespace {
 
-constexpr int32_t kOtherNoMoreLives = 6;
-constexpr int32_t kOtherNoMoreHealth = 9;
 constexpr int32_t kDebuggerMessageKind = 2;
 
 struct GameStateModule {
@@ -95,14 +93,14 @@ void SetLives(double p_value) {
   GameStateVariables& state = Module().variables;
   const int32_t old = state.lives;
   state.lives = script::TruncateToInt32(std::nearbyint(p_value));
-  if (old > 0 && state.lives < 1) PerformEventAllInstances(kEventOther, kOtherNoMoreLives);
+  if (old > 0 && state.lives < 1) PerformEventAllInstances(EventKind::Other, kOtherNoMoreLives);
 }
 
 void SetHealth(double p_value) {
   GameStateVariables& state = Module().variables;
   const double old = state.health;
   state.health = p_value;
-  if (old > 0 && p_value <= 0) PerformEventAllInstances(kEventOther, kOtherNoMoreHealth);
+  if (old > 0 && p_value <= 0) PerformEventAllInstances(EventKind::Other, kOtherNoMoreHealth);
 }
 
 void GetCaption(Caption p_which, script::RValue* r_out) { script::RValueAssign(r_out, &CaptionValue(p_which)); }

@@ -236,6 +236,11 @@ class CInstance final : public script::VVObjectBase {
   bool outside_room = false;  // outside the room at the last Outside Room phase (fires once on leaving)
 };
 
+// p_object as an instance; null when it is null or another kind of object.
+inline CInstance* AsInstance(script::VVObjectBase* p_object) {
+  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
+}
+
 // The instance with that id, or null (a negative id gives null).
 CInstance* FindInstanceById(int32_t p_id);
 // Enters an instance in the id map (the room does this as it adds one).

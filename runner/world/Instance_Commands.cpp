@@ -28,10 +28,6 @@ constexpr uint32_t kInstanceMadeBySequence = 0x830000;
 constexpr int32_t kBounceScanSteps = 35;
 constexpr int32_t kDefaultContactSteps = 1000;
 
-CInstance* AsInstance(script::VVObjectBase* p_object) {
-  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
-}
-
 // The caller of a movement command or a placement test; raises the error when it is none.
 CInstance* SelfInstance(script::VVObjectBase* p_self) {
   CInstance* instance = AsInstance(p_self);
@@ -48,10 +44,10 @@ void RunCreation(CInstance* p_instance, script::VVObjectBase* p_sequence_owner, 
     p_instance->sequence_instance = p_sequence_owner;
     script::GCWriteBarrier(p_instance, p_sequence_owner);
   }
-  PerformEventSafe(p_instance, p_instance, kEventPreCreate, 0);
+  PerformEventSafe(p_instance, p_instance, EventKind::PreCreate, 0);
   if (p_variables) CopyStructVariablesToInstance(p_instance, p_variables);
   p_instance->flags |= kInstanceCreateStarted;
-  PerformEventSafe(p_instance, p_instance, kEventCreate, 0);
+  PerformEventSafe(p_instance, p_instance, EventKind::Create, 0);
 }
 
 bool CheckObjectForCreation(int32_t p_object) {
@@ -219,12 +215,12 @@ void InstanceChange(script::VVObjectBase* p_instance, int32_t p_object, bool p_p
     return;
   }
   if (!(instance->flags & kInstanceDestroyed)) {
-    PerformEventSafe(instance, instance, kEventDestroy, 0);
-    PerformEventSafe(instance, instance, kEventCleanUp, 0);
+    PerformEventSafe(instance, instance, EventKind::Destroy, 0);
+    PerformEventSafe(instance, instance, EventKind::CleanUp, 0);
   }
   instance->ChangeObjectDeferred(p_object);
-  PerformEventSafe(instance, instance, kEventPreCreate, 0);
-  PerformEventSafe(instance, instance, kEventCreate, 0);
+  PerformEventSafe(instance, instance, EventKind::PreCreate, 0);
+  PerformEventSafe(instance, instance, EventKind::Create, 0);
 }
 
 void PositionChange(float p_x, float p_y, int32_t p_object, bool p_perform_events) {
@@ -249,8 +245,8 @@ void DestroyWithEvents(script::VVObjectBase* p_instance) {
   }
   if (instance->flags & kInstanceDestroyed) return;
   instance->flags |= kInstanceDestroyed;
-  PerformEventSafe(instance, instance, kEventDestroy, 0);
-  PerformEventSafe(instance, instance, kEventCleanUp, 0);
+  PerformEventSafe(instance, instance, EventKind::Destroy, 0);
+  PerformEventSafe(instance, instance, EventKind::CleanUp, 0);
   instance->flags |= kInstanceDeleted;
   ++DeletedInstanceCount();
   InstanceListCaches& caches = GetInstanceListCaches();

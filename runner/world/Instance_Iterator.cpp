@@ -138,10 +138,6 @@ script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VV
 
 namespace {
 
-CInstance* AsInstance(script::VVObjectBase* p_object) {
-  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<CInstance*>(p_object) : nullptr;
-}
-
 class WorldDirectory final : public script::IInstanceDirectory {
  public:
   bool HasCurrentRoom() override { return CurrentRoom() != nullptr; }

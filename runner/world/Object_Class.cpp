@@ -20,7 +20,6 @@ namespace world {
 namespace {
 
 constexpr int kBuckets = 512;
-constexpr int32_t kEventTypeCollision = 4;
 
 struct ObjectTable {
   detail::ObjectNode* heads[kBuckets] = {};
@@ -58,7 +57,7 @@ void InheritEvents(CObjectDef* p_object) {
 
 void AddCollisionEventToDescendants(CObjectDef* p_object, CEvent* p_event, CObjectDef* p_other) {
   p_other->children->ForEach([&](int32_t, CObjectDef*& p_child) {
-    int64_t key = EventKey(kEventTypeCollision, p_child->index);
+    int64_t key = EventKey(EventKind::Collision, p_child->index);
     if (p_object->events->Contains(key)) return;
     p_object->events->Insert(key, p_event);
     AddCollisionEventToDescendants(p_object, p_event, p_child);
@@ -71,15 +70,15 @@ void ExpandCollisionEvents(CObjectDef* p_object) {
     ExpandCollisionEvents(p_object->parent);
   std::vector<std::pair<CEvent*, CObjectDef*>> pairs;
   p_object->events->ForEach([&](int64_t p_key, CEvent*& p_event) {
-    if (int32_t(uint64_t(p_key) >> 32) != kEventTypeCollision) return;
-    CObjectDef* other = FindObjectByIndex(int32_t(uint32_t(p_key)));
+    if (EventKeyType(p_key) != EventKind::Collision) return;
+    CObjectDef* other = FindObjectByIndex(EventKeySubtype(p_key));
     if (other && other->children->Used() != 0) pairs.emplace_back(p_event, other);
   });
   for (auto& [event, other] : pairs) AddCollisionEventToDescendants(p_object, event, other);
   if (p_object->parent) {
     p_object->parent->events->ForEach([&](int64_t p_key, CEvent*& p_event) {
-      if (int32_t(uint64_t(p_key) >> 32) != kEventTypeCollision) return;
-      if (!ObjectExists(int32_t(uint32_t(p_key))) || p_object->events->Contains(p_key)) return;
+      if (EventKeyType(p_key) != EventKind::Collision) return;
+      if (!ObjectExists(EventKeySubtype(p_key)) || p_object->events->Contains(p_key)) return;
       p_object->events->Insert(p_key, p_event);
     });
   }
@@ -167,7 +166,7 @@ bool LoadObjectRecord(CObjectDef* p_object, platform::ByteReader& p_file, uint32
       auto* event = new CEvent(p_object->index);
       r_events.push_back(event);
       if (!event->LoadFromData(p_file, record + 4)) return false;
-      p_object->events->Insert(EventKey(int32_t(type), subtype), event);
+      p_object->events->Insert(EventKey(static_cast<EventKind>(type), subtype), event);
     }
   }
   return !p_file.Failed();
@@ -266,7 +265,7 @@ void CObjectDef::SetName(const char* p_name) {
   name = p_name && *p_name ? script::DuplicateCString(p_name) : nullptr;
 }
 
-CEvent* CObjectDef::FindEvent(int32_t p_type, int32_t p_subtype) {
+CEvent* CObjectDef::FindEvent(EventKind p_type, int32_t p_subtype) {
   CEvent** event = events->Find(EventKey(p_type, p_subtype));
   return event ? *event : nullptr;
 }

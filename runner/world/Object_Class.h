@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "runner/script/Hash_Map.h"
+#include "runner/world/Event_Types.h"
 
 namespace platform {
 class ByteReader;
@@ -41,9 +42,13 @@ inline constexpr uint32_t kObjectDefaultFlags = 0x12;
 inline constexpr const char kInternalObjectPrefix[] = "__VVInternalObject__";
 
 // The event key: type in the upper 32 bits, subtype in the lower.
-[[nodiscard]] constexpr int64_t EventKey(int32_t p_type, int32_t p_subtype) {
-  return int64_t((uint64_t(uint32_t(p_type)) << 32) | uint32_t(p_subtype));
+[[nodiscard]] constexpr int64_t EventKey(EventKind p_type, int32_t p_subtype) {
+  return int64_t((uint64_t(uint32_t(EventTypeNumber(p_type))) << 32) | uint32_t(p_subtype));
 }
+[[nodiscard]] constexpr EventKind EventKeyType(int64_t p_key) {
+  return static_cast<EventKind>(int32_t(uint64_t(p_key) >> 32));
+}
+[[nodiscard]] constexpr int32_t EventKeySubtype(int64_t p_key) { return int32_t(uint32_t(p_key)); }
 
 struct ChildKeyTraits {
   static uint32_t Hash(int32_t p_key) { return static_cast<uint32_t>(p_key) * 0x9E3779B1u + 1u; }
@@ -89,8 +94,8 @@ class CObjectDef {
   CObjectDef(const CObjectDef&) = delete;
   CObjectDef& operator=(const CObjectDef&) = delete;
 
-  CEvent* FindEvent(int32_t p_type, int32_t p_subtype);
-  bool HasEvent(int32_t p_type, int32_t p_subtype) { return FindEvent(p_type, p_subtype) != nullptr; }
+  CEvent* FindEvent(EventKind p_type, int32_t p_subtype);
+  bool HasEvent(EventKind p_type, int32_t p_subtype) { return FindEvent(p_type, p_subtype) != nullptr; }
   // True when an ancestor (not the object itself) has that index.
   bool IsDescendantOf(int32_t p_object_index) const;
   void AddInstance(CInstance* p_instance);

@@ -1,5 +1,6 @@
 #include "runner/world/Object_Lists.h"
 
+#include <iterator>
 #include <unordered_set>
 
 #include "runner/platform/Clock.h"
@@ -21,8 +22,8 @@ struct ObjectList {
 };
 
 struct ObjectLists {
-  ObjectList lists[kEventListTypes][kEventListSubtypes];
-  int32_t counts[kEventListTypes][kEventListSubtypes] = {};
+  ObjectList lists[kEventTypeCount][kEventListSubtypes];
+  int32_t counts[kEventTypeCount][kEventListSubtypes] = {};
   std::unordered_set<int64_t> pairs;
   bool pairs_wanted = true;
 };
@@ -37,10 +38,13 @@ struct TypeRule {
   int32_t subtypes;
   bool needs_code;
 };
-constexpr TypeRule kRules[kEventListTypes] = {
+// By type number: Create, Destroy, Alarm, Step, Collision, Keyboard, Mouse, Other, Draw, KeyPress,
+// KeyRelease, (unused), CleanUp, Gesture, PreCreate.
+constexpr TypeRule kRules[] = {
     {1, true},    {1, true},    {13, false},  {17, true},  {0, true},  {129, true}, {129, true}, {129, true},
     {78, true},   {129, true},  {129, true},  {0, true},   {0, true},  {129, true}, {1, true},
 };
+static_assert(std::size(kRules) == kEventTypeCount, "a rule for every event type");
 
 void Append(ObjectLists& p_lists, int32_t p_type, int32_t p_subtype, int32_t p_object) {
   ObjectList& list = p_lists.lists[p_type][p_subtype];
@@ -75,9 +79,9 @@ void ObjectListsBuild() {
   for (int32_t index = 0; index < ObjectCount(); ++index) {
     CObjectDef* object = FindObjectByIndex(index);
     if (!object) continue;
-    for (int32_t type = 0; type < kEventListTypes; ++type)
+    for (int32_t type = 0; type < kEventTypeCount; ++type)
       for (int32_t subtype = 0; subtype < kRules[type].subtypes; ++subtype) {
-        CEvent* event = object->FindEvent(type, subtype);
+        CEvent* event = object->FindEvent(static_cast<EventKind>(type), subtype);
         if (event && (!kRules[type].needs_code || event->Code())) Append(lists, type, subtype, index);
       }
   }
@@ -86,7 +90,7 @@ void ObjectListsBuild() {
 
 void ObjectListsFree() {
   ObjectLists& lists = Lists();
-  for (int32_t type = 0; type < kEventListTypes; ++type)
+  for (int32_t type = 0; type < kEventTypeCount; ++type)
     for (int32_t subtype = 0; subtype < kEventListSubtypes; ++subtype) {
       script::MemFree(lists.lists[type][subtype].elements);
       lists.lists[type][subtype] = ObjectList{};
@@ -95,14 +99,15 @@ void ObjectListsFree() {
   lists.pairs.clear();
 }
 
-const int32_t* EventObjectList(int32_t p_type, int32_t p_subtype, int32_t* out_count) {
-  if (p_type < 0 || p_type >= kEventListTypes || p_subtype < 0 || p_subtype >= kEventListSubtypes) {
+const int32_t* EventObjectList(EventKind p_type, int32_t p_subtype, int32_t* out_count) {
+  const int32_t type = EventTypeNumber(p_type);
+  if (type < 0 || type >= kEventTypeCount || p_subtype < 0 || p_subtype >= kEventListSubtypes) {
     *out_count = 0;
     return nullptr;
   }
   ObjectLists& lists = Lists();
-  *out_count = lists.counts[p_type][p_subtype];
-  return lists.lists[p_type][p_subtype].elements;
+  *out_count = lists.counts[type][p_subtype];
+  return lists.lists[type][p_subtype].elements;
 }
 
 void CreateColPairs() {
@@ -115,13 +120,13 @@ void CreateColPairs() {
     if (!object) continue;
     bool counted = false;
     object->events->ForEach([&](int64_t p_key, CEvent*&) {
-      if (int32_t(uint64_t(p_key) >> 32) != kEventCollision) return;
+      if (EventKeyType(p_key) != EventKind::Collision) return;
       object->flags |= kObjectCollides;
       if (pair_mode && !counted) {
         ++tally;
         counted = true;
       }
-      CObjectDef* other = FindObjectByIndex(int32_t(uint32_t(p_key)));
+      CObjectDef* other = FindObjectByIndex(EventKeySubtype(p_key));
       if (!other) return;
       other->flags |= kObjectCollides;
       if (pair_mode) lists.pairs.insert(PairKey(index, other->index));

@@ -9,15 +9,16 @@
 
 #include <cstdint>
 
+#include "runner/world/Event_Types.h"
+
 namespace world {
 
-inline constexpr int32_t kEventListTypes = 15;
 inline constexpr int32_t kEventListSubtypes = 256;
 
 void ObjectListsBuild();
 void ObjectListsFree();
 // The objects listed for (type, subtype); p_count receives their number.
-const int32_t* EventObjectList(int32_t p_type, int32_t p_subtype, int32_t* out_count);
+const int32_t* EventObjectList(EventKind p_type, int32_t p_subtype, int32_t* out_count);
 // Marks collision objects and fills the pair set (pair mode) or only marks them.
 void CreateColPairs();
 // True when objects a and b have a collision event between them (pair mode).

@@ -22,11 +22,6 @@ namespace world {
 
 namespace {
 
-constexpr int32_t kOtherGameStart = 2;
-constexpr int32_t kOtherGameEnd = 3;
-constexpr int32_t kOtherRoomStart = 4;
-constexpr int32_t kOtherRoomEnd = 5;
-constexpr int32_t kOtherAnimationEnd = 7;
 constexpr uint32_t kInstanceOnInterfaceLayer = kInstancePartitionA;
 constexpr uint32_t kInstanceTravelled = kInstanceSkipCreation;
 constexpr int32_t kSwitchLogLevel = 2;
@@ -210,10 +205,10 @@ void RunCreationEvents(CRoom& p_room) {
     }
     // Listed twice, or already created: its events have run.
     if (instance->flags & (kInstanceNotPresent | kInstanceCreateStarted)) continue;
-    PerformEvent(instance, instance, instance->object_index, kEventPreCreate, 0, false);
+    PerformEvent(instance, instance, instance->object_index, EventKind::PreCreate, 0, false);
     RunInstanceCode(instance, instance->pre_create_code);
     instance->flags |= kInstanceCreateStarted;
-    PerformEvent(instance, instance, instance->object_index, kEventCreate, 0, false);
+    PerformEvent(instance, instance, instance->object_index, EventKind::Create, 0, false);
     RunInstanceCode(instance, instance->creation_code);
   }
   p_room.creation_order.clear();
@@ -245,10 +240,10 @@ void EndRoom(bool p_game_ending) {
   SettleInstances();
   {
     PendingChangeHeld held;
-    PerformEventAllInstances(kEventOther, kOtherRoomEnd);
+    PerformEventAllInstances(EventKind::Other, kOtherRoomEnd);
     SettleInstances();
     if (p_game_ending) {
-      PerformEventAllInstances(kEventOther, kOtherGameEnd);
+      PerformEventAllInstances(EventKind::Other, kOtherGameEnd);
       room->CleanUpPersistentInstances();
       SettleInstances();
     }
@@ -304,11 +299,11 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   if (is_new) RunCreationEvents(room);
   SettleInstances();
   if (p_first_room) {
-    PerformEventAllInstances(kEventOther, kOtherGameStart);
+    PerformEventAllInstances(EventKind::Other, kOtherGameStart);
     SettleInstances();
   }
   if (is_new) RunRoomCreationCode(room);
-  PerformEventAllInstances(kEventOther, kOtherRoomStart);
+  PerformEventAllInstances(EventKind::Other, kOtherRoomStart);
   SettleInstances();
   state.room_started = true;
   return Status();
@@ -375,7 +370,7 @@ void AdvanceImage(CInstance& p_instance) {
   } else {
     return;
   }
-  PerformEventSafe(&p_instance, &p_instance, kEventOther, kOtherAnimationEnd);
+  PerformEventSafe(&p_instance, &p_instance, EventKind::Other, kOtherAnimationEnd);
 }
 
 StepStatus StepInstanceImages() {

@@ -230,12 +230,12 @@ void CRoom::Clear(std::span<CInstance* const> p_travellers) {
     ForEachPresent(active, [&](CInstance* p_instance) {
       if (!stays(p_instance) || (p_instance->flags & kInstanceDeactivated)) return;
       p_instance->flags |= kInstanceDestroyed;
-      PerformEventSafe(p_instance, p_instance, kEventCleanUp, 0);
+      PerformEventSafe(p_instance, p_instance, EventKind::CleanUp, 0);
     });
     ForEachPresent(deactivated, [&](CInstance* p_instance) {
       if (!stays(p_instance)) return;
       p_instance->flags |= kInstanceDestroyed;
-      PerformEventSafe(p_instance, p_instance, kEventCleanUp, 0);
+      PerformEventSafe(p_instance, p_instance, EventKind::CleanUp, 0);
     });
     for (CInstance* traveller : p_travellers) RemoveInstanceKeepObject(traveller);
     Reset();
@@ -306,7 +306,7 @@ void CRoom::DeleteManagedInstances() {
 
 void CRoom::CleanUpPersistentInstances() {
   ForEachPresent(active, [](CInstance* p_instance) {
-    if (p_instance->flags & kInstancePersistent) PerformEventSafe(p_instance, p_instance, kEventCleanUp, 0);
+    if (p_instance->flags & kInstancePersistent) PerformEventSafe(p_instance, p_instance, EventKind::CleanUp, 0);
   });
 }
 

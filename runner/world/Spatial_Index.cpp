@@ -305,7 +305,7 @@ void AppendPair(PairList& r_pairs, CInstance* p_first, CInstance* p_second) {
 }
 
 bool HasCollisionEventWith(CInstance* p_instance, const CInstance* p_other) {
-  return p_instance->object && p_instance->object->HasEvent(kEventCollision, p_other->object_index);
+  return p_instance->object && p_instance->object->HasEvent(EventKind::Collision, p_other->object_index);
 }
 
 // An instance whose precise box comes from a sprite of several frames may change shape without
@@ -354,10 +354,10 @@ void DispatchPair(CollisionPair p_pair) {
     MoveBack(p);
     MoveBack(q);
   }
-  PerformEventSafe(p, q, kEventCollision, q->object_index);
+  PerformEventSafe(p, q, EventKind::Collision, q->object_index);
   // Script code ran: the pair is looked up again before each further use.
   if (!StillExists(p, p_pair.first_id) || !StillExists(q, p_pair.second_id)) return;
-  PerformEventSafe(q, p, kEventCollision, p->object_index);
+  PerformEventSafe(q, p, EventKind::Collision, p->object_index);
   if (!StillExists(p, p_pair.first_id) || !StillExists(q, p_pair.second_id)) return;
   if (!sprite::GetCollisionSettings().inclusive_bounds || !EitherSolid(p, q)) return;
   p->SetPosition(p->x + p->hspeed, p->y + p->vspeed);

@@ -11,11 +11,6 @@ namespace world {
 
 namespace {
 
-constexpr int32_t kOtherOutsideRoom = 0;
-constexpr int32_t kOtherIntersectBoundary = 1;
-constexpr int32_t kOtherOutsideView = 40;
-constexpr int32_t kOtherBoundaryView = 50;
-
 // Takes the step stamp and raises it.
 int64_t TakeStamp() { return EventPhaseCounter()++; }
 
@@ -30,7 +25,7 @@ bool OnInterfaceLayer(const CInstance* p_instance) {
 // Calls p_visit for each eligible instance of each object listed for (type, subtype); the next
 // node is read before dispatching, and the walk stops at a node without an instance.
 template <typename Visit>
-void ForEachListed(int32_t p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
+void ForEachListed(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
   int32_t count = 0;
   const int32_t* objects = EventObjectList(p_type, p_subtype, &count);
   for (int32_t i = 0; i < count; ++i) {
@@ -71,21 +66,21 @@ void OutsideViewEvents(CRoom& p_room) {
   for (int32_t view = 0; view < kRoomViewCount; ++view) {
     if (!p_room.views[view].visible) continue;
     ViewShape shape;  // cameras are not built yet: no view is oriented
-    ForEachListed(kEventOther, kOtherOutsideView + view, stamp, [&](CInstance* p_instance) {
+    ForEachListed(EventKind::Other, kOtherOutsideView + view, stamp, [&](CInstance* p_instance) {
       if (OnInterfaceLayer(p_instance)) return;
       bool has_shape = false;
       Box box = ShapeOf(p_instance, &has_shape);
       const Box& bounds = shape.bounds;
       bool outside = box.right < bounds.left || box.left > bounds.right || box.bottom < bounds.top ||
                      box.top > bounds.bottom;
-      if (outside) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherOutsideView + view);
+      if (outside) PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherOutsideView + view);
     });
   }
   stamp = TakeStamp();
   for (int32_t view = 0; view < kRoomViewCount; ++view) {
     if (!p_room.views[view].visible) continue;
     ViewShape shape;
-    ForEachListed(kEventOther, kOtherBoundaryView + view, stamp, [&](CInstance* p_instance) {
+    ForEachListed(EventKind::Other, kOtherBoundaryView + view, stamp, [&](CInstance* p_instance) {
       if (OnInterfaceLayer(p_instance)) return;
       bool has_shape = false;
       Box box = ShapeOf(p_instance, &has_shape);
@@ -95,7 +90,7 @@ void OutsideViewEvents(CRoom& p_room) {
         return;
       bool crosses = box.right >= bounds.right || box.left <= bounds.left || box.bottom >= bounds.bottom ||
                      box.top <= bounds.top;
-      if (crosses) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherBoundaryView + view);
+      if (crosses) PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherBoundaryView + view);
     });
   }
 }
@@ -104,18 +99,18 @@ void OutsideViewEvents(CRoom& p_room) {
 
 void StepEvents(int32_t p_subtype) {
   int64_t stamp = TakeStamp();
-  ForEachListed(kEventStep, p_subtype, stamp,
-                [&](CInstance* p_instance) { PerformEventSafe(p_instance, p_instance, kEventStep, p_subtype); });
+  ForEachListed(EventKind::Step, p_subtype, stamp,
+                [&](CInstance* p_instance) { PerformEventSafe(p_instance, p_instance, EventKind::Step, p_subtype); });
 }
 
 void AlarmEvents() {
   int64_t stamp = TakeStamp();
   for (int32_t alarm = 0; alarm < 12; ++alarm) {
-    ForEachListed(kEventAlarm, alarm, stamp, [&](CInstance* p_instance) {
+    ForEachListed(EventKind::Alarm, alarm, stamp, [&](CInstance* p_instance) {
       int32_t& counter = p_instance->alarm[alarm];
       if (counter < 0) return;
       --counter;
-      if (counter == 0) PerformEventSafe(p_instance, p_instance, kEventAlarm, alarm);
+      if (counter == 0) PerformEventSafe(p_instance, p_instance, EventKind::Alarm, alarm);
     });
   }
 }
@@ -126,21 +121,22 @@ void OutsideAndBoundaryEvents() {
   float width = float(room->width);
   float height = float(room->height);
   int64_t stamp = TakeStamp();
-  ForEachListed(kEventOther, kOtherOutsideRoom, stamp, [&](CInstance* p_instance) {
+  ForEachListed(EventKind::Other, kOtherOutsideRoom, stamp, [&](CInstance* p_instance) {
     bool has_shape = false;
     Box box = ShapeOf(p_instance, &has_shape);
     bool outside = box.right < 0 || box.left > width || box.bottom < 0 || box.top > height;
-    if (outside && !p_instance->outside_room) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherOutsideRoom);
+    if (outside && !p_instance->outside_room)
+      PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherOutsideRoom);
     p_instance->outside_room = outside;
   });
   stamp = TakeStamp();
-  ForEachListed(kEventOther, kOtherIntersectBoundary, stamp, [&](CInstance* p_instance) {
+  ForEachListed(EventKind::Other, kOtherIntersectBoundary, stamp, [&](CInstance* p_instance) {
     if (OnInterfaceLayer(p_instance)) return;
     bool has_shape = false;
     Box box = ShapeOf(p_instance, &has_shape);
     bool crosses = has_shape ? (box.left < 0 || box.right > width || box.top < 0 || box.bottom > height)
                              : (box.left < 0 || box.left > width || box.top < 0 || box.top > height);
-    if (crosses) PerformEventSafe(p_instance, p_instance, kEventOther, kOtherIntersectBoundary);
+    if (crosses) PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherIntersectBoundary);
   });
   OutsideViewEvents(*room);
 }
@@ -149,8 +145,8 @@ void AsyncEvents(int32_t p_subtype) {
   bool accepted = (p_subtype >= 60 && p_subtype <= 64) || (p_subtype >= 66 && p_subtype <= 75) || p_subtype == 80;
   if (!accepted) return;
   int64_t stamp = TakeStamp();
-  ForEachListed(kEventOther, p_subtype, stamp, [&](CInstance* p_instance) {
-    PerformEventObject(p_instance, p_instance, p_instance->object_index, kEventOther, p_subtype);
+  ForEachListed(EventKind::Other, p_subtype, stamp, [&](CInstance* p_instance) {
+    PerformEventObject(p_instance, p_instance, p_instance->object_index, EventKind::Other, p_subtype);
   });
 }
 

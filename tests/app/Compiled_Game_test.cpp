@@ -49,7 +49,7 @@ wad::WadFile FacadeGame() {
   wad::AddScripts(writer, {wad::ScriptDesc{"scr_heal", 2}, wad::ScriptDesc{"scr_fail", 3}});
   wad::ObjectDesc object;
   object.name = "o_facade";
-  object.events = {{wad::kEventCreate, 0, 0}, {wad::kEventStep, 0, 1}};
+  object.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
   wad::AddObjects(writer, {object});
   wad::RoomDesc room;
   room.name = "rm_facade";

@@ -100,7 +100,7 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
     if (entry.kind != CodeKind::ObjectEvent) continue;
     world::CObjectDef* object = world::FindObjectByIndex(world::ObjectFindByName(entry.owner));
     ASSERT_NE(object, nullptr) << entry.name;
-    world::CEvent* event = object->FindEvent(entry.event_type, entry.event_subtype);
+    world::CEvent* event = object->FindEvent(static_cast<world::EventKind>(entry.event_type), entry.event_subtype);
     ASSERT_NE(event, nullptr) << entry.name;
     ASSERT_NE(event->Code(), nullptr) << entry.name;
     EXPECT_STREQ(event->Code()->m_name, entry.name);
@@ -136,12 +136,12 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   world::CInstance* input = Spawn(assets::o_input);
   tsl::Global()[v_game_initialized] = true;
 
-  ASSERT_TRUE(world::PerformEventSafe(control, control, world::kEventCreate, 0));
+  ASSERT_TRUE(world::PerformEventSafe(control, control, world::EventKind::Create, 0));
   EXPECT_TRUE(script::IsKind(Value(tsl::Global()[v_game_initialized]), script::ValueKind::Bool));
   EXPECT_FALSE(bool(Value(tsl::Global()[v_game_initialized])));
   EXPECT_EQ(Value(tsl::Self(control)[v_delay_browser_view_first_update]).Real(), 180.0);
 
-  ASSERT_TRUE(world::PerformEventSafe(input, input, world::kEventCreate, 0));
+  ASSERT_TRUE(world::PerformEventSafe(input, input, world::EventKind::Create, 0));
   EXPECT_EQ(Value(tsl::Self(input)[v_gamepad_deadzone]).Real(), 0.25);
   EXPECT_TRUE(bool(Value(tsl::Self(input)[v_mouse_selecting])));
   EXPECT_FALSE(bool(Value(tsl::Self(input)[v_jr_right_pressed])));

@@ -49,7 +49,7 @@ TEST(NameTable, HoldsTheObjectsEventsWithTheirNamesKindsAndEntryPoints) {
     EXPECT_STREQ(entry.name, expected.name);
     EXPECT_EQ(entry.kind, CodeKind::ObjectEvent) << expected.name;
     EXPECT_STREQ(entry.owner, expected.object);
-    EXPECT_EQ(entry.event_type, world::kEventCreate) << expected.name;
+    EXPECT_EQ(entry.event_type, world::EventTypeNumber(world::EventKind::Create)) << expected.name;
     EXPECT_EQ(entry.event_subtype, 0) << expected.name;
     EXPECT_EQ(entry.event_function, expected.function) << expected.name;
     EXPECT_EQ(entry.function, nullptr) << expected.name;
@@ -152,6 +152,29 @@ TEST(NameTableGenerator, FindsEveryKindOfDefinitionAndSortsThem) {
             std::string::npos);
   for (const char* left_out : {"o_commented", "tsl_Script_declared"})
     EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
+}
+
+// The generator takes its event words and numbers from the runner's table of event types.
+TEST(NameTableGenerator, NumbersEveryEventTypeAsTheRunnerDoes) {
+  struct Type {
+    const char* word;
+    world::EventKind kind;
+  };
+  constexpr Type kTypes[] = {
+#define EVENT_TYPE(p_name, p_number) {#p_name, world::EventKind::p_name},
+#include "runner/world/Event_Types.def"
+#undef EVENT_TYPE
+  };
+  TempFolder folder;
+  std::string source;
+  for (const Type& type : kTypes) source += std::string("void tsl_Object_o_a_") + type.word + "_1" + kEvent;
+  Generated generated = Generate(folder, {source});
+  ASSERT_EQ(generated.exit_code, 0) << generated.output;
+  for (const Type& type : kTypes) {
+    std::string row = std::string("{\"tsl_Object_o_a_") + type.word + "_1\", CodeKind::ObjectEvent, \"o_a\", " +
+                      std::to_string(world::EventTypeNumber(type.kind)) + ", 1, ";
+    EXPECT_NE(generated.table.find(row), std::string::npos) << row << "\nin\n" << generated.table;
+  }
 }
 
 TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {

@@ -70,7 +70,7 @@ class TslTest : public world::testing_support::WorldTest {
     m_link.call_sites = m_sites;
     script::SetLinkRecord(&m_link);
     wad::ObjectDesc tester = Named("o_tester");
-    tester.events = {{wad::kEventCreate, 0, 0}, {wad::kEventStep, 0, 1}};
+    tester.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
     ASSERT_TRUE(LoadObjects({tester}));
     tsl::Global()[v_spawned] = 0;
   }
@@ -85,11 +85,11 @@ class TslTest : public world::testing_support::WorldTest {
 
 TEST_F(TslTest, EventsWrittenWithTheFacadeReadAndWriteVariablesAndCall) {
   world::CInstance* instance = Spawn(0);
-  ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::kEventCreate, 0));
+  ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Create, 0));
   EXPECT_EQ(Value(tsl::Self(instance)[v_hp]).Real(), 10.0);
   EXPECT_EQ(Value(tsl::Global()[v_spawned]).Real(), 1.0);
   EXPECT_EQ(Value(tsl::Self(instance)[v_log]).Text(), "made");
-  ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::kEventStep, 0));
+  ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Step, 0));
   EXPECT_EQ(Value(tsl::Self(instance)[v_hp]).Real(), 30.0) << "(10 + 5) * 2";
 }
 
@@ -104,7 +104,7 @@ TEST_F(TslTest, AThrowInsideAnEventPutsTheRuntimeBack) {
   try {
     tsl::Scope outer("test_outer", 1);
     Value copy = text;
-    world::PerformEvent(instance, instance, 0, world::kEventStep, 0, false);
+    world::PerformEvent(instance, instance, 0, world::EventKind::Step, 0, false);
   } catch (const script::VVTSLException& p_exception) {
     caught = script::StringText(p_exception.Value());
   }

@@ -372,9 +372,11 @@ TEST(WadChunks, ObjectRecordsCarryThePhysicsBlockOfTheirVersionAndTheEventTable)
   player.awake = false;
   player.kinematic = true;
   player.points = {{1.0f, 2.0f}, {3.0f, 4.0f}};
-  player.events = {{kEventStep, 0, 7}, {kEventCreate, 0, 3}, {kEventStep, 2, -1}, {kEventCollision, 2, 9}};
+  using world::EventKind;
+  player.events = {
+      {EventKind::Step, 0, 7}, {EventKind::Create, 0, 3}, {EventKind::Step, 2, -1}, {EventKind::Collision, 2, 9}};
   ObjectDesc extra;  // no name, defaults, an event past the usual types
-  extra.events = {{20, 5, 11}};
+  extra.events = {{static_cast<EventKind>(20), 5, 11}};
 
   for (const ObjectCase& c : kObjectCases) {
     SCOPED_TRACE(testing::Message() << "version " << int{c.version});
@@ -406,7 +408,7 @@ TEST(WadChunks, ObjectRecordsCarryThePhysicsBlockOfTheirVersionAndTheEventTable)
     }
     uint32_t types = 0;
     auto events = ReadEvents(r, o + c.events_at, &types);
-    EXPECT_EQ(types, kEventTypeCount);
+    EXPECT_EQ(types, uint32_t(world::kEventTypeCount));
     using Event = std::tuple<uint32_t, uint32_t, int32_t>;
     EXPECT_EQ(events, (std::vector<Event>{{0, 0, 3}, {3, 0, 7}, {3, 2, -1}, {4, 2, 9}}));
 

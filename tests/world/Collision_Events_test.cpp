@@ -34,11 +34,11 @@ class CollisionEventTest : public testing_support::CollisionTest {
     m_link.call_sites = m_sites;
     script::SetLinkRecord(&m_link);
     wad::ObjectDesc a = Named("o_a");
-    a.events = {{wad::kEventCollision, 1, 0}, {wad::kEventCollision, 3, 0}};
+    a.events = {{EventKind::Collision, 1, 0}, {EventKind::Collision, 3, 0}};
     wad::ObjectDesc b = Named("o_b");
-    b.events = {{wad::kEventCollision, 0, 0}};
+    b.events = {{EventKind::Collision, 0, 0}};
     wad::ObjectDesc c = Named("o_c");
-    c.events = {{wad::kEventCollision, 0, 0}};
+    c.events = {{EventKind::Collision, 0, 0}};
     wad::ObjectDesc wall = Named("o_wall");
     wall.solid = true;
     ASSERT_TRUE(LoadObjects({a, b, c, wall, Named("o_bystander")}));

@@ -33,7 +33,7 @@ void UserEvent(script::VVObjectBase*, script::VVObjectBase*) { Record("user"); }
 void Recurse(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   ++g_recursions;
   auto* instance = static_cast<CInstance*>(p_self);
-  PerformEvent(p_self, p_other, instance->object_index, kEventOther, 11, false);
+  PerformEvent(p_self, p_other, instance->object_index, EventKind::Other, 11, false);
 }
 
 class DispatchTest : public testing_support::WorldTest {
@@ -50,9 +50,9 @@ class DispatchTest : public testing_support::WorldTest {
     m_link.call_sites = m_sites;
     script::SetLinkRecord(&m_link);
     wad::ObjectDesc parent = Named("o_parent");
-    parent.events = {{wad::kEventStep, 0, 0}, {wad::kEventOther, 10, 2}, {wad::kEventOther, 11, 3}};
+    parent.events = {{EventKind::Step, 0, 0}, {EventKind::Other, 10, 2}, {EventKind::Other, 11, 3}};
     wad::ObjectDesc child = Named("o_child", 0);
-    child.events = {{wad::kEventStep, 0, 1}};
+    child.events = {{EventKind::Step, 0, 1}};
     ASSERT_TRUE(LoadObjects({parent, child}));
   }
   void TearDown() override {
@@ -67,7 +67,7 @@ class DispatchTest : public testing_support::WorldTest {
 
 TEST_F(DispatchTest, AnInheritedHandlerRunsAsItsDefiningObject) {
   CInstance* child = Spawn(1);
-  EXPECT_TRUE(PerformEventSafe(child, child, kEventStep, 0));
+  EXPECT_TRUE(PerformEventSafe(child, child, EventKind::Step, 0));
   EXPECT_EQ(g_calls, (std::vector<std::string>{"child_step:3/0/1", "parent_step:3/0/0"}));
   EXPECT_EQ(EventObject(), -1) << "the context is put back";
   EXPECT_EQ(EventType(), 0);
@@ -75,7 +75,7 @@ TEST_F(DispatchTest, AnInheritedHandlerRunsAsItsDefiningObject) {
 
 TEST_F(DispatchTest, AMissingEventSucceedsWithoutRunningAnything) {
   CInstance* parent = Spawn(0);
-  EXPECT_TRUE(PerformEventSafe(parent, parent, kEventDraw, 0));
+  EXPECT_TRUE(PerformEventSafe(parent, parent, EventKind::Draw, 0));
   EXPECT_TRUE(g_calls.empty());
 }
 
@@ -84,26 +84,26 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyPersistentInstancesTakeSomeEvents
   CInstance* kept = Spawn(0);
   kept->flags |= kInstancePersistent;
   script::GetRunState().pending_room_change = 3;
-  EXPECT_FALSE(PerformEventSafe(plain, plain, kEventOther, 10));
-  EXPECT_TRUE(PerformEventSafe(kept, kept, kEventOther, 10));
-  EXPECT_FALSE(PerformEventSafe(kept, kept, kEventStep, 0)) << "Step is dropped even for persistent instances";
+  EXPECT_FALSE(PerformEventSafe(plain, plain, EventKind::Other, 10));
+  EXPECT_TRUE(PerformEventSafe(kept, kept, EventKind::Other, 10));
+  EXPECT_FALSE(PerformEventSafe(kept, kept, EventKind::Step, 0)) << "Step is dropped even for persistent instances";
   EXPECT_EQ(g_calls, (std::vector<std::string>{"user:7/10/0"}));
   CurrentRoomPersistent() = true;
-  EXPECT_TRUE(PerformEventSafe(plain, plain, kEventOther, 10));
+  EXPECT_TRUE(PerformEventSafe(plain, plain, EventKind::Other, 10));
 }
 
 TEST_F(DispatchTest, CleanUpIsRefusedBeforeCreateStarted) {
   CInstance* instance = Spawn(0);
   instance->flags &= ~kInstanceCreateStarted;
-  EXPECT_FALSE(PerformEventSafe(instance, instance, kEventCleanUp, 0));
+  EXPECT_FALSE(PerformEventSafe(instance, instance, EventKind::CleanUp, 0));
   instance->flags |= kInstanceCreateStarted;
-  EXPECT_TRUE(PerformEventSafe(instance, instance, kEventCleanUp, 0));
+  EXPECT_TRUE(PerformEventSafe(instance, instance, EventKind::CleanUp, 0));
 }
 
 TEST_F(DispatchTest, NestingStopsAt32AndTheContextComesBack) {
   CInstance* instance = Spawn(0);
   std::string output = script::testing_support::CapturedOutput(
-      [&] { EXPECT_TRUE(PerformEvent(instance, instance, 0, kEventOther, 11, false)); });
+      [&] { EXPECT_TRUE(PerformEvent(instance, instance, 0, EventKind::Other, 11, false)); });
   EXPECT_EQ(g_recursions, kMaxEventNesting);
   EXPECT_NE(output.find("PerformEvent recursion depth failure - check for infinite loops"), std::string::npos);
   EXPECT_EQ(EventNestingDepth(), 0);
@@ -119,7 +119,7 @@ TEST_F(DispatchTest, AScriptErrorInAHandlerPutsTheContextBack) {
   script::GetErrorState().game_code_loaded = true;
   bool caught = false;
   try {
-    PerformEvent(instance, instance, 0, kEventOther, 10, false);
+    PerformEvent(instance, instance, 0, EventKind::Other, 10, false);
   } catch (const script::VVTSLException& p_exception) {
     caught = true;
     script::RValue* text = p_exception.Value().pObj->FindVariableByName("longMessage");

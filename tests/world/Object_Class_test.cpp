@@ -28,17 +28,19 @@ TEST_F(ObjectTest, EmptySlotsStayEmptyAndTheInternalObjectComesLast) {
 
 TEST_F(ObjectTest, EventsAreInheritedFromTheNearestAncestor) {
   wad::ObjectDesc grandparent = Named("o_grand");
-  grandparent.events = {{wad::kEventCreate, 0, -1}, {wad::kEventStep, 0, -1}};
+  grandparent.events = {{EventKind::Create, 0, -1}, {EventKind::Step, 0, -1}};
   wad::ObjectDesc parent = Named("o_parent", 0);
-  parent.events = {{wad::kEventStep, 0, -1}};
+  parent.events = {{EventKind::Step, 0, -1}};
   wad::ObjectDesc child = Named("o_child", 1);
-  child.events = {{wad::kEventDraw, 0, -1}};
+  child.events = {{EventKind::Draw, 0, -1}};
   ASSERT_TRUE(LoadObjects({grandparent, parent, child}));
   CObjectDef* c = FindObjectByIndex(2);
-  EXPECT_EQ(c->FindEvent(0, 0), FindObjectByIndex(0)->FindEvent(0, 0)) << "Create from the grandparent";
-  EXPECT_EQ(c->FindEvent(3, 0), FindObjectByIndex(1)->FindEvent(3, 0)) << "Step from the parent, the nearest";
-  EXPECT_NE(c->FindEvent(8, 0), nullptr);
-  EXPECT_EQ(c->FindEvent(8, 0)->Owner(), 2);
+  EXPECT_EQ(c->FindEvent(EventKind::Create, 0), FindObjectByIndex(0)->FindEvent(EventKind::Create, 0))
+      << "Create from the grandparent";
+  EXPECT_EQ(c->FindEvent(EventKind::Step, 0), FindObjectByIndex(1)->FindEvent(EventKind::Step, 0))
+      << "Step from the parent, the nearest";
+  EXPECT_NE(c->FindEvent(EventKind::Draw, 0), nullptr);
+  EXPECT_EQ(c->FindEvent(EventKind::Draw, 0)->Owner(), 2);
   EXPECT_TRUE(c->IsDescendantOf(0));
   EXPECT_FALSE(c->IsDescendantOf(2)) << "an object is not its own descendant";
 }
@@ -47,7 +49,7 @@ TEST_F(ObjectTest, EventsAreInheritedFromTheNearestAncestor) {
 // declared; a child without collision events takes its parent's.
 TEST_F(ObjectTest, CollisionEventsReachTheDescendantsOfTheOtherObject) {
   wad::ObjectDesc a = Named("o_a");
-  a.events = {{wad::kEventCollision, 1, -1}, {wad::kEventCollision, 2, -1}};
+  a.events = {{EventKind::Collision, 1, -1}, {EventKind::Collision, 2, -1}};
   wad::ObjectDesc x = Named("o_x");
   wad::ObjectDesc y = Named("o_y", 1);
   wad::ObjectDesc z = Named("o_z", 1);
@@ -55,12 +57,12 @@ TEST_F(ObjectTest, CollisionEventsReachTheDescendantsOfTheOtherObject) {
   wad::ObjectDesc a_child = Named("o_a_child", 0);
   ASSERT_TRUE(LoadObjects({a, x, y, z, w, a_child}));
   CObjectDef* object_a = FindObjectByIndex(0);
-  CEvent* with_x = object_a->FindEvent(4, 1);
-  CEvent* with_y = object_a->FindEvent(4, 2);
-  EXPECT_EQ(object_a->FindEvent(4, 3), with_x) << "z takes the event with x";
-  EXPECT_EQ(object_a->FindEvent(4, 4), with_y) << "w, below y, takes the more specific event with y";
+  CEvent* with_x = object_a->FindEvent(EventKind::Collision, 1);
+  CEvent* with_y = object_a->FindEvent(EventKind::Collision, 2);
+  EXPECT_EQ(object_a->FindEvent(EventKind::Collision, 3), with_x) << "z takes the event with x";
+  EXPECT_EQ(object_a->FindEvent(EventKind::Collision, 4), with_y) << "w, below y, takes the more specific event with y";
   CObjectDef* child = FindObjectByIndex(5);
-  for (int32_t other : {1, 2, 3, 4}) EXPECT_NE(child->FindEvent(4, other), nullptr) << other;
+  for (int32_t other : {1, 2, 3, 4}) EXPECT_NE(child->FindEvent(EventKind::Collision, other), nullptr) << other;
 }
 
 TEST_F(ObjectTest, RecordFieldsByFormatVersion) {

@@ -110,17 +110,19 @@ class RoomTest : public CollisionTest {
   std::vector<std::optional<wad::ObjectDesc>> Objects() const {
     auto recording = [](const char* p_name) {
       wad::ObjectDesc object = Named(p_name);
-      for (uint32_t type : {wad::kEventCreate, wad::kEventPreCreate, wad::kEventDestroy, wad::kEventCleanUp})
+      for (EventKind type : {EventKind::Create, EventKind::PreCreate, EventKind::Destroy, EventKind::CleanUp})
         object.events.push_back({type, 0, kSiteEvent});
-      for (uint32_t other : {2u, 3u, 4u, 5u, 6u, 7u, 9u}) object.events.push_back({wad::kEventOther, other, kSiteEvent});
+      for (uint32_t other : {2u, 3u, 4u, 5u, 6u, 7u, 9u})
+        object.events.push_back({EventKind::Other, other, kSiteEvent});
       return object;
     };
     wad::ObjectDesc keeper = recording("o_keeper");
     keeper.persistent = true;
     wad::ObjectDesc go = Named("o_goto");
-    go.events = {{wad::kEventCreate, 0, kSiteGoto}, {wad::kEventOther, 7, kSiteGoto}, {wad::kEventOther, 2, kSiteEvent}};
+    go.events = {
+        {EventKind::Create, 0, kSiteGoto}, {EventKind::Other, 7, kSiteGoto}, {EventKind::Other, 2, kSiteEvent}};
     wad::ObjectDesc killer = Named("o_killer");
-    killer.events = {{wad::kEventCreate, 0, kSiteKill}};
+    killer.events = {{EventKind::Create, 0, kSiteKill}};
     wad::ObjectDesc wall = Named("o_wall");
     wall.solid = true;
     wall.sprite = m_box_sprite;

@@ -58,9 +58,9 @@ class StepTest : public testing_support::WorldTest {
     m_link.call_sites = m_sites;
     script::SetLinkRecord(&m_link);
     wad::ObjectDesc walker = Named("o_walker");
-    walker.events = {{wad::kEventStep, 0, 0}, {wad::kEventStep, 2, 1}, {wad::kEventAlarm, 0, 2},
-                     {wad::kEventOther, 0, 3},  {wad::kEventOther, 1, 4}, {wad::kEventOther, 62, 5},
-                     {wad::kEventOther, 65, 5}};
+    walker.events = {{EventKind::Step, 0, 0}, {EventKind::Step, 2, 1}, {EventKind::Alarm, 0, 2},
+                     {EventKind::Other, 0, 3},  {EventKind::Other, 1, 4}, {EventKind::Other, 62, 5},
+                     {EventKind::Other, 65, 5}};
     ASSERT_TRUE(LoadObjects({walker}));
     ObjectListsBuild();
   }
@@ -116,10 +116,10 @@ TEST_F(StepTest, OnlyAcceptedAsynchronousSubtypesDispatch) {
 
 TEST_F(StepTest, ListsHoldInheritedEventsAndCodelessAlarmsOnly) {
   int32_t count = 0;
-  const int32_t* list = EventObjectList(kEventStep, 0, &count);
+  const int32_t* list = EventObjectList(EventKind::Step, 0, &count);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(list[0], 0);
-  EventObjectList(kEventKeyboard, 200, &count);
+  EventObjectList(EventKind::Keyboard, 200, &count);
   EXPECT_EQ(count, 0);
 }
 

@@ -80,7 +80,7 @@ std::vector<wad::EventDesc> EventsOf(std::string_view p_object) {
   for (size_t index = 0; index < entries.size(); ++index) {
     const game::CodeEntry& entry = entries[index];
     if (entry.kind != game::CodeKind::ObjectEvent || entry.owner != p_object) continue;
-    events.push_back({static_cast<uint32_t>(entry.event_type), static_cast<uint32_t>(entry.event_subtype),
+    events.push_back({static_cast<world::EventKind>(entry.event_type), static_cast<uint32_t>(entry.event_subtype),
                       static_cast<int32_t>(index)});
   }
   std::sort(events.begin(), events.end(), [](const wad::EventDesc& p_a, const wad::EventDesc& p_b) {

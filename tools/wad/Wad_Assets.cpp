@@ -49,10 +49,13 @@ void WritePhysics(Blob& p_blob, const ObjectDesc& p_object, uint8_t p_version) {
   }
 }
 
-// The event table, then each type's list, then the event records and their action records.
+// The event table, then each type's list, then the event records and their action records. The
+// table has a list for every event type (empty when unused), more when an event of a higher type
+// is given.
 void WriteEvents(WadWriter& p_writer, Blob& p_blob, const std::vector<EventDesc>& p_events) {
-  uint32_t type_count = kEventTypeCount;
-  for (const EventDesc& event : p_events) type_count = std::max(type_count, event.type + 1);
+  uint32_t type_count = world::kEventTypeCount;
+  for (const EventDesc& event : p_events)
+    type_count = std::max(type_count, static_cast<uint32_t>(world::EventTypeNumber(event.type)) + 1);
 
   std::vector<Label> lists;
   p_blob.U32(type_count);
@@ -65,7 +68,7 @@ void WriteEvents(WadWriter& p_writer, Blob& p_blob, const std::vector<EventDesc>
   for (uint32_t type = 0; type < type_count; ++type) {
     std::vector<size_t> of_type;
     for (size_t i = 0; i < p_events.size(); ++i) {
-      if (p_events[i].type == type) of_type.push_back(i);
+      if (static_cast<uint32_t>(world::EventTypeNumber(p_events[i].type)) == type) of_type.push_back(i);
     }
     p_blob.Bind(lists[type]);
     p_blob.U32(static_cast<uint32_t>(of_type.size()));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/world/Event_Types.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace wad {
@@ -23,25 +24,6 @@ struct ScriptDesc {
 };
 void AddScripts(WadWriter& p_writer, const std::vector<std::optional<ScriptDesc>>& p_slots);
 
-// Event types, as events are numbered.
-inline constexpr uint32_t kEventCreate = 0;
-inline constexpr uint32_t kEventDestroy = 1;
-inline constexpr uint32_t kEventAlarm = 2;
-inline constexpr uint32_t kEventStep = 3;
-inline constexpr uint32_t kEventCollision = 4;
-inline constexpr uint32_t kEventKeyboard = 5;
-inline constexpr uint32_t kEventMouse = 6;
-inline constexpr uint32_t kEventOther = 7;
-inline constexpr uint32_t kEventDraw = 8;
-inline constexpr uint32_t kEventKeyPress = 9;
-inline constexpr uint32_t kEventKeyRelease = 10;
-inline constexpr uint32_t kEventCleanUp = 12;
-inline constexpr uint32_t kEventGesture = 13;
-inline constexpr uint32_t kEventPreCreate = 14;
-// The event table always has a list for each of these types (empty when unused), more when an
-// event of a higher type is given.
-inline constexpr uint32_t kEventTypeCount = 15;
-
 // The action record's size and the place of its code index in it.
 inline constexpr uint32_t kActionRecordSize = 36;
 inline constexpr uint32_t kActionCodeIndexOffset = 32;
@@ -49,7 +31,7 @@ inline constexpr uint32_t kActionCodeIndexOffset = 32;
 // One event of an object. It is written as {u32 subtype, action list {u32 1, u32 offset of an
 // action record}}; the action record holds the code index (-1: no code) at byte 32.
 struct EventDesc {
-  uint32_t type = kEventCreate;
+  world::EventKind type = world::EventKind::Create;
   uint32_t subtype = 0;
   int32_t code_index = -1;
 };
