@@ -8,6 +8,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_World.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
@@ -74,7 +75,7 @@ struct BuiltinGroup {
   void (*register_group)();
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
-    {"Game..", nullptr},        {"Math..", nullptr},     {"Graphic..", nullptr},
+    {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", nullptr},
     {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", script::RegisterScriptObjectBuiltins},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},

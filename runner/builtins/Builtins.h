@@ -1,0 +1,46 @@
+#pragma once
+// The general built-ins of the script language (numbers and random numbers so far), and the
+// typed fast paths compiled game code calls directly with plain values. Each fast path computes
+// exactly what its built-in computes; both share one implementation.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+namespace script {
+struct RValue;
+}
+
+namespace builtins {
+
+// Registers the math group's built-ins (numbers, then random numbers) in their fixed order.
+void RegisterMathFunctions();
+
+// --- Number fast paths ---------------------------------------------------------------------
+[[nodiscard]] double RealAbs(double p_x);
+// 1, 0 or -1; NaN gives -1.
+[[nodiscard]] double RealSign(double p_x);
+[[nodiscard]] double RealClamp(double p_value, double p_lo, double p_hi);
+[[nodiscard]] double DegToRad(double p_degrees);
+// The direction from the first point to the second in degrees, [0, 360), y growing downwards.
+[[nodiscard]] float PointDirection(float p_x1, float p_y1, float p_x2, float p_y2);
+// A copy of the argument of largest (smallest) value, the first of equals; the real 0 for none.
+script::RValue* MaxValue(script::RValue* r_result, int32_t p_count, script::RValue** p_values);
+script::RValue* MinValue(script::RValue* r_result, int32_t p_count, script::RValue** p_values);
+// An array element for compiled code; undefined for a value that is not an array.
+script::RValue* ArrayGet(script::RValue* r_result, script::RValue* p_value, int32_t p_index, bool p_write);
+
+// --- Random fast paths ---------------------------------------------------------------------
+[[nodiscard]] double RealRandom(double p_x);
+[[nodiscard]] double RandomRange(double p_a, double p_b);
+[[nodiscard]] double IRandom(int64_t p_n);
+[[nodiscard]] double IRandomRange(int64_t p_a, int64_t p_b);
+script::RValue* ChooseValue(script::RValue* r_result, int32_t p_count, script::RValue** p_values);
+// A 64-bit integer with |result| < |n| and the sign of n, from two draws; n must not be 0.
+[[nodiscard]] int64_t RandomInt64(int64_t p_n);
+
+// While set (by the rollback code), scripts may not reseed the generator.
+void SetSeedReadOnly(bool p_read_only);
+[[nodiscard]] bool SeedReadOnly();
+
+}  // namespace builtins

@@ -1,0 +1,97 @@
+#pragma once
+// A script runtime for tests of built-ins: each test registers the groups it needs, calls
+// built-ins by name with argument values, and reads their results. Every value a test makes or
+// receives is held until tear-down, which releases them before the runtime's final collection.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/String_Record.h"
+#include "tests/script/Runtime_Fixture.h"
+#include "tests/support/Show_Every_Error.h"
+
+namespace testing_support {
+
+using script::RValue;
+
+class BuiltinCallTest : public script::testing_support::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    script::ClearBuiltinFunctions();
+  }
+
+  // Derived fixtures release what they own first, then call this.
+  void TearDown() override {
+    for (RValue& value : m_held) script::RValueFree(&value);
+    m_held.clear();
+    script::ClearBuiltinFunctions();
+    RuntimeTest::TearDown();
+  }
+
+  RValue Num(double p_value) {
+    RValue value;
+    script::RValueInitReal(&value, p_value);
+    return value;
+  }
+  RValue Str(const char* p_text) {
+    RValue& value = m_held.emplace_back();
+    script::RValueInitStringCopy(&value, p_text);
+    return value;
+  }
+  RValue Int64(int64_t p_value) {
+    RValue value;
+    script::RValueInitInt64(&value, p_value);
+    return value;
+  }
+  RValue Undefined() {
+    RValue value;
+    script::RValueInitUndefined(&value);
+    return value;
+  }
+
+  // Calls the built-in named p_name with copies of the arguments; the result is held.
+  const RValue& Call(const char* p_name, std::initializer_list<RValue> p_args = {}) {
+    int32_t index = -1;
+    EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
+    const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
+    std::vector<RValue> args(p_args.size());
+    size_t i = 0;
+    for (const RValue& arg : p_args) script::RValueCopyConstruct(&args[i++], &arg);
+    RValue& result = m_held.emplace_back();
+    script::RValueInitUndefined(&result);
+    {
+      script::CurrentBuiltinScope current(entry);
+      entry->function(result, nullptr, nullptr, int(args.size()), args.data());
+    }
+    // Built-ins may rewrite their arguments' kind words: what they left is released later.
+    for (RValue& arg : args) m_held.push_back(arg);
+    return result;
+  }
+
+  static double Real(const RValue& p_value) { return p_value.val; }
+  static std::string Text(const RValue& p_value) {
+    return script::IsKind(p_value, script::ValueKind::String) && p_value.pString ? p_value.pString->Text()
+                                                                                  : "<not a string>";
+  }
+
+  // Runs p_work with every runtime error shown; the last error's text ("" for none).
+  template <typename Work>
+  std::string LastError(Work&& p_work) {
+    ShowEveryError show;
+    script::SetLastErrorText("");
+    p_work();
+    return script::LastErrorText();
+  }
+
+ private:
+  std::deque<RValue> m_held;
+};
+
+}  // namespace testing_support
