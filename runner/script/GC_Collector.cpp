@@ -17,19 +17,37 @@ namespace script {
 namespace {
 
 // Tuning of the step and of the choice of the next generation.
+// Marking reads the clock once every this many grey objects past the step's quota.
 constexpr int32_t kTimeCheckInterval = 32;
+// The step's marking quota is the smoothed growth of the table times this.
 constexpr float kGrowthFactor = 3.0f;
+// Weight of the latest step's growth in the smoothed growth; the rest is the previous value's.
 constexpr float kGrowthSmoothing = 0.02f;
+constexpr float kGrowthKept = 1.0f - kGrowthSmoothing;
+// A collection that touched at most this many objects in at most this time stays at generation 0.
 constexpr int32_t kSmallCollectionObjects = 200;
 constexpr int64_t kSmallCollectionTimeUs = 500;
+// Survivors grown beyond this multiple of the reference collection's promote the target.
 constexpr float kPromotingGrowth = 2.0f;
+// A collection whose ratio of freed to surviving objects is below kFreedRatioHigh and below
+// kFreedRatioLow times the generation's remembered ratio promotes the target.
 constexpr float kFreedRatioHigh = 4.0f;
 constexpr float kFreedRatioLow = 0.5f;
+// Each collection raises the remembered freed ratio by this factor, so promotion gets easier.
 constexpr float kFreedRatioDecay = 1.1f;
+// Generations 1 and 2 promote when their marking took this multiple of the younger one's time.
 constexpr float kPromotingTimeRatio = 2.0f;
+// The oldest generation the collector picks by itself (the last one is only collected on request).
 constexpr int32_t kHighestAutomaticTarget = 3;
+// A collected range this many times larger than its live objects is compacted.
 constexpr float kCompactionSparsity = 2.0f;
+// The object table's first size.
 constexpr int32_t kInitialTableSlots = 128;
+// A remembered set's first and smallest size.
+constexpr uint32_t kRememberedSetMinSize = 16;
+// A remembered set less than 1/16 used is shrunk to the power of two above 5/3 of its entries.
+constexpr uint32_t kRememberedSetSparseness = 16;
+constexpr float kRememberedSetSlack = 1.6666666f;
 
 void SetGCStressMode(GCSettings& p_settings, bool p_on) {
   p_settings.stress = p_on;
@@ -41,7 +59,7 @@ Collector* MakeCollector() {
   for (int32_t g = 0; g < kGenerationCount; ++g) {
     gc->generations[g].number = g;
     gc->generations[g].remembered = new ObjectHashSet();
-    gc->generations[g].remembered->Resize(16);
+    gc->generations[g].remembered->Resize(kRememberedSetMinSize);
   }
   if (const char* stress = std::getenv("RUNNER_GC_STRESS"); stress && *stress && *stress != '0')
     SetGCStressMode(gc->settings, true);
@@ -112,7 +130,7 @@ void ResetGeneration(Generation& p_generation) {
   p_generation.highest_slot = -1;
   p_generation.baseline_touched = 0;
   p_generation.objects_touched = 0;
-  p_generation.freed_ratio = 4096.0f;
+  p_generation.freed_ratio = kFreedRatioUnknown;
   p_generation.baseline_age = 0;
   p_generation.remembered_age = 0;
   p_generation.reference_generation = 0;
@@ -311,7 +329,7 @@ void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, i
       Generation& older = p_gc.generations[g];
       if (older.last_collected <= generation.last_collected) continue;
       older.baseline_touched = p_marked;
-      older.freed_ratio = p_marked ? float(p_freed) / float(p_marked) : 4096.0f;
+      older.freed_ratio = p_marked ? float(p_freed) / float(p_marked) : kFreedRatioUnknown;
       older.baseline_age = older.remembered_age;
       older.reference_generation = g;
     }
@@ -338,7 +356,7 @@ int32_t ChooseNextTarget(Collector& p_gc, int32_t p_target) {
   int32_t divisor = t.baseline_touched - t.baseline_freed;
   float growth = divisor > 0 ? float(t.objects_touched - t.objects_collected) / float(divisor) : 0.0f;
   if (growth > kPromotingGrowth) promote = true;
-  if (!promote && p_target < 3 && t.objects_touched > 0) {
+  if (!promote && p_target < kHighestAutomaticTarget && t.objects_touched > 0) {
     float ratio = t.freed_ratio;
     float freed = float(t.objects_collected) / float(t.objects_touched);
     if (ratio == 0.0f) {
@@ -354,9 +372,9 @@ int32_t ChooseNextTarget(Collector& p_gc, int32_t p_target) {
   }
   if (!promote) return 0;
   int32_t next = p_target + 1;
-  if (next >= 4) {
+  if (next > kHighestAutomaticTarget) {
     next = kHighestAutomaticTarget;
-    p_gc.generations[3].baseline_touched = p_gc.generations[3].objects_touched;
+    p_gc.generations[next].baseline_touched = p_gc.generations[next].objects_touched;
   }
   return next;
 }
@@ -364,9 +382,9 @@ int32_t ChooseNextTarget(Collector& p_gc, int32_t p_target) {
 void ShrinkRememberedSets(Collector& p_gc, int32_t p_below) {
   for (int32_t g = 0; g < p_below; ++g) {
     ObjectHashSet* set = p_gc.generations[g].remembered;
-    if (set->Size() <= 16 || set->Used() * 16 >= set->Size()) continue;
-    uint32_t wanted = uint32_t(float(set->Used()) * 1.6666666f);
-    uint32_t size = 16;
+    if (set->Size() <= kRememberedSetMinSize || set->Used() * kRememberedSetSparseness >= set->Size()) continue;
+    uint32_t wanted = uint32_t(float(set->Used()) * kRememberedSetSlack);
+    uint32_t size = kRememberedSetMinSize;
     while (size < wanted) size *= 2;
     set->Resize(size);
   }
@@ -444,7 +462,7 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   int32_t quota = 0;
   if (gc.last_live_count >= 0) {
     int32_t growth = gc.table.used > gc.last_live_count ? gc.table.used - gc.last_live_count : 0;
-    gc.smoothed_growth = float(growth) * kGrowthFactor * kGrowthSmoothing + 0.98f * gc.smoothed_growth;
+    gc.smoothed_growth = float(growth) * kGrowthFactor * kGrowthSmoothing + kGrowthKept * gc.smoothed_growth;
     quota = int32_t(gc.smoothed_growth);
   }
   gc.last_live_count = gc.table.used;

@@ -48,7 +48,7 @@ bool GCCollectionUnderWay();
 VVObjectBase* GCObjectAt(int32_t p_slot);
 
 // --- Remembered sets and roots -------------------------------------------------------------
-// Sets flag 0x20 and puts p_object in generation p_generation's remembered set.
+// Sets kObjectRemembered and puts p_object in generation p_generation's remembered set.
 void AddGCRoot(int32_t p_generation, VVObjectBase* p_object);
 void GCRemoveRemembered(int32_t p_generation, VVObjectBase* p_object);
 // Removes p_object from the sets of generations 0 up to its own.

@@ -26,6 +26,9 @@ struct ObjectTable {
   int32_t free_capacity = 0;
 };
 
+// A generation's freed ratio before one is measured: so large that only kFreedRatioHigh decides.
+inline constexpr float kFreedRatioUnknown = 4096.0f;
+
 struct Generation {
   ObjectHashSet* remembered = nullptr;
   int32_t number = 0;
@@ -36,7 +39,7 @@ struct Generation {
   int32_t baseline_freed = 0;
   int32_t objects_touched = 0;
   int32_t objects_collected = 0;
-  float freed_ratio = 4096.0f;
+  float freed_ratio = kFreedRatioUnknown;
   int32_t baseline_age = 0;
   int32_t remembered_age = 0;
   int32_t reference_generation = 0;
