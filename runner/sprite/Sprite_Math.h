@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runner/platform/Angles.h"
+
 namespace sprite::detail {
 
 // Coordinates beyond this are clipped: single precision no longer separates pixels there.
@@ -42,7 +44,7 @@ struct Rotation {
   float c;
 };
 [[nodiscard]] inline Rotation RotationOf(float p_angle_degrees) {
-  float a = -p_angle_degrees * 3.1415927f / 180.0f;
+  float a = platform::DegreesToRadians(-p_angle_degrees);
   return {std::sin(a), std::cos(a)};
 }
 

@@ -5,6 +5,7 @@
 //
 // The box is lazy: writers set flag 0x8 (and queue a refresh), readers call RefreshBoundingBox
 // first. The spatial index entry moves only when the box is recomputed with an index update.
+#include "runner/platform/Angles.h"
 #include "runner/world/Instance_BBox.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace world {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 
 bool UsesNineSlice(const sprite::CSprite& p_sprite) {
   return p_sprite.nine_slice.enabled;
@@ -49,7 +49,7 @@ sprite::RectF LocalBox(const CInstance& p_instance, const sprite::CSprite& p_spr
 
 // The box of a rotated sprite: the local box turned by the angle, its extremes on each axis.
 BBox RotatedBox(const CInstance& p_instance, const sprite::RectF& p_local, bool p_inclusive) {
-  const float radians = p_instance.image_angle * kPi / 180.0f;
+  const float radians = platform::DegreesToRadians(p_instance.image_angle);
   const float c = std::cos(radians);
   const float s = std::sin(radians);
   const float cl = c * p_local.left, cr = c * p_local.right, ct = c * p_local.top, cb = c * p_local.bottom;
@@ -172,7 +172,7 @@ OrientedBox CInstance::GetOrientedBoundingBox() const {
     return oriented;
   }
   const sprite::RectF local = LocalBox(*this, *sprite, false);
-  const float radians = -image_angle * kPi / 180.0f;
+  const float radians = platform::DegreesToRadians(-image_angle);
   const float c = std::cos(radians);
   const float s = std::sin(radians);
   const Point2 points[4] = {{local.left, local.top},

@@ -1,3 +1,4 @@
+#include "runner/platform/Angles.h"
 #include "runner/world/Instance_Commands.h"
 
 #include "runner/script/Builtin_Variables.h"
@@ -22,7 +23,6 @@ namespace world {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // Made by a sequence instance: the three sequence bits set together.
 constexpr uint32_t kInstanceMadeBySequence = 0x830000;
 constexpr int32_t kBounceScanSteps = 35;
@@ -371,7 +371,7 @@ float ScanForFreeAngle(CInstance& p_self, float p_x, float p_y, float p_from, fl
                        bool& r_blocked, bool* out_found) {
   for (int32_t k = 1; k <= kBounceScanSteps; ++k) {
     const float angle = p_from + p_step * float(k);
-    const float radians = angle * kPi / 180.0f;
+    const float radians = platform::DegreesToRadians(angle);
     if (IsFree(p_self, p_x + std::cos(radians) * p_self.speed, p_y - std::sin(radians) * p_self.speed, p_all)) {
       *out_found = true;
       return angle;
@@ -417,7 +417,7 @@ void MoveBounce(script::VVObjectBase* p_self, bool p_advanced, bool p_all) {
 void MoveContact(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all) {
   CInstance* self = SelfInstance(p_self);
   if (!self || !CurrentRoom() || !IsFree(*self, self->x, self->y, p_all)) return;
-  const float radians = p_direction * kPi / 180.0f;
+  const float radians = platform::DegreesToRadians(p_direction);
   const float dx = std::cos(radians);
   const float dy = -std::sin(radians);
   for (int64_t step = StepCount(p_max_distance); step > 0; --step) {
@@ -429,7 +429,7 @@ void MoveContact(script::VVObjectBase* p_self, float p_direction, float p_max_di
 void MoveOutside(script::VVObjectBase* p_self, float p_direction, float p_max_distance, bool p_all) {
   CInstance* self = SelfInstance(p_self);
   if (!self || !CurrentRoom() || IsFree(*self, self->x, self->y, p_all)) return;
-  const float radians = p_direction * kPi / 180.0f;
+  const float radians = platform::DegreesToRadians(p_direction);
   const float dx = std::cos(radians);
   const float dy = -std::sin(radians);
   for (int64_t step = StepCount(p_max_distance); step > 0; --step) {

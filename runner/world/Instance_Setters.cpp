@@ -4,6 +4,7 @@
 // arithmetic is single precision.
 #include <cmath>
 
+#include "runner/platform/Angles.h"
 #include "runner/script/Error_Report.h"
 #include "runner/sequence/Sequence_Class.h"
 #include "runner/sprite/Sprite_Main.h"
@@ -13,7 +14,6 @@ namespace world {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kSnapDistance = 0.0001f;
 constexpr int32_t kAlarmCount = 12;
 
@@ -42,7 +42,7 @@ void CInstance::SetSpeedFromComponents() {
     else if (v < 0)
       direction = 90;
   } else {
-    float angle = std::atan2(v, h) * 180.0f / kPi;
+    float angle = platform::RadiansToDegrees(std::atan2(v, h));
     direction = angle <= 0 ? -angle : 360.0f - angle;
   }
   direction = std::fmod(Snap(direction), 360.0f);
@@ -51,7 +51,7 @@ void CInstance::SetSpeedFromComponents() {
 }
 
 void CInstance::SetComponentsFromSpeed() {
-  float radians = direction * kPi / 180.0f;
+  float radians = platform::DegreesToRadians(direction);
   hspeed = Snap(std::cos(radians) * speed);
   vspeed = Snap(-std::sin(radians) * speed);
   InvalidateBBox();
