@@ -98,6 +98,10 @@ TEST_F(RunnerRunTest, ValidGame_LogsTheStagesRunsTheFramesOnTheVirtualClockAndEx
     if (headless) arguments.push_back("-headless");
     testing_support::RunnerRun run = Run(arguments);
     EXPECT_EQ(run.exit_code, 0) << run.output;
+    // The dummy driver's window cannot take a GL context: the run goes on without drawing.
+    EXPECT_EQ(run.output.find("Graphics device: the window cannot take a GL context") != std::string::npos,
+              !headless)
+        << run.output;
     ExpectInOrder(run.output, {"Create Error Form", "Get Resolution", "Create Window", "Init Graphics",
                                "IO Init", "Process Messages", "Splash!", "Start Frame", "VM Init",
                                "Do The Work", "Process Chunk: ROOM", "Variable_Global_Init()",

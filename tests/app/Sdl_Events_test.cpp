@@ -178,5 +178,26 @@ TEST_F(SdlEventsTest, WindowEventsOfAnotherWindowAreDropped) {
   EXPECT_TRUE(host::GetWindowState().record.focus);
 }
 
+// The dummy video driver has no GL: the window is a plain one that no GL device can take. Size and
+// position requests reach the SDL window; a size below 1 x 1 becomes 1.
+TEST_F(SdlEventsTest, TheWindowTakesSizeAndPositionRequestsAndHasNoGlSurfaceWithoutGl) {
+  platform::PlatformWindow& window = *host::MainWindow();
+  EXPECT_TRUE(window.HasFeature(platform::WindowFeature::RealDisplay));
+  EXPECT_FALSE(window.HasFeature(platform::WindowFeature::GlSurface));
+  window.SetClientSize(0, -4);
+  EXPECT_EQ(window.ClientWidth(), 1);
+  EXPECT_EQ(window.ClientHeight(), 1);
+  window.SetClientSize(200, 100);
+  window.SetPosition(30, 40);
+  const platform::WindowRect frame = window.Frame();
+  EXPECT_EQ(frame.x, 30);
+  EXPECT_EQ(frame.y, 40);
+  EXPECT_EQ(frame.width, 200);
+  EXPECT_EQ(frame.height, 100);
+  const platform::DisplayInfo display = window.Display();
+  EXPECT_GT(display.width, 0);
+  EXPECT_GT(display.height, 0);
+}
+
 }  // namespace
 }  // namespace app
