@@ -1,5 +1,6 @@
 #include "runner/world/Room_Flow.h"
 
+#include "runner/input/Input_Main.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
@@ -277,6 +278,8 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
     return Status();
   }
   script::GetRunState().pending_room_change = script::kNoRoomChange;
+  // A (re)started game begins with nothing held.
+  if (p_first_room) input::ClearIOState();
   if (size_t(p_index) >= state.live.size()) state.live.resize(size_t(p_index) + 1);
   std::unique_ptr<CRoom>& slot = state.live[size_t(p_index)];
   const bool is_new = !slot;

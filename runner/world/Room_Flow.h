@@ -16,7 +16,8 @@
 //   each step     StepInstanceImages first; ApplyDeferredInstanceChanges after every phase;
 //                 FinishStep last; stop the step as soon as one answers RoomChangePending;
 //   after a frame a pending room index: SwitchRoom; game end: EndRoom(true);
-//   restart       EndRoom(true), FreeLiveRooms, then StartRoom(RoomOrderFirst(), true);
+//   restart       EndRoom(true), FreeLiveRooms, then StartRoom(RoomOrderFirst(), true), which
+//                 clears the input state as every start of the first room does;
 //   shut-down     RoomModuleFree (Room_Table.h), FreeGameStateVariables.
 // Script exceptions raised by the events of room start and end are not caught here.
 //

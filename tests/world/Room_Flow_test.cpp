@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/input/Input_Main.h"
 #include "runner/world/Room_Main.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
@@ -125,6 +126,24 @@ TEST_F(RoomFlowTest, TheImageAdvanceWrapsWithAnimationEndAndReportsAPendingChang
   script::GetRunState().pending_room_change = script::kNoRoomChange;  // asked for by its Create
   EXPECT_EQ(StepInstanceImages(), StepStatus::RoomChangePending);
   EXPECT_EQ(script::GetRunState().pending_room_change, 0);
+}
+
+// A restart starts the first room again: keys and buttons held before it are not carried in.
+TEST_F(RoomFlowTest, StartingTheFirstRoomClearsTheInputState) {
+  constexpr int32_t kKey = 65;
+  input::Input_KeyDown(kKey, 0, false);
+  input::Input_MouseDown(1, 5, 5);
+  input::InputUpdate();
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  EXPECT_TRUE(input::KeyHeld(kKey)) << "another room keeps what is held";
+  EXPECT_TRUE(input::MouseButtonHeld(0, 1));
+  EndRoom(true);
+  FreeLiveRooms();
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  EXPECT_FALSE(input::KeyHeld(kKey));
+  EXPECT_FALSE(input::KeyPressed(kKey));
+  EXPECT_FALSE(input::MouseButtonHeld(0, 1));
+  EXPECT_EQ(input::GetKeyboardLastKey(), 0);
 }
 
 TEST_F(RoomFlowTest, AStartedRoomThatDoesNotExistEndsTheGame) {
