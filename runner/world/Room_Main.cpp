@@ -265,8 +265,12 @@ CInstance* CRoom::CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, i
 }
 
 void CRoom::AddInstance(CInstance* p_instance) {
+  script::AddToObjectContainer(p_instance);
   active.Append(p_instance);
   RegisterInstanceId(p_instance);
+  // Marked before the box is computed, so that the first box already makes the entry.
+  if (CObjectDef* object = p_instance->object) InheritAncestorCollisions(*object);
+  p_instance->ComputeBoundingBox(true);
 }
 
 void CRoom::RemoveInstance(CInstance* p_instance, bool p_drop_from_container, bool p_check_membership) {

@@ -164,8 +164,10 @@ class CRoom {
   // the active list and entered in the id map, its box computed.
   CInstance* CreateInstance(float p_x, float p_y, int32_t p_object_index);
   CInstance* CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, int32_t p_object_index);
-  // Appends an instance built elsewhere to the active list and enters it in the id map; the
-  // caller keeps it alive.
+  // An instance built elsewhere joins the room as a created one does: kept alive by the object
+  // container, appended to the active list, entered in the id map and, by its computed box, in
+  // the spatial index. Its object inherits the collisions of an ancestor first
+  // (InheritAncestorCollisions).
   void AddInstance(CInstance* p_instance);
   // Takes p_instance out of the room: out of the id map, its object's lists, the spatial index
   // and its room list; with p_drop_from_container also out of the object container. With

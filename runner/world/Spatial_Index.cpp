@@ -153,6 +153,15 @@ void SpatialIndexInsertBox(RTree* p_tree, float p_min_x, float p_min_y, float p_
     p_instance->flags &= ~kInstanceInSpatialIndex;
 }
 
+void InheritAncestorCollisions(CObjectDef& p_object) {
+  if (ObjectWantsIndex(&p_object)) return;
+  for (const CObjectDef* ancestor = p_object.parent; ancestor; ancestor = ancestor->parent)
+    if (ObjectWantsIndex(ancestor)) {
+      p_object.flags |= kObjectKeptInSpatialIndex;
+      return;
+    }
+}
+
 void MarkObjectIndexed(CObjectDef* p_object) {
   if (ObjectWantsIndex(p_object)) return;
   p_object->flags |= kObjectKeptInSpatialIndex;

@@ -64,6 +64,9 @@ void SpatialIndexInsertBox(RTree* p_tree, float p_min_x, float p_min_y, float p_
                            CInstance* p_instance);
 // Marks an object asked for by a query (0x20), and its descendants, unless already marked.
 void MarkObjectIndexed(CObjectDef* p_object);
+// An object with neither 0x08 nor 0x20 whose ancestor has one of them gets 0x20 (only itself), so
+// that its instances are indexed as the ancestor's are.
+void InheritAncestorCollisions(CObjectDef& p_object);
 // Collision queries consult this before testing a candidate; it excludes none.
 [[nodiscard]] inline bool CollisionFilterHook(const CInstance* p_candidate) {
   return false;

@@ -276,6 +276,38 @@ TEST_F(IndexTest, QueriesAndTheSwitchBringInObjectsThatWereLeftOut) {
   EXPECT_TRUE(loose->flags & kInstanceInSpatialIndex);
 }
 
+// An instance built elsewhere and added to the room is kept alive by the object container, found
+// by id, entered in the spatial index, and its object inherits the collisions of an ancestor.
+TEST_F(IndexTest, AnAddedInstanceJoinsTheContainerTheIndexAndItsAncestorsCollisions) {
+  wad::ObjectDesc solid = Named("o_solid");
+  solid.solid = true;
+  solid.sprite = m_sprite;
+  wad::ObjectDesc child = Named("o_child", 1);
+  child.sprite = m_sprite;
+  ObjectTableFree();
+  ObjectTableCreate();
+  ASSERT_TRUE(LoadObjects({solid, Named("o_parent"), child, Named("o_plain")}));
+  FindObjectByIndex(1)->flags |= kObjectCollides;
+  struct Case {
+    int32_t object;
+    float x;
+    bool indexed;
+    bool object_marked;
+  };
+  int32_t id = 100001;
+  for (const Case& c : {Case{0, 10, true, false}, Case{2, 40, true, true}, Case{3, 70, false, false}}) {
+    SCOPED_TRACE(c.object);
+    auto* instance = new CInstance(c.x, 10, id, c.object, true);
+    m_room.AddInstance(instance);
+    EXPECT_TRUE(script::GlobalObjectContainer()->m_set->Contains(instance));
+    EXPECT_EQ(FindInstanceById(id++), instance);
+    EXPECT_EQ(m_room.active.last, instance);
+    EXPECT_EQ(bool(instance->flags & kInstanceInSpatialIndex), c.indexed);
+    EXPECT_EQ(Search(0, {c.x + 1, 11, c.x + 2, 12}), c.indexed ? std::set<CInstance*>{instance} : std::set<CInstance*>{});
+    EXPECT_EQ(bool(FindObjectByIndex(c.object)->flags & kObjectKeptInSpatialIndex), c.object_marked);
+  }
+}
+
 TEST_F(IndexTest, PartitionsKeepTheirInstancesApart) {
   CInstance* room_layer = Spawn(0, 10, 10);
   CInstance* kind_four = Spawn(0, 10, 10);
