@@ -31,9 +31,11 @@
 // - Changes to the file itself (bytecode patched in place, page indices rewritten) go through
 //   FilePatches, which checks each write and applies them together.
 //
-// A tag with no reader, in the main pass, is logged as "unknown Chunk %s:%d" and makes the load
-// report failure; the walk goes on. A registered reader takes precedence over the reader the
-// host keeps for the same tag.
+// The host's chunk table lists every tag the file may hold, with the readers the host keeps
+// itself. A listed kind whose reader is not built yet is logged ("Chunk %s not read yet") and
+// skipped; a tag with no reader that is not skipped, in the main pass, is logged as "unknown
+// Chunk %s:%d" and makes the load report failure; the walk goes on. A registered reader takes
+// precedence over the table's row for the same tag, so registering ends a skip.
 //
 // Threads: registration and loading happen on the main thread only.
 

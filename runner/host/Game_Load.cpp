@@ -100,15 +100,28 @@ std::optional<std::vector<ChunkPlace>> ListChunks(std::span<const uint8_t> p_fil
   return chunks;
 }
 
-// --- The host's own readers ----------------------------------------------------------------------------
+// --- The chunk table ----------------------------------------------------------------------------------
 
-struct HostChunkRow {
+// A listed kind whose reader has not been built: the chunk is logged and skipped, and the load
+// goes on as if it had been read.
+ChunkStatus SkipUnreadChunk(ChunkInput& p_chunk) {
+  vm::DebugConsole().Output("Chunk %s not read yet\n", p_chunk.Tag());
+  return ChunkStatus::Read;
+}
+
+// One row a tag of the game data file. A reader registered by a subsystem takes precedence over
+// the row, so the subsystem that comes to read a skipped kind ends its skip by registering.
+struct ChunkTableRow {
   uint32_t tag;
   ChunkReader first_pass;  // null: left for the main pass
-  ChunkReader main_pass;
+  ChunkReader main_pass;   // null: read by the subsystem that registers a reader for it
+  bool is_skipped_until_read = false;  // no reader built yet: SkipUnreadChunk
 };
 
-constexpr HostChunkRow kHostChunks[] = {
+constexpr ChunkReader kOwnedElsewhere = nullptr;
+constexpr bool kNotReadYet = true;
+
+constexpr ChunkTableRow kChunkTable[] = {
     {ChunkTagValue("GEN8"), ReadGeneralSettingsFirst, ReadGeneralSettingsMain},
     {ChunkTagValue("GEN7"), ReadGeneralSettingsFirst, ReadGeneralSettingsMain},
     {ChunkTagValue("GENL"), ReadGeneralSettingsFirst, ReadGeneralSettingsMain},
@@ -130,12 +143,36 @@ constexpr HostChunkRow kHostChunks[] = {
     {ChunkTagValue("OPTN"), nullptr, ReadOptionsChunk},
     {ChunkTagValue("FEAT"), nullptr, ReadFeatures},
     {ChunkTagValue("SCPT"), nullptr, ReadScripts},
+    {ChunkTagValue("OBJT"), nullptr, kOwnedElsewhere},
+    {ChunkTagValue("ROOM"), nullptr, kOwnedElsewhere},
+    {ChunkTagValue("BGND"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("SOND"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("LANG"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("PATH"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("EMBI"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("PSEM"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("TGIN"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("TMLN"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("SEQN"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("AUDO"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("AGRP"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("SHDR"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("UILR"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("FEDS"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("TAGS"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("PSYS"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("FONT"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("SPRT"), nullptr, kOwnedElsewhere, kNotReadYet},
+    {ChunkTagValue("ACRV"), nullptr, kOwnedElsewhere, kNotReadYet},
 };
 
 ChunkReader FindReader(uint32_t p_tag, ChunkPass p_pass) {
   if (ChunkReader registered = FindRegisteredChunkReader(p_tag, p_pass)) return registered;
-  for (const HostChunkRow& row : kHostChunks)
-    if (row.tag == p_tag) return p_pass == ChunkPass::First ? row.first_pass : row.main_pass;
+  for (const ChunkTableRow& row : kChunkTable) {
+    if (row.tag != p_tag) continue;
+    if (p_pass == ChunkPass::First) return row.first_pass;
+    return row.is_skipped_until_read ? SkipUnreadChunk : row.main_pass;
+  }
   return nullptr;
 }
 

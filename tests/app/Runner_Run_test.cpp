@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/app/Runner_Process.h"
 #include "tools/sample/Sample_Game.h"
 #include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Placeholder.h"
 
 namespace app {
 namespace {
@@ -115,6 +117,23 @@ TEST_F(RunnerRunTest, ValidGame_LogsTheStagesRunsTheFramesOnTheVirtualClockAndEx
 
 // SDL's offscreen driver has GL (Mesa's software rasteriser): the SDL window gets the renderer's
 // device, which starts on the driver's renderer and presents every frame.
+// wadtool writes one placeholder chunk of every kind the loader lists; the runner reads or skips
+// each of them and runs the game.
+TEST_F(RunnerRunTest, EveryListedChunkKind_LoadsAndRunsTenFramesHeadless) {
+  const std::string path = m_folder + "/data.win";
+  testing_support::RunnerRun written =
+      testing_support::RunProgram(WADTOOL_PATH, {"placeholders", path}, m_folder + "/wadtool.txt");
+  ASSERT_EQ(written.exit_code, 0) << written.output;
+  testing_support::RunnerRun run = Run(
+      {"-game", path, "-headless", "-frames", "10", "-virtualclock", "-debugoutput", m_folder + "/debug.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  for (std::string_view kind : wad::ListedChunkKinds())
+    EXPECT_NE(run.output.find("Process Chunk: " + std::string(kind)), std::string::npos) << kind;
+  EXPECT_EQ(run.output.find("unknown Chunk"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("refused"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Frame limit reached after 10 frames"), std::string::npos) << run.output;
+}
+
 TEST_F(RunnerRunTest, GlWindow_PresentsEveryFrameThroughTheGraphicsDevice) {
   std::string path = SampleGame();
   const std::vector<std::string> offscreen{"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"};

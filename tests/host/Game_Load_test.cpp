@@ -20,6 +20,7 @@
 #include "tests/host/Log_Capture.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_Placeholder.h"
 
 namespace host {
 namespace {
@@ -487,6 +488,44 @@ TEST_F(LoadTest, RegisteredReadersGetTheirChunksAndUnknownTagsFailTheLoad) {
   EXPECT_EQ(g_seen.tag, "");
   EXPECT_EQ(std::vector<int32_t>(GlobalScriptCodeIndices().begin(), GlobalScriptCodeIndices().end()),
             std::vector<int32_t>{4});
+}
+
+ChunkStatus ReadTestCurves(ChunkInput& p_chunk) {
+  g_seen.tag = p_chunk.Tag();
+  return ChunkStatus::Read;
+}
+
+// A listed kind whose reader is not built yet ("ACRV" here) is skipped and the load succeeds; a
+// reader registered for it ends the skip; a tag the table does not list still fails the load.
+TEST_F(LoadTest, ListedKindsWithoutAReaderAreSkippedAndUnlistedTagsFailTheLoad) {
+  g_seen = SeenObjects{};
+  wad::WadWriter writer;
+  wad::AddGeneralSettings(writer, wad::Gen8Desc{});
+  ASSERT_TRUE(wad::AddPlaceholderChunk(writer, "ACRV"));
+  wad::AddGlobalScripts(writer, {{4}});
+  LogCapture log;
+  ASSERT_TRUE(LoadGame(Write(writer))) << log.Captured();
+  EXPECT_EQ(log.CountOf("Chunk ACRV not read yet\n"), 1u) << log.Captured();
+  EXPECT_EQ(log.CountOf("unknown Chunk"), 0u);
+  EXPECT_EQ(std::vector<int32_t>(GlobalScriptCodeIndices().begin(), GlobalScriptCodeIndices().end()),
+            std::vector<int32_t>{4})
+      << "the chunks after it are read";
+
+  RegisterChunkReader("ACRV", ReadTestCurves);
+  EXPECT_TRUE(ProcessGameChunks(GameData()));
+  EXPECT_EQ(g_seen.tag, "ACRV");
+  EXPECT_EQ(log.CountOf("Chunk ACRV not read yet\n"), 1u) << "not skipped once a reader is registered";
+
+  wad::WadWriter unlisted;
+  wad::AddGeneralSettings(unlisted, wad::Gen8Desc{});
+  EXPECT_FALSE(wad::AddPlaceholderChunk(unlisted, "ZZZZ"));
+  wad::Blob payload;
+  payload.U32(0);
+  unlisted.AddChunk("ZZZZ", std::move(payload));
+  EXPECT_FALSE(LoadGame(Write(unlisted, "unlisted.win")));
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "unknown Chunk ZZZZ:%d\n", int32_t(ChunkTagValue("ZZZZ")));
+  EXPECT_EQ(log.CountOf(expected), 1u) << log.Captured();
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_List.h"
+#include "tools/wad/Wad_Placeholder.h"
 #include "tools/wad/Wad_Writer.h"
 
 extern char** environ;
@@ -206,6 +208,41 @@ TEST_F(Wadtool, AMissingFileExitsOneAndWrongUsageExitsTwo) {
     EXPECT_EQ(usage.exit_code, 2);
     EXPECT_NE(usage.err.find("usage: wadtool list FILE"), std::string::npos) << usage.err;
   }
+}
+
+// Placeholders of the kinds asked for, in that order, or of every listed kind; a tag that is not
+// listed is wrong usage and writes nothing.
+TEST_F(Wadtool, PlaceholdersWriteOneChunkOfEachKindAskedFor) {
+  const std::string path = (m_dir / "placeholders.win").string();
+  const struct {
+    std::vector<std::string> tags;
+    std::vector<std::string> listed;  // what `list` shows, in order
+  } cases[] = {
+      {{"SPRT", "OBJT", "ACRV"}, {"SPRT", "OBJT", "ACRV"}},
+      {{"ROOM"}, {"ROOM", "STRG"}},  // the room's name pools a text
+      {{}, std::vector<std::string>(ListedChunkKinds().begin(), ListedChunkKinds().end())},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"placeholders", path};
+    args.insert(args.end(), c.tags.begin(), c.tags.end());
+    RunResult run = RunWadtool(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+    ASSERT_TRUE(bytes);
+    ChunkListing listing = ListChunks(*bytes);
+    ASSERT_TRUE(listing.Ok()) << listing.error;
+    std::vector<std::string> tags;
+    for (const ChunkPlace& chunk : listing.chunks) {
+      tags.push_back(chunk.tag);
+      EXPECT_GT(chunk.size, 0u) << chunk.tag << ": a chunk of size 0 would not reach its reader";
+    }
+    EXPECT_EQ(tags, c.listed);
+  }
+  std::filesystem::remove(path);
+  RunResult unlisted = RunWadtool({"placeholders", path, "SPRT", "ZZZZ"});
+  EXPECT_EQ(unlisted.exit_code, 2);
+  EXPECT_NE(unlisted.err.find("ZZZZ is not a chunk kind the runner lists"), std::string::npos) << unlisted.err;
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -2,16 +2,25 @@
 //
 //   wadtool list FILE   prints each chunk of the game data file FILE as "TAG OFFSET SIZE"
 //                       (offset of the chunk header, payload size), one line each.
+//   wadtool placeholders FILE [TAG...]
+//                       writes FILE holding one placeholder chunk of each TAG, in the order
+//                       given, or of every kind the runner's loader lists (Wad_Placeholder.h).
 //
-// Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container (the
-// reason on stderr, nothing on stdout); 2 wrong usage.
+// Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container, or cannot
+// be written (the reason on stderr, nothing on stdout); 2 wrong usage, or a TAG that is not a
+// listed kind.
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_List.h"
+#include "tools/wad/Wad_Placeholder.h"
+#include "tools/wad/Wad_Writer.h"
 
 namespace {
 
@@ -19,7 +28,7 @@ constexpr int kExitInvalid = 1;
 constexpr int kExitUsage = 2;
 
 int Usage() {
-  std::fputs("usage: wadtool list FILE\n", stderr);
+  std::fputs("usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n", stderr);
   return kExitUsage;
 }
 
@@ -40,9 +49,29 @@ int ListCommand(const char* p_path) {
   return std::fflush(stdout) == 0 ? 0 : kExitInvalid;
 }
 
+int PlaceholdersCommand(const char* p_path, std::span<char*> p_tags) {
+  std::vector<std::string_view> tags(p_tags.begin(), p_tags.end());
+  if (tags.empty()) tags.assign(wad::ListedChunkKinds().begin(), wad::ListedChunkKinds().end());
+  wad::WadWriter writer;
+  for (std::string_view tag : tags) {
+    if (!wad::AddPlaceholderChunk(writer, tag)) {
+      std::fprintf(stderr, "wadtool: %.*s is not a chunk kind the runner lists\n", int(tag.size()), tag.data());
+      return kExitUsage;
+    }
+  }
+  wad::WadFile file = writer.Finish();
+  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
+    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
+    return kExitInvalid;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int p_argc, char** p_argv) {
   if (p_argc == 3 && std::strcmp(p_argv[1], "list") == 0) return ListCommand(p_argv[2]);
+  if (p_argc >= 3 && std::strcmp(p_argv[1], "placeholders") == 0)
+    return PlaceholdersCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   return Usage();
 }

@@ -1,0 +1,113 @@
+#include "tools/wad/Wad_Placeholder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Header.h"
+
+namespace wad {
+
+namespace {
+
+void AddEmptyList(WadWriter& p_writer, std::string_view p_tag) {
+  Blob payload;
+  payload.U32(0);
+  p_writer.AddChunk(p_tag, std::move(payload));
+}
+
+void AddFirstRoomSettings(WadWriter& p_writer, std::string_view) {
+  Gen8Desc general;
+  general.room_order = {0};
+  AddGeneralSettings(p_writer, general);
+}
+void AddOneRoom(WadWriter& p_writer, std::string_view) {
+  RoomDesc room;
+  room.name = "rm_placeholder";
+  room.speed = 60;
+  AddRooms(p_writer, {room});
+}
+void AddDefaultOptions(WadWriter& p_writer, std::string_view) { AddOptions(p_writer, OptionsDesc{}); }
+void AddStrings(WadWriter& p_writer, std::string_view) { p_writer.AddStringTable(); }
+void AddNoVariables(WadWriter& p_writer, std::string_view) { AddVariableRefs(p_writer, VariableRefsDesc{}); }
+void AddNoFunctions(WadWriter& p_writer, std::string_view) { AddFunctionRefs(p_writer, {}); }
+void AddNoCode(WadWriter& p_writer, std::string_view) { AddCode(p_writer, {}); }
+
+struct PlaceholderRow {
+  std::string_view tag;
+  void (*add)(WadWriter& p_writer, std::string_view p_tag);
+};
+
+// One row a listed kind, in the loader's order.
+constexpr std::array kRows = {
+    PlaceholderRow{"GEN8", AddFirstRoomSettings},
+    PlaceholderRow{"GLOB", AddEmptyList},
+    PlaceholderRow{"FUNC", AddNoFunctions},
+    PlaceholderRow{"BGND", AddEmptyList},
+    PlaceholderRow{"SOND", AddEmptyList},
+    PlaceholderRow{"CODE", AddNoCode},
+    PlaceholderRow{"NINE", AddEmptyList},
+    PlaceholderRow{"TPAG", AddEmptyList},
+    PlaceholderRow{"LANG", AddEmptyList},
+    PlaceholderRow{"STRG", AddStrings},
+    PlaceholderRow{"VARI", AddNoVariables},
+    PlaceholderRow{"DAFL", AddEmptyList},
+    PlaceholderRow{"EXTN", AddEmptyList},
+    PlaceholderRow{"HELP", AddEmptyList},
+    PlaceholderRow{"RASP", AddEmptyList},
+    PlaceholderRow{"PSPS", AddEmptyList},
+    PlaceholderRow{"STAT", AddEmptyList},
+    PlaceholderRow{"PATH", AddEmptyList},
+    PlaceholderRow{"EMBI", AddEmptyList},
+    PlaceholderRow{"PSEM", AddEmptyList},
+    PlaceholderRow{"ROOM", AddOneRoom},
+    PlaceholderRow{"TSEN", AddEmptyList},
+    PlaceholderRow{"TGIN", AddEmptyList},
+    PlaceholderRow{"TMLN", AddEmptyList},
+    PlaceholderRow{"SEQN", AddEmptyList},
+    PlaceholderRow{"OPTN", AddDefaultOptions},
+    PlaceholderRow{"AUDO", AddEmptyList},
+    PlaceholderRow{"AGRP", AddEmptyList},
+    PlaceholderRow{"SHDR", AddEmptyList},
+    PlaceholderRow{"UILR", AddEmptyList},
+    PlaceholderRow{"TXTR", AddEmptyList},
+    PlaceholderRow{"FEDS", AddEmptyList},
+    PlaceholderRow{"TAGS", AddEmptyList},
+    PlaceholderRow{"PSYS", AddEmptyList},
+    PlaceholderRow{"FEAT", AddEmptyList},
+    PlaceholderRow{"OBJT", AddEmptyList},
+    PlaceholderRow{"FONT", AddEmptyList},
+    PlaceholderRow{"SCPT", AddEmptyList},
+    PlaceholderRow{"SPRT", AddEmptyList},
+    PlaceholderRow{"ACRV", AddEmptyList},
+};
+
+constexpr std::array<std::string_view, kRows.size()> kTags = [] {
+  std::array<std::string_view, kRows.size()> tags{};
+  for (size_t i = 0; i < kRows.size(); ++i) tags[i] = kRows[i].tag;
+  return tags;
+}();
+
+const PlaceholderRow* FindRow(std::string_view p_tag) {
+  const auto* row = std::find_if(kRows.begin(), kRows.end(), [&](const PlaceholderRow& p_row) { return p_row.tag == p_tag; });
+  return row == kRows.end() ? nullptr : row;
+}
+
+}  // namespace
+
+std::span<const std::string_view> ListedChunkKinds() {
+  return kTags;
+}
+
+bool IsListedChunkKind(std::string_view p_tag) {
+  return FindRow(p_tag) != nullptr;
+}
+
+bool AddPlaceholderChunk(WadWriter& p_writer, std::string_view p_tag) {
+  const PlaceholderRow* row = FindRow(p_tag);
+  if (!row) return false;
+  row->add(p_writer, p_tag);
+  return true;
+}
+
+}  // namespace wad
