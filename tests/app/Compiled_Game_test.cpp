@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -20,16 +21,8 @@ using testing_support::RunnerRun;
 
 class CompiledGameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "compiled_game_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-  std::string m_folder;
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
 };
 
 // The file the facade test runner expects: its four code names in code-index order, the two

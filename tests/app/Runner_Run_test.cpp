@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
 #include "tools/sample/Sample_Game.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Placeholder.h"
@@ -21,15 +22,6 @@ using testing_support::RunRunner;
 
 class RunnerRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "runner_run_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
 
   std::string WriteGame(std::vector<uint8_t> p_bytes) {
     std::string path = m_folder + "/data.win";
@@ -46,7 +38,8 @@ class RunnerRunTest : public ::testing::Test {
     return RunRunner(p_arguments, m_folder + "/output.txt", p_environment);
   }
 
-  std::string m_folder;
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
 };
 
 // Each text appears in the output after the one before it.

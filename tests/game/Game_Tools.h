@@ -9,11 +9,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/Temp_Folder.h"
 
 extern char** environ;
 
@@ -78,33 +77,6 @@ inline std::string OneSpaced(const std::string& p_text) {
   return spaced;
 }
 
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "game_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  [[nodiscard]] std::string Path(const std::string& p_name) const { return (m_path / p_name).string(); }
-  std::string Write(const std::string& p_name, const std::string& p_text) const {
-    std::ofstream(Path(p_name), std::ios::binary) << p_text;
-    return Path(p_name);
-  }
-  [[nodiscard]] std::string Read(const std::string& p_name) const {
-    std::ifstream in(Path(p_name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::filesystem::path m_path;
-};
+using ::testing_support::TempFolder;
 
 }  // namespace game::testing_support

@@ -26,6 +26,7 @@
 #include "runner/script/Script_Main.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Variable_Names.h"
+#include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Writer.h"
 
@@ -42,9 +43,6 @@ class GameLoadTest : public ::testing::Test {
     script::GetGCSettings().multithreaded = false;
     script::InitScriptObjectRuntime();
     ResetLoader();
-    std::string pattern = (std::filesystem::temp_directory_path() / "game_load_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
   }
 
   void TearDown() override {
@@ -61,8 +59,6 @@ class GameLoadTest : public ::testing::Test {
     script::GCClearGenerations();
     ResetLoader();
     script::ResetScriptObjectRuntime();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
     EXPECT_EQ(script::GCObjectTableUsed(), 0) << "collected objects left after the final collection";
   }
 
@@ -106,7 +102,8 @@ class GameLoadTest : public ::testing::Test {
     return LoadGameData();
   }
 
-  std::string m_folder;
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
 };
 
 // The file offset of a chunk's payload in a finished file (0 when the tag is absent).

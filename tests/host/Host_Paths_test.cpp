@@ -15,6 +15,7 @@
 #include "runner/script/Memory_Manager.h"
 #include "runner/vm/Console.h"
 #include "tests/host/Log_Capture.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace host {
 namespace {
@@ -30,9 +31,6 @@ class HostPathsTest : public ::testing::Test {
       const char* value = std::getenv(name);
       m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    std::string pattern = (fs::temp_directory_path() / "host_paths_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
     setenv("HOME", (m_root + "/home").c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");
@@ -48,13 +46,12 @@ class HostPathsTest : public ::testing::Test {
         unsetenv(name);
       }
     }
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
   }
 
   static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"};
   std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
-  std::string m_root;
+  ::testing_support::TempFolder m_temp;
+  std::string m_root = m_temp.Root();
 };
 
 unsigned ModeOf(const std::string& p_path) {

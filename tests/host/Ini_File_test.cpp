@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/Temp_Folder.h"
+
 namespace data {
 namespace {
 
@@ -66,8 +68,8 @@ TEST(IniFile, ParsesSectionsKeysAndValuesForgivingly) {
 }
 
 TEST(IniFile, LoadsOnlyARegularFileThatExists) {
-  std::string folder = (std::filesystem::temp_directory_path() / "ini_XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  ::testing_support::TempFolder temp;
+  const std::string folder = temp.Root();
   std::string path = folder + "/options.ini";
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
@@ -78,7 +80,6 @@ TEST(IniFile, LoadsOnlyARegularFileThatExists) {
   EXPECT_STREQ(ini->ReadValue("DEFAULT", "Debug"), "1");
   EXPECT_FALSE(IniFile::Load(folder + "/missing.ini").has_value());
   EXPECT_FALSE(IniFile::Load(folder).has_value()) << "a folder is not read";
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

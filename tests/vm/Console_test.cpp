@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "tests/support/Temp_Folder.h"
 
 namespace vm {
 namespace {
@@ -16,24 +15,13 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/console_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
     m_saved = GetConsoleSettings();
   }
   void TearDown() override {
     GetConsoleSettings() = m_saved;
-    std::remove((m_folder + "/release.txt").c_str());
-    std::remove((m_folder + "/debug.txt").c_str());
-    rmdir(m_folder.c_str());
   }
-  static std::string Read(const std::string& p_path) {
-    std::ifstream file(p_path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  std::string m_folder;
+  ::testing_support::TempFolder m_temp;
+  std::string m_folder = m_temp.Root();
   ConsoleSettings m_saved;
 };
 
@@ -43,7 +31,7 @@ TEST_F(ConsoleTest, TextIsCutTo4095CharactersEverywhere) {
   testing::internal::CaptureStdout();
   ReleaseConsole().Output("%s", long_text.c_str());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(4095, 'a'));
-  EXPECT_EQ(Read(m_folder + "/release.txt"), std::string(4095, 'a'));
+  EXPECT_EQ(m_temp.Read("release.txt"), std::string(4095, 'a'));
 }
 
 TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
@@ -51,7 +39,7 @@ TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
   testing::internal::CaptureStdout();
   DebugConsole().Output("a\r\nb\n\rc\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\nc\n");
-  EXPECT_EQ(Read(m_folder + "/debug.txt"), "a\r\nb\n\rc\n");
+  EXPECT_EQ(m_temp.Read("debug.txt"), "a\r\nb\n\rc\n");
 }
 
 TEST_F(ConsoleTest, WithoutOutputOptionsNoFileIsTouchedAndTheStartUpConsoleIsSilent) {
@@ -65,7 +53,7 @@ TEST_F(ConsoleTest, WithoutOutputOptionsNoFileIsTouchedAndTheStartUpConsoleIsSil
   testing::internal::CaptureStdout();
   StartupConsole().Output("now heard\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "now heard\n");
-  EXPECT_EQ(Read(m_folder + "/debug.txt"), "now heard\n");
+  EXPECT_EQ(m_temp.Read("debug.txt"), "now heard\n");
 }
 
 // Several threads logging at once: every line arrives whole, and each thread's lines in order.
@@ -81,7 +69,7 @@ TEST_F(ConsoleTest, LinesFromSeveralThreadsNeverInterleave) {
     });
   for (std::thread& thread : threads) thread.join();
   std::string standard_output = testing::internal::GetCapturedStdout();
-  for (const std::string& text : {standard_output, Read(m_folder + "/release.txt")}) {
+  for (const std::string& text : {standard_output, m_temp.Read("release.txt")}) {
     std::istringstream lines(text);
     std::string line;
     std::vector<int> next(kThreads, 0);

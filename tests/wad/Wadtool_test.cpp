@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_List.h"
@@ -90,22 +91,14 @@ RunResult RunWadtool(const std::vector<std::string>& p_args) {
 
 class Wadtool : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wadtool_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
   std::string Write(const std::string& p_name, const std::vector<uint8_t>& p_bytes) {
     std::filesystem::path path = m_dir / p_name;
     EXPECT_TRUE(WriteFileBytes(path, p_bytes));
     return path.string();
   }
 
-  std::filesystem::path m_dir;
+  ::testing_support::TempFolder m_temp;
+  std::filesystem::path m_dir = m_temp.Root();
 };
 
 Blob Filled(size_t p_size) {
