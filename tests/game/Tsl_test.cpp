@@ -8,6 +8,7 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/world/Event_Dispatch.h"
+#include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 
 namespace {
@@ -66,9 +67,7 @@ class TslTest : public world::testing_support::WorldTest {
     ASSERT_TRUE(tsl::ResolveNames().empty());
     m_sites[0] = script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_tester_Step_0", nullptr, tsl_Object_o_tester_Step_0, nullptr};
-    m_link.code_count = 2;
-    m_link.call_sites = m_sites;
-    script::SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     wad::ObjectDesc tester = Named("o_tester");
     tester.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
     ASSERT_TRUE(LoadObjects({tester}));
@@ -76,11 +75,10 @@ class TslTest : public world::testing_support::WorldTest {
   }
   void TearDown() override {
     WorldTest::TearDown();
-    script::SetLinkRecord(nullptr);
     script::ClearBuiltinFunctions();
   }
   script::CallSite m_sites[2];
-  script::CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
 };
 
 TEST_F(TslTest, EventsWrittenWithTheFacadeReadAndWriteVariablesAndCall) {

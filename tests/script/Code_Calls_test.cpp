@@ -14,6 +14,7 @@
 #include "runner/script/String_Record.h"
 #include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Link_Record.h"
 
 namespace script {
 namespace {
@@ -103,9 +104,7 @@ class CallsTest : public testing_support::RuntimeTest {
     m_sites[0] = CallSite{"tsl_Script_record", RecordingScript, nullptr, nullptr};
     m_sites[1] = CallSite{"tsl_Script_other", OtherScript, nullptr, nullptr};
     m_sites[2] = CallSite{"tsl_Object_o_thing_Create_0", nullptr, EventFunction, nullptr};
-    m_link.code_count = 3;
-    m_link.call_sites = m_sites;
-    SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     m_image = std::make_unique<ScriptImage>(std::vector<std::pair<std::string, int32_t>>{
         {"tsl_Script_record", 0}, {"", 0}, {"tsl_Script_other", int32_t(1 | 0x80000000u)}});
     ASSERT_TRUE(m_image->Load());
@@ -115,13 +114,12 @@ class CallsTest : public testing_support::RuntimeTest {
     Script_Free();
     ForgetScriptStaticStructs();
     ForgetMethodPrototype();
-    SetLinkRecord(nullptr);
     ClearBuiltinFunctions();
     PendingConstructions() = 0;
     RuntimeTest::TearDown();
   }
   CallSite m_sites[3];
-  CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
   std::unique_ptr<ScriptImage> m_image;
 };
 

@@ -21,6 +21,7 @@
 #include "runner/script/Variable_Names.h"
 #include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Link_Record.h"
 
 namespace script::testing_support {
 
@@ -129,9 +130,7 @@ class ScriptedObjectTest : public ObjectRuntimeTest {
       m_sites.push_back(CallSite{script.name, script.function, nullptr, nullptr});
       entries.emplace_back(script.name, script.code_index);
     }
-    m_link.code_count = int32_t(m_sites.size());
-    m_link.call_sites = m_sites.data();
-    SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     // The chunk: a count, one offset per script, then {name offset, code index} and the names.
     m_chunk.assign(4 + 12 * entries.size(), 0);
     auto put = [&](size_t p_at, uint32_t p_value) { std::memcpy(&m_chunk[p_at], &p_value, 4); };
@@ -151,14 +150,13 @@ class ScriptedObjectTest : public ObjectRuntimeTest {
   void TearDown() override {
     Script_Free();
     ForgetScriptStaticStructs();
-    SetLinkRecord(nullptr);
     PendingConstructions() = 0;
     ObjectRuntimeTest::TearDown();
   }
 
  private:
   std::vector<CallSite> m_sites;
-  CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
   std::vector<uint8_t> m_chunk;
 };
 

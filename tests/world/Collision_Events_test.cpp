@@ -10,6 +10,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Spatial_Index.h"
+#include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace world {
@@ -30,9 +31,7 @@ class CollisionEventTest : public testing_support::CollisionTest {
     CollisionTest::SetUp();
     g_events.clear();
     m_sites[0] = script::CallSite{"tsl_Object_o_any_Collision", nullptr, RecordCollision, nullptr};
-    m_link.code_count = 1;
-    m_link.call_sites = m_sites;
-    script::SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     wad::ObjectDesc a = Named("o_a");
     a.events = {{EventKind::Collision, 1, 0}, {EventKind::Collision, 3, 0}};
     wad::ObjectDesc b = Named("o_b");
@@ -47,7 +46,6 @@ class CollisionEventTest : public testing_support::CollisionTest {
   }
   void TearDown() override {
     CollisionTest::TearDown();
-    script::SetLinkRecord(nullptr);
   }
 
   CInstance* Place(int32_t p_object, float p_x, float p_y) {
@@ -63,7 +61,7 @@ class CollisionEventTest : public testing_support::CollisionTest {
   }
 
   script::CallSite m_sites[1];
-  script::CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
   int32_t m_sprite = -1;
 };
 

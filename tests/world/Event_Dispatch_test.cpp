@@ -10,6 +10,7 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -46,9 +47,7 @@ class DispatchTest : public testing_support::WorldTest {
     m_sites[1] = script::CallSite{"tsl_Object_o_child_Step_0", nullptr, ChildStep, nullptr};
     m_sites[2] = script::CallSite{"tsl_Object_o_parent_Other_10", nullptr, UserEvent, nullptr};
     m_sites[3] = script::CallSite{"tsl_Object_o_parent_Other_11", nullptr, Recurse, nullptr};
-    m_link.code_count = 4;
-    m_link.call_sites = m_sites;
-    script::SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     wad::ObjectDesc parent = Named("o_parent");
     parent.events = {{EventKind::Step, 0, 0}, {EventKind::Other, 10, 2}, {EventKind::Other, 11, 3}};
     wad::ObjectDesc child = Named("o_child", 0);
@@ -59,10 +58,9 @@ class DispatchTest : public testing_support::WorldTest {
     script::GetRunState().pending_room_change = script::kNoRoomChange;
     CurrentRoomPersistent() = false;
     WorldTest::TearDown();
-    script::SetLinkRecord(nullptr);
   }
   script::CallSite m_sites[4];
-  script::CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
 };
 
 TEST_F(DispatchTest, AnInheritedHandlerRunsAsItsDefiningObject) {

@@ -22,6 +22,7 @@
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
+#include "tests/support/Link_Record.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace world::testing_support {
@@ -79,9 +80,7 @@ class RoomTest : public CollisionTest {
     m_sites[kSiteGoto] = {"tsl_goto", nullptr, GotoRoom, nullptr};
     m_sites[kSiteKill] = {"tsl_kill", nullptr, DestroyVictim, nullptr};
     m_sites[kSiteGameEnd] = {"tsl_GlobalScript_end", CountGameEnd, nullptr, nullptr};
-    m_link.code_count = kSiteCount;
-    m_link.call_sites = m_sites;
-    script::SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     script::GetRunState().pending_room_change = script::kNoRoomChange;
     InitGameStateVariables();
     m_box_sprite = AddSprite({});
@@ -104,7 +103,6 @@ class RoomTest : public CollisionTest {
     DeletedInstanceCount() = 0;
     CollisionTest::TearDown();
     script::CodeTableFree();
-    script::SetLinkRecord(nullptr);
   }
 
   std::vector<std::optional<wad::ObjectDesc>> Objects() const {
@@ -200,7 +198,7 @@ class RoomTest : public CollisionTest {
   }
 
   script::CallSite m_sites[kSiteCount];
-  script::CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
   wad::WadFile m_rooms_file;
   std::string m_error;
   int32_t m_box_sprite = -1;

@@ -8,6 +8,7 @@
 #include "runner/script/Code_Link.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Object_Lists.h"
+#include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -54,9 +55,7 @@ class StepTest : public testing_support::WorldTest {
     m_sites[5] = {"async", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("async" + Tag(p_self));
                   }, nullptr};
-    m_link.code_count = 6;
-    m_link.call_sites = m_sites;
-    script::SetLinkRecord(&m_link);
+    m_link.Install(m_sites);
     wad::ObjectDesc walker = Named("o_walker");
     walker.events = {{EventKind::Step, 0, 0}, {EventKind::Step, 2, 1}, {EventKind::Alarm, 0, 2},
                      {EventKind::Other, 0, 3},  {EventKind::Other, 1, 4}, {EventKind::Other, 62, 5},
@@ -67,10 +66,9 @@ class StepTest : public testing_support::WorldTest {
   void TearDown() override {
     ObjectListsFree();
     WorldTest::TearDown();
-    script::SetLinkRecord(nullptr);
   }
   script::CallSite m_sites[6];
-  script::CompiledCodeLinkRecord m_link{};
+  ::testing_support::TestLinkRecord m_link;
 };
 
 TEST_F(StepTest, AnInstanceMadeDuringStepWaitsForTheNextPhase) {
