@@ -138,6 +138,13 @@ bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RVa
   return true;
 }
 
+CompiledEventFunction DirectEventFunction(const CCode* p_code) {
+  if (!p_code || Table().execution_off || p_code->m_kind == 3 || p_code->m_outside_table || p_code->m_is_script)
+    return nullptr;
+  const CallSite* site = p_code->m_compiled;
+  return site ? site->event_function : nullptr;
+}
+
 bool ExecuteCodeReportingError(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result,
                                int p_argc) {
   if (ExecuteCode(p_self, p_other, p_code, r_result, p_argc)) return true;

@@ -58,6 +58,10 @@ bool ExecuteCodeReportingError(VVObjectBase* p_self, VVObjectBase* p_other, CCod
 bool ExecuteCodeOrErrorText(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result,
                             int p_argc);
 
+// The compiled event function a run of p_code comes down to (ExecuteCode then only clears the
+// pending error and calls it), or null when the run takes another road.
+CompiledEventFunction DirectEventFunction(const CCode* p_code);
+
 // The -oldexec switch: when set no code runs and every run reports success.
 void SetCodeExecutionOff(bool p_off);
 

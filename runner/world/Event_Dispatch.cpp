@@ -1,5 +1,6 @@
 #include "runner/world/Event_Dispatch.h"
 
+#include "runner/script/Code_Main.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/world/Event_Class.h"
@@ -25,27 +26,36 @@ bool g_room_persistent = false;
 // Saves the event context and the nesting depth and puts them back on every exit.
 class EventScope {
  public:
-  EventScope(EventKind p_type, int32_t p_subtype, int32_t p_object)
-      : m_type(EventType()), m_number(EventNumber()), m_object(EventObject()) {
+  EventScope(script::ErrorContext& p_context, EventKind p_type, int32_t p_subtype, int32_t p_object)
+      : m_context(p_context),
+        m_type(p_context.event_type),
+        m_number(p_context.event_subtype),
+        m_object(p_context.object_index) {
     ++g_nesting;
-    EventNumber() = p_subtype;
-    EventObject() = p_object;
-    EventType() = EventTypeNumber(p_type);
+    p_context.event_subtype = p_subtype;
+    p_context.object_index = p_object;
+    p_context.event_type = EventTypeNumber(p_type);
   }
   ~EventScope() {
-    EventType() = m_type;
-    EventNumber() = m_number;
-    EventObject() = m_object;
+    m_context.event_type = m_type;
+    m_context.event_subtype = m_number;
+    m_context.object_index = m_object;
     --g_nesting;
   }
   EventScope(const EventScope&) = delete;
   EventScope& operator=(const EventScope&) = delete;
 
  private:
+  script::ErrorContext& m_context;
   int32_t m_type;
   int32_t m_number;
   int32_t m_object;
 };
+
+void ReportNestingFailure() {
+  script::ReportRuntimeError(
+      "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+}
 
 // Steps 5 to 9: find the handler, bound the nesting, run it in its context.
 void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
@@ -55,11 +65,10 @@ void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int
   CEvent* event = object->FindEvent(p_type, p_subtype);
   if (!event) return;
   if (g_nesting + 1 > kMaxEventNesting) {
-    script::ReportRuntimeError(
-        "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+    ReportNestingFailure();
     return;
   }
-  EventScope scope(p_type, p_subtype, event->Owner());
+  EventScope scope(script::GetErrorContext(), p_type, p_subtype, event->Owner());
   event->Execute(p_self, p_other);
 }
 
@@ -112,6 +121,44 @@ void PerformEventAllInstances(EventKind p_type, int32_t p_subtype) {
 void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object,
                         EventKind p_type, int32_t p_subtype) {
   RunHandler(p_self, p_other, p_object, p_type, p_subtype);
+}
+
+EventRun::EventRun(EventKind p_type, int32_t p_subtype)
+    : m_type(p_type),
+      m_subtype(p_subtype),
+      m_general(p_type == EventKind::CleanUp),
+      m_context(script::GetErrorContext()),
+      m_errors(script::GetErrorState()),
+      m_run(script::GetRunState()) {}
+
+void EventRun::Resolve(int32_t p_object) {
+  m_resolved = true;
+  m_object = p_object;
+  m_event = nullptr;
+  m_function = nullptr;
+  CObjectDef* object = FindObjectByIndex(p_object);
+  if (object) m_event = object->FindEvent(m_type, m_subtype);
+  if (m_event) m_function = script::DirectEventFunction(m_event->Code());
+}
+
+bool EventRun::Perform(CInstance* p_instance) {
+  if (!p_instance) return false;
+  if (m_general || m_run.pending_room_change != script::kNoRoomChange)
+    return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
+  if (!CurrentRoom()) return false;
+  if (!m_resolved || p_instance->object_index != m_object) Resolve(p_instance->object_index);
+  if (!m_event) return true;
+  if (!m_function || g_nesting + 1 > kMaxEventNesting)
+    return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
+  try {
+    EventScope scope(m_context, m_type, m_subtype, m_event->Owner());
+    m_errors.pending = false;  // as every code run starts
+    m_function(p_instance, p_instance);
+  } catch (...) {
+    script::HandleUncaughtException();
+    return false;
+  }
+  return true;
 }
 
 bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {

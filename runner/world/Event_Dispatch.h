@@ -11,14 +11,19 @@
 
 #include <cstdint>
 
+#include "runner/script/Code_Link.h"
 #include "runner/world/Event_Types.h"
 
 namespace script {
 class VVObjectBase;
-}
+struct ErrorContext;
+struct ErrorState;
+struct RunState;
+}  // namespace script
 
 namespace world {
 
+class CEvent;
 class CInstance;
 
 // The deepest event nesting; a deeper event is refused with an error.
@@ -43,6 +48,36 @@ void PerformEventObject(script::VVObjectBase* p_self, script::VVObjectBase* p_ot
                         EventKind p_type, int32_t p_subtype);
 // `event_inherited`: runs the parent's handler of the running event. False when refused.
 bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other);
+
+// Runs one event on a sequence of instances, each exactly as PerformEventSafe(instance, instance,
+// type, subtype) would, with the work that does not depend on the instance done once: the handler
+// is looked up again only when an instance's object differs from the previous one's, and the
+// context, error and run state are reached once. A dispatch off the common road (Clean Up, a
+// pending room change, nesting at the limit, code that is not a compiled event) goes through
+// PerformEventSafe. Object event maps and event code must not change while a run is alive.
+class EventRun {
+ public:
+  EventRun(EventKind p_type, int32_t p_subtype);
+  EventRun(const EventRun&) = delete;
+  EventRun& operator=(const EventRun&) = delete;
+
+  // PerformEventSafe(p_instance, p_instance, type, subtype).
+  bool Perform(CInstance* p_instance);
+
+ private:
+  void Resolve(int32_t p_object);
+
+  EventKind m_type;
+  int32_t m_subtype;
+  bool m_general;  // every dispatch takes the general road
+  bool m_resolved = false;
+  int32_t m_object = -1;
+  CEvent* m_event = nullptr;
+  script::CompiledEventFunction m_function = nullptr;
+  script::ErrorContext& m_context;
+  script::ErrorState& m_errors;
+  const script::RunState& m_run;
+};
 
 // Whether the current room is persistent (set by the room flow).
 bool& CurrentRoomPersistent();

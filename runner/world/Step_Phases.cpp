@@ -99,8 +99,8 @@ void OutsideViewEvents(CRoom& p_room) {
 
 void StepEvents(int32_t p_subtype) {
   int64_t stamp = TakeStamp();
-  ForEachListed(EventKind::Step, p_subtype, stamp,
-                [&](CInstance* p_instance) { PerformEventSafe(p_instance, p_instance, EventKind::Step, p_subtype); });
+  EventRun run(EventKind::Step, p_subtype);
+  ForEachListed(EventKind::Step, p_subtype, stamp, [&](CInstance* p_instance) { run.Perform(p_instance); });
 }
 
 void AlarmEvents() {

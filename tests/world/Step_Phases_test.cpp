@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runner/script/Code_Link.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/Runtime_State.h"
+#include "runner/script/Script_Exception.h"
 #include "runner/world/Event_Dispatch.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/Object_Lists.h"
 #include "tests/support/Link_Record.h"
+#include "tests/script/Value_Test_Support.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {
@@ -119,6 +125,105 @@ TEST_F(StepTest, ListsHoldInheritedEventsAndCodelessAlarmsOnly) {
   EXPECT_EQ(list[0], 0);
   EventObjectList(EventKind::Keyboard, 200, &count);
   EXPECT_EQ(count, 0);
+}
+
+// Two objects with a Step each; o_mover's Step runs the test's action after recording.
+std::function<void(CInstance*)> g_on_step;
+int32_t g_exit_code = 0;
+std::string g_context_at_exit;
+
+std::string Context() {
+  return std::to_string(EventType()) + "/" + std::to_string(EventNumber()) + "/" + std::to_string(EventObject()) +
+         "/" + std::to_string(EventNestingDepth());
+}
+
+class StepDispatchTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    g_events.clear();
+    g_on_step = nullptr;
+    m_sites[0] = {"mover", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                    g_events.push_back("mover" + Tag(p_self) + ":" + Context());
+                    if (g_on_step) g_on_step(static_cast<CInstance*>(p_self));
+                  }, nullptr};
+    m_sites[1] = {"other", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                    g_events.push_back("other" + Tag(p_self) + ":" + Context());
+                  }, nullptr};
+    m_link.Install(m_sites);
+    wad::ObjectDesc mover = Named("o_mover");
+    mover.events = {{EventKind::Step, 0, 0}};
+    wad::ObjectDesc other = Named("o_other");
+    other.events = {{EventKind::Step, 0, 1}};
+    ASSERT_TRUE(LoadObjects({mover, other}));
+    ObjectListsBuild();
+  }
+  void TearDown() override {
+    g_on_step = nullptr;
+    script::GetRunState().pending_room_change = script::kNoRoomChange;
+    ObjectListsFree();
+    WorldTest::TearDown();
+  }
+  script::CallSite m_sites[2];
+  ::testing_support::TestLinkRecord m_link;
+};
+
+TEST_F(StepDispatchTest, InstancesChangedOrDestroyedByAnEarlierStepAreTakenAsTheyNowAre) {
+  CInstance* first = Spawn(0);
+  CInstance* changed = Spawn(0);
+  CInstance* destroyed = Spawn(0);
+  Spawn(0);
+  g_on_step = [&](CInstance* p_self) {
+    if (p_self != first) return;
+    changed->ChangeObjectDeferred(1);
+    DestroyWithEvents(destroyed);
+  };
+  StepEvents(0);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1", "other2:3/0/1/1", "mover4:3/0/0/1"}));
+  EXPECT_EQ(Context(), "0/0/-1/0");
+}
+
+TEST_F(StepDispatchTest, AStepThatChangesRoomStopsTheRestOfThePhase) {
+  Spawn(0);
+  CInstance* kept = Spawn(0);
+  kept->flags |= kInstancePersistent;
+  Spawn(1);
+  g_on_step = [](CInstance*) { script::GetRunState().pending_room_change = 2; };
+  StepEvents(0);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1"}));
+}
+
+TEST_F(StepDispatchTest, NestedPhasesStopAtTheNestingLimit) {
+  Spawn(0);
+  g_on_step = [](CInstance*) { StepEvents(0); };
+  std::string output = script::testing_support::CapturedOutput([] { StepEvents(0); });
+  EXPECT_EQ(g_events.size(), size_t(kMaxEventNesting));
+  EXPECT_EQ(g_events.back(), "mover1:3/0/0/" + std::to_string(kMaxEventNesting));
+  EXPECT_NE(output.find("PerformEvent recursion depth failure"), std::string::npos);
+  EXPECT_EQ(Context(), "0/0/-1/0");
+}
+
+TEST_F(StepDispatchTest, AnUncaughtExceptionIsReportedWithTheContextPutBack) {
+  Spawn(0);
+  Spawn(1);
+  g_exit_code = -1;
+  g_context_at_exit.clear();
+  script::SetProcessExitHook([](int32_t p_code) {
+    g_exit_code = p_code;
+    g_context_at_exit = Context();
+  });
+  g_on_step = [](CInstance*) {
+    script::RValue thrown;
+    script::RValueInitReal(&thrown, 4321);
+    script::ThrowValue(thrown);
+  };
+  std::string output = script::testing_support::CapturedOutput([] { StepEvents(0); });
+  script::SetProcessExitHook(nullptr);
+  EXPECT_EQ(g_exit_code, 1);
+  EXPECT_EQ(g_context_at_exit, "0/0/-1/0") << "the handler's context is gone when the report is made";
+  EXPECT_NE(output.find("4321"), std::string::npos) << output;
+  EXPECT_EQ(g_events, (std::vector<std::string>{"mover1:3/0/0/1"})) << "the fatal report ends the game's steps";
+  EXPECT_EQ(Context(), "0/0/-1/0");
 }
 
 }  // namespace
