@@ -1,56 +1,176 @@
-// Collection cost on a heap of a million small structs: a full collection (throughput) and one
-// incremental step under the default time budget (the pause a frame sees).
-#include <benchmark/benchmark.h>
-
+// The collector on a heap of a million small structs, beside Lua 5.4's collector on the same
+// heap (a million tables with the same field, in one array), built into this program as the
+// same-run baseline. Reported: the first full collection after building the heap apart from the
+// steady state, every step of an incremental cycle (the longest, not only the mean), and the
+// memory the heap takes. A program of its own: it keeps one object table for the whole run.
 #include "bench/Bench_Runtime.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
 
+#include <benchmark/benchmark.h>
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
 
 using namespace script;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kStructs = 1000000;
 
+int64_t HeapBytesInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return int64_t(info.uordblks + info.hblkhd);
+}
+
+double MicrosecondsSince(Clock::time_point p_start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - p_start).count();
+}
+
+// --- The runner's heap ---------------------------------------------------------------------------
+
+struct ScriptHeap {
+  int64_t bytes_after_build = 0;
+  int64_t bytes_after_collection = 0;  // with what the first collection keeps (grey list, bitmap)
+  bool collected = false;
+};
+
 // A global struct holding one array of kStructs structs, each with one number member.
-void BuildHeap() {
-  static bool built = false;
-  if (built) return;
-  built = true;
-  VVObjectBase* global = bench::StartBenchRuntime();
-  RValue array;
-  RValueInitNewArray(&array, 0);
-  global->SetMemberRValue("structs", &array);
-  RValue* kept = global->FindVariableByName("structs");
-  for (int i = 0; i < kStructs; ++i) {
-    RValue value;
-    CreateStructValue(&value);
-    value.pObj->SetMemberReal("n", i);
-    ArraySetElement(kept, &value, nullptr, i);
-  }
-}
-
-void BM_FullCollection(benchmark::State& state) {
-  BuildHeap();
-  for (auto _ : state) GCRunCollection(4);
-  state.SetItemsProcessed(state.iterations() * kStructs);
-}
-
-void BM_IncrementalStep(benchmark::State& state) {
-  BuildHeap();
-  GetGCSettings().time_budget_us = state.range(0);
-  for (auto _ : state) {
-    if (!GCCollectionUnderWay()) {
-      state.PauseTiming();
-      GCCollectGeneration(4, 0, false);  // start a collection outside the measured pause
-      state.ResumeTiming();
+ScriptHeap& BuildScriptHeap() {
+  static ScriptHeap heap = [] {
+    VVObjectBase* global = bench::StartBenchRuntime();
+    int64_t before = HeapBytesInUse();
+    RValue array;
+    RValueInitNewArray(&array, 0);
+    global->SetMemberRValue("structs", &array);
+    RValue* kept = global->FindVariableByName("structs");
+    for (int i = 0; i < kStructs; ++i) {
+      RValue value;
+      CreateStructValue(&value);
+      value.pObj->SetMemberReal("n", i);
+      ArraySetElement(kept, &value, nullptr, i);
     }
-    GCCollectGeneration(4, 0, false);
+    return ScriptHeap{HeapBytesInUse() - before};
+  }();
+  return heap;
+}
+
+void FirstScriptCollection(ScriptHeap& p_heap, int64_t p_before) {
+  if (p_heap.collected) return;
+  GCRunCollection(4);
+  p_heap.collected = true;
+  p_heap.bytes_after_collection = HeapBytesInUse() - p_before + p_heap.bytes_after_build;
+}
+
+void BM_Script_FirstFullCollection(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    ScriptHeap& heap = BuildScriptHeap();
+    int64_t before = HeapBytesInUse();
+    state.ResumeTiming();
+    FirstScriptCollection(heap, before);
   }
 }
 
-BENCHMARK(BM_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_IncrementalStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void BM_Script_FullCollection(benchmark::State& state) {
+  ScriptHeap& heap = BuildScriptHeap();
+  FirstScriptCollection(heap, HeapBytesInUse());
+  for (auto _ : state) GCRunCollection(4);
+}
+
+// Whole incremental cycles of the oldest generation, one step at a time under the budget.
+void BM_Script_IncrementalCycle(benchmark::State& state) {
+  ScriptHeap& heap = BuildScriptHeap();
+  FirstScriptCollection(heap, HeapBytesInUse());
+  while (GCCollectionUnderWay()) GCCollectGeneration(4, 0, false);
+  GetGCSettings().time_budget_us = state.range(0);
+  double longest = 0;
+  double total = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    do {
+      Clock::time_point start = Clock::now();
+      GCCollectGeneration(4, 0, false);
+      double step = MicrosecondsSince(start);
+      longest = std::max(longest, step);
+      total += step;
+      ++steps;
+    } while (GCCollectionUnderWay());
+  }
+  GetGCSettings().time_budget_us = 100;
+  state.counters["longest_step_us"] = longest;
+  state.counters["mean_step_us"] = steps ? total / double(steps) : 0;
+  state.counters["steps_per_cycle"] = double(steps) / double(state.iterations());
+}
+
+// --- Lua's heap ------------------------------------------------------------------------------------
+
+struct LuaHeap {
+  lua_State* state = nullptr;
+  int64_t bytes = 0;
+  bool collected = false;
+};
+
+int64_t LuaBytes(lua_State* p_state) {
+  return int64_t(lua_gc(p_state, LUA_GCCOUNT)) * 1024 + lua_gc(p_state, LUA_GCCOUNTB);
+}
+
+LuaHeap& BuildLuaHeap() {
+  static LuaHeap heap = [] {
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    lua_gc(state, LUA_GCCOLLECT);
+    int64_t before = LuaBytes(state);
+    const char* build = "local t = {} for i = 1, 1000000 do t[i] = {n = i} end structs = t";
+    if (luaL_dostring(state, build) != LUA_OK) std::abort();
+    return LuaHeap{state, LuaBytes(state) - before};
+  }();
+  return heap;
+}
+
+void BM_Lua_FirstFullCollection(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    LuaHeap& heap = BuildLuaHeap();
+    state.ResumeTiming();
+    if (!heap.collected) lua_gc(heap.state, LUA_GCCOLLECT);
+    heap.collected = true;
+  }
+}
+
+void BM_Lua_FullCollection(benchmark::State& state) {
+  LuaHeap& heap = BuildLuaHeap();
+  heap.collected = true;
+  for (auto _ : state) lua_gc(heap.state, LUA_GCCOLLECT);
+}
+
+// --- Memory --------------------------------------------------------------------------------------------
+
+void BM_MemoryPerStruct(benchmark::State& state) {
+  ScriptHeap& script_heap = BuildScriptHeap();
+  FirstScriptCollection(script_heap, HeapBytesInUse());
+  LuaHeap& lua_heap = BuildLuaHeap();
+  for (auto _ : state) benchmark::DoNotOptimize(script_heap.bytes_after_build);
+  state.counters["script_bytes"] = double(script_heap.bytes_after_build) / kStructs;
+  state.counters["script_bytes_collected"] = double(script_heap.bytes_after_collection) / kStructs;
+  state.counters["lua_bytes"] = double(lua_heap.bytes) / kStructs;
+  state.counters["ratio"] = double(script_heap.bytes_after_collection) / double(lua_heap.bytes);
+}
+
+// The first collections come first: they run once, on the freshly built heaps.
+BENCHMARK(BM_Script_FirstFullCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Lua_FirstFullCollection)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Script_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Lua_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Script_IncrementalCycle)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemoryPerStruct)->Iterations(1);
 
 }  // namespace
