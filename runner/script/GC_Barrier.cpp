@@ -1,4 +1,7 @@
 // The context stack, the write barrier and the grey list.
+#include <algorithm>
+#include <cstring>
+
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/Runtime_Thread.h"
@@ -6,6 +9,8 @@
 namespace script {
 
 namespace {
+
+constexpr int32_t kGreyMinimum = 1024;
 
 bool InCollectedRange(const GCMarkState& p_mark, const VVObjectBase* p_object) {
   return p_object->m_table_slot >= p_mark.range_low && p_object->m_table_slot < p_mark.range_high;
@@ -83,22 +88,85 @@ void GCWriteBarrier(VVObjectBase* p_container, VVObjectBase* p_stored) {
 // Grey list
 // ---------------------------------------------------------------------------------------------
 
+void GCReserveGrey(Collector& p_gc, int32_t p_more) {
+  int32_t waiting = p_gc.grey_count - p_gc.grey_cursor;
+  if (p_gc.grey_count + p_more <= p_gc.grey_capacity) return;
+  if (p_gc.grey_cursor > 0 && waiting + p_more <= p_gc.grey_capacity) {
+    // Room at the front: the processed entries are not needed any more.
+    std::memmove(p_gc.grey, p_gc.grey + p_gc.grey_cursor, sizeof(GreyEntry) * size_t(waiting));
+  } else {
+    int32_t capacity = std::max({p_gc.grey_capacity * 2, waiting + p_more, kGreyMinimum});
+    auto* grey = static_cast<GreyEntry*>(MemAlloc(sizeof(GreyEntry) * size_t(capacity), false));
+    RUNNER_ASSERT(grey, "grey list could not grow");
+    if (waiting > 0) std::memcpy(grey, p_gc.grey + p_gc.grey_cursor, sizeof(GreyEntry) * size_t(waiting));
+    MemFree(p_gc.grey);
+    p_gc.grey = grey;
+    p_gc.grey_capacity = capacity;
+  }
+  p_gc.grey_cursor = 0;
+  p_gc.grey_count = waiting;
+}
+
 void GCQueueObject(VVObjectBase* p_object, bool p_forced) {
   Collector& gc = GC();
   if (p_object->m_flags & kObjectQueued) return;
   if (p_object->m_mark_stamp == gc.mark.collection_number) return;
   if (!p_forced && p_object->m_generation > gc.mark.mark_limit) return;
-  bool grown = GrowDoubling(gc.grey, gc.grey_capacity, gc.grey_count + 1);
-  RUNNER_ASSERT(grown, "grey list could not grow");
+  if (gc.grey_count == gc.grey_capacity) GCReserveGrey(gc, 1);
   p_object->m_flags |= kObjectQueued;
   gc.grey[gc.grey_count++] = GreyEntry{p_object, 0, uint8_t(p_forced ? 1 : 0)};
 }
 
 void GCForgetQueued(VVObjectBase* p_object) {
   Collector& gc = GC();
-  for (int32_t i = gc.grey_cursor; i < gc.grey_count; ++i)
-    if (gc.grey[i].object == p_object) gc.grey[i].object = nullptr;
-  p_object->m_flags &= ~kObjectQueued;
+  if (p_object->m_flags & kObjectQueued)
+    for (int32_t i = gc.grey_cursor; i < gc.grey_count; ++i)
+      if (gc.grey[i].object == p_object) gc.grey[i].object = nullptr;
+  if (p_object->m_flags & kObjectScanPending)
+    for (int32_t i = 0; i < gc.pending_count; ++i)
+      if (gc.pending_arrays[i].holder == p_object) gc.pending_arrays[i].holder = nullptr;
+  p_object->m_flags &= ~(kObjectQueued | kObjectScanPending);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Large arrays
+// ---------------------------------------------------------------------------------------------
+
+void GCScanArrayLater(GCArrayThing* p_holder) {
+  Collector& gc = GC();
+  bool grown = GrowDoubling(gc.pending_arrays, gc.pending_capacity, gc.pending_count + 1);
+  RUNNER_ASSERT(grown, "pending array list could not grow");
+  p_holder->m_flags |= kObjectScanPending;
+  gc.pending_arrays[gc.pending_count++] = PendingArray{p_holder, 0};
+}
+
+int32_t GCScanPendingArray(Collector& p_gc) {
+  PendingArray& pending = p_gc.pending_arrays[p_gc.pending_count - 1];
+  GCArrayThing* holder = pending.holder;
+  // The record is read afresh each time: scripts may have resized the array between steps, and
+  // what they stored into it meanwhile went through the barrier of a marked holder.
+  const ArrayRecord* record = holder ? holder->m_array : nullptr;
+  int32_t end = record ? std::min(record->m_length, pending.next + kArrayScanChunk) : 0;
+  int32_t begin = pending.next;
+  if (begin < end) {
+    for (int32_t i = begin; i < end; ++i)
+      if (IsKind(record->m_elements[i], ValueKind::Object) || IsKind(record->m_elements[i], ValueKind::Accessor))
+        __builtin_prefetch(record->m_elements[i].pObj);
+    GCReserveGrey(p_gc, end - begin);
+    for (int32_t i = begin; i < end; ++i) RValueQueueForMark(record->m_elements[i]);
+  }
+  pending.next = end;
+  if (!record || end >= record->m_length) {
+    if (holder) holder->m_flags &= ~kObjectScanPending;
+    --p_gc.pending_count;
+  }
+  return std::max(end - begin, 1);
+}
+
+void GCClearPendingArrays(Collector& p_gc) {
+  for (int32_t i = 0; i < p_gc.pending_count; ++i)
+    if (GCArrayThing* holder = p_gc.pending_arrays[i].holder) holder->m_flags &= ~kObjectScanPending;
+  p_gc.pending_count = 0;
 }
 
 void RValueQueueForMark(const RValue& p_value) {

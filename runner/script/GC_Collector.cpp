@@ -65,6 +65,7 @@ Collector* MakeCollector() {
     SetGCStressMode(gc->settings, true);
   ObjectTable& table = gc->table;
   table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
+  table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, true));
   table.capacity = kInitialTableSlots;
   GrowDoubling(table.free_ranges, table.free_capacity, 2);
   table.free_ranges[0] = 0;
@@ -92,6 +93,9 @@ void GrowTable(Collector& p_gc, int32_t p_active) {
   RUNNER_ASSERT(slots, "object table could not grow");
   std::memset(slots + old_capacity, 0, sizeof(VVObjectBase*) * size_t(capacity - old_capacity));
   table.slots = slots;
+  auto* generations = static_cast<uint8_t*>(MemRealloc(table.generations, size_t(capacity)));
+  RUNNER_ASSERT(generations, "object table could not grow");
+  table.generations = generations;
   table.capacity = capacity;
   PushFreeRange(table, old_capacity, capacity - 1);
 }
@@ -174,6 +178,10 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
     if (p_gc.grey[i].object) p_gc.grey[i].object->m_flags &= ~kObjectQueued;
   p_gc.grey_count = 0;
   p_gc.grey_cursor = 0;
+  GCClearPendingArrays(p_gc);
+  // Room ahead for the roots and a first chunk of a large array, so that a collection does not
+  // start by growing the list one doubling at a time.
+  GCReserveGrey(p_gc, int32_t(p_gc.generations[p_generation].remembered->Used()) + kArrayScanChunk);
   p_gc.phase = GCPhase::Marking;
   mark.marking = true;
   mark.marked_count = 0;
@@ -193,23 +201,31 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
 bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_deadline_ns, int64_t p_start_ns) {
   GCMarkState& mark = p_gc.mark;
   int32_t processed = 0;
-  while (p_gc.grey_cursor < p_gc.grey_count) {
-    GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
-    if (entry.object) {
-      if (entry.forced) mark.force = true;
-      entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
-      entry.object->m_flags &= ~kObjectQueued;
+  int32_t next_check = kTimeCheckInterval;
+  for (;;) {
+    if (p_gc.grey_cursor == p_gc.grey_count) {
+      p_gc.grey_cursor = p_gc.grey_count = 0;
+      if (p_gc.pending_count == 0) break;
+      processed += GCScanPendingArray(p_gc);
+    } else {
+      GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
+      if (p_gc.grey_cursor < p_gc.grey_count) __builtin_prefetch(p_gc.grey[p_gc.grey_cursor].object);
+      if (entry.object) {
+        if (entry.forced) mark.force = true;
+        entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
+        entry.object->m_flags &= ~kObjectQueued;
+      }
+      ++processed;
     }
-    ++processed;
-    if (p_force || processed < p_quota || processed % kTimeCheckInterval != 0) continue;
+    // The clock is read every 32 entries (a chunk of a large array counts as its elements).
+    if (p_force || processed < p_quota || processed < next_check) continue;
+    next_check = (processed / kTimeCheckInterval + 1) * kTimeCheckInterval;
     int64_t now = platform::NowNanoseconds();
     if (now >= p_deadline_ns) {
       p_gc.generations[mark.generation].traversal_time_us += (now - p_start_ns) / 1000;
       return false;
     }
   }
-  p_gc.grey_count = 0;
-  p_gc.grey_cursor = 0;
   return true;
 }
 
@@ -293,25 +309,40 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
     generation.highest_slot = -1;
   }
   ObjectTable& table = p_gc.table;
+  VVObjectBase** slots = table.slots;
+  uint8_t* generations = table.generations;
+  int32_t lowest[kGenerationCount];
+  int32_t highest[kGenerationCount];
+  std::fill(std::begin(lowest), std::end(lowest), INT32_MAX);
+  std::fill(std::begin(highest), std::end(highest), -1);
   int32_t next_place = 0;
   int32_t last_placed = -1;
+  // Only moved or promoted objects are touched; the rest is read from the side arrays.
   for (int32_t slot = (high >= 0 ? low : 0); slot <= high && slot < table.capacity; ++slot) {
-    VVObjectBase* object = table.slots[slot];
+    VVObjectBase* object = slots[slot];
     if (!object) continue;
-    if (object->m_generation < p_generation - 1) ++object->m_generation;
+    int32_t generation = generations[slot];
+    if (generation < p_generation - 1) object->m_generation = ++generation;
     int32_t place = next_place;
-    while (place < slot && table.slots[place]) ++place;
+    while (place < slot && slots[place]) ++place;
     if (place < slot) {
-      table.slots[place] = object;
-      table.slots[slot] = nullptr;
+      slots[place] = object;
+      slots[slot] = nullptr;
       object->m_table_slot = place;
     } else {
       place = slot;
     }
+    generations[place] = uint8_t(generation);
     next_place = place + 1;
     last_placed = place;
-    GCGenerationExtendSlotRange(object->m_generation, place);
+    lowest[generation] = std::min(lowest[generation], place);
+    highest[generation] = place;
   }
+  for (int32_t g = 0; g < kGenerationCount; ++g)
+    if (highest[g] >= 0) {
+      GCGenerationExtendSlotRange(g, lowest[g]);
+      GCGenerationExtendSlotRange(g, highest[g]);
+    }
   table.free_count = 0;
   PushFreeRange(table, last_placed >= 0 ? last_placed : 0, table.capacity - 1);
   if (table.cursor > next_place) table.cursor = next_place;
@@ -342,6 +373,7 @@ void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, i
 }
 
 void EndCollection(Collector& p_gc, GCPhase p_phase) {
+  GCClearPendingArrays(p_gc);
   p_gc.phase = p_phase;
   p_gc.mark.marking = false;
   p_gc.mark.mark_limit = kGenerationCount;
@@ -431,6 +463,7 @@ int32_t AllocObjectSlot(VVObjectBase* p_object) {
   if (slot < 0) slot = ScanForFreeSlot(gc);
   RUNNER_ASSERT(slot >= 0, "no free object-table slot");
   table.slots[slot] = p_object;
+  table.generations[slot] = uint8_t(p_object->m_generation);
   ++table.used;
   table.cursor = slot;
   return slot;
@@ -613,16 +646,21 @@ int32_t CheckHeap() {
     if (!object) continue;
     ++objects;
     RUNNER_ASSERT(object->m_table_slot == slot, "object does not name its own table slot");
+    RUNNER_ASSERT(table.generations[slot] == object->m_generation, "the table's generation of a slot is stale");
     RUNNER_ASSERT(object->m_generation >= 0 && object->m_generation < kGenerationCount, "generation out of range");
     const Generation& generation = gc.generations[object->m_generation];
     RUNNER_ASSERT(slot >= generation.lowest_slot && slot <= generation.highest_slot,
                   "object outside its generation's slot range");
-    if (!gc.mark.marking) RUNNER_ASSERT((object->m_flags & kObjectQueued) == 0, "queued object while not marking");
+    if (!gc.mark.marking)
+      RUNNER_ASSERT((object->m_flags & (kObjectQueued | kObjectScanPending)) == 0, "queued object while not marking");
   }
   RUNNER_ASSERT(objects == table.used, "object table count is wrong");
   for (int32_t i = gc.grey_cursor; i < gc.grey_count; ++i)
     if (const VVObjectBase* object = gc.grey[i].object)
       RUNNER_ASSERT(object->m_flags & kObjectQueued, "grey entry without its queued flag");
+  for (int32_t i = 0; i < gc.pending_count; ++i)
+    if (const VVObjectBase* holder = gc.pending_arrays[i].holder)
+      RUNNER_ASSERT(gc.mark.marking && (holder->m_flags & kObjectScanPending), "pending array without its flag");
   return objects;
 }
 

@@ -7,6 +7,7 @@
 namespace script {
 
 class VVObjectBase;
+class GCArrayThing;
 
 struct GCMarkState {
   uint32_t collection_number = 1;  // compared with mark stamps
@@ -24,8 +25,13 @@ GCMarkState& GCMarking();
 // Appends p_object to the grey list unless it is queued, marked, or (unforced) above the limit.
 void GCQueueObject(VVObjectBase* p_object, bool p_forced);
 
-// Removes a queued object from the grey list (it is being freed outside a collection).
+// Removes a queued object from the grey list, and an array holder from the pending arrays (it
+// is being freed outside a collection).
 void GCForgetQueued(VVObjectBase* p_object);
+
+// Marking of a large array: its elements are queued in chunks as the grey list drains.
+inline constexpr int32_t kArrayScanChunk = 256;
+void GCScanArrayLater(GCArrayThing* p_holder);
 
 // Debug builds check on copy that a collected object is alive.
 bool GCLooksAlive(const VVObjectBase* p_object);

@@ -18,6 +18,9 @@ enum class GCPhase : int32_t {
 
 struct ObjectTable {
   VVObjectBase** slots = nullptr;
+  // The generation of each occupied slot's object, beside the slots so that compaction reads
+  // neither the objects nor their cache lines.
+  uint8_t* generations = nullptr;
   int32_t capacity = 0;
   int32_t used = 0;
   int32_t cursor = 0;
@@ -52,6 +55,13 @@ struct GreyEntry {
   uint8_t forced;
 };
 
+// A large array whose elements are queued a chunk at a time, so that one step never queues a
+// whole large array (and the grey list stays short).
+struct PendingArray {
+  GCArrayThing* holder;
+  int32_t next;  // first element not yet queued
+};
+
 struct Collector {
   ObjectTable table;
   uint32_t* bitmap = nullptr;
@@ -61,6 +71,9 @@ struct Collector {
   int32_t grey_count = 0;
   int32_t grey_capacity = 0;
   int32_t grey_cursor = 0;
+  PendingArray* pending_arrays = nullptr;
+  int32_t pending_count = 0;
+  int32_t pending_capacity = 0;
   GCMarkState mark;
   GCPhase phase = GCPhase::Idle;
   int32_t target_generation = 0;
@@ -102,6 +115,14 @@ bool GrowDoubling(T*& r_array, int32_t& r_capacity, int32_t p_needed) {
   r_capacity = capacity;
   return true;
 }
+
+// Grey list (GC_Barrier.cpp): makes room for p_more entries, moving the unprocessed ones to the
+// front; grows without clearing.
+void GCReserveGrey(Collector& p_gc, int32_t p_more);
+// Queues the next chunk of the newest pending array's elements; the entries it stands for.
+int32_t GCScanPendingArray(Collector& p_gc);
+// Drops every pending array (a collection starts or is abandoned).
+void GCClearPendingArrays(Collector& p_gc);
 
 // Thread hand-over (GC_Thread.cpp).
 bool GCThreadBusy();

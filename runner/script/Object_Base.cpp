@@ -100,7 +100,7 @@ VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_defa
     object = g_recycled.head[list];
     g_recycled.head[list] = object->m_next;
     if (!g_recycled.head[list]) g_recycled.tail[list] = nullptr;
-    object->m_next = object->m_previous = nullptr;
+    object->m_next = nullptr;
     object->m_prototype = nullptr;
     object->m_default_kind = p_default_kind;
   } else {
@@ -140,7 +140,6 @@ void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
     return;
   }
   auto list = static_cast<int32_t>(p_object->m_kind);
-  p_object->m_previous = nullptr;
   p_object->m_next = g_recycled.head[list];
   g_recycled.head[list] = p_object;
   if (!g_recycled.tail[list]) g_recycled.tail[list] = p_object;

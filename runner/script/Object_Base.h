@@ -46,6 +46,7 @@ inline constexpr uint32_t kObjectDisposeCalled = 0x2;
 inline constexpr uint32_t kObjectConstructor = 0x4;
 inline constexpr uint32_t kObjectQueued = 0x10;
 inline constexpr uint32_t kObjectRemembered = 0x20;
+inline constexpr uint32_t kObjectScanPending = 0x40;  // an array holder whose elements wait to be queued
 
 // Member attribute words: ordinary members, and the runtime's hidden ones.
 inline constexpr uint32_t kMemberDefault = 7;
@@ -161,8 +162,9 @@ class VVObjectBase : public CInstanceBase {
   bool IsExtensible() const { return (m_flags & kObjectExtensible) != 0; }
 
   // Fields, in the order the runtime keeps them.
-  VVObjectBase* m_next = nullptr;      // link in the recycled list of its kind
-  VVObjectBase* m_previous = nullptr;  // back link in that list
+  // The recycled lists are pushed, popped and spliced at their heads only, so they need no back
+  // link: without one the object fits a 128-byte block.
+  VVObjectBase* m_next = nullptr;  // link in the recycled list of its kind
   VVObjectBase* m_prototype = nullptr;
   const char* m_class_name = nullptr;
   GetMemberHook m_get_member = nullptr;

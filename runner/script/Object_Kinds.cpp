@@ -2,6 +2,7 @@
 
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
+#include "runner/script/GC_Internal.h"
 #include "runner/script/Memory_Manager.h"
 
 namespace script {
@@ -119,8 +120,12 @@ GCArrayThing::~GCArrayThing() {
 
 bool GCArrayThing::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   if (!VVObjectBase::Mark(p_bitmap, p_bit_count)) return false;
-  if (m_array)
-    for (int32_t i = 0; i < m_array->m_length; ++i) RValueQueueForMark(m_array->m_elements[i]);
+  if (!m_array) return true;
+  if (m_array->m_length > kArrayScanChunk) {
+    GCScanArrayLater(this);  // queued a chunk at a time as the grey list drains
+    return true;
+  }
+  for (int32_t i = 0; i < m_array->m_length; ++i) RValueQueueForMark(m_array->m_elements[i]);
   return true;
 }
 

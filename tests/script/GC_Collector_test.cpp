@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -155,6 +156,58 @@ TEST_F(CollectorTest, ZeroBudgetMarkingKeepsWhatScriptsStoreBetweenSteps) {
     ASSERT_LT(steps, 1000);
   }
   EXPECT_GT(steps, 3);
+  EXPECT_EQ(LiveIds(), expected);
+}
+
+// A large array is marked a chunk at a time across steps; what scripts move and add in it
+// meanwhile, on either side of the chunks already queued, survives, and what they drop goes.
+TEST_F(CollectorTest, ALargeArrayChangedBetweenStepsKeepsExactlyItsElements) {
+  GetGCSettings().time_budget_us = 0;
+  constexpr int kLength = 2000;
+  VVObjectBase* root = KeptStruct("root");
+  RValue array;
+  RValueInitNewArray(&array, 0);
+  root->SetMemberRValue("items", &array);
+  RValueFree(&array);
+  RValue* items = root->FindVariableByName("items");
+  auto set = [&](int p_index, VVObjectBase* p_object) {
+    RValue value;
+    if (p_object)
+      RValueInitObject(&value, p_object);
+    else
+      RValueInitUndefined(&value);
+    ArraySetElement(items, &value, nullptr, p_index);
+  };
+  std::set<int> expected;
+  for (int i = 0; i < kLength; ++i) {
+    set(i, NewStruct(i));
+    expected.insert(i);
+  }
+  GCCollectGeneration(4, 0, false);
+  int steps = 1;
+  while (GCCollectionUnderWay()) {
+    CheckHeap();
+    if (steps == 2) {
+      // The far end moves to the front (already queued), and its old place is cleared.
+      set(3, items->pArray->m_elements[kLength - 1].pObj);
+      set(kLength - 1, nullptr);
+      expected.erase(3);
+      set(kLength / 2, NewStruct(5000));  // into the part not yet queued
+      expected.erase(kLength / 2);
+      expected.insert(5000);
+    }
+    if (steps == 3) {
+      set(kLength, NewStruct(6000));  // appended past the old length
+      expected.insert(6000);
+    }
+    GCCollectGeneration(4, 0, false);
+    ASSERT_LT(++steps, 10000);
+  }
+  ASSERT_GT(steps, 3) << "the changes fell between steps";
+  std::set<int> live = LiveIds();
+  EXPECT_TRUE(std::includes(live.begin(), live.end(), expected.begin(), expected.end()));
+  EXPECT_FALSE(live.count(kLength / 2)) << "dropped before its chunk was queued";
+  GCRunCollection(4);  // what was dropped after being queued goes now
   EXPECT_EQ(LiveIds(), expected);
 }
 
