@@ -149,11 +149,16 @@ int32_t GCScanPendingArray(Collector& p_gc) {
   int32_t end = record ? std::min(record->m_length, pending.next + kArrayScanChunk) : 0;
   int32_t begin = pending.next;
   if (begin < end) {
-    for (int32_t i = begin; i < end; ++i)
-      if (IsKind(record->m_elements[i], ValueKind::Object) || IsKind(record->m_elements[i], ValueKind::Accessor))
-        __builtin_prefetch(record->m_elements[i].pObj);
     GCReserveGrey(p_gc, end - begin);
-    for (int32_t i = begin; i < end; ++i) RValueQueueForMark(record->m_elements[i]);
+    // The queue reads each element's object: fetch a few elements ahead.
+    constexpr int32_t kAhead = 16;
+    for (int32_t i = begin; i < end; ++i) {
+      if (i + kAhead < record->m_length) {
+        const RValue& ahead = record->m_elements[i + kAhead];
+        if (IsKind(ahead, ValueKind::Object) || IsKind(ahead, ValueKind::Accessor)) PrefetchObject(ahead.pObj);
+      }
+      RValueQueueForMark(record->m_elements[i]);
+    }
   }
   pending.next = end;
   if (!record || end >= record->m_length) {

@@ -43,6 +43,8 @@ constexpr int32_t kHighestAutomaticTarget = 3;
 constexpr float kCompactionSparsity = 2.0f;
 // The object table's first size.
 constexpr int32_t kInitialTableSlots = 128;
+// Compaction looks at the slots' generations a block at a time.
+constexpr int32_t kCompactionBlock = 64;
 // A remembered set's first and smallest size.
 constexpr uint32_t kRememberedSetMinSize = 16;
 // A remembered set less than 1/16 used is shrunk to the power of two above 5/3 of its entries.
@@ -65,7 +67,8 @@ Collector* MakeCollector() {
     SetGCStressMode(gc->settings, true);
   ObjectTable& table = gc->table;
   table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
-  table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, true));
+  table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, false));
+  std::memset(table.generations, kEmptySlot, kInitialTableSlots);
   table.capacity = kInitialTableSlots;
   GrowDoubling(table.free_ranges, table.free_capacity, 2);
   table.free_ranges[0] = 0;
@@ -95,6 +98,7 @@ void GrowTable(Collector& p_gc, int32_t p_active) {
   table.slots = slots;
   auto* generations = static_cast<uint8_t*>(MemRealloc(table.generations, size_t(capacity)));
   RUNNER_ASSERT(generations, "object table could not grow");
+  std::memset(generations + old_capacity, kEmptySlot, size_t(capacity - old_capacity));
   table.generations = generations;
   table.capacity = capacity;
   PushFreeRange(table, old_capacity, capacity - 1);
@@ -209,7 +213,8 @@ bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_dea
       processed += GCScanPendingArray(p_gc);
     } else {
       GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
-      if (p_gc.grey_cursor < p_gc.grey_count) __builtin_prefetch(p_gc.grey[p_gc.grey_cursor].object);
+      constexpr int32_t kAhead = 8;
+      if (p_gc.grey_cursor + kAhead < p_gc.grey_count) PrefetchObject(p_gc.grey[p_gc.grey_cursor + kAhead].object);
       if (entry.object) {
         if (entry.forced) mark.force = true;
         entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
@@ -235,6 +240,10 @@ int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
   if (p_gc.dispose_slot < 0) return 0;
   int32_t calls = 0;
   for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high; ++slot) {
+    if ((slot & 31) == 0 && p_gc.bitmap[slot >> 5] == 0xFFFFFFFFu) {
+      slot += 31;  // a whole word of marked objects
+      continue;
+    }
     VVObjectBase* object = p_gc.table.slots[slot];
     if (!object || IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
     if (object->m_flags & kObjectDisposeCalled) continue;
@@ -318,16 +327,35 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
   int32_t next_place = 0;
   int32_t last_placed = -1;
   // Only moved or promoted objects are touched; the rest is read from the side arrays.
-  for (int32_t slot = (high >= 0 ? low : 0); slot <= high && slot < table.capacity; ++slot) {
+  const int32_t end = std::min(high + 1, table.capacity);
+  for (int32_t slot = (high >= 0 ? low : 0); slot < end; ++slot) {
+    if (next_place == slot && (slot % kCompactionBlock) == 0 && slot + kCompactionBlock <= end) {
+      // A full block of one generation with no gap below it and nothing to promote stays put.
+      uint8_t least = kEmptySlot;
+      uint8_t most = 0;
+      for (int32_t i = slot; i < slot + kCompactionBlock; ++i) {
+        least = std::min(least, generations[i]);
+        most = std::max(most, generations[i]);
+      }
+      if (least == most && most != kEmptySlot && least >= p_generation - 1) {
+        lowest[least] = std::min(lowest[least], slot);
+        highest[least] = slot + kCompactionBlock - 1;
+        next_place = slot + kCompactionBlock;
+        last_placed = next_place - 1;
+        slot = last_placed;
+        continue;
+      }
+    }
+    if (generations[slot] == kEmptySlot) continue;
     VVObjectBase* object = slots[slot];
-    if (!object) continue;
     int32_t generation = generations[slot];
     if (generation < p_generation - 1) object->m_generation = ++generation;
     int32_t place = next_place;
-    while (place < slot && slots[place]) ++place;
+    while (place < slot && generations[place] != kEmptySlot) ++place;
     if (place < slot) {
       slots[place] = object;
       slots[slot] = nullptr;
+      generations[slot] = kEmptySlot;
       object->m_table_slot = place;
     } else {
       place = slot;
@@ -473,6 +501,7 @@ void FreeObjectSlot(int32_t p_slot) {
   ObjectTable& table = GC().table;
   if (p_slot < 0 || p_slot >= table.capacity || !table.slots[p_slot]) return;
   table.slots[p_slot] = nullptr;
+  table.generations[p_slot] = kEmptySlot;
   PushFreeRange(table, p_slot, p_slot);
   --table.used;
   if (p_slot < table.cursor) table.cursor = p_slot;
@@ -643,6 +672,7 @@ int32_t CheckHeap() {
   int32_t objects = 0;
   for (int32_t slot = 0; slot < table.capacity; ++slot) {
     const VVObjectBase* object = table.slots[slot];
+    RUNNER_ASSERT((object == nullptr) == (table.generations[slot] == kEmptySlot), "the table's empty mark is stale");
     if (!object) continue;
     ++objects;
     RUNNER_ASSERT(object->m_table_slot == slot, "object does not name its own table slot");

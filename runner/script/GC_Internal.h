@@ -29,6 +29,12 @@ void GCQueueObject(VVObjectBase* p_object, bool p_forced);
 // is being freed outside a collection).
 void GCForgetQueued(VVObjectBase* p_object);
 
+// Asks for both cache lines of a collected object (its header and its collector fields).
+inline void PrefetchObject(const void* p_object) {
+  __builtin_prefetch(p_object);
+  __builtin_prefetch(static_cast<const char*>(p_object) + 64);
+}
+
 // Marking of a large array: its elements are queued in chunks as the grey list drains.
 inline constexpr int32_t kArrayScanChunk = 256;
 void GCScanArrayLater(GCArrayThing* p_holder);

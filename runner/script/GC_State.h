@@ -16,10 +16,12 @@ enum class GCPhase : int32_t {
   Disposed = 2,  // ended early by dispose calls
 };
 
+inline constexpr uint8_t kEmptySlot = 0xFF;
+
 struct ObjectTable {
   VVObjectBase** slots = nullptr;
-  // The generation of each occupied slot's object, beside the slots so that compaction reads
-  // neither the objects nor their cache lines.
+  // The generation of each slot's object (kEmptySlot for an empty slot), beside the slots so
+  // that compaction reads neither the objects nor the slots in the common case.
   uint8_t* generations = nullptr;
   int32_t capacity = 0;
   int32_t used = 0;

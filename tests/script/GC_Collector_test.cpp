@@ -281,6 +281,28 @@ TEST_F(CollectorTest, ASparseYoungRangeIsCompactedBesideALargeOldHeap) {
   EXPECT_EQ(young.highest_slot - young.lowest_slot + 1, 11) << "the holder and its ten structs, side by side";
 }
 
+// Compaction passes over whole blocks of one generation and closes the gaps left behind them.
+TEST_F(CollectorTest, AFullCollectionClosesGapsBetweenBlocksOfOneGeneration) {
+  VVObjectBase* holder = KeptStruct("holder");
+  std::set<int> expected;
+  for (int i = 0; i < 600; ++i) {
+    Link(holder, ("k" + std::to_string(i)).c_str(), NewStruct(i));
+    expected.insert(i);
+  }
+  for (int i = 0; i < 3; ++i) GCRunCollection(4);
+  for (int i = 50; i < 600; i += 97) {
+    holder->SetMemberReal(("k" + std::to_string(i)).c_str(), 0);
+    expected.erase(i);
+  }
+  GCRunCollection(4);
+  CheckHeap();
+  EXPECT_EQ(LiveIds(), expected);
+  GCGenerationStats aged = GCGetGenerationStats(3);
+  ASSERT_GE(aged.highest_slot - aged.lowest_slot + 1, int32_t(expected.size()));
+  for (int32_t slot = aged.lowest_slot; slot <= aged.highest_slot; ++slot)
+    ASSERT_NE(GCObjectAt(slot), nullptr) << "gap left at " << slot;
+}
+
 TEST_F(CollectorTest, YoungCollectionsNeverPromote) {
   VVObjectBase* kept = KeptStruct("kept");
   for (int round = 0; round < 5; ++round) {
