@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -33,6 +34,13 @@ int64_t HeapBytesInUse() {
 
 double MicrosecondsSince(Clock::time_point p_start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - p_start).count();
+}
+
+// This thread's processor time: a step's own cost, without the time other programs took the core.
+double ThreadMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
 // --- The runner's heap ---------------------------------------------------------------------------
@@ -93,12 +101,15 @@ void BM_Script_IncrementalCycle(benchmark::State& state) {
   while (GCCollectionUnderWay()) GCCollectGeneration(4, 0, false);
   GetGCSettings().time_budget_us = state.range(0);
   double longest = 0;
+  double longest_cpu = 0;
   double total = 0;
   int64_t steps = 0;
   for (auto _ : state) {
     do {
       Clock::time_point start = Clock::now();
+      double start_cpu = ThreadMicroseconds();
       GCCollectGeneration(4, 0, false);
+      longest_cpu = std::max(longest_cpu, ThreadMicroseconds() - start_cpu);
       double step = MicrosecondsSince(start);
       longest = std::max(longest, step);
       total += step;
@@ -107,6 +118,7 @@ void BM_Script_IncrementalCycle(benchmark::State& state) {
   }
   GetGCSettings().time_budget_us = 100;
   state.counters["longest_step_us"] = longest;
+  state.counters["longest_step_cpu_us"] = longest_cpu;
   state.counters["mean_step_us"] = steps ? total / double(steps) : 0;
   state.counters["steps_per_cycle"] = double(steps) / double(state.iterations());
 }
