@@ -15,6 +15,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/Spatial_Tree.h"
+#include "runner/world/World_Owner.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ World& BuildWorld() {
   if (built) return *built;
   built = new World();
   bench::StartBenchRuntime();
+  world::World::Create();
 
   auto sprite = std::make_unique<sprite::CSprite>();
   sprite->width = sprite->height = 16;

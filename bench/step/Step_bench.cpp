@@ -14,6 +14,7 @@
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Step_Phases.h"
+#include "runner/world/World_Owner.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Writer.h"
 
@@ -35,6 +36,7 @@ world::CRoom& BuildWorld() {
   if (room) return *room;
   room = new world::CRoom();
   bench::StartBenchRuntime();
+  world::World::Create();
 
   g_link.code_count = 1;
   g_link.call_sites = g_sites;

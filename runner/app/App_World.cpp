@@ -20,6 +20,7 @@
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/Step_Phases.h"
 #include "runner/world/World_Chunks.h"
+#include "runner/world/World_Owner.h"
 
 namespace app {
 
@@ -58,6 +59,7 @@ void EndRooms() {
 }  // namespace
 
 void InstallWorld() {
+  world::World::Create();
   world::InstallWorldServices();
   world::RegisterWorldChunkReaders();
   world::InitGameStateVariables();
@@ -108,6 +110,7 @@ void FinishCollection() {
   sprite::Sprites_Free();
   world::SpatialIndexFree();
   script::SetInstanceDirectory(nullptr);
+  world::World::Destroy();
 }
 
 }  // namespace app

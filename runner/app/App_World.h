@@ -7,8 +7,8 @@
 
 namespace app {
 
-// InitRunner: the world's services to the script runtime, its chunk readers and load steps, its
-// game state, and the frame hooks it fills.
+// InitRunner: the world itself, its services to the script runtime, its chunk readers and load
+// steps, its game state, and the frame hooks it fills.
 void InstallWorld();
 // PrepareGame's object step; false when an object's code could not be prepared.
 [[nodiscard]] bool PrepareWorldObjects();
@@ -17,7 +17,7 @@ void BuildWorldEventLists();
 // ShutdownRunner, in order: the rooms and their instances, the per-event lists, the game state;
 // later FinishCollection: the collector's roots, a full collection (not headless), the
 // generations, every instance left in the id map, the recycled objects, then the object table
-// and the sprites that instances pointed at.
+// and the sprites that instances pointed at, and last the world itself.
 void FreeWorldRooms();
 void FinishCollection();
 

@@ -7,6 +7,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
@@ -20,8 +21,7 @@ constexpr uint32_t kTypesDuringRoomChange = TypeBit(EventKind::Create) | TypeBit
                                             TypeBit(EventKind::PreCreate);
 static_assert(kEventTypeCount <= 32, "the type mask holds a bit for every event type");
 
-int32_t g_nesting = 0;
-bool g_room_persistent = false;
+int32_t& Nesting() { return World::State().event_nesting; }
 
 // Saves the event context and the nesting depth and puts them back on every exit.
 class EventScope {
@@ -31,7 +31,7 @@ class EventScope {
         m_type(p_context.event_type),
         m_number(p_context.event_subtype),
         m_object(p_context.object_index) {
-    ++g_nesting;
+    ++Nesting();
     p_context.event_subtype = p_subtype;
     p_context.object_index = p_object;
     p_context.event_type = EventTypeNumber(p_type);
@@ -40,7 +40,7 @@ class EventScope {
     m_context.event_type = m_type;
     m_context.event_subtype = m_number;
     m_context.object_index = m_object;
-    --g_nesting;
+    --Nesting();
   }
   EventScope(const EventScope&) = delete;
   EventScope& operator=(const EventScope&) = delete;
@@ -64,7 +64,7 @@ void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int
   if (!object) return;
   CEvent* event = object->FindEvent(p_type, p_subtype);
   if (!event) return;
-  if (g_nesting + 1 > kMaxEventNesting) {
+  if (Nesting() + 1 > kMaxEventNesting) {
     ReportNestingFailure();
     return;
   }
@@ -78,8 +78,9 @@ void RunHandler(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int
 int32_t& EventType() { return script::GetErrorContext().event_type; }
 int32_t& EventNumber() { return script::GetErrorContext().event_subtype; }
 int32_t& EventObject() { return script::GetErrorContext().object_index; }
-int32_t EventNestingDepth() { return g_nesting; }
-bool& CurrentRoomPersistent() { return g_room_persistent; }
+int32_t EventNestingDepth() { return Nesting(); }
+bool CurrentRoomPersistent() { return World::State().current.persistent; }
+void SetCurrentRoomPersistent(bool p_persistent) { World::State().current.persistent = p_persistent; }
 
 bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_object, EventKind p_type,
                   int32_t p_subtype, bool p_force) {
@@ -89,7 +90,7 @@ bool PerformEvent(script::VVObjectBase* p_self, script::VVObjectBase* p_other, i
   if (p_type == EventKind::CleanUp) {
     if (script::PendingError() || !instance || !(instance->flags & kInstanceCreateStarted)) return false;
   } else if (!p_force && script::GetRunState().pending_room_change != script::kNoRoomChange) {
-    bool persistent = (instance && (instance->flags & kInstancePersistent)) || g_room_persistent;
+    bool persistent = (instance && (instance->flags & kInstancePersistent)) || CurrentRoomPersistent();
     const int32_t number = EventTypeNumber(p_type);
     bool allowed = number >= 0 && number < kEventTypeCount && (kTypesDuringRoomChange & TypeBit(p_type));
     if (!persistent || !allowed) return false;
@@ -148,7 +149,7 @@ bool EventRun::Perform(CInstance* p_instance) {
   if (!CurrentRoom()) return false;
   if (!m_resolved || p_instance->object_index != m_object) Resolve(p_instance->object_index);
   if (!m_event) return true;
-  if (!m_function || g_nesting + 1 > kMaxEventNesting)
+  if (!m_function || Nesting() + 1 > kMaxEventNesting)
     return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
   try {
     EventScope scope(m_context, m_type, m_subtype, m_event->Owner());

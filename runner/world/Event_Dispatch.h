@@ -80,6 +80,7 @@ class EventRun {
 };
 
 // Whether the current room is persistent (set by the room flow).
-bool& CurrentRoomPersistent();
+[[nodiscard]] bool CurrentRoomPersistent();
+void SetCurrentRoomPersistent(bool p_persistent);
 
 }  // namespace world

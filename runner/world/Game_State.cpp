@@ -10,6 +10,7 @@
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
+#include "runner/world/World_State.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,15 +22,9 @@ namespace {
 
 constexpr int32_t kDebuggerMessageKind = 2;
 
-struct GameStateModule {
-  GameStateVariables variables;
-  bool end_scripts_done = false;  // the game-end scripts run once per run
-};
+using detail::GameStateModule;
 
-GameStateModule& Module() {
-  static GameStateModule* module = new GameStateModule();
-  return *module;
-}
+GameStateModule& Module() { return World::State().game; }
 
 script::RValue& CaptionValue(Caption p_which) {
   GameStateVariables& state = Module().variables;

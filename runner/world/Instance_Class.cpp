@@ -9,32 +9,15 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
 namespace {
 
-using InstanceIdMap = script::RobinHoodMap<int32_t, CInstance*, script::Int32KeyTraits>;
+detail::InstanceState& Globals() { return World::State().instances; }
 
-struct InstanceGlobals {
-  InstanceIdMap* ids = nullptr;
-  script::VVObjectBase* prototype = nullptr;
-  int64_t event_phase = 0;
-  DeferredInstanceList pending_changes;
-  DeferredInstanceList activation_changes;
-  InstanceListCaches caches;
-};
-
-InstanceGlobals& Globals() {
-  static InstanceGlobals* globals = new InstanceGlobals();
-  return *globals;
-}
-
-InstanceIdMap& Ids() {
-  InstanceGlobals& globals = Globals();
-  if (!globals.ids) globals.ids = new InstanceIdMap();
-  return *globals.ids;
-}
+detail::InstanceIdMap& Ids() { return Globals().ids; }
 
 void MarkCachesStale() {
   InstanceListCaches& caches = Globals().caches;
@@ -282,7 +265,7 @@ void DeleteAllInstances() {
 }
 
 script::VVObjectBase* InstancePrototype() {
-  InstanceGlobals& globals = Globals();
+  detail::InstanceState& globals = Globals();
   if (globals.prototype) return globals.prototype;
   script::VVObjectBase* prototype = script::VVObjectBase::AllocFromPool(
       0, uint32_t(script::ValueKind::Unset), script::ObjectKind::SharedPrototype, false);
@@ -294,7 +277,7 @@ script::VVObjectBase* InstancePrototype() {
 
 void ForgetInstancePrototype() { Globals().prototype = nullptr; }
 
-int64_t& EventPhaseCounter() { return Globals().event_phase; }
+int64_t TakeEventPhaseStamp() { return Globals().event_phase++; }
 
 int32_t InstanceListAddUnique(DeferredInstanceList& p_list, CInstance* p_instance) {
   for (int32_t i = 0; i < p_list.count; ++i)

@@ -252,8 +252,9 @@ void DeleteAllInstances();
 script::VVObjectBase* InstancePrototype();
 void ForgetInstancePrototype();
 
-// The event-phase counter: instances made during a pass are skipped by it.
-int64_t& EventPhaseCounter();
+// The event-phase counter: instances made during a pass are skipped by it. Returns the counter
+// and raises it by one.
+int64_t TakeEventPhaseStamp();
 
 // The frame's deferred-change lists (pending object changes, activation changes).
 struct DeferredInstanceList {

@@ -248,7 +248,7 @@ void DestroyWithEvents(script::VVObjectBase* p_instance) {
   PerformEventSafe(instance, instance, EventKind::Destroy, 0);
   PerformEventSafe(instance, instance, EventKind::CleanUp, 0);
   instance->flags |= kInstanceDeleted;
-  ++DeletedInstanceCount();
+  CountDeletedInstance();
   InstanceListCaches& caches = GetInstanceListCaches();
   if (instance->flags & kInstanceDeactivated) caches.deactivated_stale = true;
   else caches.active_stale = true;

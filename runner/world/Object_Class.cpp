@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runner/platform/Byte_Reader.h"
@@ -14,30 +15,18 @@
 #include "runner/script/String_Record.h"
 #include "runner/vm/Console.h"
 #include "runner/world/Event_Class.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
 namespace {
 
-constexpr int kBuckets = 512;
+constexpr int kBuckets = detail::kObjectBuckets;
 
-struct ObjectTable {
-  detail::ObjectNode* heads[kBuckets] = {};
-  detail::ObjectNode* tails[kBuckets] = {};
-  int32_t nodes = 0;
-};
+using detail::ObjectTable;
+using ObjectGlobals = detail::ObjectState;
 
-struct ObjectGlobals {
-  ObjectTable* table = nullptr;
-  int32_t object_count = 0;
-  int32_t internal_index = 0;
-  bool any_managed = false;
-};
-
-ObjectGlobals& Globals() {
-  static ObjectGlobals globals;
-  return globals;
-}
+ObjectGlobals& Globals() { return World::State().objects; }
 
 int32_t SpriteIndexFromStored(uint32_t p_stored) {
   if ((p_stored & 0x70000000u) == 0) p_stored &= 0x7FFFFFFFu;
@@ -306,7 +295,7 @@ ObjectNode* const* ObjectBuckets() { return Globals().table ? Globals().table->h
 
 void ObjectTableCreate() {
   ObjectTableFree();
-  Globals().table = new ObjectTable();
+  Globals().table = std::make_unique<ObjectTable>();
   Globals().object_count = 0;
 }
 
@@ -330,15 +319,14 @@ void ObjectTableFree() {
   std::sort(events.begin(), events.end());
   events.erase(std::unique(events.begin(), events.end()), events.end());
   for (CEvent* event : events) delete event;
-  delete globals.table;
-  globals.table = nullptr;
+  globals.table.reset();
   globals.object_count = 0;
   globals.internal_index = 0;
   globals.any_managed = false;
 }
 
 void ObjectTableInsert(CObjectDef* p_object) {
-  ObjectTable* table = Globals().table;
+  ObjectTable* table = Globals().table.get();
   if (!table) return;
   int bucket = p_object->index & (kBuckets - 1);
   auto* node = new detail::ObjectNode{table->tails[bucket], nullptr, p_object->index, p_object};
@@ -351,7 +339,7 @@ void ObjectTableInsert(CObjectDef* p_object) {
 }
 
 CObjectDef* FindObjectByIndex(int32_t p_index) {
-  ObjectTable* table = Globals().table;
+  ObjectTable* table = Globals().table.get();
   if (!table) return nullptr;
   for (detail::ObjectNode* node = table->heads[p_index & (kBuckets - 1)]; node; node = node->next)
     if (node->key == p_index) return node->value;

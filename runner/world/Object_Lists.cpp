@@ -9,6 +9,7 @@
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Object_Class.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
@@ -16,22 +17,10 @@ namespace {
 
 constexpr int32_t kListGrowth = 5;
 
-struct ObjectList {
-  int32_t capacity = 0;
-  int32_t* elements = nullptr;
-};
+using detail::ObjectList;
+using ObjectLists = detail::ObjectListState;
 
-struct ObjectLists {
-  ObjectList lists[kEventTypeCount][kEventListSubtypes];
-  int32_t counts[kEventTypeCount][kEventListSubtypes] = {};
-  std::unordered_set<int64_t> pairs;
-  bool pairs_wanted = true;
-};
-
-ObjectLists& Lists() {
-  static ObjectLists* lists = new ObjectLists();
-  return *lists;
-}
+ObjectLists& Lists() { return World::State().object_lists; }
 
 // The subtypes built for each type (exclusive end), and whether an event without code counts.
 struct TypeRule {

@@ -14,6 +14,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World_State.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,18 +28,9 @@ constexpr uint32_t kInstanceOnInterfaceLayer = kInstancePartitionA;
 constexpr uint32_t kInstanceTravelled = kInstanceSkipCreation;
 constexpr int32_t kSwitchLogLevel = 2;
 
-struct FlowState {
-  std::vector<std::unique_ptr<CRoom>> live;
-  std::vector<CInstance*> travellers;
-  int32_t current_index = -1;
-  bool room_started = false;
-  WorldServices services;
-};
+using FlowState = detail::RoomFlowState;
 
-FlowState& State() {
-  static FlowState* state = new FlowState();
-  return *state;
-}
+FlowState& State() { return World::State().flow; }
 
 StepStatus Status() {
   return script::GetRunState().pending_room_change == script::kNoRoomChange ? StepStatus::Continue
@@ -266,7 +258,7 @@ void EndRoom(bool p_game_ending) {
   }
   ActivationChanges().count = 0;
   SetCurrentRoom(nullptr);
-  CurrentRoomPersistent() = false;
+  SetCurrentRoomPersistent(false);
 }
 
 StepStatus StartRoom(int32_t p_index, bool p_first_room) {
@@ -296,7 +288,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
     WakeUp(*slot);
   }
   CRoom& room = *slot;
-  CurrentRoomPersistent() = room.persistent;
+  SetCurrentRoomPersistent(room.persistent);
   RebuildSpatialIndex(true);
   PlaceTravellers(room);
   if (is_new) RunCreationEvents(room);
@@ -337,7 +329,7 @@ std::span<CInstance* const> TravellingInstances() { return State().travellers; }
 void FreeLiveRooms() {
   FlowState& state = State();
   SetCurrentRoom(nullptr);
-  CurrentRoomPersistent() = false;
+  SetCurrentRoomPersistent(false);
   for (std::unique_ptr<CRoom>& room : state.live) {
     if (!room) continue;
     room->DeleteInstances();

@@ -8,6 +8,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/World_State.h"
 
 #include <algorithm>
 
@@ -19,9 +20,7 @@ namespace {
 constexpr uint32_t kInstanceOnInterfaceLayer = kInstancePartitionA;
 constexpr int32_t kCreationOrderGrowth = 256;
 
-CRoom* g_current_room = nullptr;
-bool g_room_made_live = false;
-int32_t g_deleted_count = 0;
+detail::CurrentRoomState& Current() { return World::State().current; }
 
 // Makes a room current for a scope and puts the previous one back on every exit.
 class CurrentRoomScope {
@@ -166,20 +165,20 @@ void CRoom::CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_in
   else
     instance_table = p_source->instance_table;
 
-  if (!g_room_made_live) {
+  if (!RoomMadeLive()) {
     creation_order = p_source->creation_order;
     has_creation_order = p_source->has_creation_order;
   }
   if (p_create_instances && instance_table) {
     // A room without a creation order of its own lists its instances as they are made.
-    const bool list_them = g_room_made_live || !has_creation_order;
+    const bool list_them = RoomMadeLive() || !has_creation_order;
     for (const RoomInstanceRecord& record : *instance_table) {
       if (record.object_index < 0 || IsTraveller(p_travellers, record.id)) continue;
       CreateFromRecord(record);
       if (list_them) AddToCreationOrder(record.id, 0);
     }
   }
-  if (p_create_instances) g_room_made_live = true;
+  if (p_create_instances) SetRoomMadeLive(true);
   CopyInstanceLists(*p_source);
 }
 
@@ -337,7 +336,7 @@ void CRoom::SyncActiveLists() {
 
 // One walk of each list purges every instance marked deleted, however the count was kept.
 void CRoom::RemoveDeletedInstances(bool /*p_at_room_end*/) {
-  int32_t& count = g_deleted_count;
+  const int32_t count = DeletedInstanceCount();
   if (count <= 0) return;
   const bool rebuild = count > kPurgeRebuildThreshold && CurrentRoom() == this;
   if (rebuild) SpatialIndexFree();
@@ -345,7 +344,7 @@ void CRoom::RemoveDeletedInstances(bool /*p_at_room_end*/) {
   DropWhere(active, deleted);
   DropWhere(deactivated, deleted);
   if (rebuild) RebuildSpatialIndex(false);
-  count = 0;
+  ClearDeletedInstanceCount();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,7 +361,7 @@ int32_t CRoom::AddInstanceRecord(float p_x, float p_y, int32_t p_object_index) {
   record.id = NextInstanceId();
   table->push_back(record);
   instance_table = std::move(table);
-  if (!g_room_made_live && RoomIsFirstInOrder(this)) AddToCreationOrder(record.id, 0);
+  if (!RoomMadeLive() && RoomIsFirstInOrder(this)) AddToCreationOrder(record.id, 0);
   return record.id;
 }
 
@@ -406,9 +405,12 @@ void CRoom::RemoveSequenceElementId(int32_t p_id) {
 // Module state
 // ---------------------------------------------------------------------------------------------
 
-CRoom* CurrentRoom() { return g_current_room; }
-void SetCurrentRoom(CRoom* p_room) { g_current_room = p_room; }
-bool& RoomMadeLive() { return g_room_made_live; }
-int32_t& DeletedInstanceCount() { return g_deleted_count; }
+CRoom* CurrentRoom() { return Current().room; }
+void SetCurrentRoom(CRoom* p_room) { Current().room = p_room; }
+bool RoomMadeLive() { return Current().made_live_before; }
+void SetRoomMadeLive(bool p_made_live) { Current().made_live_before = p_made_live; }
+int32_t DeletedInstanceCount() { return Current().deleted_instances; }
+void CountDeletedInstance() { ++Current().deleted_instances; }
+void ClearDeletedInstanceCount() { Current().deleted_instances = 0; }
 
 }  // namespace world

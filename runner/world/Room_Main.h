@@ -247,9 +247,13 @@ void SetCurrentRoom(CRoom* p_room);
 
 // Whether a room has been made live in this run (the first room's creation order is the one its
 // definition carries; later rooms list their instances as they are created).
-bool& RoomMadeLive();
+[[nodiscard]] bool RoomMadeLive();
+void SetRoomMadeLive(bool p_made_live);
 
-// The instances marked deleted since the last purge.
-int32_t& DeletedInstanceCount();
+// The instances marked deleted since the last purge: counted as each is marked, cleared by the
+// purge.
+[[nodiscard]] int32_t DeletedInstanceCount();
+void CountDeletedInstance();
+void ClearDeletedInstanceCount();
 
 }  // namespace world

@@ -2,6 +2,7 @@
 
 #include "runner/script/Error_Report.h"
 #include "runner/world/Room_Flow.h"
+#include "runner/world/World_State.h"
 
 #include <cstdio>
 #include <deque>
@@ -12,22 +13,9 @@ namespace world {
 namespace {
 
 constexpr const char kUndefinedName[] = "<undefined>";
-// Ids above 99999 name instances; a game without general settings starts there.
-constexpr int32_t kFirstInstanceIdCounter = 100000;
+using RoomTable = detail::RoomTableState;
 
-struct RoomTable {
-  std::vector<std::unique_ptr<CRoom>> rooms;
-  // Parallel to `rooms`; a deque so that a name's text stays where it is while rooms are added.
-  std::deque<std::optional<std::string>> names;
-  std::vector<int32_t> order;
-  int32_t instance_id_counter = kFirstInstanceIdCounter;
-  int32_t tile_id_counter = 0;
-};
-
-RoomTable& Table() {
-  static RoomTable* table = new RoomTable();
-  return *table;
-}
+RoomTable& Table() { return World::State().room_table; }
 
 bool InRange(int32_t p_index) { return p_index >= 0 && size_t(p_index) < Table().rooms.size(); }
 
@@ -64,7 +52,7 @@ void RoomModuleInit() {
   table.rooms.clear();
   table.names.clear();
   table.order.clear();
-  RoomMadeLive() = false;
+  SetRoomMadeLive(false);
   script::GetErrorServices().room_name = NameForErrors;
 }
 

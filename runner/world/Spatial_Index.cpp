@@ -14,37 +14,17 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Tree.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
 namespace {
 
-// An intrusive list of instances threaded through one of their links; the head is a sentinel.
-struct WorkList {
-  InstanceLink head{&head, &head, nullptr, nullptr};
-  int32_t count = 0;
-};
+using detail::PairList;
+using detail::WorkList;
+using SpatialGlobals = detail::SpatialState;
 
-struct PairList {
-  CollisionPair* items = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-};
-
-struct SpatialGlobals {
-  std::unique_ptr<RTree> trees[kSpatialTreeCount];
-  WorkList refresh;
-  WorkList collision;
-  SpatialIndexSwitches switches;
-  uint32_t pass = 0;  // the collision pass counter
-  PairList pairs;
-  std::vector<CInstance*> kept_aside;  // reused by every pass
-};
-
-SpatialGlobals& Globals() {
-  static SpatialGlobals* globals = new SpatialGlobals();
-  return *globals;
-}
+SpatialGlobals& Globals() { return World::State().spatial; }
 
 // Leaves whatever work list the link is in.
 void Unlink(InstanceLink& p_link) {

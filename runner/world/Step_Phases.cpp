@@ -12,7 +12,7 @@ namespace world {
 namespace {
 
 // Takes the step stamp and raises it.
-int64_t TakeStamp() { return EventPhaseCounter()++; }
+int64_t TakeStamp() { return TakeEventPhaseStamp(); }
 
 bool IsEligible(const CInstance* p_instance, int64_t p_stamp) {
   return p_instance->IsLive() && p_instance->creation_stamp <= p_stamp;

@@ -21,6 +21,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/World_Chunks.h"
+#include "runner/world/World_Owner.h"
 #include "tests/game/Game_Tools.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
@@ -38,6 +39,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     m_path = m_folder + "/data.win";
     testing_support::ProcessResult written = RunProcess({DEMO_WAD_PATH, m_path});
     ASSERT_EQ(written.exit_code, 0) << written.output;
+    world::World::Create();
     world::RegisterWorldChunkReaders();
     host::GetGameLoadServices().fill_link_record = FillLinkRecord;
   }
@@ -45,11 +47,8 @@ class DemoData : public host::testing_support::GameLoadTest {
     world::SetCurrentRoom(nullptr);
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();
-    world::PendingObjectChanges().count = 0;
-    world::ActivationChanges().count = 0;
-    script::SetInstanceDirectory(nullptr);
     world::RoomModuleFree();
-    world::ObjectTableFree();
+    world::World::Destroy();
     GameLoadTest::TearDown();
   }
 

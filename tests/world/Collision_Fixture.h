@@ -1,6 +1,6 @@
 #pragma once
-// World tests with sprites and the spatial index: a sprite table filled in code, a clean index
-// and clean collision settings for every test.
+// World tests with sprites and the spatial index: a sprite table filled in code and clean
+// collision settings for every test (the index is the fresh world's).
 
 #include <memory>
 
@@ -16,12 +16,9 @@ class CollisionTest : public WorldTest {
     WorldTest::SetUp();
     sprite::Sprite_Init();
     sprite::GetCollisionSettings() = {};
-    GetSpatialIndexSwitches() = {};
-    SpatialIndexReset();
   }
   void TearDown() override {
     WorldTest::TearDown();
-    SpatialIndexReset();
     sprite::Sprites_Free();
     sprite::GetCollisionSettings() = {};
   }

@@ -56,7 +56,6 @@ class DispatchTest : public testing_support::WorldTest {
   }
   void TearDown() override {
     script::GetRunState().pending_room_change = script::kNoRoomChange;
-    CurrentRoomPersistent() = false;
     WorldTest::TearDown();
   }
   script::CallSite m_sites[4];
@@ -86,7 +85,7 @@ TEST_F(DispatchTest, APendingRoomChangeLetsOnlyPersistentInstancesTakeSomeEvents
   EXPECT_TRUE(PerformEventSafe(kept, kept, EventKind::Other, 10));
   EXPECT_FALSE(PerformEventSafe(kept, kept, EventKind::Step, 0)) << "Step is dropped even for persistent instances";
   EXPECT_EQ(g_calls, (std::vector<std::string>{"user:7/10/0"}));
-  CurrentRoomPersistent() = true;
+  SetCurrentRoomPersistent(true);
   EXPECT_TRUE(PerformEventSafe(plain, plain, EventKind::Other, 10));
 }
 

@@ -97,10 +97,7 @@ class RoomTest : public CollisionTest {
     RoomModuleFree();
     m_room.DeleteInstances();
     FreeGameStateVariables();
-    GetWorldServices() = {};
     script::GetRunState().pending_room_change = script::kNoRoomChange;
-    CurrentRoomPersistent() = false;
-    DeletedInstanceCount() = 0;
     CollisionTest::TearDown();
     script::CodeTableFree();
   }

@@ -1,6 +1,7 @@
 #pragma once
-// Objects and instances for world tests: an object table built from a wad-built "OBJT" chunk,
-// a current room, and instances that the room holds, on top of the script runtime fixture.
+// Objects and instances for world tests: a fresh world per test (made at set-up, destroyed at
+// tear-down), an object table built from a wad-built "OBJT" chunk, a current room, and instances
+// that the room holds, on top of the script runtime fixture.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/World_Owner.h"
 #include "tests/script/Runtime_Fixture.h"
 #include "tools/wad/Wad_Assets.h"
 
@@ -22,19 +24,19 @@ class WorldTest : public script::testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    ObjectTableCreate();
-    SetCurrentRoom(&m_room);
-    InstallWorldServices();
+    MakeWorld();
   }
   void TearDown() override {
-    SetCurrentRoom(nullptr);
-    DeleteAllInstances();
-    ForgetInstancePrototype();
-    ObjectTableFree();
-    PendingObjectChanges().count = 0;
-    ActivationChanges().count = 0;
-    script::SetInstanceDirectory(nullptr);
+    EndWorld();
     RuntimeTest::TearDown();
+  }
+
+  // A fresh runtime and world in the middle of a test, as the next test gets them.
+  void Renew() {
+    EndWorld();
+    RuntimeTest::TearDown();
+    RuntimeTest::SetUp();
+    MakeWorld();
   }
 
   // Loads the objects into the table; false when the chunk is refused.
@@ -67,6 +69,26 @@ class WorldTest : public script::testing_support::RuntimeTest {
 
   CRoom m_room;
   wad::WadFile m_file;
+
+ private:
+  void MakeWorld() {
+    World::Create();
+    ObjectTableCreate();
+    SetCurrentRoom(&m_room);
+    InstallWorldServices();
+  }
+  // As the runner's shut-down: the instances go to the collector while their world is there,
+  // then the world goes.
+  void EndWorld() {
+    SetCurrentRoom(nullptr);
+    m_room.DeleteInstances();
+    ForgetInstancePrototype();
+    script::GCReleaseRoots();
+    script::GCCollectAll();
+    DeleteAllInstances();
+    World::Destroy();
+  }
+
   int32_t m_next_id = 100001;
 };
 

@@ -1,0 +1,155 @@
+#pragma once
+// The tables the world owner holds, one part per module; only the world's own files include
+// this. Each module reaches its part through World::State() and keeps the part's invariants as
+// its file says; this header only gives the parts a home.
+//
+// Invariant: a part holds nothing that outlives the world. Memory a part allocates is released
+// by its destructor or by the free step World::Destroy runs; instances are never owned here (the
+// id map and the lists only point at them).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "runner/script/Hash_Map.h"
+#include "runner/script/Object_Base.h"
+#include "runner/world/Event_Types.h"
+#include "runner/world/Game_State.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Object_Lists.h"
+#include "runner/world/Room_Flow.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Spatial_Index.h"
+#include "runner/world/Spatial_Tree.h"
+#include "runner/world/World_Owner.h"
+
+namespace world {
+
+namespace detail {
+
+// --- Objects (Object_Class.cpp) -------------------------------------------------------------------
+inline constexpr int kObjectBuckets = 512;
+
+struct ObjectTable {
+  ObjectNode* heads[kObjectBuckets] = {};
+  ObjectNode* tails[kObjectBuckets] = {};
+  int32_t nodes = 0;
+};
+
+struct ObjectState {
+  std::unique_ptr<ObjectTable> table;  // null until the objects are read
+  int32_t object_count = 0;
+  int32_t internal_index = 0;
+  bool any_managed = false;
+};
+
+// --- Per-event object lists (Object_Lists.cpp) ---------------------------------------------------
+struct ObjectList {
+  int32_t capacity = 0;
+  int32_t* elements = nullptr;  // from the memory manager
+};
+
+struct ObjectListState {
+  ObjectList lists[kEventTypeCount][kEventListSubtypes];
+  int32_t counts[kEventTypeCount][kEventListSubtypes] = {};
+  std::unordered_set<int64_t> pairs;
+  bool pairs_wanted = true;
+};
+
+// --- Instances (Instance_Class.cpp) ---------------------------------------------------------------
+using InstanceIdMap = script::RobinHoodMap<int32_t, CInstance*, script::Int32KeyTraits>;
+
+struct InstanceState {
+  InstanceIdMap ids;
+  script::VVObjectBase* prototype = nullptr;  // owned by the collector
+  int64_t event_phase = 0;
+  DeferredInstanceList pending_changes;     // items from the memory manager
+  DeferredInstanceList activation_changes;  // likewise
+  InstanceListCaches caches;
+};
+
+// --- Spatial index (Spatial_Index.cpp) ------------------------------------------------------------
+// An intrusive list of instances threaded through one of their links; the head is a sentinel, so
+// the part never moves while the world lives.
+struct WorkList {
+  InstanceLink head{&head, &head, nullptr, nullptr};
+  int32_t count = 0;
+};
+
+struct PairList {
+  CollisionPair* items = nullptr;  // from the memory manager
+  int32_t count = 0;
+  int32_t capacity = 0;
+};
+
+struct SpatialState {
+  std::unique_ptr<RTree> trees[kSpatialTreeCount];
+  WorkList refresh;
+  WorkList collision;
+  SpatialIndexSwitches switches;
+  uint32_t pass = 0;  // the collision pass counter
+  PairList pairs;
+  std::vector<CInstance*> kept_aside;  // reused by every pass
+};
+
+// --- Rooms (Room_Main.cpp, Room_Table.cpp, Room_Flow.cpp) ----------------------------------------
+inline constexpr int32_t kFirstInstanceIdCounter = 100000;
+
+struct RoomTableState {
+  std::vector<std::unique_ptr<CRoom>> rooms;
+  // Parallel to `rooms`; a deque so that a name's text stays where it is while rooms are added.
+  std::deque<std::optional<std::string>> names;
+  std::vector<int32_t> order;
+  // Ids above 99999 name instances; a game without general settings starts there.
+  int32_t instance_id_counter = kFirstInstanceIdCounter;
+  int32_t tile_id_counter = 0;
+};
+
+struct RoomFlowState {
+  std::vector<std::unique_ptr<CRoom>> live;
+  std::vector<CInstance*> travellers;
+  int32_t current_index = -1;
+  bool room_started = false;
+  WorldServices services;
+};
+
+struct CurrentRoomState {
+  CRoom* room = nullptr;          // the room being run; owned by the flow's live rooms or a test
+  bool persistent = false;        // whether it stays alive when left
+  bool made_live_before = false;  // a room has been made live in this run
+  int32_t deleted_instances = 0;  // marked deleted since the last purge
+};
+
+// --- Events and game state (Event_Dispatch.cpp, Game_State.cpp) ---------------------------------
+struct GameStateModule {
+  GameStateVariables variables;
+  bool end_scripts_done = false;  // the game-end scripts run once per run
+};
+
+}  // namespace detail
+
+struct WorldState {
+  WorldState() = default;
+  ~WorldState();
+  WorldState(const WorldState&) = delete;
+  WorldState& operator=(const WorldState&) = delete;
+
+  detail::ObjectState objects;
+  detail::ObjectListState object_lists;
+  detail::InstanceState instances;
+  detail::SpatialState spatial;
+  detail::RoomTableState room_table;
+  detail::RoomFlowState flow;
+  detail::CurrentRoomState current;
+  detail::GameStateModule game;
+  int32_t event_nesting = 0;
+};
+
+}  // namespace world
