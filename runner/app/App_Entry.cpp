@@ -9,6 +9,9 @@
 // handler when minidumps are asked for, the game file made absolute, InitRunner, the scheduler
 // period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
+//
+// The runner's own state (App_State.h) is made before the first cycle and released after the
+// last; each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
 
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
 #include "runner/app/App_Startup.h"
+#include "runner/app/App_State.h"
 #include "runner/host/Crash_Handler.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Load.h"
@@ -98,6 +102,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;
   script::SetMainThread();
+  Runner::Create();
   SetCompiledGame(p_game);
   std::vector<std::string> command_line(p_argv, p_argv + p_argc);
   do {
@@ -106,6 +111,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   } while (host_state.restart);
   host::SetSchedulerResolution(0);
   host::RemoveFatalSignalHandler();
+  Runner::Destroy();
   return host_state.exit_code;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runner/app/App_Startup.h"
+#include "runner/app/App_State.h"
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Options.h"
@@ -22,20 +23,9 @@ namespace {
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 constexpr double kDefaultTargetRate = 60.0;
 
-struct FrameModule {
-  FrameHooks hooks;
-  FrameRunState run;
-  FrameHookFunction frame_hook = nullptr;
-  void* frame_hook_data = nullptr;
-  int64_t rollback_frame = 0;
-  int64_t rollback_confirmed_frame = 0;
-  bool rollback_running = false;
-};
+using detail::FrameModule;
 
-FrameModule& Module() {
-  static FrameModule* module = new FrameModule();
-  return *module;
-}
+FrameModule& Module() { return Runner::State().frame; }
 
 bool RoomChangePending() {
   return script::GetRunState().pending_room_change != script::kNoRoomChange;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/app/App_Frame.h"
+#include "runner/app/App_State.h"
 #include "runner/app/App_World.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Ds_Table.h"
@@ -41,17 +42,9 @@ namespace app {
 
 namespace {
 
-struct StartupState {
-  std::unique_ptr<host::IFrameDevice> device;
-  std::unique_ptr<host::IFrameDevice> idle_device = host::CreateNullFrameDevice();
-  int32_t checking_mode = 0;
-  CompiledGame game;
-};
+using detail::StartupState;
 
-StartupState& State() {
-  static StartupState* state = new StartupState();
-  return *state;
-}
+StartupState& State() { return Runner::State().startup; }
 
 vm::tagIConsole& Stage() {
   return vm::StartupConsole();

@@ -1,0 +1,57 @@
+#pragma once
+// The runner's own state, held by one owner from the entry to its return: what the start-up
+// keeps for a cycle (the compiled game, the frame device and the idle device, the built-ins'
+// checking mode) and what the frame keeps (the hooks the subsystems fill, the frame counters,
+// the frame hook and the rollback counters).
+//
+// Order: RunnerMain creates the owner before its first cycle and destroys it after the last
+// cycle's shut-down, when the devices are already shut down.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_Main.h"
+#include "runner/host/Frame_Device.h"
+
+namespace app {
+
+namespace detail {
+
+struct StartupState {
+  std::unique_ptr<host::IFrameDevice> device;
+  std::unique_ptr<host::IFrameDevice> idle_device = host::CreateNullFrameDevice();
+  int32_t checking_mode = 0;
+  CompiledGame game;
+};
+
+struct FrameModule {
+  FrameHooks hooks;
+  FrameRunState run;
+  FrameHookFunction frame_hook = nullptr;
+  void* frame_hook_data = nullptr;
+  int64_t rollback_frame = 0;
+  int64_t rollback_confirmed_frame = 0;
+  bool rollback_running = false;
+};
+
+}  // namespace detail
+
+struct AppState {
+  detail::StartupState startup;
+  detail::FrameModule frame;
+};
+
+class Runner {
+ public:
+  // Makes the runner's state; there must be none.
+  static void Create();
+  // Releases it; nothing when there is none.
+  static void Destroy();
+  // The runner's state. There must be one.
+  [[nodiscard]] static AppState& State();
+};
+
+}  // namespace app
