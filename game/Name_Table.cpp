@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/tsl/Tsl.h"
-
 namespace game {
 
 namespace {
@@ -54,12 +52,12 @@ void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   for (script::CallSiteTarget& target : tables.targets) target.index = -1;
   r_record->embedded_data = nullptr;
   r_record->embedded_size = 0;
-  // Variables are named, not numbered: every facade name resolves to its slot at link.
+  // Variables are named, not numbered: every name resolves to its slot at link.
   r_record->global_slot_count = 0;
   r_record->instance_slot_count = 0;
   r_record->code_count = static_cast<int32_t>(tables.call_sites.size());
-  r_record->variable_table = tsl::VariableTable();
-  r_record->function_table = tsl::FunctionTable();
+  r_record->variable_table = VariableTable();
+  r_record->function_table = FunctionTable();
   r_record->call_sites = tables.call_sites.data();
   // The facade's scopes push onto the runtime's own frame chain; there is no separate head.
   r_record->stack_frame_head = nullptr;

@@ -8,7 +8,7 @@
 // name given by a comment on the line right above the definition:
 //
 //     // tsl-name: tsl_Script_anon@2341@tsl_Object_par_jellyfish_Create_0
-//     RValue& tsl_Script_anon_2341_par_jellyfish_Create_0(VVObjectBase* self, ...) {
+//     RValue& tsl_Script_anon_2341_par_jellyfish_Create_0(VVObjectBase* p_self, ...) {
 //
 // Names and kinds:
 //   tsl_Object_<object>_<Event>_<n>   object event (void (self, other)); Event is one of Create,
@@ -50,11 +50,15 @@ struct CodeEntry {
 
 // The generated table, in code-index order.
 [[nodiscard]] std::span<const CodeEntry> CodeTable();
+// The generated link tables of every variable and function name the game's code uses
+// (null-terminated, in byte order of the names).
+[[nodiscard]] script::LinkName** VariableTable();
+[[nodiscard]] script::LinkName** FunctionTable();
 // The code index of a name; -1 when no compiled function has it.
 [[nodiscard]] int32_t CodeIndexOf(std::string_view p_name);
 
 // The generator of the link record the loader asks for: the code count, one call site per code
-// index (with a target through which scripts are called by number), and the facade's variable
+// index (with a target through which scripts are called by number), and the game's variable
 // and function tables. The call sites and targets are built once and live for the whole run;
 // each fill puts the targets back to unbound.
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record);

@@ -1,6 +1,8 @@
-# Generates the name table of the compiled game (game/Name_Table.h) from the game's sources:
+# Generates, from the game's sources, the name table of the compiled game (game/Name_Table.h) and
+# the names header every game source includes (game/Game_Names.h):
 #
-#   cmake -DSOURCE_LIST=<file naming one source per line> -DOUTPUT=<C++ file> -P Name_Table_Generate.cmake
+#   cmake -DSOURCE_LIST=<file naming one source per line> -DOUTPUT=<C++ file> -DHEADER=<header>
+#         -P Name_Table_Generate.cmake
 #
 # A compiled function is a definition that starts a line with its return type (void, or
 # RValue& spelled plain, script:: or tsl::) followed by an identifier that begins with
@@ -10,14 +12,19 @@
 # identifier cannot spell it; NAME must be of the identifier's kind, and such a comment anywhere
 # else is an error.
 #
+# Names: every identifier v_<name> in the code (comments and literals left out) is the variable
+# <name>, every f_<name> the function <name>. The header declares each name once, and every
+# compiled function; the C++ file defines the names as constant records, their null-terminated
+# link tables, and the code table.
+#
 # The build stops, naming the source, for a name of no known kind, an unknown event, a return
 # type that does not fit the kind, a name that appears twice, or a character in a name other
 # than letters, digits, '_' and '@'. The output is rewritten only when its text changes.
 
 cmake_minimum_required(VERSION 3.25)
 
-if(NOT SOURCE_LIST OR NOT OUTPUT)
-  message(FATAL_ERROR "usage: cmake -DSOURCE_LIST=<file> -DOUTPUT=<file> -P Name_Table_Generate.cmake")
+if(NOT SOURCE_LIST OR NOT OUTPUT OR NOT HEADER)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_LIST=<file> -DOUTPUT=<file> -DHEADER=<file> -P Name_Table_Generate.cmake")
 endif()
 
 # Event names as they appear in names, and their event types: the runner's table of event types.
@@ -70,10 +77,38 @@ function(classify p_name p_source)
   set(subtype "${subtype}" PARENT_SCOPE)
 endfunction()
 
+# The v_ and f_ names of a source's code, its comments and literals left out.
+function(scan_names p_text)
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " code "${p_text}")
+  string(REGEX REPLACE "//[^\n]*" "" code "${code}")
+  string(REGEX REPLACE "'([^'\\\n]|\\\\.)*'" "0" code "${code}")
+  string(REGEX REPLACE "\"([^\"\\\n]|\\\\.)*\"" "0" code "${code}")
+  # Identifiers only, one space before each, so that the matches hold nothing a list would read.
+  string(REGEX REPLACE "[^A-Za-z0-9_]+" " " code " ${code}")
+  string(REGEX MATCHALL " [vf]_[A-Za-z0-9_]+" found "${code}")
+  set(variables "")
+  set(functions "")
+  foreach(match IN LISTS found)
+    string(REGEX MATCH "([vf])_([A-Za-z0-9_]+)$" ignored "${match}")
+    if(CMAKE_MATCH_1 STREQUAL "v")
+      list(APPEND variables "${CMAKE_MATCH_2}")
+    else()
+      list(APPEND functions "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  set(source_variables "${variables}" PARENT_SCOPE)
+  set(source_functions "${functions}" PARENT_SCOPE)
+endfunction()
+
 file(STRINGS "${SOURCE_LIST}" sources)
 set(rows "")
+set(variable_names "")
+set(function_names "")
 foreach(source IN LISTS sources)
   file(READ "${source}" text)
+  scan_names("${text}")
+  list(APPEND variable_names ${source_variables})
+  list(APPEND function_names ${source_functions})
   string(REGEX MATCHALL "${definition}" found "\n${text}")
   string(REGEX MATCHALL "// tsl-name:" name_comments "${text}")
   list(LENGTH name_comments name_comment_count)
@@ -137,27 +172,65 @@ foreach(row IN LISTS rows)
   set(previous_name "${name}")
   set(previous_source "${source}")
   if(kind STREQUAL "ObjectEvent" OR kind STREQUAL "RoomCreation")
-    string(APPEND declarations "void ${identifier}(script::VVObjectBase*, script::VVObjectBase*);\n")
+    string(APPEND declarations "void ${identifier}(script::VVObjectBase* p_self, script::VVObjectBase* p_other);\n")
     set(pointers "nullptr, ${identifier}")
   else()
     string(APPEND declarations
-           "script::RValue& ${identifier}(script::VVObjectBase*, script::VVObjectBase*, script::RValue&, int, script::RValue**);\n")
+           "script::RValue& ${identifier}(script::VVObjectBase* p_self, script::VVObjectBase* p_other, script::RValue& r_result, int p_argc, script::RValue** p_args);\n")
     set(pointers "${identifier}, nullptr")
   endif()
   string(APPEND entries "    {\"${name}\", CodeKind::${kind}, \"${owner}\", ${type}, ${subtype}, ${pointers}},\n")
 endforeach()
 list(LENGTH rows count)
 
+# The names, each once, in byte order.
+list(REMOVE_DUPLICATES variable_names)
+list(SORT variable_names COMPARE STRING CASE SENSITIVE)
+list(REMOVE_DUPLICATES function_names)
+list(SORT function_names COMPARE STRING CASE SENSITIVE)
+set(name_declarations "")
+set(name_definitions "")
+set(variable_rows "")
+set(function_rows "")
+foreach(name IN LISTS variable_names)
+  string(APPEND name_declarations "extern tsl::Variable v_${name};\n")
+  string(APPEND name_definitions "constinit tsl::Variable v_${name}{\"${name}\"};\n")
+  string(APPEND variable_rows "    v_${name}.Link(),\n")
+endforeach()
+foreach(name IN LISTS function_names)
+  string(APPEND name_declarations "extern tsl::Function f_${name};\n")
+  string(APPEND name_definitions "constinit tsl::Function f_${name}{\"${name}\"};\n")
+  string(APPEND function_rows "    f_${name}.Link(),\n")
+endforeach()
+
+set(header_content "#pragma once
+// Generated from the game's sources by game/Name_Table_Generate.cmake; edits here are lost.
+//
+// Every variable (v_<name>) and function (f_<name>) name the game's code uses, declared once, and
+// every compiled function of the game. The names are defined in the generated name table, whose
+// link tables hand them to the game data's link.
+
+#include \"game/tsl/Tsl.h\"
+
+${name_declarations}
+${declarations}")
+
 set(content "// Generated from the game's sources by game/Name_Table_Generate.cmake; edits here are lost.
 
 #include <array>
 
+#include \"game/Game_Names.h\"
 #include \"game/Name_Table.h\"
 
-${declarations}
+${name_definitions}
 namespace game {
 
 namespace {
+
+constinit script::LinkName* g_variable_table[] = {
+${variable_rows}    nullptr};
+constinit script::LinkName* g_function_table[] = {
+${function_rows}    nullptr};
 
 constexpr std::array<CodeEntry, ${count}> kEntries{{
 ${entries}}};
@@ -165,10 +238,15 @@ ${entries}}};
 }  // namespace
 
 std::span<const CodeEntry> CodeTable() { return kEntries; }
+script::LinkName** VariableTable() { return g_variable_table; }
+script::LinkName** FunctionTable() { return g_function_table; }
 
 }  // namespace game
 ")
 
+file(WRITE "${HEADER}.new" "${header_content}")
+file(COPY_FILE "${HEADER}.new" "${HEADER}" ONLY_IF_DIFFERENT)
+file(REMOVE "${HEADER}.new")
 file(WRITE "${OUTPUT}.new" "${content}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -4,6 +4,7 @@
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
@@ -15,36 +16,6 @@
 #include "runner/script/Variable_Names.h"
 
 namespace tsl {
-
-namespace {
-
-// The declared names, in declaration order. Function-local so that names declared during static
-// initialisation in any source file find the lists made.
-std::vector<script::LinkName*>& VariableNames() {
-  static std::vector<script::LinkName*> names;
-  return names;
-}
-std::vector<script::LinkName*>& FunctionNames() {
-  static std::vector<script::LinkName*> names;
-  return names;
-}
-
-script::LinkName** Terminated(std::vector<script::LinkName*>& p_names) {
-  static std::vector<script::LinkName*> variable_table, function_table;
-  std::vector<script::LinkName*>& table = &p_names == &VariableNames() ? variable_table : function_table;
-  table = p_names;
-  table.push_back(nullptr);
-  return table.data();
-}
-
-// Arguments as the runtime takes them: one array of pointers.
-std::vector<RValue*> Pointers(std::initializer_list<Value> p_args) {
-  std::vector<RValue*> pointers;
-  for (const Value& arg : p_args) pointers.push_back(const_cast<Value*>(&arg));
-  return pointers;
-}
-
-}  // namespace
 
 // --- Value ----------------------------------------------------------------------------------------------
 
@@ -156,35 +127,25 @@ bool operator>=(const Value& p_left, const Value& p_right) { return script::RVal
 
 // --- Names ----------------------------------------------------------------------------------------------
 
-Variable::Variable(const char* p_name) : m_link{p_name, -1} { VariableNames().push_back(&m_link); }
-
-int32_t Variable::Slot() const {
-  // Linked names carry their slot; before a link a name resolves on first use.
-  if (m_link.id < 0) const_cast<script::LinkName&>(m_link).id = script::VariableSlotFromName(m_link.name);
+int32_t Variable::ResolveSlot() const {
+  m_link.id = script::VariableSlotFromName(m_link.name);
   return m_link.id;
 }
 
-Builtin::Builtin(const char* p_name) : m_link{p_name, -1} { FunctionNames().push_back(&m_link); }
-
-int32_t Builtin::Index() const { return m_link.id; }
-
-script::LinkName** VariableTable() { return Terminated(VariableNames()); }
-script::LinkName** FunctionTable() { return Terminated(FunctionNames()); }
-
-std::vector<std::string> ResolveNames() {
-  for (script::LinkName* name : VariableNames()) name->id = script::VariableSlotFromName(name->name);
-  for (script::LinkName* name : FunctionNames()) {
-    int32_t index = -1;
-    script::FindFunctionIndexByName(name->name, &index);
-    name->id = index;
+std::vector<std::string> ResolveNames(std::initializer_list<Variable*> p_variables,
+                                      std::initializer_list<Function*> p_functions) {
+  std::vector<std::string> missing;
+  for (Variable* name : p_variables) name->Link()->id = script::VariableSlotFromName(name->Name());
+  for (Function* name : p_functions) {
+    if (!script::FindFunctionIndexByName(name->Name(), &name->Link()->id)) missing.emplace_back(name->Name());
   }
-  return UnresolvedNames();
+  return missing;
 }
 
-std::vector<std::string> UnresolvedNames() {
+std::vector<std::string> UnresolvedNames(script::LinkName* const* p_function_table) {
   std::vector<std::string> missing;
-  for (const script::LinkName* name : FunctionNames())
-    if (name->id < 0) missing.emplace_back(name->name);
+  for (; p_function_table && *p_function_table; ++p_function_table)
+    if ((*p_function_table)->id < 0) missing.emplace_back((*p_function_table)->name);
   return missing;
 }
 
@@ -197,15 +158,66 @@ VariableRef::operator Value() const {
   return value;
 }
 
+VariableRef::operator bool() const { return bool(Value(*this)); }
+
 VariableRef& VariableRef::operator=(const Value& p_value) {
   script::SetObjectVariable(m_holder, m_slot, m_index, &p_value);
   return *this;
 }
 
-VariableRef& VariableRef::operator+=(const Value& p_value) { return *this = Value(*this) + p_value; }
-VariableRef& VariableRef::operator-=(const Value& p_value) { return *this = Value(*this) - p_value; }
+VariableRef& VariableRef::operator+=(const Value& p_value) {
+  Value value = *this;
+  script::RValueAddAssign(&value, p_value);
+  return *this = value;
+}
+VariableRef& VariableRef::operator-=(const Value& p_value) {
+  Value value = *this;
+  script::RValueSubAssign(&value, p_value);
+  return *this = value;
+}
+VariableRef& VariableRef::operator*=(const Value& p_value) {
+  Value value = *this;
+  script::RValueMulAssign(&value, p_value);
+  return *this = value;
+}
+VariableRef& VariableRef::operator/=(const Value& p_value) {
+  Value value = *this;
+  script::RValueDivAssign(&value, p_value);
+  return *this = value;
+}
+VariableRef& VariableRef::operator%=(const Value& p_value) {
+  Value value = *this;
+  script::RValueModAssign(&value, p_value);
+  return *this = value;
+}
+VariableRef& VariableRef::operator++() {
+  Value value = *this;
+  script::RValuePreIncrement(&value);
+  return *this = value;
+}
+VariableRef& VariableRef::operator--() {
+  Value value = *this;
+  script::RValuePreDecrement(&value);
+  return *this = value;
+}
+Value VariableRef::operator++(int) {
+  Value value = *this;
+  Value before;
+  script::RValuePostIncrement(&before, &value);
+  *this = value;
+  return before;
+}
+Value VariableRef::operator--(int) {
+  Value value = *this;
+  Value before;
+  script::RValuePostDecrement(&before, &value);
+  *this = value;
+  return before;
+}
 
-Holder Global() { return Holder(script::GCGlobalStruct()); }
+VariableRef GlobalHolder::operator[](const Variable& p_variable) const {
+  return VariableRef(script::GCGlobalStruct(), p_variable.Slot());
+}
 
 Value GetAt(const Value& p_target, const Variable& p_variable) {
   Value value;
@@ -216,35 +228,6 @@ Value GetAt(const Value& p_target, const Variable& p_variable) {
 
 void SetAt(const Value& p_target, const Variable& p_variable, const Value& p_value) {
   script::SetTargetVariable(p_target, p_variable.Slot(), script::kNoElementIndex, &p_value);
-}
-
-// --- Calls ----------------------------------------------------------------------------------------------
-
-Value CallArgs(const Builtin& p_builtin, VVObjectBase* p_self, VVObjectBase* p_other, std::initializer_list<Value> p_args) {
-  Value result;
-  if (p_builtin.Index() < 0) {
-    script::ReportRuntimeError("%s is not a built-in function", p_builtin.Name());
-    return result;
-  }
-  std::vector<RValue*> pointers = Pointers(p_args);
-  script::CallBuiltinByIndex(p_self, p_other, result, int(pointers.size()), p_builtin.Index(), pointers.data());
-  return result;
-}
-
-Value CallMethodArgs(const Value& p_callable, VVObjectBase* p_self, VVObjectBase* p_other,
-                     std::initializer_list<Value> p_args) {
-  Value result;
-  std::vector<RValue*> pointers = Pointers(p_args);
-  script::CallMethodOrFunction(p_self, p_other, result, int(pointers.size()), p_callable, pointers.data());
-  return result;
-}
-
-Value CallScriptArgs(script::CompiledFunction p_script, VVObjectBase* p_self, VVObjectBase* p_other,
-                     std::initializer_list<Value> p_args) {
-  Value result;
-  std::vector<RValue*> pointers = Pointers(p_args);
-  p_script(p_self, p_other, result, int(pointers.size()), pointers.data());
-  return result;
 }
 
 RValue& Return(RValue& r_result, const Value& p_value) {
@@ -274,16 +257,6 @@ Value Method(script::CompiledFunction p_function, VVObjectBase* p_self) {
   Value value;
   script::RValueInitMethod(&value, p_function, p_self);
   return value;
-}
-
-// --- Arguments ------------------------------------------------------------------------------------------
-
-Arguments::Arguments(int p_argc, RValue** p_args, int p_declared)
-    : m_count(p_argc > p_declared ? p_argc : p_declared), m_passed(p_argc), m_args(p_args) {}
-
-Value Arguments::operator[](int p_index) const {
-  if (p_index < 0 || p_index >= m_passed) return Value();
-  return Value::Copy(*m_args[p_index]);
 }
 
 }  // namespace tsl

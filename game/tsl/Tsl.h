@@ -3,28 +3,28 @@
 //
 // Game functions are hand-written C++ that reads close to the script it stands for, while every
 // operation goes through the runtime's own entry points: values are `tsl::Value` (an RValue that
-// keeps its references itself), variables and built-ins are named once as static records that
-// the game data's link resolves to slots and indices, and each function opens a `tsl::Scope`
-// that keeps its stack-trace frame and puts the collector's context stack back on every exit.
+// keeps its references itself); variables and functions are names (`v_hp`, `f_min`) declared
+// once for the whole game in a header generated from its sources (game/Game_Names.h) and resolved
+// to slots and indices by the game data's link; each function opens its context with one line,
+// `TSL_SCOPE(its own name)`, which pushes its stack-trace frame, holds self and other for the
+// calls it makes, and puts the frame, the collector's context stack and the innermost context
+// back on every exit, exceptions included.
 //
 // A worked example, the script
 //
-//     function scr_heal(amount) { hp = min(hp + amount, max_hp); return hp; }
+//     function scr_heal(amount) { hp = min(hp + amount, max_hp); if (hp > 50) ++healthy; return hp; }
 //
 // becomes
 //
-//     static tsl::Variable v_hp{"hp"}, v_max_hp{"max_hp"};
-//     static tsl::Builtin b_min{"min"};
-//
-//     RValue& tsl_Script_scr_heal(VVObjectBase* self, VVObjectBase* other, RValue& result, int argc,
-//                                 RValue** args) {
-//       tsl::Scope scope("tsl_Script_scr_heal", 1);
-//       tsl::Arguments arguments(argc, args, 1);
-//       tsl::Self me(self);
-//       scope.Line(2);
-//       me[v_hp] = tsl::Call(b_min, self, other, me[v_hp] + arguments[0], me[v_max_hp]);
-//       return tsl::Return(result, me[v_hp]);
+//     RValue& tsl_Script_scr_heal(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
+//                                 int p_argc, RValue** p_args) {
+//       TSL_SCRIPT_SCOPE(tsl_Script_scr_heal, 1);
+//       self[v_hp] = f_min(self[v_hp] + arguments[0], self[v_max_hp]);
+//       if (self[v_hp] > 50) ++self[v_healthy];
+//       return tsl::Return(r_result, self[v_hp]);
 //     }
+//
+// Calls take their arguments in a block on the caller's stack: no call allocates.
 //
 // Threads: main thread only, like all script code.
 
@@ -36,8 +36,6 @@
 
 #include "runner/script/Builtin_Variables.h"
 #include "runner/script/Code_Link.h"
-#include "runner/script/Code_StackTrace.h"
-#include "runner/script/GC_Collector.h"
 #include "runner/script/Value.h"
 
 namespace tsl {
@@ -101,56 +99,76 @@ bool operator>(const Value& p_left, const Value& p_right);
 bool operator>=(const Value& p_left, const Value& p_right);
 
 // --- Names, declared once and resolved by the game data's link ----------------------------------
+// The game's names are constant-initialised records in the generated names unit, listed in its
+// link tables; the link writes each one's slot or index into it. A name used before any link
+// resolves itself on first use (variables) or is reported when called (functions).
+
 // A variable name: its id becomes the slot id when the game data is linked.
 class Variable {
  public:
-  explicit Variable(const char* p_name);
+  constexpr explicit Variable(const char* p_name) : m_link{p_name, -1} {}
   Variable(const Variable&) = delete;
   Variable& operator=(const Variable&) = delete;
-  [[nodiscard]] int32_t Slot() const;
+  [[nodiscard]] int32_t Slot() const { return m_link.id >= 0 ? m_link.id : ResolveSlot(); }
   [[nodiscard]] const char* Name() const { return m_link.name; }
-  script::LinkName* Link() { return &m_link; }
+  [[nodiscard]] constexpr script::LinkName* Link() { return &m_link; }
 
  private:
-  script::LinkName m_link;
+  int32_t ResolveSlot() const;
+  mutable script::LinkName m_link;
 };
 
-// A built-in function name: its id becomes the built-in's index when the game data is linked.
-class Builtin {
+// A function name (a built-in, or a script or extension function called by number): its id
+// becomes the function's index when the game data is linked. Calling it runs the function with
+// the innermost context's self and other: `f_min(a, b)`.
+class Function {
  public:
-  explicit Builtin(const char* p_name);
-  Builtin(const Builtin&) = delete;
-  Builtin& operator=(const Builtin&) = delete;
-  [[nodiscard]] int32_t Index() const;
+  constexpr explicit Function(const char* p_name) : m_link{p_name, -1} {}
+  Function(const Function&) = delete;
+  Function& operator=(const Function&) = delete;
+  [[nodiscard]] int32_t Index() const { return m_link.id; }
   [[nodiscard]] const char* Name() const { return m_link.name; }
-  script::LinkName* Link() { return &m_link; }
+  [[nodiscard]] constexpr script::LinkName* Link() { return &m_link; }
+  template <typename... Args>
+  Value operator()(const Args&... p_args) const;
 
  private:
   script::LinkName m_link;
 };
 
-// The null-terminated tables of every declared name, for the link record.
-script::LinkName** VariableTable();
-script::LinkName** FunctionTable();
-// Resolves every declared name now (without a game data link: tests and tools). Returns the
-// names that name nothing (built-ins not registered).
-std::vector<std::string> ResolveNames();
-// The built-in names the link left unresolved.
-std::vector<std::string> UnresolvedNames();
+// Resolves the given names now, as the link would (tests and tools). Returns the function names
+// that name nothing.
+std::vector<std::string> ResolveNames(std::initializer_list<Variable*> p_variables,
+                                      std::initializer_list<Function*> p_functions);
+// The names of a null-terminated function table that the link left unresolved, in table order.
+std::vector<std::string> UnresolvedNames(script::LinkName* const* p_function_table);
 
 // --- Variables by slot -----------------------------------------------------------------------------
-// A variable of a holder (an instance, a struct, the global struct) or of a target number.
+// A variable of a holder (an instance, a struct, the global struct), or an element of an array
+// variable. It reads as a value, takes assignments and compound assignments, increments, and
+// tests true or false by the script truth rule: `if (self[v_alive]) ++self[v_count];`.
 class VariableRef {
  public:
   VariableRef(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index = script::kNoElementIndex)
       : m_holder(p_holder), m_slot(p_slot), m_index(p_index) {}
   operator Value() const;  // NOLINT: reads as the script reads
+  explicit operator bool() const;
   VariableRef& operator=(const Value& p_value);
   VariableRef& operator=(const VariableRef& p_other) { return *this = Value(p_other); }
   // Element p_index of an array variable.
   [[nodiscard]] VariableRef operator[](int32_t p_index) const { return VariableRef(m_holder, m_slot, p_index); }
+
+  // Read, combine through the runtime's operator, write back.
   VariableRef& operator+=(const Value& p_value);
   VariableRef& operator-=(const Value& p_value);
+  VariableRef& operator*=(const Value& p_value);
+  VariableRef& operator/=(const Value& p_value);
+  VariableRef& operator%=(const Value& p_value);
+  VariableRef& operator++();
+  VariableRef& operator--();
+  // The value before the change.
+  Value operator++(int);
+  Value operator--(int);
 
  private:
   VVObjectBase* m_holder;
@@ -168,81 +186,31 @@ class Holder {
   [[nodiscard]] VVObjectBase* Get() const { return m_holder; }
 
  private:
+  friend class Context;
   VVObjectBase* m_holder;
 };
-using Self = Holder;
-// `global.name`.
-Holder Global();
+
+// `global.name`: the global struct of the moment.
+class GlobalHolder {
+ public:
+  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const;
+};
+inline constexpr GlobalHolder global{};
+
 // `target.name` for a target value (an instance id, an object index, a struct).
 Value GetAt(const Value& p_target, const Variable& p_variable);
 void SetAt(const Value& p_target, const Variable& p_variable, const Value& p_value);
-
-// --- Calls -------------------------------------------------------------------------------------------
-Value CallArgs(const Builtin& p_builtin, VVObjectBase* p_self, VVObjectBase* p_other, std::initializer_list<Value> p_args);
-template <typename... Args>
-Value Call(const Builtin& p_builtin, VVObjectBase* p_self, VVObjectBase* p_other, const Args&... p_args) {
-  return CallArgs(p_builtin, p_self, p_other, {Value(p_args)...});
-}
-// Calls a method value, or a function given by number.
-Value CallMethodArgs(const Value& p_callable, VVObjectBase* p_self, VVObjectBase* p_other,
-                     std::initializer_list<Value> p_args);
-template <typename... Args>
-Value CallMethod(const Value& p_callable, VVObjectBase* p_self, VVObjectBase* p_other, const Args&... p_args) {
-  return CallMethodArgs(p_callable, p_self, p_other, {Value(p_args)...});
-}
-// Calls a compiled script function directly.
-Value CallScriptArgs(script::CompiledFunction p_script, VVObjectBase* p_self, VVObjectBase* p_other,
-                     std::initializer_list<Value> p_args);
-template <typename... Args>
-Value CallScript(script::CompiledFunction p_script, VVObjectBase* p_self, VVObjectBase* p_other,
-                 const Args&... p_args) {
-  return CallScriptArgs(p_script, p_self, p_other, {Value(p_args)...});
-}
-// Stores p_value as a function's result and returns the result.
-RValue& Return(RValue& r_result, const Value& p_value);
-// `throw value`.
-[[noreturn]] void Throw(const Value& p_value);
 
 // --- Creation ------------------------------------------------------------------------------------------
 Value NewStruct();
 Value NewArray(std::initializer_list<Value> p_elements = {});
 Value Method(script::CompiledFunction p_function, VVObjectBase* p_self);
 
-// --- Function scope and arguments ----------------------------------------------------------------------
-// Pushes the function's stack-trace frame; on every exit pops it and puts the collector's
-// context stack back to its depth at entry.
-class Scope {
- public:
-  Scope(const char* p_name, int32_t p_line) : m_frame(p_name, p_line), m_depth(script::GCContextStackDepth()) {}
-  ~Scope() { script::GCContextStackRestore(m_depth); }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
-  void Line(int32_t p_line) { m_frame.SetLine(p_line); }
-
- private:
-  script::FrameScope m_frame;
-  int32_t m_depth;
-};
-
-// The arguments of a compiled script function: at least p_declared, the missing ones undefined.
-class Arguments {
- public:
-  Arguments(int p_argc, RValue** p_args, int p_declared);
-  [[nodiscard]] Value operator[](int p_index) const;
-  [[nodiscard]] int Count() const { return m_count; }
-
- private:
-  int m_count;
-  int m_passed;
-  RValue** m_args;
-};
-
-// --- with -------------------------------------------------------------------------------------------------
-// Runs p_body(self) for each instance or struct p_target names, with self and other set as the
-// with statement sets them, and puts them back afterwards (also when the body throws).
-template <typename Body>
-void With(const Value& p_target, VVObjectBase*& r_self, VVObjectBase*& r_other, Body&& p_body);
+// Stores p_value as a function's result and returns the result.
+RValue& Return(RValue& r_result, const Value& p_value);
+// `throw value`.
+[[noreturn]] void Throw(const Value& p_value);
 
 }  // namespace tsl
 
-#include "game/tsl/Tsl_With.h"
+#include "game/tsl/Tsl_Context.h"

@@ -14,13 +14,13 @@
 //
 //     const tsl::Constant k_idle{"idle"};
 //     ...
-//     if (Value(me[v_state]) == k_idle) me[v_state] = k_move;
+//     if (self[v_state] == k_idle) self[v_state] = k_move;
 //
 // A switch over texts keeps a `TextSwitch` as a function-local static, so that its table is
 // built the first time the switch runs (and released at exit before the constants it copies):
 //
 //     static const tsl::TextSwitch s_state{&k_idle, &k_move};
-//     switch (s_state.Case(me[v_state])) { case 0: ...; case 1: ...; default: ...; }
+//     switch (s_state.Case(self[v_state])) { case 0: ...; case 1: ...; default: ...; }
 //
 // Threads: built on the thread that runs static initialisation, which becomes the main thread;
 // read on the main thread only.

@@ -38,6 +38,8 @@ constexpr uint64_t kMaxRequest = uint64_t{1} << 48;
 // --- Process-wide state, constant-initialised so that it works during static initialisation.
 constinit std::mutex g_heap_lock;
 constinit uint64_t g_held_bytes = 0;
+// Per thread, so that a reading is not disturbed by the collector's or the workers' blocks.
+constinit thread_local uint64_t t_allocations = 0;
 constinit uint64_t g_peak_bytes = 0;
 constinit std::atomic<bool> g_initialised{false};
 constinit std::atomic<bool> g_poison_freed{false};
@@ -190,6 +192,7 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
 
 void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear) {
   if (p_size == 0) return nullptr;
+  ++t_allocations;
   uint32_t size_class = UsePools() ? PoolClassFor(p_size) : 0;
   if (size_class != 0) return PoolAllocate(size_class, p_clear);  // a failed page was reported
   void* block = HeapAllocate(p_size, p_clear);
@@ -219,6 +222,8 @@ void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_f
   return reinterpret_cast<void*>(rounded);
 }
 
+uint64_t ThreadAllocationCount() { return t_allocations; }
+
 void TrackedFree(void* p_block, bool p_internal) {
   if (!p_block) return;
   if (p_internal) {
@@ -242,7 +247,10 @@ void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int
     TrackedFree(p_block, true);
     return nullptr;
   }
-  if (void* resized = ResizeHeapBlock(p_block, old_size, p_new_size)) return resized;
+  if (void* resized = ResizeHeapBlock(p_block, old_size, p_new_size)) {
+    ++t_allocations;
+    return resized;
+  }
   void* moved = TrackedAlloc(p_new_size, p_file, p_line, true);
   if (!moved) return nullptr;
   std::memcpy(moved, p_block, static_cast<size_t>(old_size < p_new_size ? old_size : p_new_size));

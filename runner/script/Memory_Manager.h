@@ -60,6 +60,10 @@ void TrackedAllocInit();
 }
 inline void MemFree(void* p_block) { TrackedFree(p_block); }
 
+// The blocks this thread has asked for since it started, on every route (the global `new` and
+// reallocations included). Two readings around a piece of code tell whether it allocated.
+[[nodiscard]] uint64_t ThreadAllocationCount();
+
 // Figures of the heap: bytes held in guarded heap blocks and their peak.
 struct HeapCounters {
   uint64_t held_bytes;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/Game_Names.h"
 #include "game/Name_Table.h"
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
-#include "game/tsl/Tsl.h"
 #include "runner/script/Code_Main.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/world/Event_Class.h"
@@ -120,31 +120,24 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
   EXPECT_EQ(placed, (std::vector<int32_t>{assets::o_control, assets::o_input}));
 }
 
-tsl::Variable v_game_initialized{"game_initialized"};
-tsl::Variable v_delay_browser_view_first_update{"delay_browser_view_first_update"};
-tsl::Variable v_gamepad_deadzone{"gamepad_deadzone"};
-tsl::Variable v_mouse_selecting{"mouse_selecting"};
-tsl::Variable v_jr_right_pressed{"jr_right_pressed"};
-tsl::Variable v_keyboard_and_mouse_map{"keyboard_and_mouse_map"};
-
 TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   Load();
   world::SetCurrentRoom(&m_room);
   world::InstallWorldServices();
   world::CInstance* control = Spawn(assets::o_control);
   world::CInstance* input = Spawn(assets::o_input);
-  tsl::Global()[v_game_initialized] = true;
+  tsl::global[v_game_initialized] = true;
 
   ASSERT_TRUE(world::PerformEventSafe(control, control, world::EventKind::Create, 0));
-  EXPECT_TRUE(script::IsKind(Value(tsl::Global()[v_game_initialized]), script::ValueKind::Bool));
-  EXPECT_FALSE(bool(Value(tsl::Global()[v_game_initialized])));
-  EXPECT_EQ(Value(tsl::Self(control)[v_delay_browser_view_first_update]).Real(), 180.0);
+  EXPECT_TRUE(script::IsKind(Value(tsl::global[v_game_initialized]), script::ValueKind::Bool));
+  EXPECT_FALSE(bool(Value(tsl::global[v_game_initialized])));
+  EXPECT_EQ(Value(tsl::Holder(control)[v_delay_browser_view_first_update]).Real(), 180.0);
 
   ASSERT_TRUE(world::PerformEventSafe(input, input, world::EventKind::Create, 0));
-  EXPECT_EQ(Value(tsl::Self(input)[v_gamepad_deadzone]).Real(), 0.25);
-  EXPECT_TRUE(bool(Value(tsl::Self(input)[v_mouse_selecting])));
-  EXPECT_FALSE(bool(Value(tsl::Self(input)[v_jr_right_pressed])));
-  EXPECT_NE(Value(tsl::Self(input)[v_keyboard_and_mouse_map]).Object(), nullptr);
+  EXPECT_EQ(Value(tsl::Holder(input)[v_gamepad_deadzone]).Real(), 0.25);
+  EXPECT_TRUE(bool(Value(tsl::Holder(input)[v_mouse_selecting])));
+  EXPECT_FALSE(bool(Value(tsl::Holder(input)[v_jr_right_pressed])));
+  EXPECT_NE(Value(tsl::Holder(input)[v_keyboard_and_mouse_map]).Object(), nullptr);
   EXPECT_EQ(world::EventNestingDepth(), 0);
 }
 

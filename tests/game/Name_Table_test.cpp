@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/tsl/Tsl.h"
+#include "game/Game_Names.h"
 #include "runner/world/Event_Dispatch.h"
 #include "tests/game/Game_Tools.h"
-
-void tsl_Object_o_control_Create_0(script::VVObjectBase* self, script::VVObjectBase* other);
-void tsl_Object_o_input_Create_0(script::VVObjectBase* self, script::VVObjectBase* other);
 
 namespace game {
 namespace {
@@ -86,8 +83,8 @@ TEST(NameTable, FillsTheLinkRecordInCodeIndexOrderWithTheFacadesTables) {
     }
   }
   EXPECT_EQ(record.global_slot_count, 0) << "variables are bound by name";
-  EXPECT_EQ(Names(record.variable_table), Names(tsl::VariableTable()));
-  EXPECT_EQ(Names(record.function_table), Names(tsl::FunctionTable()));
+  EXPECT_EQ(Names(record.variable_table), Names(VariableTable()));
+  EXPECT_EQ(Names(record.function_table), Names(FunctionTable()));
   for (const char* used : {"game_initialized", "delay_browser_view_first_update", "keyboard_and_mouse_map",
                            "was_dir_move_presssing", "jr_right_pressed"})
     EXPECT_TRUE(Declares(record.variable_table, used)) << used;
@@ -99,6 +96,7 @@ struct Generated {
   int exit_code;
   std::string output;  // the generator's messages, each run of white space made one space
   std::string table;   // the generated source
+  std::string header;  // the generated names header
 };
 
 Generated Generate(const TempFolder& p_folder, const std::vector<std::string>& p_sources) {
@@ -108,8 +106,8 @@ Generated Generate(const TempFolder& p_folder, const std::vector<std::string>& p
   std::string list_file = p_folder.Write("sources.txt", list);
   testing_support::ProcessResult run =
       RunProcess({CMAKE_COMMAND_PATH, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
-                  "-P", NAME_TABLE_GENERATOR});
-  return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp")};
+                  "-DHEADER=" + p_folder.Path("names.h"), "-P", NAME_TABLE_GENERATOR});
+  return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp"), p_folder.Read("names.h")};
 }
 
 constexpr const char* kEvent = "(script::VVObjectBase* self, script::VVObjectBase* other) {\n}\n";
@@ -148,8 +146,9 @@ TEST(NameTableGenerator, FindsEveryKindOfDefinitionAndSortsThem) {
     at = found + row.size();
   }
   EXPECT_NE(generated.table.find("std::array<CodeEntry, 8>"), std::string::npos);
-  EXPECT_NE(generated.table.find("void tsl_RoomCC_rm_b(script::VVObjectBase*, script::VVObjectBase*);"),
-            std::string::npos);
+  EXPECT_NE(
+      generated.header.find("void tsl_RoomCC_rm_b(script::VVObjectBase* p_self, script::VVObjectBase* p_other);"),
+      std::string::npos);
   for (const char* left_out : {"o_commented", "tsl_Script_declared"})
     EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
 }
@@ -175,6 +174,43 @@ TEST(NameTableGenerator, NumbersEveryEventTypeAsTheRunnerDoes) {
                       std::to_string(world::EventTypeNumber(type.kind)) + ", 1, ";
     EXPECT_NE(generated.table.find(row), std::string::npos) << row << "\nin\n" << generated.table;
   }
+}
+
+TEST(NameTableGenerator, DeclaresEveryNameTheCodeUsesOnceAndLeavesCommentsAndLiteralsOut) {
+  TempFolder folder;
+  const std::string first = std::string("void tsl_Object_o_a_Create_0(VVObjectBase* p_self, VVObjectBase* p_other) {\n") +
+                            "  self[v_hp] = f_min(self[v_hp], self[v_max_hp]);  // v_in_line_comment\n"
+                            "  /* v_in_block\n     comment f_in_block */ ++self[v_count];\n"
+                            "  f_print(\"v_in_text \\\" f_after_escape\", '\"', v_quoted, '\"');\n"
+                            "  my_v_inside = buf_len + v_hp;\n}\n";
+  const std::string second = std::string("void tsl_Object_o_b_Step_0") + kEvent + "// f_commented_out\n" +
+                             "int helper() { return f_abs(v_count) + f_min(v_alpha); }\n";
+  Generated generated = Generate(folder, {first, second});
+  ASSERT_EQ(generated.exit_code, 0) << generated.output;
+
+  // Each name once, in byte order, in the header's declarations and in the link tables alike.
+  const std::vector<std::string> in_order = {
+      "extern tsl::Variable v_alpha;", "extern tsl::Variable v_count;", "extern tsl::Variable v_hp;",
+      "extern tsl::Variable v_max_hp;", "extern tsl::Variable v_quoted;", "extern tsl::Function f_abs;",  "extern tsl::Function f_min;",
+      "extern tsl::Function f_print;",
+      "void tsl_Object_o_a_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other);"};
+  size_t at = 0;
+  for (const std::string& line : in_order) {
+    size_t found = generated.header.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\nin order in\n" << generated.header;
+    at = found + line.size();
+  }
+  for (const char* defined : {"constinit tsl::Variable v_max_hp{\"max_hp\"};", "constinit tsl::Function f_print{\"print\"};",
+                              "v_alpha.Link(),\n    v_count.Link(),\n    v_hp.Link(),\n    v_max_hp.Link(),\n    v_quoted.Link(),\n    nullptr",
+                              "f_abs.Link(),\n    f_min.Link(),\n    f_print.Link(),\n    nullptr"})
+    EXPECT_NE(generated.table.find(defined), std::string::npos) << defined << "\nin\n" << generated.table;
+  for (const char* left_out : {"in_line_comment", "in_block", "in_text", "after_escape", "commented_out", "v_inside",
+                               "f_len", "v_v"}) {
+    EXPECT_EQ(generated.header.find(left_out), std::string::npos) << left_out;
+    EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
+  }
+  size_t first_hp = generated.header.find("v_hp;");
+  EXPECT_EQ(generated.header.find("v_hp;", first_hp + 1), std::string::npos) << "declared once";
 }
 
 TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
@@ -209,6 +245,7 @@ TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
     EXPECT_NE(generated.output.find(test.message), std::string::npos) << test.what << ":\n"
                                                                       << generated.output;
     EXPECT_EQ(generated.table, "") << test.what << ": nothing is written";
+    EXPECT_EQ(generated.header, "") << test.what << ": nothing is written";
   }
 }
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "runner/script/Builtin_Functions.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Memory_Manager.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/world/Event_Dispatch.h"
@@ -15,47 +20,62 @@ namespace {
 
 using tsl::Value;
 
-tsl::Variable v_hp{"hp"};
-tsl::Variable v_spawned{"spawned"};
-tsl::Variable v_log{"log"};
-tsl::Builtin b_double_it{"double_it"};
+constinit tsl::Variable v_hp{"hp"};
+constinit tsl::Variable v_spawned{"spawned"};
+constinit tsl::Variable v_log{"log"};
+constinit tsl::Variable v_list{"list"};
+constinit tsl::Variable v_message{"message"};
+constinit tsl::Function f_double_it{"double_it"};
+constinit tsl::Function f_seen{"seen"};
+constinit tsl::Function f_missing{"no_such_function"};
 
 // A built-in registered by the test: twice its argument.
 void DoubleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
   script::RValueSetReal(&r_result, p_argc > 0 ? p_args[0].val * 2 : 0);
 }
 
+// What the last call of the "seen" built-in received.
+struct Seen {
+  script::VVObjectBase* self = nullptr;
+  script::VVObjectBase* other = nullptr;
+  std::vector<double> arguments;
+};
+Seen g_seen;
+
+void RecordSeen(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
+                script::RValue* p_args) {
+  g_seen.self = p_self;
+  g_seen.other = p_other;
+  g_seen.arguments.assign(size_t(p_argc), 0.0);
+  for (int i = 0; i < p_argc; ++i) g_seen.arguments[size_t(i)] = p_args[i].val;
+  script::RValueSetReal(&r_result, p_argc);
+}
+
 // function scr_heal(amount) { hp += amount; return hp; }
-script::RValue& tsl_Script_scr_heal(script::VVObjectBase* self, script::VVObjectBase* other, script::RValue& result,
-                                    int argc, script::RValue** args) {
-  tsl::Scope scope("tsl_Script_scr_heal", 1);
-  tsl::Arguments arguments(argc, args, 1);
-  tsl::Self me(self);
-  scope.Line(2);
-  me[v_hp] += arguments[0];
-  return tsl::Return(result, me[v_hp]);
+script::RValue& tsl_Script_scr_heal(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                    script::RValue& r_result, int p_argc, script::RValue** p_args) {
+  TSL_SCRIPT_SCOPE(tsl_Script_scr_heal, 1);
+  TSL_LINE(2);
+  self[v_hp] += arguments[0];
+  return tsl::Return(r_result, self[v_hp]);
 }
 
 // Create: hp = 10; global.spawned += 1; log = "made";
-void tsl_Object_o_tester_Create_0(script::VVObjectBase* self, script::VVObjectBase*) {
-  tsl::Scope scope("tsl_Object_o_tester_Create_0", 1);
-  tsl::Self me(self);
-  me[v_hp] = 10;
-  scope.Line(2);
-  tsl::Global()[v_spawned] = Value(tsl::Global()[v_spawned]) + 1;
-  scope.Line(3);
-  me[v_log] = "made";
+void tsl_Object_o_tester_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_tester_Create_0);
+  self[v_hp] = 10;
+  TSL_LINE(2);
+  global[v_spawned] += 1;
+  TSL_LINE(3);
+  self[v_log] = "made";
 }
 
-// Step: hp = double_it(scr_heal(5)); if (hp > 100) throw "too much";
-void tsl_Object_o_tester_Step_0(script::VVObjectBase* self, script::VVObjectBase* other) {
-  tsl::Scope scope("tsl_Object_o_tester_Step_0", 1);
-  tsl::Self me(self);
-  Value healed = tsl::CallScript(tsl_Script_scr_heal, self, other, 5);
-  me[v_hp] = tsl::Call(b_double_it, self, other, healed);
-  scope.Line(2);
-  Value hp = me[v_hp];
-  if (hp > Value(100)) tsl::Throw(Value(std::string("too much: ") + hp.Text()));
+// Step: hp = double_it(scr_heal(5)); if (hp > 100) throw "too much: " + string(hp);
+void tsl_Object_o_tester_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_tester_Step_0);
+  self[v_hp] = f_double_it(tsl::Call(tsl_Script_scr_heal, 5));
+  TSL_LINE(2);
+  if (self[v_hp] > 100) tsl::Throw("too much: " + Value(self[v_hp]).Text());
 }
 
 class TslTest : public world::testing_support::WorldTest {
@@ -64,14 +84,17 @@ class TslTest : public world::testing_support::WorldTest {
     WorldTest::SetUp();
     script::ClearBuiltinFunctions();
     script::RegisterBuiltinFunction("double_it", DoubleIt, 1);
-    ASSERT_TRUE(tsl::ResolveNames().empty());
+    script::RegisterBuiltinFunction("seen", RecordSeen, -1);
+    EXPECT_EQ(tsl::ResolveNames({&v_hp, &v_spawned, &v_log, &v_list, &v_message}, {&f_double_it, &f_seen, &f_missing}),
+              std::vector<std::string>{"no_such_function"});
     m_sites[0] = script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_tester_Step_0", nullptr, tsl_Object_o_tester_Step_0, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc tester = Named("o_tester");
     tester.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
     ASSERT_TRUE(LoadObjects({tester}));
-    tsl::Global()[v_spawned] = 0;
+    tsl::global[v_spawned] = 0;
+    g_seen = Seen{};
   }
   void TearDown() override {
     WorldTest::TearDown();
@@ -84,23 +107,25 @@ class TslTest : public world::testing_support::WorldTest {
 TEST_F(TslTest, EventsWrittenWithTheFacadeReadAndWriteVariablesAndCall) {
   world::CInstance* instance = Spawn(0);
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Create, 0));
-  EXPECT_EQ(Value(tsl::Self(instance)[v_hp]).Real(), 10.0);
-  EXPECT_EQ(Value(tsl::Global()[v_spawned]).Real(), 1.0);
-  EXPECT_EQ(Value(tsl::Self(instance)[v_log]).Text(), "made");
+  EXPECT_EQ(Value(tsl::Holder(instance)[v_hp]).Real(), 10.0);
+  EXPECT_EQ(Value(tsl::global[v_spawned]).Real(), 1.0);
+  EXPECT_EQ(Value(tsl::Holder(instance)[v_log]).Text(), "made");
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Step, 0));
-  EXPECT_EQ(Value(tsl::Self(instance)[v_hp]).Real(), 30.0) << "(10 + 5) * 2";
+  EXPECT_EQ(Value(tsl::Holder(instance)[v_hp]).Real(), 30.0) << "(10 + 5) * 2";
+  EXPECT_EQ(tsl::Context::Innermost(), nullptr);
 }
 
 TEST_F(TslTest, AThrowInsideAnEventPutsTheRuntimeBack) {
   world::CInstance* instance = Spawn(0);
-  tsl::Self{instance}[v_hp] = 60;
+  tsl::Holder{instance}[v_hp] = 60;
   Value text("kept");
   int32_t count_before = text.pString->m_count.load();
   script::StackTraceFrame* frames_before = script::StackTraceInnermost();
   int32_t depth_before = script::GCContextStackDepth();
   std::string caught;
   try {
-    tsl::Scope outer("test_outer", 1);
+    tsl::Context outer("test_outer", instance, instance);
+    script::GCContextStackPush(instance);  // left pushed: the context puts the stack back
     Value copy = text;
     world::PerformEvent(instance, instance, 0, world::EventKind::Step, 0, false);
   } catch (const script::VVTSLException& p_exception) {
@@ -109,24 +134,148 @@ TEST_F(TslTest, AThrowInsideAnEventPutsTheRuntimeBack) {
   EXPECT_EQ(caught, "too much: 130");
   EXPECT_EQ(script::StackTraceInnermost(), frames_before);
   EXPECT_EQ(script::GCContextStackDepth(), depth_before);
+  EXPECT_EQ(tsl::Context::Innermost(), nullptr);
   EXPECT_EQ(text.pString->m_count.load(), count_before);
   EXPECT_EQ(world::EventNestingDepth(), 0);
+}
+
+TEST_F(TslTest, CallsTakeSelfAndOtherFromTheInnermostContext) {
+  world::CInstance* a = Spawn(0);
+  world::CInstance* b = Spawn(0);
+  {
+    tsl::Context outer("outer", a, b);
+    EXPECT_EQ(f_seen(1, 2.5, true).Real(), 3.0);
+    EXPECT_EQ(g_seen.self, a);
+    EXPECT_EQ(g_seen.other, b);
+    EXPECT_EQ(g_seen.arguments, (std::vector<double>{1, 2.5, 1}));
+    {
+      tsl::Context inner("inner", b, a);
+      EXPECT_EQ(tsl::Context::Innermost(), &inner);
+      f_seen();
+      EXPECT_EQ(g_seen.self, b);
+      EXPECT_EQ(g_seen.other, a);
+      EXPECT_TRUE(g_seen.arguments.empty());
+    }
+    EXPECT_EQ(tsl::Context::Innermost(), &outer);
+    f_seen(tsl::Holder(a)[v_hp] = 4);
+    EXPECT_EQ(g_seen.self, a);
+    EXPECT_EQ(g_seen.arguments, (std::vector<double>{4}));
+  }
+  EXPECT_EQ(tsl::Context::Innermost(), nullptr);
+}
+
+TEST_F(TslTest, ANameThatNamesNoFunctionIsReportedWhenCalled) {
+  EXPECT_EQ(f_missing.Index(), -1);
+  tsl::Context context("caller", nullptr, nullptr);
+  script::GetErrorState().game_code_loaded = true;
+  std::string caught;
+  try {
+    f_missing(1);
+  } catch (const script::VVTSLException& p_exception) {
+    caught = Value(tsl::Holder(Value::Copy(p_exception.Value()).Object())[v_message]).Text();
+  }
+  script::GetErrorState().game_code_loaded = false;
+  EXPECT_NE(caught.find("no_such_function is not a function"), std::string::npos) << caught;
+}
+
+TEST_F(TslTest, CallsPassTheirArgumentsWithoutAllocating) {
+  world::CInstance* instance = Spawn(0);
+  tsl::Holder{instance}[v_hp] = 1;
+  tsl::Context context("caller", instance, instance);
+  Value number(2.0);
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"a built-in without arguments", [] { f_seen(); }},
+      {"a built-in with numbers, a value and a variable",
+       [&] { f_seen(1, 2.5, number, tsl::Holder(instance)[v_hp], false); }},
+      {"a built-in with sixteen arguments", [] { f_seen(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); }},
+      {"a compiled script", [] { tsl::Call(tsl_Script_scr_heal, 1); }},
+  };
+  for (const auto& [what, call] : calls) {
+    call();  // the first call may set up what the runtime keeps for later ones
+    const uint64_t before = script::ThreadAllocationCount();
+    for (int i = 0; i < 10; ++i) call();
+    EXPECT_EQ(script::ThreadAllocationCount() - before, 0u) << what;
+  }
+  // The counter does count: a string argument makes a string.
+  const uint64_t before = script::ThreadAllocationCount();
+  f_seen("text");
+  EXPECT_GT(script::ThreadAllocationCount(), before);
+}
+
+// One operation on a variable reference, from a starting value to the value it leaves and the
+// value the expression gives.
+struct VariableCase {
+  const char* what;
+  Value start;
+  std::function<Value(tsl::VariableRef)> operation;
+  Value stored;
+  Value given;
+};
+
+TEST_F(TslTest, VariableReferencesTakeCompoundAssignmentsIncrementsAndTruthTests) {
+  world::CInstance* instance = Spawn(0);
+  const std::vector<VariableCase> cases = {
+      {"+= number", 10, [](tsl::VariableRef v) { return Value(v += 5); }, 15, 15},
+      {"+= text", "ab", [](tsl::VariableRef v) { return Value(v += "cd"); }, "abcd", "abcd"},
+      {"-=", 10, [](tsl::VariableRef v) { return Value(v -= 2.5); }, 7.5, 7.5},
+      {"*=", 3, [](tsl::VariableRef v) { return Value(v *= 4); }, 12, 12},
+      {"/=", 9, [](tsl::VariableRef v) { return Value(v /= 2); }, 4.5, 4.5},
+      {"%=", 9, [](tsl::VariableRef v) { return Value(v %= 4); }, 1, 1},
+      {"pre ++", 1, [](tsl::VariableRef v) { return Value(++v); }, 2, 2},
+      {"pre --", 1, [](tsl::VariableRef v) { return Value(--v); }, 0, 0},
+      {"post ++", 1, [](tsl::VariableRef v) { return v++; }, 2, 1},
+      {"post --", 1, [](tsl::VariableRef v) { return v--; }, 0, 1},
+      {"true above a half", 0.6, [](tsl::VariableRef v) { return Value(bool(v)); }, 0.6, true},
+      {"false at a half", 0.5, [](tsl::VariableRef v) { return Value(bool(v)); }, 0.5, false},
+      {"true bool", true, [](tsl::VariableRef v) { return Value(bool(v)); }, true, true},
+      {"undefined is false", Value(), [](tsl::VariableRef v) { return Value(bool(v)); }, Value(), false},
+  };
+  for (const VariableCase& test : cases) {
+    tsl::Holder holder(instance);
+    holder[v_hp] = test.start;
+    Value given = test.operation(holder[v_hp]);
+    Value stored = holder[v_hp];
+    EXPECT_TRUE(stored == test.stored) << test.what << ": stored " << stored.Text();
+    EXPECT_TRUE(given == test.given) << test.what << ": gave " << given.Text();
+    EXPECT_EQ(script::KindOf(given), script::KindOf(test.given)) << test.what;
+  }
+  // Array elements and globals take the same operations.
+  tsl::Holder holder(instance);
+  holder[v_list] = tsl::NewArray({Value(1), Value(2)});
+  holder[v_list][1] += 40;
+  ++holder[v_list][0];
+  EXPECT_EQ(Value(holder[v_list]).At(0).Real(), 2.0);
+  EXPECT_EQ(Value(holder[v_list]).At(1).Real(), 42.0);
+  tsl::global[v_spawned] = 5;
+  tsl::global[v_spawned] *= 2;
+  EXPECT_EQ(Value(tsl::global[v_spawned]).Real(), 10.0);
+  EXPECT_TRUE(holder[v_list][1] > 41) << "variables compare as values";
 }
 
 TEST_F(TslTest, WithRunsTheBodyForEachInstanceAndPutsSelfBack) {
   world::CInstance* a = Spawn(0);
   world::CInstance* b = Spawn(0);
-  script::VVObjectBase* self = m_global;
-  script::VVObjectBase* other = nullptr;
-  int passes = 0;
-  tsl::With(Value(0), self, other, [&](script::VVObjectBase* p_self) {
-    tsl::Self{p_self}[v_hp] = 7;
-    ++passes;
+  tsl::Context context("with_test", m_global, nullptr);
+  tsl::Holder& self = context.Self();
+  std::vector<script::VVObjectBase*> members, others;
+  tsl::With(Value(0), [&] {
+    self[v_hp] = 7;
+    members.push_back(self.Get());
+    others.push_back(context.Other().Get());
+    f_seen();
+    EXPECT_EQ(g_seen.self, self.Get()) << "calls in the body run with the member as self";
   });
-  EXPECT_EQ(passes, 2);
-  EXPECT_EQ(self, m_global);
-  EXPECT_EQ(Value(tsl::Self(a)[v_hp]).Real(), 7.0);
-  EXPECT_EQ(Value(tsl::Self(b)[v_hp]).Real(), 7.0);
+  EXPECT_EQ(members, (std::vector<script::VVObjectBase*>{b, a}));
+  EXPECT_EQ(others, (std::vector<script::VVObjectBase*>{m_global, m_global}));
+  EXPECT_EQ(self.Get(), m_global);
+  EXPECT_EQ(context.Other().Get(), nullptr);
+  EXPECT_EQ(Value(tsl::Holder(a)[v_hp]).Real(), 7.0);
+  EXPECT_EQ(Value(tsl::Holder(b)[v_hp]).Real(), 7.0);
+
+  // A throw out of the body puts self and other back too.
+  EXPECT_THROW(tsl::With(Value(0), [&] { tsl::Throw("out"); }), script::VVTSLException);
+  EXPECT_EQ(self.Get(), m_global);
+  EXPECT_EQ(context.Other().Get(), nullptr);
 }
 
 TEST_F(TslTest, ValuesKeepTheirReferencesAndCompareAsScriptsDo) {

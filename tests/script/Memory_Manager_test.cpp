@@ -179,6 +179,37 @@ TEST_F(MemoryManagerTest, GlobalNewIsZeroedNeverNullAndAligned) {
   EXPECT_THROW((void)::operator new(size_t{1} << 60), std::bad_alloc);
 }
 
+TEST_F(MemoryManagerTest, TheThreadCountsEveryBlockItAsksFor) {
+  // Each route once: a pool block, a heap block, the global new, a reallocation that moves. The
+  // first round may also take pool pages; the second finds them there.
+  uint64_t asked = 0;
+  for (int round = 0; round < 2; ++round) {
+    const uint64_t before = ThreadAllocationCount();
+    void* pooled = MemAlloc(24);
+    void* heaped = MemAlloc(4096);
+    auto* made = new int(7);
+    void* moved = MemRealloc(pooled, 2048);
+    asked = ThreadAllocationCount() - before;
+    MemFree(moved);
+    MemFree(heaped);
+    delete made;
+    if (round == 1) {
+      EXPECT_EQ(ThreadAllocationCount() - before, asked) << "releases are not counted";
+    }
+  }
+  EXPECT_EQ(asked, 4u);
+  // Another thread's blocks are its own (starting the thread takes a block or two here).
+  const uint64_t before = ThreadAllocationCount();
+  uint64_t counted_there = 0;
+  std::thread([&counted_there] {
+    const uint64_t start = ThreadAllocationCount();
+    for (int i = 0; i < 1000; ++i) MemFree(MemAlloc(16));
+    counted_there = ThreadAllocationCount() - start;
+  }).join();
+  EXPECT_EQ(counted_there, 1000u);
+  EXPECT_LT(ThreadAllocationCount() - before, 10u);
+}
+
 TEST_F(MemoryManagerTest, StatsCallbackSeesOnlyNonZeroFigures) {
   struct Seen {
     std::vector<std::string> names;

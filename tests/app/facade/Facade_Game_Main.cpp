@@ -19,77 +19,72 @@ namespace {
 
 using tsl::Value;
 
-tsl::Variable v_hp{"hp"};
-tsl::Variable v_spawned{"spawned"};
-tsl::Variable v_steps{"steps"};
-tsl::Builtin b_print{"$PRINT"};
-
-void Print(script::VVObjectBase* self, script::VVObjectBase* other, const std::string& p_text) {
-  tsl::Call(b_print, self, other, Value(p_text));
-}
+// The game's names, declared here as the generated names unit declares a game's.
+constinit tsl::Variable v_hp{"hp"};
+constinit tsl::Variable v_spawned{"spawned"};
+constinit tsl::Variable v_steps{"steps"};
+constinit tsl::Function f_print{"$PRINT"};
+script::LinkName* g_variables[] = {v_hp.Link(), v_spawned.Link(), v_steps.Link(), nullptr};
+script::LinkName* g_functions[] = {f_print.Link(), nullptr};
 
 // function scr_heal(amount) { hp += amount; return hp; }
-script::RValue& tsl_Script_scr_heal(script::VVObjectBase* self, script::VVObjectBase*, script::RValue& result,
-                                    int argc, script::RValue** args) {
-  tsl::Scope scope("tsl_Script_scr_heal", 1);
-  tsl::Arguments arguments(argc, args, 1);
-  tsl::Self me(self);
-  me[v_hp] += arguments[0];
-  return tsl::Return(result, me[v_hp]);
+script::RValue& tsl_Script_scr_heal(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                    script::RValue& r_result, int p_argc, script::RValue** p_args) {
+  TSL_SCRIPT_SCOPE(tsl_Script_scr_heal, 1);
+  self[v_hp] += arguments[0];
+  return tsl::Return(r_result, self[v_hp]);
 }
 
 // function scr_fail() { throw "failed at " + string(hp); }
-script::RValue& tsl_Script_scr_fail(script::VVObjectBase* self, script::VVObjectBase*, script::RValue&, int,
-                                    script::RValue**) {
-  tsl::Scope scope("tsl_Script_scr_fail", 1);
-  tsl::Self me(self);
-  tsl::Throw(Value(std::string("failed at ") + Value(me[v_hp]).Text()));
+script::RValue& tsl_Script_scr_fail(script::VVObjectBase* p_self, script::VVObjectBase* p_other, script::RValue&,
+                                    int, script::RValue**) {
+  TSL_SCOPE(tsl_Script_scr_fail);
+  tsl::Throw("failed at " + Value(self[v_hp]).Text());
 }
 
 // Create: hp = 10; global.spawned = hp / 10; steps = 0;
-void tsl_Object_o_facade_Create_0(script::VVObjectBase* self, script::VVObjectBase* other) {
-  tsl::Scope scope("tsl_Object_o_facade_Create_0", 1);
-  tsl::Self me(self);
-  me[v_hp] = 10;
-  tsl::Global()[v_spawned] = Value(me[v_hp]) / Value(10);
-  me[v_steps] = 0;
-  Print(self, other, "create hp=" + Value(me[v_hp]).Text() + " spawned=" + Value(tsl::Global()[v_spawned]).Text());
+void tsl_Object_o_facade_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_facade_Create_0);
+  self[v_hp] = 10;
+  global[v_spawned] = self[v_hp] / 10;
+  self[v_steps] = 0;
+  f_print("create hp=" + Value(self[v_hp]).Text() + " spawned=" + Value(global[v_spawned]).Text());
 }
 
-// Step: steps += 1; scr_heal(5); then a throw from a script, caught here.
-void tsl_Object_o_facade_Step_0(script::VVObjectBase* self, script::VVObjectBase* other) {
-  tsl::Scope scope("tsl_Object_o_facade_Step_0", 1);
-  tsl::Self me(self);
-  me[v_steps] += 1;
-  Print(self, other, "recycled before step " + Value(me[v_steps]).Text() + "=" +
-                         std::to_string(script::RecycledObjectCount()));
-  Value healed = tsl::CallScript(tsl_Script_scr_heal, self, other, 5);
-  Print(self, other, "step " + Value(me[v_steps]).Text() + " hp=" + healed.Text());
+// Step: ++steps; scr_heal(5); then a throw from a script, caught here.
+void tsl_Object_o_facade_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_facade_Step_0);
+  ++self[v_steps];
+  f_print("recycled before step " + Value(self[v_steps]).Text() + "=" +
+          std::to_string(script::RecycledObjectCount()));
+  Value healed = tsl::Call(tsl_Script_scr_heal, 5);
+  f_print("step " + Value(self[v_steps]).Text() + " hp=" + healed.Text());
 
   Value kept("kept");
   int32_t count_before = kept.pString->m_count.load();
   script::StackTraceFrame* frames_before = script::StackTraceInnermost();
   int32_t depth_before = script::GCContextStackDepth();
+  tsl::Context* context_before = tsl::Context::Innermost();
   std::string caught;
   try {
-    tsl::Scope inner("facade_probe", 1);
+    tsl::Context inner("facade_probe", p_self, p_other);
     Value copy = kept;
-    tsl::CallScript(tsl_Script_scr_fail, self, other);
+    tsl::Call(tsl_Script_scr_fail);
   } catch (const script::VVTSLException& p_exception) {
     caught = script::StringText(p_exception.Value());
   }
   bool restored = script::StackTraceInnermost() == frames_before && script::GCContextStackDepth() == depth_before &&
-                  kept.pString->m_count.load() == count_before;
-  Print(self, other, "caught '" + caught + "' restored=" + (restored ? "yes" : "no"));
+                  tsl::Context::Innermost() == context_before && kept.pString->m_count.load() == count_before;
+  f_print("caught '" + caught + "' restored=" + (restored ? "yes" : "no"));
 
   // Structs freed outside the collector wait on the recycled lists for the frame's spare time.
-  if (Value(me[v_steps]) == Value(1)) {
+  if (self[v_steps] == 1) {
     std::vector<script::VVObjectBase*> structs;
     for (int i = 0; i < 20; ++i)
       structs.push_back(script::VVObjectBase::AllocFromPool(0, uint32_t(script::ValueKind::Unset),
                                                             script::ObjectKind::Struct, false));
     for (script::VVObjectBase* object : structs) script::VVObjectBase::FreeAndRecycle(object, false);
-    Print(self, other, "recycled after step 1=" + std::to_string(script::RecycledObjectCount()));
+    f_print("recycled after step 1=" + std::to_string(script::RecycledObjectCount()));
   }
 }
 
@@ -105,8 +100,8 @@ void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   for (script::CallSiteTarget& target : g_targets) target.index = -1;
   *r_record = {};
   r_record->code_count = 4;
-  r_record->variable_table = tsl::VariableTable();
-  r_record->function_table = tsl::FunctionTable();
+  r_record->variable_table = g_variables;
+  r_record->function_table = g_functions;
   r_record->call_sites = g_sites;
 }
 

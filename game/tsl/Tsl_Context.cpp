@@ -1,0 +1,72 @@
+#include "game/tsl/Tsl_Context.h"
+
+#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Code_Calls.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+
+namespace tsl {
+
+namespace {
+
+VVObjectBase* InnermostSelf() {
+  Context* context = Context::Innermost();
+  return context ? context->Self().Get() : nullptr;
+}
+
+VVObjectBase* InnermostOther() {
+  Context* context = Context::Innermost();
+  return context ? context->Other().Get() : nullptr;
+}
+
+}  // namespace
+
+Context::Context(const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other)
+    : m_frame(p_name, 1),
+      m_gc_depth(script::GCContextStackDepth()),
+      m_outer(s_innermost),
+      m_self(p_self),
+      m_other(p_other) {
+  s_innermost = this;
+}
+
+Context::~Context() {
+  s_innermost = m_outer;
+  script::GCContextStackRestore(m_gc_depth);
+}
+
+Value Arguments::operator[](int p_index) const {
+  if (p_index < 0 || p_index >= m_passed) return Value();
+  return Value::Copy(*m_args[p_index]);
+}
+
+Value CallFunction(const Function& p_function, int p_argc, RValue** p_args) {
+  Value result;
+  const int32_t index = p_function.Index();
+  if (index < 0) {
+    script::ReportRuntimeError("%s is not a function", p_function.Name());
+    return result;
+  }
+  if (index < script::kFirstScriptFunction) {
+    script::CallBuiltinByIndex(InnermostSelf(), InnermostOther(), result, p_argc, index, p_args);
+  } else if (index < script::kFirstExtensionFunction) {
+    script::CallMethodOrFunction(InnermostSelf(), InnermostOther(), result, p_argc, Value(double(index)), p_args);
+  } else {
+    script::CallExtensionFunction(InnermostSelf(), InnermostOther(), result, p_argc, index, p_args);
+  }
+  return result;
+}
+
+Value CallMethod(const Value& p_callable, int p_argc, RValue** p_args) {
+  Value result;
+  script::CallMethodOrFunction(InnermostSelf(), InnermostOther(), result, p_argc, p_callable, p_args);
+  return result;
+}
+
+Value CallScript(script::CompiledFunction p_script, int p_argc, RValue** p_args) {
+  Value result;
+  p_script(InnermostSelf(), InnermostOther(), result, p_argc, p_args);
+  return result;
+}
+
+}  // namespace tsl
