@@ -6,6 +6,7 @@
 // entry and into each call site's target, where the compiled code reads them.
 
 #include <algorithm>
+#include <string>
 
 #include "runner/host/Game_Readers.h"
 #include "runner/script/Builtin_Functions.h"
@@ -57,11 +58,18 @@ void BindVariables(script::LinkName** p_table) {
   }
 }
 
+// Binds every function name; the names that name no function are listed in one line, so that a
+// game's missing built-ins show at start-up rather than at their first call.
 void BindFunctions(script::LinkName** p_table) {
+  std::string missing;
   for (script::LinkName** entry = p_table; entry && *entry; ++entry) {
     script::LinkName& name = **entry;
-    if (name.name) (void)script::FindFunctionIndexByName(name.name, &name.id);
+    if (!name.name || script::FindFunctionIndexByName(name.name, &name.id)) continue;
+    missing += missing.empty() ? "" : ", ";
+    missing += name.name;
   }
+  if (!missing.empty())
+    vm::ReleaseConsole().Output("Compiled code names functions that do not exist: %s\n", missing.c_str());
 }
 
 // Each call site's target learns the number through which compiled code calls its function.

@@ -182,7 +182,8 @@ TEST_F(LoadTest, AWadBuiltGameArrivesWithItsSettingsStringsGlobalsAndScripts) {
   EXPECT_TRUE(script::GetArrayRuntime().copy_on_write) << "the options chunk was read";
   for (const char* line :
        {"RunnerLoadGame: ", "VVG Game launching. Game file: ", "ID_STRG\n", "Get Header Information\n",
-        "InitTSLFunctions\n", "LoadGameData()\n", "Process Chunk: GLOB   8  (0.00MB)\n"})
+        "InitTSLFunctions\n", "LoadGameData()\n", "Process Chunk: GLOB   8  (0.00MB)\n",
+        "Compiled code names functions that do not exist: no_such_function\n"})
     EXPECT_NE(log.Captured().find(line), std::string::npos) << line;
 
   // The global struct holds the object container and has the root prototype.
