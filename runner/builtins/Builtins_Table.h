@@ -17,5 +17,16 @@ struct BuiltinRow {
 
 std::span<const BuiltinRow> MathBuiltins();
 std::span<const BuiltinRow> RandomBuiltins();
+std::span<const BuiltinRow> StringBuiltins();
+
+// The range rule of the array and string built-ins that take an offset and a length: a negative
+// offset counts from the end, offsets past either end clamp, a negative length walks backwards,
+// and the count is cut to what is there. Visit first, first + direction, ... (count of them).
+struct Range {
+  int32_t first = 0;
+  int32_t direction = 1;
+  int32_t count = 0;
+};
+[[nodiscard]] Range RangeRule(int32_t p_length, double p_offset, double p_count);
 
 }  // namespace builtins
