@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "runner/script/Builtin_Types.h"
 
 namespace builtins {
+
+// Fills "{0}", "{1}", ... with the texts; "{{" and "}}" give single braces. A null format gives "".
+[[nodiscard]] std::string PlaceholderFormat(const char* p_format, const std::vector<std::string>& p_texts);
 
 struct BuiltinRow {
   const char* name;
@@ -18,6 +23,8 @@ struct BuiltinRow {
 std::span<const BuiltinRow> MathBuiltins();
 std::span<const BuiltinRow> RandomBuiltins();
 std::span<const BuiltinRow> StringBuiltins();
+std::span<const BuiltinRow> FormatBuiltins();
+std::span<const BuiltinRow> ArrayBuiltins();
 
 // The range rule of the array and string built-ins that take an offset and a length: a negative
 // offset counts from the end, offsets past either end clamp, a negative length walks backwards,

@@ -192,6 +192,20 @@ void ArraySetElementNoCopy(RValue* p_array_value, const RValue* p_new, VVObjectB
   RValueStoreThroughProperty(&record->m_elements[p_index], p_new, p_self, p_index);
 }
 
+void ArraySetLength(ArrayRecord* p_record, int32_t p_length) {
+  if (!p_record) return;
+  if (p_length < 0) p_length = 0;
+  if (p_length > p_record->m_length) {
+    (void)GrowTo(p_record, p_length - 1);
+    return;
+  }
+  for (int32_t i = p_length; i < p_record->m_length; ++i) {
+    RValueFree(&p_record->m_elements[i]);
+    std::memset(static_cast<void*>(&p_record->m_elements[i]), 0, sizeof(RValue));
+  }
+  p_record->m_length = p_length;
+}
+
 bool ArrayIndexAccess(RValue* r_result, RValue* p_value, VVObjectBase* p_self, int32_t p_index, bool p_write,
                       bool p_grow) {
   if (p_index == kArrayWholeValue) {

@@ -80,6 +80,9 @@ void ArraySetElementNoCopy(RValue* p_array_value, const RValue* p_new, VVObjectB
 // value to the element (made an array when it is not one). False when the index is out of range.
 bool ArrayIndexAccess(RValue* r_result, RValue* p_value, VVObjectBase* p_self, int32_t p_index, bool p_write,
                       bool p_grow);
+// Sets the length: growing adds elements that read as the number 0; shrinking releases the
+// removed elements (the block past the length stays zeroed). A negative length counts as 0.
+void ArraySetLength(ArrayRecord* p_record, int32_t p_length);
 // A new array of copies of p_count elements from p_start (0x7FFFFFFF: the whole length).
 ArrayRecord* ArrayCopyRange(ArrayRecord* p_record, int64_t p_owner, int32_t p_start, int32_t p_count);
 // Element [p_index] for reading, or null (no array, null record, out of range).

@@ -1,0 +1,131 @@
+// The array built-ins of access and editing.
+#include <vector>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/script/Array_Record.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace builtins {
+namespace {
+
+using script::RValue;
+
+class ArrayTest : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    RegisterMathFunctions();
+  }
+  void TearDown() override {
+    for (RValue& value : m_arrays) script::RValueFree(&value);
+    BuiltinCallTest::TearDown();
+  }
+  // A new array of numbers, kept by the test; built-ins edit it in place.
+  RValue Numbers(std::initializer_list<double> p_values) {
+    RValue& value = m_arrays.emplace_back();
+    script::RValueInitNewArray(&value, 0);
+    int32_t i = 0;
+    for (double number : p_values) {
+      RValue element = Num(number);
+      script::ArraySetElement(&value, &element, nullptr, i++);
+    }
+    return value;
+  }
+  RValue Of(std::initializer_list<RValue> p_values) {
+    RValue& value = m_arrays.emplace_back();
+    script::RValueInitNewArray(&value, 0);
+    int32_t i = 0;
+    for (const RValue& element : p_values) script::ArraySetElement(&value, &element, nullptr, i++);
+    return value;
+  }
+  static std::vector<double> Contents(const RValue& p_array) {
+    std::vector<double> values;
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) values.push_back(p_array.pArray->m_elements[i].val);
+    return values;
+  }
+
+ private:
+  std::deque<RValue> m_arrays;
+};
+
+using V = std::vector<double>;
+
+TEST_F(ArrayTest, Access_ReportsAndGrows) {
+  RValue a = Numbers({1, 2, 3});
+  EXPECT_EQ(Real(Call("array_length", {Num(5)})), 0);
+  EXPECT_EQ(Real(Call("array_length_2d", {a, Num(5)})), 0);
+  EXPECT_NE(LastError([&] { Call("array_get", {a, Num(-1)}); }).find("array_get :: Index [-1] out of range [3]"),
+            std::string::npos);
+  EXPECT_NE(LastError([&] { Call("array_set", {a, Num(-1), Num(9)}); }).find("array_set :: variable Index [-1] out of range"),
+            std::string::npos);
+  Call("array_set", {a, Num(10), Num(7)});
+  EXPECT_EQ(Contents(a), (V{1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 7}));
+  RValue b = Numbers({1, 2, 3});
+  EXPECT_NE(LastError([&] { Call("array_set_post", {b, Num(10), Num(7)}); }).find("array_set_post :: variable Index [10] out of range [3]"),
+            std::string::npos);
+  EXPECT_EQ(Contents(b), (V{1, 2, 3}));
+  EXPECT_EQ(Real(Call("array_set_post", {b, Num(0), Num(5)})), 1);
+  EXPECT_EQ(Real(Call("array_set_pre", {b, Num(1), Num(6)})), 6);
+  EXPECT_EQ(Contents(b), (V{5, 6, 3}));
+  EXPECT_EQ(script::ArrayLength(Call("array_get", {b, Num(-2147483648.0)})), 3);  // the whole value
+}
+
+TEST_F(ArrayTest, Editing_FollowsTheRangeRule) {
+  EXPECT_EQ(Contents(Call("array_create", {Num(3)})), (V{0, 0, 0}));
+  EXPECT_EQ(Contents(Call("array_create", {Num(-2)})), V{});
+  EXPECT_EQ(Contents(Call("array_create", {Num(2), Num(4)})), (V{4, 4}));
+  RValue a = Numbers({1, 2, 3});
+  Call("array_insert", {a, Num(-1), Num(9)});
+  EXPECT_EQ(Contents(a), (V{1, 2, 9, 3}));
+  RValue b = Numbers({1, 2, 3});
+  Call("array_insert", {b, Num(5), Num(9)});
+  EXPECT_EQ(Contents(b), (V{1, 2, 3, 0, 0, 9}));
+  struct Delete {
+    double index, count;
+    V expected;
+  } deletes[] = {{-1, 1, {0, 1, 2}}, {2, -2, {0, 3}}, {1, 100, {0}}};
+  for (const Delete& d : deletes) {
+    RValue c = Numbers({0, 1, 2, 3});
+    Call("array_delete", {c, Num(d.index), Num(d.count)});
+    EXPECT_EQ(Contents(c), d.expected) << d.index << "," << d.count;
+  }
+  struct Copy {
+    double dest_index, src_index, length;
+    V expected;
+  } copies[] = {{0, 0, -3, {1}}, {0, 3, -3, {4, 3, 2}}, {5, 0, 2, {0, 0, 0, 0, 0, 1, 2}}};
+  for (const Copy& c : copies) {
+    RValue dest = Numbers({});
+    Call("array_copy", {dest, Num(c.dest_index), Numbers({1, 2, 3, 4}), Num(c.src_index), Num(c.length)});
+    EXPECT_EQ(Contents(dest), c.expected);
+  }
+  RValue pushed = Numbers({1});
+  Call("array_push", {pushed, Num(2), Num(3)});
+  EXPECT_EQ(Contents(pushed), (V{1, 2, 3}));
+  EXPECT_EQ(Real(Call("array_pop", {pushed})), 3);
+  EXPECT_EQ(Real(Call("array_shift", {pushed})), 1);
+  EXPECT_EQ(Contents(pushed), (V{2}));
+  RValue empty = Numbers({});
+  EXPECT_TRUE(script::IsUndefined(Call("array_pop", {empty})));
+  EXPECT_TRUE(script::IsUndefined(Call("array_first", {empty})));
+  Call("array_resize", {pushed, Num(3)});
+  EXPECT_EQ(Contents(pushed), (V{2, 0, 0}));
+  EXPECT_EQ(Contents(Call("array_concat", {Numbers({1}), Numbers({}), Numbers({2, 3})})), (V{1, 2, 3}));
+}
+
+TEST_F(ArrayTest, Equals_ComparesDeeply) {
+  RValue truth = Call("array_equals", {Of({Num(1), Of({Num(2), Str("a")})}), Of({Num(1), Of({Num(2), Str("a")})})});
+  EXPECT_EQ(truth.val, 1);
+  EXPECT_EQ(Call("array_equals", {Numbers({1}), Numbers({1.000001})}).val, 1);
+  EXPECT_EQ(Call("array_equals", {Numbers({1}), Of({Str("1")})}).val, 1);
+  EXPECT_EQ(Call("array_equals", {Of({Undefined()}), Numbers({0})}).val, 0);
+  RValue self = Numbers({1});
+  script::ArraySetElement(&self, &self, nullptr, 1);  // holds itself
+  RValue other = Numbers({1});
+  script::ArraySetElement(&other, &other, nullptr, 1);
+  EXPECT_EQ(Call("array_equals", {self, other}).val, 0);  // bounded, not endless
+  script::ArraySetLength(self.pArray, 1);
+  script::ArraySetLength(other.pArray, 1);
+}
+
+}  // namespace
+}  // namespace builtins
