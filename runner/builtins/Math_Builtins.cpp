@@ -6,6 +6,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
+#include "runner/platform/Angles.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Arguments.h"
 #include "runner/script/Error_Report.h"
@@ -21,7 +22,6 @@ using script::RValue;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr float kPiF = 3.1415927f;
 // The fractional part below which lengthdir results snap to their integer part.
 constexpr float kSnap = 0.0001f;
 
@@ -205,13 +205,13 @@ MATH_BUILTIN(PointDirectionBuiltin) {
 MATH_BUILTIN(LengthdirX) {
   float length = ArgumentToFloat(p_args, 0);
   float direction = ArgumentToFloat(p_args, 1);
-  Return(r_result, double(Snapped(length * std::cos(direction * kPiF / 180.0f))));
+  Return(r_result, double(Snapped(length * std::cos(direction * platform::kPi / 180.0f))));
 }
 
 MATH_BUILTIN(LengthdirY) {
   float length = ArgumentToFloat(p_args, 0);
   float direction = ArgumentToFloat(p_args, 1);
-  Return(r_result, double(Snapped(-(length * std::sin(direction * kPiF / 180.0f)))));
+  Return(r_result, double(Snapped(-(length * std::sin(direction * platform::kPi / 180.0f)))));
 }
 
 MATH_BUILTIN(DotProduct) {
@@ -321,7 +321,7 @@ float PointDirection(float p_x1, float p_y1, float p_x2, float p_y2) {
   float dx = p_x2 - p_x1;
   float dy = p_y2 - p_y1;
   if (dx == 0) return dy > 0 ? 270.0f : dy < 0 ? 90.0f : 0.0f;
-  float a = std::atan2(dy, dx) * 180.0f / kPiF;
+  float a = std::atan2(dy, dx) * 180.0f / platform::kPi;
   return a <= 0 ? -a : 360.0f - a;
 }
 
