@@ -132,7 +132,7 @@ RValue* ChooseValue(RValue* r_result, int32_t p_count, RValue** p_values) {
 }
 
 void RegisterMathFunctions() {
-  for (auto group : {MathBuiltins(), RandomBuiltins(), StringBuiltins(), FormatBuiltins(), ArrayBuiltins(), ArrayOrderBuiltins()})
+  for (auto group : {MathBuiltins(), RandomBuiltins(), StringBuiltins(), FormatBuiltins(), ArrayBuiltins(), ArrayOrderBuiltins(), TypeBuiltins()})
     for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 

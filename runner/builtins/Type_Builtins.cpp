@@ -1,0 +1,180 @@
+// Type predicates, typeof and instanceof, and the conversions between the basic kinds.
+#include <cmath>
+#include <cstring>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/builtins/Builtins_Table.h"
+#include "runner/builtins/Utf8_Text.h"
+#include "runner/script/Builtin_Arguments.h"
+#include "runner/script/Error_Report.h"
+#include "runner/script/GC_Collector.h"
+#include "runner/script/Object_Base.h"
+#include "runner/script/String_Record.h"
+#include "runner/script/Value.h"
+#include "runner/script/Value_Convert.h"
+
+namespace builtins {
+
+using script::ObjectKind;
+using script::RValue;
+using script::ValueKind;
+
+namespace {
+
+// The whole kind word: a value carrying marks is not of the kind.
+bool KindWordIs(const RValue& p_value, ValueKind p_kind) { return p_value.kind == uint32_t(p_kind); }
+
+const script::VVObjectBase* ObjectOf(const RValue& p_value) {
+  return KindWordIs(p_value, ValueKind::Object) ? p_value.pObj : nullptr;
+}
+
+void ReturnBool(RValue& r_result, bool p_value) { script::RValueSetBool(&r_result, p_value); }
+
+#define TYPE_BUILTIN(name)                                                                      \
+  void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
+            RValue* p_args)
+#define KIND_PREDICATE(name, kind) \
+  TYPE_BUILTIN(name) { ReturnBool(r_result, KindWordIs(p_args[0], kind)); }
+
+KIND_PREDICATE(IsReal, ValueKind::Real)
+KIND_PREDICATE(IsString, ValueKind::String)
+KIND_PREDICATE(IsArray, ValueKind::Array)
+KIND_PREDICATE(IsPtr, ValueKind::Ptr)
+KIND_PREDICATE(IsUndefinedBuiltin, ValueKind::Undefined)
+KIND_PREDICATE(IsInt32, ValueKind::Int32)
+KIND_PREDICATE(IsInt64, ValueKind::Int64)
+KIND_PREDICATE(IsBool, ValueKind::Bool)
+
+TYPE_BUILTIN(IsHandle) { ReturnBool(r_result, script::IsKind(p_args[0], ValueKind::Ref)); }
+
+TYPE_BUILTIN(IsNumeric) {
+  ValueKind kind = script::KindOf(p_args[0]);
+  ReturnBool(r_result, kind == ValueKind::Real || kind == ValueKind::Int32 || kind == ValueKind::Int64 ||
+                           kind == ValueKind::Bool || kind == ValueKind::Ref);
+}
+
+TYPE_BUILTIN(IsStruct) {
+  const script::VVObjectBase* object = ObjectOf(p_args[0]);
+  ReturnBool(r_result, object && object->m_kind != ObjectKind::Instance);
+}
+
+TYPE_BUILTIN(IsMethod) {
+  const script::VVObjectBase* object = ObjectOf(p_args[0]);
+  ReturnBool(r_result, object && object->m_kind == ObjectKind::ScriptRef);
+}
+
+TYPE_BUILTIN(IsCallable) { ReturnBool(r_result, script::RValueIsMethodOrFunction(p_args[0])); }
+
+// ArgumentToReal with errors suppressed and the pending-error state kept.
+double QuietReal(RValue* p_args) {
+  script::SuppressErrorsScope quiet;
+  return script::ArgumentToReal(p_args, 0);
+}
+
+TYPE_BUILTIN(IsNan) {
+  const RValue& value = p_args[0];
+  switch (script::KindOf(value)) {
+    case ValueKind::String: {
+      double parsed;
+      const char* text = value.pString ? value.pString->m_text : nullptr;
+      ReturnBool(r_result, !text || !script::ParseRealFromString(text, &parsed));
+      return;
+    }
+    case ValueKind::Array:
+    case ValueKind::Undefined:
+    case ValueKind::Object:
+      ReturnBool(r_result, true);
+      return;
+    default:
+      ReturnBool(r_result, std::isnan(QuietReal(p_args)));
+  }
+}
+
+TYPE_BUILTIN(IsInfinity) { ReturnBool(r_result, std::isinf(QuietReal(p_args))); }
+
+TYPE_BUILTIN(TypeOf) {
+  if (script::IsUnset(p_args[0])) {
+    script::ReportRuntimeError("typeof : argument is unset");
+    return;
+  }
+  script::RValueFree(&r_result);
+  script::RValueInitStaticString(&r_result, script::RValueKindName(p_args[0]));
+}
+
+// The class name instanceof reports for a plain struct.
+const char* StructClass(const script::VVObjectBase* p_struct) {
+  const char* name = p_struct->m_prototype && p_struct->m_prototype->m_class_name ? p_struct->m_prototype->m_class_name
+                                                                                 : p_struct->m_class_name;
+  if (!name) return p_struct == script::GCGlobalStruct() ? "global" : "<unknown>";
+  if (std::strncmp(name, "tsl_Script", 10) == 0 && std::strlen(name) >= 11) name += 11;
+  if (std::strncmp(name, "___struct___", 12) == 0) return "struct";
+  return name;
+}
+
+TYPE_BUILTIN(InstanceOf) {
+  if (p_argc != 1) {
+    script::ReportRuntimeError("too many arguments to instanceof");
+    return;
+  }
+  script::RValueSetUndefined(&r_result);
+  const script::VVObjectBase* object = ObjectOf(p_args[0]);
+  if (!object) return;
+  const char* name = nullptr;
+  switch (object->m_kind) {
+    case ObjectKind::Struct: name = StructClass(object); break;
+    case ObjectKind::Instance: name = "instance"; break;
+    case ObjectKind::PropertyPair: name = "accessor"; break;
+    case ObjectKind::ScriptRef: name = "function"; break;
+    case ObjectKind::WeakRef: name = "weakref"; break;
+    default: return;
+  }
+  script::RValueSetStringCopy(&r_result, name);
+}
+
+TYPE_BUILTIN(Real) {
+  if (KindWordIs(p_args[0], ValueKind::Real)) {
+    script::RValueSetReal(&r_result, p_args[0].val);
+    return;
+  }
+  script::RValueSetReal(&r_result, script::RValueToReal(p_args[0]));
+}
+
+TYPE_BUILTIN(Bool) { script::RValueSetBool(&r_result, script::RValueToBool(p_args[0])); }
+TYPE_BUILTIN(Int64) { script::RValueSetInt64(&r_result, script::RValueToInt64(p_args[0])); }
+
+TYPE_BUILTIN(Ptr) {
+  script::RValueFree(&r_result);
+  script::RValueInitPtr(&r_result, reinterpret_cast<void*>(script::RValueToPointer(p_args[0])));
+}
+
+TYPE_BUILTIN(Chr) {
+  uint32_t code_point = uint32_t(script::ArgumentToInt32(p_args, 0));
+  char encoded[5] = {};
+  // Beyond U+FFFF only the low 21 bits are encoded, as the four-byte form holds them.
+  if (code_point != 0) Utf8Encode(encoded, code_point >= 0x10000 ? code_point & 0x1FFFFF : code_point);
+  script::RValueSetStringCopy(&r_result, encoded);
+}
+
+TYPE_BUILTIN(AnsiChar) {
+  char text[2] = {char(script::ArgumentToInt32(p_args, 0) & 0xFF), 0};
+  script::RValueSetStringCopy(&r_result, text);
+}
+
+TYPE_BUILTIN(Ord) { script::RValueSetReal(&r_result, Utf8DecodeAt(script::ArgumentToString(p_args, 0))); }
+
+constexpr BuiltinRow kType[] = {
+    {"is_real", 1, IsReal},         {"is_string", 1, IsString},   {"is_array", 1, IsArray},
+    {"is_ptr", 1, IsPtr},           {"is_undefined", 1, IsUndefinedBuiltin}, {"is_int32", 1, IsInt32},
+    {"is_int64", 1, IsInt64},       {"is_bool", 1, IsBool},       {"is_handle", 1, IsHandle},
+    {"is_numeric", 1, IsNumeric},   {"is_struct", 1, IsStruct},   {"is_method", 1, IsMethod},
+    {"is_callable", 1, IsCallable}, {"is_nan", 1, IsNan},         {"is_infinity", 1, IsInfinity},
+    {"typeof", 1, TypeOf},          {"instanceof", 1, InstanceOf}, {"real", 1, Real},
+    {"bool", 1, Bool},              {"int64", 1, Int64},          {"ptr", 1, Ptr},
+    {"chr", 1, Chr},                {"ansi_char", 1, AnsiChar},   {"ord", 1, Ord},
+};
+
+}  // namespace
+
+std::span<const BuiltinRow> TypeBuiltins() { return kType; }
+
+}  // namespace builtins
