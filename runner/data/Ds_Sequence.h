@@ -77,7 +77,6 @@ class CDS_Queue {
   // Empties the queue and makes p_slot_count slots for the text reader; head and tail are
   // taken as read when 0 <= head <= tail <= slot count, otherwise the queue is left empty.
   RValue* ResetForRead(int32_t p_tail, int32_t p_head, int32_t p_slot_count);
-  [[nodiscard]] bool AcceptBounds(int32_t p_tail, int32_t p_head);
 
   [[nodiscard]] int32_t HeadIndex() const { return m_head; }
   [[nodiscard]] int32_t TailIndex() const { return m_tail; }
