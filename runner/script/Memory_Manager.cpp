@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
+#include "runner/script/Memory_ThreadCache.h"
 #include "runner/vm/Console.h"
 
 namespace script {
@@ -47,29 +49,13 @@ constexpr unsigned char kFreedFill = 0xDD;
 constinit std::mutex g_stripe_locks[32];
 constinit platform::LazyMutex g_memory_manager_mutex("MemoryManagerMutex");
 
-constinit NoDestroy<CBucket<8, 128 * 1024, true>> g_pool8;
-constinit NoDestroy<CBucket<16, 256 * 1024, true>> g_pool16;
-constinit NoDestroy<CBucket<32, 256 * 1024, true>> g_pool32;
-constinit NoDestroy<CBucket<64, 512 * 1024, true>> g_pool64;
-constinit NoDestroy<CBucket<128, 512 * 1024, true>> g_pool128;
-constinit NoDestroy<CBucket<256, 1024 * 1024, true>> g_pool256;
-constinit NoDestroy<CBucket<512, 2048 * 1024, true>> g_pool512;
-constinit NoDestroy<CBucket<16384, 256 * 1024, true>> g_pool16384;
-
-void* PoolAllocate(uint32_t p_class, bool p_clear) {
-  switch (p_class) {
-    case 8: return g_pool8.Get().Allocate(p_clear);
-    case 16: return g_pool16.Get().Allocate(p_clear);
-    case 32: return g_pool32.Get().Allocate(p_clear);
-    case 64: return g_pool64.Get().Allocate(p_clear);
-    case 128: return g_pool128.Get().Allocate(p_clear);
-    case 256: return g_pool256.Get().Allocate(p_clear);
-    case 512: return g_pool512.Get().Allocate(p_clear);
-    case 16384: return g_pool16384.Get().Allocate(p_clear);
-  }
-  RUNNER_ASSERT(false, "no pool for this size class");
-  return nullptr;
+// The size class index of a request (PoolClassFor, without its loop), or -1 for the heap route.
+int ClassIndexFor(uint64_t p_size) {
+  if (p_size <= 8) return 0;
+  if (p_size <= 512) return std::bit_width(p_size - 1) - 3;
+  return p_size == 16384 ? detail::kSizeClassCount - 1 : -1;
 }
+static_assert(detail::SizeClassIndex(PoolClassFor(100)) == 4 && detail::SizeClassIndex(PoolClassFor(9)) == 1);
 
 bool UsePools() { return !kPlainMalloc && g_initialised.load(std::memory_order_acquire); }
 
@@ -135,12 +121,18 @@ std::mutex& StripeLockFor(const void* p_block) {
   return g_stripe_locks[(((address >> 8) ^ address) * 7) % 32];
 }
 
-// Releases a block without the stripe lock: a pool block to its pool, else a heap block.
-void ReleaseBlock(void* p_block) {
-  CBucketBase* pool = PageTableFind(p_block);
-  if (pool && g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, pool->BlockSize());
-  if (pool && pool->Release(p_block)) return;
+// Gives a block to the pool that owns its page: a size class's through the thread's cache.
+// False when the pool refuses it (an unregistered pool's block is never found this way).
+bool ReleaseToPool(CBucketBase* p_pool, void* p_block) {
+  if (g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, p_pool->BlockSize());
+  const int index = detail::ClassIndexOfPool(p_pool);
+  if (index < 0) return p_pool->Release(p_block);
+  detail::ClassRelease(index, p_block);
+  return true;
+}
 
+// Releases a block that no pool owns: a guarded heap block, or one the C heap made directly.
+void ReleaseHeapBlock(void* p_block) {
   std::scoped_lock guard(g_heap_lock);
   uint32_t distance = AlignedDistance(p_block);
   void* underlying = static_cast<char*>(p_block) - distance;
@@ -193,8 +185,8 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
 void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear) {
   if (p_size == 0) return nullptr;
   ++t_allocations;
-  uint32_t size_class = UsePools() ? PoolClassFor(p_size) : 0;
-  if (size_class != 0) return PoolAllocate(size_class, p_clear);  // a failed page was reported
+  const int class_index = UsePools() ? ClassIndexFor(p_size) : -1;
+  if (class_index >= 0) return detail::ClassAllocate(class_index, p_clear);  // a failed page was reported
   void* block = HeapAllocate(p_size, p_clear);
   if (!block) ReportExhaustion(p_size);
   return block;
@@ -226,12 +218,15 @@ uint64_t ThreadAllocationCount() { return t_allocations; }
 
 void TrackedFree(void* p_block, bool p_internal) {
   if (!p_block) return;
+  // Pool blocks take no lock here: the page table is read without one and the thread's cache
+  // takes the block. The stripe lock serialises only the heap route.
+  if (CBucketBase* pool = PageTableFind(p_block); pool && ReleaseToPool(pool, p_block)) return;
   if (p_internal) {
-    ReleaseBlock(p_block);
+    ReleaseHeapBlock(p_block);
     return;
   }
   std::scoped_lock stripe(StripeLockFor(p_block));
-  ReleaseBlock(p_block);
+  ReleaseHeapBlock(p_block);
 }
 
 void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int p_line) {
@@ -282,11 +277,7 @@ HeapCounters GetHeapCounters() {
   return {g_held_bytes, g_peak_bytes};
 }
 
-uint64_t GetPoolMemoryInUse() {
-  return g_pool8.Get().FreeBytes() + g_pool16.Get().FreeBytes() + g_pool32.Get().FreeBytes() +
-         g_pool64.Get().FreeBytes() + g_pool128.Get().FreeBytes() + g_pool256.Get().FreeBytes() +
-         g_pool512.Get().FreeBytes() + g_pool16384.Get().FreeBytes() + StackPoolFreeBytes();
-}
+uint64_t GetPoolMemoryInUse() { return detail::ClassFreeBytes() + StackPoolFreeBytes(); }
 
 MemoryFigures DebugGetMemoryStats() {
   uint64_t pool_free = GetPoolMemoryInUse();

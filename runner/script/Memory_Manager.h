@@ -11,9 +11,11 @@
 // The global `new` lands here with clear = true: every object made with `new` starts zeroed,
 // and it never returns null (exhaustion is reported, then std::bad_alloc is thrown).
 //
-// Threads: any thread allocates and releases. Lock order: one of 32 release stripe locks, then
-// the page-table lock (released again), then a pool lock or the heap lock; a pool that needs a
-// page takes the heap lock and then the page-table lock inside its own.
+// Threads: any thread allocates and releases. Pool blocks come from and go to the thread's own
+// cache of each size class (Memory_ThreadCache.h), which trades batches with the pool under the
+// pool's lock; finding a block's pool takes no lock. Lock order on the heap route: one of 32
+// release stripe locks, then the heap lock; a pool that needs a page takes the heap lock and then
+// the page-table lock inside its own.
 
 #include <cstdint>
 #include <source_location>

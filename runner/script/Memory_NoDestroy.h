@@ -14,7 +14,7 @@ class NoDestroy {
   NoDestroy(const NoDestroy&) = delete;
   NoDestroy& operator=(const NoDestroy&) = delete;
 
-  T& Get() { return m_value; }
+  constexpr T& Get() { return m_value; }
 
  private:
   union {

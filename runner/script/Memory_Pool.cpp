@@ -1,45 +1,98 @@
 #include "runner/script/Memory_Pool.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "runner/platform/Assert.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_NoDestroy.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define POOL_SANITIZED 1
-#define POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION((address), (size))
-#define POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION((address), (size))
-#else
-#define POOL_POISON(address, size) ((void)(address), (void)(size))
-#define POOL_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define POOL_SANITIZED 1
 #endif
 
 namespace script {
 
 // ---------------------------------------------------------------------------------------------
-// Page table: the sorted pages of every registered pool. Stored as the interleaved sequence
-// start0, end0, start1, end1, ... in a C-heap array (not the memory manager: the table is
-// consulted by the memory manager's own release path).
+// Page table. Large pages (two granules or more) live in a radix map from 64 KB granule to page:
+// a granule meets at most two such pages, the one covering its first byte and the one beginning
+// inside it, so each granule keeps those two (start, end) pairs. Writers hold the table's lock;
+// readers load the pairs atomically without it (end before start is written, start before end is
+// cleared, so a reader that sees a start also sees its end). Small pages sit in a sorted array,
+// the interleaved sequence start0, end0, start1, end1, ..., searched under the lock. Both live in
+// C-heap memory (not the memory manager: the table is consulted by its own release path).
 // ---------------------------------------------------------------------------------------------
 
 namespace {
 
 constexpr size_t kPageTableInitialPairs = 16;
+constexpr unsigned kGranuleShift = 16;
+constexpr unsigned kLeafBits = 16;
+constexpr unsigned kTopBits = 16;  // 16 + 16 + 16: the 48-bit user address space
+constexpr uintptr_t kLargePageBytes = uintptr_t{2} << kGranuleShift;
+
+// The two pages a granule meets; 0 in a start means none.
+struct GranulePages {
+  uintptr_t covering_start, covering_end;    // the page holding the granule's first byte
+  uintptr_t beginning_start, beginning_end;  // the page that starts inside the granule
+};
+
+struct RadixLeaf {
+  GranulePages granules[size_t{1} << kLeafBits];
+};
 
 struct PageTable {
-  uintptr_t* bounds = nullptr;  // 2 * capacity values
+  std::atomic<RadixLeaf*> leaves[size_t{1} << kTopBits] = {};
+  uintptr_t* bounds = nullptr;  // small pages: 2 * capacity values
   size_t pairs = 0;
   size_t capacity = 0;
+  std::atomic<size_t> small_pages{0};
   std::mutex lock;
 };
 
 constinit PageTable g_page_table;
+
+uintptr_t LoadWord(uintptr_t& p_word, std::memory_order p_order) {
+  return std::atomic_ref<uintptr_t>(p_word).load(p_order);
+}
+void StoreWord(uintptr_t& p_word, uintptr_t p_value, std::memory_order p_order) {
+  std::atomic_ref<uintptr_t>(p_word).store(p_value, p_order);
+}
+
+// The granule record of p_address, or null when its leaf was never made (and p_make is false).
+GranulePages* GranuleOf(PageTable& p_table, uintptr_t p_address, bool p_make) {
+  if ((p_address >> (kGranuleShift + kLeafBits + kTopBits)) != 0) return nullptr;
+  std::atomic<RadixLeaf*>& slot = p_table.leaves[p_address >> (kGranuleShift + kLeafBits)];
+  RadixLeaf* leaf = slot.load(std::memory_order_acquire);
+  if (!leaf && p_make) {
+    leaf = static_cast<RadixLeaf*>(std::calloc(1, sizeof(RadixLeaf)));
+    RUNNER_ASSERT(leaf, "page table could not grow");
+    slot.store(leaf, std::memory_order_release);
+  }
+  if (!leaf) return nullptr;
+  return &leaf->granules[(p_address >> kGranuleShift) & ((uintptr_t{1} << kLeafBits) - 1)];
+}
+
+// Enters (p_set) or clears a large page in every granule it meets. Table lock held.
+void MarkLargePage(PageTable& p_table, uintptr_t p_start, uintptr_t p_end, bool p_set) {
+  for (uintptr_t granule = p_start >> kGranuleShift; granule <= p_end >> kGranuleShift; ++granule) {
+    GranulePages* pages = GranuleOf(p_table, granule << kGranuleShift, true);
+    RUNNER_ASSERT(pages, "pool page outside the 48-bit address space");
+    const bool beginning = granule == p_start >> kGranuleShift;
+    uintptr_t& start = beginning ? pages->beginning_start : pages->covering_start;
+    uintptr_t& end = beginning ? pages->beginning_end : pages->covering_end;
+    if (p_set) {
+      RUNNER_ASSERT(start == 0, "pool pages overlap");
+      StoreWord(end, p_end, std::memory_order_relaxed);
+      StoreWord(start, p_start, std::memory_order_release);
+    } else {
+      StoreWord(start, 0, std::memory_order_relaxed);
+      StoreWord(end, 0, std::memory_order_relaxed);
+    }
+  }
+}
 
 // Index of the first value not below p_address in the interleaved sequence.
 size_t LowerBound(const PageTable& p_table, uintptr_t p_address) {
@@ -55,11 +108,37 @@ size_t LowerBound(const PageTable& p_table, uintptr_t p_address) {
   return low;
 }
 
+// The start of the small page holding p_address (after its start, up to its end), or 0.
+uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
+  std::scoped_lock guard(p_table.lock);
+  size_t at = LowerBound(p_table, p_address);
+  // An odd position lies on a page's end bound: the address is after that page's start.
+  if (at >= p_table.pairs * 2 || at % 2 == 0) return 0;
+  return p_table.bounds[at - 1];
+}
+
+// The start of the large page holding p_address (after its start, up to its end), or 0.
+uintptr_t FindLargePage(PageTable& p_table, uintptr_t p_address) {
+  GranulePages* pages = GranuleOf(p_table, p_address, false);
+  if (!pages) return 0;
+  for (auto [start_word, end_word] : {std::pair{&pages->beginning_start, &pages->beginning_end},
+                                      std::pair{&pages->covering_start, &pages->covering_end}}) {
+    uintptr_t start = LoadWord(*start_word, std::memory_order_acquire);
+    if (start != 0 && p_address > start && p_address <= LoadWord(*end_word, std::memory_order_relaxed))
+      return start;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end) {
   PageTable& table = g_page_table;
   std::scoped_lock guard(table.lock);
+  if (p_page_end - p_page_start + 1 >= kLargePageBytes) {
+    MarkLargePage(table, p_page_start, p_page_end, true);
+    return;
+  }
   if (table.pairs == table.capacity) {
     size_t capacity = table.capacity ? table.capacity + table.capacity / 2 : kPageTableInitialPairs;
     auto* bounds = static_cast<uintptr_t*>(std::realloc(table.bounds, capacity * 2 * sizeof(uintptr_t)));
@@ -73,30 +152,32 @@ void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end) {
   table.bounds[at] = p_page_start;
   table.bounds[at + 1] = p_page_end;
   ++table.pairs;
+  table.small_pages.store(table.pairs, std::memory_order_release);
 }
 
 void PageTableUnregister(uintptr_t p_page_start) {
   PageTable& table = g_page_table;
   std::scoped_lock guard(table.lock);
+  GranulePages* pages = GranuleOf(table, p_page_start, false);
+  if (pages && pages->beginning_start == p_page_start) {
+    MarkLargePage(table, p_page_start, pages->beginning_end, false);
+    return;
+  }
   size_t at = LowerBound(table, p_page_start);
   if (at >= table.pairs * 2 || table.bounds[at] != p_page_start) return;
   std::memmove(table.bounds + at, table.bounds + at + 2,
                (table.pairs * 2 - at - 2) * sizeof(uintptr_t));
   --table.pairs;
+  table.small_pages.store(table.pairs, std::memory_order_release);
 }
 
 CBucketBase* PageTableFind(const void* p_address) {
   auto address = reinterpret_cast<uintptr_t>(p_address);
-  uintptr_t page_start = 0;
-  {
-    PageTable& table = g_page_table;
-    std::scoped_lock guard(table.lock);
-    if (table.pairs == 0) return nullptr;
-    size_t at = LowerBound(table, address);
-    // An odd position lies on a page's end bound: the address is after that page's start.
-    if (at >= table.pairs * 2 || at % 2 == 0) return nullptr;
-    page_start = table.bounds[at - 1];
-  }
+  PageTable& table = g_page_table;
+  uintptr_t page_start = FindLargePage(table, address);
+  if (page_start == 0 && table.small_pages.load(std::memory_order_acquire) != 0)
+    page_start = FindSmallPage(table, address);
+  if (page_start == 0) return nullptr;
   return reinterpret_cast<CBucketBase* const*>(page_start)[1];
 }
 
@@ -118,18 +199,18 @@ constexpr bool kFillNewPages = false;
 #endif
 
 void* NextOf(void* p_block) {
-  POOL_UNPOISON(p_block, sizeof(void*));
+  UnpoisonPoolBlock(p_block, sizeof(void*));
   void* next = *static_cast<void**>(p_block);
-  POOL_POISON(p_block, sizeof(void*));
+  PoisonPoolBlock(p_block, sizeof(void*));
   return next;
 }
 }  // namespace
 
 void BucketCore::PushFree(void* p_block) {
-  POOL_UNPOISON(p_block, sizeof(void*));
+  UnpoisonPoolBlock(p_block, sizeof(void*));
   *static_cast<void**>(p_block) = m_free_list;
   m_free_list = p_block;
-  POOL_POISON(p_block, m_block_size);
+  PoisonPoolBlock(p_block, m_block_size);
 }
 
 bool BucketCore::AddPage(CBucketBase* p_owner) {
@@ -147,7 +228,7 @@ bool BucketCore::AddPage(CBucketBase* p_owner) {
   m_carve_first = (page_address + kPageHeader + m_block_size) & ~uintptr_t{m_block_size - 1};
   m_carve_left = count;
   m_free_count += static_cast<int32_t>(count);
-  POOL_POISON(reinterpret_cast<void*>(m_carve_first), uint64_t{count} * m_block_size);
+  PoisonPoolBlock(reinterpret_cast<void*>(m_carve_first), uint64_t{count} * m_block_size);
 
   if (m_registered)
     PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1);
@@ -176,9 +257,28 @@ void* BucketCore::Allocate(CBucketBase* p_owner, bool p_clear) {
     block = TakeLocked(p_owner);
     if (!block) return nullptr;
   }
-  POOL_UNPOISON(block, m_block_size);
+  UnpoisonPoolBlock(block, m_block_size);
   if (p_clear) std::memset(block, 0, m_block_size);
   return block;
+}
+
+uint32_t BucketCore::TakeBatch(CBucketBase* p_owner, void** out_blocks, uint32_t p_count) {
+  std::scoped_lock guard(m_lock);
+  uint32_t taken = 0;
+  while (taken < p_count) {
+    void* block = TakeLocked(p_owner);
+    if (!block) break;
+    out_blocks[taken++] = block;
+  }
+  return taken;
+}
+
+void BucketCore::GiveBatch(void* const* p_blocks, uint32_t p_count) {
+  RUNNER_ASSERT(m_registered, "only registered pools take blocks back unchecked");
+  std::scoped_lock guard(m_lock);
+  for (uint32_t i = 0; i < p_count; ++i) PushFree(p_blocks[i]);
+  m_free_count += static_cast<int32_t>(p_count);
+  m_used_count -= static_cast<int32_t>(p_count);
 }
 
 bool BucketCore::OwnsBlockArea(const void* p_block) const {
@@ -211,7 +311,7 @@ void BucketCore::FreePages() {
     void* page = m_pages;
     m_pages = *static_cast<void**>(page);
     if (m_registered) PageTableUnregister(reinterpret_cast<uintptr_t>(page));
-    POOL_UNPOISON(page, m_page_size + m_block_size + kPageHeader);
+    UnpoisonPoolBlock(page, m_page_size + m_block_size + kPageHeader);
     TrackedFree(page);
   }
   m_free_list = nullptr;

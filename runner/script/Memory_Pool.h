@@ -15,17 +15,42 @@
 // cells, interpreter stacks) search their own page list when a block comes back, and refuse a
 // block that lies in none of their pages.
 //
+// The page table keeps pages of at least two 64 KB granules (every size class's page) in a radix
+// map from granule to page, read without a lock; smaller pages (pools that tests make) sit in a
+// sorted array searched under the table's lock.
+//
 // Invariants: used + free = blocks of every page made so far (free counts the free list and the
 // blocks of the newest page not carved yet); every free block lies inside one of the pool's pages. Pages are never given back while the pool lives.
 //
-// Threads: every pool has its own lock, held for the whole of an allocation, release or check;
-// a new page is made under it (memory-manager heap lock and page-table lock inside).
+// Threads: every pool has its own lock, held for the whole of an allocation, release, batch or
+// check; a new page is made under it (memory-manager heap lock and page-table lock inside).
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace script {
+
+// AddressSanitizer marks on free pool blocks (no-ops in other builds): a free block may be read
+// or written only by the pool's own bookkeeping.
+inline void PoisonPoolBlock(void* p_block, size_t p_size) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(p_block, p_size);
+#else
+  (void)p_block, (void)p_size;
+#endif
+}
+inline void UnpoisonPoolBlock(void* p_block, size_t p_size) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(p_block, p_size);
+#else
+  (void)p_block, (void)p_size;
+#endif
+}
 
 class CBucketBase {
  public:
@@ -35,6 +60,11 @@ class CBucketBase {
   // Takes a block back. Returns false when the block is not the pool's (unregistered pools).
   virtual bool Release(void* p_block) = 0;
   virtual uint64_t FreeBytes() = 0;
+  // Moves up to p_count free blocks into out_blocks, still marked free (poisoned); returns how
+  // many (fewer only when no page could be made). They count as used until given back.
+  virtual uint32_t TakeBatch(void** out_blocks, uint32_t p_count) = 0;
+  // Takes back blocks of a registered pool without checking them.
+  virtual void GiveBatch(void* const* p_blocks, uint32_t p_count) = 0;
 
  protected:
   constexpr CBucketBase() = default;
@@ -57,6 +87,8 @@ class BucketCore {
 
   void* Allocate(CBucketBase* p_owner, bool p_clear);
   bool Release(void* p_block);
+  uint32_t TakeBatch(CBucketBase* p_owner, void** out_blocks, uint32_t p_count);
+  void GiveBatch(void* const* p_blocks, uint32_t p_count);
   void Check();
   // Frees every page (only for pools that do not live to the end of the process).
   void FreePages();
@@ -103,6 +135,12 @@ class CBucket final : public CBucketBase {
   uint32_t BlockSize() const override { return Block; }
   bool Release(void* p_block) override { return m_core.Release(p_block); }
   uint64_t FreeBytes() override { return m_core.FreeBytes(); }
+  uint32_t TakeBatch(void** out_blocks, uint32_t p_count) override {
+    return m_core.TakeBatch(this, out_blocks, p_count);
+  }
+  void GiveBatch(void* const* p_blocks, uint32_t p_count) override {
+    m_core.GiveBatch(p_blocks, p_count);
+  }
   int32_t UsedCount() { return m_core.UsedCount(); }
   int32_t FreeCount() { return m_core.FreeCount(); }
 

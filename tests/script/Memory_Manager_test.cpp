@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -259,6 +261,92 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateAndFreeKeepBlocksApart) {
   for (unsigned t = 1; t <= 8; ++t) threads.emplace_back(worker, t);
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(corrupted.load(), 0);
+}
+
+// Blocks a thread keeps for reuse count as free, and go back to the pools when the thread ends:
+// the free figure drops by exactly the blocks still held and returns once they are released.
+TEST_F(MemoryManagerTest, BlocksHeldForReuseCountAsFreeAndOutliveTheirThread) {
+  if (kPlainMalloc) GTEST_SKIP() << "pools are off in plain-malloc builds";
+  constexpr int kBlocks = 3000;
+  constexpr uint64_t kSize = 64;
+  // Make the pool's pages first, so that the figures below move by blocks only.
+  std::vector<void*> warm(2 * kBlocks);
+  for (void*& block : warm) block = TrackedAlloc(kSize, __FILE__, __LINE__, false);
+  for (void* block : warm) TrackedFree(block);
+  const uint64_t free_before = GetPoolMemoryInUse();
+
+  std::vector<void*> kept;
+  kept.reserve(kBlocks);
+  int64_t change_in_thread = 0;
+  std::thread worker([&] {
+    std::vector<void*> made(kBlocks);
+    const uint64_t free_at_start = GetPoolMemoryInUse();
+    for (void*& block : made) block = TrackedAlloc(kSize, __FILE__, __LINE__, true);
+    for (int i = 0; i < kBlocks; i += 2) TrackedFree(made[i]);
+    for (int i = 1; i < kBlocks; i += 2) kept.push_back(made[i]);
+    change_in_thread = static_cast<int64_t>(GetPoolMemoryInUse() - free_at_start);
+  });
+  worker.join();
+  EXPECT_EQ(change_in_thread, -int64_t{kBlocks / 2 * kSize});
+  EXPECT_EQ(GetPoolMemoryInUse(), free_before - kBlocks / 2 * kSize);
+  for (void* block : kept) TrackedFree(block);  // released on another thread than they were made
+  EXPECT_EQ(GetPoolMemoryInUse(), free_before);
+}
+
+// Blocks made on one thread and released on another are handed out again, never to two owners.
+TEST_F(MemoryManagerTest, BlocksReleasedOnAnotherThreadAreReusedOnce) {
+  constexpr int kRounds = 20000;
+  std::mutex lock;
+  std::set<void*> live;
+  std::vector<unsigned char*> passed;
+  std::atomic<bool> producing{true};
+  std::atomic<int> faults{0};
+  auto claim = [&](void* p_block) {
+    std::scoped_lock guard(lock);
+    if (!live.insert(p_block).second) ++faults;
+  };
+  auto drop = [&](void* p_block) {
+    std::scoped_lock guard(lock);
+    live.erase(p_block);
+  };
+  std::thread producer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      auto* block = static_cast<unsigned char*>(TrackedAlloc(24 + i % 40, __FILE__, __LINE__, false));
+      claim(block);
+      std::memset(block, 0x5A, 24);
+      std::scoped_lock guard(lock);
+      passed.push_back(block);
+    }
+    producing = false;
+  });
+  std::thread consumer([&] {
+    std::vector<void*> own;
+    while (true) {
+      std::vector<unsigned char*> batch;
+      {
+        std::scoped_lock guard(lock);
+        batch.swap(passed);
+      }
+      if (batch.empty() && !producing) break;
+      for (unsigned char* block : batch) {
+        for (int i = 0; i < 24; ++i)
+          if (block[i] != 0x5A) ++faults;
+        drop(block);
+        TrackedFree(block);
+        void* mine = TrackedAlloc(32, __FILE__, __LINE__, false);  // often one the producer made
+        claim(mine);
+        own.push_back(mine);
+      }
+      for (void* block : own) {
+        drop(block);
+        TrackedFree(block);
+      }
+      own.clear();
+    }
+  });
+  producer.join();
+  consumer.join();
+  EXPECT_EQ(faults.load(), 0);
 }
 
 }  // namespace

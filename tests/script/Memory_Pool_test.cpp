@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "runner/script/Memory_Manager.h"
 
@@ -79,6 +80,44 @@ TEST(MemoryPool, PageTableForgetsPagesOfADestroyedPool) {
     ASSERT_EQ(PageTableFind(block), &pool);
   }
   EXPECT_EQ(PageTableFind(block), nullptr);
+}
+
+// Two large pages back to back (the size classes' pages are all large): every address after a
+// page's start and up to its end names that page's pool, in whichever granule it falls.
+TEST(MemoryPool, PageTableNamesLargePagesByAddressUpToTheirLastByte) {
+  constexpr size_t kPage = 200 * 1024 + 40;  // not a whole number of granules
+  std::vector<uintptr_t> memory((2 * kPage + 64) / sizeof(uintptr_t));
+  auto base = reinterpret_cast<uintptr_t>(memory.data());
+  CBucket<8, 16, false> first_owner;
+  CBucket<8, 16, false> second_owner;
+  const uintptr_t first = base;
+  const uintptr_t second = base + kPage;
+  reinterpret_cast<CBucketBase**>(first)[1] = &first_owner;
+  reinterpret_cast<CBucketBase**>(second)[1] = &second_owner;
+  PageTableRegister(first, second - 1);
+  PageTableRegister(second, second + kPage - 1);
+  struct Case {
+    uintptr_t address;
+    CBucketBase* owner;
+  };
+  const Case cases[] = {{first, nullptr},
+                        {first + 1, &first_owner},
+                        {first + 70000, &first_owner},
+                        {second - 1, &first_owner},
+                        {second, nullptr},  // a page's own start lies before its blocks
+                        {second + 1, &second_owner},
+                        {second + 140000, &second_owner},
+                        {second + kPage - 1, &second_owner},
+                        {second + kPage, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address - base);
+    EXPECT_EQ(PageTableFind(reinterpret_cast<void*>(c.address)), c.owner);
+  }
+  PageTableUnregister(first);
+  EXPECT_EQ(PageTableFind(reinterpret_cast<void*>(first + 70000)), nullptr);
+  EXPECT_EQ(PageTableFind(reinterpret_cast<void*>(second + 1)), &second_owner);
+  PageTableUnregister(second);
+  EXPECT_EQ(PageTableFind(reinterpret_cast<void*>(second + 1)), nullptr);
 }
 
 TEST(MemoryPool, StackBlocksAre32KBAndReturnToTheirPool) {
