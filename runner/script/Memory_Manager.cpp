@@ -125,10 +125,7 @@ std::mutex& StripeLockFor(const void* p_block) {
 // False when the pool refuses it (an unregistered pool's block is never found this way).
 bool ReleaseToPool(CBucketBase* p_pool, void* p_block) {
   if (g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, p_pool->BlockSize());
-  const int index = detail::ClassIndexOfPool(p_pool);
-  if (index < 0) return p_pool->Release(p_block);
-  detail::ClassRelease(index, p_block);
-  return true;
+  return detail::ClassRelease(p_pool, p_block) || p_pool->Release(p_block);
 }
 
 // Releases a block that no pool owns: a guarded heap block, or one the C heap made directly.

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "runner/platform/Assert.h"
 #include "runner/script/Memory_Manager.h"
@@ -61,25 +60,31 @@ void StoreWord(uintptr_t& p_word, uintptr_t p_value, std::memory_order p_order) 
   std::atomic_ref<uintptr_t>(p_word).store(p_value, p_order);
 }
 
-// The granule record of p_address, or null when its leaf was never made (and p_make is false).
-GranulePages* GranuleOf(PageTable& p_table, uintptr_t p_address, bool p_make) {
+// The granule record of p_address, or null when its leaf was never made.
+inline GranulePages* FindGranule(PageTable& p_table, uintptr_t p_address) {
   if ((p_address >> (kGranuleShift + kLeafBits + kTopBits)) != 0) return nullptr;
+  RadixLeaf* leaf = p_table.leaves[p_address >> (kGranuleShift + kLeafBits)].load(std::memory_order_acquire);
+  if (!leaf) return nullptr;
+  return &leaf->granules[(p_address >> kGranuleShift) & ((uintptr_t{1} << kLeafBits) - 1)];
+}
+
+// The granule record of p_address, its leaf made when missing. Table lock held.
+GranulePages* MakeGranule(PageTable& p_table, uintptr_t p_address) {
+  RUNNER_ASSERT((p_address >> (kGranuleShift + kLeafBits + kTopBits)) == 0,
+                "pool page outside the 48-bit address space");
   std::atomic<RadixLeaf*>& slot = p_table.leaves[p_address >> (kGranuleShift + kLeafBits)];
-  RadixLeaf* leaf = slot.load(std::memory_order_acquire);
-  if (!leaf && p_make) {
-    leaf = static_cast<RadixLeaf*>(std::calloc(1, sizeof(RadixLeaf)));
+  if (!slot.load(std::memory_order_relaxed)) {
+    auto* leaf = static_cast<RadixLeaf*>(std::calloc(1, sizeof(RadixLeaf)));
     RUNNER_ASSERT(leaf, "page table could not grow");
     slot.store(leaf, std::memory_order_release);
   }
-  if (!leaf) return nullptr;
-  return &leaf->granules[(p_address >> kGranuleShift) & ((uintptr_t{1} << kLeafBits) - 1)];
+  return FindGranule(p_table, p_address);
 }
 
 // Enters (p_set) or clears a large page in every granule it meets. Table lock held.
 void MarkLargePage(PageTable& p_table, uintptr_t p_start, uintptr_t p_end, bool p_set) {
   for (uintptr_t granule = p_start >> kGranuleShift; granule <= p_end >> kGranuleShift; ++granule) {
-    GranulePages* pages = GranuleOf(p_table, granule << kGranuleShift, true);
-    RUNNER_ASSERT(pages, "pool page outside the 48-bit address space");
+    GranulePages* pages = MakeGranule(p_table, granule << kGranuleShift);
     const bool beginning = granule == p_start >> kGranuleShift;
     uintptr_t& start = beginning ? pages->beginning_start : pages->covering_start;
     uintptr_t& end = beginning ? pages->beginning_end : pages->covering_end;
@@ -118,15 +123,15 @@ uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
 }
 
 // The start of the large page holding p_address (after its start, up to its end), or 0.
-uintptr_t FindLargePage(PageTable& p_table, uintptr_t p_address) {
-  GranulePages* pages = GranuleOf(p_table, p_address, false);
+inline uintptr_t FindLargePage(PageTable& p_table, uintptr_t p_address) {
+  GranulePages* pages = FindGranule(p_table, p_address);
   if (!pages) return 0;
-  for (auto [start_word, end_word] : {std::pair{&pages->beginning_start, &pages->beginning_end},
-                                      std::pair{&pages->covering_start, &pages->covering_end}}) {
-    uintptr_t start = LoadWord(*start_word, std::memory_order_acquire);
-    if (start != 0 && p_address > start && p_address <= LoadWord(*end_word, std::memory_order_relaxed))
-      return start;
-  }
+  uintptr_t start = LoadWord(pages->beginning_start, std::memory_order_acquire);
+  if (start != 0 && p_address > start && p_address <= LoadWord(pages->beginning_end, std::memory_order_relaxed))
+    return start;
+  start = LoadWord(pages->covering_start, std::memory_order_acquire);
+  if (start != 0 && p_address > start && p_address <= LoadWord(pages->covering_end, std::memory_order_relaxed))
+    return start;
   return 0;
 }
 
@@ -158,7 +163,7 @@ void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end) {
 void PageTableUnregister(uintptr_t p_page_start) {
   PageTable& table = g_page_table;
   std::scoped_lock guard(table.lock);
-  GranulePages* pages = GranuleOf(table, p_page_start, false);
+  GranulePages* pages = FindGranule(table, p_page_start);
   if (pages && pages->beginning_start == p_page_start) {
     MarkLargePage(table, p_page_start, pages->beginning_end, false);
     return;

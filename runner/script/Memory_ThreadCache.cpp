@@ -95,16 +95,21 @@ struct CacheRetirer {
 
 thread_local CacheRetirer t_retirer;
 
+// First use on a thread: arms the thread-end hook. Null while the pools serve the thread directly.
+[[gnu::noinline]] ThreadCache* StartCache(ThreadCache& p_cache) {
+  if (p_cache.state != CacheState::Unused) return nullptr;
+  p_cache.state = CacheState::Starting;  // the first touch of the retirer may allocate
+  t_retirer.armed = true;
+  p_cache.state = CacheState::Active;
+  return &p_cache;
+}
+
 // The thread's cache once it serves, or null while the pools serve the thread directly.
-ThreadCache* ActiveCache() {
+inline ThreadCache* ActiveCache() {
   ThreadCache& cache = t_cache;
   if (cache.state == CacheState::Active) [[likely]]
     return &cache;
-  if (cache.state != CacheState::Unused) return nullptr;
-  cache.state = CacheState::Starting;  // the first touch of the retirer may allocate
-  t_retirer.armed = true;
-  cache.state = CacheState::Active;
-  return &cache;
+  return StartCache(cache);
 }
 
 }  // namespace
@@ -127,31 +132,28 @@ void* ClassAllocate(int p_index, bool p_clear) {
   return block;
 }
 
-void ClassRelease(int p_index, void* p_block) {
-  PoisonPoolBlock(p_block, kBlockSize[p_index]);
+bool ClassRelease(CBucketBase* p_pool, void* p_block) {
+  int index = 0;
+  while (g_class_pools[index] != p_pool)
+    if (++index == kSizeClassCount) return false;
+  PoisonPoolBlock(p_block, kBlockSize[index]);
   ThreadCache* cache = ActiveCache();
   if (!cache) {
-    g_class_pools[p_index]->GiveBatch(&p_block, 1);
-    return;
+    g_class_pools[index]->GiveBatch(&p_block, 1);
+    return true;
   }
-  ClassStack& stack = cache->stacks[p_index];
+  ClassStack& stack = cache->stacks[index];
   uint32_t count = stack.count.load(std::memory_order_relaxed);
-  if (count == kStackLimit[p_index]) {
+  if (count == kStackLimit[index]) {
     // The older half goes back; the blocks released last stay, warm, on top.
     const uint32_t give = count / 2;
-    g_class_pools[p_index]->GiveBatch(stack.blocks, give);
+    g_class_pools[index]->GiveBatch(stack.blocks, give);
     std::memmove(stack.blocks, stack.blocks + give, (count - give) * sizeof(void*));
     count -= give;
   }
   stack.blocks[count++] = p_block;
   stack.count.store(count, std::memory_order_relaxed);
-}
-
-int ClassIndexOfPool(CBucketBase* p_pool) {
-  const uint32_t size = p_pool->BlockSize();
-  if (size != 16384 && size > 512) return -1;
-  const int index = SizeClassIndex(size);
-  return g_class_pools[index] == p_pool ? index : -1;
+  return true;
 }
 
 uint64_t ClassFreeBytes() {

@@ -35,10 +35,9 @@ inline constexpr int kSizeClassCount = 8;
 
 // A block of the class, zeroed when p_clear; null when its pool could not grow.
 [[nodiscard]] void* ClassAllocate(int p_index, bool p_clear);
-// Takes back a block of the class's pool (the caller found the pool from the block's address).
-void ClassRelease(int p_index, void* p_block);
-// The class index of a memory-manager pool, or -1 for any other pool.
-[[nodiscard]] int ClassIndexOfPool(CBucketBase* p_pool);
+// Takes back a block of p_pool, the pool the caller found from the block's address; false when
+// p_pool is not one of the eight size classes' (the block is then left alone).
+[[nodiscard]] bool ClassRelease(CBucketBase* p_pool, void* p_block);
 // Free bytes of the eight pools, the blocks on every thread's stacks included.
 [[nodiscard]] uint64_t ClassFreeBytes();
 
