@@ -269,7 +269,9 @@ TEST_F(MemoryManagerTest, BlocksHeldForReuseCountAsFreeAndOutliveTheirThread) {
   if (kPlainMalloc) GTEST_SKIP() << "pools are off in plain-malloc builds";
   constexpr int kBlocks = 3000;
   constexpr uint64_t kSize = 64;
-  // Make the pool's pages first, so that the figures below move by blocks only.
+  // Give every class its first page (starting a thread allocates too), and this one room for
+  // all the blocks below, so that the figures move by blocks only.
+  for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384}) TrackedFree(TrackedAlloc(size, __FILE__, __LINE__, false));
   std::vector<void*> warm(2 * kBlocks);
   for (void*& block : warm) block = TrackedAlloc(kSize, __FILE__, __LINE__, false);
   for (void* block : warm) TrackedFree(block);
