@@ -65,6 +65,7 @@ void RunQuads(benchmark::State& p_state, const char* p_backend) {
     return;
   }
   const int64_t quads = p_state.range(0);
+  const graphics::BatchStatistics before = scene.graphics->batch.Statistics();
   uint32_t pixel = 0;
   for (auto _ : p_state) {
     scene.Frame(quads);
@@ -72,6 +73,10 @@ void RunQuads(benchmark::State& p_state, const char* p_backend) {
     benchmark::DoNotOptimize(pixel);
   }
   p_state.SetItemsProcessed(p_state.iterations() * quads);
+  const graphics::BatchStatistics& after = scene.graphics->batch.Statistics();
+  p_state.counters["draws/frame"] = static_cast<double>(after.batches - before.batches) /
+                                    static_cast<double>(p_state.iterations());
+  p_state.counters["ring"] = after.ring_buffers;
   p_state.counters["quads/s"] =
       benchmark::Counter(static_cast<double>(p_state.iterations() * quads), benchmark::Counter::kIsRate);
 }
@@ -83,7 +88,14 @@ void BM_QuadsDrawnOnLlvmpipe(benchmark::State& p_state) {
   RunQuads(p_state, "sdl");
 }
 
+// The cost per quad should stay flat across these counts.
 BENCHMARK(BM_QuadsSubmittedHeadless)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuadsDrawnOnLlvmpipe)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadsDrawnOnLlvmpipe)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
