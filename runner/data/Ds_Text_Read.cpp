@@ -121,12 +121,7 @@ class ValueReader {
         return ReadString(r_value);
       case ValueKind::Array: {
         int32_t rows;
-        if (!Count(&rows)) return false;
-        return ReadArray(r_value, rows, [&](RValue* p_row) {
-          int32_t length;
-          if (!Count(&length)) return false;
-          return ReadArray(p_row, length, [&](RValue* p_element) { return Read(p_element, p_depth + 2); });
-        });
+        return Count(&rows) && ReadRows(r_value, rows, p_depth);
       }
       case ValueKind::Ptr:
       case ValueKind::Undefined:
@@ -187,7 +182,12 @@ class ValueReader {
       if (!Count(&length)) return false;
       return ReadArray(r_value, length, element);
     }
-    return ReadArray(r_value, count, [&](RValue* p_row) {
+    return ReadRows(r_value, count, p_depth);
+  }
+
+  // An array of p_rows arrays, each its length followed by its elements (two levels).
+  bool ReadRows(RValue* r_value, int32_t p_rows, int32_t p_depth) {
+    return ReadArray(r_value, p_rows, [&](RValue* p_row) {
       int32_t length;
       if (!Count(&length)) return false;
       return ReadArray(p_row, length, [&](RValue* p_element) { return Read(p_element, p_depth + 2); });
