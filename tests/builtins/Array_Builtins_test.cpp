@@ -16,36 +16,7 @@ class ArrayTest : public testing_support::BuiltinCallTest {
     BuiltinCallTest::SetUp();
     RegisterMathFunctions();
   }
-  void TearDown() override {
-    for (RValue& value : m_arrays) script::RValueFree(&value);
-    BuiltinCallTest::TearDown();
-  }
   // A new array of numbers, kept by the test; built-ins edit it in place.
-  RValue Numbers(std::initializer_list<double> p_values) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (double number : p_values) {
-      RValue element = Num(number);
-      script::ArraySetElement(&value, &element, nullptr, i++);
-    }
-    return value;
-  }
-  RValue Of(std::initializer_list<RValue> p_values) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (const RValue& element : p_values) script::ArraySetElement(&value, &element, nullptr, i++);
-    return value;
-  }
-  static std::vector<double> Contents(const RValue& p_array) {
-    std::vector<double> values;
-    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) values.push_back(p_array.pArray->m_elements[i].val);
-    return values;
-  }
-
- private:
-  std::deque<RValue> m_arrays;
 };
 
 using V = std::vector<double>;
@@ -113,11 +84,11 @@ TEST_F(ArrayTest, Editing_FollowsTheRangeRule) {
 }
 
 TEST_F(ArrayTest, Equals_ComparesDeeply) {
-  RValue truth = Call("array_equals", {Of({Num(1), Of({Num(2), Str("a")})}), Of({Num(1), Of({Num(2), Str("a")})})});
+  RValue truth = Call("array_equals", {Array({Num(1), Array({Num(2), Str("a")})}), Array({Num(1), Array({Num(2), Str("a")})})});
   EXPECT_EQ(truth.val, 1);
   EXPECT_EQ(Call("array_equals", {Numbers({1}), Numbers({1.000001})}).val, 1);
-  EXPECT_EQ(Call("array_equals", {Numbers({1}), Of({Str("1")})}).val, 1);
-  EXPECT_EQ(Call("array_equals", {Of({Undefined()}), Numbers({0})}).val, 0);
+  EXPECT_EQ(Call("array_equals", {Numbers({1}), Array({Str("1")})}).val, 1);
+  EXPECT_EQ(Call("array_equals", {Array({Undefined()}), Numbers({0})}).val, 0);
   RValue self = Numbers({1});
   script::ArraySetElement(&self, &self, nullptr, 1);  // holds itself
   RValue other = Numbers({1});

@@ -24,35 +24,6 @@ class OrderTest : public testing_support::BuiltinCallTest {
     RegisterMathFunctions();
     world::RandomSetSeed(7);
   }
-  void TearDown() override {
-    for (RValue& value : m_arrays) script::RValueFree(&value);
-    BuiltinCallTest::TearDown();
-  }
-  RValue Of(std::initializer_list<RValue> p_values) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (const RValue& element : p_values) script::ArraySetElement(&value, &element, nullptr, i++);
-    return value;
-  }
-  RValue Numbers(std::initializer_list<double> p_values) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (double number : p_values) {
-      RValue element = Num(number);
-      script::ArraySetElement(&value, &element, nullptr, i++);
-    }
-    return value;
-  }
-  static std::vector<double> Contents(const RValue& p_array) {
-    std::vector<double> values;
-    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) values.push_back(p_array.pArray->m_elements[i].val);
-    return values;
-  }
-
- private:
-  std::deque<RValue> m_arrays;
 };
 
 using V = std::vector<double>;
@@ -61,7 +32,7 @@ TEST_F(OrderTest, Search_VisitsTheRange) {
   EXPECT_EQ(Real(Call("array_get_index", {Numbers({10, 20, 30}), Num(20), Num(-1), Num(-3)})), 1);
   EXPECT_EQ(Real(Call("array_get_index", {Numbers({}), Num(1)})), -1);
   EXPECT_EQ(Call("array_contains", {Numbers({1, 2}), Str("2")}).val, 1);
-  EXPECT_EQ(Call("array_contains", {Of({Numbers({1})}), Numbers({1})}).val, 0);
+  EXPECT_EQ(Call("array_contains", {Array({Numbers({1})}), Numbers({1})}).val, 0);
   EXPECT_EQ(Call("array_contains", {Numbers({std::nan("")}), Num(std::nan(""))}).val, 0);
   EXPECT_EQ(Call("array_contains_ext", {Numbers({5}), Numbers({})}).val, 1);
   EXPECT_EQ(Call("array_contains_ext", {Numbers({}), Numbers({1})}).val, 0);
@@ -109,10 +80,10 @@ TEST_F(OrderTest, Sort_ByKindOrFunction) {
   EXPECT_EQ(Contents(a), (V{1, 2, 3}));
   Call("array_sort", {a, falsehood});
   EXPECT_EQ(Contents(a), (V{3, 2, 1}));
-  RValue texts = Of({Str("b"), Str("B"), Str("a")});
+  RValue texts = Array({Str("b"), Str("B"), Str("a")});
   Call("array_sort", {texts, truth});
   EXPECT_EQ(Text(texts.pArray->m_elements[0]) + Text(texts.pArray->m_elements[1]) + Text(texts.pArray->m_elements[2]), "Bab");
-  RValue mixed = Of({Num(3), Str("b"), Str("a"), Num(1)});
+  RValue mixed = Array({Num(3), Str("b"), Str("a"), Num(1)});
   Call("array_sort", {mixed, truth});
   EXPECT_EQ(script::ArrayLength(mixed), 4);  // every value kept, in some order
   script::RegisterBuiltinFunction("almost_one", AlmostOne, 2);
@@ -132,7 +103,7 @@ TEST_F(OrderTest, Sort_ByKindOrFunction) {
 
 TEST_F(OrderTest, Sets_KeyValuesByHash) {
   EXPECT_EQ(Contents(Call("array_union", {Numbers({1, 2}), Numbers({2, 3}), Numbers({3, 4})})), (V{1, 2, 3, 4}));
-  const RValue& different = Call("array_union", {Numbers({1}), Of({Str("1")})});
+  const RValue& different = Call("array_union", {Numbers({1}), Array({Str("1")})});
   ASSERT_EQ(script::ArrayLength(different), 2);
   EXPECT_EQ(Text(different.pArray->m_elements[1]), "1");
   EXPECT_EQ(Contents(Call("array_intersection", {Numbers({1, 2, 2, 3}), Numbers({2, 3, 3}), Numbers({3, 2})})), (V{2, 3}));

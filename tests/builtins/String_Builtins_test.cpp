@@ -24,27 +24,13 @@ class StringTest : public testing_support::BuiltinCallTest {
   }
   void TearDown() override {
     std::setlocale(LC_CTYPE, "C");
-    for (RValue& value : m_arrays) script::RValueFree(&value);
     BuiltinCallTest::TearDown();
-  }
-  RValue Strings(std::initializer_list<const char*> p_texts) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (const char* text : p_texts) {
-      RValue element = Str(text);
-      script::ArraySetElement(&value, &element, nullptr, i++);
-    }
-    return value;
   }
   static std::vector<std::string> Parts(const RValue& p_array) {
     std::vector<std::string> parts;
     for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) parts.push_back(Text(p_array.pArray->m_elements[i]));
     return parts;
   }
-
- private:
-  std::deque<RValue> m_arrays;
 };
 
 TEST_F(StringTest, Measures_AndSearches) {

@@ -17,20 +17,6 @@ class FormatTest : public testing_support::BuiltinCallTest {
     BuiltinCallTest::SetUp();
     RegisterMathFunctions();
   }
-  void TearDown() override {
-    for (RValue& value : m_arrays) script::RValueFree(&value);
-    BuiltinCallTest::TearDown();
-  }
-  RValue Values(std::initializer_list<RValue> p_values) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (const RValue& element : p_values) script::ArraySetElement(&value, &element, nullptr, i++);
-    return value;
-  }
-
- private:
-  std::deque<RValue> m_arrays;
 };
 
 TEST_F(FormatTest, String_RendersValuesAndFillsPlaceholders) {
@@ -41,7 +27,7 @@ TEST_F(FormatTest, String_RendersValuesAndFillsPlaceholders) {
   EXPECT_EQ(Text(Call("string", {Num(-0.0)})), "0");
   EXPECT_EQ(Text(Call("string", {truth})), "1");
   EXPECT_EQ(Text(Call("string", {Undefined()})), "undefined");
-  EXPECT_EQ(Text(Call("string", {Values({})})), "[  ]");
+  EXPECT_EQ(Text(Call("string", {Array({})})), "[  ]");
   struct Case {
     const char* format;
     std::initializer_list<const char*> args;
@@ -57,7 +43,7 @@ TEST_F(FormatTest, String_RendersValuesAndFillsPlaceholders) {
   }
   EXPECT_EQ(Text(Call("string", {Str("{1}-{0}"), Num(1), Num(2.5)})), "2.50-1");
   EXPECT_EQ(Text(Call("string", {Str("{{x}}")})), "{{x}}");
-  EXPECT_EQ(Text(Call("string_ext", {Str("{0}-{1}"), Values({Num(1), Num(2.5)})})), "1-2.50");
+  EXPECT_EQ(Text(Call("string_ext", {Str("{0}-{1}"), Array({Num(1), Num(2.5)})})), "1-2.50");
   EXPECT_NE(LastError([&] { Call("string_ext", {Num(1), Num(2)}); }).find("string_ext :: argument 0 is not a string"),
             std::string::npos);
 }
@@ -82,7 +68,7 @@ TEST_F(FormatTest, Concat_JoinsTexts) {
   RValue truth;
   script::RValueInitBool(&truth, true);
   EXPECT_EQ(Text(Call("string_concat", {Str("a"), Num(1), truth})), "a11");
-  EXPECT_EQ(Text(Call("string_concat_ext", {Values({Str("a"), Str("b"), Str("c")}), Num(-1), Num(-2)})), "cb");
+  EXPECT_EQ(Text(Call("string_concat_ext", {Array({Str("a"), Str("b"), Str("c")}), Num(-1), Num(-2)})), "cb");
   EXPECT_NE(LastError([&] { Call("string_concat"); }).find("string_concat :: needs at least 1 argument to operate on"),
             std::string::npos);
 }

@@ -24,20 +24,6 @@ class TextTest : public DsTest {
     return list;
   }
   std::string Written(const char* p_builtin, const RValue& p_handle) { return Text(Call(p_builtin, {p_handle})); }
-  RValue Array(std::initializer_list<RValue> p_values) {
-    RValue& value = m_arrays.emplace_back();
-    script::RValueInitNewArray(&value, 0);
-    int32_t i = 0;
-    for (const RValue& element : p_values) script::ArraySetElement(&value, &element, nullptr, i++);
-    return value;
-  }
-  void TearDown() override {
-    for (RValue& value : m_arrays) script::RValueFree(&value);
-    DsTest::TearDown();
-  }
-
- private:
-  std::deque<RValue> m_arrays;
 };
 
 TEST_F(TextTest, Write_GivesTheExactBytes) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/String_Record.h"
@@ -56,6 +57,31 @@ class BuiltinCallTest : public script::testing_support::RuntimeTest {
     return value;
   }
 
+  // New arrays of the values, numbers or texts, held like every other value.
+  RValue Array(std::initializer_list<RValue> p_values) {
+    RValue& value = m_held.emplace_back();
+    script::RValueInitNewArray(&value, 0);
+    int32_t i = 0;
+    for (const RValue& element : p_values) script::ArraySetElement(&value, &element, nullptr, i++);
+    return value;
+  }
+  RValue Numbers(std::initializer_list<double> p_values) {
+    std::vector<RValue> numbers;
+    for (double number : p_values) numbers.push_back(Num(number));
+    return ArrayOf(numbers);
+  }
+  RValue Strings(std::initializer_list<const char*> p_texts) {
+    std::vector<RValue> texts;
+    for (const char* text : p_texts) texts.push_back(Str(text));
+    return ArrayOf(texts);
+  }
+  // The numbers an array holds.
+  static std::vector<double> Contents(const RValue& p_array) {
+    std::vector<double> values;
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i) values.push_back(p_array.pArray->m_elements[i].val);
+    return values;
+  }
+
   // Calls the built-in named p_name with copies of the arguments; the result is held.
   const RValue& Call(const char* p_name, std::initializer_list<RValue> p_args = {}) {
     int32_t index = -1;
@@ -91,6 +117,13 @@ class BuiltinCallTest : public script::testing_support::RuntimeTest {
   }
 
  private:
+  RValue ArrayOf(const std::vector<RValue>& p_values) {
+    RValue& value = m_held.emplace_back();
+    script::RValueInitNewArray(&value, 0);
+    for (size_t i = 0; i < p_values.size(); ++i) script::ArraySetElement(&value, &p_values[i], nullptr, int32_t(i));
+    return value;
+  }
+
   std::deque<RValue> m_held;
 };
 
