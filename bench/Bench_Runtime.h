@@ -3,10 +3,7 @@
 // the collector without its thread, and the global struct with its object container. Made once
 // per program, by whichever benchmark asks first.
 
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Runtime_Thread.h"
+#include "runner/script/Script.h"
 
 namespace bench {
 

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "bench/Bench_Runtime.h"
-#include "runner/data/Ds_Table.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/String_Record.h"
+#include "runner/data/Data.h"
+#include "runner/script/Script.h"
 
 namespace {
 

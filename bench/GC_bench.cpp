@@ -4,9 +4,7 @@
 // steady state, every step of an incremental cycle (the longest, not only the mean), and the
 // memory the heap takes. A program of its own: it keeps one object table for the whole run.
 #include "bench/Bench_Runtime.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Window_System.h"
+#include "runner/platform/Platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runner/script/Memory_Manager.h"
+#include "runner/script/Script.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/script/Value_Compare.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/script/Value_Operators.h"
+#include "runner/script/Script.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <span>
 #include <string_view>
 
-#include "runner/script/Code_Link.h"
+#include "runner/script/Script.h"
 
 namespace game {
 

@@ -30,8 +30,7 @@
 #include <vector>
 
 #include "game/tsl/Tsl.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Compare.h"
+#include "runner/script/Script.h"
 
 namespace tsl {
 

@@ -3,13 +3,9 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_World.h"
-#include "runner/host/Frame_Timing.h"
-#include "runner/host/Host_State.h"
-#include "runner/host/Window_Main.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Runtime_State.h"
-#include "runner/vm/Console.h"
+#include "runner/host/Host.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace app {
 

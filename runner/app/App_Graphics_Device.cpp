@@ -8,8 +8,8 @@
 
 #include "runner/app/App_Startup.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Window_System.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/vm/Vm.h"
 
 namespace app {
 

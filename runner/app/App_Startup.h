@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "runner/app/App_Main.h"
-#include "runner/host/Frame_Device.h"
+#include "runner/host/Host.h"
 
 namespace app {
 

@@ -10,6 +10,9 @@ namespace app {
 // InitRunner: the world itself, its services to the script runtime, its chunk readers and load
 // steps, its game state, and the frame hooks it fills.
 void InstallWorld();
+// The world's chunk readers ("OBJT", "ROOM") and load steps, registered with the host's loader
+// (part of InstallWorld; tests that load rooms call it alone).
+void RegisterWorldChunkReaders();
 // PrepareGame's object step; false when an object's code could not be prepared.
 [[nodiscard]] bool PrepareWorldObjects();
 // StartGame: the per-event object lists.

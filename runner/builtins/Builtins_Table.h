@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Builtin_Types.h"
+#include "runner/script/Script.h"
 
 namespace builtins {
 

@@ -5,12 +5,9 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/platform/Clock.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Value.h"
-#include "runner/world/Random_Numbers.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace builtins {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/script/Builtin_Types.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

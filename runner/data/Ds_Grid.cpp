@@ -8,13 +8,8 @@
 #include <vector>
 
 #include "runner/data/Ds_Table.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Compare.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

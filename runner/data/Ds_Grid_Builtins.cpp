@@ -3,9 +3,8 @@
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Error_Report.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

@@ -5,10 +5,8 @@
 
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Value_Compare.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

@@ -4,11 +4,8 @@
 #include "runner/data/Ds_Sequence.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

@@ -4,11 +4,7 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Hash_Crc32.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Compare.h"
-#include "runner/script/Value_Convert.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

@@ -5,10 +5,7 @@
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Value_Convert.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

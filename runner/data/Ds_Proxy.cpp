@@ -5,8 +5,7 @@
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
 #include "runner/data/Ds_Table.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

@@ -10,7 +10,7 @@
 // Threads: made and released on the main thread; marked wherever the collector marks.
 
 #include "runner/data/Ds_Containers.h"
-#include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

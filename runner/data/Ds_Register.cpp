@@ -1,7 +1,7 @@
 // Registration of the data-structure group and the grid's guard mode.
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/Ds_Table.h"
-#include "runner/script/Builtin_Functions.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

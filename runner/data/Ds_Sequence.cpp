@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Value_Compare.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

@@ -3,7 +3,7 @@
 #include "runner/data/Ds_Sequence.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
-#include "runner/script/Builtin_Arguments.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

@@ -5,13 +5,9 @@
 
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
-#include "runner/platform/Assert.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "runner/data/Ds_Containers.h"
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace data {
 

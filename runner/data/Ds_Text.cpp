@@ -7,10 +7,8 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/String_Record.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "runner/script/Value.h"
+#include "runner/script/Script.h"
 
 namespace data {
 

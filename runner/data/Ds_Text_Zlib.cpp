@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "runner/data/Ds_Text.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace data {
 

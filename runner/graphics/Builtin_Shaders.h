@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 
 namespace graphics {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 #include "runner/graphics/Render_State.h"
 
 namespace graphics {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/platform/Window_System.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace graphics {
 

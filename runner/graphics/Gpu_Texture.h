@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 
 namespace graphics {
 

@@ -1,4 +1,6 @@
 #pragma once
+// The graphics subsystem's public header (other subsystems include this one alone).
+//
 // The renderer: the one object that owns the graphics device and every part of the drawing path
 // below the drawing built-ins: the render-state manager, the device state shadow and objects, the
 // vertex batch, vertex formats, GPU textures, render targets and matrices, and the display.
@@ -23,8 +25,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "runner/gal/Gal_Backend.h"
+#include "runner/gal/Gal.h"
 #include "runner/graphics/Device_State.h"
+#include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
 #include "runner/graphics/Graphics_Display.h"
 #include "runner/graphics/Matrix44.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Clock.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/vm/Vm.h"
 
 namespace graphics {
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "runner/gal/Gal_Device.h"
-#include "runner/platform/Window_System.h"
+#include "runner/gal/Gal.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 

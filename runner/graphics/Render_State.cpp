@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace graphics {
 

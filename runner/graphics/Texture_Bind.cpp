@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/script/Error_Report.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace graphics {
 

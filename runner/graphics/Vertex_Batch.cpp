@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Assert.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace graphics {
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 #include "runner/graphics/Builtin_Shaders.h"
 #include "runner/graphics/Vertex_Format.h"
 

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace graphics {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/gal/Gal_Device.h"
+#include "runner/gal/Gal.h"
 
 namespace graphics {
 

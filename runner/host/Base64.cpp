@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "runner/script/Error_Report.h"
+#include "runner/script/Script.h"
 
 namespace host {
 

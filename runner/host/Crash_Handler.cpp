@@ -7,8 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_StackTrace.h"
+#include "runner/script/Script.h"
 
 namespace host {
 

@@ -9,9 +9,9 @@
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Window_Main.h"
-#include "runner/platform/Clock.h"
-#include "runner/script/Runtime_Thread.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

@@ -13,11 +13,8 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Variable_Global.h"
-#include "runner/script/Variable_Names.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

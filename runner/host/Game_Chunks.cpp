@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runner/platform/Assert.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

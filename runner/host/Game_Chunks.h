@@ -46,7 +46,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Paths.h"
-#include "runner/script/Script_Main.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

@@ -9,16 +9,8 @@
 #include <string>
 
 #include "runner/host/Game_Readers.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_Link.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Object_Runtime.h"
-#include "runner/script/Script_Main.h"
-#include "runner/script/Variable_Global.h"
-#include "runner/script/Variable_Names.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

@@ -7,16 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "runner/data/Ini_File.h"
+#include "runner/data/Data.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Paths.h"
-#include "runner/script/Code_Link.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Script_Main.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 
 namespace data {
 class IniFile;

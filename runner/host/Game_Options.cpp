@@ -5,14 +5,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "runner/data/Ini_File.h"
+#include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Runtime_State.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

@@ -5,9 +5,8 @@
 
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

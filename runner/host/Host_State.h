@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 

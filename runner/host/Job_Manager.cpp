@@ -10,10 +10,8 @@
 
 #include "runner/host/Job_Worker.h"
 #include "runner/host/Thread.h"
-#include "runner/platform/Assert.h"
-#include "runner/platform/Clock.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Memory_Manager.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace host {
 

@@ -20,8 +20,8 @@
 #include <cstdint>
 
 #include "runner/host/Job_Ring.h"
-#include "runner/platform/Mutex.h"
-#include "runner/script/Hash_Map.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace host {
 

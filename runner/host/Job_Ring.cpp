@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/script/Memory_Manager.h"
+#include "runner/script/Script.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 #include "runner/host/Job_Worker.h"
 
-#include "runner/platform/Clock.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

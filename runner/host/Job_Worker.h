@@ -20,7 +20,7 @@
 #include "runner/host/Job_Manager.h"
 #include "runner/host/Job_Ring.h"
 #include "runner/host/Thread.h"
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 

@@ -27,7 +27,7 @@
 #include <mutex>
 #include <thread>
 
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 

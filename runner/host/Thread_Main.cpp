@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "runner/platform/Assert.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 

@@ -5,9 +5,9 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_State.h"
-#include "runner/input/Input_Main.h"
-#include "runner/script/Runtime_Thread.h"
-#include "runner/vm/Console.h"
+#include "runner/input/Input.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace host {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "runner/platform/Window_System.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 

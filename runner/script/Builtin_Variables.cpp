@@ -3,7 +3,7 @@
 #include "runner/script/Hash_Map.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

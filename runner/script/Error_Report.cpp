@@ -10,7 +10,7 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

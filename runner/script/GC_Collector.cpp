@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/platform/Clock.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/Object_Runtime.h"
 #include "runner/script/Runtime_Thread.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

@@ -12,11 +12,11 @@
 #include <mutex>
 #include <thread>
 
-#include "runner/platform/Clock.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/String_Record.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

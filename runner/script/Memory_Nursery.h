@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace script {
 

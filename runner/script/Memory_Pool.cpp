@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/platform/Assert.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_NoDestroy.h"
 

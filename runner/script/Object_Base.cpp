@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runner/platform/Clock.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Internal.h"

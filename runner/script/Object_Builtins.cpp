@@ -14,7 +14,7 @@
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Variable_Access.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

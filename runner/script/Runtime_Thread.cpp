@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

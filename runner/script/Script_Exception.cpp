@@ -13,7 +13,7 @@
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Value_Text.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

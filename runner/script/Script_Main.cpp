@@ -17,7 +17,7 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

@@ -28,11 +28,9 @@
 
 #include <cstdint>
 
-namespace data {
-class IBuffer;
-}
-
 namespace script {
+
+class IBuffer;
 
 class VVObjectBase;
 struct StringRecord;
@@ -198,8 +196,8 @@ void RValueSetUndefined(RValue* p_value);
 
 // --- Binary form (saved games, saved globals) --------------------------------------------------
 
-void RValueWriteToBuffer(const RValue* p_value, data::IBuffer* p_buffer);
+void RValueWriteToBuffer(const RValue* p_value, IBuffer* p_buffer);
 // Reads a value written by RValueWriteToBuffer into p_value (uninitialised).
-void RValueReadFromBuffer(RValue* p_value, data::IBuffer* p_buffer);
+void RValueReadFromBuffer(RValue* p_value, IBuffer* p_buffer);
 
 }  // namespace script

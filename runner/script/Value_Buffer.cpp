@@ -1,5 +1,5 @@
 // The binary form of values (saved games and the saved global variables).
-#include "runner/data/Buffer.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Memory_Manager.h"
@@ -12,9 +12,9 @@ namespace {
 // Arrays nest in arrays; a saved form deeper than this is refused rather than recursed into.
 constexpr int kMaxNesting = 256;
 
-void ReadValue(RValue* p_value, data::IBuffer* p_buffer, int p_depth);
+void ReadValue(RValue* p_value, IBuffer* p_buffer, int p_depth);
 
-void WriteValue(const RValue* p_value, data::IBuffer* p_buffer, int p_depth) {
+void WriteValue(const RValue* p_value, IBuffer* p_buffer, int p_depth) {
   p_buffer->WriteU32(p_value->kind);
   switch (KindOf(*p_value)) {
     case ValueKind::Real:
@@ -43,7 +43,7 @@ void WriteValue(const RValue* p_value, data::IBuffer* p_buffer, int p_depth) {
   }
 }
 
-void ReadArray(RValue* p_value, data::IBuffer* p_buffer, int p_depth) {
+void ReadArray(RValue* p_value, IBuffer* p_buffer, int p_depth) {
   int32_t length = p_buffer->ReadS32();
   if (length < 0 || p_depth >= kMaxNesting) length = 0;
   RValueInitNewArray(p_value, 0);
@@ -60,7 +60,7 @@ void ReadArray(RValue* p_value, data::IBuffer* p_buffer, int p_depth) {
   }
 }
 
-void ReadValue(RValue* p_value, data::IBuffer* p_buffer, int p_depth) {
+void ReadValue(RValue* p_value, IBuffer* p_buffer, int p_depth) {
   auto kind = static_cast<uint32_t>(p_buffer->ReadS32());
   p_value->v64 = 0;
   p_value->flags = 0;
@@ -94,7 +94,7 @@ void ReadValue(RValue* p_value, data::IBuffer* p_buffer, int p_depth) {
 
 }  // namespace
 
-void RValueWriteToBuffer(const RValue* p_value, data::IBuffer* p_buffer) { WriteValue(p_value, p_buffer, 0); }
-void RValueReadFromBuffer(RValue* p_value, data::IBuffer* p_buffer) { ReadValue(p_value, p_buffer, 0); }
+void RValueWriteToBuffer(const RValue* p_value, IBuffer* p_buffer) { WriteValue(p_value, p_buffer, 0); }
+void RValueReadFromBuffer(RValue* p_value, IBuffer* p_buffer) { ReadValue(p_value, p_buffer, 0); }
 
 }  // namespace script

@@ -15,7 +15,7 @@
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/data/Buffer.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
@@ -106,7 +106,7 @@ void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value) {
   if (global->m_slot_count != 0) StoreKeepingFlags(global, p_slot, p_index, p_value);
 }
 
-void WriteGlobalsToBuffer(data::IBuffer* p_buffer) {
+void WriteGlobalsToBuffer(IBuffer* p_buffer) {
   const GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();
   p_buffer->WriteS32(tables.global_count);
@@ -150,7 +150,7 @@ struct StagedGlobals {
 };
 
 // Reads the whole saved form; false when it ends early or its counts do not fit the game.
-bool StageGlobals(data::IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_count, StagedGlobals& r_staged) {
+bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_count, StagedGlobals& r_staged) {
   if (p_buffer->ReadS32() != p_global_count) return false;
   for (int32_t slot = 0; slot < p_global_count && !p_buffer->Overran(); ++slot) {
     r_staged.globals.emplace_back();
@@ -173,7 +173,7 @@ bool StageGlobals(data::IBuffer* p_buffer, int32_t p_global_count, uint32_t p_ma
 
 }  // namespace
 
-bool ReadGlobalsFromBuffer(data::IBuffer* p_buffer) {
+bool ReadGlobalsFromBuffer(IBuffer* p_buffer) {
   GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();
   StagedGlobals staged;

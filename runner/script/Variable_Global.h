@@ -19,8 +19,8 @@ int32_t GlobalVariableCount();
 bool GetGlobalVariable(int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write, bool p_grow);
 void SetGlobalVariable(int32_t p_slot, int32_t p_index, const RValue* p_value);
 
-void WriteGlobalsToBuffer(data::IBuffer* p_buffer);
+void WriteGlobalsToBuffer(IBuffer* p_buffer);
 // False (nothing changed) when the saved form declares another number of globals.
-bool ReadGlobalsFromBuffer(data::IBuffer* p_buffer);
+bool ReadGlobalsFromBuffer(IBuffer* p_buffer);
 
 }  // namespace script

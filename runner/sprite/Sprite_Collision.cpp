@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/script/Value_Compare.h"
+#include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Math.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runner/platform/Angles.h"
+#include "runner/platform/Platform.h"
 
 namespace sprite::detail {
 

@@ -1,8 +1,7 @@
 #include "runner/world/Event_Class.h"
 
-#include "runner/platform/Byte_Reader.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Value_Temp.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace world {
 

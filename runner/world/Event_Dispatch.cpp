@@ -1,8 +1,6 @@
 #include "runner/world/Event_Dispatch.h"
 
-#include "runner/script/Code_Main.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "runner/script/Code_Link.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Types.h"
 
 namespace script {

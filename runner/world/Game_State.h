@@ -12,7 +12,7 @@
 //
 // Threads: main thread only.
 
-#include "runner/script/Value.h"
+#include "runner/script/Script.h"
 
 #include <cstdint>
 

@@ -5,15 +5,15 @@
 //
 // The box is lazy: writers set flag 0x8 (and queue a refresh), readers call RefreshBoundingBox
 // first. The spatial index entry moves only when the box is recomputed with an index update.
-#include "runner/platform/Angles.h"
+#include "runner/platform/Platform.h"
 #include "runner/world/Instance_BBox.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "runner/script/Error_Report.h"
-#include "runner/sprite/Sprite_Main.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 

@@ -3,10 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Hash_Map.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/World_State.h"

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 #include "runner/world/Instance_BBox.h"
 
 namespace script {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <utility>
 
-#include "runner/script/Value_Convert.h"
-#include "runner/sprite/Sprite_Main.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
 
 namespace world {

@@ -1,8 +1,6 @@
 #include "runner/world/Instance_Iterator.h"
 
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Instance_Directory.h"
+#include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Room_Main.h"
 

@@ -4,10 +4,10 @@
 // arithmetic is single precision.
 #include <cmath>
 
-#include "runner/platform/Angles.h"
-#include "runner/script/Error_Report.h"
-#include "runner/sequence/Sequence_Class.h"
-#include "runner/sprite/Sprite_Main.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
 
 namespace world {

@@ -8,12 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "runner/platform/Byte_Reader.h"
-#include "runner/platform/Clock.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/String_Record.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/World_State.h"
 

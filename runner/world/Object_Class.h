@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/script/Hash_Map.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Types.h"
 
 namespace platform {

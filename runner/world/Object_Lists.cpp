@@ -3,9 +3,9 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "runner/platform/Clock.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/vm/Console.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Object_Class.h"

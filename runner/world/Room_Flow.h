@@ -11,7 +11,8 @@
 // instances are held between EndRoom and the next StartRoom, kept alive by the object container.
 //
 // What the host calls, in order:
-//   start-up      RegisterWorldChunkReaders (World_Chunks.h), InitGameStateVariables;
+//   start-up      the object and room chunk readers (registered by the runner's start-up),
+//                 InitGameStateVariables;
 //                 after loading, ObjectListsBuild, then StartRoom(RoomOrderFirst(), true);
 //   each step     StepInstanceImages first; ApplyDeferredInstanceChanges after every phase;
 //                 FinishStep last; stop the step as soon as one answers RoomChangePending;

@@ -13,8 +13,7 @@
 // records 48 bytes.
 #include "runner/world/Room_Main.h"
 
-#include "runner/script/Code_Main.h"
-#include "runner/script/Value_Convert.h"
+#include "runner/script/Script.h"
 
 #include <algorithm>
 #include <cstdarg>

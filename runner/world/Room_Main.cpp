@@ -1,8 +1,6 @@
 #include "runner/world/Room_Main.h"
 
-#include "runner/script/Code_Main.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Value_Convert.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"

@@ -25,7 +25,7 @@
 //
 // Threads: main thread only.
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 
 #include <array>
 #include <cstdint>

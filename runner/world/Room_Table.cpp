@@ -1,6 +1,6 @@
 #include "runner/world/Room_Table.h"
 
-#include "runner/script/Error_Report.h"
+#include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/World_State.h"
 

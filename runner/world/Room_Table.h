@@ -12,7 +12,7 @@
 //
 // Threads: main thread only.
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 #include "runner/world/Room_Main.h"
 
 #include <cstdint>

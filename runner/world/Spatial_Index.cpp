@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "runner/platform/Assert.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/sprite/Sprite_Main.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runner/platform/Assert.h"
-#include "runner/script/Memory_Manager.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace world {
 

@@ -1,6 +1,6 @@
 #include "runner/world/Step_Phases.h"
 
-#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"

@@ -4,9 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "runner/script/Error_Report.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Value_Convert.h"
+#include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"

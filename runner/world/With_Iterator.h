@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runner/script/Value.h"
+#include "runner/script/Script.h"
 
 namespace world {
 

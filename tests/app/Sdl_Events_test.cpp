@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/host/Host_State.h"
-#include "runner/host/Window_Main.h"
-#include "runner/input/Input_Main.h"
-#include "runner/platform/Window_System.h"
-#include "runner/script/Runtime_Thread.h"
+#include "runner/host/Host.h"
+#include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace app {
 namespace {

@@ -3,8 +3,7 @@
 #include <limits>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Value_Compare.h"
+#include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

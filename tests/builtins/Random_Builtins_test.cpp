@@ -3,7 +3,7 @@
 #include <set>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/world/Random_Numbers.h"
+#include "runner/world/World.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

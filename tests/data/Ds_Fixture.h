@@ -4,7 +4,7 @@
 // collected object (a container's proxy included) is left.
 
 #include "runner/data/Ds_Table.h"
-#include "runner/world/Random_Numbers.h"
+#include "runner/world/World.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
 

@@ -4,9 +4,7 @@
 
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Hash_Crc32.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "tests/data/Ds_Fixture.h"
 
 namespace data {

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "runner/data/Ds_Text.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "tests/data/Ds_Fixture.h"
 
 namespace data {

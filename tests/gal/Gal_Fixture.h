@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Window_System.h"
+#include "runner/platform/Platform.h"
 
 namespace gal_test {
 

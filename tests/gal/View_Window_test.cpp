@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "runner/graphics/Game_Window.h"
+#include "runner/graphics/Graphics.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {

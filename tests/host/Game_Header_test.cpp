@@ -10,7 +10,7 @@
 
 #include "runner/host/Game_Load.h"
 #include "runner/host/Host_Paths.h"
-#include "runner/script/Variable_Names.h"
+#include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tools/wad/Wad_Debug.h"

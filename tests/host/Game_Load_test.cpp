@@ -11,11 +11,7 @@
 
 #include "runner/host/Game_Header.h"
 #include "runner/host/Host_Paths.h"
-#include "runner/script/Code_Link.h"
-#include "runner/script/Code_StackTrace.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Variable_Names.h"
+#include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tools/wad/Wad_Assets.h"

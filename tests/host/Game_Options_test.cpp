@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "runner/data/Ini_File.h"
-#include "runner/script/Error_Report.h"
+#include "runner/data/Data.h"
+#include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tools/wad/Wad_Header.h"

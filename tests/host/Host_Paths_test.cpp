@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runner/script/Memory_Manager.h"
-#include "runner/vm/Console.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Temp_Folder.h"
 

@@ -1,6 +1,6 @@
 // The ini reader's forgiving grammar, as `options.ini` is read with it.
 
-#include "runner/data/Ini_File.h"
+#include "runner/data/Data.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 #include "tests/support/Show_Every_Error.h"
 
 namespace host::testing_support {

@@ -5,8 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "runner/platform/Clock.h"
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 
 namespace host {
 namespace {

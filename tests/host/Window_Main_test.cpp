@@ -7,8 +7,8 @@
 
 #include "runner/host/Game_Header.h"
 #include "runner/host/Host_State.h"
-#include "runner/input/Input_Main.h"
-#include "runner/script/Runtime_Thread.h"
+#include "runner/input/Input.h"
+#include "runner/script/Script.h"
 
 namespace host {
 namespace {

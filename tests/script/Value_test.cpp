@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/data/Buffer.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/String_Record.h"
 #include "tests/script/Runtime_Fixture.h"
@@ -219,7 +219,7 @@ TEST_F(ValueTest, BinaryFormRoundTripsANestedMixedArray) {
   CreateStructValue(&object);
   ArraySetElement(&array, &object, nullptr, 5);
 
-  data::GrowBuffer buffer;
+  GrowBuffer buffer;
   RValueWriteToBuffer(&array, &buffer);
   buffer.Seek(0);
   RValue read;
@@ -243,7 +243,7 @@ TEST_F(ValueTest, BinaryFormRoundTripsANestedMixedArray) {
 }
 
 TEST_F(ValueTest, BinaryFormOfATruncatedBufferReadsWhatIsThere) {
-  data::GrowBuffer buffer;
+  GrowBuffer buffer;
   buffer.WriteU32(uint32_t(ValueKind::Array));
   buffer.WriteS32(1000000000);  // claims a billion elements, holds none
   buffer.Seek(0);

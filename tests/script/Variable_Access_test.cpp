@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "runner/data/Buffer.h"
+#include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Builtin_Variables.h"
@@ -278,7 +278,7 @@ TEST_F(GlobalsTest, TheSavedFormRoundTripsAndRefusesAnotherGlobalCount) {
   int32_t extra = VariableSlotFromName("g_extra");
   SetGlobalVariable(extra, kNoElementIndex, &element);
 
-  data::GrowBuffer saved;
+  GrowBuffer saved;
   WriteGlobalsToBuffer(&saved);
   EXPECT_STREQ(StringText(*m_global->FindVariable(0)), "saved") << "saving changes nothing";
 
@@ -312,7 +312,7 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
   RValue text;
   RValueInitStringCopy(&text, "kept");
   SetGlobalVariable(0, kNoElementIndex, &text);
-  data::GrowBuffer saved;
+  GrowBuffer saved;
   WriteGlobalsToBuffer(&saved);
   const unsigned char* bytes = saved.Data();
   size_t size = saved.Size();
@@ -322,7 +322,7 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
   for (size_t cut : {size_t(4), size / 2, size - 1}) {
     SCOPED_TRACE(cut);
     SetGlobalVariable(0, kNoElementIndex, &changed);
-    data::GrowBuffer truncated;
+    GrowBuffer truncated;
     truncated.Append(bytes, cut);
     truncated.Seek(0);
     std::string output = testing_support::CapturedOutput([&] { EXPECT_FALSE(ReadGlobalsFromBuffer(&truncated)); });
@@ -330,7 +330,7 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
     EXPECT_EQ(m_global->FindVariable(0)->val, 5.0) << "nothing changed";
   }
   // A record count that does not match the game's globals.
-  data::GrowBuffer liar;
+  GrowBuffer liar;
   liar.WriteS32(2);
   liar.WriteU32(uint32_t(ValueKind::Real));
   liar.WriteF64(1);

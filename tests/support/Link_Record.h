@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runner/script/Code_Link.h"
+#include "runner/script/Script.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 // are shown (printed on the release console) rather than thrown, and a shown fatal error does
 // not silence the next one. It leaves the error state as it found it.
 
-#include "runner/script/Error_Report.h"
+#include "runner/script/Script.h"
 
 namespace testing_support {
 

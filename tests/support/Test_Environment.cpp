@@ -2,8 +2,7 @@
 // console, no dialog, and no earlier fatal error silencing the next one.
 #include <gtest/gtest.h>
 
-#include "runner/script/Error_Report.h"
-#include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
 

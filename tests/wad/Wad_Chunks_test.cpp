@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Debug.h"
 #include "tools/wad/Wad_Header.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 
 namespace wad {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/script/Code_Link.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Lists.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Spatial_Index.h"
 #include "tests/world/World_Fixture.h"
 

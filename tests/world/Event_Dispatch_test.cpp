@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Code_Link.h"
-#include "runner/script/Runtime_State.h"
-#include "runner/script/Script_Exception.h"
-#include "runner/script/String_Record.h"
+#include "runner/script/Script.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"

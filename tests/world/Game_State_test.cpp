@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/String_Record.h"
+#include "runner/script/Script.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
 

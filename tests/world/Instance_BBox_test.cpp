@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "runner/script/Error_Report.h"
+#include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
 #include "tests/world/Collision_Fixture.h"
 

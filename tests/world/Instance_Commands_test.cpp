@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Code_Calls.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "runner/script/Error_Report.h"
-#include "runner/sequence/Sequence_Class.h"
+#include "runner/script/Script.h"
+#include "runner/sequence/Sequence.h"
 #include "runner/world/Instance_Class.h"
 #include "tests/world/Collision_Fixture.h"
 

@@ -5,10 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "runner/script/Builtin_Variables.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Variable_Access.h"
-#include "runner/script/Variable_Names.h"
+#include "runner/script/Script.h"
 #include "runner/world/With_Iterator.h"
 #include "tests/world/World_Fixture.h"
 

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Code_Link.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Runtime_State.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Commands.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/input/Input_Main.h"
+#include "runner/input/Input.h"
 #include "runner/world/Room_Main.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"

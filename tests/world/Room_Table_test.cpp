@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/host/Game_Chunks.h"
-#include "runner/script/Code_Main.h"
-#include "runner/world/World_Chunks.h"
+#include "runner/host/Host.h"
+#include "runner/script/Script.h"
+#include "runner/app/App.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"
 
@@ -111,7 +111,7 @@ TEST_F(RoomTableTest, AnEmptyInstanceListLeavesNoTableAndItsFieldIsCleared) {
   const uint32_t field = RecordOffset(0) + 48;
   ASSERT_NE(Peek(field), 0u);
 
-  RegisterWorldChunkReaders();
+  app::RegisterWorldChunkReaders();
   host::ChunkReader reader = host::FindRegisteredChunkReader(host::ChunkTagValue("ROOM"), host::ChunkPass::Main);
   ASSERT_NE(reader, nullptr);
   const wad::ChunkPlace& chunk = m_rooms_file.chunks.front();

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Code_Link.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Runtime_State.h"
-#include "runner/script/Script_Exception.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Object_Lists.h"
-#include "tests/support/Link_Record.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 
 namespace world {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "runner/platform/Byte_Reader.h"
-#include "runner/script/Instance_Directory.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"

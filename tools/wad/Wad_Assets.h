@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/world/Event_Types.h"
+#include "runner/world/World.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace wad {

@@ -1,6 +1,6 @@
 #include "tools/wad/Wad_Header.h"
 
-#include "runner/platform/Assert.h"
+#include "runner/platform/Platform.h"
 
 namespace wad {
 namespace {

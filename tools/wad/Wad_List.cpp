@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Platform.h"
 
 namespace wad {
 namespace {

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "runner/gal/gl/Gl_Device.h"
-#include "runner/platform/Window_System.h"
-#include "runner/platform/sdl/Sdl_Gl.h"
+#include "runner/platform/Platform.h"
 
 namespace gal::gl {
 

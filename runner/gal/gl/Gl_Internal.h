@@ -27,7 +27,7 @@
 #include "runner/gal/Gal_Backend.h"
 #include "runner/gal/Gal_Device.h"
 #include "runner/gal/Gal_Layout.h"
-#include "runner/platform/Window_System.h"
+#include "runner/platform/Platform.h"
 
 struct SDL_Window;
 

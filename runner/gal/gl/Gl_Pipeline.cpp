@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runner/gal/gl/Gl_Device.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace gal::gl {
 

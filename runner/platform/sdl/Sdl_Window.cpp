@@ -15,7 +15,7 @@
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"
 #include "runner/platform/sdl/Sdl_Keys.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace platform {
 

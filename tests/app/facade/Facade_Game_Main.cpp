@@ -9,11 +9,6 @@
 
 #include "game/tsl/Tsl.h"
 #include "runner/app/App_Main.h"
-#include "runner/script/Code_StackTrace.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Base.h"
-#include "runner/script/Script_Exception.h"
-#include "runner/script/String_Record.h"
 
 namespace {
 

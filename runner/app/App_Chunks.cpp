@@ -1,21 +1,22 @@
-#include "runner/world/World_Chunks.h"
+// The world's readers of the game data: object definitions ("OBJT") and rooms ("ROOM"), with
+// the load steps that empty their tables before a load. The room step also takes the room order
+// and the instance and tile id counters from the general settings read in the first pass.
+#include "runner/app/App_World.h"
 
-#include "runner/host/Game_Chunks.h"
-#include "runner/host/Game_Header.h"
-#include "runner/script/Code_Link.h"
-#include "runner/world/Object_Class.h"
-#include "runner/world/Room_Flow.h"
-#include "runner/world/Room_Table.h"
+#include "runner/host/Host.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 #include <optional>
 #include <string>
 
-namespace world {
+namespace app {
 
 namespace {
 
 host::ChunkStatus ReadObjects(host::ChunkInput& p_chunk) {
-  if (ObjectChunkLoad(p_chunk.Payload(), p_chunk.File(), p_chunk.FormatVersion())) return host::ChunkStatus::Read;
+  if (world::ObjectChunkLoad(p_chunk.Payload(), p_chunk.File(), p_chunk.FormatVersion()))
+    return host::ChunkStatus::Read;
   return p_chunk.Refuse("its object records are malformed");
 }
 
@@ -23,25 +24,26 @@ host::ChunkStatus ReadObjects(host::ChunkInput& p_chunk) {
 // empty list are cleared together with the commit.
 host::ChunkStatus ReadRooms(host::ChunkInput& p_chunk) {
   std::string error;
-  std::optional<RoomChunk> rooms = RoomChunkParse(p_chunk.Payload(), p_chunk.File(), p_chunk.FormatVersion(), &error);
+  std::optional<world::RoomChunk> rooms =
+      world::RoomChunkParse(p_chunk.Payload(), p_chunk.File(), p_chunk.FormatVersion(), &error);
   if (!rooms) return p_chunk.Refuse("%s", error.c_str());
   host::FilePatches patches(p_chunk);
   for (uint32_t field : rooms->fields_to_clear)
     if (!patches.AddU32(field, 0)) return p_chunk.Refuse("an instance list field at %u lies outside the file", field);
   patches.Commit();
   const bool game_has_code = script::LinkRecord() != nullptr || host::GameHasCodeChunk();
-  RoomChunkCommit(std::move(*rooms), game_has_code);
+  world::RoomChunkCommit(std::move(*rooms), game_has_code);
   return host::ChunkStatus::Read;
 }
 
-void ResetObjects() { ObjectTableCreate(); }
+void ResetObjects() { world::ObjectTableCreate(); }
 
 void ResetRooms() {
-  RoomModuleInit();
+  world::RoomModuleInit();
   const host::GeneralSettings& settings = host::GetGeneralSettings();
-  RoomOrderSet(settings.room_order);
-  SetInstanceIdCounter(int32_t(settings.last_instance_id));
-  SetTileIdCounter(int32_t(settings.last_tile_id));
+  world::RoomOrderSet(settings.room_order);
+  world::SetInstanceIdCounter(int32_t(settings.last_instance_id));
+  world::SetTileIdCounter(int32_t(settings.last_tile_id));
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("ROOM", ReadRooms);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);
-  GetWorldServices().game_end_scripts = host::GameEndCodeIndices;
+  world::GetWorldServices().game_end_scripts = host::GameEndCodeIndices;
 }
 
-}  // namespace world
+}  // namespace app

@@ -1,14 +1,18 @@
 #pragma once
-// Binary buffers: the `IBuffer` interface and the growing in-memory buffer.
+// Binary buffers: the `IBuffer` interface and the growing in-memory buffer. Script values
+// serialise through `IBuffer` (saved games, saved globals); the buffers that scripts create
+// implement it in the data subsystem.
 //
 // Typed reads and writes move a position through the bytes; a typed access first aligns the
 // position to the buffer's alignment. Reading past the end gives 0 (or a null text) and leaves
 // the position at the end. Data types are numbered as scripts see them.
+//
+// Threads: a buffer has no lock; one thread uses it at a time.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace data {
+namespace script {
 
 enum class BufferType : int32_t {
   U8 = 1,
@@ -102,4 +106,4 @@ class GrowBuffer final : public IBuffer {
   bool m_overran = false;
 };
 
-}  // namespace data
+}  // namespace script

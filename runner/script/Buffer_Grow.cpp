@@ -1,19 +1,19 @@
-#include "runner/data/Buffer.h"
+#include "runner/script/Buffer_Grow.h"
 
 #include <cstring>
 
 #include "runner/script/Memory_Manager.h"
 
-namespace data {
+namespace script {
 
-GrowBuffer::~GrowBuffer() { script::MemFree(m_data); }
+GrowBuffer::~GrowBuffer() { MemFree(m_data); }
 
 void GrowBuffer::WriteBytes(const void* p_bytes, size_t p_count) {
   size_t end = m_position + p_count;
   if (end > m_capacity) {
     size_t capacity = m_capacity ? m_capacity : 64;
     while (capacity < end) capacity *= 2;
-    auto* grown = static_cast<unsigned char*>(script::MemRealloc(m_data, capacity));
+    auto* grown = static_cast<unsigned char*>(MemRealloc(m_data, capacity));
     if (!grown) return;
     m_data = grown;
     m_capacity = capacity;
@@ -47,7 +47,7 @@ char* GrowBuffer::ReadString() {
   }
   const void* end = std::memchr(m_data + m_position, 0, m_used - m_position);
   size_t length = end ? static_cast<const unsigned char*>(end) - (m_data + m_position) : m_used - m_position;
-  auto* text = static_cast<char*>(script::MemAlloc(length + 1, false));
+  auto* text = static_cast<char*>(MemAlloc(length + 1, false));
   if (!text) return nullptr;
   std::memcpy(text, m_data + m_position, length);
   text[length] = '\0';
@@ -56,4 +56,4 @@ char* GrowBuffer::ReadString() {
   return text;
 }
 
-}  // namespace data
+}  // namespace script

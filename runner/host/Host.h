@@ -1,0 +1,25 @@
+#pragma once
+// The runner host: the command line and its options, host paths, the process-wide run state,
+// the game data file loader with its registry of chunk readers and load steps, what the header
+// chunks and the options say about the game, frame timing and the frame device, the main
+// window's message handling, the job manager and the fatal-signal handler.
+//
+// Invariants: every subsystem reads its chunks through a reader registered with the loader, so
+// the host itself knows no subsystem above it; a malformed game file is refused and changes
+// nothing; options from the game file can never turn the sandbox off.
+//
+// Threads: main thread, except the job manager's workers and what each header names.
+
+#include "runner/host/Crash_Handler.h"
+#include "runner/host/Frame_Device.h"
+#include "runner/host/Frame_Spans.h"
+#include "runner/host/Frame_Timing.h"
+#include "runner/host/Game_Chunks.h"
+#include "runner/host/Game_Header.h"
+#include "runner/host/Game_Load.h"
+#include "runner/host/Game_Options.h"
+#include "runner/host/Host_Options.h"
+#include "runner/host/Host_Paths.h"
+#include "runner/host/Host_State.h"
+#include "runner/host/Job_Manager.h"
+#include "runner/host/Window_Main.h"

@@ -1,0 +1,16 @@
+#pragma once
+// Our stand-ins for platform services: the internal assertion, the bounds-checked reader of
+// outside bytes, the monotonic clock, named locks, and the platform window with its queue of
+// window events (backends: SDL and a headless one, chosen from a table).
+//
+// Invariants: no header here includes SDL or GL; outside bytes are read only through a checked
+// view; a broken internal invariant stops the process with a message.
+//
+// Threads: each header says; the clock, the locks and the assertion serve any thread.
+
+#include "runner/platform/Assert.h"
+#include "runner/platform/Byte_Reader.h"
+#include "runner/platform/Clock.h"
+#include "runner/platform/Mutex.h"
+#include "runner/platform/Window_System.h"
+#include "runner/platform/sdl/Sdl_Gl.h"

@@ -1,0 +1,27 @@
+#pragma once
+// The world: object definitions, instances and their life cycle, events and their dispatch, the
+// per-event object lists and the phases of the step, rooms with their table, order and flow,
+// the game's classic state, iteration over instances and `with`, bounding boxes, the spatial
+// index and the collision pass. It offers readers of the object and room records (the runner's
+// start-up registers them with the loader) and hooks the frame calls.
+//
+// Invariants: the game is always in one live room; instances are reached by id through the id
+// map and the room owns them; an event runs only on an instance that is live and existed before
+// the step began; a malformed object or room record changes nothing.
+//
+// Threads: main thread only (the collector thread may free an instance nothing reaches).
+
+#include "runner/world/Event_Class.h"
+#include "runner/world/Event_Dispatch.h"
+#include "runner/world/Game_State.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Iterator.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Object_Lists.h"
+#include "runner/world/Room_Flow.h"
+#include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
+#include "runner/world/Spatial_Index.h"
+#include "runner/world/Spatial_Tree.h"
+#include "runner/world/Step_Phases.h"
+#include "runner/world/With_Iterator.h"
