@@ -15,6 +15,7 @@
 // used from any thread. Each header below says more.
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/Builtin_Arguments.h"
 #include "runner/script/Buffer_Grow.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Builtin_Variables.h"

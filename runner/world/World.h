@@ -1,9 +1,10 @@
 #pragma once
-// The world: object definitions, instances and their life cycle, events and their dispatch, the
-// per-event object lists and the phases of the step, rooms with their table, order and flow,
-// the game's classic state, iteration over instances and `with`, bounding boxes, the spatial
-// index and the collision pass. It offers readers of the object and room records (the runner's
-// start-up registers them with the loader) and hooks the frame calls.
+// The world: object definitions, instances and their life cycle, the event types, events and
+// their dispatch, the per-event object lists and the phases of the step, random numbers, rooms
+// with their table, order and flow, the game's classic state, iteration over instances and
+// `with`, bounding boxes, the spatial index and the collision pass. It offers readers of the
+// object and room records (the runner's start-up registers them with the loader) and hooks the
+// frame calls.
 //
 // Invariants: the game is always in one live room; instances are reached by id through the id
 // map and the room owns them; an event runs only on an instance that is live and existed before
@@ -13,11 +14,13 @@
 
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
+#include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
+#include "runner/world/Random_Numbers.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
