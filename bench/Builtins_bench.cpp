@@ -7,12 +7,8 @@
 
 #include "bench/Bench_Runtime.h"
 #include "runner/builtins/Builtins.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Compare.h"
-#include "runner/world/Random_Numbers.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace {
 

@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "bench/Bench_Runtime.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/sprite/Sprite_Main.h"
-#include "runner/world/Instance_Class.h"
-#include "runner/world/Object_Class.h"
-#include "runner/world/Room_Main.h"
-#include "runner/world/Spatial_Index.h"
-#include "runner/world/Spatial_Tree.h"
-#include "runner/world/World_Owner.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
 
 namespace {
 

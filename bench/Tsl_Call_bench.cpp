@@ -6,8 +6,7 @@
 
 #include "bench/Bench_Runtime.h"
 #include "game/tsl/Tsl.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_Calls.h"
+#include "runner/script/Script.h"
 
 namespace {
 

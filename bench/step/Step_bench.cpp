@@ -6,15 +6,9 @@
 #include <cstdlib>
 
 #include "bench/Bench_Runtime.h"
-#include "runner/platform/Byte_Reader.h"
-#include "runner/script/Code_Link.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/world/Instance_Class.h"
-#include "runner/world/Object_Class.h"
-#include "runner/world/Object_Lists.h"
-#include "runner/world/Room_Main.h"
-#include "runner/world/Step_Phases.h"
-#include "runner/world/World_Owner.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Writer.h"
 

@@ -1,19 +1,6 @@
 #include "game/tsl/Tsl.h"
 
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Script_Exception.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value_Compare.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/script/Value_Operators.h"
-#include "runner/script/Value_Text.h"
-#include "runner/script/Variable_Access.h"
-#include "runner/script/Variable_Names.h"
+#include "runner/script/Script.h"
 
 namespace tsl {
 

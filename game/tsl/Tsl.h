@@ -34,9 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/script/Builtin_Variables.h"
-#include "runner/script/Code_Link.h"
-#include "runner/script/Value.h"
+#include "runner/script/Script.h"
 
 namespace tsl {
 

@@ -1,9 +1,6 @@
 #include "game/tsl/Tsl_Context.h"
 
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
+#include "runner/script/Script.h"
 
 namespace tsl {
 

@@ -21,9 +21,9 @@
 #include <string_view>
 
 #include "game/tsl/Tsl.h"
-#include "runner/platform/Assert.h"
-#include "runner/script/Code_StackTrace.h"
-#include "runner/world/With_Iterator.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace tsl {
 

@@ -20,16 +20,9 @@
 #include "runner/app/App_Main.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
-#include "runner/host/Crash_Handler.h"
-#include "runner/host/Frame_Timing.h"
-#include "runner/host/Game_Load.h"
-#include "runner/host/Host_Options.h"
-#include "runner/host/Host_Paths.h"
-#include "runner/host/Host_State.h"
-#include "runner/host/Window_Main.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Runtime_Thread.h"
-#include "runner/vm/Console.h"
+#include "runner/host/Host.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
 
 namespace app {
 

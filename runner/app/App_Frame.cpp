@@ -4,17 +4,10 @@
 
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
-#include "runner/host/Frame_Spans.h"
-#include "runner/host/Frame_Timing.h"
-#include "runner/host/Game_Options.h"
-#include "runner/host/Host_State.h"
-#include "runner/host/Window_Main.h"
-#include "runner/input/Input_Main.h"
-#include "runner/platform/Mutex.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Memory_Nursery.h"
-#include "runner/script/Runtime_State.h"
+#include "runner/host/Host.h"
+#include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace app {
 

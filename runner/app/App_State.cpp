@@ -1,6 +1,6 @@
 #include "runner/app/App_State.h"
 
-#include "runner/platform/Assert.h"
+#include "runner/platform/Platform.h"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
-#include "runner/host/Frame_Device.h"
+#include "runner/host/Host.h"
 
 namespace app {
 

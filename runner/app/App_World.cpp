@@ -1,26 +1,10 @@
 #include "runner/app/App_World.h"
 
 #include "runner/app/App_Frame.h"
-#include "runner/data/Ds_Table.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Instance_Directory.h"
-#include "runner/script/Object_Base.h"
-#include "runner/script/Object_Runtime.h"
-#include "runner/script/Script_Main.h"
-#include "runner/sprite/Sprite_Main.h"
-#include "runner/world/Game_State.h"
-#include "runner/world/Instance_Class.h"
-#include "runner/world/Instance_Iterator.h"
-#include "runner/world/Object_Class.h"
-#include "runner/world/Object_Lists.h"
-#include "runner/world/Room_Flow.h"
-#include "runner/world/Room_Main.h"
-#include "runner/world/Room_Table.h"
-#include "runner/world/Spatial_Index.h"
-#include "runner/world/Step_Phases.h"
-#include "runner/world/World_Chunks.h"
-#include "runner/world/World_Owner.h"
+#include "runner/data/Data.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
 
 namespace app {
 
@@ -61,7 +45,7 @@ void EndRooms() {
 void InstallWorld() {
   world::World::Create();
   world::InstallWorldServices();
-  world::RegisterWorldChunkReaders();
+  RegisterWorldChunkReaders();
   world::InitGameStateVariables();
   FrameHooks& hooks = GetFrameHooks();
   hooks.advance_instances = AdvanceInstances;

@@ -7,11 +7,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Value.h"
-#include "runner/script/Value_Compare.h"
+#include "runner/script/Script.h"
 
 namespace builtins {
 

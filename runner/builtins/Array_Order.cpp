@@ -7,14 +7,8 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Value.h"
-#include "runner/script/Value_Compare.h"
-#include "runner/script/Value_Convert.h"
-#include "runner/world/Random_Numbers.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace builtins {
 

@@ -5,13 +5,7 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/builtins/Utf8_Text.h"
-#include "runner/script/Builtin_Arguments.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Object_Base.h"
-#include "runner/script/String_Record.h"
-#include "runner/script/Value.h"
-#include "runner/script/Value_Convert.h"
+#include "runner/script/Script.h"
 
 namespace builtins {
 

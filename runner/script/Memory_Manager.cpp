@@ -10,13 +10,12 @@
 #include <mutex>
 #include <new>
 
-#include "runner/platform/Assert.h"
-#include "runner/platform/Mutex.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
 #include "runner/script/Memory_ThreadCache.h"
-#include "runner/vm/Console.h"
+#include "runner/vm/Vm.h"
 
 namespace script {
 

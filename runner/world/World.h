@@ -28,3 +28,4 @@
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/Step_Phases.h"
 #include "runner/world/With_Iterator.h"
+#include "runner/world/World_Owner.h"

@@ -2,11 +2,8 @@
 
 #include <memory>
 
-#include "runner/platform/Assert.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/Instance_Directory.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Value.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 #include "runner/world/World_State.h"
 
 namespace world {

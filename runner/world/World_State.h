@@ -17,8 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runner/script/Hash_Map.h"
-#include "runner/script/Object_Base.h"
+#include "runner/script/Script.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/script/Array_Record.h"
+#include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

@@ -5,11 +5,8 @@
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/world/Random_Numbers.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

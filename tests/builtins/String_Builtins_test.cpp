@@ -6,7 +6,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Utf8_Text.h"
-#include "runner/script/Array_Record.h"
+#include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

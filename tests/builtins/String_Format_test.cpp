@@ -3,7 +3,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/script/Array_Record.h"
+#include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/script/Array_Record.h"
-#include "runner/script/Code_Calls.h"
-#include "runner/script/Object_Kinds.h"
+#include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {

@@ -11,17 +11,9 @@
 #include "game/Name_Table.h"
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
-#include "runner/script/Code_Main.h"
-#include "runner/script/Instance_Directory.h"
-#include "runner/world/Event_Class.h"
-#include "runner/world/Event_Dispatch.h"
-#include "runner/world/Instance_Class.h"
-#include "runner/world/Instance_Iterator.h"
-#include "runner/world/Object_Class.h"
-#include "runner/world/Room_Main.h"
-#include "runner/world/Room_Table.h"
-#include "runner/world/World_Chunks.h"
-#include "runner/world/World_Owner.h"
+#include "runner/app/App.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 #include "tests/game/Game_Tools.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
@@ -40,7 +32,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     testing_support::ProcessResult written = RunProcess({DEMO_WAD_PATH, m_path});
     ASSERT_EQ(written.exit_code, 0) << written.output;
     world::World::Create();
-    world::RegisterWorldChunkReaders();
+    app::RegisterWorldChunkReaders();
     host::GetGameLoadServices().fill_link_record = FillLinkRecord;
   }
   void TearDown() override {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/Game_Names.h"
-#include "runner/world/Event_Dispatch.h"
+#include "runner/world/World.h"
 #include "tests/game/Game_Tools.h"
 
 namespace game {
@@ -161,7 +161,6 @@ TEST(NameTableGenerator, NumbersEveryEventTypeAsTheRunnerDoes) {
   };
   constexpr Type kTypes[] = {
 #define EVENT_TYPE(p_name, p_number) {#p_name, world::EventKind::p_name},
-#include "runner/world/Event_Types.def"
 #undef EVENT_TYPE
   };
   TempFolder folder;

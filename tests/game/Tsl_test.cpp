@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Script_Exception.h"
-#include "runner/script/String_Record.h"
-#include "runner/world/Event_Dispatch.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 

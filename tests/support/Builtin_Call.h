@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/script/Array_Record.h"
-#include "runner/script/Builtin_Functions.h"
-#include "runner/script/Error_Report.h"
-#include "runner/script/String_Record.h"
+#include "runner/script/Script.h"
 #include "tests/script/Runtime_Fixture.h"
 #include "tests/support/Show_Every_Error.h"
 
