@@ -1,6 +1,7 @@
 #include "runner/app/App_World.h"
 
 #include "runner/app/App_Frame.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -80,6 +81,7 @@ void FreeWorldRooms() {
 void FinishCollection() {
   script::GCThreadStop();
   script::ForgetScriptStaticStructs();
+  builtins::ForgetMethodCache();
   script::ForgetMethodPrototype();
   script::ForgetObjectPrototype();
   world::ForgetInstancePrototype();

@@ -15,6 +15,9 @@ namespace builtins {
 
 // Registers the math group's built-ins (numbers, then random numbers) in their fixed order.
 void RegisterMathFunctions();
+// Drops the cache of unbound methods made from function numbers; called as a run ends, before
+// the object container that keeps them alive is released.
+void ForgetMethodCache();
 
 // --- Number fast paths ---------------------------------------------------------------------
 [[nodiscard]] double RealAbs(double p_x);

@@ -27,6 +27,8 @@ std::span<const BuiltinRow> FormatBuiltins();
 std::span<const BuiltinRow> ArrayBuiltins();
 std::span<const BuiltinRow> ArrayOrderBuiltins();
 std::span<const BuiltinRow> TypeBuiltins();
+std::span<const BuiltinRow> MethodBuiltins();
+std::span<const BuiltinRow> ArrayHigherOrderBuiltins();
 
 // The range rule of the array and string built-ins that take an offset and a length: a negative
 // offset counts from the end, offsets past either end clamp, a negative length walks backwards,
