@@ -1,0 +1,23 @@
+#pragma once
+// The audio library and its device layer: the host callbacks, result codes, error text and id
+// spaces of the library (VVAL_*); output devices (the silent clock-driven device, and the
+// backends the host installs) and device contexts; speaker layouts and pan tables; device
+// sources and buffers with their state machine; WAV images loaded into buffers; pooled buffer
+// queues between decoders and sources; per-speaker gains and Doppler pitch; and exactly one
+// playback-end event per stopped sound.
+//
+// Invariants: the library reports through result codes and its last-error text, the device
+// layer through its error value; neither throws. Outside bytes (WAV images) are read only
+// through checked views. No platform header is included here.
+//
+// Threads: the library's interface is the main thread's; each output device mixes on its own
+// thread under the context lock. Each header says more.
+
+#include "runner/audio/Audio_BufferQueue.h"
+#include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Source.h"
+#include "runner/audio/Audio_Spatial.h"
+#include "runner/audio/Audio_Types.h"
+#include "runner/audio/Audio_Wav.h"
