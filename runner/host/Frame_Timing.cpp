@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 
 #include "runner/host/Frame_Spans.h"
@@ -97,11 +98,21 @@ void FrameClock::Reset() {
   SetFPS(m_speed.load());
 }
 
+int64_t FramePeriodMicroseconds(double p_speed) {
+  if (!(p_speed > 0.0)) return kLongestFramePeriodUs;
+  // Compared as doubles first: converting a period that does not fit an int64 is undefined.
+  double period = double(kMicrosecondsPerSecond) / p_speed;
+  if (!(period < double(kLongestFramePeriodUs))) return kLongestFramePeriodUs;
+  return static_cast<int64_t>(period);
+}
+
 void FrameClock::Tick() {
   double speed = m_speed.load();
   int64_t last = m_last_tick.load();
-  int64_t next = speed > 0.0 ? last + static_cast<int64_t>(double(kMicrosecondsPerSecond) / speed)
-                             : GetTimeMicroseconds();
+  int64_t next = GetTimeMicroseconds();
+  // A tick an hour long from a clock near the end of 64 bits stays there instead of wrapping.
+  if (speed > 0.0 && __builtin_add_overflow(last, FramePeriodMicroseconds(speed), &next))
+    next = INT64_MAX;
   m_delta.exchange(next - last);
   m_accumulated.fetch_add(next - last);
   m_last_tick.exchange(next);
@@ -153,9 +164,8 @@ PacingDecision DecidePacing(const PacingSettings& p_settings, bool p_speed_set, 
 
 int64_t FrameWaitBudget(bool p_speed_set, double p_target_rate, int64_t p_now, int64_t p_frame_start) {
   if (!p_speed_set || p_target_rate <= 0.0) return 0;
-  int64_t budget =
-      static_cast<int64_t>(double(kMicrosecondsPerSecond) / p_target_rate) - (p_now - p_frame_start);
-  return std::clamp<int64_t>(budget, 0, kMicrosecondsPerSecond);
+  int64_t period = std::min(FramePeriodMicroseconds(p_target_rate), kMicrosecondsPerSecond);
+  return std::clamp<int64_t>(period - (p_now - p_frame_start), 0, kMicrosecondsPerSecond);
 }
 
 // --- Sleeping --------------------------------------------------------------------------------------

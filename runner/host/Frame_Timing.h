@@ -30,6 +30,13 @@ void ClockStart(bool p_virtual);
 
 // --- Frame clock -----------------------------------------------------------------------------------
 
+// The longest period a tick takes: a speed slower than one frame an hour (down to a denormal)
+// ticks once an hour, so the clock's arithmetic stays inside 64 bits.
+inline constexpr int64_t kLongestFramePeriodUs = int64_t{3600} * 1000000;
+// The whole-microsecond period of a speed above 0: 1,000,000 / speed truncated, within
+// 0 ... kLongestFramePeriodUs (0 for speeds above a million frames a second and for infinity).
+[[nodiscard]] int64_t FramePeriodMicroseconds(double p_speed);
+
 class FrameClock {
  public:
   // The speed when set; otherwise 1,000,000 / the last delta, or 30 when the delta is below 1.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "runner/host/Game_Options.h"
 
 namespace host {
@@ -98,6 +100,25 @@ TEST_F(FrameTimingTest, FrameClockWithSpeed_AdvancesByWholePeriodsWhateverTheTim
   EXPECT_EQ(clock.Accumulated(), 600 * 16666);
   EXPECT_EQ(clock.Delta(), 16666);
   EXPECT_DOUBLE_EQ(clock.GetFPS(), 60.0);
+}
+
+// A speed read from a file may be any float: a denormal's period does not fit an integer and a
+// huge speed's period is below a microsecond. The clock stays defined and never runs backwards.
+TEST_F(FrameTimingTest, FrameClockWithAnExtremeSpeed_TicksForwardByABoundedPeriod) {
+  const double speeds[] = {1.0e-40, 1.0e-12, 3.0e38, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::denorm_min()};
+  for (double speed : speeds) {
+    SCOPED_TRACE(speed);
+    FrameClock clock;
+    clock.SetFPS(speed);
+    int64_t before = clock.LastTick();
+    for (int i = 0; i < 3; ++i) clock.Tick();
+    EXPECT_GE(clock.Delta(), 0);
+    EXPECT_LE(clock.Delta(), kLongestFramePeriodUs);
+    EXPECT_GE(clock.LastTick(), before);
+    EXPECT_EQ(clock.Accumulated(), clock.LastTick() - before);
+    EXPECT_EQ(FrameWaitBudget(true, speed, 0, 0), speed < 1.0 ? 1000000 : 0);
+  }
 }
 
 TEST_F(FrameTimingTest, FrameClockWithoutSpeed_FollowsTheClock) {
