@@ -87,6 +87,12 @@ ChunkStatus ParseCountedVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
   uint32_t instance_count = payload.U32();
   r_chunk.info.instance_count = instance_count ? instance_count : 2;
   r_chunk.info.third_value = payload.U32();
+  // Every global and instance variable has its entry: a count beyond the entries held would
+  // size the name tables and the global struct from nothing but the count.
+  const size_t entries_held = payload.Remaining() / kVariableEntrySize;
+  if (r_chunk.info.global_count > entries_held || instance_count > entries_held)
+    return p_chunk.Refuse("its variable counts (%u global, %u instance) are more than its %zu entries",
+                          r_chunk.info.global_count, instance_count, entries_held);
   while (payload.Remaining() >= kVariableEntrySize) {
     uint32_t name_at = payload.U32();
     if (name_at == 0) break;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Builtin_Variables.h"
 #include "runner/script/Hash_Map.h"
 #include "runner/script/String_Record.h"
@@ -16,18 +17,22 @@ struct NameList {
   int32_t used = 0;
   int32_t capacity = 0;
 
+  // Empties the list and reserves p_capacity entries; a capacity that cannot be had (or one
+  // below 1) reserves none, and the list grows as names arrive.
   void Reset(int32_t p_capacity) {
     for (int32_t i = 0; i < used; ++i) RuntimeFree(names[i]);
     RuntimeFree(names);
     names = p_capacity > 0 ? static_cast<char**>(MemAlloc(sizeof(char*) * size_t(p_capacity))) : nullptr;
     used = 0;
-    capacity = p_capacity;
+    capacity = names ? p_capacity : 0;
   }
   // Appends a copy; grows to (capacity * 3 + 2) / 2 when full.
   int32_t Append(const char* p_name) {
     if (used == capacity) {
       int32_t grown = (capacity * 3 + 2) / 2;
-      names = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
+      auto* moved = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
+      RUNNER_ASSERT(moved != nullptr, "the variable name list can grow");
+      names = moved;
       capacity = grown;
     }
     names[used] = DuplicateCString(p_name);

@@ -122,6 +122,33 @@ TEST_F(HeaderTest, EveryUseOfAFunctionOrVariableLearnsItsIndexOrSlot) {
   EXPECT_EQ(GetVariableTableInfo().instance_count, 2u) << "an instance count of 0 reads as 2";
 }
 
+// Each global and instance variable has its entry in the table: a count beyond the entries is
+// refused before the name tables are sized for it.
+TEST_F(HeaderTest, AVariableCountBeyondTheTablesEntriesIsRefused) {
+  struct Case {
+    uint32_t global_count;
+    uint32_t instance_count;
+    bool loads;
+  } cases[] = {{0xFFFFFFFF, 0, false}, {10000000, 0, false}, {0, 0xFFFFFFFF, false},
+               {0, 10000000, false},   {3, 3, false},        {2, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.global_count << " globals, " << c.instance_count << " instance");
+    wad::WadWriter writer;
+    wad::AddGeneralSettings(writer, wad::Gen8Desc{});
+    wad::VariableRefsDesc variables;
+    variables.global_count = c.global_count;
+    variables.instance_count = c.instance_count;
+    variables.entries = {{"tide", -5, 0, 0, wad::Offset::None()}, {"depth", -1, 0, 0, wad::Offset::None()}};
+    wad::AddVariableRefs(writer, variables);
+    LogCapture log;
+    EXPECT_EQ(LoadGame(Write(writer)), c.loads) << log.Captured();
+    if (!c.loads) {
+      EXPECT_NE(log.Captured().find("Chunk VARI refused: its "), std::string::npos) << log.Captured();
+    }
+    ReleaseGameData();
+  }
+}
+
 TEST_F(HeaderTest, OldFormatCodeIsRenumberedWhenItsInstructionSizesAreKnown) {
   wad::WadWriter writer(14);
   wad::AddGeneralSettings(writer, wad::Gen8Desc{});
