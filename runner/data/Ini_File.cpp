@@ -1,8 +1,8 @@
 #include "runner/data/Ini_File.h"
 
-#include <sys/stat.h>
+#include <unordered_set>
 
-#include <cstdio>
+#include "runner/platform/Platform.h"
 
 namespace data {
 
@@ -23,7 +23,8 @@ bool IsComment(char p_character) {
 }
 
 // One pass over the text. Positions only move forward, so the parse ends after at most one
-// visit of each byte per step.
+// visit of each byte per step, and repetitions are found through hash sets: the whole parse is
+// linear in the length of the text.
 class Parser {
  public:
   explicit Parser(std::string_view p_text) : m_text(p_text) {
@@ -77,12 +78,12 @@ class Parser {
   bool ReadHeader() {
     size_t close = m_text.find(']', m_position + 1);
     if (close == std::string_view::npos) return false;
-    std::string name(m_text.substr(m_position + 1, close - m_position - 1));
+    std::string_view name = m_text.substr(m_position + 1, close - m_position - 1);
     m_position = close + 1;
     m_current = nullptr;
-    for (const IniFile::Section& section : m_sections)
-      if (section.name == name) return true;  // a repeated header: its keys are dropped
-    m_sections.push_back(IniFile::Section{std::move(name), {}});
+    m_current_keys.clear();
+    if (!m_section_names.insert(name).second) return true;  // a repeated header: its keys are dropped
+    m_sections.push_back(IniFile::Section{std::string(name), {}});
     m_current = &m_sections.back();
     return true;
   }
@@ -120,7 +121,7 @@ class Parser {
   }
 
   void Store(std::string_view p_key, std::string_view p_value) {
-    if (!m_current || m_current->Find(p_key)) return;  // the first occurrence wins
+    if (!m_current || !m_current_keys.insert(p_key).second) return;  // the first occurrence wins
     m_current->entries.push_back(IniFile::Entry{std::string(p_key), std::string(p_value)});
   }
 
@@ -130,21 +131,17 @@ class Parser {
   // The section that takes the pairs; null after a repeated header. Points into m_sections,
   // which only grows when a new header is read and m_current is set again.
   IniFile::Section* m_current = nullptr;
+  // The names seen so far, as views into the text, so that each header and key is checked for
+  // repetition in constant time: the parse stays linear in the size of the text.
+  std::unordered_set<std::string_view> m_section_names;
+  std::unordered_set<std::string_view> m_current_keys;
 };
 
-// The whole regular file, or none.
+// The whole regular file, or none (a named pipe or a folder is not waited on).
 std::optional<std::string> ReadWholeTextFile(const std::string& p_path) {
-  FILE* file = std::fopen(p_path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  std::optional<std::string> text;
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<uint64_t>(info.st_size) <= IniFile::kMaximumFileSize) {
-    std::string bytes(static_cast<size_t>(info.st_size), '\0');
-    if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) text = std::move(bytes);
-  }
-  std::fclose(file);
-  return text;
+  platform::FileBytes file = platform::ReadRegularFile(p_path, IniFile::kMaximumFileSize);
+  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
+  return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 }  // namespace

@@ -67,6 +67,30 @@ TEST(IniFile, ParsesSectionsKeysAndValuesForgivingly) {
   }
 }
 
+// A million short lines over 200,000 sections, every section and key written twice: the first
+// of each is kept. Finding the repetitions must not grow with the square of the entries.
+TEST(IniFile, AMillionLinesOfRepeatedSectionsAndKeysKeepTheFirstOfEach) {
+  std::string text;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int section = 0; section < 100000; ++section) {
+      text += "[s" + std::to_string(section) + "]\n";
+      for (int key = 0; key < 2; ++key) {
+        text += "k" + std::to_string(key) + "=" + std::to_string(pass) + "\n";
+        text += "k" + std::to_string(key) + "=9\n";
+      }
+    }
+  IniFile ini;
+  ini.OpenFromText(text);
+  ASSERT_EQ(ini.Sections().size(), 100000u);
+  for (const IniFile::Section& section : {ini.Sections().front(), ini.Sections().back()}) {
+    SCOPED_TRACE(section.name);
+    ASSERT_EQ(section.entries.size(), 2u);
+    EXPECT_EQ(section.entries[0].value, "0");
+    EXPECT_EQ(section.entries[1].value, "0");
+  }
+  EXPECT_STREQ(ini.ReadValue("s99999", "k1"), "0");
+}
+
 TEST(IniFile, LoadsOnlyARegularFileThatExists) {
   ::testing_support::TempFolder temp;
   const std::string folder = temp.Root();
