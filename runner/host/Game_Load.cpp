@@ -1,7 +1,6 @@
 #include "runner/host/Game_Load.h"
 
-#include <sys/stat.h>
-
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -23,6 +22,8 @@ namespace {
 constexpr uint64_t kMaximumGameFileSize = uint64_t{UINT32_MAX} + 8;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kMessageCapacity = 1024;
+constexpr const char* kUnexpectedSizeMessage =
+    "Error attempting to load wad file with unexpected size %llu szFORM %u\n";
 
 // The chunks of the debug-information file.
 struct DebugTables {
@@ -71,30 +72,53 @@ bool ContainerSizeMatches(std::span<const uint8_t> p_file, uint32_t* out_contain
   return p_file.size() >= kChunkHeaderSize && *out_container_size == p_file.size() - kChunkHeaderSize;
 }
 
-// The chunks from offset 8 on, or none (with the reason logged, naming p_what) when a header or
-// a payload does not lie inside the file or the last chunk does not end at its end.
-std::optional<std::vector<ChunkPlace>> ListChunks(std::span<const uint8_t> p_file, const char* p_what) {
-  platform::ByteReader reader(p_file);
-  std::vector<ChunkPlace> chunks;
-  size_t offset = kChunkHeaderSize;
-  while (offset < p_file.size()) {
-    size_t remaining = p_file.size() - offset;
+// Walks the chunks from offset 8 on, one at a time, keeping none: a file of millions of empty
+// chunks costs no memory beyond itself.
+class ChunkCursor {
+ public:
+  explicit ChunkCursor(std::span<const uint8_t> p_file) : m_file(p_file) {}
+
+  // The next chunk, or false at the end of the file and at a chunk that does not fit (then
+  // Problem() says why).
+  bool Next(ChunkPlace* out_chunk) {
+    if (m_offset >= m_file.size()) return false;
+    size_t remaining = m_file.size() - m_offset;
     if (remaining < kChunkHeaderSize) {
-      Log().Output("%s refused: the %zu bytes at offset %zu do not hold a chunk header\n", p_what, remaining,
-                   offset);
-      return std::nullopt;
+      std::snprintf(m_problem, sizeof m_problem, "the %zu bytes at offset %zu do not hold a chunk header",
+                    remaining, m_offset);
+      return false;
     }
-    uint32_t tag = reader.U32At(offset);
-    uint32_t size = reader.U32At(offset + 4);
+    platform::ByteReader reader(m_file);
+    uint32_t tag = reader.U32At(m_offset);
+    uint32_t size = reader.U32At(m_offset + 4);
     if (size > remaining - kChunkHeaderSize) {
-      Log().Output("%s refused: chunk %s at offset %zu declares %u bytes but only %zu remain in the file\n",
-                   p_what, ChunkTagName(tag).text, offset, size, remaining - kChunkHeaderSize);
-      return std::nullopt;
+      std::snprintf(m_problem, sizeof m_problem,
+                    "chunk %s at offset %zu declares %u bytes but only %zu remain in the file",
+                    ChunkTagName(tag).text, m_offset, size, remaining - kChunkHeaderSize);
+      return false;
     }
-    chunks.push_back(ChunkPlace{tag, offset + kChunkHeaderSize, size});
-    offset += kChunkHeaderSize + size;
+    *out_chunk = ChunkPlace{tag, m_offset + kChunkHeaderSize, size};
+    m_offset += kChunkHeaderSize + size;
+    return true;
   }
-  return chunks;
+  [[nodiscard]] const char* Problem() const { return m_problem[0] ? m_problem : nullptr; }
+
+ private:
+  std::span<const uint8_t> m_file;
+  size_t m_offset = kChunkHeaderSize;
+  char m_problem[160] = {};
+};
+
+// True when every chunk header and payload lies inside the file and the last one ends at its
+// end; otherwise the reason is logged, naming p_what.
+bool ChunksTileTheFile(std::span<const uint8_t> p_file, const char* p_what) {
+  ChunkCursor cursor(p_file);
+  ChunkPlace chunk;
+  while (cursor.Next(&chunk)) {
+  }
+  if (!cursor.Problem()) return true;
+  Log().Output("%s refused: %s\n", p_what, cursor.Problem());
+  return false;
 }
 
 // --- The chunk table ----------------------------------------------------------------------------------
@@ -179,28 +203,6 @@ ChunkInput InputFor(std::span<uint8_t> p_data, const ChunkPlace& p_chunk) {
 
 // --- Files ---------------------------------------------------------------------------------------------
 
-// The whole regular file at p_path, or none when it cannot be opened or read or is too large.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& p_path, uint64_t p_limit) {
-  FILE* file = std::fopen(p_path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes;
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<uint64_t>(info.st_size) <= p_limit) {
-    std::vector<uint8_t> read(static_cast<size_t>(info.st_size));
-    if (std::fread(read.data(), 1, read.size(), file) == read.size()) bytes = std::move(read);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
-bool FileOpensForReading(const std::string& p_path) {
-  FILE* file = std::fopen(p_path.c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
-}
-
 // The position of the last '/' (else the last '\\') in p_name, or npos.
 size_t LastSeparator(const std::string& p_name) {
   size_t slash = p_name.rfind('/');
@@ -215,7 +217,7 @@ void ReadOptionsIni(LoadState& p_state) {
   if (separator != std::string::npos) {
     p_state.options_path = p_state.game_file.substr(0, separator) + "/options.ini";
     Log().Output("Checking if INIFile exists at %s\n", p_state.options_path.c_str());
-    if (FileOpensForReading(p_state.options_path)) {
+    if (platform::RegularFileOpens(p_state.options_path)) {
       Log().Output("INIFile %s Exists, loading....\n", p_state.options_path.c_str());
       p_state.options_file = data::IniFile::Load(p_state.options_path);
     }
@@ -263,14 +265,14 @@ void ReadDebugFile(LoadState& p_state) {
   // A '.' inside a folder name does not start an extension.
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return;
   std::string path = p_state.game_file.substr(0, dot) + ".vvdebug";
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kMaximumGameFileSize);
-  if (!bytes) return;
+  platform::FileBytes file = platform::ReadRegularFile(path, kMaximumGameFileSize);
+  if (file.status != platform::FileReadStatus::Read) return;
   uint32_t container_size = 0;
-  if (!ContainerSizeMatches(*bytes, &container_size)) return;
-  p_state.debug.file = std::move(*bytes);
-  std::optional<std::vector<ChunkPlace>> chunks = ListChunks(p_state.debug.file, "Debug file");
-  if (!chunks) return;
-  for (const ChunkPlace& chunk : *chunks) {
+  if (!ContainerSizeMatches(file.bytes, &container_size)) return;
+  p_state.debug.file = std::move(file.bytes);
+  if (!ChunksTileTheFile(p_state.debug.file, "Debug file")) return;
+  ChunkCursor cursor(p_state.debug.file);
+  for (ChunkPlace chunk; cursor.Next(&chunk);) {
     Log().Output("Process Chunk: %s   %d\n", ChunkTagName(chunk.tag).text, static_cast<int>(chunk.size));
     if (chunk.size != 0) ReadDebugChunk(p_state.debug, chunk);
   }
@@ -292,10 +294,50 @@ void MakeLinkRecord(LoadState& p_state) {
   script::SetLinkRecord(p_state.link);
 }
 
-GameFileResult NotFound(const std::string& p_name) {
+GameFileResult Failure(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
+GameFileResult Failure(const char* p_format, ...) {
   char message[kMessageCapacity];
-  std::snprintf(message, sizeof message, "Unable to find game!!: %s", p_name.c_str());
-  return GameFileResult{false, 1, message};
+  va_list args;
+  va_start(args, p_format);
+  std::vsnprintf(message, sizeof message, p_format, args);
+  va_end(args);
+  std::string text(message);
+  if (!text.empty() && text.back() == '\n') text.pop_back();  // the report adds its own
+  return GameFileResult{false, 1, text};
+}
+
+// Reads the game file whole into r_data, or says why not. A file whose container size does not
+// match its own size is refused from its first 8 bytes, before a large file is read for nothing.
+std::optional<GameFileResult> ReadGameFile(const std::string& p_name, std::vector<uint8_t>& r_data) {
+  platform::FileBytes start = platform::ReadRegularFileStart(p_name, kChunkHeaderSize);
+  if (start.status == platform::FileReadStatus::Read) {
+    if (start.size > kMaximumGameFileSize)
+      return Failure("The game file %s is too large: %llu bytes, at most %llu", p_name.c_str(),
+                     static_cast<unsigned long long>(start.size),
+                     static_cast<unsigned long long>(kMaximumGameFileSize));
+    uint32_t container_size = platform::ByteReader(start.bytes).U32At(4);
+    if (start.size < kChunkHeaderSize || container_size != start.size - kChunkHeaderSize)
+      return Failure(kUnexpectedSizeMessage, static_cast<unsigned long long>(start.size), container_size);
+  }
+  platform::FileBytes file = start.status == platform::FileReadStatus::Read
+                                 ? platform::ReadRegularFile(p_name, kMaximumGameFileSize)
+                                 : std::move(start);
+  switch (file.status) {
+    case platform::FileReadStatus::Read:
+      r_data = std::move(file.bytes);
+      return std::nullopt;
+    case platform::FileReadStatus::Missing:
+      return Failure("Unable to find game!!: %s", p_name.c_str());
+    case platform::FileReadStatus::NotRegular:
+      return Failure("The game file %s is not a regular file", p_name.c_str());
+    case platform::FileReadStatus::TooLarge:
+      return Failure("The game file %s is too large: %llu bytes, at most %llu", p_name.c_str(),
+                     static_cast<unsigned long long>(file.size),
+                     static_cast<unsigned long long>(kMaximumGameFileSize));
+    case platform::FileReadStatus::Failed:
+      return Failure("The game file %s could not be read", p_name.c_str());
+  }
+  return Failure("Unable to find game!!: %s", p_name.c_str());
 }
 
 // Keeps the collector's new objects in the oldest generation for the scope.
@@ -323,9 +365,10 @@ void RunInitialisationSteps() {
 }
 
 // Every chunk of the main pass to its reader; false when one was unknown or refused.
-bool WalkMainPass(std::span<uint8_t> p_data, const std::vector<ChunkPlace>& p_chunks) {
+bool WalkMainPass(std::span<uint8_t> p_data) {
   bool all_read = true;
-  for (const ChunkPlace& chunk : p_chunks) {
+  ChunkCursor cursor(p_data);
+  for (ChunkPlace chunk; cursor.Next(&chunk);) {
     ChunkInput input = InputFor(p_data, chunk);
     Log().Output("Process Chunk: %s   %u  (%4.2fMB)\n", input.Tag(), static_cast<unsigned>(chunk.size),
                  static_cast<double>(chunk.size) / 1048576.0);
@@ -368,7 +411,7 @@ std::string FindGameFile(std::string_view p_named) {
   size_t separator = executable.rfind('/');
   if (separator == std::string::npos) return {};
   std::string beside = executable.substr(0, separator + 1) + "data.win";
-  return FileOpensForReading(beside) ? beside : std::string();
+  return platform::RegularFileOpens(beside) ? beside : std::string();
 }
 
 GameFileResult RunnerLoadGame() {
@@ -401,12 +444,11 @@ GameFileResult RunnerLoadGame() {
     const auto* bytes = static_cast<const uint8_t*>(state.link->embedded_data);
     // The chunk readers patch the data in place: they work on a copy.
     state.data.assign(bytes, bytes + state.link->embedded_size);
-  } else if (std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(name, kMaximumGameFileSize)) {
-    state.data = std::move(*bytes);
-    Log().Output("Loaded File %s(%d)\n", name.c_str(), static_cast<int>(state.data.size()));
-  } else {
+  } else if (std::optional<GameFileResult> failed = ReadGameFile(name, state.data)) {
     Log().Output("FAILED to load File %s\n", name.c_str());
-    return NotFound(name);
+    return *failed;
+  } else {
+    Log().Output("Loaded File %s(%llu)\n", name.c_str(), static_cast<unsigned long long>(state.data.size()));
   }
   return GameFileResult{true, 0, {}};
 }
@@ -427,14 +469,14 @@ bool PreloadGameChunks(std::span<uint8_t> p_data) {
   ForgetFirstPassRecords();
   uint32_t container_size = 0;
   if (!ContainerSizeMatches(p_data, &container_size)) {
-    script::ReportRuntimeError("Error attempting to load wad file with unexpected size %d szFORM %d\n",
-                               static_cast<int>(p_data.size()), static_cast<int>(container_size));
+    script::ReportRuntimeError(kUnexpectedSizeMessage, static_cast<unsigned long long>(p_data.size()),
+                               container_size);
     return false;
   }
-  std::optional<std::vector<ChunkPlace>> chunks = ListChunks(p_data, "Game data file");
-  if (!chunks) return false;
+  if (!ChunksTileTheFile(p_data, "Game data file")) return false;
   bool all_read = true;
-  for (const ChunkPlace& chunk : *chunks) {
+  ChunkCursor cursor(p_data);
+  for (ChunkPlace chunk; cursor.Next(&chunk);) {
     if (chunk.size == 0) continue;
     ChunkReader reader = FindReader(chunk.tag, ChunkPass::First);
     if (!reader) continue;
@@ -473,8 +515,7 @@ bool ProcessGameChunks(std::span<uint8_t> p_data) {
   {
     LoadingGenerationScope loading;
     CreateGlobalStruct();
-    std::optional<std::vector<ChunkPlace>> chunks = ListChunks(p_data, "Game data file");
-    if (chunks) result = WalkMainPass(p_data, *chunks);
+    if (ChunksTileTheFile(p_data, "Game data file")) result = WalkMainPass(p_data);
     if (state.exit_code == 0) {
       RunLoadStep(LoadStep::AfterChunks);
       LinkCompiledCode();

@@ -2,9 +2,11 @@
 // Runs the real runner executable (RUNNER_PATH, from the build), or another runner build, as a
 // child process with an argument vector and optional environment entries (NAME=value, replacing
 // the inherited ones of that name), its standard output and error captured in a file, and waits
-// for it.
+// for it. A child still running after kHungAfterSeconds is killed and reported as hung (exit
+// code -1, `hung` set), so that a runner waiting forever fails its test instead of stalling it.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +20,31 @@ extern char** environ;
 
 namespace app::testing_support {
 
+inline constexpr int kHungAfterSeconds = 120;
+
 struct RunnerRun {
   int exit_code = -1;  // -1: did not exit normally
+  bool hung = false;   // killed after kHungAfterSeconds
   std::string output;
 };
+
+// Waits for p_child; kills it when it outlives kHungAfterSeconds.
+inline void WaitForChild(pid_t p_child, RunnerRun& r_run) {
+  int status = 0;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    pid_t done = waitpid(p_child, &status, WNOHANG);
+    if (done == p_child) break;
+    if (done < 0) return;
+    if (waited_ms >= kHungAfterSeconds * 1000) {
+      kill(p_child, SIGKILL);
+      waitpid(p_child, &status, 0);
+      r_run.hung = true;
+      return;
+    }
+    usleep(10000);
+  }
+  if (WIFEXITED(status)) r_run.exit_code = WEXITSTATUS(status);
+}
 
 inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
                             const std::string& p_output_file,
@@ -55,8 +78,7 @@ inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std:
   int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  WaitForChild(child, run);
   std::ifstream file(p_output_file);
   std::stringstream text;
   text << file.rdbuf();

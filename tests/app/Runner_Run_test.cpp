@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -169,6 +171,27 @@ TEST_F(RunnerRunTest, ExitOption_RunsASecondCycleOnTheNamedGame) {
                 {"Entering main loop.", "Frame limit reached after 2 frames", "RunnerLoadGame() - " + path,
                  "Entering main loop.", "Frame limit reached after 2 frames"});
   EXPECT_EQ(CountOf(run.output, "Entering main loop."), 2u) << "one cycle more, not two";
+}
+
+// A named pipe with no writer would hold an open for reading forever: pipes in the place of the
+// game file, `options.ini` or the debug file are never opened as them.
+TEST_F(RunnerRunTest, NamedPipes_AreNeitherWaitedOnNorReadAsGameOptionsOrDebugFiles) {
+  std::filesystem::create_directory(m_folder + "/piped");
+  const std::string piped_game = m_folder + "/piped/data.win";
+  ASSERT_EQ(mkfifo(piped_game.c_str(), 0600), 0);
+  testing_support::RunnerRun refused = Run({"-game", piped_game, "-headless"});
+  EXPECT_FALSE(refused.hung);
+  EXPECT_EQ(refused.exit_code, 1) << refused.output;
+  EXPECT_NE(refused.output.find("The game file " + piped_game + " is not a regular file"), std::string::npos)
+      << refused.output;
+
+  std::string path = SampleGame();
+  for (const char* beside : {"/options.ini", "/data.vvdebug"})
+    ASSERT_EQ(mkfifo((m_folder + beside).c_str(), 0600), 0) << beside;
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "1", "-virtualclock"});
+  EXPECT_FALSE(run.hung);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("INIFile " + m_folder + "/options.ini Exists"), std::string::npos) << run.output;
 }
 
 }  // namespace

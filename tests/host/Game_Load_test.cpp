@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,17 +329,46 @@ TEST_F(LoadTest, AContainerSizeThatIsNotTheFileSizeLessEightIsRefusedBeforeAnyCh
   std::vector<uint8_t> bytes = built.bytes;
   PutU32(bytes, 4, uint32_t(bytes.size() - 9));
   ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/data.win", bytes));
+  const std::string expected = "Error attempting to load wad file with unexpected size " +
+                               std::to_string(bytes.size()) + " szFORM " + std::to_string(bytes.size() - 9);
   LogCapture log;
-  EXPECT_FALSE(LoadGame(m_folder + "/data.win"));
-  char expected[128];
-  std::snprintf(expected, sizeof expected,
-                "Error attempting to load wad file with unexpected size %d szFORM %d\n", int(bytes.size()),
-                int(bytes.size() - 9));
-  EXPECT_NE(log.Captured().find(expected), std::string::npos) << log.Captured();
+  GetGameLoadSwitches().game_file = m_folder + "/data.win";
+  GameFileResult found = RunnerLoadGame();
+  EXPECT_FALSE(found.loaded);
+  EXPECT_EQ(found.exit_code, 1);
+  EXPECT_EQ(found.message, expected);
+  // Data that reaches the first pass (a game compiled into the executable) is checked there.
+  EXPECT_FALSE(PreloadGameChunks(bytes));
+  EXPECT_NE(log.Captured().find(expected + "\n"), std::string::npos) << log.Captured();
   EXPECT_FALSE(GetGeneralSettings().read) << "no chunk is read";
   EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
   EXPECT_FALSE(ProcessGameChunks(GameData()));
   EXPECT_EQ(log.CountOf("Process Chunk"), 0u);
+}
+
+// Files of 4 GiB and more, made sparse so that they take no room: the sizes are reported whole,
+// a file above the container's reach is called too large, and neither is read whole.
+TEST_F(LoadTest, FilesOfFourGigabytesAreRefusedWithTheirWholeSize) {
+  struct Case {
+    uint64_t size;
+    std::string message;
+  } cases[] = {
+      {uint64_t{1} << 32, "Error attempting to load wad file with unexpected size 4294967296 szFORM 0"},
+      {(uint64_t{1} << 32) + 9, "is too large: 4294967305 bytes, at most 4294967303"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string path = m_folder + "/zeros.win";
+    std::filesystem::remove(path);
+    { std::ofstream touch(path); }
+    std::filesystem::resize_file(path, c.size);
+    GetGameLoadSwitches().game_file = path;
+    GameFileResult found = RunnerLoadGame();
+    EXPECT_FALSE(found.loaded);
+    EXPECT_NE(found.message.find(c.message), std::string::npos) << found.message;
+    EXPECT_TRUE(GameData().empty());
+    ReleaseGameData();
+  }
 }
 
 // What a refused chunk must leave as the first game left it.
