@@ -135,6 +135,89 @@ ARRAY_BUILTIN(ArraySetPost) {
   Set(r_result, p_argc, p_args, SetResult::Post, {"", "", "array_set_post :: variable Index [%d] out of range [%d]"});
 }
 
+// The two-level forms: element j of the array that is element i of the first argument.
+enum class TwoLevel { Get, Set, SetPre, SetPost };
+
+struct TwoLevelNames {
+  const char* takes;
+  const char* not_array;
+  const char* inner_not_array;
+  const char* index;
+};
+
+void TwoLevelAccess(RValue& r_result, int p_argc, RValue* p_args, TwoLevel p_form,
+                    const TwoLevelNames& p_names) {
+  RValue* outer = Followed(&p_args[0]);
+  int wanted = p_form == TwoLevel::Get ? 3 : 4;
+  if (p_argc != wanted || !IsArrayWithRecord(*outer)) {
+    script::ReportRuntimeError("%s",
+                               script::IsKind(*outer, ValueKind::Array) ? p_names.takes : p_names.not_array);
+    return;
+  }
+  int32_t i = ArgumentToInt32(p_args, 1);
+  int32_t j = ArgumentToInt32(p_args, 2);
+  script::LastArrayIndexError().set = false;
+  RValue inner_access;
+  script::RValueInitUndefined(&inner_access);
+  {
+    OwnerScope owner(outer->pArray->m_owner);
+    (void)script::ArrayIndexAccess(&inner_access, outer, nullptr, i, p_form != TwoLevel::Get,
+                                   p_form != TwoLevel::Get);
+  }
+  struct Release {
+    RValue& value;
+    ~Release() { script::RValueFree(&value); }
+  } release{inner_access};
+  RValue* inner = Followed(&inner_access);
+  if (!IsArrayWithRecord(*inner)) {
+    script::ReportRuntimeError("%s", p_names.inner_not_array);
+    return;
+  }
+  switch (p_form) {
+    case TwoLevel::Get:
+      (void)script::ArrayIndexAccess(&r_result, inner, nullptr, j, false, false);
+      break;
+    case TwoLevel::Set:
+      script::ArraySetElementNoCopy(inner, &p_args[3], nullptr, j);
+      break;
+    case TwoLevel::SetPre:
+      script::ArraySetElementNoCopy(inner, &p_args[3], nullptr, j);
+      if (script::LastArrayIndexError().set) break;
+      script::RValueAssign(&r_result, &p_args[3]);
+      break;
+    case TwoLevel::SetPost:
+      (void)script::ArrayIndexAccess(&r_result, inner, nullptr, j, false, false);
+      script::ArraySetElementNoCopy(inner, &p_args[3], nullptr, j);
+      break;
+  }
+  if (script::LastArrayIndexError().set) ReportIndex(p_names.index);
+}
+
+ARRAY_BUILTIN(ArrayGet2D) {
+  TwoLevelAccess(r_result, p_argc, p_args, TwoLevel::Get,
+                 {"array_get_2D :: takes 3 arguments", "array_get_2D :: argument 0 is not an array",
+                  "array_get_2D :: first referenced entry is not an array",
+                  "array_get_2d :: variable Index [%d] out of range [%d]"});
+}
+ARRAY_BUILTIN(ArraySet2D) {
+  TwoLevelAccess(r_result, p_argc, p_args, TwoLevel::Set,
+                 {"array_set_2d :: takes 4 arguments", "array_set_2d :: argument 0 is not an array",
+                  "array_set_2D :: first referenced entry is not an array",
+                  "array_set_2d :: variable Index [%d] out of range [%d]"});
+}
+ARRAY_BUILTIN(ArraySet2DPre) {
+  TwoLevelAccess(r_result, p_argc, p_args, TwoLevel::SetPre,
+                 {"array_set_2d_pre :: takes 4 arguments", "array_set_2d_pre :: argument 0 is not an array",
+                  "array_set_2D_pre :: first referenced entry is not an array",
+                  "array_set_2d_pre :: variable Index [%d] out of range [%d]"});
+}
+ARRAY_BUILTIN(ArraySet2DPost) {
+  TwoLevelAccess(r_result, p_argc, p_args, TwoLevel::SetPost,
+                 {"array_set_2d_post :: takes 4 arguments", "array_set_2d_post :: argument 0 is not an array",
+                  "array_set_2D_post :: first referenced entry is not an array",
+                  "array_set_2d_post :: variable Index [%d] out of range [%d]"});
+}
+
 ARRAY_BUILTIN(ArraySetOwner) { script::GetArrayRuntime().current_owner = script::ArgumentToInt64(p_args, 0); }
 
 ARRAY_BUILTIN(ArrayCreate) {
@@ -331,6 +414,10 @@ constexpr BuiltinRow kArray[] = {
     {"array_set", 3, ArraySet},
     {"array_set_pre", 3, ArraySetPre},
     {"array_set_post", 3, ArraySetPost},
+    {"array_get_2D", 2, ArrayGet2D},
+    {"array_set_2D", 3, ArraySet2D},
+    {"array_set_2D_pre", 3, ArraySet2DPre},
+    {"array_set_2D_post", 3, ArraySet2DPost},
     {"@@array_set_owner@@", 1, ArraySetOwner},
     {"array_create", -1, ArrayCreate},
     {"array_resize", 2, ArrayResize},

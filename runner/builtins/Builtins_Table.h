@@ -30,6 +30,16 @@ std::span<const BuiltinRow> TypeBuiltins();
 std::span<const BuiltinRow> MethodBuiltins();
 std::span<const BuiltinRow> ArrayHigherOrderBuiltins();
 
+// Function numbers: the low 24 bits index the built-ins, then (from 100000) the scripts; a
+// number with bit 24 set names no function.
+inline constexpr int32_t kFunctionNumberMask = 0xFFFFFF;
+inline constexpr int32_t kNotAFunctionBit = 1 << 24;
+// The script a method runs (its bytecode or its compiled function); null for a built-in's.
+[[nodiscard]] script::CScript* ScriptOfMethod(const script::CScriptRef* p_method);
+// The script a function number beyond the built-ins names: from 100000 the script at that index
+// less 100000, below it the script with that code index; null when none.
+[[nodiscard]] script::CScript* ScriptOfFunctionNumber(int32_t p_number);
+
 // The range rule of the array and string built-ins that take an offset and a length: a negative
 // offset counts from the end, offsets past either end clamp, a negative length walks backwards,
 // and the count is cut to what is there. Visit first, first + direction, ... (count of them).

@@ -22,8 +22,6 @@ namespace {
 
 // The "no one" target: method(noone, f) makes an unbound method without an error.
 constexpr int32_t kNoInstanceTarget = -16;
-constexpr int32_t kFunctionNumberMask = 0xFFFFFF;
-constexpr int32_t kNotAFunctionBit = 1 << 24;
 
 using MethodCache = script::RobinHoodMap<int32_t, CScriptRef*, script::Int32KeyTraits>;
 
@@ -77,17 +75,6 @@ void BindSelf(CScriptRef* p_method, VVObjectBase* p_self) {
 
 VVObjectBase* ObjectOfValue(const RValue& p_value) {
   return script::IsKind(p_value, ValueKind::Object) ? p_value.pObj : nullptr;
-}
-
-// The script whose bytecode or compiled function the method runs, or null (a built-in).
-CScript* ScriptOfMethod(const CScriptRef* p_method) {
-  if (p_method->m_compiled) return script::FindScriptByFunction(p_method->m_compiled);
-  if (!p_method->m_script) return nullptr;
-  for (int32_t i = 0; i < script::GetScriptCount(); ++i) {
-    CScript* script = script::GetScriptByIndex(i);
-    if (script && script->m_code == p_method->m_script) return script;
-  }
-  return nullptr;
 }
 
 bool HasCompiledFunction(const CScript* p_script) {
@@ -366,6 +353,23 @@ const BuiltinRow kMethodRows[] = {
 };
 
 }  // namespace
+
+CScript* ScriptOfMethod(const CScriptRef* p_method) {
+  if (p_method->m_compiled) return script::FindScriptByFunction(p_method->m_compiled);
+  if (!p_method->m_script) return nullptr;
+  for (int32_t i = 0; i < script::GetScriptCount(); ++i) {
+    CScript* script = script::GetScriptByIndex(i);
+    if (script && script->m_code == p_method->m_script) return script;
+  }
+  return nullptr;
+}
+
+CScript* ScriptOfFunctionNumber(int32_t p_number) {
+  if (p_number & kNotAFunctionBit) return nullptr;
+  int32_t low = p_number & kFunctionNumberMask;
+  return low >= script::kFirstScriptFunction ? script::GetScriptByIndex(low - script::kFirstScriptFunction)
+                                             : script::FindScriptByCodeIndex(low);
+}
 
 std::span<const BuiltinRow> MethodBuiltins() {
   return kMethodRows;

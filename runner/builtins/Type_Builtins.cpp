@@ -125,6 +125,62 @@ TYPE_BUILTIN(InstanceOf) {
   script::RValueSetStringCopy(&r_result, name);
 }
 
+// The name is_instanceof looks for: a built-in's name, or the name of the script a method or a
+// function number stands for; null for none.
+const char* ConstructorName(const RValue* p_args, int32_t p_index) {
+  const RValue& constructor = p_args[p_index];
+  if (script::IsKind(constructor, ValueKind::Object)) {
+    const script::VVObjectBase* object = constructor.pObj;
+    if (!object || object->m_kind != ObjectKind::ScriptRef) return nullptr;
+    const script::CScript* script = ScriptOfMethod(static_cast<const script::CScriptRef*>(object));
+    return script ? script->m_name : nullptr;
+  }
+  int32_t number = script::ArgumentToInt32(p_args, p_index);
+  if (number == -1) return nullptr;
+  int32_t low = number & kFunctionNumberMask;
+  if (low < script::BuiltinFunctionCount()) return script::BuiltinFunctionAt(low)->name;
+  const script::CScript* script = ScriptOfFunctionNumber(number);
+  return script ? script->m_name : nullptr;
+}
+
+bool SameName(const char* p_a, const char* p_b) {
+  return p_a && p_b && std::strcmp(p_a, p_b) == 0;
+}
+
+TYPE_BUILTIN(IsInstanceOf) {
+  ReturnBool(r_result, false);
+  const char* name = ConstructorName(p_args, 1);
+  const script::VVObjectBase* object = ObjectOf(p_args[0]);
+  if (!name || !object) return;
+  bool answer = false;
+  switch (object->m_kind) {
+    case ObjectKind::Struct:
+      // The struct's own class name is not looked at: only its prototypes'.
+      for (const script::VVObjectBase* prototype = object->m_prototype; prototype && !answer;
+           prototype = prototype->m_prototype)
+        answer = SameName(prototype->m_class_name, name);
+      break;
+    case ObjectKind::Instance: {
+      script::IInstanceDirectory* directory = script::InstanceDirectory();
+      auto* instance = const_cast<script::VVObjectBase*>(object);
+      answer = directory && SameName(directory->ObjectName(directory->InstanceObjectIndex(instance)), name);
+      break;
+    }
+    case ObjectKind::PropertyPair:
+      answer = SameName(name, "accessor");
+      break;
+    case ObjectKind::ScriptRef:
+      answer = SameName(name, "function");
+      break;
+    case ObjectKind::WeakRef:
+      answer = SameName(name, "weakref");
+      break;
+    default:
+      break;
+  }
+  ReturnBool(r_result, answer);
+}
+
 TYPE_BUILTIN(Real) {
   if (KindWordIs(p_args[0], ValueKind::Real)) {
     script::RValueSetReal(&r_result, p_args[0].val);
@@ -162,7 +218,8 @@ constexpr BuiltinRow kType[] = {
     {"is_int64", 1, IsInt64},       {"is_bool", 1, IsBool},       {"is_handle", 1, IsHandle},
     {"is_numeric", 1, IsNumeric},   {"is_struct", 1, IsStruct},   {"is_method", 1, IsMethod},
     {"is_callable", 1, IsCallable}, {"is_nan", 1, IsNan},         {"is_infinity", 1, IsInfinity},
-    {"typeof", 1, TypeOf},          {"instanceof", 1, InstanceOf}, {"real", 1, Real},
+    {"typeof", 1, TypeOf},          {"instanceof", 1, InstanceOf}, {"is_instanceof", 2, IsInstanceOf},
+    {"real", 1, Real},
     {"bool", 1, Bool},              {"int64", 1, Int64},          {"ptr", 1, Ptr},
     {"chr", 1, Chr},                {"ansi_char", 1, AnsiChar},   {"ord", 1, Ord},
 };

@@ -1,4 +1,5 @@
 // The array built-ins of access and editing.
+#include <string>
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
@@ -25,14 +26,20 @@ TEST_F(ArrayTest, Access_ReportsAndGrows) {
   RValue a = Numbers({1, 2, 3});
   EXPECT_EQ(Real(Call("array_length", {Num(5)})), 0);
   EXPECT_EQ(Real(Call("array_length_2d", {a, Num(5)})), 0);
-  EXPECT_NE(LastError([&] { Call("array_get", {a, Num(-1)}); }).find("array_get :: Index [-1] out of range [3]"),
+  EXPECT_NE(LastError([&] {
+              Call("array_get", {a, Num(-1)});
+            }).find("array_get :: Index [-1] out of range [3]"),
             std::string::npos);
-  EXPECT_NE(LastError([&] { Call("array_set", {a, Num(-1), Num(9)}); }).find("array_set :: variable Index [-1] out of range"),
+  EXPECT_NE(LastError([&] {
+              Call("array_set", {a, Num(-1), Num(9)});
+            }).find("array_set :: variable Index [-1] out of range"),
             std::string::npos);
   Call("array_set", {a, Num(10), Num(7)});
   EXPECT_EQ(Contents(a), (V{1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 7}));
   RValue b = Numbers({1, 2, 3});
-  EXPECT_NE(LastError([&] { Call("array_set_post", {b, Num(10), Num(7)}); }).find("array_set_post :: variable Index [10] out of range [3]"),
+  EXPECT_NE(LastError([&] {
+              Call("array_set_post", {b, Num(10), Num(7)});
+            }).find("array_set_post :: variable Index [10] out of range [3]"),
             std::string::npos);
   EXPECT_EQ(Contents(b), (V{1, 2, 3}));
   EXPECT_EQ(Real(Call("array_set_post", {b, Num(0), Num(5)})), 1);
@@ -84,7 +91,8 @@ TEST_F(ArrayTest, Editing_FollowsTheRangeRule) {
 }
 
 TEST_F(ArrayTest, Equals_ComparesDeeply) {
-  RValue truth = Call("array_equals", {Array({Num(1), Array({Num(2), Str("a")})}), Array({Num(1), Array({Num(2), Str("a")})})});
+  RValue truth = Call("array_equals", {Array({Num(1), Array({Num(2), Str("a")})}),
+                                       Array({Num(1), Array({Num(2), Str("a")})})});
   EXPECT_EQ(truth.val, 1);
   EXPECT_EQ(Call("array_equals", {Numbers({1}), Numbers({1.000001})}).val, 1);
   EXPECT_EQ(Call("array_equals", {Numbers({1}), Array({Str("1")})}).val, 1);
@@ -96,6 +104,60 @@ TEST_F(ArrayTest, Equals_ComparesDeeply) {
   EXPECT_EQ(Call("array_equals", {self, other}).val, 0);  // bounded, not endless
   script::ArraySetLength(self.pArray, 1);
   script::ArraySetLength(other.pArray, 1);
+}
+
+TEST_F(ArrayTest, TwoLevelForms_ReachIntoTheInnerArray) {
+  RValue grid = Array({Numbers({1, 2}), Numbers({3, 4})});
+  EXPECT_EQ(Real(Call("array_get_2D", {grid, Num(1), Num(0)})), 3);
+  Call("array_set_2D", {grid, Num(0), Num(3), Num(9)});  // the inner array grows
+  EXPECT_EQ(Contents(grid.pArray->m_elements[0]), (V{1, 2, 0, 9}));
+  EXPECT_EQ(Real(Call("array_set_2D_pre", {grid, Num(1), Num(1), Num(7)})), 7);
+  EXPECT_EQ(Real(Call("array_set_2D_post", {grid, Num(1), Num(1), Num(8)})), 7);
+  EXPECT_EQ(Contents(grid.pArray->m_elements[1]), (V{3, 8}));
+  // The set forms make a missing or plain outer element an array.
+  Call("array_set_2D", {grid, Num(3), Num(0), Num(5)});
+  ASSERT_EQ(script::ArrayLength(grid), 4);
+  EXPECT_EQ(Contents(grid.pArray->m_elements[3]), (V{5}));
+
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+    const char* message;
+  };
+  RValue flat = Numbers({1, 2});
+  const Case cases[] = {
+      {"array_get_2D", {grid, Num(0)}, "array_get_2D :: takes 3 arguments"},
+      {"array_get_2D", {Num(1), Num(0), Num(0)}, "array_get_2D :: argument 0 is not an array"},
+      {"array_get_2D", {flat, Num(0), Num(0)}, "array_get_2D :: first referenced entry is not an array"},
+      {"array_get_2D", {grid, Num(0), Num(10)}, "array_get_2d :: variable Index [10] out of range [4]"},
+      {"array_set_2D", {grid, Num(0), Num(0)}, "array_set_2d :: takes 4 arguments"},
+      {"array_set_2D",
+       {grid, Num(0), Num(-1), Num(0)},
+       "array_set_2d :: variable Index [-1] out of range [4]"},
+      {"array_set_2D_pre",
+       {Str("x"), Num(0), Num(0), Num(0)},
+       "array_set_2d_pre :: argument 0 is not an array"},
+      // A set form makes the plain element an empty array first: the inner index is then out of range.
+      {"array_set_2D_post",
+       {flat, Num(0), Num(0), Num(0)},
+       "array_set_2d_post :: variable Index [0] out of range [0]"},
+  };
+  for (const Case& test : cases) {
+    std::string error = LastError([&] {
+      switch (test.args.size()) {
+        case 2:
+          Call(test.name, {test.args[0], test.args[1]});
+          break;
+        case 3:
+          Call(test.name, {test.args[0], test.args[1], test.args[2]});
+          break;
+        default:
+          Call(test.name, {test.args[0], test.args[1], test.args[2], test.args[3]});
+          break;
+      }
+    });
+    EXPECT_NE(error.find(test.message), std::string::npos) << test.name << ": " << error;
+  }
 }
 
 }  // namespace

@@ -47,11 +47,14 @@ TEST_F(TypeTest, Predicates_AndTypeof) {
   struct Case {
     RValue value;
     const char* name;
-  } cases[] = {{method, "method"}, {structure, "struct"}, {ref, "ref"}, {truth, "bool"}, {int64, "int64"}, {Num(1), "number"}};
+  } cases[] = {{method, "method"}, {structure, "struct"}, {ref, "ref"},
+               {truth, "bool"},    {int64, "int64"},      {Num(1), "number"}};
   for (const Case& c : cases) EXPECT_EQ(Text(Call("typeof", {c.value})), c.name);
   EXPECT_TRUE(script::IsUndefined(Call("instanceof", {Num(1)})));
   EXPECT_EQ(Text(Call("instanceof", {method})), "function");
-  EXPECT_NE(LastError([&] { Call("instanceof", {Num(1), Num(2)}); }).find("too many arguments to instanceof"),
+  EXPECT_NE(LastError([&] {
+              Call("instanceof", {Num(1), Num(2)});
+            }).find("too many arguments to instanceof"),
             std::string::npos);
 }
 
@@ -65,6 +68,38 @@ TEST_F(TypeTest, Conversions) {
   EXPECT_EQ(Call("int64", {Num(7.9)}).kind, uint32_t(script::ValueKind::Int64));
   EXPECT_EQ(Call("int64", {Num(7.9)}).v64, 7);
   EXPECT_EQ(Call("bool", {Num(0.6)}).val, 1);
+}
+
+TEST_F(TypeTest, IsInstanceOf_WalksThePrototypesOnly) {
+  int32_t sqrt_index = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("sqrt", &sqrt_index));
+  RValue parent, child, own_name_only, method;
+  script::CreateStructValue(&parent);
+  script::CreateStructValue(&child);
+  script::CreateStructValue(&own_name_only);
+  script::RValueInitFunctionMethod(&method, 0, nullptr);
+  for (auto [name, value] :
+       {std::pair{"parent", &parent}, {"child", &child}, {"own", &own_name_only}, {"method", &method}})
+    m_global->SetMemberRValue(name, value);
+  // child -> prototype named "sqrt" (a built-in's name stands for a constructor here) -> none.
+  parent.pObj->m_class_name = "sqrt";
+  child.pObj->m_prototype = parent.pObj;
+  own_name_only.pObj->m_class_name = "sqrt";
+  own_name_only.pObj->m_prototype = nullptr;
+  RValue sqrt_function = Num(sqrt_index);
+  EXPECT_EQ(Call("is_instanceof", {child, sqrt_function}).val, 1);
+  EXPECT_EQ(Call("is_instanceof", {own_name_only, sqrt_function}).val,
+            0);  // its own class name is not looked at
+  EXPECT_EQ(Call("is_instanceof", {child, Num(-1)}).val, 0);
+  EXPECT_EQ(Call("is_instanceof", {Num(3), sqrt_function}).val, 0);
+  EXPECT_EQ(Call("is_instanceof", {child, Num(1 << 24 | 5)}).val, 0);
+  // A method value counts as a function; a built-in's method names no script.
+  int32_t function_index = -1;
+  script::RegisterBuiltinFunction(
+      "function", [](RValue&, script::VVObjectBase*, script::VVObjectBase*, int, RValue*) {}, 0);
+  ASSERT_TRUE(script::FindFunctionIndexByName("function", &function_index));
+  EXPECT_EQ(Call("is_instanceof", {method, Num(function_index)}).val, 1);
+  EXPECT_EQ(Call("is_instanceof", {child, method}).val, 0);
 }
 
 }  // namespace
