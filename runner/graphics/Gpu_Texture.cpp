@@ -188,26 +188,45 @@ GPUTexture* TextureStore::CreateTextureFromPixels(const void* p_pixels, size_t p
   return texture;
 }
 
+// Reads only the header: the pixels are decoded when the texture is first used (and again
+// after a device loss). A header that cannot be read leaves a 1 x 1 texture of format 0, which
+// never gets device objects.
 GPUTexture* TextureStore::CreateTextureFromImageData(const void* p_data, size_t p_byte_size,
                                                      TextureInfo* out_info, bool p_scalable) {
-  if (m_decoder == nullptr || p_data == nullptr || p_byte_size == 0) return nullptr;
-  std::vector<uint8_t> data(static_cast<const uint8_t*>(p_data),
-                            static_cast<const uint8_t*>(p_data) + p_byte_size);
-  DecodedImage image;
-  if (!m_decoder(data, p_scalable, &image)) return nullptr;  // the size comes from the decoded header
-  GPUTexture* texture = CreateTexture(0, 0, 0, kCreateNoCpuCopy, kFormatRgba8);
-  texture->width = image.width;
-  texture->height = image.height;
-  texture->flags |= p_scalable ? 0 : kTexNoGlobalScale;
-  texture->image_data = std::move(data);
-  *out_info = TextureInfo{.width = image.width,
-                          .height = image.height,
-                          .bits_per_pixel = 32,
-                          .mip_count = 0,
-                          .format = kFormatRgba8,
-                          .format_again = kFormatRgba8,
+  if (p_data == nullptr || p_byte_size == 0) return nullptr;
+  const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(p_data), p_byte_size);
+  const ImageContainer container = IdentifyImage(bytes);
+  if (container == ImageContainer::None) return nullptr;
+  GPUTexture* texture = CreateTexture(0, 0, 0, kCreateNoCpuCopy, 0);
+  texture->width = 1;
+  texture->height = 1;
+  texture->image_data.assign(bytes.begin(), bytes.end());
+  const bool keeps_scale = container == ImageContainer::Raw || container == ImageContainer::Dds;
+  if (!p_scalable && !keeps_scale) texture->flags |= kTexNoGlobalScale;
+  ImageResult<ImageHeader> header = ReadImageHeader(bytes);
+  if (header.Ok()) {
+    texture->width = header.value->width;
+    texture->height = header.value->height;
+    texture->format = header.value->format;
+    texture->mip_count = header.value->mip_count;
+    if (header.value->mip_count > 1) texture->flags |= kTexDdsMips;
+  } else if (container != ImageContainer::Dds) {
+    vm::DebugConsole().Output("an error occured: %s\n", header.error.c_str());
+  }
+  *out_info = TextureInfo{.width = texture->width,
+                          .height = texture->height,
+                          .bits_per_pixel = texture->format == kFormatRgba8 ? 32 : 16,
+                          .mip_count = texture->mip_count,
+                          .format = texture->format,
+                          .format_again = texture->format,
                           .spare = -1};
   return texture;
+}
+
+int TextureStore::Halvings() const {
+  int halvings = 0;
+  for (int32_t scale = m_global_scale; scale >= 2; scale /= 2) ++halvings;
+  return halvings;
 }
 
 // Copies a source of at most the texture's size, repeating its last column and row once when it
@@ -297,18 +316,23 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
   const uint8_t* pixels = nullptr;
   int32_t width = p_texture->width;
   int32_t height = p_texture->height;
-  DecodedImage decoded;
+  ImageResult<DecodedImage> decoded;
   if (p_texture->image_data.empty()) {
     pixels = p_texture->pixels.empty() ? nullptr : p_texture->pixels.data();
   } else if (p_pixels != nullptr) {
     pixels = static_cast<const uint8_t*>(p_pixels);
     width = p_width;
     height = p_height;
-  } else if (m_decoder != nullptr &&
-             m_decoder(p_texture->image_data, (p_texture->flags & kTexNoGlobalScale) == 0, &decoded)) {
-    pixels = decoded.pixels.data();
-    width = decoded.width;
-    height = decoded.height;
+  } else {
+    if (p_texture->format == 0) return;  // its header could not be read
+    decoded = DecodeImage(p_texture->image_data, (p_texture->flags & kTexNoGlobalScale) != 0 ? 0 : Halvings());
+    if (!decoded.Ok()) {
+      vm::DebugConsole().Output("Texture image cannot be decoded: %s\n", decoded.error.c_str());
+      return;
+    }
+    pixels = decoded.value->pixels.data();
+    width = decoded.value->width;
+    height = decoded.value->height;
   }
   if (width > kLargestDecodedSide || height > kLargestDecodedSide) {
     m_graphics.ShowMessageBox(

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runner/gal/Gal.h"
+#include "runner/graphics/Image_Codecs.h"
 
 namespace graphics {
 
@@ -99,14 +100,6 @@ struct TextureInfo {
   int32_t spare = -1;
 };
 
-// Decodes image data into 32-bit pixels (red lowest). False when the container is unknown or
-// broken. Installed by the texture-page code; without one image data gives no pixels.
-struct DecodedImage {
-  std::vector<uint8_t> pixels;
-  int32_t width = 0;
-  int32_t height = 0;
-};
-using ImageDecoder = bool (*)(const std::vector<uint8_t>& p_data, bool p_scalable, DecodedImage* out_image);
 
 class TextureStore {
  public:
@@ -121,8 +114,8 @@ class TextureStore {
   // Null when the pixels are too few for the size (nothing is made then).
   GPUTexture* CreateTextureFromPixels(const void* p_pixels, size_t p_byte_size, int32_t p_width,
                                       int32_t p_height, TextureInfo* out_info, uint32_t p_format);
-  // Keeps a copy of the image data; it is decoded on first use. Null without a decoder or when
-  // the decoder does not know the data.
+  // Keeps a copy of the image data and reads its header; the pixels are decoded on first use.
+  // Null when the data is not an image of a known container.
   GPUTexture* CreateTextureFromImageData(const void* p_data, size_t p_byte_size, TextureInfo* out_info,
                                          bool p_scalable);
   bool CopySurface(GPUTexture* p_texture, int32_t p_width, int32_t p_height, const void* p_pixels,
@@ -165,7 +158,10 @@ class TextureStore {
   [[nodiscard]] GPUTexture* WindowTarget() const { return m_window_target; }
   [[nodiscard]] GPUTexture* WindowDepth() const { return m_window_depth; }
 
-  void SetImageDecoder(ImageDecoder p_decoder) { m_decoder = p_decoder; }
+  // The texture global scale (a power of two, 1 at start): scalable images are halved while it
+  // allows when they are decoded.
+  void SetGlobalScale(int32_t p_scale) { m_global_scale = p_scale; }
+  [[nodiscard]] int32_t GlobalScale() const { return m_global_scale; }
   [[nodiscard]] GPUTexture* Head() const { return m_head; }
 
  private:
@@ -178,6 +174,7 @@ class TextureStore {
   void BindStageView(int p_stage, gal::ShaderResourceView* p_view);
   gal::ShaderResourceView* WhiteView();
   void Unlink(GPUTexture* p_texture);
+  [[nodiscard]] int Halvings() const;
 
   Graphics& m_graphics;
   GPUTexture* m_head = nullptr;
@@ -187,7 +184,7 @@ class TextureStore {
   GPUTexture* m_window_depth = nullptr;
   GPUTexture* m_stages[8] = {};
   uint64_t m_texture_swaps = 0;
-  ImageDecoder m_decoder = nullptr;
+  int32_t m_global_scale = 1;
 };
 
 // Halves 32-bit pixels once: 2 x 2 averages, or pair averages when one side is 1 (truncated).

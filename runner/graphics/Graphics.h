@@ -26,10 +26,12 @@
 #include <memory>
 
 #include "runner/gal/Gal.h"
+#include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
 #include "runner/graphics/Graphics_Display.h"
+#include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"

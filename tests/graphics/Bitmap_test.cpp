@@ -1,0 +1,118 @@
+// CPU bitmaps: decoded-image bitmaps and their loader, and 32-bit bitmaps with background
+// removal, smoothing, resizing, regions and bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runner/graphics/Bitmap32.h"
+
+namespace {
+
+using graphics::BitmapFormat;
+using graphics::CBitmap32;
+using graphics::TBitmap;
+
+TEST(TBitmap, PitchFollowsTheFormatWithoutRoundingUp) {
+  const struct {
+    BitmapFormat format;
+    int32_t pitch;
+  } cases[] = {{BitmapFormat::Bits1, 1},   {BitmapFormat::Bits4, 5},   {BitmapFormat::Bits8, 10},
+               {BitmapFormat::Bits15, 20}, {BitmapFormat::Bits24, 30}, {BitmapFormat::Bits32, 40}};
+  for (const auto& c : cases) {
+    std::unique_ptr<TBitmap> bitmap = TBitmap::Create();
+    bitmap->SetWidth(10);
+    bitmap->SetPixelFormat(c.format);
+    EXPECT_EQ(bitmap->GetPitch(), c.pitch) << int(c.format);
+  }
+}
+
+TEST(TBitmap, LoaderHandsOutOneFrameAndAssignCopiesTheBlock) {
+  const uint32_t pixels[6] = {1, 2, 3, 4, 5, 6};
+  auto loader = graphics::BitmapLoader::CreateFromPixels(pixels, 3, 2);
+  EXPECT_EQ(loader->FrameCount(), 1);
+  EXPECT_EQ(loader->Frame(1), nullptr);
+  std::unique_ptr<TBitmap> frame = loader->Frame(0);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetWidth(), 3);
+  EXPECT_EQ(frame->GetPitch(), 12);
+  uint8_t* row = nullptr;
+  frame->Lock(1, &row, nullptr);
+  EXPECT_EQ(reinterpret_cast<uint32_t*>(row)[2], 6u);
+  std::unique_ptr<TBitmap> copy = TBitmap::Create();
+  copy->Assign(*frame);
+  EXPECT_EQ(copy->GetHeight(), 2);
+  EXPECT_EQ(copy->GetPixelFormat(), BitmapFormat::Bits32);
+  // A block whose header claims more rows than it holds is not taken.
+  std::vector<uint8_t> lying = graphics::MakeBitmapBlock(3, 2, 32, 12);
+  lying[20] = 200;
+  EXPECT_FALSE(TBitmap::Create()->Attach(lying));
+}
+
+TEST(Bitmap32, ColourRegionAndBounds) {
+  const CBitmap32 one = CBitmap32::FromColour(0, -5, 0x0000FF);
+  EXPECT_EQ(one.GetWidth(), 1);
+  EXPECT_EQ(one.GetPixels(), (std::vector<uint32_t>{0xFFFF0000}));
+  std::vector<uint32_t> pixels(10 * 10, 0);
+  pixels[7 * 10 + 5] = 0x01000000;
+  const CBitmap32 dot = CBitmap32::FromPixels(pixels, 10, 10);
+  const graphics::OpaqueBounds bounds = dot.GetOpaqueBounds();
+  EXPECT_EQ(bounds.left, 5);
+  EXPECT_EQ(bounds.right, 5);
+  EXPECT_EQ(bounds.top, 7);
+  EXPECT_EQ(bounds.bottom, 7);
+  EXPECT_EQ(CBitmap32::FromPixels(std::vector<uint32_t>(4, 0), 2, 2).GetOpaqueBounds().right, 0);
+  EXPECT_TRUE(CBitmap32::FromRegion(dot, 5, 7, 5, 3).IsValid());
+  EXPECT_EQ(CBitmap32::FromRegion(dot, 5, 7, 1, 1).GetPixels()[0], 0x01000000u);
+  EXPECT_FALSE(CBitmap32::FromRegion(dot, 5, 7, 6, 3).IsValid());
+  EXPECT_FALSE(CBitmap32::FromRegion(dot, -1, 0, 2, 2).IsValid());
+}
+
+TEST(Bitmap32, ResizeTakesNearestPixels) {
+  std::vector<uint32_t> pixels(16);
+  for (uint32_t i = 0; i < 16; ++i) pixels[i] = i;
+  CBitmap32 bitmap = CBitmap32::FromPixels(pixels, 4, 4);
+  bitmap.Resize(2, 2);
+  EXPECT_EQ(bitmap.GetPixels(), (std::vector<uint32_t>{0, 2, 8, 10}));
+  CBitmap32 pair = CBitmap32::FromPixels({7, 9}, 2, 1);
+  pair.Resize(4, 1);
+  EXPECT_EQ(pair.GetPixels(), (std::vector<uint32_t>{7, 7, 9, 9}));
+}
+
+// A 24-bit bitmap of 3 x 2 whose bottom-left pixel is magenta.
+std::unique_ptr<TBitmap> MagentaKeyed() {
+  std::unique_ptr<TBitmap> bitmap = TBitmap::Create();
+  bitmap->SetPixelFormat(BitmapFormat::Bits24);
+  bitmap->SetWidth(3);
+  bitmap->SetHeight(2);
+  uint8_t* p = bitmap->Lock(0, nullptr, nullptr);
+  const uint8_t bytes[18] = {0xFF, 0x00, 0xFF, 0x10, 0x20, 0x30, 0xFF, 0x00, 0xFF,   // magenta, opaque, magenta
+                             0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x01, 0x02, 0x03};  // magenta, magenta, opaque
+  std::memcpy(p, bytes, sizeof(bytes));
+  return bitmap;
+}
+
+TEST(Bitmap32, BackgroundRemovalBleedsAndSmooths) {
+  std::unique_ptr<TBitmap> source = MagentaKeyed();
+  const CBitmap32 removed = CBitmap32::FromTBitmap(*source, true, false);
+  // Transparent pixels take the colour of their first opaque neighbour (left, right, above,
+  // below); the bottom-left one has none.
+  EXPECT_EQ(removed.GetPixels(),
+            (std::vector<uint32_t>{0x00302010, 0xFF302010, 0x00302010, 0x00FF00FF, 0x00030201, 0xFF030201}));
+  const CBitmap32 smoothed = CBitmap32::FromTBitmap(*source, true, true);
+  // The top-middle pixel neighbours four transparent pixels: 4 x 0x20 off.
+  EXPECT_EQ(smoothed.GetPixels()[1] >> 24, 0xFFu - 4 * 0x20);
+  EXPECT_EQ(smoothed.GetPixels()[5] >> 24, 0xFFu - 2 * 0x20);
+}
+
+TEST(Bitmap32, AlphaFromAnotherBitmapAndBackToTBitmap) {
+  CBitmap32 bitmap = CBitmap32::FromPixels({0xFF112233, 0x10112233}, 2, 1);
+  const CBitmap32 mask = CBitmap32::FromPixels({0xFF306090}, 1, 1);
+  bitmap.SetAlphaFromBitmap(&mask);
+  EXPECT_EQ(bitmap.GetPixels(), (std::vector<uint32_t>{0x60112233, 0x10112233}));
+  std::unique_ptr<TBitmap> out = bitmap.ToTBitmap();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(CBitmap32::FromTBitmap32(*out, false, false).GetPixels(), bitmap.GetPixels());
+  EXPECT_EQ(CBitmap32().ToTBitmap(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The image codecs: the op stream of the QOI-like images, each container's decode of known
+// pixels, halving, and a table of malformed files per container that must be refused.
+#include <bzlib.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "runner/graphics/Image_Codecs.h"
+#include "tests/graphics/Image_Fixtures.h"
+
+namespace {
+
+using graphics::DecodeImage;
+using graphics::DecodedImage;
+using graphics::ImageContainer;
+
+std::vector<uint32_t> Words(const DecodedImage& p_image) {
+  std::vector<uint32_t> words(p_image.pixels.size() / 4);
+  std::memcpy(words.data(), p_image.pixels.data(), words.size() * 4);
+  return words;
+}
+
+std::vector<uint8_t> Qoi(uint16_t p_width, uint16_t p_height, std::vector<uint8_t> p_ops) {
+  std::vector<uint8_t> out = {'f', 'i', 'o', 'q', uint8_t(p_width), uint8_t(p_width >> 8), uint8_t(p_height),
+                              uint8_t(p_height >> 8), 0, 0, 0, 0};
+  out.insert(out.end(), p_ops.begin(), p_ops.end());
+  return out;
+}
+
+std::vector<uint8_t> Bzip2Wrap(const std::vector<uint8_t>& p_content, uint16_t p_width, uint16_t p_height,
+                               uint32_t p_declared) {
+  std::vector<uint8_t> packed(p_content.size() + p_content.size() / 100 + 600);
+  auto size = unsigned(packed.size());
+  EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.data()), &size,
+                                     const_cast<char*>(reinterpret_cast<const char*>(p_content.data())),
+                                     unsigned(p_content.size()), 9, 0, 0),
+            BZ_OK);
+  std::vector<uint8_t> out = Qoi(p_width, p_height, {});
+  out[0] = '2';
+  out[1] = 'z';
+  for (int i = 0; i < 4; ++i) out[8 + size_t(i)] = uint8_t(p_declared >> (8 * i));
+  out.insert(out.end(), packed.begin(), packed.begin() + size);
+  return out;
+}
+
+TEST(QoiImage, OpStreamDecodesToKnownPixels) {
+  const struct {
+    const char* name;
+    uint16_t width;
+    std::vector<uint8_t> ops;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {"colour op then short run", 3, {0xFE, 0x10, 0x20, 0x30, 0x41}, {0xFF302010, 0xFF302010, 0xFF302010}},
+      {"all four channels", 2, {0xFF, 0x10, 0x20, 0x30, 0x40, 0x40}, {0x40302010, 0x40302010}},
+      {"index right after the start is zero", 1, {0x00}, {0x00000000}},
+      {"diff op stores at index 63", 2, {0x80, 0x3F}, {0xFF000000, 0xFF000000}},
+      {"diff op then index 0", 2, {0x80, 0x00}, {0xFF000000, 0x00000000}},
+      {"2-bit red -2 wraps", 1, {0xA0}, {0xFF0000FE}},
+      {"two-byte diff", 1, {0xDF, 0x0F}, {0xFFFF00FF}},
+      {"three-byte diff", 1, {0xE7, 0x80, 0x1F}, {0xFE00000F}},
+      {"long run of 33", 33, {0x60, 0x00}, std::vector<uint32_t>(33, 0xFF000000)},
+      {"run past the last pixel is clipped", 2, {0x5F}, {0xFF000000, 0xFF000000}},
+  };
+  for (const auto& c : cases) {
+    auto result = graphics::DecodeQoiImage(Qoi(c.width, 1, c.ops));
+    ASSERT_TRUE(result.Ok()) << c.name << ": " << result.error;
+    EXPECT_EQ(Words(*result.value), c.expected) << c.name;
+  }
+}
+
+TEST(QoiImage, EncodedPatternsComeBackExactlyPlainAndBzip2) {
+  std::vector<uint32_t> pixels = image_test::Pattern(37, 23);
+  for (size_t i = 0; i < pixels.size(); i += 7) pixels[i] = 0x80FF00FF;  // alpha changes and index hits
+  for (size_t i = 100; i < 300; ++i) pixels[i] = 0x12345678;               // a long run
+  for (bool bzip2 : {false, true}) {
+    const std::vector<uint8_t> file = graphics::EncodeQoiImage(pixels.data(), 37, 23, bzip2);
+    EXPECT_EQ(graphics::IdentifyImage(file), bzip2 ? ImageContainer::QoiBzip2 : ImageContainer::Qoi);
+    auto result = DecodeImage(file);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.value->width, 37);
+    EXPECT_EQ(Words(*result.value), pixels);
+  }
+}
+
+TEST(ImageDecode, EveryContainerGivesItsKnownPixels) {
+  const std::vector<uint32_t> pattern = image_test::Pattern(5, 3);
+  auto png = DecodeImage(image_test::Png(pattern, 5, 3));
+  ASSERT_TRUE(png.Ok()) << png.error;
+  EXPECT_EQ(Words(*png.value), pattern);
+
+  auto grey = DecodeImage(image_test::GreyPng({0, 128, 255, 7}, 2, 2));
+  ASSERT_TRUE(grey.Ok()) << grey.error;
+  EXPECT_EQ(Words(*grey.value), (std::vector<uint32_t>{0xFF000000, 0xFF808080, 0xFFFFFFFF, 0xFF070707}));
+
+  std::vector<uint8_t> raw_bytes(pattern.size() * 4);
+  std::memcpy(raw_bytes.data(), pattern.data(), raw_bytes.size());
+  auto raw = DecodeImage(image_test::Raw(raw_bytes, 5, 3, 0));
+  ASSERT_TRUE(raw.Ok()) << raw.error;
+  EXPECT_EQ(Words(*raw.value), pattern);
+  auto header_4444 = graphics::ReadImageHeader(image_test::Raw({1, 2, 3, 4}, 2, 1, 1));
+  ASSERT_TRUE(header_4444.Ok()) << header_4444.error;
+  EXPECT_EQ(header_4444.value->format, graphics::kImageFormatB4G4R4A4);
+  EXPECT_EQ(header_4444.value->bits_per_pixel, 16);
+
+  // A 2 x 2 GIF, one pixel transparent: with bleeding it takes the red of its neighbours.
+  const std::vector<uint8_t> gif = image_test::Gif({0, 1, 1, 1}, 2, 2, {{0, 0, 0}, {255, 0, 0}}, 0);
+  auto bled = graphics::ReadGif(gif, true);
+  ASSERT_TRUE(bled.Ok()) << bled.error;
+  EXPECT_EQ(Words(*bled.value), (std::vector<uint32_t>{0x000000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}));
+  EXPECT_EQ(Words(*graphics::ReadGif(gif, false).value)[0], 0x00000000u);
+
+  auto jpeg = DecodeImage(image_test::Jpeg(std::vector<uint8_t>(64, 90), 8, 8, 1));
+  ASSERT_TRUE(jpeg.Ok()) << jpeg.error;
+  for (uint32_t word : Words(*jpeg.value)) EXPECT_EQ(word, 0xFF5A5A5Au);
+  auto jpeg_colour = DecodeImage(image_test::Jpeg(std::vector<uint8_t>(16 * 8 * 3, 200), 16, 8, 3));
+  ASSERT_TRUE(jpeg_colour.Ok()) << jpeg_colour.error;
+  EXPECT_EQ(jpeg_colour.value->width, 16);
+  EXPECT_NEAR(double(Words(*jpeg_colour.value)[0] & 0xFF), 200.0, 2.0);
+  EXPECT_EQ(Words(*jpeg_colour.value)[0] >> 24, 0xFFu);
+
+  auto dds = graphics::ReadImageHeader(image_test::Dds(image_test::kDxt5, 8, 8, 2, 64 + 16));
+  ASSERT_TRUE(dds.Ok()) << dds.error;
+  EXPECT_EQ(dds.value->format, graphics::kImageFormatBc3);
+  EXPECT_EQ(dds.value->mip_count, 2);
+  auto payload = DecodeImage(image_test::Dds(image_test::kDx10, 4, 4, 1, 16));
+  ASSERT_TRUE(payload.Ok()) << payload.error;
+  EXPECT_EQ(payload.value->format, graphics::kImageFormatBc7);
+  EXPECT_EQ(payload.value->pixels.size(), 16u);
+}
+
+TEST(ImageDecode, HalvingAveragesAndStopsAtOnePixel) {
+  const std::vector<uint32_t> quad = {0x04000000, 0x08000004, 0x0C000008, 0x1000000C};
+  auto halved = DecodeImage(image_test::Png(quad, 2, 2), 2);
+  ASSERT_TRUE(halved.Ok());
+  EXPECT_EQ(halved.value->width, 1);
+  EXPECT_EQ(Words(*halved.value), (std::vector<uint32_t>{0x0A000006}));
+  auto single = DecodeImage(image_test::Png({0xFF112233}, 1, 1), 2);
+  ASSERT_TRUE(single.Ok());
+  EXPECT_EQ(Words(*single.value), (std::vector<uint32_t>{0xFF112233}));
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> p_data, size_t p_keep) {
+  p_data.resize(std::min(p_keep, p_data.size()));
+  return p_data;
+}
+
+std::vector<uint8_t> WithU32(std::vector<uint8_t> p_data, size_t p_at, uint32_t p_value, bool p_big_endian = false) {
+  for (int i = 0; i < 4; ++i) p_data[p_at + size_t(i)] = uint8_t(p_value >> (p_big_endian ? 24 - 8 * i : 8 * i));
+  return p_data;
+}
+
+std::vector<uint8_t> WithU16(std::vector<uint8_t> p_data, size_t p_at, uint16_t p_value) {
+  p_data[p_at] = uint8_t(p_value);
+  p_data[p_at + 1] = uint8_t(p_value >> 8);
+  return p_data;
+}
+
+// A PNG header whose size fields are rewritten (the header CRC then no longer matches, which
+// libpng also refuses: either way the file must not decode).
+std::vector<uint8_t> PngSized(uint32_t p_width, uint32_t p_height) {
+  std::vector<uint8_t> png = image_test::Png(image_test::Pattern(4, 4), 4, 4);
+  png = WithU32(png, 16, p_width, true);
+  png = WithU32(png, 20, p_height, true);
+  uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));
+  return WithU32(png, 29, crc, true);
+}
+
+TEST(ImageDecode, MalformedFilesAreRefusedWithAReason) {
+  const std::vector<uint8_t> png = image_test::Png(image_test::Pattern(16, 16), 16, 16);
+  const std::vector<uint8_t> qoi = graphics::EncodeQoiImage(image_test::Pattern(16, 16).data(), 16, 16, false);
+  const std::vector<uint8_t> qoi_bzip2 =
+      graphics::EncodeQoiImage(image_test::Pattern(16, 16).data(), 16, 16, true);
+  const std::vector<uint8_t> gif = image_test::Gif(std::vector<uint8_t>(64, 1), 8, 8, {{0, 0, 0}, {9, 9, 9}}, -1);
+  const std::vector<uint8_t> jpeg = image_test::Jpeg(std::vector<uint8_t>(256, 50), 16, 16, 1);
+  // Zeros that unpack to 4 MB, under a header that expects a small image.
+  const std::vector<uint8_t> bomb = Bzip2Wrap(std::vector<uint8_t>(4 << 20, 0), 4, 4, 64);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"png truncated", Cut(png, png.size() / 2)},
+      {"png width 0", PngSized(0, 4)},
+      {"png 65536 x 65536", PngSized(65536, 65536)},
+      {"png claims more than its data can hold", PngSized(16000, 16000)},
+      {"png signature only", Cut(png, 8)},
+      {"qoi header only", Cut(qoi, 11)},
+      {"qoi truncated op stream", Cut(qoi, qoi.size() - 8)},
+      {"qoi width 0", WithU16(qoi, 4, 0)},
+      {"qoi 65535 x 65535", WithU16(WithU16(qoi, 4, 65535), 6, 65535)},
+      {"qoi op cut inside a colour op", Qoi(2, 1, {0xFF, 0x10})},
+      {"qoi runs shorter than the image", Qoi(4, 4, {0x41, 0x41})},
+      {"bzip2 bomb", bomb},
+      {"bzip2 size larger than the image allows", WithU32(qoi_bzip2, 8, 0x7FFFFFFF)},
+      {"bzip2 truncated", Cut(qoi_bzip2, qoi_bzip2.size() - 10)},
+      {"bzip2 corrupt", WithU32(qoi_bzip2, 20, 0xDEADBEEF)},
+      {"bzip2 inner size differs", Bzip2Wrap(Qoi(2, 1, {0x41}), 1, 1, 13)},
+      {"gif truncated", Cut(gif, gif.size() - 6)},
+      {"gif width 0", WithU16(gif, 6, 0)},
+      {"gif 65535 x 65535", WithU16(WithU16(gif, 6, 65535), 8, 65535)},
+      {"gif header only", Cut(gif, 13)},
+      {"jpeg truncated", Cut(jpeg, jpeg.size() / 2)},
+      {"jpeg header cut", Cut(jpeg, 40)},
+      {"jpeg magic only", {0xFF, 0xD8, 0xFF, 0xE0}},
+      {"raw truncated", image_test::Raw({1, 2, 3}, 1, 1, 0)},
+      {"raw 65536 x 65536", image_test::Raw({}, 65536, 65536, 0)},
+      {"raw width 0", image_test::Raw({}, 0, 4, 0)},
+      {"dds dxt1", image_test::Dds(image_test::kDxt1, 4, 4, 1, 8)},
+      {"dds dx10 not bc7", image_test::Dds(image_test::kDx10, 4, 4, 1, 64, 28)},
+      {"dds payload truncated", image_test::Dds(image_test::kDxt5, 8, 8, 2, 64)},
+      {"dds header truncated", Cut(image_test::Dds(image_test::kDxt5, 4, 4, 1, 16), 100)},
+      {"dds 65536 x 65536", image_test::Dds(image_test::kDxt5, 65536, 65536, 1, 16)},
+      {"unknown container", {'a', 'b', 'c', 'd', 0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto result = DecodeImage(c.data);
+    EXPECT_FALSE(result.Ok()) << c.name;
+    EXPECT_FALSE(result.error.empty()) << c.name;
+  }
+  // Headers that lie about their size are refused before any pixel is allocated.
+  for (const auto& data : {PngSized(65536, 65536), WithU16(WithU16(qoi, 4, 65535), 6, 65535),
+                           WithU16(WithU16(gif, 6, 65535), 8, 65535), image_test::Raw({}, 65536, 65536, 0)}) {
+    EXPECT_FALSE(graphics::ReadImageHeader(data).Ok());
+  }
+}
+
+TEST(PngFile, WrittenFileReadsBack) {
+  const std::string path = ::testing::TempDir() + "/written.png";
+  const std::vector<uint32_t> pixels = image_test::Pattern(7, 5);
+  std::string error;
+  ASSERT_TRUE(graphics::WritePngFile(path.c_str(), pixels.data(), 7, 5, &error)) << error;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes(4096);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  auto decoded = graphics::DecodePng(bytes);
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  EXPECT_EQ(Words(*decoded.value), pixels);
+  EXPECT_FALSE(graphics::WritePngFile("/nonexistent-folder/x.png", pixels.data(), 7, 5, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
