@@ -1,5 +1,6 @@
 #include "runner/vm/Console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +18,38 @@ constinit TConsole g_release_console(ConsoleFile::Release);
 constinit TConsole g_debug_console(ConsoleFile::Debug);
 constinit std::mutex g_output_lock;
 
-void AppendToFile(const std::string& p_path, const char* p_text) {
-  if (p_path.empty()) return;
-  FILE* file = std::fopen(p_path.c_str(), "a+");
-  if (!file) return;
-  std::fprintf(file, "%s", p_text);
-  std::fclose(file);
+// Whether each console has said that its file cannot be written (once a run).
+bool g_file_warned[2] = {};
+
+// Appends p_text to the console's file. A file that cannot be opened or written (a folder, a
+// missing folder, a full device) is reported once on standard error; the log goes on without it.
+void AppendToFile(ConsoleFile p_which, const std::string& p_path, bool p_refused, const char* p_text) {
+  if (p_path.empty() || p_refused) return;
+  FILE* file = std::fopen(p_path.c_str(), "a");
+  bool written = file && std::fputs(p_text, file) >= 0;
+  int error = errno;
+  if (file && std::fclose(file) != 0) {
+    written = false;
+    error = errno;
+  }
+  bool& warned = g_file_warned[static_cast<int>(p_which)];
+  if (written || warned) return;
+  warned = true;
+  std::fprintf(stderr, "The log file %s cannot be written (%s); the log goes on without it\n", p_path.c_str(),
+               std::strerror(error));
+}
+
+// Formats the text of one output: at most kConsoleBufferSize - 1 characters; a text cut short
+// keeps the line end it had, so that it does not run into the next line.
+void FormatPiece(char (&r_text)[kConsoleBufferSize], const char* p_format, va_list p_args) {
+  va_list measured;
+  va_copy(measured, p_args);
+  int length = std::vsnprintf(r_text, sizeof r_text, p_format, measured);
+  va_end(measured);
+  if (length < int(sizeof r_text)) return;
+  std::string whole(size_t(length) + 1, '\0');
+  std::vsnprintf(whole.data(), whole.size(), p_format, p_args);
+  if (whole[size_t(length) - 1] == '\n') r_text[sizeof r_text - 2] = '\n';
 }
 
 }  // namespace
@@ -53,7 +80,7 @@ size_t FoldLineBreaks(const char* p_text, char* p_out, size_t p_capacity) {
 void TConsole::OutputV(const char* p_format, va_list p_args) {
   if (!p_format) return;
   char text[kConsoleBufferSize];
-  std::vsnprintf(text, sizeof text, p_format, p_args);
+  FormatPiece(text, p_format, p_args);
 
   const ConsoleSettings& settings = g_settings;
   if (settings.debugger_forward) settings.debugger_forward(text);
@@ -62,7 +89,9 @@ void TConsole::OutputV(const char* p_format, va_list p_args) {
   size_t length = FoldLineBreaks(text, folded, sizeof folded);
   std::scoped_lock guard(g_output_lock);
   if (settings.output_debug_string) std::fputs(text, stderr);
-  AppendToFile(m_file == ConsoleFile::Release ? settings.output_file : settings.debug_output_file, text);
+  const bool release = m_file == ConsoleFile::Release;
+  AppendToFile(m_file, release ? settings.output_file : settings.debug_output_file,
+               release ? settings.output_file_refused : settings.debug_output_file_refused, text);
   std::fwrite(folded, 1, length, stdout);
   std::fflush(stdout);
 }

@@ -3,10 +3,11 @@
 //
 // `TConsole` is the printing console. Two exist for the whole run: the release console
 // (appends to the file of `-output` when given) and the debug console (file of `-debugoutput`).
-// Each piece of text is cut to 4095 characters, handed to the log listener and the debugger
-// link when they are installed, appended to the console's file (opened and closed per call so
-// that a crash loses nothing), and written to standard output with "\r\n" and "\n\r" folded to
-// "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is given, and
+// Each piece of text is cut to 4095 characters (a piece cut short keeps its final line end),
+// handed to the log listener and the debugger link when they are installed, appended to the
+// console's file (opened and closed per call so that a crash loses nothing; a file that cannot
+// be written is reported once on standard error), and written to standard output with "\r\n"
+// and "\n\r" folded to "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is given, and
 // then behaves as the debug console.
 //
 // `TErrStreamConsole` builds a text in memory (error reports).
@@ -39,6 +40,10 @@ enum class ConsoleFile : unsigned char {
 struct ConsoleSettings {
   std::string output_file;        // empty: `-output` not given
   std::string debug_output_file;  // empty: `-debugoutput` not given
+  // Set when the file is one of the game's own (its data, options or debug file): nothing is
+  // written into it, though the start-up console still prints.
+  bool output_file_refused = false;
+  bool debug_output_file_refused = false;
   bool output_debug_string = false;  // -outputdebugstring: also to standard error
   void (*log_listener)(const char* p_text) = nullptr;
   void (*debugger_forward)(const char* p_text) = nullptr;  // while the debugger link forwards

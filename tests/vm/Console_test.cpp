@@ -34,6 +34,31 @@ TEST_F(ConsoleTest, TextIsCutTo4095CharactersEverywhere) {
   EXPECT_EQ(m_temp.Read("release.txt"), std::string(4095, 'a'));
 }
 
+// A line cut short keeps its line end: the next line starts on a line of its own.
+TEST_F(ConsoleTest, ALongLineIsCutWithItsLineEndKept) {
+  GetConsoleSettings().debug_output_file = m_folder + "/debug.txt";
+  std::string long_text(5000, 'a');
+  testing::internal::CaptureStdout();
+  DebugConsole().Output("%s\n", long_text.c_str());
+  DebugConsole().Output("next\n");
+  const std::string expected = std::string(4094, 'a') + "\nnext\n";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+  EXPECT_EQ(m_temp.Read("debug.txt"), expected);
+}
+
+// A log file that cannot be written is reported once on standard error; the log goes on.
+TEST_F(ConsoleTest, ALogFileThatCannotBeWrittenIsReportedOnce) {
+  GetConsoleSettings().output_file = m_folder;  // a folder
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ReleaseConsole().Output("first\n");
+  ReleaseConsole().Output("second\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "first\nsecond\n");
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warnings.find("The log file " + m_folder + " cannot be written"), 0u) << warnings;
+  EXPECT_EQ(warnings.find("cannot be written", warnings.find('\n')), std::string::npos) << "only once";
+}
+
 TEST_F(ConsoleTest, LineBreakPairsFoldOnStandardOutputOnly) {
   GetConsoleSettings().debug_output_file = m_folder + "/debug.txt";
   testing::internal::CaptureStdout();
