@@ -13,6 +13,7 @@
 // The runner's own state (App_State.h) is made before the first cycle and released after the
 // last; each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,11 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
   host_state.restart = false;
   host::HostOptions& options = host::GetHostOptions();
   options.game_file = host::FindGameFile("");
-  host::ParseCommandTokens(p_command_line);
+  if (!host::ParseCommandTokens(p_command_line)) {
+    std::fprintf(stderr, "%s\n", host::CommandLineRefusal().c_str());
+    host_state.exit_code = 1;
+    return false;
+  }
   if (host::MinidumpsWanted()) host::InstallFatalSignalHandler();
   if (!options.game_file.empty()) options.game_file = host::FindGameFile(options.game_file);
   host::ApplyCommandLineOptions();

@@ -211,11 +211,9 @@ size_t LastSeparator(const std::string& p_name) {
 
 // `options.ini` in the game file's folder; not looked for when the name has no folder.
 void ReadOptionsIni(LoadState& p_state) {
-  p_state.options_path.clear();
   p_state.options_file.reset();
-  size_t separator = LastSeparator(p_state.game_file);
-  if (separator != std::string::npos) {
-    p_state.options_path = p_state.game_file.substr(0, separator) + "/options.ini";
+  p_state.options_path = OptionsIniPathFor(p_state.game_file);
+  if (!p_state.options_path.empty()) {
     Log().Output("Checking if INIFile exists at %s\n", p_state.options_path.c_str());
     if (platform::RegularFileOpens(p_state.options_path)) {
       Log().Output("INIFile %s Exists, loading....\n", p_state.options_path.c_str());
@@ -260,11 +258,8 @@ void ReadDebugChunk(DebugTables& r_tables, const ChunkPlace& p_chunk) {
 // walked when it exists and its container size matches.
 void ReadDebugFile(LoadState& p_state) {
   p_state.debug = DebugTables{};
-  size_t separator = LastSeparator(p_state.game_file);
-  size_t dot = p_state.game_file.rfind('.');
-  // A '.' inside a folder name does not start an extension.
-  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return;
-  std::string path = p_state.game_file.substr(0, dot) + ".vvdebug";
+  std::string path = DebugFilePathFor(p_state.game_file);
+  if (path.empty()) return;
   platform::FileBytes file = platform::ReadRegularFile(path, kMaximumGameFileSize);
   if (file.status != platform::FileReadStatus::Read) return;
   uint32_t container_size = 0;
@@ -386,6 +381,19 @@ bool WalkMainPass(std::span<uint8_t> p_data) {
 }
 
 }  // namespace
+
+std::string OptionsIniPathFor(const std::string& p_game_file) {
+  size_t separator = LastSeparator(p_game_file);
+  return separator == std::string::npos ? std::string() : p_game_file.substr(0, separator) + "/options.ini";
+}
+
+std::string DebugFilePathFor(const std::string& p_game_file) {
+  size_t separator = LastSeparator(p_game_file);
+  size_t dot = p_game_file.rfind('.');
+  // A '.' inside a folder name does not start an extension.
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
+  return p_game_file.substr(0, dot) + ".vvdebug";
+}
 
 GameLoadSwitches& GetGameLoadSwitches() {
   return State().switches;

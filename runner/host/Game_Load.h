@@ -75,6 +75,12 @@ GameLoadServices& GetGameLoadServices();
 // executable when that file opens for reading, else an empty text.
 [[nodiscard]] std::string FindGameFile(std::string_view p_named);
 
+// The files read beside a game file: `options.ini` in its folder (empty when the name has no
+// folder), and the name with the extension of its last part replaced by ".vvdebug" (empty when
+// that part has no extension).
+[[nodiscard]] std::string OptionsIniPathFor(const std::string& p_game_file);
+[[nodiscard]] std::string DebugFilePathFor(const std::string& p_game_file);
+
 // The result of RunnerLoadGame.
 struct GameFileResult {
   bool loaded = false;

@@ -1,7 +1,9 @@
 #include "runner/host/Host_Options.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
@@ -15,6 +17,7 @@ namespace {
 struct CommandLineState {
   HostOptions options;
   std::vector<std::string> parameters;
+  std::string refusal;  // why the last parse stopped; empty when it read every token
 };
 
 CommandLineState& State() {
@@ -40,18 +43,34 @@ class TokenCursor {
   explicit TokenCursor(std::string_view p_line) : m_line(p_line) {}
   explicit TokenCursor(std::span<const std::string> p_tokens) : m_tokens(p_tokens), m_from_vector(true) {}
 
-  // False when no token is left (out_token is then empty).
+  // False when no token is left (out_token is then empty) and at a token longer than
+  // kTokenCapacity - 1 bytes, which refuses the whole command line: a token is never cut,
+  // since a cut name could name another file.
   bool Next(std::string* out_token) {
     out_token->clear();
+    if (!State().refusal.empty()) return false;  // the refusal ends the parse
+    bool more = false;
     if (m_from_vector) {
       if (m_index >= m_tokens.size()) return false;
-      *out_token = m_tokens[m_index++].substr(0, kTokenCapacity - 1);
+      *out_token = m_tokens[m_index++];
       AppendParameter(*out_token);
-      return true;
+      more = true;
+    } else {
+      size_t before = m_position;
+      m_position = ReadCommandLineToken(m_line, m_position, out_token);
+      more = !out_token->empty() || HadToken(before);
     }
-    size_t before = m_position;
-    m_position = ReadCommandLineToken(m_line, m_position, out_token);
-    return !out_token->empty() || HadToken(before);
+    ++m_count;
+    if (more && out_token->size() >= kTokenCapacity) {
+      char refusal[160];
+      std::snprintf(refusal, sizeof refusal,
+                    "Command-line argument %zu is %zu bytes long, more than the %zu allowed: the runner does not start",
+                    m_from_vector ? m_index - 1 : m_count, out_token->size(), kTokenCapacity - 1);
+      State().refusal = refusal;
+      out_token->clear();
+      return false;
+    }
+    return more;
   }
 
   // An option's value: the next token, or an empty text when the line has ended.
@@ -73,6 +92,7 @@ class TokenCursor {
   size_t m_position = 0;
   std::span<const std::string> m_tokens;
   size_t m_index = 0;
+  size_t m_count = 0;  // tokens read so far; an argument vector's are numbered as in argv
   bool m_from_vector = false;
 };
 
@@ -82,6 +102,30 @@ int32_t DecimalValue(const std::string& p_text) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
+}
+
+// True when p_first and p_second name the same file: the same file on disk (a link included) or,
+// for a file not made yet, the same path once made absolute.
+bool NameSameFile(const std::string& p_first, const std::string& p_second) {
+  std::error_code error;
+  if (std::filesystem::equivalent(p_first, p_second, error)) return true;
+  std::filesystem::path first = std::filesystem::weakly_canonical(p_first, error);
+  if (error) return false;
+  std::filesystem::path second = std::filesystem::weakly_canonical(p_second, error);
+  return !error && first == second;
+}
+
+// True, after a warning on standard error, when the log file of p_option would write into the
+// game file, its `options.ini` or its debug-information file.
+bool IsGameOwnFile(const char* p_option, const std::string& p_log, const std::string& p_game) {
+  if (p_log.empty() || p_game.empty()) return false;
+  for (const std::string& own : {p_game, OptionsIniPathFor(p_game), DebugFilePathFor(p_game)}) {
+    if (own.empty() || !NameSameFile(p_log, own)) continue;
+    std::fprintf(stderr, "%s %s names the game's own file %s: the log is not written into it\n", p_option,
+                 p_log.c_str(), own.c_str());
+    return true;
+  }
+  return false;
 }
 
 using OptionHandler = void (*)(HostOptions& r_options, TokenCursor& r_cursor);
@@ -161,8 +205,9 @@ constexpr OptionRow kOptions[] = {
      [](HostOptions& o, TokenCursor& c) { o.seed = static_cast<uint32_t>(DecimalValue(c.Value())); }},
 };
 
-void Parse(TokenCursor& r_cursor) {
+bool Parse(TokenCursor& r_cursor) {
   State().parameters.clear();
+  State().refusal.clear();
   HostOptions& options = State().options;
   std::string token;
   while (r_cursor.Next(&token)) {
@@ -173,6 +218,7 @@ void Parse(TokenCursor& r_cursor) {
       }
     }
   }
+  return State().refusal.empty();
 }
 
 }  // namespace
@@ -197,7 +243,7 @@ size_t ReadCommandLineToken(std::string_view p_line, size_t p_position, std::str
       continue;
     }
     if (!quoted && IsSeparator(byte)) break;
-    if (out_token->size() < kTokenCapacity - 1) out_token->push_back(byte);
+    out_token->push_back(byte);
   }
   AppendParameter(*out_token);
   return at;
@@ -214,17 +260,22 @@ void ResetPerParse(HostOptions& r_options) {
   r_options.in_a_window = false;
 }
 
-void ParseCommandLine(const char* p_line) {
+bool ParseCommandLine(const char* p_line) {
   ResetPerParse(State().options);
-  if (!p_line) return;
+  State().refusal.clear();
+  if (!p_line) return true;
   TokenCursor cursor{std::string_view(p_line)};
-  Parse(cursor);
+  return Parse(cursor);
 }
 
-void ParseCommandTokens(std::span<const std::string> p_tokens) {
+bool ParseCommandTokens(std::span<const std::string> p_tokens) {
   ResetPerParse(State().options);
   TokenCursor cursor{p_tokens};
-  Parse(cursor);
+  return Parse(cursor);
+}
+
+const std::string& CommandLineRefusal() {
+  return State().refusal;
 }
 
 void ApplyCommandLineOptions() {
@@ -232,6 +283,8 @@ void ApplyCommandLineOptions() {
   vm::ConsoleSettings& consoles = vm::GetConsoleSettings();
   consoles.output_file = options.output_file;
   consoles.debug_output_file = options.debug_output_file;
+  consoles.output_file_refused = IsGameOwnFile("-output", options.output_file, options.game_file);
+  consoles.debug_output_file_refused = IsGameOwnFile("-debugoutput", options.debug_output_file, options.game_file);
   consoles.output_debug_string = options.output_debug_string;
 
   script::ErrorState& errors = script::GetErrorState();

@@ -22,8 +22,9 @@
 // it sleeps, by exactly the time asked; `-seed N` seeds the C random generator with N instead of
 // the time (0 under `-virtualclock` unless given).
 //
-// Limits: a token keeps at most 4,095 bytes; the parameter list keeps the first 100 tokens
-// (later tokens still act as options).
+// Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
+// says why; a token is never cut, as a cut file name could name another file); the parameter
+// list keeps the first 100 tokens (later tokens still act as options).
 //
 // Threads: main thread only.
 
@@ -103,12 +104,16 @@ size_t ReadCommandLineToken(std::string_view p_line, size_t p_position, std::str
 
 // The switches every parse starts from.
 void ResetPerParse(HostOptions& r_options);
-// Parses one command-line text (null: only the reset).
-void ParseCommandLine(const char* p_line);
-// Parses tokens taken as they are (the argument vector, the program's name first).
-void ParseCommandTokens(std::span<const std::string> p_tokens);
+// Parses one command-line text (null: only the reset). False when a token is too long.
+[[nodiscard]] bool ParseCommandLine(const char* p_line);
+// Parses tokens taken as they are (the argument vector, the program's name first). False when a
+// token is too long.
+[[nodiscard]] bool ParseCommandTokens(std::span<const std::string> p_tokens);
+// Why the last parse stopped (empty when it read every token).
+[[nodiscard]] const std::string& CommandLineRefusal();
 
-// Hands the options to the modules that read them: the consoles' files, the error switches,
+// Hands the options to the modules that read them: the consoles' files (a log file that names
+// the game file, its options or its debug file is refused with a warning), the error switches,
 // the collector's headless mode, the loader's switches and the runner options.
 void ApplyCommandLineOptions();
 

@@ -173,6 +173,37 @@ TEST_F(RunnerRunTest, ExitOption_RunsASecondCycleOnTheNamedGame) {
   EXPECT_EQ(CountOf(run.output, "Entering main loop."), 2u) << "one cycle more, not two";
 }
 
+// The log never writes into the game's own files: -debugoutput naming the game file leaves it as
+// it was (and the game runs), -output naming an options.ini not there yet does not make one; a
+// log file that cannot be written is reported once.
+TEST_F(RunnerRunTest, LogFiles_NeverWriteIntoTheGamesOwnFilesAndAFailingOneIsReportedOnce) {
+  std::string path = SampleGame();
+  const std::string before = m_temp.Read("data.win");
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "1", "-virtualclock", "-debugoutput",
+                                        path, "-output", m_folder + "/options.ini"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(m_temp.Read("data.win"), before) << "the game file is unchanged";
+  EXPECT_FALSE(std::filesystem::exists(m_folder + "/options.ini"));
+  EXPECT_NE(run.output.find("-debugoutput " + path + " names the game's own file"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Create Window"), std::string::npos) << "the start-up stages still print";
+
+  testing_support::RunnerRun folder = Run({"-game", path, "-headless", "-debugoutput", m_folder});
+  EXPECT_EQ(folder.exit_code, 0) << folder.output;
+  EXPECT_EQ(CountOf(folder.output, "The log file " + m_folder + " cannot be written"), 1u) << folder.output;
+}
+
+// A word of the command line is never cut: cut to 4,095 bytes this one would name the game.
+TEST_F(RunnerRunTest, AnOverlongArgument_IsRefusedRatherThanCut) {
+  std::string path = SampleGame();
+  std::string overlong = std::string(4095 - path.size(), '/') + path + "-but-longer";
+  testing_support::RunnerRun run = Run({"-game", overlong, "-headless"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("Command-line argument 2 is 4106 bytes long, more than the 4095 allowed"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("RunnerLoadGame"), std::string::npos) << run.output;
+}
+
 // A named pipe with no writer would hold an open for reading forever: pipes in the place of the
 // game file, `options.ini` or the debug file are never opened as them.
 TEST_F(RunnerRunTest, NamedPipes_AreNeitherWaitedOnNorReadAsGameOptionsOrDebugFiles) {

@@ -31,7 +31,7 @@ class HostOptionsTest : public ::testing::Test {
     GetRunnerOptions() = RunnerOptions{};
   }
 
-  static void Parse(std::vector<std::string> p_tokens) { ParseCommandTokens(p_tokens); }
+  static void Parse(std::vector<std::string> p_tokens) { EXPECT_TRUE(ParseCommandTokens(p_tokens)); }
 
   vm::ConsoleSettings m_consoles;
   script::GCSettings m_collector;
@@ -51,13 +51,36 @@ TEST_F(HostOptionsTest, TextLine_SplitsAtBlanksOutsideQuotesAndKeepsEveryToken) 
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    ParseCommandLine(row.line);
+    EXPECT_TRUE(ParseCommandLine(row.line));
     EXPECT_EQ(ParameterList(), row.tokens);
   }
 }
 
+// A token is never cut: cut short, a file name could name another file. One byte too many refuses
+// the command line in either form, and nothing after the token acts.
+TEST_F(HostOptionsTest, ATokenOverTheLimit_RefusesTheCommandLineAndIsNeverCut) {
+  const std::string longest(kTokenCapacity - 1, 'g');
+  const std::string over(kTokenCapacity, 'g');
+  Parse({"runner", "-game", longest});
+  EXPECT_EQ(GetHostOptions().game_file, longest);
+  EXPECT_TRUE(CommandLineRefusal().empty());
+  for (bool as_text : {false, true}) {
+    SCOPED_TRACE(as_text ? "one text" : "argument vector");
+    GetHostOptions() = HostOptions{};
+    const bool taken = as_text ? ParseCommandLine(("-game " + over + " -headless").c_str())
+                               : ParseCommandTokens(std::vector<std::string>{"runner", "-game", over, "-headless"});
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(GetHostOptions().game_file, "");
+    EXPECT_FALSE(GetHostOptions().headless) << "nothing after the refused token acts";
+    EXPECT_NE(CommandLineRefusal().find("is 4096 bytes long, more than the 4095 allowed"), std::string::npos)
+        << CommandLineRefusal();
+  }
+  EXPECT_TRUE(ParseCommandLine("-headless"));
+  EXPECT_TRUE(CommandLineRefusal().empty()) << "each parse starts without a refusal";
+}
+
 TEST_F(HostOptionsTest, QuotedGamePath_KeepsItsBlankWithoutTheQuotes) {
-  ParseCommandLine("-game \"/games/deep sea/data.win\"");
+  EXPECT_TRUE(ParseCommandLine("-game \"/games/deep sea/data.win\""));
   EXPECT_EQ(GetHostOptions().game_file, "/games/deep sea/data.win");
 }
 
@@ -125,7 +148,7 @@ TEST_F(HostOptionsTest, ParameterList_KeepsTheFirstHundredTokensButEveryOptionAc
 
 TEST_F(HostOptionsTest, EachParse_ResetsOnlyItsOwnSwitches) {
   Parse({"-noaudio", "-oldexec", "-ext", "-inawindow", "-headless", "-noerrors"});
-  ParseCommandLine("");
+  EXPECT_TRUE(ParseCommandLine(""));
   const HostOptions& options = GetHostOptions();
   EXPECT_FALSE(options.no_audio);
   EXPECT_FALSE(options.old_exec);
