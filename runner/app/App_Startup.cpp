@@ -50,7 +50,7 @@ struct BuiltinGroup {
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", nullptr},
     {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
-    {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", script::RegisterScriptObjectBuiltins},
+    {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", nullptr},
     {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},

@@ -1,5 +1,6 @@
 #pragma once
-// The general built-ins of the script language (numbers and random numbers so far), and the
+// The general built-ins of the script language (numbers, random numbers, strings, arrays, type
+// predicates, variables and structs, deep clone), and the
 // typed fast paths compiled game code calls directly with plain values. Each fast path computes
 // exactly what its built-in computes; both share one implementation.
 //
@@ -9,6 +10,7 @@
 
 namespace script {
 struct RValue;
+class VVObjectBase;
 }
 
 namespace builtins {
@@ -18,6 +20,9 @@ void RegisterMathFunctions();
 // Drops the cache of unbound methods made from function numbers; called as a run ends, before
 // the object container that keeps them alive is released.
 void ForgetMethodCache();
+// Registers the misc group: the script runtime's internal built-ins, then variables, structs
+// and deep clone.
+void RegisterMiscFunctions();
 
 // --- Number fast paths ---------------------------------------------------------------------
 [[nodiscard]] double RealAbs(double p_x);
@@ -41,6 +46,13 @@ script::RValue* ArrayGet(script::RValue* r_result, script::RValue* p_value, int3
 script::RValue* ChooseValue(script::RValue* r_result, int32_t p_count, script::RValue** p_values);
 // A 64-bit integer with |result| < |n| and the sign of n, from two draws; n must not be 0.
 [[nodiscard]] int64_t RandomInt64(int64_t p_n);
+
+// --- Variable fast paths --------------------------------------------------------------------
+// struct_set(target, name, value) and struct_remove(target, name) for compiled code.
+void VariableStructSet(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const script::RValue& p_target,
+                       const script::RValue& p_name, const script::RValue& p_value);
+void VariableStructRemove(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const script::RValue& p_target,
+                          const script::RValue& p_name);
 
 // While set (by the rollback code), scripts may not reseed the generator.
 void SetSeedReadOnly(bool p_read_only);

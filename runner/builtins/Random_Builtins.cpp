@@ -134,4 +134,10 @@ void RegisterMathFunctions() {
     for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
+void RegisterMiscFunctions() {
+  script::RegisterScriptObjectBuiltins();
+  for (auto group : {VariableBuiltins(), CloneBuiltins()})
+    for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+}
+
 }  // namespace builtins

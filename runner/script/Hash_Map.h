@@ -124,6 +124,12 @@ class RobinHoodMap {
     MemFree(old_entries);
   }
 
+  // The entry at array position p_index, or null when that entry is empty or past the end. For
+  // walks that must see insertions and removals made while they run.
+  const Entry* EntryAt(uint32_t p_index) const {
+    return p_index < m_size && m_entries[p_index].hash ? &m_entries[p_index] : nullptr;
+  }
+
   // Calls p_visit(key, value&) for every used entry in array order.
   template <typename Visit>
   void ForEach(Visit&& p_visit) {

@@ -2,6 +2,7 @@
 // A script runtime for tests of built-ins: each test registers the groups it needs, calls
 // built-ins by name with argument values, and reads their results. Every value a test makes or
 // receives is held until tear-down, which releases them before the runtime's final collection.
+// `BuiltinCallTestOn<Base>` puts the same calls on another runtime fixture (a world, say).
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,11 @@ namespace testing_support {
 
 using script::RValue;
 
-class BuiltinCallTest : public script::testing_support::RuntimeTest {
+template <typename Base>
+class BuiltinCallTestOn : public Base {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
+    Base::SetUp();
     script::ClearBuiltinFunctions();
   }
 
@@ -30,7 +32,7 @@ class BuiltinCallTest : public script::testing_support::RuntimeTest {
     for (RValue& value : m_held) script::RValueFree(&value);
     m_held.clear();
     script::ClearBuiltinFunctions();
-    RuntimeTest::TearDown();
+    Base::TearDown();
   }
 
   RValue Num(double p_value) {
@@ -81,6 +83,11 @@ class BuiltinCallTest : public script::testing_support::RuntimeTest {
 
   // Calls the built-in named p_name with copies of the arguments; the result is held.
   const RValue& Call(const char* p_name, std::initializer_list<RValue> p_args = {}) {
+    return CallAs(nullptr, nullptr, p_name, p_args);
+  }
+  // As Call, with the given self and other.
+  const RValue& CallAs(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const char* p_name,
+                       std::initializer_list<RValue> p_args = {}) {
     int32_t index = -1;
     EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
     const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
@@ -91,7 +98,7 @@ class BuiltinCallTest : public script::testing_support::RuntimeTest {
     script::RValueInitUndefined(&result);
     {
       script::CurrentBuiltinScope current(entry);
-      entry->function(result, nullptr, nullptr, int(args.size()), args.data());
+      entry->function(result, p_self, p_other, int(args.size()), args.data());
     }
     // Built-ins may rewrite their arguments' kind words: what they left is released later.
     for (RValue& arg : args) m_held.push_back(arg);
@@ -123,5 +130,7 @@ class BuiltinCallTest : public script::testing_support::RuntimeTest {
 
   std::deque<RValue> m_held;
 };
+
+class BuiltinCallTest : public BuiltinCallTestOn<script::testing_support::RuntimeTest> {};
 
 }  // namespace testing_support
