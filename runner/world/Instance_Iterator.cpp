@@ -1,6 +1,7 @@
 #include "runner/world/Instance_Iterator.h"
 
 #include "runner/script/Script.h"
+#include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Room_Main.h"
 
@@ -232,6 +233,7 @@ void InstallWorldServices() {
   script::GetErrorServices().object_name = [](int32_t p_object) -> const char* {
     return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;
   };
+  script::GetErrorServices().event_name = EventGetName;
 }
 
 }  // namespace world

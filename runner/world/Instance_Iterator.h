@@ -50,7 +50,7 @@ class InstanceIterator {
 script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_target);
 
 // Installs the world as the script runtime's instance directory and gives runtime errors the
-// names of objects.
+// names of objects and events.
 void InstallWorldServices();
 
 }  // namespace world

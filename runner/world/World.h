@@ -14,6 +14,7 @@
 
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
+#include "runner/world/Event_Names.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"

@@ -59,6 +59,7 @@ void World::Destroy() {
   script::ErrorServices& errors = script::GetErrorServices();
   errors.room_name = nullptr;
   errors.object_name = nullptr;
+  errors.event_name = nullptr;
   ObjectListsFree();
   SpatialIndexFree();
   ObjectTableFree();

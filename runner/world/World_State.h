@@ -9,6 +9,7 @@
 //
 // Threads: main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -132,6 +133,16 @@ struct GameStateModule {
   bool end_scripts_done = false;  // the game-end scripts run once per run
 };
 
+// --- Display names (Event_Names.cpp) -------------------------------------------------------------
+inline constexpr size_t kEventNameSize = 512;
+inline constexpr size_t kKeyNameSize = 64;
+
+// Where the last formatted event and key names live until the next call.
+struct EventNameBuffers {
+  char event[kEventNameSize] = {};
+  char key[kKeyNameSize] = {};
+};
+
 }  // namespace detail
 
 struct WorldState {
@@ -149,6 +160,7 @@ struct WorldState {
   detail::CurrentRoomState current;
   detail::GameStateModule game;
   int32_t event_nesting = 0;
+  detail::EventNameBuffers event_names;
 };
 
 }  // namespace world

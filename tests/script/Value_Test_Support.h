@@ -101,6 +101,13 @@ class OwnedValue {
 // loaded), so p_body carries on after each report with the neutral result the report leaves.
 template <typename Body>
 std::string CapturedOutput(Body&& p_body) {
+  // The header names the event the context holds when no handler runs, as the installed names
+  // give it.
+  const ErrorContext& where = GetErrorContext();
+  const char* event = GetErrorServices().event_name ? GetErrorServices().event_name(where.event_type, where.event_subtype)
+                                                    : nullptr;
+  const std::string header = std::string("ERROR!!! :: ERROR in action number 1\nof ") +
+                             (event ? event : "<Unknown Event>") + " for object <undefined>:\n";
   std::string output;
   {
     ::testing_support::ShowEveryError show;
@@ -109,7 +116,6 @@ std::string CapturedOutput(Body&& p_body) {
     output = ::testing::internal::GetCapturedStdout();
   }
   // Each shown error is "ERROR!!! :: " + header + message + "\n" (the long message) + "\n".
-  const std::string header = "ERROR!!! :: ERROR in action number 1\nof <Unknown Event> for object <undefined>:\n";
   std::string reduced;
   size_t at = 0;
   while (at < output.size()) {

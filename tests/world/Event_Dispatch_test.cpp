@@ -118,12 +118,31 @@ TEST_F(DispatchTest, AScriptErrorInAHandlerPutsTheContextBack) {
     caught = true;
     script::RValue* text = p_exception.Value().pObj->FindVariableByName("longMessage");
     ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::string(script::StringText(*text)).find("of <Unknown Event> for object o_parent:"),
+    EXPECT_NE(std::string(script::StringText(*text)).find("of Other Event: User Defined 0 for object o_parent:"),
               std::string::npos);
   }
   EXPECT_TRUE(caught);
   EXPECT_EQ(EventNestingDepth(), 0);
   EXPECT_EQ(EventObject(), -1);
+}
+
+TEST_F(DispatchTest, AnErrorInAStepEventNamesTheStepInItsHeader) {
+  m_sites[1].event_function = [](script::VVObjectBase*, script::VVObjectBase*) {
+    script::ReportRuntimeError("inside a step");
+  };
+  CInstance* child = Spawn(1);
+  script::GetErrorState().game_code_loaded = true;
+  std::string message;
+  try {
+    PerformEvent(child, child, 1, EventKind::Step, 0, false);
+  } catch (const script::VVTSLException& p_exception) {
+    script::RValue* text = p_exception.Value().pObj->FindVariableByName("longMessage");
+    ASSERT_NE(text, nullptr);
+    message = script::StringText(*text);
+  }
+  EXPECT_NE(message.find("ERROR in action number 1\nof  Step Event0 for object o_child:\ninside a step"),
+            std::string::npos)
+      << message;
 }
 
 }  // namespace
