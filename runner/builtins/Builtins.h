@@ -20,8 +20,8 @@ void RegisterMathFunctions();
 // Drops the cache of unbound methods made from function numbers; called as a run ends, before
 // the object container that keeps them alive is released.
 void ForgetMethodCache();
-// Registers the misc group: the script runtime's internal built-ins, then variables, structs
-// and deep clone.
+// Registers the misc group: the script runtime's internal built-ins, then variables, structs,
+// deep clone, events, alarms and the game speed.
 void RegisterMiscFunctions();
 
 // --- Number fast paths ---------------------------------------------------------------------

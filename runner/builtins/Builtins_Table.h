@@ -31,6 +31,7 @@ std::span<const BuiltinRow> MethodBuiltins();
 std::span<const BuiltinRow> ArrayHigherOrderBuiltins();
 std::span<const BuiltinRow> VariableBuiltins();
 std::span<const BuiltinRow> CloneBuiltins();
+std::span<const BuiltinRow> EventBuiltins();
 
 // Function numbers: the low 24 bits index the built-ins, then (from 100000) the scripts; a
 // number with bit 24 set names no function.

@@ -136,7 +136,7 @@ void RegisterMathFunctions() {
 
 void RegisterMiscFunctions() {
   script::RegisterScriptObjectBuiltins();
-  for (auto group : {VariableBuiltins(), CloneBuiltins()})
+  for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins()})
     for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 

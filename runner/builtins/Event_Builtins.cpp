@@ -1,0 +1,110 @@
+// Events run by hand, the calling instance's alarms, and the game speed.
+#include "runner/builtins/Builtins.h"
+#include "runner/builtins/Builtins_Table.h"
+#include "runner/host/Host.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+
+namespace builtins {
+
+using script::RValue;
+using script::VVObjectBase;
+
+namespace {
+
+// User events are Other events from this subtype on.
+constexpr int32_t kFirstUserEvent = 10;
+
+enum class SpeedType : int32_t {
+  FramesPerSecond = 0,
+  MicrosecondsPerFrame = 1,
+};
+
+world::CInstance* AsInstance(VVObjectBase* p_object) {
+  return p_object && p_object->m_kind == script::ObjectKind::Instance ? static_cast<world::CInstance*>(p_object)
+                                                                       : nullptr;
+}
+
+world::EventKind ToEventKind(int32_t p_type) { return static_cast<world::EventKind>(p_type); }
+
+#define EVENT_BUILTIN(name) \
+  void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
+
+EVENT_BUILTIN(EventInheritedBuiltin) {
+  (void)world::EventInherited(p_self, p_other);
+  script::RValueSetUndefined(&r_result);
+}
+
+// The event of self's own object; an error inside the handler is reported here.
+EVENT_BUILTIN(EventPerform) {
+  int32_t type = script::ArgumentToInt32(p_args, 0);
+  int32_t subtype = script::ArgumentToInt32(p_args, 1);
+  script::RValueSetBool(&r_result, world::PerformEventSafe(AsInstance(p_self), p_other, ToEventKind(type), subtype));
+}
+
+// The event of any object on self; an error inside the handler reaches the caller.
+EVENT_BUILTIN(EventPerformObject) {
+  int32_t object = script::ArgumentToInt32(p_args, 0);
+  int32_t type = script::ArgumentToInt32(p_args, 1);
+  int32_t subtype = script::ArgumentToInt32(p_args, 2);
+  script::RValueSetBool(&r_result, world::PerformEvent(p_self, p_other, object, ToEventKind(type), subtype, false));
+}
+
+EVENT_BUILTIN(EventUser) {
+  int32_t user = script::ArgumentToInt32(p_args, 0);
+  (void)world::PerformEventSafe(AsInstance(p_self), p_other, world::EventKind::Other, user + kFirstUserEvent);
+  script::RValueSetUndefined(&r_result);
+}
+
+EVENT_BUILTIN(AlarmGet) {
+  int32_t index = script::ArgumentToInt32(p_args, 0);
+  world::CInstance* instance = AsInstance(p_self);
+  script::RValueSetReal(&r_result, instance ? instance->GetAlarm(index) : -1);
+}
+
+EVENT_BUILTIN(AlarmSet) {
+  int32_t index = script::ArgumentToInt32(p_args, 0);
+  int32_t value = script::ArgumentToInt32(p_args, 1);
+  if (world::CInstance* instance = AsInstance(p_self)) instance->SetAlarm(index, value);
+}
+
+EVENT_BUILTIN(GameSetSpeed) {
+  double value = script::ArgumentToReal(p_args, 0);
+  auto type = static_cast<SpeedType>(script::ArgumentToInt32(p_args, 1));
+  if (value < 0) {
+    script::ReportRuntimeError("game_set_speed() - game time can't run backwards");
+    return;
+  }
+  host::FrameClock& clock = host::GetFrameClock();
+  if (value == 0)
+    (void)clock.SetFPS(0);
+  else if (type == SpeedType::FramesPerSecond)
+    (void)clock.SetFPS(value);
+  else if (type == SpeedType::MicrosecondsPerFrame)
+    (void)clock.SetFPS(1000000.0 / value);
+}
+
+EVENT_BUILTIN(GameGetSpeed) {
+  auto type = static_cast<SpeedType>(script::ArgumentToInt32(p_args, 0));
+  const host::FrameClock& clock = host::GetFrameClock();
+  double speed = 0;
+  if (clock.HasSpeed()) speed = type == SpeedType::FramesPerSecond ? clock.GetFPS() : 1000000.0 / clock.GetFPS();
+  script::RValueSetReal(&r_result, speed);
+}
+
+constexpr BuiltinRow kEvent[] = {
+    {"event_inherited", 0, EventInheritedBuiltin},
+    {"event_perform", 2, EventPerform},
+    {"event_perform_object", 3, EventPerformObject},
+    {"event_user", 1, EventUser},
+    {"alarm_get", 1, AlarmGet},
+    {"alarm_set", 2, AlarmSet},
+    {"game_set_speed", 2, GameSetSpeed},
+    {"game_get_speed", 2, GameGetSpeed},
+};
+
+}  // namespace
+
+std::span<const BuiltinRow> EventBuiltins() { return kEvent; }
+
+}  // namespace builtins
