@@ -52,7 +52,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
-    {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", nullptr},
+    {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},
     {"Multiplayer..", nullptr},
 };

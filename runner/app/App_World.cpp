@@ -87,6 +87,7 @@ void FinishCollection() {
   world::ForgetInstancePrototype();
   script::GCReleaseRoots();
   data::DestroyAllDataStructures();
+  data::FreeAllBuffers();
   script::GCCollectAll();
   script::GCClearGenerations();
   world::DeleteAllInstances();

@@ -3,7 +3,7 @@
 
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
-#include "runner/data/Hash_Crc32.h"
+#include "runner/data/Hash_Digest.h"
 #include "runner/script/Script.h"
 
 namespace data {

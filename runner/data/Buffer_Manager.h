@@ -1,0 +1,62 @@
+#pragma once
+// The buffer table: the slots scripts name through buffer references (tag 0x8000001 with the
+// slot index), creation over new or existing memory, lookup, deletion, the typed fast path of
+// compiled code, and the registration of the buffer built-ins.
+//
+// Invariants: a slot is free when it holds null or the taken mark (a slot handed out whose
+// buffer is not stored yet); lookups see both as free. The capacity starts at 32 and doubles;
+// it never shrinks, and a replaced slot array stays readable until `FreeAllBuffers`, so a lookup
+// racing a worker's growth never reads freed memory. Freed slots are reused lowest first.
+//
+// Threads: "Buffer_Alloc" guards slot allocation and deletion (the unzip job creates buffers on
+// a worker); lookups take no lock. The frame's "g_pBufferMutex" is the host's.
+
+#include <cstdint>
+
+#include "runner/data/Buffer_Object.h"
+#include "runner/platform/Platform.h"
+
+namespace data {
+
+inline constexpr uint32_t kTagBuffer = 0x8000001;
+
+platform::Mutex& BufferAllocMutex();
+
+// The lowest free slot, marked taken (the table grows when none is free).
+[[nodiscard]] int32_t AllocateBufferSlot();
+// A new buffer of p_size zeroed bytes; -1 (after the runtime error) for an unknown kind.
+[[nodiscard]] int32_t CreateBuffer(int32_t p_size, int32_t p_kind, int32_t p_alignment);
+// A buffer over tracked memory (kind 3 copies it instead); the used size is the size.
+[[nodiscard]] int32_t BufferCreate(void* p_memory, int32_t p_size, bool p_owns, int32_t p_kind, int32_t p_alignment);
+// Stores a buffer made elsewhere in a new slot; the table owns it from then on.
+[[nodiscard]] int32_t AdoptBuffer(IBuffer* p_buffer);
+[[nodiscard]] IBuffer* FindBufferByIndex(int32_t p_index);
+void FreeBufferByIndex(int32_t p_index);
+// Destroys every buffer and the table itself (shut-down and relaunch).
+void FreeAllBuffers();
+// Live buffers; out_last: the highest live slot or -1.
+[[nodiscard]] int32_t CountBuffers(int32_t* out_last, int32_t* out_capacity);
+[[nodiscard]] int32_t BufferTableCapacity();
+
+// The typed fast paths of compiled code; "Illegal Buffer Index %d" and -1 for a missing buffer.
+[[nodiscard]] int32_t BufferWrite(int32_t p_index, int32_t p_type, const RValue& p_value);
+[[nodiscard]] int32_t BufferWriteRawByIndex(int32_t p_index, const void* p_bytes, int32_t p_count);
+
+// A buffer reference value.
+void InitBufferRef(RValue* p_value, int32_t p_index);
+
+// What the vertex-buffer built-ins read of a vertex buffer; the graphics subsystem installs the
+// lookup (none installed: no vertex buffer exists).
+struct VertexBufferView {
+  const unsigned char* data = nullptr;
+  int32_t vertex_count = 0;
+  int32_t vertex_size = 0;  // the format's vertex size in bytes; 0 when the format is missing
+  bool frozen = false;
+};
+using VertexBufferLookup = bool (*)(int32_t p_vertex_buffer, VertexBufferView* out_view);
+void SetVertexBufferLookup(VertexBufferLookup p_lookup);
+
+// Registers the buffer built-ins in their fixed order.
+void RegisterBufferBuiltins();
+
+}  // namespace data
