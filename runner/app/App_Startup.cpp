@@ -11,6 +11,7 @@
 #include "runner/app/App_World.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
@@ -48,7 +49,7 @@ struct BuiltinGroup {
   void (*register_group)();
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
-    {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", nullptr},
+    {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
     {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
@@ -232,6 +233,7 @@ bool InitRunner() {
     script::InitScriptObjectRuntime();
     InstallServices();
     InstallWorld();
+    RegisterTexturePageSteps();
     host::ProcessMessages();
   } catch (...) {
     script::HandleUncaughtException();

@@ -27,6 +27,7 @@
 
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Bitmap32.h"
+#include "runner/graphics/Colour_Convert.h"
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
@@ -35,6 +36,7 @@
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"
+#include "runner/graphics/Texture_Page.h"
 #include "runner/graphics/Vertex_Batch.h"
 #include "runner/graphics/Vertex_Format.h"
 
@@ -159,6 +161,7 @@ class Graphics final : public RenderStateSink {
   StateManager states{*this};
   VertexFormatTable vertex_formats;
   TextureStore textures{*this};
+  TexturePageTable texture_pages{*this};
   RenderTargets targets{*this};
   VertexBatch batch{*this};
   Display display{*this};
@@ -189,5 +192,8 @@ class Graphics final : public RenderStateSink {
   int32_t m_render_height = 0;
   FrustumPlanes m_frustum;
 };
+
+// Registers the graphics built-ins (colours, texture queries) with the script runtime.
+void RegisterGraphicsBuiltins();
 
 }  // namespace graphics

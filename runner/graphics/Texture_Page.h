@@ -1,0 +1,176 @@
+#pragma once
+// Texture pages: the table of every image the runner draws, each page owning (or borrowing) one
+// GPU texture, with the lookup that loads a page on demand and the routines that draw a page,
+// a part of it, or a texture-page entry (one sprite frame, tile set or font image on a page) as
+// textured quads.
+//
+// Invariants:
+// - Records never move once made: a page index stays valid for the life of the table, and a
+//   slot is reused only after a run-time page (page number -1) was unloaded.
+// - A page is ready when it has a GPU texture of its own (not borrowed). A borrowed texture (the
+//   placeholder's or the fallback's, shown while the page loads) is never freed through the
+//   borrowing page.
+// - Texture-page entries live in the loaded game data file and are read in place; their page
+//   index has been rewritten to a page index of this table before anything draws them.
+//
+// Threads: main thread only. The load manager's lock guards only its request lists.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace graphics {
+
+class Graphics;
+class CBitmap32;
+struct GPUTexture;
+
+struct TexturePage {
+  GPUTexture* texture = nullptr;  // null while the page has none
+  int16_t width = 0;              // the image size used for drawing
+  int16_t height = 0;
+  float texel_width = 1.0f;  // 1 / the GPU texture's size
+  float texel_height = 1.0f;
+  int16_t texture_width = 0;  // the GPU texture's size
+  int16_t texture_height = 0;
+  int32_t mip_count = 0;
+  int32_t page_number = -1;  // position in the game data file's texture list; -1 made at run time
+  int32_t file_number = 0;   // number within its texture group (the group's file names)
+  int32_t group = -1;        // texture group index, -1 none
+  int32_t load_failed = 0;   // -1 after a failed load of the page's file
+  bool valid = false;
+  bool borrowed = false;
+  bool internal_group = false;  // its group's name begins with "__VV__"
+
+  [[nodiscard]] bool Ready() const { return texture != nullptr && !borrowed; }
+};
+
+// One region of a page, read in place from the game data file (22 bytes, little-endian).
+struct TPageEntry {
+  int16_t x, y, width, height;        // the region on the page
+  int16_t x_offset, y_offset;         // where it sits in the untrimmed image
+  int16_t crop_width, crop_height;    // the drawn size of the region
+  int16_t full_width, full_height;    // the untrimmed image size
+  int16_t texture_page;               // page index
+};
+static_assert(sizeof(TPageEntry) == 22, "texture-page entries are read in place");
+
+// What the table asks of the texture load manager and of the sprites, installed by their owners.
+struct TexturePageServices {
+  // Loads (or queues) page p_index; true when a load was run or is on its way. Null: pages
+  // without image data are never loaded.
+  bool (*load_page)(int32_t p_index, bool p_synchronous) = nullptr;
+  // Loads (or queues) a dynamic group; null as above.
+  bool (*load_group)(int32_t p_group, bool p_synchronous) = nullptr;
+  // The group's type (1 dynamic) and loaded flag; false for an unknown group.
+  bool (*group_state)(int32_t p_group, bool* out_dynamic, bool* out_loaded) = nullptr;
+  // The page of the placeholder sprite's first frame, -1 for none.
+  int32_t (*placeholder_page)() = nullptr;
+  // True when the load manager is in explicit mode (pages load only when asked for).
+  bool (*explicit_mode)() = nullptr;
+  // The group's state is recomputed (a GPU texture came or went).
+  void (*refresh_group)(int32_t p_group) = nullptr;
+};
+
+// Flags of TextureEnsureLoaded and TextureGet.
+struct PageLoad {
+  bool accept_pending = false;
+  bool force = false;
+  bool synchronous = false;
+  bool through_group = true;
+};
+
+class TexturePageTable {
+ public:
+  explicit TexturePageTable(Graphics& p_graphics) : m_graphics(p_graphics) {}
+  TexturePageTable(const TexturePageTable&) = delete;
+  TexturePageTable& operator=(const TexturePageTable&) = delete;
+
+  // ---- Creation (each answers the new page index) ------------------------------------------
+  // The first free slot, cleared; the caller sets valid.
+  int32_t Alloc();
+  // A page of the game data file's texture list: with data, a texture that reads the image's
+  // header now and decodes it on first use; without, a 1 x 1 page without texture (a page of a
+  // dynamic group, loaded later). p_flag bit 0 keeps the image from the global scale.
+  int32_t CreateFromChunk(const uint8_t* p_data, size_t p_size, uint32_t p_flag);
+  // Raw pixels of the format when the byte size matches, else image file data. -1 on failure.
+  int32_t CreateFromPixels(int32_t p_width, int32_t p_height, const void* p_pixels, size_t p_byte_size,
+                           uint32_t p_format);
+  int32_t CreateFromBitmap(const CBitmap32* p_bitmap);
+  int32_t CreateFromImage(const void* p_data, size_t p_size);
+  int32_t CreateEmpty(int32_t p_width, int32_t p_height, bool p_target, bool p_depth, uint32_t p_format);
+  // White pixels carrying the alpha bytes; -1 (and nothing kept) on failure.
+  int32_t CreateFromAlpha8(int32_t p_width, int32_t p_height, const uint8_t* p_alpha);
+  // Frees every record (the device was made again).
+  void Clear();
+  // Unloads and frees every page (shut-down).
+  void FreeAll();
+  // Unloads the pages of a previous game data file and frees their slots (a new file is read).
+  void ForgetFilePages();
+
+  // ---- Lookup -------------------------------------------------------------------------------
+  [[nodiscard]] TexturePage* Find(int32_t p_index);
+  [[nodiscard]] int32_t AllocatedCount() const { return int32_t(m_pages.size()); }
+  bool EnsureLoaded(int32_t p_index, PageLoad p_load = {});
+  // The page to draw with, loading it on demand; a page borrowing the placeholder's or the
+  // fallback's texture while it loads; null when nothing can be drawn.
+  TexturePage* Get(int32_t p_index, PageLoad p_load = {});
+  [[nodiscard]] GPUTexture* GetNative(int32_t p_index);
+  void Unload(int32_t p_index);
+  void Preload(int32_t p_index);
+  void SetPriority(int32_t p_index, int32_t p_priority);
+  // The size a page without texture will have once loaded (its entries' coordinates, and any
+  // placeholder it borrows meanwhile, are mapped through it).
+  void SetExpectedSize(int32_t p_index, int32_t p_width, int32_t p_height);
+  // A page's new GPU texture (from the load manager): stored, borrowed flag cleared.
+  void SetLoadedTexture(int32_t p_index, GPUTexture* p_texture);
+  // Width x texel width (height x texel height) of the page of a page index or an entry; 1.0
+  // for -1, an index that is not a valid page, or an entry that cannot be drawn.
+  [[nodiscard]] float GetUVWidth(int32_t p_page);
+  [[nodiscard]] float GetUVHeight(int32_t p_page);
+  // The fallback image's entry (an embedded image named "...fallbacktexture..."), or null.
+  void SetFallbackEntry(TPageEntry* p_entry) { m_fallback = p_entry; }
+
+  // ---- Drawing (false when the page or entry cannot be had) ------------------------------
+  // Angles are radians; colours BGR words; alpha 0..1.
+  bool Draw(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
+            float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
+  bool DrawPart(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
+                float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
+  bool DrawGeneral(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
+                   float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4], float p_alpha);
+  bool DrawAt(int32_t p_page, float p_x, float p_y, float p_alpha);
+  bool DrawTiled(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
+                 float p_y_scale, bool p_tile_x, bool p_tile_y, float p_area_left, float p_area_top,
+                 float p_area_width, float p_area_height, uint32_t p_colour, float p_alpha);
+  bool EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
+                 float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
+  bool EntryDrawPart(TPageEntry* p_entry, float p_left, float p_top, float p_width, float p_height, float p_x,
+                     float p_y, float p_x_scale, float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
+  bool EntryDrawGeneral(TPageEntry* p_entry, float p_left, float p_top, float p_width, float p_height, float p_x,
+                        float p_y, float p_x_scale, float p_y_scale, float p_angle, const uint32_t p_colours[4],
+                        float p_alpha);
+  bool EntryDrawPos(TPageEntry* p_entry, const float p_points[8], uint32_t p_colour, float p_alpha);
+  bool EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha);
+  // p_view: left, top, right, bottom of the view the tiles must cover.
+  bool EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y,
+                      float p_x_scale, float p_y_scale, bool p_tile_x, bool p_tile_y, const float p_view[4],
+                      uint32_t p_colour, float p_alpha);
+
+  TexturePageServices services;
+
+ private:
+  void TakeTexture(TexturePage& p_page, GPUTexture* p_texture);
+  // A new valid page owning p_texture, drawn at the given size.
+  int32_t AdoptTexture(GPUTexture* p_texture, int32_t p_width, int32_t p_height);
+  TexturePage* Borrow(TexturePage& p_page, int32_t p_source, PageLoad p_load);
+  void Quad(TexturePage& p_page, const float p_offsets[8], float p_x, float p_y, float p_angle, float p_threshold,
+            float p_u0, float p_v0, float p_u1, float p_v1, const uint32_t p_colours[4]);
+
+  Graphics& m_graphics;
+  std::vector<std::unique_ptr<TexturePage>> m_pages;
+  TPageEntry* m_fallback = nullptr;
+};
+
+}  // namespace graphics

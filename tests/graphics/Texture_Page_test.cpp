@@ -1,0 +1,186 @@
+// Texture pages: pages made from image data drawn whole, in part, tiled and as entries, read
+// back on llvmpipe; the placeholder a loading page borrows; explicit loading; slot reuse; and a
+// page decoded again after the device is lost.
+#include <gtest/gtest.h>
+
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/graphics/Image_Fixtures.h"
+
+namespace {
+
+using gal_test::Renderer;
+using graphics::PageLoad;
+using graphics::TexturePageTable;
+using graphics::TPageEntry;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kClear = 0xFF202020;
+const std::vector<uint32_t> kTexels = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite,
+                                       0xFF000000, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+
+struct PageFixture {
+  PageFixture() {
+    if (!r.Ready()) return;
+    r.graphics->render_states.SetStagePreset(false);
+    EXPECT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  }
+  // A 4 x 2 page of kTexels from a PNG, as the game data file holds it.
+  int32_t ChunkPage() {
+    const std::vector<uint8_t> png = image_test::Png(kTexels, 4, 2);
+    m_files.push_back(png);
+    return pages().CreateFromChunk(m_files.back().data(), m_files.back().size(), 0);
+  }
+  TexturePageTable& pages() { return r.graphics->texture_pages; }
+  uint32_t Pixel(int32_t p_x, int32_t p_y) { return r.Pixel(p_x, p_y); }
+
+  Renderer r{"sdl"};
+  std::vector<std::vector<uint8_t>> m_files;
+};
+
+TEST(TexturePage, WholePagePartAndEntryLandWhereAsked) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const int32_t page = f.ChunkPage();
+  // Whole page at (8, 4), scaled 2: texel (x, y) covers (8 + 2x, 4 + 2y).
+  ASSERT_TRUE(f.pages().Draw(page, 0, 0, 8, 4, 2, 2, 0, 0xFFFFFF, 1));
+  // Texels (1, 1) and (2, 1) scaled 4 at (40, 20).
+  ASSERT_TRUE(f.pages().DrawPart(page, 1, 1, 2, 1, 40, 20, 4, 4, 0, 0xFFFFFF, 1));
+  // An entry of texels (1..2, 0..1) sitting at (3, 1) of a 6 x 4 image, drawn at (20, 10).
+  TPageEntry entry{1, 0, 2, 2, 3, 1, 2, 2, 6, 4, int16_t(page)};
+  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 20, 10, 1, 1, 0, 0xFFFFFF, 1));
+  // A part wholly left of the entry's cropped region draws nothing and still succeeds.
+  ASSERT_TRUE(f.pages().EntryDrawPart(&entry, 0, 0, 2, 4, 50, 2, 1, 1, 0, 0xFFFFFF, 1));
+  const struct {
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {{8, 4, kTexels[0]},   {15, 5, kTexels[3]},  {9, 7, kTexels[4]},   {14, 6, kTexels[7]},
+               {16, 4, kClear},      {41, 21, kTexels[5]}, {46, 23, kTexels[6]}, {48, 21, kClear},
+               {23, 11, kTexels[1]}, {24, 12, kTexels[6]}, {22, 11, kClear},     {50, 2, kClear}};
+  for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST(TexturePage, RotatedAndTintedQuads) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const std::vector<uint32_t> white(4, kWhite);
+  const int32_t page = f.pages().CreateFromPixels(2, 2, white.data(), 16, graphics::kFormatRgba8);
+  // A quarter turn maps offset (px, py) to (py, -px): the 8 x 4 quad at (10, 20) covers
+  // x 10..14 and y 12..20, tinted blue.
+  ASSERT_TRUE(f.pages().Draw(page, 0, 0, 10, 20, 4, 2, 1.5707964f, 0xFF0000, 1));
+  EXPECT_EQ(f.Pixel(12, 15), 0xFFFF0000u);
+  EXPECT_EQ(f.Pixel(15, 15), kClear);
+  EXPECT_EQ(f.Pixel(12, 21), kClear);
+}
+
+TEST(TexturePage, TiledDrawStartsBeforeTheAreaAndCoversIt) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const std::vector<uint32_t> quad = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite};
+  const int32_t page = f.pages().CreateFromPixels(2, 2, quad.data(), 16, graphics::kFormatRgba8);
+  // Tiles of 16 x 16 (texels 8 x 8) from x = 37: the first column starts at -11.
+  ASSERT_TRUE(f.pages().DrawTiled(page, 0, 0, 37, 0, 8, 8, true, false, 0, 0, 64, 32, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(0, 0), quad[1]);   // -11..-3 texel 0, -3..5 texel 1
+  EXPECT_EQ(f.Pixel(5, 0), quad[0]);   // the next tile starts at 5
+  EXPECT_EQ(f.Pixel(60, 9), quad[2]);  // the tile at 53: texel (0, 1)
+  EXPECT_EQ(f.Pixel(0, 20), kClear);   // one row only
+}
+
+int32_t g_placeholder = -1;
+int32_t g_load_calls = 0;
+bool g_explicit = false;
+
+TEST(TexturePage, LoadingPageBorrowsThePlaceholderOrDrawsNothing) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  g_placeholder = f.ChunkPage();
+  const int32_t loading = f.pages().CreateFromChunk(nullptr, 0, 0);
+  f.pages().SetExpectedSize(loading, 4, 2);
+  f.pages().services.placeholder_page = [] { return g_placeholder; };
+  graphics::TexturePage* page = f.pages().Get(loading);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->borrowed);
+  EXPECT_EQ(page->texture, f.pages().Find(g_placeholder)->texture);
+  EXPECT_EQ(f.pages().GetNative(loading), nullptr);
+  TPageEntry entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(loading)};
+  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(1, 0), kTexels[1]);
+
+  f.pages().services.placeholder_page = [] { return -1; };
+  const int32_t other = f.pages().CreateFromChunk(nullptr, 0, 0);
+  EXPECT_EQ(f.pages().Get(other), nullptr);
+  TPageEntry other_entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(other)};
+  EXPECT_FALSE(f.pages().EntryDraw(&other_entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+}
+
+TEST(TexturePage, ExplicitModeLoadsOnlyInternalGroupsOnDemand) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  f.pages().services.explicit_mode = [] { return g_explicit; };
+  f.pages().services.load_page = [](int32_t, bool) {
+    ++g_load_calls;
+    return true;
+  };
+  g_explicit = true;
+  g_load_calls = 0;
+  const int32_t page = f.pages().CreateFromChunk(nullptr, 0, 0);
+  f.pages().Find(page)->group = 3;
+  EXPECT_FALSE(f.pages().Draw(page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_load_calls, 0);
+  f.pages().Find(page)->internal_group = true;
+  EXPECT_FALSE(f.pages().Draw(page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_load_calls, 1);
+  g_explicit = false;
+}
+
+TEST(TexturePage, UnloadedRunTimeSlotsAreReusedAndFilePagesKept) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const std::vector<uint32_t> white(4, kWhite);
+  const int32_t file_page = f.ChunkPage();
+  f.pages().Find(file_page)->page_number = 0;
+  const int32_t first = f.pages().CreateFromPixels(2, 2, white.data(), 16, graphics::kFormatRgba8);
+  f.pages().Unload(first);
+  f.pages().Unload(file_page);
+  EXPECT_EQ(f.pages().Find(first), nullptr);
+  ASSERT_NE(f.pages().Find(file_page), nullptr);
+  EXPECT_EQ(f.pages().Find(file_page)->texture, nullptr);
+  EXPECT_EQ(f.pages().CreateFromPixels(2, 2, white.data(), 16, graphics::kFormatRgba8), first);
+  EXPECT_FLOAT_EQ(f.pages().GetUVWidth(-1), 1.0f);
+  EXPECT_FLOAT_EQ(f.pages().GetUVWidth(first), 1.0f);
+  EXPECT_FLOAT_EQ(f.pages().GetUVWidth(999), 1.0f);
+}
+
+TEST(TexturePage, AlphaPageIsWhiteWithTheGivenAlpha) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const uint8_t alpha[4] = {0, 64, 128, 255};
+  const int32_t page = f.pages().CreateFromAlpha8(2, 2, alpha);
+  ASSERT_GE(page, 0);
+  const graphics::GPUTexture* texture = f.pages().Find(page)->texture;
+  ASSERT_NE(texture, nullptr);
+  std::vector<uint32_t> words(4);
+  std::memcpy(words.data(), texture->pixels.data(), 16);
+  EXPECT_EQ(words, (std::vector<uint32_t>{0x00FFFFFF, 0x40FFFFFF, 0x80FFFFFF, 0xFFFFFFFF}));
+}
+
+TEST(TexturePage, ChunkPageIsDecodedAgainAfterADeviceLoss) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const int32_t page = f.ChunkPage();
+  ASSERT_TRUE(f.pages().Draw(page, 0, 0, 0, 0, 2, 2, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(3, 3), kTexels[5]);
+  ASSERT_TRUE(f.r.graphics->PresentFrame(true));
+  f.r.graphics->Device()->SimulateDeviceRemoved(gal::kDeviceHung);
+  ASSERT_TRUE(f.r.graphics->BeginFrame());
+  ASSERT_TRUE(f.r.graphics->PresentFrame(true));  // the present fails and the device is rebuilt
+  ASSERT_FALSE(f.r.graphics->DeviceLost());
+  ASSERT_TRUE(f.r.graphics->BeginFrame());
+  f.r.graphics->render_states.SetStagePreset(false);
+  f.r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  ASSERT_TRUE(f.pages().Draw(page, 0, 0, 0, 0, 2, 2, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(3, 3), kTexels[5]);
+  EXPECT_EQ(f.Pixel(7, 1), kTexels[3]);
+}
+
+}  // namespace
