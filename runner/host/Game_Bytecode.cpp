@@ -46,14 +46,33 @@ struct Reference {
   std::vector<Use> uses;
 };
 
-// Walks a chain of p_count uses from p_first. Each use's argument sits p_argument_delta bytes
-// after the use's own offset; the next use is the distance p_distance(old argument) further.
-// False when a use or its argument lies outside the file, or the count cannot be a real chain.
+// How many uses the chains of one chunk may still hold: every use is a distinct instruction of
+// at least 4 bytes, so all chains together hold at most a quarter of the file's bytes. Without
+// the shared bound, many entries that each claim most of the file (a chain may step by 0 and
+// visit one use again and again) would cost time and memory of the square of the file's size.
+class UseBudget {
+ public:
+  explicit UseBudget(platform::ByteReader p_file) : m_left(p_file.Size() / 4) {}
+  // Takes p_count uses; false when fewer are left.
+  [[nodiscard]] bool Take(int32_t p_count) {
+    if (p_count <= 0) return true;
+    if (uint64_t(p_count) > m_left) return false;
+    m_left -= uint64_t(p_count);
+    return true;
+  }
+
+ private:
+  uint64_t m_left;
+};
+
+// Walks a chain of p_count uses from p_first, taken from r_budget. Each use's argument sits
+// p_argument_delta bytes after the use's own offset; the next use is the distance
+// p_distance(old argument) further. False when a use or its argument lies outside the file, or
+// the count cannot be a real chain.
 template <typename Distance>
 bool WalkChain(platform::ByteReader p_file, uint32_t p_first, int32_t p_count, int64_t p_argument_delta,
-               Distance p_distance, std::vector<Use>& r_uses) {
-  // Every use is a distinct instruction of at least 4 bytes.
-  if (p_count > 0 && uint64_t(p_count) > p_file.Size() / 4) return false;
+               Distance p_distance, UseBudget& r_budget, std::vector<Use>& r_uses) {
+  if (!r_budget.Take(p_count)) return false;
   int64_t offset = p_first;
   for (int32_t i = 0; i < p_count; ++i) {
     int64_t argument_at = offset + p_argument_delta;
@@ -83,6 +102,7 @@ struct VariableChunk {
 ChunkStatus ParseCountedVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
   platform::ByteReader payload = p_chunk.Payload();
   platform::ByteReader file = p_chunk.File();
+  UseBudget budget(file);
   r_chunk.info.global_count = payload.U32();
   uint32_t instance_count = payload.U32();
   r_chunk.info.instance_count = instance_count ? instance_count : 2;
@@ -105,7 +125,7 @@ ChunkStatus ParseCountedVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
     if (!reference.name)
       return p_chunk.Refuse("variable %zu has a name offset outside the file", r_chunk.references.size());
     auto distance = [](uint32_t p_old) { return SignExtend(p_old & 0x0FFFFFFF, 28); };
-    if (!WalkChain(file, first, count, 4, distance, reference.uses))
+    if (!WalkChain(file, first, count, 4, distance, budget, reference.uses))
       return p_chunk.Refuse("the uses of variable %s lead outside the file", reference.name);
     r_chunk.references.push_back(std::move(reference));
   }
@@ -116,6 +136,7 @@ ChunkStatus ParseCountedVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
 ChunkStatus ParseOldVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
   platform::ByteReader payload = p_chunk.Payload();
   platform::ByteReader file = p_chunk.File();
+  UseBudget budget(file);
   while (payload.Remaining() >= kOldVariableEntrySize) {
     uint32_t name_at = payload.U32();
     int32_t count = payload.I32();
@@ -124,7 +145,7 @@ ChunkStatus ParseOldVariables(ChunkInput& p_chunk, VariableChunk& r_chunk) {
     if (!reference.name)
       return p_chunk.Refuse("variable %zu has a name offset outside the file", r_chunk.references.size());
     auto distance = [](uint32_t p_old) { return SignExtend(p_old & 0x1FFFFFFF, 29); };
-    if (!WalkChain(file, first, count, 4, distance, reference.uses))
+    if (!WalkChain(file, first, count, 4, distance, budget, reference.uses))
       return p_chunk.Refuse("the uses of variable %s lead outside the file", reference.name);
     r_chunk.references.push_back(std::move(reference));
   }
@@ -172,9 +193,10 @@ struct FunctionReference {
 
 // Walks the chain of one function entry. p_counted: the entry points at the argument itself.
 bool WalkFunctionUses(platform::ByteReader p_file, uint32_t p_first, int32_t p_count, bool p_counted,
-                      FunctionReference& r_reference) {
+                      UseBudget& r_budget, FunctionReference& r_reference) {
   auto distance = [](uint32_t p_old) { return static_cast<int32_t>(p_old); };
-  if (!WalkChain(p_file, p_first, p_count, p_counted ? 0 : 4, distance, r_reference.uses)) return false;
+  if (!WalkChain(p_file, p_first, p_count, p_counted ? 0 : 4, distance, r_budget, r_reference.uses))
+    return false;
   if (!p_counted) return true;
   for (const Use& use : r_reference.uses) {
     if (use.argument_at < 4) return false;
@@ -246,6 +268,7 @@ ChunkStatus ReadFunctionRefs(ChunkInput& p_chunk) {
       return p_chunk.Refuse("its count %u points past the end of the chunk", uint32_t(count));
   }
   std::vector<FunctionReference> references;
+  UseBudget budget(file);
   for (uint64_t i = 0; i < count; ++i) {
     uint32_t name_at = payload.U32();
     int32_t uses = payload.I32();
@@ -256,7 +279,7 @@ ChunkStatus ReadFunctionRefs(ChunkInput& p_chunk) {
       FatalLoadError("Error on load\nUnable to find function %s\n", reference.name);
       return ChunkStatus::Refused;
     }
-    if (!WalkFunctionUses(file, first, uses, counted, reference))
+    if (!WalkFunctionUses(file, first, uses, counted, budget, reference))
       return p_chunk.Refuse("the uses of function %s lead outside the file", reference.name);
     references.push_back(std::move(reference));
   }

@@ -149,6 +149,35 @@ TEST_F(HeaderTest, AVariableCountBeyondTheTablesEntriesIsRefused) {
   }
 }
 
+// Every use is a distinct instruction: all chains of a table together hold at most a quarter of
+// the file's bytes. Entries that each claim most of the file by stepping on one use again and
+// again would otherwise cost the square of the file's size.
+TEST_F(HeaderTest, ReferenceChainsClaimingMoreUsesThanTheFileHoldsAreRefused) {
+  for (const char* table : {"VARI", "FUNC"}) {
+    SCOPED_TRACE(table);
+    wad::WadWriter writer;
+    wad::AddGeneralSettings(writer, wad::Gen8Desc{});
+    wad::Label code = writer.NewLabel();
+    wad::AddCode(writer, {{"code", Words({0, 0, 0, 0}), code}});  // every distance 0: the same use
+    const wad::WadFile sized = writer.Finish();
+    const int32_t most = int32_t(sized.bytes.size() / 4) - 8;  // one chain alone would be allowed
+    if (std::string(table) == "FUNC") {
+      wad::AddFunctionRefs(writer, {{"test_twice", most, wad::Offset::At(code, 4)},
+                                    {"noop", most, wad::Offset::At(code, 4)}});
+    } else {
+      wad::VariableRefsDesc variables;
+      variables.entries = {{"tide", -1, 0, most, wad::Offset::At(code, 0)},
+                           {"depth", -1, 0, most, wad::Offset::At(code, 0)}};
+      wad::AddVariableRefs(writer, variables);
+    }
+    LogCapture log;
+    EXPECT_FALSE(LoadGame(Write(writer))) << log.Captured();
+    EXPECT_NE(log.Captured().find(std::string("Chunk ") + table + " refused: the uses of "), std::string::npos)
+        << log.Captured();
+    ReleaseGameData();
+  }
+}
+
 TEST_F(HeaderTest, OldFormatCodeIsRenumberedWhenItsInstructionSizesAreKnown) {
   wad::WadWriter writer(14);
   wad::AddGeneralSettings(writer, wad::Gen8Desc{});
