@@ -18,7 +18,6 @@
 // the page-table lock inside its own.
 
 #include <cstdint>
-#include <source_location>
 
 namespace script {
 
@@ -51,14 +50,15 @@ void TrackedReallocInPlace(void** p_block_variable, uint64_t p_new_size, const c
 void TrackedAllocInit();
 [[nodiscard]] bool IsTrackedAllocInitialised();
 
-// Typed conveniences that record the caller's position.
-[[nodiscard]] inline void* MemAlloc(uint64_t p_size, bool p_clear = true,
-                                    std::source_location p_at = std::source_location::current()) {
-  return TrackedAlloc(p_size, p_at.file_name(), static_cast<int>(p_at.line()), p_clear);
+// Typed conveniences that record the caller's position (through the compiler's built-ins, which
+// both compilers the project builds with have; clang's standard library lacks source_location).
+[[nodiscard]] inline void* MemAlloc(uint64_t p_size, bool p_clear = true, const char* p_file = __builtin_FILE(),
+                                    int p_line = __builtin_LINE()) {
+  return TrackedAlloc(p_size, p_file, p_line, p_clear);
 }
-[[nodiscard]] inline void* MemRealloc(void* p_block, uint64_t p_new_size,
-                                      std::source_location p_at = std::source_location::current()) {
-  return TrackedRealloc(p_block, p_new_size, p_at.file_name(), static_cast<int>(p_at.line()));
+[[nodiscard]] inline void* MemRealloc(void* p_block, uint64_t p_new_size, const char* p_file = __builtin_FILE(),
+                                      int p_line = __builtin_LINE()) {
+  return TrackedRealloc(p_block, p_new_size, p_file, p_line);
 }
 inline void MemFree(void* p_block) { TrackedFree(p_block); }
 

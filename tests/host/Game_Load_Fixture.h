@@ -15,6 +15,7 @@
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_Paths.h"
 #include "runner/script/Script.h"
+#include "tests/support/Loader_Runtime.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Writer.h"
@@ -23,50 +24,11 @@ namespace host::testing_support {
 
 class GameLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    script::TrackedAllocInit();
-    script::SetMainThread();
-    bool stress = script::GetGCSettings().stress;  // set for the whole run by RUNNER_GC_STRESS
-    script::GetGCSettings() = script::GCSettings{};
-    script::GetGCSettings().stress = stress;
-    script::GetGCSettings().multithreaded = false;
-    script::InitScriptObjectRuntime();
-    ResetLoader();
-  }
+  void SetUp() override { ::testing_support::StartLoaderRuntime(); }
 
   void TearDown() override {
-    // The shut-down order: the scripts (whose names point into the game data) before the data.
-    script::Script_Free();
-    script::CodeTableFree();
-    ReleaseGameData();
-    script::GCThreadStop();
-    script::ForgetScriptStaticStructs();
-    script::ForgetMethodPrototype();
-    script::ForgetObjectPrototype();
-    script::GCReleaseRoots();
-    script::GCCollectAll();
-    script::GCClearGenerations();
-    ResetLoader();
-    script::ResetScriptObjectRuntime();
+    ::testing_support::EndLoaderRuntime();
     EXPECT_EQ(script::GCObjectTableUsed(), 0) << "collected objects left after the final collection";
-  }
-
-  // Everything the loader and the runtime switches it sets hold between tests.
-  static void ResetLoader() {
-    ReleaseGameData();
-    ClearChunkReaders();
-    ClearLoadSteps();
-    GetGameLoadSwitches() = GameLoadSwitches{};
-    GetGameLoadServices() = GameLoadServices{};
-    GetGameOptions() = GameOptions{};
-    GetRunnerOptions() = RunnerOptions{};
-    ReleaseHostPaths();
-    script::ClearBuiltinFunctions();
-    script::GetFunctionNameResolvers() = script::FunctionNameResolvers{};
-    script::GetArrayRuntime().copy_on_write = false;
-    script::GetRunState().method_call_other_is_self = true;
-    script::GetConversionSettings().strict_number_text = true;
-    script::VariableNamesUseLoadTimeLayout(false);
   }
 
   // Writes the finished file as p_name in the test's folder and returns its path.

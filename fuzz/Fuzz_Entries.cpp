@@ -1,0 +1,245 @@
+#include "fuzz/Fuzz_Entries.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runner/app/App.h"
+#include "runner/data/Data.h"
+#include "runner/host/Host.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+#include "tests/support/Loader_Runtime.h"
+
+namespace fuzz {
+
+namespace {
+
+// --- The runtime around one input -------------------------------------------------------------------
+
+// A runtime ready for the loader for the scope (tests/support/Loader_Runtime.h), with errors
+// reported as a headless run reports them.
+class LoaderRuntime {
+ public:
+  LoaderRuntime() {
+    testing_support::StartLoaderRuntime();
+    script::GetErrorState().headless = true;
+  }
+  ~LoaderRuntime() { testing_support::EndLoaderRuntime(); }
+  LoaderRuntime(const LoaderRuntime&) = delete;
+  LoaderRuntime& operator=(const LoaderRuntime&) = delete;
+};
+
+// A world for the scope, with its readers of the game data registered; leaving deletes what the
+// load made of it.
+class WorldScope {
+ public:
+  WorldScope() {
+    world::World::Create();
+    app::RegisterWorldChunkReaders();
+  }
+  ~WorldScope() {
+    world::SetCurrentRoom(nullptr);
+    world::DeleteAllInstances();
+    world::ForgetInstancePrototype();
+    world::RoomModuleFree();
+    world::World::Destroy();
+  }
+  WorldScope(const WorldScope&) = delete;
+  WorldScope& operator=(const WorldScope&) = delete;
+};
+
+// A runtime with a global struct, as built-ins expect it, for the scope.
+class BuiltinRuntime {
+ public:
+  BuiltinRuntime() {
+    script::TrackedAllocInit();
+    script::SetMainThread();
+    script::GetGCSettings() = script::GCSettings{};
+    script::GetGCSettings().multithreaded = false;
+    script::GCSetLoadingGame(true);
+    script::CreateGlobalStructWithContainer(0);
+    script::GCSetLoadingGame(false);
+    script::ClearBuiltinFunctions();
+  }
+  ~BuiltinRuntime() {
+    script::ClearBuiltinFunctions();
+    script::GCReleaseRoots();
+    script::GCCollectAll();
+    script::GCClearGenerations();
+  }
+  BuiltinRuntime(const BuiltinRuntime&) = delete;
+  BuiltinRuntime& operator=(const BuiltinRuntime&) = delete;
+};
+
+// A folder of the process's own for the targets that read files, removed when the process ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/runner_fuzz_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) std::abort();
+    m_path = name.data();
+  }
+  ~ScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  [[nodiscard]] const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+const std::string& Scratch() {
+  static ScratchFolder folder;
+  return folder.Path();
+}
+
+bool WriteFile(const std::string& p_path, std::span<const uint8_t> p_bytes) {
+  FILE* file = std::fopen(p_path.c_str(), "wb");
+  if (!file) return false;
+  bool written = std::fwrite(p_bytes.data(), 1, p_bytes.size(), file) == p_bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// Calls the built-in named p_name with the arguments; the result is left in r_result.
+void CallBuiltin(const char* p_name, std::vector<script::RValue> p_args, script::RValue& r_result) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName(p_name, &index)) std::abort();  // the table lost a row
+  const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
+  script::RValueInitUndefined(&r_result);
+  {
+    script::CurrentBuiltinScope current(entry);
+    entry->function(r_result, nullptr, nullptr, int(p_args.size()), p_args.data());
+  }
+  for (script::RValue& arg : p_args) script::RValueFree(&arg);
+}
+
+script::RValue Number(double p_value) {
+  script::RValue value;
+  script::RValueInitReal(&value, p_value);
+  return value;
+}
+
+// --- Data-structure kinds ---------------------------------------------------------------------------
+
+struct DsKind {
+  const char* create;
+  int create_sizes;  // the grid is made 1 by 1
+  const char* read;
+  const char* size;  // the grid's is its width
+  bool takes_legacy;
+};
+
+constexpr DsKind kDsKinds[] = {
+    {"ds_list_create", 0, "ds_list_read", "ds_list_size", true},
+    {"ds_map_create", 0, "ds_map_read", "ds_map_size", false},
+    {"ds_grid_create", 2, "ds_grid_read", "ds_grid_width", true},
+    {"ds_stack_create", 0, "ds_stack_read", "ds_stack_size", true},
+    {"ds_queue_create", 0, "ds_queue_read", "ds_queue_size", true},
+    {"ds_priority_create", 0, "ds_priority_read", "ds_priority_size", true},
+};
+
+}  // namespace
+
+Outcome GameFile(std::span<const uint8_t> p_input) {
+  LoaderRuntime runtime;
+  WorldScope world;
+  // The loader keeps pointers into the data and patches it: it reads a copy of its own.
+  std::vector<uint8_t> data(p_input.begin(), p_input.end());
+  bool loaded = host::PreloadGameChunks(data) && host::ProcessGameChunks(data);
+  return loaded ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome OptionsIni(std::span<const uint8_t> p_input) {
+  data::IniFile ini;
+  ini.OpenFromText(std::string_view(reinterpret_cast<const char*>(p_input.data()), p_input.size()));
+  host::GetRunnerOptions() = host::RunnerOptions{};
+  host::ReadOptionsFile(&ini);
+  host::GetRunnerOptions() = host::RunnerOptions{};
+  return ini.Sections().empty() ? Outcome::Refused : Outcome::Accepted;
+}
+
+Outcome DebugFile(std::span<const uint8_t> p_input) {
+  LoaderRuntime runtime;
+  const std::string game = Scratch() + "/game.win";
+  static const uint8_t kEmptyGame[8] = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+  if (!WriteFile(game, kEmptyGame) || !WriteFile(Scratch() + "/game.vvdebug", p_input)) std::abort();
+  host::GetGameLoadSwitches().game_file = game;
+  if (!host::RunnerLoadGame().loaded) std::abort();  // the empty game always loads
+  bool any = false;
+  for (int32_t code = -1; code < 64; ++code) {
+    platform::ByteReader record = host::GetCodeDebugInfo(code);
+    any |= record.Data() != nullptr && record.U8At(record.Size() - 1) != 0xFF;
+  }
+  any |= host::ScriptDebugTable().Size() > 0 || host::InstanceDebugTable().Size() > 0;
+  return any ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome CommandLine(std::span<const uint8_t> p_input) {
+  std::string text(reinterpret_cast<const char*>(p_input.data()), p_input.size());
+  std::vector<std::string> tokens{"runner"};
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    tokens.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  host::GetHostOptions() = host::HostOptions{};
+  bool line_taken = host::ParseCommandLine(text.c_str());
+  bool tokens_taken = host::ParseCommandTokens(tokens);
+  host::GetHostOptions() = host::HostOptions{};
+  return line_taken && tokens_taken ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome DsText(std::span<const uint8_t> p_input) {
+  if (p_input.empty()) return Outcome::Refused;
+  BuiltinRuntime runtime;
+  data::RegisterDsFunctions();
+  const DsKind& kind = kDsKinds[p_input[0] % std::size(kDsKinds)];
+  const bool legacy = (p_input[0] / std::size(kDsKinds)) % 2 == 1;
+  std::string text(reinterpret_cast<const char*>(p_input.data() + 1), p_input.size() - 1);
+  script::RValue handle;
+  CallBuiltin(kind.create, std::vector<script::RValue>(size_t(kind.create_sizes), Number(1)), handle);
+  std::vector<script::RValue> read_args(2);
+  script::RValueCopyConstruct(&read_args[0], &handle);
+  script::RValueInitStringCopy(&read_args[1], text.c_str());
+  if (kind.takes_legacy) read_args.push_back(Number(legacy ? 1 : 0));
+  script::RValue ignored;
+  CallBuiltin(kind.read, std::move(read_args), ignored);
+  script::RValueFree(&ignored);
+  std::vector<script::RValue> size_args(1);
+  script::RValueCopyConstruct(&size_args[0], &handle);
+  script::RValue size;
+  CallBuiltin(kind.size, std::move(size_args), size);
+  const bool filled = size.val > 0;
+  script::RValueFree(&size);
+  script::RValueFree(&handle);
+  data::DestroyAllDataStructures();
+  return filled ? Outcome::Accepted : Outcome::Refused;
+}
+
+std::span<const Target> Targets() {
+  static constexpr Target kTargets[] = {
+      {"game_file", GameFile},       {"options_ini", OptionsIni}, {"debug_file", DebugFile},
+      {"command_line", CommandLine}, {"ds_text", DsText},
+  };
+  return kTargets;
+}
+
+const Target* FindTarget(std::string_view p_name) {
+  for (const Target& target : Targets())
+    if (target.name == p_name) return &target;
+  return nullptr;
+}
+
+}  // namespace fuzz

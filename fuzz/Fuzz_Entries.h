@@ -1,0 +1,47 @@
+#pragma once
+// The entry functions of the fuzz targets: one for each reader of bytes from outside the runner.
+// Each takes one input, runs it through the reader on a runtime it prepares and tears down
+// itself, and says whether the reader took the input or refused it. A fault shows as a crash or
+// a sanitizer report, never as a result.
+//
+// The same functions serve the libFuzzer programs of the fuzz build (fuzz/Fuzz_Main.cpp) and the
+// normal test suite, which replays the saved inputs of fuzz/regressions/<target>/ through them.
+//
+// Threads: main thread only; one input at a time.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace fuzz {
+
+enum class Outcome {
+  Accepted,  // the reader took the input (whole or in the part it reads)
+  Refused,   // the reader refused the input
+};
+
+using Entry = Outcome (*)(std::span<const uint8_t> p_input);
+
+struct Target {
+  std::string_view name;  // the folder of its corpus and regressions, and its program's suffix
+  Entry entry;
+};
+
+// The game data file: both chunk passes of the loader, with the world's readers registered.
+Outcome GameFile(std::span<const uint8_t> p_input);
+// `options.ini`: the ini reader, then the runner options taken from it.
+Outcome OptionsIni(std::span<const uint8_t> p_input);
+// The debug-information file beside an empty game, and the lookups of its records.
+Outcome DebugFile(std::span<const uint8_t> p_input);
+// A command line as one text (a relaunch's form), and as the argument vector split at NULs.
+Outcome CommandLine(std::span<const uint8_t> p_input);
+// The data-structure text form: the first byte picks the container kind and the older-form
+// switch, the rest is the text read into a new container.
+Outcome DsText(std::span<const uint8_t> p_input);
+
+// Every target, in a fixed order.
+[[nodiscard]] std::span<const Target> Targets();
+// The target named p_name, or null.
+[[nodiscard]] const Target* FindTarget(std::string_view p_name);
+
+}  // namespace fuzz

@@ -1,0 +1,12 @@
+// One libFuzzer program: the target FUZZ_TARGET names (the build defines it for each program).
+
+#include <cstdlib>
+
+#include "fuzz/Fuzz_Entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t p_size) {
+  static const fuzz::Target* target = fuzz::FindTarget(FUZZ_TARGET);
+  if (!target) std::abort();
+  (void)target->entry(std::span<const uint8_t>(p_data, p_size));
+  return 0;
+}

@@ -1,0 +1,47 @@
+// The saved inputs of the fuzz targets (fuzz/regressions/<target>/), each run through its
+// target's entry under the test build's sanitizers. A file named "refused-..." must be refused
+// and one named "accepted-..." taken; any other (a crash input saved as found) must only pass
+// without a fault.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/Fuzz_Entries.h"
+
+namespace fuzz {
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& p_path) {
+  std::ifstream file(p_path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(FuzzRegressions, EverySavedInputRunsThroughItsReaderAsItsNameExpects) {
+  const std::filesystem::path root = FUZZ_REGRESSIONS_PATH;
+  ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
+  size_t replayed = 0;
+  for (const std::filesystem::directory_entry& folder : std::filesystem::directory_iterator(root)) {
+    const Target* target = FindTarget(folder.path().filename().string());
+    ASSERT_NE(target, nullptr) << "no fuzz target reads " << folder.path();
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = file.path().filename().string();
+      SCOPED_TRACE(std::string(target->name) + "/" + name);
+      const Outcome outcome = target->entry(ReadBytes(file.path()));
+      if (name.starts_with("refused-")) {
+        EXPECT_EQ(outcome, Outcome::Refused);
+      } else if (name.starts_with("accepted-")) {
+        EXPECT_EQ(outcome, Outcome::Accepted);
+      }
+      ++replayed;
+    }
+  }
+  EXPECT_GT(replayed, 0u) << "the saved inputs are missing";
+}
+
+}  // namespace
+}  // namespace fuzz
