@@ -37,7 +37,8 @@ const FormatLayout* FindLayout(uint32_t p_format) {
 }
 
 DeviceContext* g_current_context = nullptr;
-std::span<const OutputBackend> g_backends;
+constexpr OutputBackend kDefaultBackends[] = {{"sdl", CreateSdlOutputDevice}};
+std::span<const OutputBackend> g_backends = kDefaultBackends;
 
 // Runs the four open steps; false at the first step that leaves a device error.
 bool RunOpenSteps(ALCdevice_struct& p_device, bool p_check) {
@@ -147,6 +148,7 @@ void ALCdevice_null::MixThread(void* p_device) {
 // ---- Open and close -----------------------------------------------------------------------
 
 void SetOutputBackends(std::span<const OutputBackend> p_backends) { g_backends = p_backends; }
+std::span<const OutputBackend> DefaultOutputBackends() { return kDefaultBackends; }
 
 std::unique_ptr<ALCdevice_struct> vvalcOpenDevice(const char*) {
   (void)vvalGetError();

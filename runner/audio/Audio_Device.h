@@ -19,6 +19,7 @@
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Types.h"
+#include "runner/platform/Platform.h"
 
 #include <array>
 #include <atomic>
@@ -98,6 +99,30 @@ class ALCdevice_null final : public ALCdevice_struct {
   int64_t m_t0 = 0;
 };
 
+// An output device that plays through a platform endpoint (the system's default output). The
+// endpoint's own thread asks for blocks; each is rendered silent and the sources advance by its
+// frames, so timing follows the real output.
+class ALCdevice_endpoint final : public ALCdevice_struct {
+ public:
+  explicit ALCdevice_endpoint(std::unique_ptr<platform::AudioEndpoint> p_endpoint);
+  ~ALCdevice_endpoint() override;
+
+  // Opens the endpoint in the device's format; InvalidValue (process-wide) when it fails.
+  void OpenPlayback(const char* p_name) override;
+  void StopPlayback() override;
+  void StartPlayback() override;
+  void StartMixing() override;
+  void StopMixing() override;
+
+  // The endpoint's render callback.
+  static void Render(void* p_device, uint8_t* p_out, int32_t p_bytes) noexcept;
+
+ private:
+  std::unique_ptr<platform::AudioEndpoint> m_endpoint;
+  bool m_open = false;
+  std::atomic<bool> m_mixing{false};
+};
+
 struct DeviceContext {
   DeviceContext();
   ~DeviceContext();
@@ -159,8 +184,11 @@ void ContextStopSource(DeviceContext& p_context, Source& p_source);
 // survive). True when it replaced the device. The tick calls it.
 bool ServiceDeviceChange(std::unique_ptr<ALCdevice_struct>& r_device);
 
-// The backends tried before the null device, in order (the SDL output when built).
+// The backends tried before the null device, in order. By default: "sdl", the SDL2 output.
 void SetOutputBackends(std::span<const OutputBackend> p_backends);
+[[nodiscard]] std::span<const OutputBackend> DefaultOutputBackends();
+// An endpoint device over the SDL2 output, not yet opened.
+[[nodiscard]] std::unique_ptr<ALCdevice_struct> CreateSdlOutputDevice();
 
 // ---- Speaker layout -----------------------------------------------------------------------
 // Sets the channel count and speaker order from the device's format, builds the pan table and

@@ -1,8 +1,9 @@
 #pragma once
 // Our stand-ins for platform services and the lowest shared helpers: single-precision angle
 // conversions, the internal assertion, the bounds-checked reader of outside bytes, the reader of
-// whole regular files, the monotonic clock, named locks, and the platform window with its queue
-// of window events (backends: SDL and a headless one, chosen from a table).
+// whole regular files, the monotonic clock, named locks, the audio output endpoint (backend:
+// SDL), and the platform window with its queue of window events (backends: SDL and a headless
+// one, chosen from a table).
 //
 // Invariants: no header here includes SDL or GL; outside bytes are read only through a checked
 // view; a broken internal invariant stops the process with a message.
@@ -10,6 +11,7 @@
 // Threads: each header says; the clock, the locks and the assertion serve any thread.
 
 #include "runner/platform/Angles.h"
+#include "runner/platform/Audio_Endpoint.h"
 #include "runner/platform/Assert.h"
 #include "runner/platform/Byte_Reader.h"
 #include "runner/platform/Clock.h"

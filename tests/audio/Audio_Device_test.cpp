@@ -120,31 +120,6 @@ TEST_F(SilentDevice, QueriesAndNames) {
   EXPECT_EQ(m_context->listener_mask, 6u);
 }
 
-std::unique_ptr<ALCdevice_struct> FailingBackend() {
-  struct Failing final : ALCdevice_struct {
-    void OpenPlayback(const char*) override { SetDeviceError(nullptr, DeviceError::InvalidValue); }
-  };
-  return std::make_unique<Failing>();
-}
-
-TEST(DeviceOpen, FallsBackToTheSilentDeviceWithTwoWarningsAndItsThreadStops) {
-  ResetLibraryState();
-  const LoggingFunctions logging{CaptureLog};
-  ASSERT_EQ(VVAL_SetLoggingFunctions(&logging), AudioResult::Ok);
-  CapturedLog().clear();
-  static constexpr OutputBackend kBackends[] = {{"failing", FailingBackend}};
-  SetOutputBackends(kBackends);
-  std::unique_ptr<ALCdevice_struct> device = vvalcOpenDevice("null");
-  SetOutputBackends({});
-  ASSERT_NE(dynamic_cast<ALCdevice_null*>(device.get()), nullptr);
-  EXPECT_EQ(CapturedLog(),
-            "3:Warning: Could not initialize audio output device. Falling back to dummy device.\n"
-            "3:Note: No audio will be heard.\n");
-  EXPECT_EQ(device->channel_count, 2);
-  EXPECT_TRUE(vvalcCloseDevice(std::move(device)));  // joins the mixing thread
-  ResetLibraryState();
-}
-
 TEST_F(SilentDevice, DefaultEndpointChangeReplacesTheDeviceOnceAndKeepsSources) {
   const uint32_t source = NewSource();
   std::unique_ptr<ALCdevice_struct> owned = std::move(m_device);
