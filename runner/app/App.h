@@ -6,4 +6,5 @@
 // Threads: main thread only.
 
 #include "runner/app/App_Main.h"
+#include "runner/app/App_Textures.h"
 #include "runner/app/App_World.h"

@@ -8,6 +8,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_State.h"
+#include "runner/app/App_Textures.h"
 #include "runner/app/App_World.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
@@ -233,7 +234,7 @@ bool InitRunner() {
     script::InitScriptObjectRuntime();
     InstallServices();
     InstallWorld();
-    RegisterTexturePageSteps();
+    InstallTextureLoads();
     host::ProcessMessages();
   } catch (...) {
     script::HandleUncaughtException();

@@ -40,9 +40,6 @@ enum class StartOutcome {
 bool InitRunner();
 StartOutcome StartRunner();
 void RegisterAllBuiltins();
-// The load step that makes the game data file's texture pages after the chunk walk
-// (App_Textures.cpp).
-void RegisterTexturePageSteps();
 // The game's preparation; false (message shown) when a step failed.
 bool PrepareGame();
 void Game_Prepare();

@@ -1,16 +1,71 @@
-// The texture pages of the game data file: after the chunk walk, every "TXTR" record becomes a
-// page of the renderer's table (its image's header read now, its pixels decoded on first use),
-// and every "TPAG" entry's page number is rewritten to the page's index.
+// The texture pages of the game data file and their groups: the "TGIN" chunk becomes the load
+// manager's group table; after the chunk walk every "TXTR" record becomes a page of the
+// renderer's table (its image's header read now, its pixels decoded on first use), every "TPAG"
+// entry's page number is rewritten to the page's index, and the groups learn their pages. The
+// pages of dynamic groups are read from files beside the game file, decoded on the job threads,
+// and finished once a frame.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <vector>
 
-#include "runner/app/App_Startup.h"
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_Textures.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 
 namespace app {
 
 namespace {
+
+// The group record of the game file (outside input) builds these names: only a relative path
+// that stays inside the game's folder is read.
+bool IsContainedName(const std::string& p_name) {
+  const std::filesystem::path path(p_name);
+  if (p_name.empty() || path.is_absolute() || p_name.find('\\') != std::string::npos) return false;
+  for (const std::filesystem::path& part : path)
+    if (part == "..") return false;
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name) {
+  if (!IsContainedName(p_name)) return std::nullopt;
+  const std::filesystem::path path = std::filesystem::path(host::GetGameDirectory()) / p_name;
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(path, code)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.good() && !file.eof()) return std::nullopt;
+  return bytes;
+}
+
+void RunJob(void* p_job) {
+  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(p_job));
+  (*job)();
+}
+
+bool SubmitJob(std::function<void()> p_job) {
+  host::JobManager* jobs = host::JobManager::Get();
+  if (jobs == nullptr) return false;
+  auto job = std::make_unique<std::function<void()>>(std::move(p_job));
+  if (jobs->SubmitJob(RunJob, job.get(), nullptr, -1, nullptr, 0, false) < 0) return false;
+  (void)job.release();  // RunJob owns it now
+  return true;
+}
+
+host::ChunkStatus ReadTextureGroups(host::ChunkInput& p_chunk) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) return host::ChunkStatus::Read;
+  const platform::ByteReader payload = p_chunk.Payload();
+  const platform::ByteReader file = p_chunk.File();
+  std::string error;
+  if (!graphics->texture_loads.ReadGroups({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error))
+    return p_chunk.Refuse("%s", error.c_str());
+  return host::ChunkStatus::Read;
+}
 
 void CreateTexturePages() {
   graphics::Graphics* graphics = graphics::Graphics::Get();
@@ -31,10 +86,25 @@ void CreateTexturePages() {
     indices.push_back(index);
   }
   host::RewriteTexturePageIndices(indices);
+  graphics->texture_loads.AssignPages(indices);
+  graphics->texture_loads.services.read_file = ReadBundleFile;
+  graphics->texture_loads.services.submit_job = SubmitJob;
+}
+
+void FinishTextureLoads() {
+  if (graphics::Graphics* graphics = graphics::Graphics::Get()) graphics->texture_loads.Update();
 }
 
 }  // namespace
 
-void RegisterTexturePageSteps() { host::RegisterLoadStep(host::LoadStep::AfterChunks, CreateTexturePages); }
+void RegisterTexturePageSteps() {
+  host::RegisterChunkReader("TGIN", ReadTextureGroups);
+  host::RegisterLoadStep(host::LoadStep::AfterChunks, CreateTexturePages);
+}
+
+void InstallTextureLoads() {
+  RegisterTexturePageSteps();
+  GetFrameHooks().finish_texture_loads = FinishTextureLoads;
+}
 
 }  // namespace app

@@ -35,7 +35,26 @@ void Graphics::Destroy() {
   g_instance = nullptr;
 }
 
-Graphics::Graphics(const GraphicsOptions& p_options) : m_options(p_options) {}
+// The page table loads through the load manager (both are parts of the one renderer).
+Graphics::Graphics(const GraphicsOptions& p_options) : m_options(p_options) {
+  TexturePageServices& pages = texture_pages.services;
+  pages.load_page = [](int32_t p_page, bool p_synchronous) {
+    return Get()->texture_loads.LoadPage(p_page, p_synchronous);
+  };
+  pages.load_group = [](int32_t p_group, bool p_synchronous) {
+    TextureLoadManager& loads = Get()->texture_loads;
+    return loads.LoadGroup(p_group, false, !p_synchronous && loads.AsynchronousLoading());
+  };
+  pages.group_state = [](int32_t p_group, bool* out_dynamic, bool* out_loaded) {
+    const TextureGroup* group = Get()->texture_loads.Group(p_group);
+    if (group == nullptr) return false;
+    *out_dynamic = group->type == GroupType::Dynamic;
+    *out_loaded = group->loaded;
+    return true;
+  };
+  pages.explicit_mode = [] { return Get()->texture_loads.IsExplicit(); };
+  pages.refresh_group = [](int32_t p_group) { Get()->texture_loads.PrefetchGroup(p_group); };
+}
 
 // Every device object goes before the device: the parts are emptied here, while all of them
 // still exist.

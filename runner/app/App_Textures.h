@@ -1,0 +1,15 @@
+#pragma once
+// What the runner asks of the renderer's texture pages: the texture-group chunk reader, the
+// load step that makes the game data file's pages after the chunk walk, and the frame hook that
+// finishes texture loads (App_Textures.cpp).
+//
+// Threads: main thread only.
+
+namespace app {
+
+// InitRunner: the chunk reader and load step below, and the frame hook.
+void InstallTextureLoads();
+// The texture-group chunk reader and the load step (tests that load texture pages call it alone).
+void RegisterTexturePageSteps();
+
+}  // namespace app

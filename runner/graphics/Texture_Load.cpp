@@ -1,0 +1,499 @@
+// The texture load manager: texture groups, texture and group requests.
+#include "runner/graphics/Texture_Load.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/vm/Vm.h"
+
+namespace graphics {
+
+struct DecodeMailbox {
+  std::mutex lock;  // "TextureLoadMutex"
+  std::map<int32_t, ImageResult<DecodedImage>> results;
+};
+
+namespace {
+
+constexpr size_t kGroupRecordSize = 32;
+constexpr uint32_t kGroupsVersion = 1;
+constexpr const char* kInternalPrefix = "__VV__";
+
+uint32_t Le32(std::span<const uint8_t> p_bytes, size_t p_at) {
+  const uint8_t* p = p_bytes.data() + p_at;
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+
+// A NUL-terminated text at a file offset (0: none); false when it runs off the file.
+bool ReadText(std::span<const uint8_t> p_file, uint32_t p_offset, std::string* out_text) {
+  out_text->clear();
+  if (p_offset == 0) return true;
+  if (p_offset >= p_file.size()) return false;
+  const auto* start = p_file.data() + p_offset;
+  const void* end = std::memchr(start, 0, p_file.size() - p_offset);
+  if (end == nullptr) return false;
+  out_text->assign(reinterpret_cast<const char*>(start), static_cast<const uint8_t*>(end) - start);
+  return true;
+}
+
+// A counted list of u32 at a file offset (0: empty); false when it runs off the file.
+bool ReadList(std::span<const uint8_t> p_file, uint32_t p_offset, std::vector<int32_t>* out_list) {
+  out_list->clear();
+  if (p_offset == 0) return true;
+  if (p_offset > p_file.size() || p_file.size() - p_offset < 4) return false;
+  const uint32_t count = Le32(p_file, p_offset);
+  if (count > (p_file.size() - p_offset - 4) / 4) return false;
+  for (uint32_t i = 0; i < count; ++i) out_list->push_back(int32_t(Le32(p_file, p_offset + 4 + 4 * size_t(i))));
+  return true;
+}
+
+}  // namespace
+
+enum class TextureState {
+  New,
+  Start,
+  Decode,
+  Decoding,
+  BuildFromFile,
+  BuildFromPixels,
+  Fetch,
+  Done,
+  Cancelled,
+  Finished,  // removed by Update
+  NoPage,
+  NoFile,
+  DecodeFailed,
+};
+
+struct TextureLoadManager::TextureRequest {
+  int32_t id = 0;
+  int32_t page = -1;
+  bool fetch = false;
+  bool cancelled = false;
+  TextureState state = TextureState::New;
+  bool succeeded = false;
+  std::string file_name;
+  std::vector<uint8_t> data;
+  std::optional<DecodedImage> pixels;
+};
+
+enum class GroupState { New, Waiting, Loaded, Cancelled, Finished, Invalid, Failed };
+
+struct TextureLoadManager::GroupRequest {
+  int32_t id = 0;
+  int32_t group = -1;
+  bool fetch = false;
+  bool cancelled = false;
+  GroupState state = GroupState::New;
+  bool succeeded = false;
+};
+
+TextureLoadManager::TextureLoadManager(Graphics& p_graphics)
+    : m_graphics(p_graphics), m_mailbox(std::make_shared<DecodeMailbox>()) {}
+
+TextureLoadManager::~TextureLoadManager() = default;
+
+int32_t TextureLoadManager::NextId(int32_t& p_counter) {
+  const int32_t id = p_counter;
+  p_counter = p_counter == INT32_MAX ? 0 : p_counter + 1;
+  return id;
+}
+
+// ---- Groups ---------------------------------------------------------------------------------
+
+bool TextureLoadManager::ReadGroups(std::span<const uint8_t> p_payload, std::span<const uint8_t> p_file,
+                                    std::string* out_error) {
+  if (p_payload.size() < 8) {
+    *out_error = "the group chunk is shorter than its header";
+    return false;
+  }
+  if (Le32(p_payload, 0) > kGroupsVersion) {
+    *out_error = "the group chunk's version is newer than this runner reads";
+    return false;
+  }
+  const uint32_t count = Le32(p_payload, 4);
+  if (count > (p_payload.size() - 8) / 4) {
+    *out_error = "the group count runs past the chunk";
+    return false;
+  }
+  std::vector<TextureGroup> groups(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = Le32(p_payload, 8 + 4 * size_t(i));
+    if (at > p_file.size() || p_file.size() - at < kGroupRecordSize) {
+      *out_error = "a group record lies outside the file";
+      return false;
+    }
+    TextureGroup& group = groups[i];
+    group.type = Le32(p_file, at + 12) == 1 ? GroupType::Dynamic : GroupType::Default;
+    if (!ReadText(p_file, Le32(p_file, at), &group.name) || !ReadText(p_file, Le32(p_file, at + 4), &group.directory) ||
+        !ReadText(p_file, Le32(p_file, at + 8), &group.extension) ||
+        !ReadList(p_file, Le32(p_file, at + 16), &group.textures) ||
+        !ReadList(p_file, Le32(p_file, at + 20), &group.sprites) ||
+        !ReadList(p_file, Le32(p_file, at + 24), &group.fonts) ||
+        !ReadList(p_file, Le32(p_file, at + 28), &group.tilesets)) {
+      *out_error = "a group's name or list lies outside the file";
+      return false;
+    }
+    group.loaded = group.type == GroupType::Default;
+  }
+  m_groups = std::move(groups);
+  return true;
+}
+
+void TextureLoadManager::AssignPages(std::span<const int32_t> p_indices) {
+  for (size_t g = 0; g < m_groups.size(); ++g) {
+    TextureGroup& group = m_groups[g];
+    const bool internal = group.name.rfind(kInternalPrefix, 0) == 0;
+    for (int32_t& texture : group.textures) {
+      if (texture >= 0 && size_t(texture) < p_indices.size()) texture = p_indices[size_t(texture)];
+      if (TexturePage* page = m_graphics.texture_pages.Find(texture)) {
+        page->group = int32_t(g);
+        page->internal_group = internal;
+      }
+    }
+  }
+}
+
+TextureGroup* TextureLoadManager::Group(int32_t p_index) {
+  return p_index >= 0 && size_t(p_index) < m_groups.size() ? &m_groups[size_t(p_index)] : nullptr;
+}
+
+TextureGroup* TextureLoadManager::FindGroupByName(const std::string& p_name, int32_t* out_index) {
+  for (size_t i = 0; i < m_groups.size(); ++i) {
+    if (strcasecmp(m_groups[i].name.c_str(), p_name.c_str()) == 0) {
+      if (out_index != nullptr) *out_index = int32_t(i);
+      return &m_groups[i];
+    }
+  }
+  return nullptr;
+}
+
+std::string TextureLoadManager::PageFileName(int32_t p_page) {
+  const TexturePage* page = m_graphics.texture_pages.Find(p_page);
+  if (page == nullptr) return {};
+  const TextureGroup* group = Group(page->group);
+  if (group == nullptr) return "texture_" + std::to_string(page->page_number) + ".vvtex";
+  std::string name = group->name + "_" + std::to_string(page->file_number) + group->extension;
+  return group->directory.empty() ? name : group->directory + "/" + name;
+}
+
+void TextureLoadManager::PrefetchGroup(int32_t p_group) {
+  TextureGroup* group = Group(p_group);
+  if (group == nullptr) return;
+  group->loaded = group->fetched = true;
+  group->failed = false;
+  for (int32_t texture : group->textures) {
+    const TexturePage* page = m_graphics.texture_pages.Find(texture);
+    if (page == nullptr) {
+      group->loaded = group->fetched = false;
+      return;
+    }
+    if (page->load_failed == -1) group->failed = true;
+    if (!page->Ready()) {
+      group->loaded = group->fetched = false;
+      return;
+    }
+    if (!page->texture->device) group->fetched = false;
+  }
+}
+
+bool TextureLoadManager::HasGroupRequest(int32_t p_group) {
+  return std::any_of(m_group_requests.begin(), m_group_requests.end(),
+                     [&](const auto& p_request) { return p_request->group == p_group && !p_request->cancelled; });
+}
+
+bool TextureLoadManager::HasTextureRequest(int32_t p_page) {
+  return std::any_of(m_texture_requests.begin(), m_texture_requests.end(),
+                     [&](const auto& p_request) { return p_request->page == p_page && !p_request->cancelled; });
+}
+
+bool TextureLoadManager::LoadGroup(int32_t p_group, bool p_fetch, bool p_asynchronous) {
+  TextureGroup* group = Group(p_group);
+  if (group == nullptr) {
+    vm::DebugConsole().Output("TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", p_group);
+    return false;
+  }
+  if (group->type == GroupType::Default) {
+    vm::DebugConsole().Output(
+        "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - \"%s\" is of "
+        "type Default\n",
+        group->name.c_str());
+    return true;
+  }
+  if (group->loaded && (!p_fetch || group->fetched)) return true;
+  if (HasGroupRequest(p_group)) return false;
+  auto request = std::make_unique<GroupRequest>();
+  request->id = NextId(m_group_ids);
+  request->group = p_group;
+  request->fetch = p_fetch;
+  if (p_asynchronous) {
+    GroupRequest& queued = *request;
+    m_group_requests.push_back(std::move(request));
+    return StepGroupRequest(queued, true);
+  }
+  StepGroupRequest(*request, false);
+  group = Group(p_group);
+  return group->loaded && (!p_fetch || group->fetched);
+}
+
+bool TextureLoadManager::UnloadGroup(int32_t p_group) {
+  TextureGroup* group = Group(p_group);
+  if (group == nullptr) {
+    vm::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", p_group);
+    return false;
+  }
+  if (group->type == GroupType::Default) {
+    vm::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
+                              group->name.c_str());
+    return false;
+  }
+  CancelGroupLoads(p_group, true);
+  m_graphics.FlushBatch();
+  for (int32_t texture : group->textures)
+    if (m_graphics.texture_pages.Find(texture) != nullptr) m_graphics.texture_pages.Unload(texture);
+  PrefetchGroup(p_group);
+  return true;
+}
+
+GroupStatus TextureLoadManager::GetGroupStatus(int32_t p_group) {
+  const TextureGroup* group = Group(p_group);
+  if (group == nullptr) return GroupStatus::Unknown;
+  if (group->fetched) return GroupStatus::Fetched;
+  if (group->loaded) return GroupStatus::Loaded;
+  return HasGroupRequest(p_group) ? GroupStatus::Loading : GroupStatus::Unloaded;
+}
+
+void TextureLoadManager::CancelGroupLoads(int32_t p_group, bool p_also_pages) {
+  for (auto& request : m_group_requests)
+    if (request->group == p_group) request->cancelled = true;
+  const TextureGroup* group = Group(p_group);
+  if (!p_also_pages || group == nullptr) return;
+  for (auto& request : m_texture_requests)
+    if (std::find(group->textures.begin(), group->textures.end(), request->page) != group->textures.end())
+      request->cancelled = true;
+}
+
+void TextureLoadManager::CancelTextureLoads(int32_t p_page, bool p_also_group) {
+  for (auto& request : m_texture_requests)
+    if (request->page == p_page) request->cancelled = true;
+  const TexturePage* page = m_graphics.texture_pages.Find(p_page);
+  if (p_also_group && page != nullptr && page->group >= 0) CancelGroupLoads(page->group, false);
+}
+
+void TextureLoadManager::SetMode(bool p_explicit, bool p_debug, int32_t p_placeholder_sprite) {
+  m_implicit = !p_explicit;
+  m_debug = p_debug;
+  m_placeholder_sprite = p_placeholder_sprite;
+}
+
+// ---- Requests -------------------------------------------------------------------------------
+
+bool TextureLoadManager::LoadPage(int32_t p_page, bool p_synchronous) {
+  if (HasTextureRequest(p_page)) return true;
+  auto request = std::make_unique<TextureRequest>();
+  request->id = NextId(m_texture_ids);
+  request->page = p_page;
+  if (p_synchronous || !m_asynchronous) return StepTextureRequest(*request, false);
+  TextureRequest& queued = *request;
+  m_texture_requests.push_back(std::move(request));
+  StepTextureRequest(queued, true);
+  return true;
+}
+
+void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
+  if (p_queued && services.submit_job != nullptr) {
+    std::shared_ptr<DecodeMailbox> mailbox = m_mailbox;
+    auto data = std::make_shared<std::vector<uint8_t>>(p_request.data);
+    const int32_t id = p_request.id;
+    if (services.submit_job([mailbox, data, id] {
+          ImageResult<DecodedImage> image = DecodeImage(*data);
+          std::scoped_lock lock(mailbox->lock);
+          mailbox->results[id] = std::move(image);
+        })) {
+      p_request.state = TextureState::Decoding;
+      return;
+    }
+  }
+  ImageResult<DecodedImage> image = DecodeImage(p_request.data);
+  if (!image.Ok()) {
+    vm::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
+                              image.error.c_str());
+    p_request.state = TextureState::DecodeFailed;
+    return;
+  }
+  p_request.pixels = std::move(image.value);
+  p_request.state = TextureState::BuildFromPixels;
+}
+
+void TextureLoadManager::BuildTexture(TextureRequest& p_request) {
+  if (m_debug)
+    vm::DebugConsole().Output("Loaded texture - %s - %d(%08x)\n", p_request.file_name.c_str(), int(p_request.data.size()),
+                              unsigned(p_request.data.size()));
+  TextureInfo info;
+  GPUTexture* texture =
+      m_graphics.textures.CreateTextureFromImageData(p_request.data.data(), p_request.data.size(), &info, true);
+  if (texture != nullptr && p_request.pixels) {
+    const DecodedImage& image = *p_request.pixels;
+    m_graphics.textures.SetupTextureFromPixels(texture, image.pixels.data(), image.width, image.height);
+  }
+  p_request.pixels.reset();
+  p_request.data.clear();
+  m_graphics.texture_pages.SetLoadedTexture(p_request.page, texture);
+}
+
+// One transition when queued, else every transition to the end. True when it ended with a page.
+bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_queued) {
+  TexturePageTable& pages = m_graphics.texture_pages;
+  do {
+    TexturePage* page = pages.Find(p_request.page);
+    const bool cancelled = p_request.cancelled;
+    switch (p_request.state) {
+      case TextureState::New:
+        p_request.state = page != nullptr ? TextureState::Start : TextureState::NoPage;
+        break;
+      case TextureState::Start: {
+        if (cancelled || page == nullptr || page->Ready()) {
+          p_request.state = cancelled ? TextureState::Cancelled : page == nullptr ? TextureState::NoPage : TextureState::Done;
+          break;
+        }
+        p_request.file_name = PageFileName(p_request.page);
+        std::optional<std::vector<uint8_t>> data =
+            services.read_file != nullptr ? services.read_file(p_request.file_name) : std::nullopt;
+        if (!data || data->empty()) {
+          page->load_failed = -1;
+          p_request.state = TextureState::NoFile;
+          break;
+        }
+        p_request.data = std::move(*data);
+        p_request.state = TextureState::Decode;
+        break;
+      }
+      case TextureState::Decode:
+        if (cancelled || page == nullptr || page->Ready()) {
+          p_request.state = cancelled ? TextureState::Cancelled : page == nullptr ? TextureState::NoPage : TextureState::Done;
+          break;
+        }
+        StartDecode(p_request, p_queued);
+        break;
+      case TextureState::Decoding: {
+        if (cancelled) {
+          p_request.state = TextureState::Cancelled;
+          break;
+        }
+        std::scoped_lock lock(m_mailbox->lock);
+        auto found = m_mailbox->results.find(p_request.id);
+        if (found == m_mailbox->results.end()) break;
+        if (found->second.Ok()) {
+          p_request.pixels = std::move(found->second.value);
+          p_request.state = TextureState::BuildFromPixels;
+        } else {
+          vm::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
+                                    found->second.error.c_str());
+          p_request.state = TextureState::DecodeFailed;
+        }
+        m_mailbox->results.erase(found);
+        break;
+      }
+      case TextureState::BuildFromFile:
+      case TextureState::BuildFromPixels:
+        if (cancelled || page == nullptr || page->Ready()) {
+          p_request.state = cancelled ? TextureState::Cancelled : page == nullptr ? TextureState::NoPage : TextureState::Done;
+          break;
+        }
+        BuildTexture(p_request);
+        p_request.state = p_request.fetch ? TextureState::Fetch : TextureState::Done;
+        break;
+      case TextureState::Fetch:
+        if (page != nullptr && page->Ready()) m_graphics.textures.PrefetchTexture(page->texture);
+        p_request.state = cancelled ? TextureState::Cancelled : TextureState::Done;
+        break;
+      case TextureState::Done:
+      case TextureState::Cancelled:
+      case TextureState::NoPage:
+      case TextureState::NoFile:
+      case TextureState::DecodeFailed:
+        p_request.succeeded = page != nullptr && (p_request.state == TextureState::Done || p_request.state == TextureState::Cancelled);
+        p_request.data.clear();
+        p_request.pixels.reset();
+        if (page != nullptr && page->group >= 0) PrefetchGroup(page->group);
+        p_request.state = TextureState::Finished;
+        break;
+      case TextureState::Finished:
+        break;
+    }
+  } while (!p_queued && p_request.state != TextureState::Finished);
+  return p_request.state == TextureState::Finished ? p_request.succeeded : true;
+}
+
+bool TextureLoadManager::StepGroupRequest(GroupRequest& p_request, bool p_queued) {
+  do {
+    TextureGroup* group = Group(p_request.group);
+    switch (p_request.state) {
+      case GroupState::New:
+        if (group == nullptr) {
+          p_request.state = GroupState::Invalid;
+          break;
+        }
+        for (int32_t texture : group->textures) {
+          if (m_graphics.texture_pages.Find(texture) == nullptr || HasTextureRequest(texture)) continue;
+          auto request = std::make_unique<TextureRequest>();
+          request->id = NextId(m_texture_ids);
+          request->page = texture;
+          request->fetch = p_request.fetch;
+          if (p_queued) {
+            StepTextureRequest(*request, true);
+            m_texture_requests.push_back(std::move(request));
+          } else {
+            StepTextureRequest(*request, false);
+          }
+        }
+        PrefetchGroup(p_request.group);
+        p_request.state = GroupState::Waiting;
+        break;
+      case GroupState::Waiting:
+        if (p_request.cancelled) {
+          p_request.state = GroupState::Cancelled;
+        } else if (group == nullptr) {
+          p_request.state = GroupState::Invalid;
+        } else if (group->failed) {
+          p_request.state = GroupState::Failed;
+        } else if (group->loaded && (!p_request.fetch || group->fetched)) {
+          p_request.state = GroupState::Loaded;
+        } else if (!p_queued) {
+          p_request.state = GroupState::Failed;  // everything ran and the group is still not loaded
+        }
+        break;
+      case GroupState::Loaded:
+      case GroupState::Cancelled:
+      case GroupState::Invalid:
+      case GroupState::Failed:
+        p_request.succeeded = p_request.state == GroupState::Loaded || p_request.state == GroupState::Cancelled;
+        p_request.state = GroupState::Finished;
+        break;
+      case GroupState::Finished:
+        break;
+    }
+  } while (!p_queued && p_request.state != GroupState::Finished);
+  return p_request.state == GroupState::Finished ? p_request.succeeded : true;
+}
+
+void TextureLoadManager::Update() {
+  for (size_t i = 0; i < m_texture_requests.size(); ++i) StepTextureRequest(*m_texture_requests[i], true);
+  std::erase_if(m_texture_requests, [](const auto& p_request) { return p_request->state == TextureState::Finished; });
+  for (size_t i = 0; i < m_group_requests.size(); ++i) StepGroupRequest(*m_group_requests[i], true);
+  std::erase_if(m_group_requests, [](const auto& p_request) { return p_request->state == GroupState::Finished; });
+  // Results of requests that are gone are dropped.
+  std::scoped_lock lock(m_mailbox->lock);
+  std::erase_if(m_mailbox->results, [&](const auto& p_entry) {
+    return std::none_of(m_texture_requests.begin(), m_texture_requests.end(),
+                        [&](const auto& p_request) { return p_request->id == p_entry.first; });
+  });
+}
+
+size_t TextureLoadManager::PendingRequests() { return m_texture_requests.size() + m_group_requests.size(); }
+
+}  // namespace graphics
