@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "runner/app/App.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Tools.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
@@ -69,7 +73,44 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "STRG"}));
+  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "TXTR", "TPAG",
+                                            "STRG"}));
+}
+
+// The placeholder art's page becomes a page of the renderer (after one made at run time, so the
+// entries' page numbers must be rewritten), and every sprite's entry names it and shows its art.
+TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
+  gal_test::Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  const std::vector<uint32_t> white(4, 0xFFFFFFFF);
+  ASSERT_EQ(r.graphics->texture_pages.CreateFromPixels(2, 2, white.data(), 16, graphics::kFormatRgba8), 0);
+  app::RegisterTexturePageSteps();
+  Load();
+  ASSERT_EQ(host::TexturePages().size(), 1u);
+  graphics::TexturePage* page = r.graphics->texture_pages.Find(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->page_number, 0);
+  ASSERT_TRUE(page->Ready());
+  const std::span<const uint8_t> image(page->texture->image_data);
+  auto decoded = graphics::DecodeImage(image);
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  EXPECT_EQ(decoded.value->width, page->width);
+  std::span<const uint32_t> entries = host::TexturePageEntryOffsets();
+  ASSERT_EQ(entries.size(), assets::Sprites().size());
+  std::span<uint8_t> file = host::GameData();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    graphics::TPageEntry entry;
+    std::memcpy(&entry, file.data() + entries[i], sizeof(entry));
+    ASSERT_EQ(entry.texture_page, 1) << i;
+    // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder.
+    const uint32_t centre = reinterpret_cast<const uint32_t*>(
+        decoded.value->pixels.data())[size_t(entry.y + entry.height / 2) * size_t(decoded.value->width) +
+                                      size_t(entry.x + entry.width / 2)];
+    EXPECT_EQ(centre >> 24, 0xFFu) << i;
+    if (assets::Sprites()[i].placeholder) {
+      EXPECT_EQ(centre & 0xFF, (centre >> 8) & 0xFF) << i;
+    }
+  }
 }
 
 TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {

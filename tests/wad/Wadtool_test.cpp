@@ -18,6 +18,7 @@
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_List.h"
 #include "tools/wad/Wad_Placeholder.h"
+#include "tools/wad/Wad_Textures.h"
 #include "tools/wad/Wad_Writer.h"
 
 extern char** environ;
@@ -236,6 +237,39 @@ TEST_F(Wadtool, PlaceholdersWriteOneChunkOfEachKindAskedFor) {
   EXPECT_EQ(unlisted.exit_code, 2);
   EXPECT_NE(unlisted.err.find("ZZZZ is not a chunk kind the runner lists"), std::string::npos) << unlisted.err;
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Wadtool, PagesWriteATexturePageAndAWholeEntryOfEachPng) {
+  std::string error;
+  std::optional<TexturePageDesc> made = TexturePageFromPixels({0xFF0000FF, 0xFF00FF00, 0xFFFF0000}, 3, 1, &error);
+  ASSERT_TRUE(made) << error;
+  EXPECT_FALSE(TexturePageFromPixels({1, 2}, 3, 1, &error));
+  const std::string first = Write("a.png", made->image);
+  const std::string second = Write("b.png", made->image);
+  const std::string path = (m_dir / "pages.win").string();
+  RunResult written = RunWadtool({"pages", path, first, second});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(path);
+  ASSERT_TRUE(bytes);
+  ChunkListing listing = ListChunks(*bytes);
+  ASSERT_TRUE(listing.Ok()) << listing.error;
+  ASSERT_EQ(listing.chunks.size(), 2u);
+  EXPECT_EQ(listing.chunks[0].tag, "TXTR");
+  EXPECT_EQ(listing.chunks[1].tag, "TPAG");
+  // The second entry (after the count and two offsets) covers page 1 whole: 3 x 1, untrimmed.
+  auto u32 = [&](size_t p_at) {
+    return uint32_t((*bytes)[p_at]) | uint32_t((*bytes)[p_at + 1]) << 8 | uint32_t((*bytes)[p_at + 2]) << 16 |
+           uint32_t((*bytes)[p_at + 3]) << 24;
+  };
+  const size_t entry = u32(listing.chunks[1].offset + 8 + 8);
+  auto i16 = [&](size_t p_field) { return int16_t(u32(entry + 2 * p_field) & 0xFFFF); };
+  EXPECT_EQ((std::vector<int16_t>{i16(2), i16(3), i16(6), i16(7), i16(8), i16(9), i16(10)}),
+            (std::vector<int16_t>{3, 1, 3, 1, 3, 1, 1}));
+
+  const std::string text = Write("c.png", std::vector<uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'});
+  RunResult refused = RunWadtool({"pages", path, first, text});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("c.png"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/Name_Table.h"
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Art.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -148,6 +149,15 @@ wad::WadFile BuildDemoFile() {
   AddCodeAndScripts(writer);
   AddObjects(writer);
   AddRooms(writer);
+  std::string error;
+  PlaceholderArt art = DrawPlaceholderArt(&error);
+  if (!error.empty()) {
+    wad::WadFile failed;
+    failed.error = "the placeholder art cannot be encoded: " + error;
+    return failed;
+  }
+  wad::AddTexturePages(writer, {art.page});
+  wad::AddTexturePageEntries(writer, art.entries);
   writer.AddStringTable();
   return writer.Finish();
 }

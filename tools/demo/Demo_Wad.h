@@ -12,6 +12,8 @@
 //         events are the name table's object events that name it
 //   ROOM  every room of the manifest; the start room holds `o_control` and then `o_input`, and a
 //         room's creation code is the name table's room creation code that names it
+//   TXTR  one texture page of procedurally drawn placeholder art (Demo_Art.h)
+//   TPAG  one entry on that page per sprite of the manifest, in sprite-index order
 //   STRG  the texts
 //
 // Building fails (an error text, no bytes) when the name table names an object or room that the

@@ -5,6 +5,9 @@
 //   wadtool placeholders FILE [TAG...]
 //                       writes FILE holding one placeholder chunk of each TAG, in the order
 //                       given, or of every kind the runner's loader lists (Wad_Placeholder.h).
+//   wadtool pages FILE PNG...
+//                       writes FILE holding a texture page ("TXTR") of each PNG file, in the
+//                       order given, and an entry ("TPAG") covering each whole page.
 //
 // Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container, or cannot
 // be written (the reason on stderr, nothing on stdout); 2 wrong usage, or a TAG that is not a
@@ -20,6 +23,7 @@
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_List.h"
 #include "tools/wad/Wad_Placeholder.h"
+#include "tools/wad/Wad_Textures.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace {
@@ -28,7 +32,8 @@ constexpr int kExitInvalid = 1;
 constexpr int kExitUsage = 2;
 
 int Usage() {
-  std::fputs("usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n", stderr);
+  std::fputs("usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE PNG...\n",
+             stderr);
   return kExitUsage;
 }
 
@@ -67,11 +72,39 @@ int PlaceholdersCommand(const char* p_path, std::span<char*> p_tags) {
   return 0;
 }
 
+int PagesCommand(const char* p_path, std::span<char*> p_images) {
+  std::vector<wad::TexturePageDesc> pages;
+  std::vector<wad::TexturePageEntryDesc> entries;
+  for (const char* image : p_images) {
+    auto bytes = wad::ReadFileBytes(image);
+    std::string error = bytes ? std::string() : "cannot be read";
+    std::optional<wad::TexturePageDesc> page;
+    if (bytes) page = wad::TexturePageFromPng(std::move(*bytes), &error);
+    if (!page) {
+      std::fprintf(stderr, "wadtool: %s: %s\n", image, error.c_str());
+      return kExitInvalid;
+    }
+    entries.push_back(wad::WholePageEntry(*page, int16_t(pages.size())));
+    pages.push_back(std::move(*page));
+  }
+  wad::WadWriter writer;
+  wad::AddTexturePages(writer, pages);
+  wad::AddTexturePageEntries(writer, entries);
+  wad::WadFile file = writer.Finish();
+  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes)) {
+    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
+    return kExitInvalid;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int p_argc, char** p_argv) {
   if (p_argc == 3 && std::strcmp(p_argv[1], "list") == 0) return ListCommand(p_argv[2]);
   if (p_argc >= 3 && std::strcmp(p_argv[1], "placeholders") == 0)
     return PlaceholdersCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
+  if (p_argc >= 4 && std::strcmp(p_argv[1], "pages") == 0)
+    return PagesCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   return Usage();
 }
