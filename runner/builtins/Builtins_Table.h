@@ -32,6 +32,8 @@ std::span<const BuiltinRow> ArrayHigherOrderBuiltins();
 std::span<const BuiltinRow> VariableBuiltins();
 std::span<const BuiltinRow> CloneBuiltins();
 std::span<const BuiltinRow> EventBuiltins();
+std::span<const BuiltinRow> DebugBuiltins();
+std::span<const BuiltinRow> DateBuiltins();
 
 // Function numbers: the low 24 bits index the built-ins, then (from 100000) the scripts; a
 // number with bit 24 set names no function.

@@ -136,7 +136,7 @@ void RegisterMathFunctions() {
 
 void RegisterMiscFunctions() {
   script::RegisterScriptObjectBuiltins();
-  for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins()})
+  for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins()})
     for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 

@@ -1,0 +1,249 @@
+// Debug messages, debug commands, the debug overlay's switches and the collector's controls.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/builtins/Builtins_Table.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
+#include "runner/world/World.h"
+
+namespace builtins {
+
+using script::RValue;
+using script::ValueKind;
+using script::VVObjectBase;
+
+namespace {
+
+// Bits of the overlay's window and collapsed words.
+constexpr uint32_t kOverlayShown = 1u << 30;
+constexpr uint32_t kOverlayMainWindow = 1u << 1;
+constexpr uint32_t kOverlayLogWindow = 1u << 2;
+
+// A message longer than this goes out in pieces of one less.
+constexpr size_t kMessagePiece = 1024;
+
+// Main thread only, as every built-in.
+constinit DebugOverlayWords g_overlay;
+
+// Prints a message on the release console, in pieces when it is long.
+void PrintMessage(const char* p_text) {
+  size_t length = std::strlen(p_text);
+  vm::TConsole& console = vm::ReleaseConsole();
+  if (length <= kMessagePiece) {
+    console.Output("%s\n", p_text);
+    return;
+  }
+  size_t pieces = (length - 1) / (kMessagePiece - 1);
+  for (size_t i = 0; i < pieces; ++i)
+    console.Output("%.*s", int(kMessagePiece - 1), p_text + i * (kMessagePiece - 1));
+  console.Output("%s\n", p_text + pieces * (kMessagePiece - 1));
+}
+
+// A string is printed from its text; any other value from its text form.
+void PrintValue(const RValue& p_value) {
+  if (p_value.kind == uint32_t(ValueKind::String)) {
+    PrintMessage(p_value.pString ? script::StringText(p_value) : "");
+    return;
+  }
+  script::TextTriple text(256);
+  text.AppendValue(p_value);
+  PrintMessage(text.Text());
+}
+
+#define DEBUG_BUILTIN(name) \
+  void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
+
+DEBUG_BUILTIN(ShowDebugMessage) {
+  if (p_argc < 1) return;
+  if (p_argc == 1 || p_args[0].kind != uint32_t(ValueKind::String)) {
+    PrintValue(p_args[0]);
+    return;
+  }
+  std::vector<std::string> texts;
+  for (int i = 1; i < p_argc; ++i) texts.emplace_back(script::ArgumentToString(p_args, i));
+  PrintMessage(PlaceholderFormat(script::StringText(p_args[0]), texts).c_str());
+}
+
+DEBUG_BUILTIN(ShowDebugMessageExt) {
+  if (p_args[0].kind != uint32_t(ValueKind::String)) {
+    script::ReportRuntimeError("show_debug_message_ext :: argument 0 is not a string");
+    return;
+  }
+  if (!script::IsKind(p_args[1], ValueKind::Array)) {
+    script::ReportRuntimeError("show_debug_message_ext :: argument 1 is not an array");
+    return;
+  }
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < script::ArrayLength(p_args[1]); ++i)
+    texts.emplace_back(script::ArgumentToString(p_args[1].pArray->m_elements, i));
+  PrintMessage(PlaceholderFormat(script::StringText(p_args[0]), texts).c_str());
+}
+
+// --- debug_event ---------------------------------------------------------------------------
+
+struct DebugCommand {
+  const char* word;
+  size_t compared;  // the command matches when it begins with this many characters of the word
+  void (*run)(VVObjectBase* p_result, bool p_silent);
+};
+
+void StoreMemoryFigure(void* p_result, const char* p_name, int64_t p_value) {
+  static_cast<VVObjectBase*>(p_result)->SetMemberInt64(p_name, p_value);
+}
+
+void DumpMemory(VVObjectBase* p_result, bool p_silent) { script::ReportMemoryStats(StoreMemoryFigure, p_result, p_silent); }
+void MultithreadOn(VVObjectBase*, bool) { script::GetGCSettings().multithreaded = true; }
+void MultithreadOff(VVObjectBase*, bool) { script::GetGCSettings().multithreaded = false; }
+
+void DumpInstances(VVObjectBase*, bool) {
+  world::CRoom* room = world::CurrentRoom();
+  if (!room) return;
+  int32_t counter = 0;
+  for (world::CInstance* instance = room->active.first; instance; instance = instance->room_list_next, ++counter) {
+    if (world::ObjectExists(instance->object_index))
+      vm::DebugConsole().Output("Instance %d of type %s\n", counter, world::ObjectGetName(instance->object_index));
+    else
+      vm::DebugConsole().Output("Instance %d of unknown type \n", counter);
+  }
+}
+
+// The process's resident private memory, from the kernel's per-process figures.
+void GetUsedMem(VVObjectBase* p_result, bool) {
+  FILE* status = std::fopen("/proc/self/statm", "r");
+  long total = 0, resident = 0, shared = 0;
+  bool read = status && std::fscanf(status, "%ld %ld %ld", &total, &resident, &shared) == 3;
+  if (status) std::fclose(status);
+  if (read)
+    p_result->SetMemberInt64("usedMem", int64_t(resident - shared) * 4096);
+  else
+    p_result->SetMemberReal("usedMem", -1);
+}
+
+void Nothing(VVObjectBase*, bool) {}
+
+constexpr DebugCommand kCommands[] = {
+    {"DumpMemory", 6, DumpMemory},
+    {"kp_callback", 11, Nothing},
+    {"glDebug", 7, Nothing},
+    {"MultithreadGCOn", 15, MultithreadOn},
+    {"MultithreadGCOff", 15, MultithreadOff},
+    {"DumpInstances", 10, DumpInstances},
+    {"GetUsedMem", 10, GetUsedMem},
+};
+
+DEBUG_BUILTIN(DebugEvent) {
+  RValue result;
+  script::CreateStructValue(&result);
+  script::RValueAssign(&r_result, &result);
+  const char* command = script::ArgumentToString(p_args, 0);
+  bool silent = p_argc > 1 && script::ArgumentToBool(p_args, 1);
+  for (const DebugCommand& known : kCommands) {
+    if (std::strncmp(command, known.word, known.compared) != 0) continue;
+    known.run(result.pObj, silent);
+    return;
+  }
+}
+
+// --- Debug overlay -------------------------------------------------------------------------
+
+bool Given(int p_argc, const RValue* p_args, int p_index) {
+  return p_argc > p_index && !script::IsUndefined(p_args[p_index]);
+}
+
+DEBUG_BUILTIN(ShowDebugOverlay) {
+  if (script::ArgumentToBool(p_args, 0)) {
+    g_overlay.window |= kOverlayShown | kOverlayMainWindow;
+    g_overlay.collapsed |= kOverlayShown | kOverlayMainWindow;
+  } else {
+    g_overlay.window &= ~kOverlayShown;
+  }
+  if (Given(p_argc, p_args, 1)) {
+    if (script::ArgumentToBool(p_args, 1))
+      g_overlay.collapsed |= kOverlayMainWindow;
+    else
+      g_overlay.collapsed &= ~kOverlayMainWindow;
+  }
+  if (Given(p_argc, p_args, 2)) g_overlay.scale = std::min(std::max(script::ArgumentToFloat(p_args, 2), 0.5f), 4.0f);
+  if (Given(p_argc, p_args, 3)) g_overlay.alpha = std::min(std::max(script::ArgumentToFloat(p_args, 3), 0.0f), 1.0f);
+}
+
+DEBUG_BUILTIN(IsDebugOverlayOpen) { script::RValueSetBool(&r_result, (g_overlay.window & kOverlayShown) != 0); }
+
+DEBUG_BUILTIN(ShowDebugLog) {
+  if (script::ArgumentToBool(p_args, 0))
+    g_overlay.window |= kOverlayShown | kOverlayLogWindow;
+  else
+    g_overlay.window &= ~(kOverlayShown | kOverlayLogWindow);
+}
+
+DEBUG_BUILTIN(WindowPostMessage) { script::RValueSetUndefined(&r_result); }
+
+// --- Collector -----------------------------------------------------------------------------
+
+DEBUG_BUILTIN(GcCollect) { script::GetGCSettings().collection_requested = true; }
+DEBUG_BUILTIN(GcEnable) { script::GetGCSettings().automatic = script::ArgumentToBool(p_args, 0); }
+DEBUG_BUILTIN(GcIsEnabled) { script::RValueSetReal(&r_result, script::GetGCSettings().automatic ? 1 : 0); }
+
+DEBUG_BUILTIN(GcTargetFrameTime) {
+  int64_t budget = script::ArgumentToInt64(p_args, 0);
+  script::GetGCSettings().time_budget_us = budget < 0 ? 0 : budget;
+}
+
+DEBUG_BUILTIN(GcGetTargetFrameTime) { script::RValueSetInt64(&r_result, script::GetGCSettings().time_budget_us); }
+
+DEBUG_BUILTIN(GcGetStats) {
+  RValue stats;
+  script::CreateStructValue(&stats);
+  script::RValueAssign(&r_result, &stats);
+  VVObjectBase* out = stats.pObj;
+  script::GCStats collector = script::GCGetStats();
+  int32_t last = collector.last_completed_generation;
+  bool known = last >= 0 && last < script::kGenerationCount;
+  script::GCGenerationStats generation = known ? script::GCGetGenerationStats(last) : script::GCGenerationStats{};
+  bool finished = known && collector.step_finished;
+  out->SetMemberReal("objects_touched", finished ? generation.objects_touched : 0);
+  out->SetMemberReal("objects_collected", finished ? generation.objects_collected : 0);
+  out->SetMemberReal("traversal_time", finished ? double(generation.traversal_time_us) : 0);
+  out->SetMemberReal("collection_time", known ? double(generation.traversal_time_us) : 0);
+  out->SetMemberReal("gc_frame", collector.collection_count);
+  out->SetMemberReal("generation_collected", last);
+  out->SetMemberReal("num_generations", script::kGenerationCount);
+  RValue counts;
+  script::RValueInitNewArray(&counts, script::kGenerationCount);
+  for (int32_t slot = 0; slot < script::GCObjectTableCapacity(); ++slot) {
+    VVObjectBase* object = script::GCObjectAt(slot);
+    if (object && object->m_generation >= 0 && object->m_generation < script::kGenerationCount)
+      counts.pArray->m_elements[object->m_generation].val += 1;
+  }
+  out->SetMemberRValue("num_objects_in_generation", &counts);
+  script::RValueFree(&counts);
+}
+
+constexpr BuiltinRow kDebug[] = {
+    {"show_debug_message", -1, ShowDebugMessage},
+    {"show_debug_message_ext", 2, ShowDebugMessageExt},
+    {"debug_event", -1, DebugEvent},
+    {"show_debug_overlay", -1, ShowDebugOverlay},
+    {"is_debug_overlay_open", 0, IsDebugOverlayOpen},
+    {"show_debug_log", 1, ShowDebugLog},
+    {"gc_collect", 0, GcCollect},
+    {"gc_enable", 1, GcEnable},
+    {"gc_is_enabled", 0, GcIsEnabled},
+    {"gc_target_frame_time", 1, GcTargetFrameTime},
+    {"gc_get_target_frame_time", 1, GcGetTargetFrameTime},
+    {"gc_get_stats", 0, GcGetStats},
+    {"window_post_message", 1, WindowPostMessage},
+};
+
+}  // namespace
+
+std::span<const BuiltinRow> DebugBuiltins() { return kDebug; }
+
+DebugOverlayWords& DebugOverlay() { return g_overlay; }
+
+}  // namespace builtins

@@ -1,0 +1,123 @@
+// Debug messages, debug commands, the overlay's switches and the collector's controls.
+#include <string>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/script/Script.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace builtins {
+namespace {
+
+using script::RValue;
+
+class DebugTest : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    RegisterMathFunctions();
+    RegisterMiscFunctions();
+  }
+  void TearDown() override {
+    DebugOverlay() = DebugOverlayWords{};
+    BuiltinCallTest::TearDown();
+  }
+  std::string Printed(const char* p_name, std::initializer_list<RValue> p_args) {
+    ::testing::internal::CaptureStdout();
+    Call(p_name, p_args);
+    return ::testing::internal::GetCapturedStdout();
+  }
+  static const RValue* Member(const RValue& p_struct, const char* p_name) {
+    return p_struct.pObj->FindVariableByName(p_name);
+  }
+};
+
+TEST_F(DebugTest, Messages_FormatAndLongTextsInPieces) {
+  EXPECT_EQ(Printed("show_debug_message", {Str("a {0} b")}), "a {0} b\n");
+  EXPECT_EQ(Printed("show_debug_message", {Str("{1}-{0}"), Num(1), Str("x")}), "x-1\n");
+  EXPECT_EQ(Printed("show_debug_message", {Numbers({1, 2.5})}), "[ 1,2.50 ]\n");
+  EXPECT_EQ(Printed("show_debug_message_ext", {Str("{0}+{1}"), Strings({"p", "q"})}), "p+q\n");
+  std::string long_text(1025, 'z');
+  std::string printed = Printed("show_debug_message", {Str(long_text.c_str())});
+  EXPECT_EQ(printed, long_text + "\n") << "the pieces add up to the text";
+  EXPECT_NE(LastError([&] { Call("show_debug_message_ext", {Num(1), Strings({})}); })
+                .find("show_debug_message_ext :: argument 0 is not a string"),
+            std::string::npos);
+  EXPECT_NE(LastError([&] { Call("show_debug_message_ext", {Str("f"), Num(2)}); })
+                .find("show_debug_message_ext :: argument 1 is not an array"),
+            std::string::npos);
+}
+
+TEST_F(DebugTest, Collector_SwitchesBudgetAndForcedCollection) {
+  EXPECT_EQ(Real(Call("gc_is_enabled")), 1);
+  Call("gc_enable", {Num(0)});
+  EXPECT_EQ(Real(Call("gc_is_enabled")), 0);
+  EXPECT_FALSE(script::GetGCSettings().automatic);
+  EXPECT_EQ(Call("gc_get_target_frame_time", {Num(0)}).v64, 100);
+  Call("gc_target_frame_time", {Num(-5)});
+  EXPECT_EQ(Call("gc_get_target_frame_time", {Num(0)}).v64, 0);
+  Call("gc_target_frame_time", {Num(250)});
+  EXPECT_EQ(script::GetGCSettings().time_budget_us, 250);
+
+  int32_t before = script::GCGetStats().collection_count;
+  script::GCRunCollection(-1);
+  EXPECT_EQ(script::GCGetStats().collection_count, before) << "disabled: the frame's step does nothing";
+  Call("gc_collect");
+  script::GCRunCollection(-1);
+  EXPECT_EQ(script::GCGetStats().collection_count, before + 1) << "a request collects even while disabled";
+  EXPECT_EQ(script::GCGetStats().last_completed_generation, 3);
+}
+
+TEST_F(DebugTest, CollectorStats_CountTheLiveObjectsOfEachGeneration) {
+  KeptStruct("a");
+  KeptStruct("b");
+  const RValue& stats = Call("gc_get_stats");
+  EXPECT_EQ(Member(stats, "num_generations")->val, 5);
+  const RValue* counts = Member(stats, "num_objects_in_generation");
+  ASSERT_EQ(script::ArrayLength(*counts), 5);
+  double total = 0;
+  for (int32_t g = 0; g < 5; ++g) total += counts->pArray->m_elements[g].val;
+  EXPECT_EQ(total, script::GCObjectTableUsed());
+  for (const char* name : {"objects_touched", "objects_collected", "traversal_time", "collection_time", "gc_frame",
+                           "generation_collected"})
+    EXPECT_NE(Member(stats, name), nullptr) << name;
+}
+
+TEST_F(DebugTest, Overlay_WindowAndCollapsedWords) {
+  Call("show_debug_overlay", {Num(1)});
+  EXPECT_TRUE(Call("is_debug_overlay_open").val);
+  EXPECT_EQ(DebugOverlay().collapsed, (1u << 30) | 2u);
+  Call("show_debug_log", {Num(0)});
+  EXPECT_FALSE(Call("is_debug_overlay_open").val) << "hiding the log hides the overlay";
+  Call("show_debug_overlay", {Num(1), Undefined(), Num(10)});
+  EXPECT_EQ(DebugOverlay().collapsed, (1u << 30) | 2u);
+  EXPECT_EQ(DebugOverlay().scale, 4.0f);
+  Call("show_debug_overlay", {Num(1), Num(0), Num(0.1), Num(-3)});
+  EXPECT_EQ(DebugOverlay().collapsed, 1u << 30);
+  EXPECT_EQ(DebugOverlay().scale, 0.5f);
+  EXPECT_EQ(DebugOverlay().alpha, 0.0f);
+  Call("show_debug_log", {Num(1)});
+  EXPECT_EQ(DebugOverlay().window, (1u << 30) | 2u | 4u);
+}
+
+TEST_F(DebugTest, DebugEvent_CommandsByPrefix) {
+  std::string printed;
+  ::testing::internal::CaptureStdout();
+  const RValue& memory = Call("debug_event", {Str("DumpMemoryPlease"), Num(1)});
+  printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "") << "silent";
+  ASSERT_NE(memory.pObj->m_variables, nullptr);
+  EXPECT_GT(memory.pObj->m_variables->Used(), 0u) << "the figures that are not 0";
+  memory.pObj->m_variables->ForEach([](int32_t, RValue*& p_figure) { EXPECT_GT(p_figure->v64, 0); });
+  Call("debug_event", {Str("MultithreadGCOn")});
+  EXPECT_TRUE(script::GetGCSettings().multithreaded);
+  Call("debug_event", {Str("MultithreadGCOff")});
+  EXPECT_FALSE(script::GetGCSettings().multithreaded);
+  const RValue& unknown = Call("debug_event", {Str("NoSuchCommand")});
+  EXPECT_TRUE(script::IsKind(unknown, script::ValueKind::Object));
+  EXPECT_EQ(unknown.pObj->m_variables ? unknown.pObj->m_variables->Used() : 0u, 0u);
+  const RValue& used = Call("debug_event", {Str("GetUsedMem")});
+  EXPECT_GT(Member(used, "usedMem")->v64, 0);
+}
+
+}  // namespace
+}  // namespace builtins
