@@ -26,7 +26,11 @@ namespace {
 constexpr const char kScriptPrefix[] = "tsl_Script_";
 constexpr size_t kScriptPrefixLength = sizeof(kScriptPrefix) - 1;
 
-using FunctionScriptMap = RobinHoodMap<const void*, CScript*, PointerKeyTraits>;
+struct ScriptByFunctionKeyTraits {
+  static uint32_t Hash(const void* p_key) { return ScriptByFunctionHash(p_key); }
+  static bool Equal(const void* p_a, const void* p_b) { return p_a == p_b; }
+};
+using FunctionScriptMap = RobinHoodMap<const void*, CScript*, ScriptByFunctionKeyTraits>;
 using CodeScriptMap = RobinHoodMap<int32_t, CScript*, Int32KeyTraits>;
 
 struct ScriptTable {
@@ -254,6 +258,10 @@ const char* GetScriptName(int32_t p_index) {
   const ScriptTable& table = Table();
   if (p_index < 0 || p_index >= table.count || !table.names[p_index]) return "<undefined>";
   return WithoutPrefix(table.names[p_index]);
+}
+
+uint32_t ScriptByFunctionHash(const void* p_entry_point) {
+  return uint32_t(uint64_t((int64_t(reinterpret_cast<intptr_t>(p_entry_point)) >> 8) + 1));
 }
 
 CScript* FindScriptByFunction(CompiledFunction p_function) {

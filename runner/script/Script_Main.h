@@ -48,7 +48,13 @@ bool ScriptExists(int32_t p_index);
 int32_t FindScriptIndexByFullName(const char* p_name);
 int32_t FindScriptIndexByName(const char* p_name);
 const char* GetScriptName(int32_t p_index);
+// The script whose compiled function p_function is (the lowest index when several share it), or
+// null. Every answer, null included, is cached until the scripts are released, so the table is
+// scanned once per entry point and an answer never names a script of an earlier run.
 CScript* FindScriptByFunction(CompiledFunction p_function);
+// The cache's hash of an entry point: the address as a signed 64-bit value shifted right by 8,
+// plus 1, cut to 32 bits (the cache keeps 31 of them, a hash of 0 stored as 1).
+[[nodiscard]] uint32_t ScriptByFunctionHash(const void* p_entry_point);
 CScript* FindScriptByCodeIndex(int32_t p_code_index);
 // Appends 100000 + i for every script slot to p_out (capacity p_capacity); returns the count.
 int32_t ListScriptIndices(int32_t* p_out, int32_t p_capacity);

@@ -274,6 +274,23 @@ TEST_F(CallsTest, ScriptLookupsByIndexNameAndFunction) {
   EXPECT_EQ(FindScriptByFunction(stranger), nullptr) << "the miss is cached and answered again";
 }
 
+TEST_F(CallsTest, ScriptByFunction_LowestIndexWins_AndAnswersEndWithTheScripts) {
+  EXPECT_EQ(FindScriptByFunction(OtherScript), GetScriptByIndex(2));
+  Script_Free();
+  ScriptImage shared({{"tsl_Script_first", 1}, {"tsl_Script_second", 1}});
+  ASSERT_TRUE(shared.Load());
+  ASSERT_TRUE(Script_Prepare(nullptr, 0));
+  EXPECT_EQ(FindScriptByFunction(OtherScript), GetScriptByIndex(0)) << "not the released script of before";
+  EXPECT_EQ(FindScriptByFunction(OtherScript), GetScriptByIndex(0));
+  EXPECT_EQ(FindScriptByFunction(RecordingScript), nullptr);
+  struct Case {
+    uintptr_t address;
+    uint32_t hash;
+  } cases[] = {{0x1200, 0x13}, {0xFF, 1}, {0x7FFFFFFF00, 0x80000000u}, {uintptr_t(-256), 0}, {uintptr_t(-512), 0xFFFFFFFFu}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ScriptByFunctionHash(reinterpret_cast<const void*>(c.address)), c.hash) << std::hex << c.address;
+}
+
 TEST_F(CallsTest, ScriptNamesPreferTheHighestIndex) {
   ScriptImage image({{"move", 0}, {"tsl_Script_move", 1}});
   ASSERT_TRUE(image.Load());
