@@ -7,7 +7,9 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
+#include "runner/data/Data.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
@@ -126,12 +128,96 @@ void GetUsedMem(VVObjectBase* p_result, bool) {
 
 void Nothing(VVObjectBase*, bool) {}
 
+// A table's counts: live entries, the highest index in use (-1 for none) and its allocated size.
+using CountFunction = void (*)(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
+
+// One family of "ResourceCounts": its member prefix, its printed label and its table's count
+// function (null for a table this runner does not keep: nothing of that kind can exist).
+struct ResourceFamily {
+  const char* prefix;
+  const char* label;
+  CountFunction count;
+};
+
+constexpr ResourceFamily kFamiliesBeforeSurfaces[] = {
+    {"list", "DS Lists", data::CountLiveDsLists},
+    {"map", "DS Maps", data::CountLiveDsMaps},
+    {"queue", "DS Queues", data::CountLiveDsQueues},
+    {"grid", "DS Grids", data::CountLiveDsGrids},
+    {"priority", "DS Priority", data::CountLiveDsPriorities},
+    {"stack", "DS Stacks", data::CountLiveDsStacks},
+    {"mpGrid", "MPGrids ", nullptr},
+    {"buffer", "Buffers ", nullptr},
+    {"vertexBuffer", "VertexBuffers ", nullptr},
+};
+constexpr ResourceFamily kFamiliesAfterSurfaces[] = {
+    {"audioEmitter", "Audio Emitters ", nullptr},
+    {"partSystem", "Particle Systems ", nullptr},
+};
+constexpr ResourceFamily kParticleTypes = {"partType", "Particle Types ", nullptr};
+
+struct FamilyCounts {
+  const ResourceFamily* family;
+  int32_t live = 0;
+  int32_t highest = -1;
+  int32_t length = 0;
+};
+
+FamilyCounts CountFamily(VVObjectBase* p_result, const ResourceFamily& p_family) {
+  FamilyCounts counts{&p_family};
+  if (p_family.count) p_family.count(&counts.live, &counts.highest, &counts.length);
+  std::string prefix = p_family.prefix;
+  p_result->SetMemberReal((prefix + "Count").c_str(), counts.live);
+  p_result->SetMemberReal((prefix + "MaxIndex").c_str(), counts.highest);
+  p_result->SetMemberReal((prefix + "ArrayAllocatedSize").c_str(), counts.length);
+  return counts;
+}
+
+int32_t RoomInstanceCount(world::CRoom* p_room) {
+  int32_t count = 0;
+  for (world::CInstance* instance = p_room->active.first; instance; instance = instance->room_list_next) ++count;
+  return count;
+}
+
+void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
+  std::vector<FamilyCounts> families;
+  for (const ResourceFamily& family : kFamiliesBeforeSurfaces) families.push_back(CountFamily(p_result, family));
+  // No surfaces, particle emitters, time sources, paths, fonts or timelines are kept yet.
+  constexpr int32_t kNone = 0;
+  p_result->SetMemberReal("surfaceCount", kNone);
+  for (const ResourceFamily& family : kFamiliesAfterSurfaces) families.push_back(CountFamily(p_result, family));
+  p_result->SetMemberReal("partEmitterCount", kNone);
+  families.push_back(CountFamily(p_result, kParticleTypes));
+  struct Single {
+    const char* member;
+    const char* label;
+    int32_t count;
+  };
+  std::vector<Single> singles = {{"timeSourceCount", "Time Sources", kNone}, {"spriteCount", "Sprites", sprite::SpriteCount()},
+                                 {"pathCount", "Paths", kNone},             {"fontCount", "Fonts", kNone},
+                                 {"roomCount", "Rooms", world::RoomCount()}, {"timelineCount", "Timelines", kNone}};
+  for (const Single& single : singles) p_result->SetMemberReal(single.member, single.count);
+  world::CRoom* room = world::CurrentRoom();
+  if (room) p_result->SetMemberReal("instanceCount", RoomInstanceCount(room));
+  if (p_silent) return;
+  vm::TConsole& console = vm::DebugConsole();
+  console.Output("Resource Counts\n");
+  for (const FamilyCounts& counts : families)
+    console.Output("%s: %d (Max Index %d Allocated Size %d)\n", counts.family->label, counts.live, counts.highest,
+                   counts.length);
+  console.Output("Surfaces: %d\n", kNone);
+  console.Output("Particle Emitters: %d\n", kNone);
+  for (const Single& single : singles) console.Output("%s: %d\n", single.label, single.count);
+  if (room) console.Output("Instances: %d\n", RoomInstanceCount(room));
+}
+
 constexpr DebugCommand kCommands[] = {
     {"DumpMemory", 6, DumpMemory},
     {"kp_callback", 11, Nothing},
     {"glDebug", 7, Nothing},
     {"MultithreadGCOn", 15, MultithreadOn},
     {"MultithreadGCOff", 15, MultithreadOff},
+    {"ResourceCounts", 14, ResourceCounts},
     {"DumpInstances", 10, DumpInstances},
     {"GetUsedMem", 10, GetUsedMem},
 };

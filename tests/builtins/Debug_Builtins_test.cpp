@@ -3,23 +3,27 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
+#include "runner/data/Data.h"
 #include "tests/support/Builtin_Call.h"
+#include "tests/world/World_Fixture.h"
 
 namespace builtins {
 namespace {
 
 using script::RValue;
 
-class DebugTest : public testing_support::BuiltinCallTest {
+class DebugTest : public testing_support::BuiltinCallTestOn<world::testing_support::WorldTest> {
  protected:
   void SetUp() override {
-    BuiltinCallTest::SetUp();
+    BuiltinCallTestOn::SetUp();
     RegisterMathFunctions();
     RegisterMiscFunctions();
+    data::RegisterDsFunctions();
   }
   void TearDown() override {
     DebugOverlay() = DebugOverlayWords{};
-    BuiltinCallTest::TearDown();
+    data::DestroyAllDataStructures();
+    BuiltinCallTestOn::TearDown();
   }
   std::string Printed(const char* p_name, std::initializer_list<RValue> p_args) {
     ::testing::internal::CaptureStdout();
@@ -117,6 +121,31 @@ TEST_F(DebugTest, DebugEvent_CommandsByPrefix) {
   EXPECT_EQ(unknown.pObj->m_variables ? unknown.pObj->m_variables->Used() : 0u, 0u);
   const RValue& used = Call("debug_event", {Str("GetUsedMem")});
   EXPECT_GT(Member(used, "usedMem")->v64, 0);
+}
+
+TEST_F(DebugTest, ResourceCounts_FamiliesAndInstances) {
+  ASSERT_TRUE(LoadObjects({Named("o_crate")}));
+  Spawn(0);
+  Spawn(0);
+  Call("ds_list_create");
+  Call("ds_list_create");
+  Call("ds_list_destroy", {Num(0)});
+  ::testing::internal::CaptureStdout();
+  const RValue& counts = Call("debug_event", {Str("ResourceCounts")});
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Member(counts, "listCount")->val, 1);
+  EXPECT_EQ(Member(counts, "listMaxIndex")->val, 1);
+  EXPECT_GE(Member(counts, "listArrayAllocatedSize")->val, 2);
+  EXPECT_EQ(Member(counts, "mapCount")->val, 0);
+  EXPECT_EQ(Member(counts, "mapMaxIndex")->val, -1);
+  EXPECT_EQ(Member(counts, "instanceCount")->val, 2);
+  EXPECT_NE(printed.find("Resource Counts\nDS Lists: 1 (Max Index 1 Allocated Size "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("MPGrids : 0 (Max Index -1 Allocated Size 0)\n"), std::string::npos);
+  EXPECT_NE(printed.find("Instances: 2\n"), std::string::npos);
+
+  ::testing::internal::CaptureStdout();
+  Call("debug_event", {Str("ResourceCounts"), Num(1)});
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "silent";
 }
 
 }  // namespace
