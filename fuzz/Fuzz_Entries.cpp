@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runner/app/App.h"
+#include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -228,10 +231,33 @@ Outcome DsText(std::span<const uint8_t> p_input) {
   return filled ? Outcome::Accepted : Outcome::Refused;
 }
 
+Outcome Image(std::span<const uint8_t> p_input) {
+  if (p_input.empty()) return Outcome::Refused;
+  const int halvings = p_input[0] % 3;
+  std::span<const uint8_t> image = p_input.subspan(1);
+  (void)graphics::ReadImageHeader(image);
+  return graphics::DecodeImage(image, halvings).Ok() ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome Wav(std::span<const uint8_t> p_input) {
+  audio::ResetLibraryState();
+  std::unique_ptr<audio::ALCdevice_null> device = audio::OpenNullDevice([] { return int64_t{0}; });
+  std::unique_ptr<audio::DeviceContext> context = audio::vvalcCreateContext(device.get());
+  audio::vvalcMakeContextCurrent(context.get());
+  uint32_t buffer = audio::LoadWavImage(p_input.data(), p_input.size());
+  if (buffer != 0) audio::vvalDeleteBuffers(1, &buffer);
+  audio::vvalcMakeContextCurrent(nullptr);
+  context.reset();
+  device.reset();
+  audio::ResetLibraryState();
+  return buffer != 0 ? Outcome::Accepted : Outcome::Refused;
+}
+
 std::span<const Target> Targets() {
   static constexpr Target kTargets[] = {
       {"game_file", GameFile},       {"options_ini", OptionsIni}, {"debug_file", DebugFile},
-      {"command_line", CommandLine}, {"ds_text", DsText},
+      {"command_line", CommandLine}, {"ds_text", DsText},      {"image", Image},
+      {"wav", Wav},
   };
   return kTargets;
 }

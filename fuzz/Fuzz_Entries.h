@@ -39,6 +39,12 @@ Outcome CommandLine(std::span<const uint8_t> p_input);
 // switch, the rest is the text read into a new container.
 Outcome DsText(std::span<const uint8_t> p_input);
 
+// An image of any container a texture page may hold: its header, and its pixels decoded (the
+// first byte picks 0 to 2 halvings, the rest is the image).
+Outcome Image(std::span<const uint8_t> p_input);
+// A RIFF/WAVE image loaded into a buffer of the silent audio device.
+Outcome Wav(std::span<const uint8_t> p_input);
+
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();
 // The target named p_name, or null.
