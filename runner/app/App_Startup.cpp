@@ -187,6 +187,7 @@ StartOutcome StartStages() {
     host_state.exit_code = host::ReportGameFileFailure(found);
     return StartOutcome::Exit;
   }
+  data::SetSandboxWorkingDirectory(host::GetGameDirectory());
   Stage().Output("Get Resolution\n");
   if (!host::PreloadGameChunks(host::GameData())) {
     // The file cannot be walked: no window is opened for a game that cannot be read.

@@ -15,4 +15,11 @@ namespace data {
 // r_result becomes a buffer reference (index -1 included).
 void ReturnBufferRef(RValue& r_result, int32_t p_index);
 
+// The file rows (Buffer_Files.cpp).
+DS_BUILTIN(BufferSave);
+DS_BUILTIN(BufferSaveExt);
+DS_BUILTIN(BufferLoad);
+DS_BUILTIN(BufferLoadExt);
+DS_BUILTIN(BufferLoadPartial);
+
 }  // namespace data

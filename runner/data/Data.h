@@ -14,5 +14,7 @@
 
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/data/File_Sandbox.h"
 #include "runner/data/Hash_Digest.h"
 #include "runner/data/Ini_File.h"
+#include "runner/data/Path_Allow.h"

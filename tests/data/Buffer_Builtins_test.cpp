@@ -2,10 +2,15 @@
 // hashes and compression.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/File_Sandbox.h"
 #include "runner/data/Hash_Digest.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
@@ -267,6 +272,41 @@ TEST_F(BufferBuiltinTest, SurfacesAndVertexBuffersAreMissingWithoutGraphics) {
   EXPECT_NE(LastError([&] { Call("buffer_create_from_vertex_buffer", {Num(0), Num(kFixed), Num(1)}); })
                 .find("buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."),
             std::string::npos);
+}
+
+TEST_F(BufferBuiltinTest, FilesSaveTheUsedRegionAndLoadThroughTheSandbox) {
+  char pattern[] = "/tmp/buffer-files-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string root = pattern;
+  std::filesystem::create_directories(root + "/bundle");
+  SetSandboxRoots((root + "/bundle/").c_str(), (root + "/save/").c_str());
+  std::ofstream(root + "/bundle/shipped.txt") << "shipped";
+
+  RValue source = Holding("0123456789");
+  FindBufferByIndex(Index(source))->SetUsedSize(6);
+  Call("buffer_save", {source, Str("all.bin")});
+  Call("buffer_save_ext", {source, Str("part.bin"), Num(2), Num(3)});
+  RValue all = Call("buffer_load", {Str("all.bin")});
+  EXPECT_EQ(Bytes(all), "012345");
+  EXPECT_EQ(FindBufferByIndex(Index(all))->Kind(), BufferKind::Grow);
+  EXPECT_EQ(Bytes(Call("buffer_load", {Str("part.bin")})), "234");
+  EXPECT_EQ(Bytes(Call("buffer_load", {Str("shipped.txt")})), "shipped");  // the game's own files
+
+  RValue target = Holding("..........");
+  Call("buffer_load_partial", {target, Str("all.bin"), Num(99), Num(-1), Num(8)});
+  EXPECT_EQ(Bytes(target), "........5.");  // an offset past the end reads the last byte
+  Call("buffer_load_ext", {target, Str("missing.bin"), Num(0)});
+  Call("buffer_load_ext", {target, Str("http://example.com/all.bin"), Num(0)});
+  EXPECT_EQ(Bytes(target), "........5.");
+  RValue wrap = Holding("....", kWrap);
+  Call("buffer_load_ext", {wrap, Str("all.bin"), Num(2)});
+  EXPECT_EQ(Bytes(wrap), "2345");  // 0 and 1 at 2 and 3, the rest round the start
+
+  host::testing_support::LogCapture log;
+  EXPECT_EQ(Call("buffer_load", {Str("../escape.bin")}).val, -1);
+  EXPECT_EQ(log.CountOf("ERROR!!! :: Failed to open file: ../escape.bin for buffer_load()"), 1u);
+  SetSandboxRoots(nullptr, nullptr);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

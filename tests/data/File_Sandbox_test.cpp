@@ -1,0 +1,193 @@
+// The save-area sandbox: name mapping, refusals, allowed paths and whole-file writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "runner/data/File_Sandbox.h"
+#include "runner/data/Path_Allow.h"
+#include "runner/script/Script.h"
+#include "tests/host/Log_Capture.h"
+
+namespace data {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bundle directory and a save area in a fresh temporary folder, set as the sandbox's roots.
+class SandboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::TrackedAllocInit();
+    char pattern[] = "/tmp/sandbox-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    fs::create_directories(m_root + "/bundle");
+    fs::create_directories(m_root + "/save");
+    fs::create_directories(m_root + "/outside");
+    SetSandboxRoots((m_root + "/bundle/").c_str(), (m_root + "/save/").c_str());
+  }
+  void TearDown() override {
+    SetSandboxRoots(nullptr, nullptr);
+    SetSandboxWorkingDirectory(nullptr);
+    fs::remove_all(m_root);
+  }
+  std::string Write(const char* p_name) {
+    char path[kMappedPathSize];
+    EXPECT_EQ(MapPathForWrite(path, kMappedPathSize, p_name), 0);
+    return path;
+  }
+  std::string Read(const char* p_name) {
+    char path[kMappedPathSize];
+    EXPECT_EQ(MapPathForRead(path, kMappedPathSize, p_name), 0);
+    return path;
+  }
+  static std::string Contents(const std::string& p_path) {
+    std::ifstream in(p_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string m_root;
+};
+
+TEST_F(SandboxTest, RelativeNamesLandInTheirRoot) {
+  EXPECT_EQ(Write("settings.json"), m_root + "/save/settings.json");
+  EXPECT_EQ(Write("saves\\first.dat"), m_root + "/save/saves/first.dat");
+  EXPECT_EQ(Write((m_root + "/save/./a/../b.txt").c_str()), m_root + "/save/b.txt");
+  EXPECT_EQ(Read("data.txt"), m_root + "/bundle/data.txt");
+  EXPECT_EQ(Read((m_root + "/bundle/sub/x.png").c_str()), m_root + "/bundle/sub/x.png");
+  // A name aimed at the game's own folder is redirected into the save area.
+  SetSandboxWorkingDirectory((m_root + "/bundle/").c_str());
+  EXPECT_EQ(Write((m_root + "/bundle/options.ini").c_str()), m_root + "/save/options.ini");
+  // Null and empty names.
+  char path[16] = "x";
+  EXPECT_EQ(MapPathForWrite(path, sizeof path, nullptr), -1);
+  EXPECT_EQ(MapPathForWrite(path, sizeof path, ""), -1);
+  EXPECT_EQ(MapPathForRead(path, sizeof path, nullptr), -1);
+  EXPECT_EQ(MapPathForRead(path, sizeof path, ""), 0);
+  EXPECT_STREQ(path, "");
+}
+
+TEST_F(SandboxTest, EscapeAttemptsAreRefused) {
+  fs::create_directory_symlink(m_root + "/outside", m_root + "/save/link");
+  fs::create_directory_symlink(m_root + "/outside", m_root + "/bundle/link");
+  fs::create_directories(m_root + "/saved");
+  const std::string long_name(3000, 'a');
+  const std::string cases[] = {
+      "../escape.txt",
+      "saves/../../escape.txt",
+      "..\\..\\escape.txt",
+      "/etc/passwd",
+      "\\etc\\passwd",
+      m_root + "/outside/x.txt",
+      m_root + "/save/../outside/x.txt",
+      m_root + "/saved/x.txt",  // shares the save area's prefix, not its folder
+      "link/x.txt",
+      "link/../link/x.txt",
+      long_name,
+  };
+  host::testing_support::LogCapture log;
+  for (const std::string& name : cases) {
+    EXPECT_EQ(Write(name.c_str()), "") << name;
+    EXPECT_EQ(Read(name.c_str()), "") << name;
+    EXPECT_FALSE(WriteFileToSaveArea(name.c_str(), "x", 1)) << name;
+  }
+  EXPECT_GE(log.CountOf("Error! not allowing file operation with filename"), 8u);
+  EXPECT_TRUE(fs::is_empty(m_root + "/outside"));
+  // A NUL ends the name: what follows it never reaches a path.
+  const char with_nul[] = "a.txt\0/../../../etc/passwd";
+  EXPECT_EQ(Write(with_nul), m_root + "/save/a.txt");
+  // The save area itself cannot be deleted.
+  EXPECT_FALSE(DeleteSaveAreaFile((m_root + "/save").c_str()));
+  EXPECT_TRUE(fs::exists(m_root + "/save"));
+}
+
+TEST_F(SandboxTest, AllowedPathsPassTheSandbox) {
+  std::string chosen = m_root + "/outside/Chosen.txt";
+  PathListAdd(&WriteAllowList(), chosen.c_str(), false);
+  PathListAdd(&ReadAllowList(), (m_root + "/outside/dir").c_str(), true);
+  host::testing_support::LogCapture log;
+  EXPECT_EQ(Write((m_root + "/outside/chosen.TXT").c_str()), m_root + "/outside/chosen.TXT");
+  EXPECT_EQ(Read((m_root + "/outside/dir/a.txt").c_str()), m_root + "/outside/dir/a.txt");
+  EXPECT_EQ(Read((m_root + "/outside/dirt/a.txt").c_str()), "");
+  EXPECT_EQ(Read((m_root + "/outside/Dir/a.txt").c_str()), "");
+  EXPECT_EQ(log.CountOf("Warning! Save location"), 0u);
+  // An allowed file that lies in the save area stays there, with the warning.
+  PathListAdd(&WriteAllowList(), (m_root + "/save/picked.txt").c_str(), false);
+  EXPECT_EQ(Write((m_root + "/save/picked.txt").c_str()), m_root + "/save/picked.txt");
+  EXPECT_EQ(log.CountOf("Warning! Save location - redirected to:"), 1u);
+}
+
+TEST(PathListTest, DirectoriesMatchExactlyAndFilesWithoutCase) {
+  static PathList list{nullptr};  // entries live until the process ends
+  PathListAdd(&list, "C:/Games/", true);
+  PathListAdd(&list, "C:/a.txt", false);
+  PathListAdd(&list, "/srv/data", true);
+  EXPECT_TRUE(PathListMatches(list, "C:/Games/save.txt"));
+  EXPECT_FALSE(PathListMatches(list, "c:/games/save.txt"));
+  EXPECT_TRUE(PathListMatches(list, "c:/A.TXT"));
+  EXPECT_FALSE(PathListMatchesDirectory(list, "c:/A.TXT"));
+  EXPECT_TRUE(PathListMatches(list, "/srv/data/x"));
+  EXPECT_FALSE(PathListMatches(list, "/srv/database"));
+}
+
+TEST_F(SandboxTest, WholeFilesAreWrittenAndReadBack) {
+  ASSERT_TRUE(WriteFileToSaveArea("deep/dir/file.bin", "abc", 3));
+  EXPECT_EQ(Contents(m_root + "/save/deep/dir/file.bin"), "abc");
+  EXPECT_TRUE(FileExistsInSaveArea("deep/dir/file.bin"));
+  EXPECT_FALSE(FileExistsInBundle("deep/dir/file.bin"));
+  EXPECT_FALSE(FileExistsUtf8((m_root + "/save/deep").c_str()));  // a directory is not a file
+  int32_t size = -1;
+  unsigned char* data = ReadSaveAreaFile("deep/dir/file.bin", &size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, 3);
+  EXPECT_EQ(data[3], 0);
+  script::MemFree(data);
+  ASSERT_TRUE(WriteFileToSaveArea("empty.bin", nullptr, 0));
+  data = ReadSaveAreaFile("empty.bin", &size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(data[0], 0);
+  script::MemFree(data);
+  EXPECT_TRUE(DeleteSaveAreaFile("empty.bin"));
+  EXPECT_FALSE(FileExistsInSaveArea("empty.bin"));
+  // Only the final files remain: no temporary files are left behind.
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+// A writer killed at any moment leaves the old file whole: readers see the old or the new
+// contents, never a mixture or a shorter file.
+TEST_F(SandboxTest, KilledWriterLeavesTheOldFileWhole) {
+  const std::string path = m_root + "/save/slot.dat";
+  const std::string old_contents(4 << 20, 'A');
+  ASSERT_TRUE(WriteWholeFileUtf8(path.c_str(), old_contents.data(), int32_t(old_contents.size())));
+  for (int round = 0; round < 5; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string new_contents(4 << 20, 'B');
+      for (;;) (void)WriteWholeFileUtf8(path.c_str(), new_contents.data(), int32_t(new_contents.size()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * round));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string contents = Contents(path);
+    ASSERT_EQ(contents.size(), old_contents.size()) << "round " << round;
+    EXPECT_TRUE(contents.find_first_not_of(contents[0]) == std::string::npos) << "a torn file in round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace data
