@@ -35,6 +35,9 @@ void PurgeDeletedInstances() {
   if (world::CRoom* room = world::CurrentRoom()) room->RemoveDeletedInstances(false);
 }
 
+// The step's asynchronous phase: finished requests and posted events run as asynchronous events.
+void RunAsyncEvents() { data::DispatchAsyncEvents(world::AsyncEvents); }
+
 void EndRooms() {
   world::EndRoom(true);
   world::FreeLiveRooms();
@@ -53,6 +56,7 @@ void InstallWorld() {
   hooks.step_events = world::StepEvents;
   hooks.alarm_events = world::AlarmEvents;
   hooks.outside_and_boundary_events = world::OutsideAndBoundaryEvents;
+  hooks.async_events = RunAsyncEvents;
   hooks.deferred_changes = ApplyDeferredChanges;
   hooks.finish_step = FinishStep;
   hooks.purge_deleted_instances = PurgeDeletedInstances;
@@ -86,6 +90,8 @@ void FinishCollection() {
   script::ForgetObjectPrototype();
   world::ForgetInstancePrototype();
   script::GCReleaseRoots();
+  data::DiscardAsyncEvents();
+  data::ResetBufferAsyncGroups();
   data::DestroyAllDataStructures();
   data::FreeAllBuffers();
   script::GCCollectAll();

@@ -21,5 +21,11 @@ DS_BUILTIN(BufferSaveExt);
 DS_BUILTIN(BufferLoad);
 DS_BUILTIN(BufferLoadExt);
 DS_BUILTIN(BufferLoadPartial);
+// The asynchronous rows (Buffer_Async.cpp).
+DS_BUILTIN(BufferSaveAsync);
+DS_BUILTIN(BufferLoadAsync);
+DS_BUILTIN(BufferAsyncGroupBegin);
+DS_BUILTIN(BufferAsyncGroupEnd);
+DS_BUILTIN(BufferAsyncGroupOption);
 
 }  // namespace data

@@ -56,6 +56,11 @@ struct VertexBufferView {
 using VertexBufferLookup = bool (*)(int32_t p_vertex_buffer, VertexBufferView* out_view);
 void SetVertexBufferLookup(VertexBufferLookup p_lookup);
 
+// Whether an asynchronous group is being collected.
+[[nodiscard]] bool IsBufferGroupOpen();
+// Closes the group and drops its pending items (end of a run).
+void ResetBufferAsyncGroups();
+
 // Registers the buffer built-ins in their fixed order.
 void RegisterBufferBuiltins();
 

@@ -2,7 +2,8 @@
 // Data structures, buffers and files: the ds_* containers (lists, maps, grids, stacks, queues,
 // priority queues) with their tables, handles and text form, the ini files (`options.ini` and
 // the scripts' ini built-ins), the binary buffers scripts create with their table and built-ins,
-// and the checksums and digests (CRC-32, MD5, SHA-1). The binary buffer interface `IBuffer` that values serialise
+// the checksums and digests (CRC-32, MD5, SHA-1), the save-area sandbox, and the asynchronous
+// event records with the asynchronous buffer saves and loads. The binary buffer interface `IBuffer` that values serialise
 // through belongs to the script runtime (Script.h); the buffers scripts create implement it here.
 //
 // Invariants: a script reaches a container only through a handle checked against its table;
@@ -12,6 +13,7 @@
 // Threads: lists, maps and their tables may be used from other threads under "DsMutex"; the
 // other containers are main-thread only; an ini file has no lock and serves one thread at a time.
 
+#include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"

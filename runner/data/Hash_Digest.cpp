@@ -1,10 +1,23 @@
 #include "runner/data/Hash_Digest.h"
 
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <cstdio>
 
 namespace data {
+
+uint32_t Crc32Update(uint32_t p_crc, const void* p_bytes, size_t p_length) {
+  const auto* bytes = static_cast<const Bytef*>(p_bytes);
+  uLong crc = ~p_crc;
+  // zlib takes at most a uInt of bytes per call.
+  for (size_t done = 0; done < p_length;) {
+    auto piece = uInt(p_length - done > 0x40000000u ? 0x40000000u : p_length - done);
+    crc = crc32(crc, bytes + done, piece);
+    done += piece;
+  }
+  return ~uint32_t(crc);
+}
 
 // One libcrypto digest computation.
 struct Md5Context::State {

@@ -19,7 +19,9 @@ namespace data {
 
 using script::Crc32Bytes;
 using script::Crc32CString;
-using script::Crc32Update;
+// Continues a running value over more bytes (long runs: buffer checksums). zlib's crc32 does
+// the work; it complements before and after, which the two complements here undo.
+[[nodiscard]] uint32_t Crc32Update(uint32_t p_crc, const void* p_bytes, size_t p_length);
 // The table is built at compile time; kept for callers that ask for it before first use.
 inline void Crc32InitTable() {}
 

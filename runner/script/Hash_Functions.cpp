@@ -76,12 +76,11 @@ uint32_t Crc32CString(const char* p_text) {
   return crc;
 }
 
-uint32_t Crc32Update(uint32_t p_crc, const void* p_bytes, size_t p_length) {
+uint32_t Crc32Bytes(const void* p_bytes, size_t p_length) {
   const auto* bytes = static_cast<const unsigned char*>(p_bytes);
-  for (size_t i = 0; i < p_length; ++i) p_crc = kCrc32Table.entries[(p_crc ^ bytes[i]) & 0xFF] ^ (p_crc >> 8);
-  return p_crc;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < p_length; ++i) crc = kCrc32Table.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
 }
-
-uint32_t Crc32Bytes(const void* p_bytes, size_t p_length) { return Crc32Update(0xFFFFFFFFu, p_bytes, p_length); }
 
 }  // namespace script

@@ -27,8 +27,6 @@ namespace script {
 [[nodiscard]] uint32_t Crc32CString(const char* p_text);
 // The same CRC-32 over p_length bytes; 0xFFFFFFFF for none.
 [[nodiscard]] uint32_t Crc32Bytes(const void* p_bytes, size_t p_length);
-// Continues a running CRC-32 value p_crc over p_length more bytes.
-[[nodiscard]] uint32_t Crc32Update(uint32_t p_crc, const void* p_bytes, size_t p_length);
 
 // Three-way comparison of two 64-bit values: -1, 0 or 1.
 [[nodiscard]] constexpr int Compare64(int64_t p_a, int64_t p_b) { return (p_a > p_b) - (p_a < p_b); }
