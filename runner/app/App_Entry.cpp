@@ -22,6 +22,7 @@
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/vm/Vm.h"
 
@@ -46,7 +47,7 @@ void MainLoop() {
       host_state.running = false;
       break;
     }
-    host::CopyTouchTableToPrevious();
+    input::CopyTouchTableToSnapshot();
     RunFrame();
     host::ProcessMessages();
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/app/App_Frame.h"
+#include "runner/app/App_Input.h"
 #include "runner/app/App_State.h"
 #include "runner/app/App_Textures.h"
 #include "runner/app/App_World.h"
@@ -81,6 +82,7 @@ int64_t RunJobsOnMainThread(int64_t p_budget_us) {
 }
 
 void InstallServices() {
+  InstallInput();
   host::GameLoadServices& load = host::GetGameLoadServices();
   load.fill_link_record = State().game.fill_link_record;
   load.register_all_builtins = RegisterAllBuiltins;
@@ -197,7 +199,7 @@ StartOutcome StartStages() {
   }
   if (!StartWindowAndDevice()) return StartOutcome::Exit;
   Stage().Output("IO Init\n");
-  input::ClearIOState();
+  input::IOInit();
   Stage().Output("Process Messages\n");
   host::ProcessMessages();
   Stage().Output("Splash!\n");
@@ -221,7 +223,6 @@ bool InitRunner() {
   try {
     host::ClockStart(host::GetHostOptions().virtual_clock);
     host::GetFrameClock().Reset();
-    host::ClearTouchTable();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
     std::setlocale(LC_CTYPE, "C.UTF-8");

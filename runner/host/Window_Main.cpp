@@ -30,10 +30,22 @@ MainWindowState& State() {
 // --- Keys --------------------------------------------------------------------------------------------
 
 void PostKeyDown(int32_t p_key, bool p_repeat, uint32_t p_modifiers) {
-  input::Input_KeyDown(p_key, p_modifiers, p_repeat);
+  input::KeyDownMessage(p_key, p_modifiers, p_repeat);
 }
 void PostKeyUp(int32_t p_key, uint32_t p_modifiers) {
-  input::Input_KeyUp(p_key, p_modifiers);
+  input::KeyUpMessage(p_key, p_modifiers);
+}
+
+// The system's own key state beside the messages: the generic code and, for Shift, Ctrl and
+// Alt, the left or right one.
+void SystemKeys(const WindowEvent& p_event, bool p_down) {
+  input::SystemKeyChange(p_event.key, p_down);
+  int32_t sided = 0;
+  if (p_event.key == platform::kKeyShift) sided = p_event.right_hand ? input::kKeyRightShift : input::kKeyLeftShift;
+  if (p_event.key == platform::kKeyControl)
+    sided = p_event.right_hand ? platform::kKeyRightControl : platform::kKeyLeftControl;
+  if (p_event.key == platform::kKeyAlt) sided = p_event.right_hand ? platform::kKeyRightAlt : platform::kKeyLeftAlt;
+  if (sided) input::SystemKeyChange(sided, p_down);
 }
 
 // Ctrl and Alt report the generic key first, then the left or right one.
@@ -51,6 +63,7 @@ void CloseRequested() {
 }
 
 void KeyDown(const WindowEvent& p_event) {
+  SystemKeys(p_event, true);
   const bool alt = (p_event.modifiers & platform::kModifierAlt) != 0;
   // Alt+F4 takes the platform's default path: the window is asked to close.
   if (alt && p_event.key == platform::kKeyF4) {
@@ -67,6 +80,7 @@ void KeyDown(const WindowEvent& p_event) {
 }
 
 void KeyUp(const WindowEvent& p_event) {
+  SystemKeys(p_event, false);
   PostKeyUp(p_event.key, p_event.modifiers);
   if (int32_t sided = SidedKey(p_event)) PostKeyUp(sided, p_event.modifiers);
 }
@@ -75,22 +89,19 @@ void KeyUp(const WindowEvent& p_event) {
 
 void MouseDown(const WindowEvent& p_event) {
   ++State().window.capture_count;
-  input::Input_MouseDown(p_event.button, p_event.x, p_event.y);
+  input::MouseButtonDownMessage(p_event.button, p_event.x, p_event.y);
 }
 
 void MouseUp(const WindowEvent& p_event) {
   int32_t& captures = State().window.capture_count;
   captures = std::max(captures - 1, 0);
-  input::Input_MouseUp(p_event.button, p_event.x, p_event.y);
+  input::MouseButtonUpMessage(p_event.button, p_event.x, p_event.y);
 }
 
 void Wheel(const WindowEvent& p_event) {
   if (p_event.wheel == 0) return;
   State().window.wheel_steps = p_event.wheel / platform::kWheelNotch;
-  if (p_event.wheel > 0)
-    input::Input_WheelUp(p_event.x, p_event.y);
-  else
-    input::Input_WheelDown(p_event.x, p_event.y);
+  input::MouseWheelMessage(p_event.wheel);
 }
 
 // --- Focus and size ------------------------------------------------------------------------------------
@@ -98,13 +109,8 @@ void Wheel(const WindowEvent& p_event) {
 void FocusChanged(bool p_focus) {
   WindowState& window = State().window;
   window.record.focus = p_focus;
-  if (!p_focus) {
-    for (TouchPointer& touch : window.touches) {
-      if (touch.state == kTouchPressed || touch.state == kTouchMoved) touch = TouchPointer{};
-    }
-    window.pause_event_requested = true;
-  }
-  input::IO_FocusChange(0);
+  if (!p_focus) window.pause_event_requested = true;
+  input::ActivationChange(p_focus);
 }
 
 void Resized(const WindowEvent& p_event) {
@@ -122,45 +128,6 @@ void Resized(const WindowEvent& p_event) {
   window.new_height = empty ? -1 : p_event.y;
   window.resize_pending = true;
   window.reset_countdown = kDeviceResetFrames;
-}
-
-// --- Touch -------------------------------------------------------------------------------------------------
-
-TouchPointer* FindTouch(int64_t p_id, int32_t* out_index) {
-  TouchPointer* touches = State().window.touches;
-  for (int32_t i = 0; i < kTouchPointerCount; ++i) {
-    if (touches[i].id == p_id) {
-      *out_index = i;
-      return &touches[i];
-    }
-  }
-  return nullptr;
-}
-
-void TouchDown(const WindowEvent& p_event) {
-  int32_t index = 0;
-  TouchPointer* touch = FindTouch(-1, &index);
-  if (!touch) return;  // every entry in use: the touch is not tracked
-  *touch = TouchPointer{kTouchPressed, p_event.x, p_event.y, p_event.pointer};
-  if (index < kTouchDevicesReported) input::Input_TouchDown(index, p_event.x, p_event.y);
-}
-
-void TouchMove(const WindowEvent& p_event) {
-  int32_t index = 0;
-  TouchPointer* touch = FindTouch(p_event.pointer, &index);
-  if (!touch) return;
-  touch->x = p_event.x;
-  touch->y = p_event.y;
-  touch->state = kTouchMoved;
-  if (index < kTouchDevicesReported) input::Input_TouchMove(index, p_event.x, p_event.y);
-}
-
-void TouchUp(const WindowEvent& p_event) {
-  int32_t index = 0;
-  TouchPointer* touch = FindTouch(p_event.pointer, &index);
-  if (!touch) return;
-  if (index < kTouchDevicesReported) input::Input_TouchUp(index, p_event.x, p_event.y);
-  *touch = TouchPointer{0, p_event.x, p_event.y, -1};
 }
 
 }  // namespace
@@ -292,7 +259,7 @@ void HandleWindowEvent(const platform::WindowEvent& p_event) {
       KeyUp(p_event);
       break;
     case WindowEventKind::Char:
-      input::Input_Char(p_event.character);
+      input::CharMessage(p_event.character);
       break;
     case WindowEventKind::MouseDown:
       MouseDown(p_event);
@@ -301,35 +268,24 @@ void HandleWindowEvent(const platform::WindowEvent& p_event) {
       MouseUp(p_event);
       break;
     case WindowEventKind::MouseMove:
-      input::Input_MouseMove(int16_t(p_event.x), int16_t(p_event.y));
+      input::MouseMoveMessage(p_event.x, p_event.y);
       break;
     case WindowEventKind::Wheel:
       Wheel(p_event);
       break;
     case WindowEventKind::TouchDown:
-      TouchDown(p_event);
+      (void)input::TouchPointerDown(p_event.pointer, p_event.x, p_event.y);
       break;
     case WindowEventKind::TouchMove:
-      TouchMove(p_event);
+      (void)input::TouchPointerMove(p_event.pointer, p_event.x, p_event.y);
       break;
     case WindowEventKind::TouchUp:
-      TouchUp(p_event);
+      (void)input::TouchPointerUp(p_event.pointer, p_event.x, p_event.y);
       break;
     case WindowEventKind::DeviceChange:
       if (void (*rescan)() = State().services.rescan_devices) rescan();
       break;
   }
-}
-
-void CopyTouchTableToPrevious() {
-  WindowState& window = State().window;
-  std::copy(std::begin(window.touches), std::end(window.touches), std::begin(window.previous_touches));
-}
-
-void ClearTouchTable() {
-  WindowState& window = State().window;
-  std::fill(std::begin(window.touches), std::end(window.touches), TouchPointer{});
-  std::fill(std::begin(window.previous_touches), std::end(window.previous_touches), TouchPointer{});
 }
 
 }  // namespace host

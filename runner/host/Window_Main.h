@@ -7,9 +7,8 @@
 // resize (the resize-pending flag, the new client size and a 10-frame device-reset countdown),
 // and a close (logged as "###game_end###254\n" and posted as a quit).
 //
-// The touch-pointer table (128 entries) holds the pointers the window reports, in client
-// coordinates; entries 0 to 9 are also reported to the input devices 0 to 9. Its previous-frame
-// copy is taken before every turn of the main loop.
+// Touch pointers go to the input subsystem's touch table (client coordinates); a pointer that
+// finds no slot is left to the platform.
 //
 // Threads: main thread only; the pump runs nowhere else.
 
@@ -20,23 +19,12 @@
 
 namespace host {
 
-inline constexpr int32_t kTouchPointerCount = 128;
-inline constexpr int32_t kTouchDevicesReported = 10;
-inline constexpr int32_t kTouchPressed = int32_t(0x80000003);
-inline constexpr int32_t kTouchMoved = int32_t(0x80000002);
 inline constexpr int32_t kDeviceResetFrames = 10;
 // Keys the window procedure drops on key-down (input method processing and a Japanese mode key).
 inline constexpr int32_t kKeyImeProcess = 229;
 inline constexpr int32_t kKeyOemCopy = 242;
 // The height a window's caption and frame take on the screen.
 inline constexpr int32_t kCaptionAllowance = 31;
-
-struct TouchPointer {
-  int32_t state = 0;  // 0 free, kTouchPressed, kTouchMoved
-  int32_t x = 0;
-  int32_t y = 0;
-  int64_t id = -1;  // -1 free
-};
 
 struct WindowRecord {
   int32_t client_width = 640;
@@ -64,8 +52,6 @@ struct WindowState {
   int32_t reset_countdown = 0;  // frames until the graphics targets are reset
   int32_t wheel_steps = 0;      // the last wheel report, in notches
   bool pause_event_requested = false;
-  TouchPointer touches[kTouchPointerCount];
-  TouchPointer previous_touches[kTouchPointerCount];
 };
 [[nodiscard]] WindowState& GetWindowState();
 
@@ -117,9 +103,5 @@ void BringWindowToFront();
 void ProcessMessages();
 // The window procedure: what one event does.
 void HandleWindowEvent(const platform::WindowEvent& p_event);
-// Copies the touch table to its previous-frame copy (before each turn of the main loop).
-void CopyTouchTableToPrevious();
-// Clears the touch table (start-up).
-void ClearTouchTable();
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include "runner/platform/Byte_Reader.h"
 #include "runner/platform/Clock.h"
 #include "runner/platform/File_Read.h"
+#include "runner/platform/Input_Source.h"
 #include "runner/platform/Mutex.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"

@@ -234,6 +234,9 @@ class CInstance final : public script::VVObjectBase {
   float last_frame_count = -1.0f;
   int32_t collision_stamp = -1;
   bool outside_room = false;  // outside the room at the last Outside Room phase (fires once on leaving)
+  // Under the mouse: bits 0-1 the state (1 inside, 2 outside), bits 2-3 the state bits that
+  // changed at the last evaluation. Evaluated only for objects with mouse enter or leave events.
+  uint16_t mouse_over = 2;
 };
 
 // p_object as an instance; null when it is null or another kind of object.

@@ -14,29 +14,13 @@ namespace {
 // Takes the step stamp and raises it.
 int64_t TakeStamp() { return TakeEventPhaseStamp(); }
 
-bool IsEligible(const CInstance* p_instance, int64_t p_stamp) {
-  return p_instance->IsLive() && p_instance->creation_stamp <= p_stamp;
-}
-
 bool OnInterfaceLayer(const CInstance* p_instance) {
   return (p_instance->flags & (kInstancePartitionA | kInstancePartitionB)) != 0;
 }
 
-// Calls p_visit for each eligible instance of each object listed for (type, subtype); the next
-// node is read before dispatching, and the walk stops at a node without an instance.
 template <typename Visit>
 void ForEachListed(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
-  int32_t count = 0;
-  const int32_t* objects = EventObjectList(p_type, p_subtype, &count);
-  for (int32_t i = 0; i < count; ++i) {
-    CObjectDef* object = FindObjectByIndex(objects[i]);
-    if (!object) continue;
-    for (InstanceList::Node* node = object->own_instances.head; node && node->instance;) {
-      InstanceList::Node* next = node->next;
-      if (IsEligible(node->instance, p_stamp)) p_visit(node->instance);
-      node = next;
-    }
-  }
+  ForEachListedInstance(p_type, p_subtype, p_stamp, p_visit);
 }
 
 bool HasSpriteOrMask(const CInstance* p_instance) {

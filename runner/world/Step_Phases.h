@@ -12,9 +12,31 @@
 
 #include <cstdint>
 
+#include "runner/world/Event_Types.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Object_Class.h"
+#include "runner/world/Object_Lists.h"
+
 namespace world {
 
-class CInstance;
+// Calls p_visit(instance) for each live instance made no later than p_stamp of each object
+// listed for (type, subtype), in list order. The next node is read before the visit (a visit
+// may destroy the instance), and an object's walk stops at a node without an instance.
+template <typename Visit>
+void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
+  int32_t count = 0;
+  const int32_t* objects = EventObjectList(p_type, p_subtype, &count);
+  for (int32_t i = 0; i < count; ++i) {
+    CObjectDef* object = FindObjectByIndex(objects[i]);
+    if (!object) continue;
+    for (InstanceList::Node* node = object->own_instances.head; node && node->instance;) {
+      InstanceList::Node* next = node->next;
+      CInstance* instance = node->instance;
+      if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
+      node = next;
+    }
+  }
+}
 
 // Begin Step (1), Step (0) and End Step (2).
 void StepEvents(int32_t p_subtype);

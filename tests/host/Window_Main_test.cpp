@@ -50,7 +50,7 @@ class WindowProcedureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script::SetMainThread();
-    input::ClearIOState();
+    input::IOInit();
     GetHostState() = HostState{};
     GetHostState().running = true;
     ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 640, 480));
@@ -89,24 +89,26 @@ TEST_F(WindowProcedureTest, CtrlAndAlt_ReportTheGenericKeyThenTheSidedOne) {
   Post(WindowEventKind::KeyDown, platform::kKeyControl, true);
   Post(WindowEventKind::KeyDown, platform::kKeyAlt, false);
   Pump();
-  EXPECT_TRUE(input::KeyHeld(17));
-  EXPECT_TRUE(input::KeyHeld(0xA3));
-  EXPECT_TRUE(input::KeyHeld(18));
-  EXPECT_TRUE(input::KeyHeld(0xA4));
+  EXPECT_TRUE(input::KeyIsDown(17));
+  EXPECT_TRUE(input::KeyIsDown(0xA3));
+  EXPECT_TRUE(input::KeyIsDown(18));
+  EXPECT_TRUE(input::KeyIsDown(0xA4));
   EXPECT_EQ(input::GetKeyboardLastKey(), 0xA4);
   Post(WindowEventKind::KeyUp, platform::kKeyControl, true);
   Pump();
-  EXPECT_FALSE(input::KeyHeld(17));
-  EXPECT_FALSE(input::KeyHeld(0xA3));
+  EXPECT_FALSE(input::KeyIsDown(17));
+  EXPECT_FALSE(input::KeyIsDown(0xA3));
 }
 
 TEST_F(WindowProcedureTest, ImeKeys_AreDroppedOnKeyDownButReportedOnKeyUp) {
   Post(WindowEventKind::KeyDown, kKeyImeProcess);
   Pump();
-  EXPECT_FALSE(input::KeyPressed(kKeyImeProcess));
+  EXPECT_FALSE(input::KeyWasPressed(kKeyImeProcess));
+  EXPECT_TRUE(input::SystemKeyDown(kKeyImeProcess)) << "the system still sees the key";
   Post(WindowEventKind::KeyUp, kKeyImeProcess);
   Pump();
-  EXPECT_TRUE(input::KeyReleased(kKeyImeProcess));
+  EXPECT_FALSE(input::SystemKeyDown(kKeyImeProcess));
+  EXPECT_FALSE(input::KeyWasReleased(kKeyImeProcess)) << "a key never held is not released";
 }
 
 TEST_F(WindowProcedureTest, AltF4_ClosesAndTheQuitStopsThePump) {
@@ -115,10 +117,10 @@ TEST_F(WindowProcedureTest, AltF4_ClosesAndTheQuitStopsThePump) {
   Pump();
   EXPECT_FALSE(GetHostState().running);
   EXPECT_TRUE(GetHostState().quit_received);
-  EXPECT_FALSE(input::KeyHeld(0x73)) << "Alt+F4 is a close, not a key";
-  EXPECT_FALSE(input::KeyHeld('A')) << "events after the quit wait for the next pump";
+  EXPECT_FALSE(input::KeyIsDown(0x73)) << "Alt+F4 is a close, not a key";
+  EXPECT_FALSE(input::KeyIsDown('A')) << "events after the quit wait for the next pump";
   Pump();
-  EXPECT_TRUE(input::KeyHeld('A'));
+  EXPECT_TRUE(input::KeyIsDown('A'));
 }
 
 TEST_F(WindowProcedureTest, Resize_StartsTheResetCountdownOnceAndIgnoresResizesWhileItRuns) {
@@ -156,26 +158,25 @@ TEST_F(WindowProcedureTest, Touches_AreTrackedInTheTableAndTheFirstTenReachTheIn
   for (int64_t pointer = 0; pointer < 11; ++pointer)
     PostAt(WindowEventKind::TouchDown, 5, int32_t(pointer), 70 + pointer);
   Pump();
-  const WindowState& window = GetWindowState();
-  EXPECT_EQ(window.touches[10].id, 80) << "the eleventh touch is tracked";
-  EXPECT_EQ(window.touches[10].state, kTouchPressed);
-  EXPECT_TRUE(input::MouseButtonHeld(9, 1));
-  EXPECT_EQ(input::MouseY(9), 9);
+  EXPECT_EQ(input::GetTouchSlot(10).pointer_id, 80) << "the eleventh touch is tracked";
+  EXPECT_EQ(input::GetTouchSlot(10).state, input::kTouchPressed);
+  EXPECT_TRUE(input::MouseButtonIsDown(1, 9));
+  EXPECT_EQ(input::GetDeviceMouseRawY(9), 9);
 
   PostAt(WindowEventKind::TouchMove, 40, 41, 79);
   PostAt(WindowEventKind::TouchUp, 6, 7, 70);
   Pump();
-  EXPECT_EQ(window.touches[9].state, kTouchMoved);
-  EXPECT_EQ(input::MouseX(9), 40);
-  EXPECT_EQ(window.touches[0].id, -1);
-  EXPECT_FALSE(input::MouseButtonHeld(0, 1));
+  EXPECT_EQ(input::GetTouchSlot(9).state, input::kTouchMoved);
+  EXPECT_EQ(input::GetDeviceMouseRawX(9), 40);
+  EXPECT_EQ(input::GetTouchSlot(0).pointer_id, -1);
+  EXPECT_FALSE(input::MouseButtonIsDown(1, 0));
 
-  CopyTouchTableToPrevious();
+  input::CopyTouchTableToSnapshot();
   Post(WindowEventKind::FocusLost);
   Pump();
-  EXPECT_EQ(window.touches[10].id, -1) << "losing the focus lets every touch go";
-  EXPECT_EQ(window.previous_touches[10].id, 80);
-  EXPECT_TRUE(window.pause_event_requested);
+  EXPECT_EQ(input::GetTouchSlot(10).pointer_id, -1) << "losing the focus lets every touch go";
+  EXPECT_EQ(input::GetTouchSnapshot(10).pointer_id, 80);
+  EXPECT_TRUE(GetWindowState().pause_event_requested);
 }
 
 }  // namespace

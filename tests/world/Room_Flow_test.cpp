@@ -131,19 +131,19 @@ TEST_F(RoomFlowTest, TheImageAdvanceWrapsWithAnimationEndAndReportsAPendingChang
 // A restart starts the first room again: keys and buttons held before it are not carried in.
 TEST_F(RoomFlowTest, StartingTheFirstRoomClearsTheInputState) {
   constexpr int32_t kKey = 65;
-  input::Input_KeyDown(kKey, 0, false);
-  input::Input_MouseDown(1, 5, 5);
+  input::KeyDownMessage(kKey, 0, false);
+  input::MouseButtonDownMessage(1, 5, 5);
   input::InputUpdate();
   ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
-  EXPECT_TRUE(input::KeyHeld(kKey)) << "another room keeps what is held";
-  EXPECT_TRUE(input::MouseButtonHeld(0, 1));
+  EXPECT_TRUE(input::KeyIsDown(kKey)) << "another room keeps what is held";
+  EXPECT_TRUE(input::MouseButtonIsDown(1, 0));
   EndRoom(true);
   FreeLiveRooms();
   ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
-  EXPECT_FALSE(input::KeyHeld(kKey));
-  EXPECT_FALSE(input::KeyPressed(kKey));
-  EXPECT_FALSE(input::MouseButtonHeld(0, 1));
-  EXPECT_EQ(input::GetKeyboardLastKey(), 0);
+  EXPECT_FALSE(input::KeyIsDown(kKey));
+  EXPECT_FALSE(input::KeyWasPressed(kKey));
+  EXPECT_FALSE(input::MouseButtonIsDown(1, 0));
+  EXPECT_EQ(input::GetKeyboardLastKey(), 0u);
 }
 
 TEST_F(RoomFlowTest, AStartedRoomThatDoesNotExistEndsTheGame) {

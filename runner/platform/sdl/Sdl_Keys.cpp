@@ -113,6 +113,18 @@ TranslatedKey TranslateKey(int32_t p_scancode, int32_t p_keycode) {
   return {};
 }
 
+SdlKey KeyToSdl(int32_t p_key, bool p_right_hand) {
+  if (p_key >= 'A' && p_key <= 'Z')
+    return {int32_t(SDL_SCANCODE_A + (p_key - 'A')), int32_t('a' + (p_key - 'A'))};
+  for (const KeyRow& row : kKeys) {
+    if (row.key == p_key && row.right_hand == p_right_hand) {
+      SDL_Scancode scancode = row.scancode;
+      return {int32_t(scancode), int32_t(SDL_GetKeyFromScancode(scancode))};
+    }
+  }
+  return {};
+}
+
 uint32_t TranslateModifiers(uint32_t p_keymod) {
   uint32_t modifiers = 0;
   if (p_keymod & KMOD_SHIFT) modifiers |= kModifierShift;

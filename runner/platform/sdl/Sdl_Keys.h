@@ -15,6 +15,14 @@ struct TranslatedKey {
 // (the key that types 'a' is 65); every other key is taken by its position.
 [[nodiscard]] TranslatedKey TranslateKey(int32_t p_scancode, int32_t p_keycode);
 
+// The reverse: an SDL_Scancode and SDL_Keycode that translate to p_key (the right-hand one of a
+// pair when asked); scancode 0 when the runner code has no key.
+struct SdlKey {
+  int32_t scancode = 0;
+  int32_t keycode = 0;
+};
+[[nodiscard]] SdlKey KeyToSdl(int32_t p_key, bool p_right_hand);
+
 // The runner's modifier bits (kModifier*) of an SDL_Keymod.
 [[nodiscard]] uint32_t TranslateModifiers(uint32_t p_keymod);
 

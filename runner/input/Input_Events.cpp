@@ -1,0 +1,163 @@
+#include "runner/input/Input_Events.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+#include "runner/input/Input_Main.h"
+#include "runner/input/Input_State.h"
+#include "runner/world/World.h"
+
+namespace input {
+
+namespace {
+
+using world::CInstance;
+using world::EventKind;
+
+constexpr int32_t kFirstEventKey = 8;  // codes 0..7 raise no key events
+constexpr int32_t kEventButtons = 3;   // left, right and middle raise mouse events
+
+// The point an instance is tested at: GUI-space instances through the window transform,
+// raw-window ones at the window position, the rest in the room.
+bool UnderMouse(CInstance* p_instance) {
+  const detail::PhasePoint& point = detail::Module().phase_point;
+  float x = float(point.room_x), y = float(point.room_y);
+  if (p_instance->flags & world::kInstancePartitionB) {
+    detail::WindowToGui(float(point.window_x), float(point.window_y), &x, &y);
+  } else if (p_instance->flags & world::kInstancePartitionA) {
+    x = float(point.window_x);
+    y = float(point.window_y);
+  }
+  return p_instance->CollisionPoint(x, y, true);
+}
+
+void RecordPhasePoint() {
+  detail::PhasePoint& point = detail::Module().phase_point;
+  const MouseDeviceState& mouse = GetInputState().devices[0];
+  point.window_x = mouse.x;
+  point.window_y = mouse.y;
+  float room_x = 0, room_y = 0;
+  detail::WindowToRoom(-1, float(mouse.x), float(mouse.y), &room_x, &room_y);
+  point.room_x = int32_t(room_x);
+  point.room_y = int32_t(room_y);
+}
+
+// Each dispatch advances the stamp; the phases pass the stamp they began with, so an instance
+// made by one of their events receives nothing more of the phase.
+void DispatchToAll(EventKind p_type, int32_t p_subtype, int64_t p_phase_stamp) {
+  const int64_t stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
+  world::EventRun run(p_type, p_subtype);
+  world::ForEachListedInstance(p_type, p_subtype, stamp, [&](CInstance* p_instance) { run.Perform(p_instance); });
+}
+
+void DispatchUnderMouse(int32_t p_subtype, int64_t p_phase_stamp) {
+  const int64_t stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
+  world::EventRun run(EventKind::Mouse, p_subtype);
+  world::ForEachListedInstance(EventKind::Mouse, p_subtype, stamp, [&](CInstance* p_instance) {
+    if (UnderMouse(p_instance)) run.Perform(p_instance);
+  });
+}
+
+void DispatchEnterLeave(int64_t p_phase_stamp) {
+  int64_t stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
+  std::unordered_set<CInstance*> evaluated;
+  for (int32_t subtype : {kMouseEnter, kMouseLeave}) {
+    world::ForEachListedInstance(EventKind::Mouse, subtype, stamp, [&](CInstance* p_instance) {
+      if (!evaluated.insert(p_instance).second) return;
+      const uint16_t now = UnderMouse(p_instance) ? kMouseOverInside : kMouseOverOutside;
+      const uint16_t changed = uint16_t((p_instance->mouse_over & 3) ^ now);
+      p_instance->mouse_over = uint16_t(changed << 2 | now);
+    });
+  }
+  struct Edge {
+    int32_t subtype;
+    uint16_t changed_bit;
+    uint16_t state;
+  };
+  for (const Edge& edge : {Edge{kMouseEnter, kMouseOverBecameInside, kMouseOverInside},
+                           Edge{kMouseLeave, kMouseOverBecameOutside, kMouseOverOutside}}) {
+    stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
+    world::EventRun run(EventKind::Mouse, edge.subtype);
+    world::ForEachListedInstance(EventKind::Mouse, edge.subtype, stamp, [&](CInstance* p_instance) {
+      if ((p_instance->mouse_over & edge.changed_bit) && (p_instance->mouse_over & 3) == edge.state)
+        run.Perform(p_instance);
+    });
+  }
+}
+
+}  // namespace
+
+void DispatchEventToAll(EventKind p_type, int32_t p_subtype) {
+  DispatchToAll(p_type, p_subtype, INT64_MAX);
+}
+
+void DispatchMouseEventUnderMouse(int32_t p_subtype) {
+  DispatchUnderMouse(p_subtype, INT64_MAX);
+}
+
+void DispatchMouseEnterLeave() {
+  DispatchEnterLeave(INT64_MAX);
+}
+
+void KeyboardEventsPhase() {
+  const int64_t phase = world::TakeEventPhaseStamp();
+  const InputState& state = GetInputState();
+  bool any_held = state.any_key_c || state.any_key_a;
+  bool any_pressed = state.any_key_a != 0;
+  bool any_released = state.any_key_b != 0;
+  for (int32_t key = kFirstEventKey; key < kKeyCount; ++key) {
+    // Events may clear keys: each flag is read when its event is due.
+    if (GetInputState().held[key] || GetInputState().pressed[key]) {
+      DispatchToAll(EventKind::Keyboard, key, phase);
+      any_held = true;
+      if (GetInputState().pressed[key]) {
+        DispatchToAll(EventKind::KeyPress, key, phase);
+        any_pressed = true;
+      }
+    }
+    if (GetInputState().released[key]) {
+      DispatchToAll(EventKind::KeyRelease, key, phase);
+      any_released = true;
+    }
+  }
+  DispatchToAll(EventKind::Keyboard, any_held ? kKeyAny : kKeyNone, phase);
+  DispatchToAll(EventKind::KeyPress, any_pressed ? kKeyAny : kKeyNone, phase);
+  DispatchToAll(EventKind::KeyRelease, any_released ? kKeyAny : kKeyNone, phase);
+}
+
+void MouseEventsPhase() {
+  if (!detail::WindowVisible()) return;
+  RecordPhasePoint();
+  const int64_t phase = world::TakeEventPhaseStamp();
+  for (int32_t button = 1; button <= kEventButtons; ++button) {
+    if (!MouseButtonWasPressed(button, 0)) continue;
+    DispatchUnderMouse(kMouseButtonPressedBase + button - 1, phase);
+    DispatchToAll(EventKind::Mouse, kMouseGlobalPressedBase + button - 1, phase);
+  }
+  bool any = false;
+  for (int32_t button = 1; button <= kEventButtons; ++button) {
+    if (!MouseButtonIsDown(button, 0) && !MouseButtonWasPressed(button, 0)) continue;
+    any = true;
+    DispatchUnderMouse(kMouseButtonHeldBase + button - 1, phase);
+    DispatchToAll(EventKind::Mouse, kMouseGlobalHeldBase + button - 1, phase);
+  }
+  if (!any) DispatchUnderMouse(kMouseNoButton, phase);
+  for (int32_t button = 1; button <= kEventButtons; ++button) {
+    if (!MouseButtonWasReleased(button, 0)) continue;
+    DispatchUnderMouse(kMouseButtonReleasedBase + button - 1, phase);
+    DispatchToAll(EventKind::Mouse, kMouseGlobalReleasedBase + button - 1, phase);
+  }
+  DispatchEnterLeave(phase);
+  if (MouseWheelWentUp(0)) DispatchToAll(EventKind::Mouse, kMouseWheelUp, phase);
+  if (MouseWheelWentDown(0)) DispatchToAll(EventKind::Mouse, kMouseWheelDown, phase);
+}
+
+int32_t PhaseMouseWindowX() {
+  return detail::Module().phase_point.window_x;
+}
+int32_t PhaseMouseWindowY() {
+  return detail::Module().phase_point.window_y;
+}
+
+}  // namespace input

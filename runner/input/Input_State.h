@@ -1,0 +1,64 @@
+#pragma once
+// Inside the input subsystem: the one owner of the keyboard, mouse, touch and virtual-key state,
+// and the stand-ins for services the runner has not installed.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "runner/input/Input_Main.h"
+
+namespace input::detail {
+
+// The mouse as the last mouse phase saw it: device 0 in window and room coordinates.
+struct PhasePoint {
+  int32_t window_x = 0;
+  int32_t window_y = 0;
+  int32_t room_x = 0;
+  int32_t room_y = 0;
+};
+
+struct InputModule {
+  // The identity keyboard map and numbered virtual keys from the start, as IOInit leaves them.
+  InputModule() {
+    for (int32_t key = 0; key < kKeyCount; ++key) keyboard_map[key] = key;
+    for (int32_t i = 0; i < kVirtualKeyCount; ++i) virtual_keys[i].index = int16_t(i);
+  }
+
+  InputState state;
+  PendingInputState pending;
+  int32_t keyboard_string_length = 0;  // units, shared by the step's and the pending text
+  int32_t keyboard_map[kKeyCount] = {};
+  uint8_t system_keys[kKeyCount] = {};
+  uint8_t synthesized[kKeyCount] = {};
+  TouchSlot touches[kTouchSlotCount];
+  TouchSlot snapshot[kTouchSlotCount];
+  VirtualKey virtual_keys[kVirtualKeyCount];
+  uint32_t previous_hit_mask = 0;
+  PhasePoint phase_point;
+  InputServices services;
+};
+[[nodiscard]] InputModule& Module();
+
+[[nodiscard]] inline bool ValidKey(int32_t p_key) {
+  return p_key >= 0 && p_key < kKeyCount;
+}
+[[nodiscard]] inline bool ValidDevice(int32_t p_device) {
+  return p_device >= 0 && p_device < kPointerDevices;
+}
+[[nodiscard]] inline bool ValidButton(int32_t p_button) {
+  return p_button >= 1 && p_button <= kMouseButtons;
+}
+
+// The services with their stand-ins.
+void ClientSize(int32_t* out_width, int32_t* out_height);
+[[nodiscard]] bool WindowHasFocus();
+[[nodiscard]] bool WindowVisible();
+void WindowToGui(float p_x, float p_y, float* out_x, float* out_y);
+void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y);
+[[nodiscard]] int32_t ViewAtWindowPoint(float p_x, float p_y);
+void ScreenDpi(float* out_x, float* out_y);
+[[nodiscard]] int64_t NowMicroseconds();
+void ProcessMessages();
+
+}  // namespace input::detail
