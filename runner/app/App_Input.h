@@ -7,7 +7,11 @@
 
 namespace app {
 
-// InstallServices: fills the input services and the frame hooks of the input phases.
+// InstallServices: fills the input services and the frame hooks of the input phases; dialogs
+// are shown unless the runner is headless.
 void InstallInput();
+// ShutdownRunner, before the rooms go: the gestures with their maps, the dialog requests, and
+// the keys synthesized through the system.
+void ShutdownInput();
 
 }  // namespace app

@@ -44,6 +44,12 @@ void RegisterDataStructures() {
   data::RegisterDsFunctions();
 }
 
+// The interaction group: its built-ins, then the gesture built-ins.
+void RegisterInteractionGroup() {
+  input::RegisterInteractionFunctions();
+  input::RegisterGestureFunctions();
+}
+
 // The built-in groups in registration order, which fixes every built-in's index. A group whose
 // subsystem has no built-ins yet registers nothing.
 struct BuiltinGroup {
@@ -52,7 +58,7 @@ struct BuiltinGroup {
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
-    {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", nullptr},
+    {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
@@ -233,6 +239,7 @@ bool InitRunner() {
     // registers variables yet.
     script::ResetBuiltinVariableTable();
     script::MarkBuiltinInstanceVariablesEnd();
+    input::RegisterInputVariables();
     script::InitScriptObjectRuntime();
     InstallServices();
     InstallWorld();
@@ -323,6 +330,7 @@ void ShutdownRunner() {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
     script::ClearBuiltinFunctions();
+    ShutdownInput();
     FreeWorldRooms();
     script::Script_Free();
     script::CodeTableFree();

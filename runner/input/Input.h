@@ -1,8 +1,12 @@
 #pragma once
 // Input devices: the keyboard, mouse and touch state the window procedure reports and the step
-// reads once a frame, the virtual keys, and the step's keyboard and mouse event phases.
+// reads once a frame, the virtual keys, the step's keyboard and mouse event phases, gestures,
+// the dialogs, and the interaction and gesture built-ins.
 //
-// Threads: main thread only.
+// Threads: main thread only (dialog completion: any thread).
 
+#include "runner/input/Input_Builtins.h"
+#include "runner/input/Input_Dialogs.h"
 #include "runner/input/Input_Events.h"
+#include "runner/input/Input_Gestures.h"
 #include "runner/input/Input_Main.h"

@@ -5,6 +5,7 @@
 
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Platform.h"
 
 namespace input {
 
@@ -17,7 +18,9 @@ namespace {
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
-void AppendUtf8(std::string& r_text, uint32_t p_code) {
+}  // namespace
+
+void detail::AppendUtf8(std::string& r_text, uint32_t p_code) {
   if (p_code < 0x80) {
     r_text += char(p_code);
   } else if (p_code < 0x800) {
@@ -34,6 +37,8 @@ void AppendUtf8(std::string& r_text, uint32_t p_code) {
     r_text += char(0x80 | (p_code & 0x3F));
   }
 }
+
+namespace {
 
 // The next code point of UTF-8 text at r_at; a malformed sequence gives U+FFFD and skips a byte.
 uint32_t DecodeUtf8(std::string_view p_text, size_t& r_at) {
@@ -223,7 +228,7 @@ std::string GetKeyboardString() {
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
       unit = kReplacementCharacter;
     }
-    AppendUtf8(text, unit);
+    detail::AppendUtf8(text, unit);
   }
   return text;
 }

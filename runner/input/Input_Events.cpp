@@ -4,6 +4,7 @@
 #include <climits>
 #include <unordered_set>
 
+#include "runner/input/Input_Gestures.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
 #include "runner/world/World.h"
@@ -128,6 +129,7 @@ void KeyboardEventsPhase() {
 
 void MouseEventsPhase() {
   if (!detail::WindowVisible()) return;
+  GestureUpdate();
   RecordPhasePoint();
   const int64_t phase = world::TakeEventPhaseStamp();
   for (int32_t button = 1; button <= kEventButtons; ++button) {

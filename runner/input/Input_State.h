@@ -5,6 +5,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "runner/input/Input_Main.h"
 
@@ -35,6 +36,8 @@ struct InputModule {
   TouchSlot snapshot[kTouchSlotCount];
   VirtualKey virtual_keys[kVirtualKeyCount];
   uint32_t previous_hit_mask = 0;
+  bool virtual_keyboard_shown = true;  // keyboard_virtual_status
+  bool double_click_enabled = false;   // stored by device_mouse_dbclick_enable, read by nothing
   PhasePoint phase_point;
   InputServices services;
 };
@@ -49,6 +52,9 @@ struct InputModule {
 [[nodiscard]] inline bool ValidButton(int32_t p_button) {
   return p_button >= 1 && p_button <= kMouseButtons;
 }
+
+// Appends code point p_code to UTF-8 text.
+void AppendUtf8(std::string& r_text, uint32_t p_code);
 
 // The services with their stand-ins.
 void ClientSize(int32_t* out_width, int32_t* out_height);

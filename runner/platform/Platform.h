@@ -15,6 +15,7 @@
 #include "runner/platform/Assert.h"
 #include "runner/platform/Byte_Reader.h"
 #include "runner/platform/Clock.h"
+#include "runner/platform/Dialog_Tool.h"
 #include "runner/platform/File_Read.h"
 #include "runner/platform/Input_Source.h"
 #include "runner/platform/Mutex.h"

@@ -1,0 +1,33 @@
+// The system message and question boxes over SDL's message boxes (no parent window, so a box
+// shows even before the game window exists).
+#include <SDL.h>
+
+#include <string>
+
+#include "runner/platform/Dialog_Tool.h"
+
+namespace platform {
+
+bool ShowSystemMessageBox(std::string_view p_title, std::string_view p_text) {
+  const std::string title(p_title), text(p_text);
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+std::optional<bool> AskSystemQuestion(std::string_view p_title, std::string_view p_text) {
+  const std::string title(p_title), text(p_text);
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+  };
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_INFORMATION;
+  box.title = title.c_str();
+  box.message = text.c_str();
+  box.numbuttons = 2;
+  box.buttons = buttons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return std::nullopt;
+  return pressed == 1;
+}
+
+}  // namespace platform

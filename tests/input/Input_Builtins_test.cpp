@@ -1,0 +1,126 @@
+// The interaction built-ins over the input state: the none / any / one-key checks, clears,
+// synthesized keys, the keyboard map, and the blocking dialogs when dialogs are not shown.
+
+#include "runner/input/Input_Builtins.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runner/input/Input_Dialogs.h"
+#include "runner/input/Input_Main.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace input {
+namespace {
+
+std::vector<std::pair<int32_t, bool>> g_synthesized;
+
+class InputBuiltinsTest : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    GetInputServices() = InputServices{};
+    GetInputServices().synthesize_key = [](int32_t p_key, bool p_down) { g_synthesized.emplace_back(p_key, p_down); };
+    IOInit();
+    g_synthesized.clear();
+    SetDialogsShown(false);
+    RegisterInteractionFunctions();
+  }
+  void TearDown() override {
+    ReleaseSynthesizedKeys();
+    GetInputServices() = InputServices{};
+    IOInit();
+    DialogsShutdown();
+    BuiltinCallTest::TearDown();
+  }
+  bool Check(const char* p_name, double p_code) { return Real(Call(p_name, {Num(p_code)})) != 0; }
+};
+
+TEST_F(InputBuiltinsTest, KeyChecksTakeNoneAnyAndOneKey) {
+  InputUpdate();
+  struct Row {
+    double code;
+    bool idle;  // with no key held
+    bool held;  // while 'A' is held
+  };
+  const Row rows[] = {{0, true, false}, {1, false, true}, {65, false, true}, {66, false, false},
+                      {256, false, false}, {-1, false, false}};
+  for (const Row& row : rows) EXPECT_EQ(Check("keyboard_check", row.code), row.idle) << row.code;
+  KeyDownMessage('A', 0, false);
+  InputUpdate();
+  for (const Row& row : rows) EXPECT_EQ(Check("keyboard_check", row.code), row.held) << row.code;
+  EXPECT_TRUE(Check("keyboard_check_pressed", 1));
+  EXPECT_FALSE(Check("keyboard_check_pressed", 0));
+  InputUpdate();
+  EXPECT_FALSE(Check("keyboard_check_pressed", 1)) << "pressed only in the step the key went down";
+  EXPECT_TRUE(Check("keyboard_check_pressed", 0));
+  KeyUpMessage('A', 0);
+  InputUpdate();
+  EXPECT_TRUE(Check("keyboard_check_released", 65));
+  EXPECT_TRUE(Check("keyboard_check_released", 1));
+}
+
+TEST_F(InputBuiltinsTest, DirectChecksReadTheSystemsKeysFromEightTo254) {
+  for (int32_t key : {5, 255}) {
+    SystemKeyChange(key, true);
+    EXPECT_FALSE(Check("keyboard_check_direct", 1)) << key;
+    EXPECT_TRUE(Check("keyboard_check_direct", key)) << key;
+    SystemKeyChange(key, false);
+  }
+  SystemKeyChange(9, true);
+  EXPECT_TRUE(Check("keyboard_check_direct", 1));
+}
+
+TEST_F(InputBuiltinsTest, MouseChecksAndClears) {
+  InputUpdate();
+  EXPECT_TRUE(Check("mouse_check_button", 0));
+  EXPECT_FALSE(Check("mouse_check_button", -1));
+  MouseButtonDownMessage(1, 0, 0);  // the mouse holds touch slot 0, so the touch below is device 1
+  MouseButtonDownMessage(2, 0, 0);
+  ASSERT_TRUE(TouchPointerDown(4, 1, 1));
+  InputUpdate();
+  EXPECT_FALSE(Check("mouse_check_button", 0));
+  EXPECT_TRUE(Check("mouse_check_button", -1));
+  EXPECT_TRUE(Check("mouse_check_button_pressed", 2));
+  EXPECT_FALSE(Check("mouse_check_button", 6));
+  (void)Call("mouse_clear", {Num(-1)});
+  EXPECT_TRUE(Check("mouse_check_button", 0));
+  EXPECT_TRUE(MouseButtonIsDown(1, 1)) << "mouse_clear(-1) clears device 0 only";
+}
+
+TEST_F(InputBuiltinsTest, SynthesizedKeysAreSentAndReleasedAtTheEnd) {
+  (void)Call("keyboard_key_press", {Num(0)});
+  (void)Call("keyboard_key_press", {Num(255)});
+  EXPECT_TRUE(g_synthesized.empty()) << "codes outside 1..254 do nothing";
+  (void)Call("keyboard_key_press", {Num(65)});
+  (void)Call("keyboard_key_press", {Num(66)});
+  (void)Call("keyboard_key_release", {Num(66)});
+  ReleaseSynthesizedKeys();
+  const std::vector<std::pair<int32_t, bool>> expected{{65, true}, {66, true}, {66, false}, {65, false}};
+  EXPECT_EQ(g_synthesized, expected);
+}
+
+TEST_F(InputBuiltinsTest, MapAndVirtualKeyboardAnswers) {
+  (void)Call("keyboard_set_map", {Num(65), Num(66)});
+  EXPECT_EQ(Real(Call("keyboard_get_map", {Num(65)})), 66);
+  (void)Call("keyboard_unset_map");
+  EXPECT_EQ(Real(Call("keyboard_get_map", {Num(65)})), 65);
+  EXPECT_EQ(Real(Call("keyboard_virtual_height")), 0);
+  EXPECT_EQ(Real(Call("keyboard_virtual_status")), 1) << "the on-screen keyboard starts shown";
+  (void)Call("keyboard_virtual_hide");
+  EXPECT_EQ(Real(Call("keyboard_virtual_status")), 0);
+}
+
+TEST_F(InputBuiltinsTest, BlockingDialogsNotShownAnswerAsCancelAndClearTheInput) {
+  KeyDownMessage('A', 0, false);
+  InputUpdate();
+  EXPECT_EQ(Text(Call("get_string", {Str("Name?"), Str("Bob")})), "");
+  EXPECT_FALSE(KeyIsDown('A')) << "a dialog clears the input state";
+  EXPECT_TRUE(script::IsKind(Call("get_integer", {Str("Age?"), Num(3)}), script::ValueKind::Undefined));
+  EXPECT_EQ(Text(Call("get_open_filename", {Str("Text|*.txt"), Str("a.txt")})), "");
+  EXPECT_EQ(Real(Call("show_question", {Str("Sure?")})), 0);
+}
+
+}  // namespace
+}  // namespace input

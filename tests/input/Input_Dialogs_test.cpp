@@ -1,0 +1,205 @@
+// Dialog requests end as Dialog events (Other 63) whose async_load map carries the answer. A
+// stand-in "zenity" on PATH answers with the text and exit status a test gives it, and writes
+// down the words it was started with, so the whole road runs: the queue, the child process, its
+// answer, the completion and the event.
+
+#include "runner/input/Input_Dialogs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/data/Data.h"
+#include "runner/world/World.h"
+#include "tests/support/Link_Record.h"
+#include "tests/support/Temp_Folder.h"
+#include "tests/world/World_Fixture.h"
+
+namespace input {
+namespace {
+
+using world::EventKind;
+
+// The async_load maps delivered, as key -> text form.
+std::vector<std::map<std::string, std::string>> g_events;
+
+void RecordDialog(script::VVObjectBase*, script::VVObjectBase*) {
+  std::map<std::string, std::string> entries;
+  data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+  ASSERT_NE(map, nullptr);
+  for (const char* key : {"id", "status", "result", "value", "username", "password"}) {
+    script::RValue name;
+    script::RValueInitStringCopy(&name, key);
+    if (data::DsMapEntry* entry = map->Find(name)) {
+      script::TextTriple text(16);
+      text.AppendValue(entry->value);
+      entries[key] = text.Text();
+    }
+    script::RValueFree(&name);
+  }
+  g_events.push_back(entries);
+}
+
+class DialogTest : public world::testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    g_events.clear();
+    m_sites[0] = {"dialog", nullptr, RecordDialog, nullptr};
+    m_link.Install(m_sites);
+    wad::ObjectDesc listener = Named("o_listener");
+    listener.events = {{EventKind::Other, uint32_t(kDialogAsyncEvent), 0}};
+    ASSERT_TRUE(LoadObjects({listener}));
+    world::ObjectListsBuild();
+    Spawn(0);
+    const char* path = std::getenv("PATH");
+    m_saved_path = path ? path : "";
+    SetDialogsShown(false);
+  }
+  void TearDown() override {
+    DialogsShutdown();
+    SetDialogsShown(false);
+    setenv("PATH", m_saved_path.c_str(), 1);
+    world::ObjectListsFree();
+    WorldTest::TearDown();
+  }
+
+  // Installs the stand-in tool: it writes its words to "args" and answers p_output with p_exit.
+  void FakeTool(const std::string& p_output, int p_exit) {
+    const std::string folder = m_temp.Root();
+    std::ofstream(folder + "/answer", std::ios::binary) << p_output;
+    std::ofstream script(folder + "/zenity");
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << folder << "/args'\n"
+           << "echo '--' >> '" << folder << "/args'\ncat '" << folder << "/answer'\nexit " << p_exit << "\n";
+    script.close();
+    chmod((folder + "/zenity").c_str(), 0755);
+    setenv("PATH", (folder + ":" + m_saved_path).c_str(), 1);
+    SetDialogsShown(true);
+  }
+  std::vector<std::string> ToolWords() {
+    std::ifstream file(m_temp.Root() + "/args");
+    std::vector<std::string> words;
+    for (std::string line; std::getline(file, line);) words.push_back(line);
+    return words;
+  }
+  // Runs the asynchronous phase until p_count events arrived (the tool is a real process).
+  static void DeliverUntil(size_t p_count) {
+    for (int i = 0; i < 500 && g_events.size() < p_count; ++i) {
+      DialogAsyncEvents();
+      if (g_events.size() < p_count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  script::CallSite m_sites[1];
+  ::testing_support::TestLinkRecord m_link;
+  testing_support::TempFolder m_temp;
+  std::string m_saved_path;
+};
+
+TEST_F(DialogTest, HeadlessRequestsArriveAsCancelledEvents) {
+  const int32_t first = DialogRequestInput("Game", "Name?", "Bob");
+  const int32_t second = DialogRequestLogin("me", "secret");
+  EXPECT_NE(first, second);
+  DialogAsyncEvents();
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[0]["id"], std::to_string(first));
+  EXPECT_EQ(g_events[0]["status"], "0");
+  EXPECT_EQ(g_events[0]["result"], "");
+  EXPECT_EQ(g_events[1]["id"], std::to_string(second));
+  EXPECT_EQ(g_events[1]["status"], "0");
+  EXPECT_EQ(g_events[1]["username"], "");
+}
+
+TEST_F(DialogTest, RequestsTakeTurnsAndEachEventCarriesItsOwnId) {
+  FakeTool("42 apples\n", 0);
+  const int32_t first = DialogRequestInput("Game", "--help", "1");
+  const int32_t second = DialogRequestInput("Game", "How many?", "2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto dialogs_started = [&] {
+    std::vector<std::string> words = ToolWords();
+    return std::count(words.begin(), words.end(), "--");
+  };
+  EXPECT_EQ(dialogs_started(), 1) << "the second dialog waits for the first answer";
+  DeliverUntil(2);
+  ASSERT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events[0]["id"], std::to_string(first));
+  EXPECT_EQ(g_events[1]["id"], std::to_string(second));
+  EXPECT_EQ(g_events[0]["status"], "1");
+  EXPECT_EQ(g_events[0]["result"], "42 apples");
+  EXPECT_EQ(g_events[0]["value"], "42") << "the number at the start of the answer";
+  std::vector<std::string> words = ToolWords();
+  EXPECT_NE(std::find(words.begin(), words.end(), "--text=--help"), words.end())
+      << "a prompt is one word, never an option of its own";
+  EXPECT_NE(std::find(words.begin(), words.end(), "--entry-text=1"), words.end());
+}
+
+TEST_F(DialogTest, AnswersOfEachKind) {
+  struct Row {
+    const char* name;
+    int32_t (*request)();
+    const char* output;
+    int exit;
+    std::map<std::string, std::string> expected;
+  };
+  const Row rows[] = {
+      {"question answered No", [] { return DialogRequestQuestion("Game", "Sure?"); }, "", 1,
+       {{"status", "0"}, {"result", ""}, {"value", "0"}}},
+      {"question answered Yes", [] { return DialogRequestQuestion("Game", "Sure?"); }, "", 0,
+       {{"status", "1"}, {"result", "1"}, {"value", "1"}}},
+      {"message", [] { return DialogRequestMessage("Game", "Hello"); }, "", 0, {{"status", "1"}}},
+      {"login with a # in the password", [] { return DialogRequestLogin("", ""); }, "bob\npa#ss\n", 0,
+       {{"status", "4"}, {"username", "bob"}, {"password", "pa#ss"}}},
+      {"login without a user name", [] { return DialogRequestLogin("", ""); }, "\nsecret\n", 0,
+       {{"status", "0"}, {"username", ""}, {"password", "secret"}}},
+      {"text that is no number", [] { return DialogRequestInput("Game", "?", ""); }, "abc\n", 0,
+       {{"status", "1"}, {"result", "abc"}, {"value", "0"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_events.clear();
+    FakeTool(row.output, row.exit);
+    const int32_t id = row.request();
+    DeliverUntil(1);
+    ASSERT_EQ(g_events.size(), 1u);
+    std::map<std::string, std::string> expected = row.expected;
+    expected["id"] = std::to_string(id);
+    EXPECT_EQ(g_events[0], expected);
+  }
+}
+
+TEST_F(DialogTest, FileDialogsAddTheFiltersExtensionAndCancelGivesNone) {
+  EXPECT_EQ(DefaultSaveExtension("Text files|*.txt|All files|*.*"), "txt");
+  EXPECT_EQ(DefaultSaveExtension("Images|*.png;*.jpg"), "png");
+  EXPECT_EQ(DefaultSaveExtension("Anything|*.*"), "");
+  EXPECT_EQ(DefaultSaveExtension("no separator"), "");
+  FakeTool("/tmp/saves/slot1\n", 0);
+  EXPECT_EQ(SaveFileDialog("Text files|*.txt|All files|*.*", "slot1", "/tmp/saves", "Save"), "/tmp/saves/slot1.txt");
+  FakeTool("/tmp/saves/slot1.dat\n", 0);
+  EXPECT_EQ(OpenFileDialog("Data|*.dat", "", "", "Open"), "/tmp/saves/slot1.dat");
+  FakeTool("", 1);
+  EXPECT_EQ(OpenFileDialog("Data|*.dat", "", "", "Open"), std::nullopt);
+}
+
+TEST_F(DialogTest, AModalQueryLeavesTheWaitingRequestAlone) {
+  FakeTool("typed\n", 0);
+  const int32_t waiting = DialogRequestInput("Game", "Async?", "");
+  std::string answer;
+  EXPECT_TRUE(InputQueryModal("Game", "Modal?", "", &answer));
+  EXPECT_EQ(answer, "typed");
+  DeliverUntil(1);
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0]["id"], std::to_string(waiting));
+}
+
+}  // namespace
+}  // namespace input
