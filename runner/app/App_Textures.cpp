@@ -1,9 +1,9 @@
-// The texture pages of the game data file and their groups: the "TGIN" chunk becomes the load
-// manager's group table; after the chunk walk every "TXTR" record becomes a page of the
-// renderer's table (its image's header read now, its pixels decoded on first use), every "TPAG"
-// entry's page number is rewritten to the page's index, and the groups learn their pages. The
-// pages of dynamic groups are read from files beside the game file, decoded on the job threads,
-// and finished once a frame.
+// The texture pages of the game data file, their groups and embedded images: "TGIN" becomes the
+// load manager's group table and "EMBI" the embedded-image table; after the chunk walk every
+// "TXTR" record becomes a page of the renderer's table (its image's header read now, its pixels
+// decoded on first use), every "TPAG" entry's page number is rewritten to the page's index, the
+// groups learn their pages and the fallback image is found. The pages of dynamic groups are read
+// from files beside the game file, decoded on the job threads, and finished once a frame.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +67,16 @@ host::ChunkStatus ReadTextureGroups(host::ChunkInput& p_chunk) {
   return host::ChunkStatus::Read;
 }
 
+host::ChunkStatus ReadEmbeddedImages(host::ChunkInput& p_chunk) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) return host::ChunkStatus::Read;
+  const platform::ByteReader payload = p_chunk.Payload();
+  std::string error;
+  if (!graphics->embedded_images.Load({payload.Data(), payload.Size()}, host::GameData(), &error))
+    return p_chunk.Refuse("%s", error.c_str());
+  return host::ChunkStatus::Read;
+}
+
 void CreateTexturePages() {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return;
@@ -86,6 +96,7 @@ void CreateTexturePages() {
     indices.push_back(index);
   }
   host::RewriteTexturePageIndices(indices);
+  pages.SetFallbackEntry(graphics->embedded_images.FindFallback());
   graphics->texture_loads.AssignPages(indices);
   graphics->texture_loads.services.read_file = ReadBundleFile;
   graphics->texture_loads.services.submit_job = SubmitJob;
@@ -99,6 +110,7 @@ void FinishTextureLoads() {
 
 void RegisterTexturePageSteps() {
   host::RegisterChunkReader("TGIN", ReadTextureGroups);
+  host::RegisterChunkReader("EMBI", ReadEmbeddedImages);
   host::RegisterLoadStep(host::LoadStep::AfterChunks, CreateTexturePages);
 }
 

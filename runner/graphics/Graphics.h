@@ -36,6 +36,7 @@
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"
+#include "runner/graphics/Texture_Embedded.h"
 #include "runner/graphics/Texture_Load.h"
 #include "runner/graphics/Texture_Page.h"
 #include "runner/graphics/Vertex_Batch.h"
@@ -164,6 +165,7 @@ class Graphics final : public RenderStateSink {
   TextureStore textures{*this};
   TexturePageTable texture_pages{*this};
   TextureLoadManager texture_loads{*this};
+  EmbeddedImages embedded_images;
   RenderTargets targets{*this};
   VertexBatch batch{*this};
   Display display{*this};
