@@ -26,6 +26,9 @@ void ForgetMethodCache();
 // deep clone, events, alarms and the game speed, debug messages and the collector's controls,
 // and dates.
 void RegisterMiscFunctions();
+// The function number behind a method value: its script's index + 100000, its built-in's index,
+// or -1 (not a method, or a function in neither table).
+[[nodiscard]] int32_t GetMethodFunctionIndex(const script::RValue& p_method);
 
 // --- Number fast paths ---------------------------------------------------------------------
 [[nodiscard]] double RealAbs(double p_x);

@@ -1,6 +1,9 @@
 // Type predicates, typeof and instanceof, and the conversions between the basic kinds.
 #include <cmath>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
@@ -181,6 +184,33 @@ TYPE_BUILTIN(IsInstanceOf) {
   ReturnBool(r_result, answer);
 }
 
+// "ref <type> <index or asset name>": a reference of that type when the handle is live, else
+// the type with -1 (-4, no one, for instances); undefined for any other text.
+TYPE_BUILTIN(HandleParse) {
+  const char* text = script::ArgumentToString(p_args, 0);
+  if (std::strncmp(text, "ref ", 4) != 0) return;
+  const char* type_start = text + 4;
+  const char* type_end = std::strchr(type_start, ' ');
+  if (!type_end) return;
+  std::string type(type_start, size_t(type_end - type_start));
+  const char* index_start = type_end + 1;
+  const char* index_end = std::strchr(index_start, ' ');
+  std::string word = index_end ? std::string(index_start, size_t(index_end - index_start)) : std::string(index_start);
+  int64_t found_tag = script::RefTypeFromName(type.c_str());
+  if (found_tag < 0) return;
+  uint32_t tag = uint32_t(found_tag);
+  int32_t index = std::atoi(word.c_str());
+  bool numeric_start = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '+' || word[0] == '-');
+  if (index == 0 && !numeric_start && script::IsAssetTag(tag)) {
+    int32_t kind = -1;
+    index = script::AssetFindByName(word.c_str(), &kind);
+  }
+  constexpr int32_t kNoOneInstance = -4;
+  if (!script::IsHandleValid(tag, index)) index = tag == script::kRefTagInstance ? kNoOneInstance : -1;
+  script::RValueFree(&r_result);
+  script::RValueInitRef(&r_result, tag, index);
+}
+
 TYPE_BUILTIN(Real) {
   if (KindWordIs(p_args[0], ValueKind::Real)) {
     script::RValueSetReal(&r_result, p_args[0].val);
@@ -219,6 +249,7 @@ constexpr BuiltinRow kType[] = {
     {"is_numeric", 1, IsNumeric},   {"is_struct", 1, IsStruct},   {"is_method", 1, IsMethod},
     {"is_callable", 1, IsCallable}, {"is_nan", 1, IsNan},         {"is_infinity", 1, IsInfinity},
     {"typeof", 1, TypeOf},          {"instanceof", 1, InstanceOf}, {"is_instanceof", 2, IsInstanceOf},
+    {"handle_parse", 1, HandleParse},
     {"real", 1, Real},
     {"bool", 1, Bool},              {"int64", 1, Int64},          {"ptr", 1, Ptr},
     {"chr", 1, Chr},                {"ansi_char", 1, AnsiChar},   {"ord", 1, Ord},

@@ -48,6 +48,24 @@ DS_BUILTIN(ds_exists) {
   script::RValueSetBool(&r_result, live);
 }
 
+}  // namespace
+
+bool DsHandleLive(uint32_t p_tag, int32_t p_index) {
+  platform::MutexLock lock(DsMutex());
+  DsState& ds = Ds();
+  switch (p_tag) {
+    case kTagDsMap: return ds.maps.At(p_index) != nullptr;
+    case kTagDsList: return ds.lists.At(p_index) != nullptr;
+    case kTagDsStack: return ds.stacks.At(p_index) != nullptr;
+    case kTagDsQueue: return ds.queues.At(p_index) != nullptr;
+    case kTagDsGrid: return ds.grids.At(p_index) != nullptr;
+    case kTagDsPriority: return ds.priorities.At(p_index) != nullptr;
+    default: return false;  // no structure has another tag of the family
+  }
+}
+
+namespace {
+
 DS_BUILTIN(ds_set_precision) { SetDsPrecision(script::ArgumentToReal(p_args, 0)); }
 
 // --- Lists -------------------------------------------------------------------------------------

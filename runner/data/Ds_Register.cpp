@@ -19,6 +19,7 @@ void RegisterDsFunctions() {
   for (auto group : {DsCommonBuiltins(), DsStackBuiltins(), DsQueueBuiltins(), DsListBuiltins(), DsMapBuiltins(),
                      DsPriorityBuiltins(), DsGridBuiltins()})
     for (const DsBuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  script::SetHandleCategoryCheck(kTagDsList >> 24, DsHandleLive);
 }
 
 void SetDsGridGuardMode(bool p_guarded) {

@@ -15,6 +15,7 @@
 // used from any thread. Each header below says more.
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/Asset_Kinds.h"
 #include "runner/script/Builtin_Arguments.h"
 #include "runner/script/Buffer_Grow.h"
 #include "runner/script/Builtin_Functions.h"
@@ -25,6 +26,7 @@
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/GC_Collector.h"
+#include "runner/script/Handle_Checks.h"
 #include "runner/script/Hash_Map.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Memory_Manager.h"

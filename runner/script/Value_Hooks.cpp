@@ -206,8 +206,5 @@ void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_re
     DefaultInvokeMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
 }
 
-const char* AssetNameOf(int32_t p_index, uint32_t p_asset_kind) {
-  return g_hooks.asset_name ? g_hooks.asset_name(p_index, p_asset_kind) : nullptr;
-}
 
 }  // namespace script

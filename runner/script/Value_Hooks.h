@@ -37,9 +37,6 @@ struct ValueHooks {
   // Calls a method value with self and other; r_result (initialised) receives its result.
   void (*invoke_method)(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,
                         int32_t p_argc, RValue* p_args) = nullptr;
-  // The name of asset p_index of the asset kind p_asset_kind (the low byte of an asset tag), or
-  // null when no such asset exists.
-  const char* (*asset_name)(int32_t p_index, uint32_t p_asset_kind) = nullptr;
 };
 ValueHooks& GetValueHooks();
 
@@ -59,7 +56,5 @@ ValueHooks& GetValueHooks();
 // called (a bound method with its bound self as self and p_self as other); bytecode is not run.
 void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,
                        int32_t p_argc, RValue* p_args);
-// Null without a hook.
-[[nodiscard]] const char* AssetNameOf(int32_t p_index, uint32_t p_asset_kind);
 
 }  // namespace script

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/Asset_Kinds.h"
 #include "runner/script/Error_Report.h"
 #include "runner/script/Object_Base.h"
 #include "runner/script/String_Record.h"
@@ -110,7 +111,7 @@ void AppendRef(Triple& r_out, const RValue& p_value) {
   r_out.Append(RefTypeName(tag));
   r_out.Append(" ");
   if (IsAssetTag(tag) && index >= 0)
-    if (const char* name = AssetNameOf(index, tag & 0xFFFFFF)) return r_out.Append(name);
+    if (const char* name = AssetGetName(index, int32_t(tag & 0xFFFFFF))) return r_out.Append(name);
   AppendInteger(r_out, index);
 }
 

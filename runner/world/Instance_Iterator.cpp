@@ -3,7 +3,10 @@
 #include "runner/script/Script.h"
 #include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
+#include "runner/world/World_Owner.h"
 
 namespace world {
 
@@ -227,6 +230,9 @@ class WorldDirectory final : public script::IInstanceDirectory {
 
 }  // namespace
 
+// The "no one" instance handle.
+constexpr int32_t kNoOneInstance = -4;
+
 void InstallWorldServices() {
   static WorldDirectory directory;
   script::SetInstanceDirectory(&directory);
@@ -234,6 +240,20 @@ void InstallWorldServices() {
     return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;
   };
   script::GetErrorServices().event_name = EventGetName;
+  // Objects and rooms by index and by name; an instance handle is live when it is "no one" or an
+  // id already given out.
+  script::RegisterAssetKind(
+      script::AssetKind::Object,
+      [](int32_t p_index) -> const char* { return World::Exists() && ObjectExists(p_index) ? ObjectGetName(p_index) : nullptr; },
+      [](const char* p_name) { return World::Exists() ? ObjectFindByName(p_name) : -1; });
+  script::RegisterAssetKind(
+      script::AssetKind::Room,
+      [](int32_t p_index) -> const char* { return World::Exists() && RoomExists(p_index) ? RoomGetName(p_index) : nullptr; },
+      [](const char* p_name) { return World::Exists() ? RoomFind(p_name) : -1; });
+  script::SetHandleCheck(script::kRefTagInstance, [](uint32_t, int32_t p_index) {
+    return p_index == kNoOneInstance ||
+           (World::Exists() && p_index >= kFirstInstanceId && p_index <= InstanceIdCounter());
+  });
 }
 
 }  // namespace world

@@ -4,6 +4,7 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
+#include "runner/world/World.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace builtins {
@@ -100,6 +101,41 @@ TEST_F(TypeTest, IsInstanceOf_WalksThePrototypesOnly) {
   ASSERT_TRUE(script::FindFunctionIndexByName("function", &function_index));
   EXPECT_EQ(Call("is_instanceof", {method, Num(function_index)}).val, 1);
   EXPECT_EQ(Call("is_instanceof", {child, method}).val, 0);
+}
+
+TEST_F(TypeTest, HandleParse_ChecksTheHandleIsLive) {
+  world::World::Create();  // instance handles are checked against the world's ids
+  world::InstallWorldServices();
+  int32_t sqrt_index = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("sqrt", &sqrt_index));
+  script::RegisterAssetKind(
+      script::AssetKind::Sprite, [](int32_t p_index) -> const char* { return p_index == 2 ? "spr_fish" : nullptr; },
+      [](const char* p_name) { return std::string(p_name) == "spr_fish" ? 2 : -1; });
+  struct Case {
+    const char* text;
+    uint32_t tag;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {"ref sprite 2", 0x1000001, 2},
+      {"ref sprite 3", 0x1000001, -1},         // no such sprite
+      {"ref sprite spr_fish", 0x1000001, 2},   // an asset by name
+      {"ref sprite spr_none", 0x1000001, -1},
+      {"ref layer 77 extra", 0x8000006, 77},   // layers are always live; words after the index ignored
+      {"ref instance -4", 0x4000001, -4},
+      {"ref instance 5", 0x4000001, -4},       // no such instance: no one
+      {"ref script sqrt", 0x1000005, sqrt_index},
+  };
+  for (const Case& test : cases) {
+    const RValue& parsed = Call("handle_parse", {Str(test.text)});
+    ASSERT_TRUE(script::IsKind(parsed, script::ValueKind::Ref)) << test.text;
+    EXPECT_EQ(script::RefTag(parsed), test.tag) << test.text;
+    EXPECT_EQ(script::RefIndex(parsed), test.index) << test.text;
+  }
+  for (const char* text : {"ref sprite", "ref nothing 1", "Ref sprite 2", "sprite 2"})
+    EXPECT_TRUE(script::IsUndefined(Call("handle_parse", {Str(text)}))) << text;
+  script::RegisterAssetKind(script::AssetKind::Sprite, nullptr, nullptr);
+  world::World::Destroy();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/script/Array_Record.h"
+#include "runner/script/Asset_Kinds.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
 #include "tests/script/Runtime_Fixture.h"
@@ -123,12 +124,12 @@ TEST_F(ValueTextTest, UnsetReportsAndAddsNothing) {
 }
 
 TEST_F(ValueTextTest, AssetRefsPrintTheAssetName) {
-  GetValueHooks().asset_name = [](int32_t p_index, uint32_t p_kind) -> const char* {
-    return p_kind == 1 && p_index == 3 ? "spr_a" : nullptr;
-  };
+  RegisterAssetKind(
+      AssetKind::Sprite, [](int32_t p_index) -> const char* { return p_index == 3 ? "spr_a" : nullptr; }, nullptr);
   EXPECT_EQ(TextOf(Ref(0x1000001, 3)), "ref sprite spr_a");
   EXPECT_EQ(TextOf(Ref(0x1000001, 2)), "ref sprite 2");
   EXPECT_EQ(TextOf(Ref(0x2000001, 3)), "ref ds_list 3") << "not an asset";
+  RegisterAssetKind(AssetKind::Sprite, nullptr, nullptr);
 }
 
 TEST_F(ValueTextTest, ArraysQuoteTheirStrings) {
