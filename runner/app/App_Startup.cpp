@@ -58,7 +58,7 @@ struct BuiltinGroup {
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
-    {"File..", nullptr},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
+    {"File..", data::RegisterJsonFunctions},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},

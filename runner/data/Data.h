@@ -1,6 +1,7 @@
 #pragma once
 // Data structures, buffers and files: the ds_* containers (lists, maps, grids, stacks, queues,
-// priority queues) with their tables, handles and text form, the ini files (`options.ini` and
+// priority queues) with their tables, handles and text form, JSON for values and container trees,
+// the ini files (`options.ini` and
 // the scripts' ini built-ins), the binary buffers scripts create with their table and built-ins,
 // the checksums and digests (CRC-32, MD5, SHA-1), the save-area sandbox, and the asynchronous
 // event records with the asynchronous buffer saves and loads. The binary buffer interface `IBuffer` that values serialise
@@ -19,4 +20,5 @@
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Hash_Digest.h"
 #include "runner/data/Ini_File.h"
+#include "runner/data/Json_Convert.h"
 #include "runner/data/Path_Allow.h"

@@ -112,6 +112,7 @@ void ApplyRuntimeSwitches(uint64_t p_flags) {
   script::GetErrorState().always_fatal = Bit(p_flags, kOptionErrorsFatal);
   script::GetArrayRuntime().copy_on_write = Bit(p_flags, kOptionCopyOnWriteArrays);
   script::GetConversionSettings().strict_number_text = !Bit(p_flags, kOptionLenientNumbers);
+  script::GetConversionSettings().json_trailing_text = Bit(p_flags, kOptionLenientJson);
   script::GetRunState().method_call_other_is_self = !Bit(p_flags, kOptionMethodOtherNotSelf);
 }
 

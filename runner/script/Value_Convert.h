@@ -23,9 +23,11 @@
 
 namespace script {
 
-// The game option that makes the real and 64-bit integer readers refuse trailing characters.
+// The game options that decide how number and JSON texts are read.
 struct ConversionSettings {
   bool strict_number_text = true;
+  // json_parse accepts text after the value (the game's lenient-JSON option).
+  bool json_trailing_text = false;
 };
 ConversionSettings& GetConversionSettings();
 

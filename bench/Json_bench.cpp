@@ -1,0 +1,106 @@
+// json_parse and json_stringify of a 1 MB progress-like document (an array of saved records with
+// names, numbers, flags and small arrays), beside json-c's own parse and write of the same text,
+// which bound what the conversion to script values can reach.
+#include <benchmark/benchmark.h>
+#include <json-c/json.h>
+
+#include <string>
+
+#include "bench/Bench_Runtime.h"
+#include "runner/data/Data.h"
+#include "runner/script/Script.h"
+
+namespace {
+
+using script::RValue;
+
+const std::string& Document() {
+  static const std::string text = [] {
+    std::string out = "[";
+    for (int i = 0; out.size() < 1000000; ++i) {
+      if (i) out += ",";
+      out += R"({"name":"pearl_)" + std::to_string(i) + R"(","found":)" + (i % 3 ? "true" : "false") +
+             R"(,"depth":)" + std::to_string(i * 37 % 900) + "." + std::to_string(i % 10) + R"(,"time":)" +
+             std::to_string(1700000000 + i) + R"(,"path":[)" + std::to_string(i % 17) + "," +
+             std::to_string(i % 23) + "," + std::to_string(i % 29) + R"(],"note":"caf\u00e9 \")" +
+             std::to_string(i) + R"(\""})";
+    }
+    return out + "]";
+  }();
+  return text;
+}
+
+script::BuiltinRoutine Builtin(const char* p_name) {
+  static bool registered = [] {
+    bench::StartBenchRuntime();
+    data::RegisterJsonFunctions();
+    return true;
+  }();
+  (void)registered;
+  int32_t index = -1;
+  (void)script::FindFunctionIndexByName(p_name, &index);
+  return script::BuiltinFunctionAt(index)->function;
+}
+
+void BM_JsonParse(benchmark::State& state) {
+  script::BuiltinRoutine parse = Builtin("json_parse");
+  RValue text;
+  script::RValueInitStringCopy(&text, Document().c_str());
+  for (auto _ : state) {
+    RValue result;
+    script::RValueInitUndefined(&result);
+    parse(result, nullptr, nullptr, 1, &text);
+    benchmark::DoNotOptimize(result);
+    state.PauseTiming();
+    script::RValueFree(&result);
+    state.ResumeTiming();
+  }
+  script::RValueFree(&text);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
+}
+
+void BM_JsonStringify(benchmark::State& state) {
+  script::BuiltinRoutine parse = Builtin("json_parse");
+  script::BuiltinRoutine stringify = Builtin("json_stringify");
+  RValue text, value;
+  script::RValueInitStringCopy(&text, Document().c_str());
+  script::RValueInitUndefined(&value);
+  parse(value, nullptr, nullptr, 1, &text);
+  for (auto _ : state) {
+    RValue result;
+    script::RValueInitUndefined(&result);
+    stringify(result, nullptr, nullptr, 1, &value);
+    benchmark::DoNotOptimize(result);
+    script::RValueFree(&result);
+  }
+  script::RValueFree(&text);
+  script::RValueFree(&value);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
+}
+
+// The same-run baselines: json-c alone, from text to its tree and from its tree to text.
+void BM_JsonCParseOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    json_object* tree = json_tokener_parse(Document().c_str());
+    benchmark::DoNotOptimize(tree);
+    json_object_put(tree);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
+}
+
+void BM_JsonCWriteOnly(benchmark::State& state) {
+  json_object* tree = json_tokener_parse(Document().c_str());
+  for (auto _ : state) {
+    const char* written = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);  // written anew each call
+    benchmark::DoNotOptimize(written);
+  }
+  json_object_put(tree);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonStringify)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonCParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonCWriteOnly)->Unit(benchmark::kMillisecond);

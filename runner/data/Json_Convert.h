@@ -1,0 +1,46 @@
+#pragma once
+// Script values and data-structure trees to and from JSON (through json-c), and the JSON
+// built-ins json_stringify, json_parse, json_encode and json_decode.
+//
+// Values JSON cannot hold are written as marker strings ("@@nan$$", "@@infinity$$",
+// "@@-infinity$$", "@i64@<hex>$i64$", "@ref <type>(<argument>)") and read back again. Containers
+// being written sit in the runtime's visited set, so a container met again inside itself is
+// written as null. Parsing stops at 128 levels of nesting.
+//
+// The filters of json_stringify and json_parse and the keep-strings switch are per call: saved
+// and restored around each call, so a filter may itself call the JSON built-ins.
+//
+// Threads: main thread; maps and lists are read and made under "DsMutex".
+
+#include <cstdint>
+#include <string>
+
+#include "runner/script/Script.h"
+
+struct json_object;
+
+namespace data {
+
+// The JSON value of a script value (the stringify filter applies when one is installed); the
+// key names the value for the filter ("" for none). The caller releases it (json_object_put).
+[[nodiscard]] json_object* RValueToJson(const char* p_key, const script::RValue& p_value);
+// r_value (initialised) becomes the script value of a JSON value (the parse filter applies).
+void RValueFromJson(script::RValue* r_value, const char* p_key, json_object* p_json);
+// Parses p_text into r_value (initialised); false on a JSON error, whose text LastJsonError()
+// gives. A null text leaves undefined and succeeds.
+[[nodiscard]] bool JsonParseToRValue(script::RValue* r_value, const char* p_text);
+// The text of the last JSON error; kept until the next one.
+[[nodiscard]] const std::string& LastJsonError();
+
+// The spaced JSON text of the map tree at p_map into r_text; nothing for a map that is not live.
+void DsMapToJsonText(int32_t p_map, std::string& r_text);
+// Parses p_text; -1 unless it is a JSON object. With p_map < 0 a new map tree is made and its
+// index returned; otherwise the object's members are added to map p_map and -1 is returned.
+[[nodiscard]] int32_t JsonTextToDsMap(const char* p_text, int32_t p_map);
+// A new map tree (nested maps and lists marked) from a JSON object; its index.
+[[nodiscard]] int32_t JsonObjectToDsMap(json_object* p_object);
+
+// Registers the four JSON built-ins.
+void RegisterJsonFunctions();
+
+}  // namespace data
