@@ -50,6 +50,12 @@ void RegisterInteractionGroup() {
   input::RegisterGestureFunctions();
 }
 
+// The file group: the text and binary file built-ins, then JSON.
+void RegisterFileGroup() {
+  data::RegisterFileBuiltins();
+  data::RegisterJsonFunctions();
+}
+
 // The built-in groups in registration order, which fixes every built-in's index. A group whose
 // subsystem has no built-ins yet registers nothing.
 struct BuiltinGroup {
@@ -58,7 +64,7 @@ struct BuiltinGroup {
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
-    {"File..", data::RegisterJsonFunctions},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
+    {"File..", RegisterFileGroup},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},

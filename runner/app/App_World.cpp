@@ -93,6 +93,7 @@ void FinishCollection() {
   data::DiscardAsyncEvents();
   data::ResetBufferAsyncGroups();
   data::DestroyAllDataStructures();
+  data::CloseAllBinaryFiles();
   data::FreeAllBuffers();
   script::GCCollectAll();
   script::GCClearGenerations();

@@ -16,7 +16,9 @@
 
 #include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/Buffered_File.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/data/File_Builtins.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Hash_Digest.h"
 #include "runner/data/Ini_File.h"
