@@ -22,6 +22,9 @@ void RegisterMathFunctions();
 // Drops the cache of unbound methods made from function numbers; called as a run ends, before
 // the object container that keeps them alive is released.
 void ForgetMethodCache();
+// Queues an asynchronous event of p_subtype whose `async_load` is map p_map (handed over: it is
+// destroyed after the event runs on a later step).
+void EventPerformAsync(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_subtype, int32_t p_map);
 // Registers the misc group: the script runtime's internal built-ins, then variables, structs,
 // deep clone, events, alarms and the game speed, debug messages and the collector's controls,
 // and dates.

@@ -1,6 +1,7 @@
 // Events run by hand, the calling instance's alarms, and the game speed.
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -84,6 +85,11 @@ EVENT_BUILTIN(GameSetSpeed) {
     (void)clock.SetFPS(1000000.0 / value);
 }
 
+EVENT_BUILTIN(EventPerformAsyncBuiltin) {
+  EventPerformAsync(p_self, p_other, script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+  script::RValueSetUndefined(&r_result);
+}
+
 EVENT_BUILTIN(GameGetSpeed) {
   auto type = static_cast<SpeedType>(script::ArgumentToInt32(p_args, 0));
   const host::FrameClock& clock = host::GetFrameClock();
@@ -97,6 +103,7 @@ constexpr BuiltinRow kEvent[] = {
     {"event_perform", 2, EventPerform},
     {"event_perform_object", 3, EventPerformObject},
     {"event_user", 1, EventUser},
+    {"event_perform_async", 2, EventPerformAsyncBuiltin},
     {"alarm_get", 1, AlarmGet},
     {"alarm_set", 2, AlarmSet},
     {"game_set_speed", 2, GameSetSpeed},
@@ -104,6 +111,13 @@ constexpr BuiltinRow kEvent[] = {
 };
 
 }  // namespace
+
+void EventPerformAsync(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_subtype, int32_t p_map) {
+  static_cast<void>(p_self);
+  static_cast<void>(p_other);
+  // The map belongs to the event from now on and is destroyed after its dispatch.
+  static_cast<void>(data::PostAsyncEvent(p_map, p_subtype));
+}
 
 std::span<const BuiltinRow> EventBuiltins() { return kEvent; }
 

@@ -1,8 +1,10 @@
 // Events run by hand, alarms and the game speed.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
@@ -103,6 +105,21 @@ TEST_F(EventBuiltinsTest, GameSpeed_InFramesOrMicroseconds) {
   EXPECT_NEAR(Real(Call("game_get_speed", {Num(0)})), 60, 0.01);
   Call("game_set_speed", {Num(0), Num(1)});
   EXPECT_EQ(Real(Call("game_get_speed", {Num(0)})), 0);
+}
+
+TEST_F(EventBuiltinsTest, PerformAsync_RunsLaterWithTheMapThenDestroysIt) {
+  const char* keys[] = {"id"};
+  double reals[] = {7};
+  const char* texts[] = {nullptr};
+  int32_t map = data::CreateDsMapFromPairs(1, keys, reals, texts);
+  ASSERT_GE(map, 0);
+  Call("event_perform_async", {Num(75), Num(map)});
+  EXPECT_NE(data::FindDsMapByIndex(map), nullptr) << "queued, not run yet";
+  static std::vector<std::pair<int32_t, int32_t>> runs;
+  runs.clear();
+  data::DispatchAsyncEvents([](int32_t p_subtype) { runs.emplace_back(p_subtype, data::Ds().async_load_map); });
+  EXPECT_EQ(runs, (std::vector<std::pair<int32_t, int32_t>>{{75, map}}));
+  EXPECT_EQ(data::FindDsMapByIndex(map), nullptr) << "the map goes with its event";
 }
 
 }  // namespace
