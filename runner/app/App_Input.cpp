@@ -37,7 +37,6 @@ void InstallInput() {
   FrameHooks& hooks = GetFrameHooks();
   hooks.keyboard_events = input::KeyboardEventsPhase;
   hooks.mouse_events = input::MouseEventsPhase;
-  hooks.async_events = input::DialogAsyncEvents;
   input::SetDialogsShown(!host::GetHostOptions().headless);
 }
 

@@ -3,6 +3,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -35,8 +36,12 @@ void PurgeDeletedInstances() {
   if (world::CRoom* room = world::CurrentRoom()) room->RemoveDeletedInstances(false);
 }
 
-// The step's asynchronous phase: finished requests and posted events run as asynchronous events.
-void RunAsyncEvents() { data::DispatchAsyncEvents(world::AsyncEvents); }
+// The step's asynchronous phase: answered dialogs, then finished requests and posted events, run
+// as asynchronous events. The phase has one hook, so both sources are served from here.
+void RunAsyncEvents() {
+  input::DialogAsyncEvents();
+  data::DispatchAsyncEvents(world::AsyncEvents);
+}
 
 void EndRooms() {
   world::EndRoom(true);
