@@ -157,18 +157,13 @@ void TwoLevelAccess(RValue& r_result, int p_argc, RValue* p_args, TwoLevel p_for
   int32_t i = ArgumentToInt32(p_args, 1);
   int32_t j = ArgumentToInt32(p_args, 2);
   script::LastArrayIndexError().set = false;
-  RValue inner_access;
-  script::RValueInitUndefined(&inner_access);
+  script::ScopedRValue inner_access;
   {
     OwnerScope owner(outer->pArray->m_owner);
-    (void)script::ArrayIndexAccess(&inner_access, outer, nullptr, i, p_form != TwoLevel::Get,
+    (void)script::ArrayIndexAccess(inner_access.Get(), outer, nullptr, i, p_form != TwoLevel::Get,
                                    p_form != TwoLevel::Get);
   }
-  struct Release {
-    RValue& value;
-    ~Release() { script::RValueFree(&value); }
-  } release{inner_access};
-  RValue* inner = Followed(&inner_access);
+  RValue* inner = Followed(inner_access.Get());
   if (!IsArrayWithRecord(*inner)) {
     script::ReportRuntimeError("%s", p_names.inner_not_array);
     return;

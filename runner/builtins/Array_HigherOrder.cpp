@@ -39,24 +39,6 @@ class CallArguments {
   RValue m_values[3];
 };
 
-// A value the walk owns (an answer, an accumulator), released on every way out.
-class HeldValue {
- public:
-  HeldValue() { script::RValueInitUndefined(&m_value); }
-  ~HeldValue() { script::RValueFree(&m_value); }
-  HeldValue(const HeldValue&) = delete;
-  HeldValue& operator=(const HeldValue&) = delete;
-  RValue& operator*() { return m_value; }
-  RValue* operator->() { return &m_value; }
-  void Reset() {
-    script::RValueFree(&m_value);
-    script::RValueInitUndefined(&m_value);
-  }
-
- private:
-  RValue m_value;
-};
-
 // One walk over a range of an array with a function: fetched arguments and the range rule.
 struct Walk {
   RValue* array_value = nullptr;
@@ -88,9 +70,9 @@ struct Walk {
     static_cast<void>(script::InvokeMethod(self, other, &r_answer, function, p_argc, p_arguments.Values()));
   }
   bool TrueOnElement(int32_t p_index, bool* r_gone) const {
-    HeldValue answer;
-    *r_gone = !CallOnElement(p_index, *answer);
-    return !*r_gone && script::RValueToBool(*answer);
+    script::ScopedRValue answer;
+    *r_gone = !CallOnElement(p_index, *answer.Get());
+    return !*r_gone && script::RValueToBool(answer.Value());
   }
 };
 
@@ -136,8 +118,8 @@ HIGHER_ORDER_BUILTIN(ArrayForeach) {
   Walk walk;
   if (!StartWalk(walk, p_args, p_argc, 2, false, p_self, p_other)) return;
   for (int32_t k = 0; k < walk.range.count; ++k) {
-    HeldValue answer;
-    if (!walk.CallOnElement(walk.IndexOf(k), *answer)) return;
+    script::ScopedRValue answer;
+    if (!walk.CallOnElement(walk.IndexOf(k), *answer.Get())) return;
   }
 }
 
@@ -152,9 +134,9 @@ HIGHER_ORDER_BUILTIN(ArrayMap) {
   script::ArraySetLength(r_result.pArray, walk.range.count);
   script::GcContextScope keep(r_result.pArray->m_holder);
   for (int32_t k = 0; k < walk.range.count; ++k) {
-    HeldValue answer;
-    if (!walk.CallOnElement(walk.IndexOf(k), *answer)) return;
-    script::ArraySetElementNoCopy(&r_result, &*answer, nullptr, k);
+    script::ScopedRValue answer;
+    if (!walk.CallOnElement(walk.IndexOf(k), *answer.Get())) return;
+    script::ArraySetElementNoCopy(&r_result, answer.Get(), nullptr, k);
   }
 }
 
@@ -165,9 +147,10 @@ HIGHER_ORDER_BUILTIN(ArrayMapExt) {
   int32_t visited = 0;
   for (int32_t k = 0; k < walk.range.count; ++k) {
     int32_t index = walk.IndexOf(k);
-    HeldValue answer;
-    if (!walk.CallOnElement(index, *answer)) break;
-    if (walk.array_value->pArray) script::ArraySetElementNoCopy(walk.array_value, &*answer, nullptr, index);
+    script::ScopedRValue answer;
+    if (!walk.CallOnElement(index, *answer.Get())) break;
+    if (walk.array_value->pArray)
+      script::ArraySetElementNoCopy(walk.array_value, answer.Get(), nullptr, index);
     ++visited;
   }
   script::RValueSetReal(&r_result, visited);
@@ -208,9 +191,9 @@ HIGHER_ORDER_BUILTIN(ArrayFilterExt) {
     if (gone) break;
     if (!keep) continue;
     if (const RValue* element = walk.ElementAt(index)) {
-      HeldValue copy;
-      script::RValueCopyConstruct(&*copy, element);
-      script::ArraySetElementNoCopy(walk.array_value, &*copy, nullptr, write);
+      script::ScopedRValue copy;
+      script::RValueCopyConstruct(copy.Get(), element);
+      script::ArraySetElementNoCopy(walk.array_value, copy.Get(), nullptr, write);
     }
     write += walk.range.direction;
     ++kept;
@@ -270,12 +253,12 @@ HIGHER_ORDER_BUILTIN(ArrayReduce) {
     }
     return;
   }
-  HeldValue accumulator;
+  script::ScopedRValue accumulator;
   int32_t k = 0;
   if (has_initial) {
-    script::RValueCopyConstruct(&*accumulator, &p_args[2]);
+    script::RValueCopyConstruct(accumulator.Get(), &p_args[2]);
   } else {
-    script::RValueCopyConstruct(&*accumulator, walk.ElementAt(walk.IndexOf(0)));
+    script::RValueCopyConstruct(accumulator.Get(), walk.ElementAt(walk.IndexOf(0)));
     k = 1;
   }
   for (; k < walk.range.count; ++k) {
@@ -283,15 +266,14 @@ HIGHER_ORDER_BUILTIN(ArrayReduce) {
     const RValue* element = walk.ElementAt(index);
     if (!element) break;
     CallArguments arguments;
-    arguments.Copy(0, *accumulator);
+    arguments.Copy(0, accumulator.Value());
     arguments.Copy(1, *element);
     arguments.Number(2, index);
-    HeldValue answer;
-    walk.Call(*answer, 3, arguments);
-    accumulator.Reset();
-    script::RValueCopyConstruct(&*accumulator, &*answer);
+    script::ScopedRValue answer;
+    walk.Call(*answer.Get(), 3, arguments);
+    script::RValueAssign(accumulator.Get(), answer.Get());
   }
-  script::RValueAssign(&r_result, &*accumulator);
+  script::RValueAssign(&r_result, accumulator.Get());
 }
 
 HIGHER_ORDER_BUILTIN(ArrayCreateExt) {
@@ -310,9 +292,9 @@ HIGHER_ORDER_BUILTIN(ArrayCreateExt) {
   for (int32_t i = 0; i < size; ++i) {
     CallArguments arguments;
     arguments.Number(0, i);
-    HeldValue answer;
-    walk.Call(*answer, 1, arguments);
-    script::ArraySetElementNoCopy(&r_result, &*answer, nullptr, i);
+    script::ScopedRValue answer;
+    walk.Call(*answer.Get(), 1, arguments);
+    script::ArraySetElementNoCopy(&r_result, answer.Get(), nullptr, i);
   }
 }
 

@@ -205,8 +205,7 @@ TYPE_BUILTIN(HandleParse) {
     int32_t kind = -1;
     index = script::AssetFindByName(word.c_str(), &kind);
   }
-  constexpr int32_t kNoOneInstance = -4;
-  if (!script::IsHandleValid(tag, index)) index = tag == script::kRefTagInstance ? kNoOneInstance : -1;
+  if (!script::IsHandleValid(tag, index)) index = tag == script::kRefTagInstance ? script::kTargetNone : -1;
   script::RValueFree(&r_result);
   script::RValueInitRef(&r_result, tag, index);
 }

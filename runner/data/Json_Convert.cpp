@@ -31,7 +31,6 @@ constexpr uint32_t kCategoryAsset = 0x01;
 constexpr uint32_t kCategoryDataStructure = 0x02;
 constexpr uint32_t kCategoryInstanceLike = 0x04;
 constexpr uint32_t kCategoryRuntimeResource = 0x08;
-constexpr int32_t kNoOneInstance = -4;
 
 const char kNanMarker[] = "@@nan$$";
 const char kInfinityMarker[] = "@@infinity$$";
@@ -98,23 +97,9 @@ class DepthScope {
   [[nodiscard]] static bool TooDeep() { return CallState().write_depth > kWriteDepthLimit; }
 };
 
-// A value released on every exit.
-class OwnedValue {
- public:
-  OwnedValue() { script::RValueInitUndefined(&m_value); }
-  ~OwnedValue() { script::RValueFree(&m_value); }
-  OwnedValue(const OwnedValue&) = delete;
-  OwnedValue& operator=(const OwnedValue&) = delete;
-  RValue* Get() { return &m_value; }
-  RValue& operator*() { return m_value; }
-
- private:
-  RValue m_value;
-};
-
 // Calls a filter with (key, value); r_result (initialised) receives its answer.
 void CallFilter(const RValue& p_filter, const char* p_key, const RValue& p_value, RValue* r_result) {
-  OwnedValue key, value;
+  script::ScopedRValue key, value;
   script::RValueInitStringCopy(key.Get(), p_key ? p_key : "");
   script::RValueCopyConstruct(value.Get(), &p_value);
   RValue* arguments[2] = {key.Get(), value.Get()};
@@ -299,7 +284,7 @@ void RefFromText(RValue* r_value, const char* p_text) {
       if (script::IsHandleValid(tag, index))
         InitRef(r_value, tag, index);
       else
-        InitRef(r_value, tag, tag == script::kRefTagInstance ? kNoOneInstance : -1);
+        InitRef(r_value, tag, tag == script::kRefTagInstance ? script::kTargetNone : -1);
       return;
     }
     default: return;
@@ -340,12 +325,6 @@ int32_t NewMap() {
   return index;
 }
 
-int32_t NewList() {
-  int32_t index = Ds().lists.AllocateSlot();
-  Ds().lists.slots[index] = new CDS_List();
-  return index;
-}
-
 int32_t JsonArrayToDsList(json_object* p_array);
 
 // A member or element value of a data-structure tree.
@@ -371,20 +350,20 @@ void DsValueFromJson(RValue* r_value, json_object* p_json) {
 
 void AddObjectMembers(CDS_Map* p_map, json_object* p_object) {
   json_object_object_foreach(p_object, name, member) {
-    OwnedValue key, value;
+    script::ScopedRValue key, value;
     script::RValueInitStringCopy(key.Get(), name);
     DsValueFromJson(value.Get(), member);
-    p_map->Add(*key, *value);
+    p_map->Add(key.Value(), value.Value());
   }
 }
 
 int32_t JsonArrayToDsList(json_object* p_array) {
-  int32_t index = NewList();
+  int32_t index = DsListCreate();
   size_t count = json_object_array_length(p_array);
   for (size_t i = 0; i < count; ++i) {
-    OwnedValue value;
+    script::ScopedRValue value;
     DsValueFromJson(value.Get(), json_object_array_get_idx(p_array, i));
-    Ds().lists.slots[index]->Add(*value);
+    Ds().lists.slots[index]->Add(value.Value());
   }
   return index;
 }
@@ -447,10 +426,10 @@ json_object* RValueToJson(const char* p_key, const RValue& p_value) {
   if (DepthScope::TooDeep()) return nullptr;
   const RValue& filter = CallState().stringify_filter;
   if (!script::IsUndefined(filter) && script::RValueIsMethodOrFunction(filter)) {
-    OwnedValue replaced;
+    script::ScopedRValue replaced;
     CallFilter(filter, p_key, p_value, replaced.Get());
     platform::MutexLock lock(DsMutex());
-    return ConvertValue(*replaced);
+    return ConvertValue(replaced.Value());
   }
   platform::MutexLock lock(DsMutex());
   return ConvertValue(p_value);
@@ -472,7 +451,7 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
       script::CreateStructValue(r_value);
       script::GcContextScope keep(r_value->pObj);
       json_object_object_foreach(p_json, name, member) {
-        OwnedValue value;
+        script::ScopedRValue value;
         RValueFromJson(value.Get(), name, member);
         r_value->pObj->SetMemberRValue(name, value.Get());
       }
@@ -482,7 +461,7 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
       script::RValueInitNewArray(r_value, 0);
       script::GcContextScope keep(r_value->pArray->m_holder);
       for (size_t i = json_object_array_length(p_json); i-- > 0;) {
-        OwnedValue element;
+        script::ScopedRValue element;
         RValueFromJson(element.Get(), DecimalKey(int32_t(i)).c_str(), json_object_array_get_idx(p_json, i));
         script::ArraySetElement(r_value, element.Get(), nullptr, int32_t(i));
       }
@@ -491,10 +470,10 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
   }
   const RValue& filter = CallState().parse_filter;
   if (script::IsUndefined(filter) || !script::RValueIsMethodOrFunction(filter)) return;
-  OwnedValue converted;
-  *converted = *r_value;
+  script::ScopedRValue converted;
+  *converted.Get() = *r_value;  // the converted value moves into the scope
   script::RValueInitUndefined(r_value);
-  CallFilter(filter, p_key, *converted, r_value);
+  CallFilter(filter, p_key, converted.Value(), r_value);
 }
 
 bool JsonParseToRValue(RValue* r_value, const char* p_text) {
@@ -602,9 +581,9 @@ JSON_BUILTIN(JsonEncode) {
 int32_t WrapInDefault(const RValue& p_value) {
   platform::MutexLock lock(DsMutex());
   int32_t index = NewMap();
-  OwnedValue key;
+  script::ScopedRValue key;
   script::RValueInitStringCopy(key.Get(), "default");
-  Ds().maps.slots[index]->Add(*key, p_value);
+  Ds().maps.slots[index]->Add(key.Value(), p_value);
   return index;
 }
 
@@ -623,15 +602,15 @@ JSON_BUILTIN(JsonDecode) {
       index = JsonObjectToDsMap(parsed);
     } else {
       platform::MutexLock lock(DsMutex());
-      OwnedValue value;
+      script::ScopedRValue value;
       DsValueFromJson(value.Get(), parsed);
-      index = WrapInDefault(*value);
+      index = WrapInDefault(value.Value());
     }
     if (parsed) json_object_put(parsed);
   } else {
-    OwnedValue number;
+    script::ScopedRValue number;
     script::RValueInitReal(number.Get(), script::ArgumentToReal(p_args, 0));
-    index = WrapInDefault(*number);
+    index = WrapInDefault(number.Value());
   }
   script::RValueFree(&r_result);
   InitDsHandle(&r_result, kTagDsMap, index);

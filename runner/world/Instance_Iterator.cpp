@@ -230,9 +230,6 @@ class WorldDirectory final : public script::IInstanceDirectory {
 
 }  // namespace
 
-// The "no one" instance handle.
-constexpr int32_t kNoOneInstance = -4;
-
 void InstallWorldServices() {
   static WorldDirectory directory;
   script::SetInstanceDirectory(&directory);
@@ -251,7 +248,7 @@ void InstallWorldServices() {
       [](int32_t p_index) -> const char* { return World::Exists() && RoomExists(p_index) ? RoomGetName(p_index) : nullptr; },
       [](const char* p_name) { return World::Exists() ? RoomFind(p_name) : -1; });
   script::SetHandleCheck(script::kRefTagInstance, [](uint32_t, int32_t p_index) {
-    return p_index == kNoOneInstance ||
+    return p_index == script::kTargetNone ||
            (World::Exists() && p_index >= kFirstInstanceId && p_index <= InstanceIdCounter());
   });
 }
