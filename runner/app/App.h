@@ -6,5 +6,6 @@
 // Threads: main thread only.
 
 #include "runner/app/App_Main.h"
+#include "runner/app/App_Startup.h"
 #include "runner/app/App_Textures.h"
 #include "runner/app/App_World.h"
