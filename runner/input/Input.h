@@ -1,10 +1,12 @@
 #pragma once
 // Input devices: the keyboard, mouse and touch state the window procedure reports and the step
 // reads once a frame, the virtual keys, the step's keyboard and mouse event phases, gestures,
-// the dialogs, and the interaction and gesture built-ins.
+// the dialogs, the interaction and gesture built-ins, and the gamepads with their mappings.
 //
 // Threads: main thread only (dialog completion: any thread).
 
+#include "runner/input/Gamepad_Class.h"
+#include "runner/input/Gamepad_Mapping.h"
 #include "runner/input/Input_Builtins.h"
 #include "runner/input/Input_Dialogs.h"
 #include "runner/input/Input_Events.h"
