@@ -3,8 +3,9 @@
 // spaces of the library (VVAL_*); output devices (the silent clock-driven device, and the
 // backends the host installs) and device contexts; speaker layouts and pan tables; device
 // sources and buffers with their state machine; WAV images loaded into buffers; pooled buffer
-// queues between decoders and sources; per-speaker gains and Doppler pitch; and exactly one
-// playback-end event per stopped sound.
+// queues between decoders and sources; per-speaker gains and Doppler pitch; exactly one
+// playback-end event per stopped sound; float blocks, buses with their effect slots, the
+// effects themselves, and timed gain fades.
 //
 // Invariants: the library reports through result codes and its last-error text, the device
 // layer through its error value; neither throws. Outside bytes (WAV images) are read only
@@ -13,9 +14,15 @@
 // Threads: the library's interface is the main thread's; each output device mixes on its own
 // thread under the context lock. Each header says more.
 
+#include "runner/audio/Audio_Block.h"
 #include "runner/audio/Audio_BufferQueue.h"
+#include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Effect.h"
+#include "runner/audio/Audio_Effects.h"
 #include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Fade.h"
+#include "runner/audio/Audio_Filter.h"
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Spatial.h"

@@ -103,6 +103,7 @@ struct LibraryState {
   char last_error[1024] = {};
   int32_t next_instance_handle = kFirstInstanceHandle;
   int32_t falloff_model = 0;                // 0 to 8
+  uint32_t listener_mask = 1;               // the listener mask new emitters take
   std::atomic<int64_t> tick_time{0};        // ns, written by every tick, stamped on playing sources
   std::atomic<int64_t> last_mix_time{0};    // ns, written by the mixer
   std::unique_ptr<SourceEventQueue> events; // playback-end events
