@@ -1,10 +1,12 @@
-// The world's readers of the game data: object definitions ("OBJT") and rooms ("ROOM"), with
-// the load steps that empty their tables before a load. The room step also takes the room order
-// and the instance and tile id counters from the general settings read in the first pass.
+// The world's readers of the game data: object definitions ("OBJT"), rooms ("ROOM") and sprites
+// ("SPRT"), with the load steps that empty their tables before a load. The room step also takes
+// the room order and the instance and tile id counters from the general settings read in the
+// first pass.
 #include "runner/app/App_World.h"
 
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 
 #include <optional>
@@ -36,6 +38,15 @@ host::ChunkStatus ReadRooms(host::ChunkInput& p_chunk) {
   return host::ChunkStatus::Read;
 }
 
+// Sprites read their records, frame entries and masks in place from the loaded file.
+host::ChunkStatus ReadSprites(host::ChunkInput& p_chunk) {
+  const platform::ByteReader payload = p_chunk.Payload();
+  std::string error;
+  if (!sprite::Sprite_LoadChunk({payload.Data(), payload.Size()}, p_chunk.FileBytes(), &error))
+    return p_chunk.Refuse("%s", error.c_str());
+  return host::ChunkStatus::Read;
+}
+
 void ResetObjects() { world::ObjectTableCreate(); }
 
 void ResetRooms() {
@@ -51,6 +62,8 @@ void ResetRooms() {
 void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("OBJT", ReadObjects);
   host::RegisterChunkReader("ROOM", ReadRooms);
+  host::RegisterChunkReader("SPRT", ReadSprites);
+  host::RegisterLoadStep(host::LoadStep::Sprites, sprite::Sprite_Init);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);
   world::GetWorldServices().game_end_scripts = host::GameEndCodeIndices;

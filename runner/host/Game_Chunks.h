@@ -91,6 +91,8 @@ class ChunkInput {
   // Fresh views, position 0: the payload alone, and the whole file.
   [[nodiscard]] platform::ByteReader Payload() const;
   [[nodiscard]] platform::ByteReader File() const;
+  // The loaded file itself, for readers that keep pointers into it (it outlives the game data).
+  [[nodiscard]] std::span<uint8_t> FileBytes() const { return m_file; }
   [[nodiscard]] size_t PayloadOffset() const { return m_payload_offset; }
   [[nodiscard]] size_t PayloadSize() const { return m_payload_size; }
   // The format version of the general settings read in the first pass (0 before they are).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "runner/sprite/Sprite_Math.h"
@@ -14,6 +16,8 @@ namespace {
 struct SpriteTable {
   std::vector<std::unique_ptr<CSprite>> sprites;
   std::vector<std::unique_ptr<char[]>> names;  // parallel to `sprites`
+  // Name to slot; the keys view the texts of `names`. A later slot of the same name wins.
+  std::unordered_map<std::string_view, int32_t> by_name;
 };
 
 struct SpriteGlobals {
@@ -27,7 +31,7 @@ SpriteGlobals& Globals() {
 }
 
 // p_frame mod p_count, made non-negative; p_count > 0.
-size_t WrapFrame(int32_t p_frame, int32_t p_count) {
+size_t WrapIndex(int32_t p_frame, int32_t p_count) {
   int32_t wrapped = p_frame % p_count;
   if (wrapped < 0) wrapped += p_count;
   return size_t(wrapped);
@@ -57,6 +61,51 @@ CollisionSettings& GetCollisionSettings() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The record
+// ---------------------------------------------------------------------------------------------
+
+void CSprite::Clear() {
+  frames.clear();
+  sequence = nullptr;
+  nine_slice = {};
+  runtime_masks.clear();
+  bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
+  width = height = 1;
+  x_origin = y_origin = 0;
+  bbox_mode = BBoxMode::Automatic;
+  transparent = true;
+  smooth = false;
+  preload = true;
+  collision_kind = CollisionKind::Precise;
+  frame_count = 0;
+  name = nullptr;
+  index = 0;
+  kind = SpriteKind::Bitmap;
+}
+
+int32_t CSprite::WrapFrame(int32_t p_frame) const {
+  return int32_t(WrapIndex(p_frame, frame_count));
+}
+
+graphics::TPageEntry* CSprite::GetTexture(int32_t p_frame) const {
+  if (frame_count <= 0 || (kind != SpriteKind::Bitmap && kind != SpriteKind::Skeleton)) return nullptr;
+  size_t frame = WrapIndex(p_frame, frame_count);
+  return frame < frames.size() ? frames[frame] : nullptr;
+}
+
+void CSprite::ComputeCullRadius() {
+  const double ox = x_origin;
+  const double oy = y_origin;
+  const double w = width;
+  const double h = height;
+  const double corners[4] = {std::hypot(ox, oy), std::hypot(w - ox, oy), std::hypot(ox, h - oy),
+                             std::hypot(w - ox, h - oy)};
+  double largest = 0;
+  for (double corner : corners) largest = std::max(largest, std::ceil(corner));
+  cull_radius = int32_t(std::min(largest, double(INT32_MAX)));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Masks
 // ---------------------------------------------------------------------------------------------
 
@@ -72,12 +121,12 @@ int32_t CSprite::MaskRows() const {
 
 std::span<const uint8_t> CSprite::GetMaskData(int32_t p_frame) const {
   if (!runtime_masks.empty()) {
-    size_t slot = separate_masks ? WrapFrame(p_frame, int32_t(runtime_masks.size())) : 0;
+    size_t slot = separate_masks ? WrapIndex(p_frame, int32_t(runtime_masks.size())) : 0;
     return runtime_masks[slot];
   }
   if (!mask_data || mask_count <= 0) return {};
   size_t size = MaskSize();
-  size_t offset = separate_masks ? WrapFrame(p_frame, mask_count) * size : 0;
+  size_t offset = separate_masks ? WrapIndex(p_frame, mask_count) * size : 0;
   // Masks the data does not hold in full are cut short: their missing bytes read as clear.
   offset = std::min(offset, mask_data_size);
   return {mask_data + offset, std::min(size, mask_data_size - offset)};
@@ -108,7 +157,7 @@ void CSprite::SetMaskPixel(int32_t p_frame, int32_t p_x, int32_t p_y, bool p_set
   if (x < bbox_left || x > bbox_right || y < bbox_top || y > bbox_bottom) return;
   int64_t column = detail::Trunc(x - bbox_left);
   int64_t row = detail::Trunc(y - bbox_top);
-  std::vector<uint8_t>& mask = runtime_masks[WrapFrame(p_frame, int32_t(runtime_masks.size()))];
+  std::vector<uint8_t>& mask = runtime_masks[WrapIndex(p_frame, int32_t(runtime_masks.size()))];
   size_t at = size_t(row) * size_t(MaskStride()) + size_t(column >> 3);
   if (at >= mask.size()) return;
   uint8_t bit = uint8_t(0x80u >> (column & 7));
@@ -187,19 +236,58 @@ int32_t SpriteCount() {
 
 int32_t SpriteAdd(std::unique_ptr<CSprite> p_sprite, const char* p_name) {
   SpriteTable& table = Globals().table;
-  size_t length = p_name ? std::strlen(p_name) : 0;
-  auto name = std::make_unique<char[]>(length + 1);
-  if (length) std::memcpy(name.get(), p_name, length);
   table.names.reserve(table.names.size() + 1);
   table.sprites.reserve(table.sprites.size() + 1);
-  int32_t index = int32_t(table.sprites.size());
+  const auto index = int32_t(table.sprites.size());
+  std::unique_ptr<char[]> name;
   if (p_sprite) {
+    const size_t length = p_name ? std::strlen(p_name) : 0;
+    name = std::make_unique<char[]>(length + 1);
+    if (length) std::memcpy(name.get(), p_name, length);
     p_sprite->index = index;
     p_sprite->name = name.get();
+    table.by_name[std::string_view(name.get(), length)] = index;
   }
   table.names.push_back(std::move(name));
   table.sprites.push_back(std::move(p_sprite));
   return index;
+}
+
+int32_t Sprite_Find(const char* p_name) {
+  if (!p_name) return -1;
+  const SpriteTable& table = Globals().table;
+  auto found = table.by_name.find(std::string_view(p_name));
+  return found == table.by_name.end() ? -1 : found->second;
+}
+
+const char* Sprite_GetName(int32_t p_index) {
+  const SpriteTable& table = Globals().table;
+  if (!FindSpriteByIndex(p_index) || !table.names[size_t(p_index)]) return "<undefined>";
+  return table.names[size_t(p_index)].get();
+}
+
+bool Sprite_Delete(int32_t p_index) {
+  if (!FindSpriteByIndex(p_index)) return false;
+  SpriteTable& table = Globals().table;
+  const size_t slot = size_t(p_index);
+  table.sprites[slot].reset();
+  if (const char* name = table.names[slot].get()) {
+    auto found = table.by_name.find(std::string_view(name));
+    if (found != table.by_name.end() && found->second == p_index) table.by_name.erase(found);
+  }
+  table.names[slot].reset();
+  return true;
+}
+
+int32_t Sprite_CountUsed() {
+  const SpriteTable& table = Globals().table;
+  return int32_t(std::count_if(table.sprites.begin(), table.sprites.end(), [](const auto& p) { return p != nullptr; }));
+}
+
+void Sprite_ListIndices(std::vector<int32_t>& r_indices) {
+  const SpriteTable& table = Globals().table;
+  for (size_t slot = 0; slot < table.sprites.size(); ++slot)
+    if (table.sprites[slot]) r_indices.push_back(int32_t(slot));
 }
 
 void Sprite_Init() {
@@ -208,6 +296,7 @@ void Sprite_Init() {
 
 void Sprites_Free() {
   SpriteTable& table = Globals().table;
+  table.by_name.clear();
   table.sprites.clear();
   table.names.clear();
 }

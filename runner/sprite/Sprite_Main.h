@@ -9,8 +9,13 @@
 // not owned) or are made at run time (`runtime_masks`, owned), the run-time ones winning. With
 // `separate_masks` off one mask serves every frame.
 //
+// Frames: `frames` holds one texture-page entry per frame, read in place from the loaded game
+// data file (not owned; a null entry is a frame whose page is missing). A frame index wraps into
+// 0..frame_count-1 (remainder plus the count when negative).
+//
 // The table owns its sprites; slot i holds a sprite whose `index` is i and whose `name` points
-// at the table's copy of its name. A slot may be empty.
+// at the table's copy of its name. A slot may be empty; a name maps to its slot through the
+// table's name map.
 //
 // The precise tests answer "does a set mask pixel meet this shape" for a sprite placed at a
 // position, scale and angle (degrees, anticlockwise). They come in two families chosen by the
@@ -21,12 +26,17 @@
 //
 // Threads: main thread only.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+namespace graphics {
+struct TPageEntry;
+}
 namespace sequence {
 class CSequence;
 }
@@ -48,12 +58,27 @@ enum class CollisionKind : int32_t {
   Skeleton = 3,          // skeleton attachment polygons
 };
 
+// How the bounding box is found.
+enum class BBoxMode : int32_t {
+  Automatic = 0,  // the opaque pixels of every frame
+  FullImage = 1,  // 0, 0, width - 1, height - 1
+  Manual = 2,     // as set
+};
+
 // Four floats; for boxes and rectangles, inclusive or half-open as the caller says.
 struct RectF {
   float left = 0;
   float top = 0;
   float right = 0;
   float bottom = 0;
+};
+
+enum class NineSliceTileMode : int32_t {
+  Stretch = 0,
+  Repeat = 1,  // whole tiles from the cell's top-left, the last one cut
+  Mirror = 2,  // as Repeat, every second column and row flipped
+  Once = 3,    // one tile at its own size, the rest empty
+  Hide = 4,    // the cell is not drawn
 };
 
 // The nine-slice borders (frame pixels) and whether nine-slice drawing is on.
@@ -63,6 +88,8 @@ struct NineSliceSettings {
   int32_t right = 0;
   int32_t bottom = 0;
   bool enabled = false;
+  // How the left, top, right and bottom edges and the centre fill their cells.
+  std::array<NineSliceTileMode, 5> tile_modes{};
 };
 
 // Where a precise test finds the sprite: its frame (the instance's image index truncated), the
@@ -90,6 +117,17 @@ class CSprite {
   virtual ~CSprite() = default;
   CSprite(const CSprite&) = delete;
   CSprite& operator=(const CSprite&) = delete;
+
+  // Frees what the sprite owns and resets it; keeps the game data's masks, the mask count,
+  // separate_masks, the playback speed and its type, the cull radius and from_game_data.
+  void Clear();
+  // The frame's texture-page entry (frame wrapped), or null: no frames, a vector sprite, or a
+  // missing page.
+  [[nodiscard]] graphics::TPageEntry* GetTexture(int32_t p_frame) const;
+  // The largest distance from the origin to a corner of the frame, rounded up.
+  void ComputeCullRadius();
+  // p_frame wrapped into 0..frame_count-1; frame_count must be above 0.
+  [[nodiscard]] int32_t WrapFrame(int32_t p_frame) const;
 
   // --- Masks -----------------------------------------------------------------------------------
   [[nodiscard]] int32_t MaskStride() const;
@@ -129,6 +167,7 @@ class CSprite {
   [[nodiscard]] bool IsRotatedRectangle() const { return collision_kind == CollisionKind::RotatedRectangle; }
 
   const char* name = nullptr;
+  std::vector<graphics::TPageEntry*> frames;  // entries of the game data; not owned
   const sequence::CSequence* sequence = nullptr;  // the sprite's own frame sequence; not owned
   NineSliceSettings nine_slice;
   const uint8_t* mask_data = nullptr;  // masks of the game data; not owned
@@ -143,13 +182,19 @@ class CSprite {
   int32_t height = 1;
   int32_t x_origin = 0;
   int32_t y_origin = 0;
+  int32_t cull_radius = 0;
   int32_t index = 0;
   int32_t mask_count = 0;
   float playback_speed = 30;
   int32_t playback_speed_type = 0;
   SpriteKind kind = SpriteKind::Bitmap;
   CollisionKind collision_kind = CollisionKind::Precise;
+  BBoxMode bbox_mode = BBoxMode::Automatic;
   bool separate_masks = true;
+  bool transparent = true;
+  bool smooth = false;
+  bool preload = true;
+  bool from_game_data = false;
 };
 
 // --- The sprite table --------------------------------------------------------------------------
@@ -157,11 +202,29 @@ class CSprite {
 CSprite* FindSpriteByIndex(int32_t p_index);
 bool SpriteExists(int32_t p_index);
 int32_t SpriteCount();
-// Appends a sprite under p_name (copied) and returns its index.
+// Appends a sprite under p_name (copied) and returns its index; a null sprite is an empty slot.
 int32_t SpriteAdd(std::unique_ptr<CSprite> p_sprite, const char* p_name);
+// The slot of the sprite named exactly p_name, or -1.
+[[nodiscard]] int32_t Sprite_Find(const char* p_name);
+// The name of a filled slot, else "<undefined>".
+[[nodiscard]] const char* Sprite_GetName(int32_t p_index);
+// Destroys the sprite of a filled slot and forgets its name; the slot stays. False for a slot
+// out of range or empty.
+bool Sprite_Delete(int32_t p_index);
+[[nodiscard]] int32_t Sprite_CountUsed();
+// Appends the index of every filled slot, ascending.
+void Sprite_ListIndices(std::vector<int32_t>& r_indices);
 // Empties the table before loading.
 void Sprite_Init();
 // Frees every sprite and the table.
 void Sprites_Free();
+
+// --- The sprite chunk (Sprite_Load.cpp) --------------------------------------------------------
+// Fills the table from the chunk's payload; records, names, frame entries and masks are read
+// in place from p_file, which must outlive the sprites. Every offset and count is checked
+// against the file: a record that does not fit refuses the whole chunk (false, the reason in
+// out_error) and leaves the table as it was.
+[[nodiscard]] bool Sprite_LoadChunk(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file,
+                                    std::string* out_error);
 
 }  // namespace sprite

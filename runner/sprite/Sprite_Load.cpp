@@ -1,0 +1,181 @@
+// The sprite chunk: a table of record offsets, each record a fixed head (name, size, box,
+// flags, origin, frame count), an optional versioned header (version, kind, playback speed,
+// sequence and nine-slice offsets), then the frames' texture-page entry offsets and the masks.
+// Every record is staged whole; the table changes only when all of them were read.
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
+
+#include "runner/platform/Platform.h"
+#include "runner/sprite/Sprite_Main.h"
+
+namespace sprite {
+
+namespace {
+
+constexpr size_t kEntrySize = 22;           // one texture-page entry, read in place
+constexpr int32_t kVersionedHeader = -1;    // the frame-count field when a header follows
+constexpr size_t kHeadSize = 60;            // the fields before the header or the payload
+constexpr uint32_t kNineSliceRecordSize = 40;
+constexpr int32_t kTileModeCount = 5;
+
+struct StagedSprite {
+  std::unique_ptr<CSprite> sprite;
+  std::string_view name;
+};
+
+class RecordReader {
+ public:
+  RecordReader(std::span<uint8_t> p_file, std::string* out_error)
+      : m_file(p_file), m_view(p_file.data(), p_file.size()), m_error(out_error) {}
+
+  // One record at p_at into p_sprite; false (and the reason) when it does not fit the file.
+  bool Read(uint32_t p_at, CSprite& p_sprite, std::string_view* out_name) {
+    platform::ByteReader& file = m_view;
+    if (!file.BytesAt(p_at, kHeadSize)) return Fail("sprite record at %u lies outside the file", p_at);
+    *out_name = file.TextAt(file.U32At(p_at));
+    if (!out_name->data()) return Fail("the name of sprite record at %u lies outside the file", p_at);
+    m_name = out_name->data();
+    p_sprite.Clear();
+    p_sprite.width = file.I32At(p_at + 4);
+    p_sprite.height = file.I32At(p_at + 8);
+    p_sprite.bbox_left = float(file.I32At(p_at + 12));
+    p_sprite.bbox_right = float(file.I32At(p_at + 16));
+    p_sprite.bbox_bottom = float(file.I32At(p_at + 20));
+    p_sprite.bbox_top = float(file.I32At(p_at + 24));
+    p_sprite.transparent = file.U32At(p_at + 28) != 0;
+    p_sprite.smooth = file.U32At(p_at + 32) != 0;
+    p_sprite.preload = file.U32At(p_at + 36) != 0;
+    p_sprite.bbox_mode = BBoxMode(file.I32At(p_at + 40));
+    p_sprite.collision_kind = CollisionKind(file.I32At(p_at + 44));
+    p_sprite.x_origin = file.I32At(p_at + 48);
+    p_sprite.y_origin = file.I32At(p_at + 52);
+    p_sprite.from_game_data = true;
+    const int32_t count_field = file.I32At(p_at + 56);
+    if (count_field != kVersionedHeader) {
+      // No header: a bitmap sprite whose count is the field, or the payload's first word when 0.
+      p_sprite.kind = SpriteKind::Bitmap;
+      if (count_field > 0) return ReadBitmap(p_sprite, p_at + kHeadSize, count_field);
+      return ReadBitmap(p_sprite, p_at + kHeadSize, -1);
+    }
+    return ReadVersioned(p_at, p_sprite);
+  }
+
+ private:
+  bool ReadVersioned(uint32_t p_at, CSprite& p_sprite) {
+    platform::ByteReader& file = m_view;
+    const int32_t version = file.I32At(p_at + 60);
+    p_sprite.kind = SpriteKind(file.I32At(p_at + 64));
+    p_sprite.playback_speed = file.F32At(p_at + 68);
+    p_sprite.playback_speed_type = file.I32At(p_at + 72);
+    size_t payload = p_at + 76;
+    uint32_t nine_slice_at = 0;
+    if (version >= 2) payload += 4;  // the sequence offset; own sequences are not read yet
+    if (version >= 3) {
+      nine_slice_at = file.U32At(p_at + 80);
+      payload += 4;
+    }
+    if (file.Failed()) return Fail("the header of sprite record at %u lies outside the file", p_at);
+    if (nine_slice_at != 0 && !ReadNineSlice(nine_slice_at, p_sprite.nine_slice)) return false;
+    if (p_sprite.kind == SpriteKind::Bitmap) return ReadBitmap(p_sprite, payload, -1);
+    // Vector and skeleton sprites keep their kind and draw nothing until their data is read.
+    return true;
+  }
+
+  // The bitmap payload at p_at: the frame count (p_count, or the first word when negative), the
+  // entry offsets, the mask count and the masks.
+  bool ReadBitmap(CSprite& p_sprite, size_t p_at, int32_t p_count) {
+    platform::ByteReader& file = m_view;
+    if (p_count < 0) {
+      p_count = file.I32At(p_at);
+      p_at += 4;
+    }
+    if (file.Failed() || p_count < 0 || p_at > file.Size() || !Fits(p_at, uint64_t(p_count) * 4 + 4))
+      return Fail("the frames of sprite \"%s\" lie outside the file", m_name);
+    p_sprite.frames.resize(size_t(p_count));
+    for (int32_t frame = 0; frame < p_count; ++frame) {
+      const uint32_t entry = file.U32At(p_at + size_t(frame) * 4);
+      if (entry == 0) continue;  // drawn as a missing page
+      // Entries are read in place as records of 16-bit fields.
+      if ((entry & 1) != 0 || !Fits(entry, kEntrySize))
+        return Fail("frame %d of sprite \"%s\" lies outside the file", frame, m_name);
+      p_sprite.frames[size_t(frame)] = reinterpret_cast<graphics::TPageEntry*>(m_file.data() + entry);
+    }
+    p_sprite.frame_count = p_count;
+    p_at += size_t(p_count) * 4;
+    const int32_t masks = file.I32At(p_at);
+    p_at += 4;
+    if (masks > 0) {
+      const uint64_t size = p_sprite.MaskSize();
+      const uint64_t bytes = uint64_t(masks) * size;
+      if ((size != 0 && uint64_t(masks) > m_file.size() / size) || !Fits(p_at, bytes)) return Fail("the masks of sprite \"%s\" lie outside the file", m_name);
+      p_sprite.mask_data = m_file.data() + p_at;
+      p_sprite.mask_data_size = size_t(bytes);
+      p_sprite.mask_count = masks;
+      p_sprite.separate_masks = masks == p_count;
+    }
+    p_sprite.ComputeCullRadius();
+    return !file.Failed() || Fail("sprite \"%s\" lies outside the file", m_name);
+  }
+
+  bool ReadNineSlice(uint32_t p_at, NineSliceSettings& r_settings) {
+    platform::ByteReader& file = m_view;
+    if (!Fits(p_at, kNineSliceRecordSize)) return Fail("a nine-slice record at %u lies outside the file", p_at);
+    r_settings.left = file.I32At(p_at);
+    r_settings.top = file.I32At(p_at + 4);
+    r_settings.right = file.I32At(p_at + 8);
+    r_settings.bottom = file.I32At(p_at + 12);
+    r_settings.enabled = file.U32At(p_at + 16) != 0;
+    for (int32_t mode = 0; mode < kTileModeCount; ++mode)
+      r_settings.tile_modes[size_t(mode)] = NineSliceTileMode(file.I32At(p_at + 20 + 4 * size_t(mode)));
+    return true;
+  }
+
+  [[nodiscard]] bool Fits(uint64_t p_at, uint64_t p_size) const {
+    return p_at <= m_file.size() && p_size <= m_file.size() - p_at;
+  }
+
+  bool Fail(const char* p_format, ...) __attribute__((format(printf, 2, 3))) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, p_format);
+    std::vsnprintf(text, sizeof text, p_format, arguments);
+    va_end(arguments);
+    *m_error = text;
+    return false;
+  }
+
+ private:
+  const char* m_name = "";
+  std::span<uint8_t> m_file;
+  platform::ByteReader m_view;
+  std::string* m_error;
+};
+
+}  // namespace
+
+bool Sprite_LoadChunk(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file, std::string* out_error) {
+  platform::ByteReader payload(p_payload);
+  const uint32_t count = payload.U32();
+  if (payload.Failed() || !payload.Fits(count, 4)) {
+    *out_error = "the sprite count does not fit the chunk";
+    return false;
+  }
+  RecordReader reader(p_file, out_error);
+  std::vector<StagedSprite> staged(count);
+  for (uint32_t slot = 0; slot < count; ++slot) {
+    const uint32_t at = payload.U32();
+    if (at == 0) continue;
+    StagedSprite& entry = staged[slot];
+    entry.sprite = std::make_unique<CSprite>();
+    if (!reader.Read(at, *entry.sprite, &entry.name)) return false;
+  }
+  Sprite_Init();
+  for (StagedSprite& entry : staged) {
+    const std::string name(entry.name);
+    (void)SpriteAdd(std::move(entry.sprite), name.c_str());
+  }
+  return true;
+}
+
+}  // namespace sprite

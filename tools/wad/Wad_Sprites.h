@@ -1,0 +1,61 @@
+#pragma once
+// The sprite chunk ("SPRT"): u32 N, N u32 offsets of sprite records (0 for an empty slot), the
+// records after the table, each at a multiple of 4.
+//
+// A record: u32 name, then int32 width, height, box left, right, bottom, top, transparent,
+// smooth, preload, box mode, collision kind, origin x, origin y; then -1 and the versioned
+// header (version, kind, float speed, speed type, sequence offset from version 2, nine-slice
+// offset from version 3), or the frame count itself for a record without a header. The bitmap
+// payload follows: the frame count (unless the head held it), one u32 texture-page entry offset
+// a frame (0 for none), the mask count and the masks back to back.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/wad/Wad_Writer.h"
+
+namespace wad {
+
+struct NineSliceDesc {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool enabled = true;
+  std::array<int32_t, 5> tile_modes{};
+};
+
+struct SpriteDesc {
+  std::string name;
+  int32_t width = 1;
+  int32_t height = 1;
+  int32_t bbox_left = 0;
+  int32_t bbox_top = 0;
+  int32_t bbox_right = 0;
+  int32_t bbox_bottom = 0;
+  bool transparent = true;
+  bool smooth = false;
+  bool preload = true;
+  int32_t bbox_mode = 0;
+  int32_t collision_kind = 1;
+  int32_t x_origin = 0;
+  int32_t y_origin = 0;
+  // 0 writes the record without a header: the frame count in the head.
+  int32_t version = 3;
+  int32_t kind = 0;
+  float speed = 30.0f;
+  int32_t speed_type = 0;
+  std::optional<NineSliceDesc> nine_slice;  // version 3 on
+  std::vector<std::optional<Label>> frames;  // texture-page entries (bound by their writer)
+  // Each (rows x stride) bytes of the box; one a frame, or one for all.
+  std::vector<std::vector<uint8_t>> masks;
+};
+void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>>& p_slots);
+
+// The mask of a box from one bit a pixel: stride (columns + 7) / 8, bit 7 leftmost.
+[[nodiscard]] std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& p_rows);
+
+}  // namespace wad
