@@ -66,7 +66,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
     {"File..", RegisterFileGroup},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
-    {"Time..", nullptr},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
+    {"Time..", world::RegisterTimeSourceBuiltins},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},
     {"Multiplayer..", nullptr},

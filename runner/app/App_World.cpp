@@ -3,6 +3,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -43,7 +44,13 @@ void RunAsyncEvents() {
   data::DispatchAsyncEvents(world::AsyncEvents);
 }
 
+// The step's time-source phase runs on the step's game time.
+void TickTimeSources() {
+  world::TimeSourcesTick(host::GetFrameClock().Delta());
+}
+
 void EndRooms() {
+  world::TimeSourcesEndGame();
   world::EndRoom(true);
   world::FreeLiveRooms();
   world::SpatialIndexReset();
@@ -60,6 +67,8 @@ void InstallWorld() {
   hooks.advance_instances = AdvanceInstances;
   hooks.step_events = world::StepEvents;
   hooks.alarm_events = world::AlarmEvents;
+  hooks.time_sources_tick = TickTimeSources;
+  hooks.advance_time_sources = world::TimeSourcesAdvanceRealTime;
   hooks.outside_and_boundary_events = world::OutsideAndBoundaryEvents;
   hooks.async_events = RunAsyncEvents;
   hooks.deferred_changes = ApplyDeferredChanges;
@@ -80,6 +89,7 @@ void BuildWorldEventLists() {
 }
 
 void FreeWorldRooms() {
+  world::TimeSourceShutdown();  // their callbacks are held for the collector until now
   world::RoomModuleFree();
   world::ObjectListsFree();
   world::FreeGameStateVariables();

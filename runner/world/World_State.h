@@ -145,6 +145,12 @@ struct EventNameBuffers {
 
 }  // namespace detail
 
+// --- Time sources (Time_Source.cpp) ------------------------------------------------------------------
+struct TimeSourceTree;
+struct TimeSourceTreeDeleter {
+  void operator()(TimeSourceTree* p_tree) const;
+};
+
 struct WorldState {
   WorldState() = default;
   ~WorldState();
@@ -161,6 +167,8 @@ struct WorldState {
   detail::GameStateModule game;
   int32_t event_nesting = 0;
   detail::EventNameBuffers event_names;
+  // Made on first use; emptied by TimeSourceShutdown before the runtime's final collection.
+  std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;
 };
 
 }  // namespace world
