@@ -34,8 +34,10 @@
 #include "runner/graphics/Graphics_Display.h"
 #include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Matrix44.h"
+#include "runner/graphics/Primitive_Draw.h"
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"
+#include "runner/graphics/Surface_Table.h"
 #include "runner/graphics/Texture_Embedded.h"
 #include "runner/graphics/Texture_Load.h"
 #include "runner/graphics/Texture_Page.h"
@@ -169,6 +171,8 @@ class Graphics final : public RenderStateSink {
   RenderTargets targets{*this};
   VertexBatch batch{*this};
   Display display{*this};
+  DrawState draw{*this};
+  SurfaceTable surfaces{*this};
   ViewportRecord viewport_record;
   ViewportRecord scissor_record;
   ViewArea view_area;

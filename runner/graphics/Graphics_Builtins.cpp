@@ -9,6 +9,7 @@
 
 #include "runner/graphics/Colour_Convert.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Builtin_Args.h"
 #include "runner/script/Script.h"
 
 namespace graphics {
@@ -17,8 +18,6 @@ namespace {
 
 using script::RValue;
 
-#define GRAPHICS_BUILTIN(name) \
-  void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, RValue* p_args)
 
 uint32_t ColourArgument(RValue* p_args, int p_index) { return uint32_t(script::ArgumentToInt32(p_args, p_index)); }
 
@@ -118,7 +117,6 @@ GRAPHICS_BUILTIN(TextureSetPriority) {
     pages->SetPriority(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
 }
 
-#undef GRAPHICS_BUILTIN
 
 struct Row {
   const char* name;
@@ -145,6 +143,8 @@ constexpr Row kRows[] = {
 
 void RegisterGraphicsBuiltins() {
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  RegisterSurfaceBuiltins();
+  RegisterDrawBuiltins();
 }
 
 }  // namespace graphics

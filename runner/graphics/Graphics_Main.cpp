@@ -37,6 +37,9 @@ void Graphics::Destroy() {
 
 // The page table loads through the load manager (both are parts of the one renderer).
 Graphics::Graphics(const GraphicsOptions& p_options) : m_options(p_options) {
+  services.free_all_surfaces = [] {
+    if (Graphics* graphics = Get()) graphics->surfaces.FreeAll();
+  };
   TexturePageServices& pages = texture_pages.services;
   pages.load_page = [](int32_t p_page, bool p_synchronous) {
     return Get()->texture_loads.LoadPage(p_page, p_synchronous);

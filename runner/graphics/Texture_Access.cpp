@@ -37,12 +37,6 @@ bool SizeAccepted(int32_t p_width, int32_t p_height) {
   return p_width > 0 && p_height > 0 && p_width <= kLargestSide && p_height <= kLargestSide;
 }
 
-struct QuadVertex {
-  float u, v;
-  uint32_t colour;
-  float x, y, z;
-};
-
 }  // namespace
 
 std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_x, int32_t p_y,
@@ -223,9 +217,9 @@ void Graphics::CopyTextureRegion(GPUTexture* p_destination, float p_x, float p_y
 
 bool Graphics::AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0,
                                float p_u1, float p_v1, const uint32_t p_colours[4]) {
-  auto* vertices = static_cast<QuadVertex*>(batch.AllocVerts(kPrimitiveTriangleList, p_texture, 24, 6));
+  auto* vertices = static_cast<Vertex24*>(batch.AllocVerts(kPrimitiveTriangleList, p_texture, 24, 6));
   const float z = m_draw_depth;
-  const QuadVertex corner[4] = {{p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z},
+  const Vertex24 corner[4] = {{p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z},
                                 {p_u1, p_v0, p_colours[1], p_corners[2], p_corners[3], z},
                                 {p_u1, p_v1, p_colours[2], p_corners[4], p_corners[5], z},
                                 {p_u0, p_v1, p_colours[3], p_corners[6], p_corners[7], z}};

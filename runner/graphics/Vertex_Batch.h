@@ -40,6 +40,18 @@ enum PrimitiveType : int32_t {
   kPrimitiveTriangleFan = 6,
 };
 
+// The two fixed layouts of 2D drawing, named by their stride.
+struct Vertex16 {
+  float x, y, z;
+  uint32_t colour;
+};
+struct Vertex24 {
+  float u, v;
+  uint32_t colour;
+  float x, y, z;
+};
+static_assert(sizeof(Vertex16) == 16 && sizeof(Vertex24) == 24, "the fixed layouts' strides");
+
 inline constexpr uint32_t kMaxBatchVertices = 0x4000;
 inline constexpr uint32_t kMaxBatchBytes = 0x90000;
 inline constexpr uint32_t kBufferDynamic = 2;

@@ -1,0 +1,50 @@
+#pragma once
+// The graphics built-ins on a real renderer: a 64 x 32 frame on llvmpipe, begun and cleared to
+// opaque black, the 2D view mapping world coordinates to pixels, and the graphics group
+// registered. Pixels read back are colour words, red lowest.
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "runner/graphics/Graphics.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace graphics_test {
+
+using script::RValue;
+
+class GraphicsBuiltinTest : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    renderer = std::make_unique<gal_test::Renderer>("sdl");
+    ASSERT_TRUE(renderer->Ready());
+    graphics::RegisterGraphicsBuiltins();
+    ASSERT_TRUE(G().BeginFrame());
+    Call("draw_clear", {Num(0)});
+  }
+  void TearDown() override {
+    renderer.reset();
+    BuiltinCallTest::TearDown();
+  }
+
+  [[nodiscard]] graphics::Graphics& G() const { return *renderer->graphics; }
+  uint32_t Pixel(int32_t p_x, int32_t p_y) { return renderer->Pixel(p_x, p_y); }
+  static int32_t Id(const RValue& p_ref) { return int32_t(uint32_t(p_ref.v64)); }
+
+  // The message of the last runtime error p_work raised, without the error frame ("" for none).
+  template <typename Work>
+  std::string Raised(Work&& p_work) {
+    std::string text = LastError(std::forward<Work>(p_work));
+    const size_t frame = text.find(":\n");
+    if (text.rfind("ERROR in action", 0) == 0 && frame != std::string::npos) text.erase(0, frame + 2);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  std::unique_ptr<gal_test::Renderer> renderer;
+};
+
+}  // namespace graphics_test

@@ -1,0 +1,211 @@
+// Surfaces: the table and its ids, the target stack, drawing into a surface and drawing it,
+// pixel reads, copies, grabs, saves to PNG, and the buffer transfers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runner/data/Data.h"
+#include "runner/graphics/Image_Codecs.h"
+#include "tests/graphics/Graphics_Builtin_Fixture.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace graphics_test {
+namespace {
+
+using graphics::kSurfaceR8;
+
+constexpr double kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+// Pixel p_index of a decoded image as a colour word.
+uint32_t Word(const graphics::DecodedImage& p_image, size_t p_index) {
+  uint32_t word = 0;
+  std::memcpy(&word, p_image.pixels.data() + 4 * p_index, 4);
+  return word;
+}
+
+class SurfaceTest : public GraphicsBuiltinTest {
+ protected:
+  RValue Surface(double p_width, double p_height) { return Call("surface_create", {Num(p_width), Num(p_height)}); }
+  // Fills a surface with a colour through the target stack.
+  void Fill(const RValue& p_surface, double p_colour) {
+    Call("surface_set_target", {p_surface});
+    Call("draw_clear", {Num(p_colour)});
+    Call("surface_reset_target");
+  }
+};
+
+TEST_F(SurfaceTest, IdsAreNeverReusedAndAbsentIdsAnswerTheirDefaults) {
+  const RValue first = Surface(8, 8);
+  EXPECT_EQ(first.v64 >> 32, 0x8000004);
+  EXPECT_EQ(Id(first), 0);
+  EXPECT_EQ(Id(Surface(8, 8)), 1);
+  Call("surface_free", {first});
+  EXPECT_EQ(Real(Call("surface_exists", {first})), 0);
+  EXPECT_EQ(Id(Surface(8, 8)), 2);
+  EXPECT_EQ(Real(Call("surface_get_width", {first})), -1);
+  EXPECT_EQ(Real(Call("surface_get_format", {first})), 0);
+  EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("surface_exists", {Str("x")})), 0); }), "");
+  EXPECT_EQ(Raised([&] { Call("surface_free", {Undefined()}); }), "");
+  EXPECT_EQ(Real(Call("surface_get_format", {Num(1)})), 6);
+  EXPECT_EQ(Real(Call("surface_has_depth", {Num(1)})), 1);
+  Call("surface_depth_disable", {Num(1)});
+  EXPECT_EQ(Real(Call("surface_has_depth", {Surface(4, 4)})), 0);
+}
+
+TEST_F(SurfaceTest, CreationRefusesBadSizesAndFormats) {
+  const struct {
+    std::vector<double> args;
+    const char* error;
+  } cases[] = {
+      {{0, 10}, "Can't create a surface with either a width or height with a value less than or equal to zero"},
+      {{10, -1}, "Can't create a surface with either a width or height with a value less than or equal to zero"},
+      {{10, 10, 8}, "Surface can't be created with format 8"},
+      {{10, 10, 16}, "Surface can't be created with format 16"},
+  };
+  for (const auto& c : cases) {
+    std::vector<RValue> args;
+    for (double value : c.args) args.push_back(Num(value));
+    const std::string error = Raised([&] {
+      if (args.size() == 2) Call("surface_create", {args[0], args[1]});
+      else Call("surface_create", {args[0], args[1], args[2]});
+    });
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_EQ(G().surfaces.Count(), 0);
+}
+
+TEST_F(SurfaceTest, DrawnIntoThenDrawnOntoTheFrameWithAlpha) {
+  const RValue surface = Surface(16, 8);
+  EXPECT_EQ(Real(Call("surface_set_target", {surface})), 1);
+  EXPECT_EQ(Real(Call("surface_get_target")), Id(surface));
+  EXPECT_EQ(Real(Call("surface_get_target_depth")), Id(surface));
+  Call("draw_clear_alpha", {Num(kBlue), Num(1)});
+  Call("draw_set_colour", {Num(kRed)});
+  Call("draw_rectangle", {Num(0), Num(0), Num(3), Num(3), Num(0)});
+  EXPECT_EQ(Real(Call("surface_reset_target")), 1);
+  EXPECT_EQ(Real(Call("surface_get_target")), -1);
+
+  EXPECT_EQ(Real(Call("surface_getpixel_ext", {surface, Num(1), Num(1)})), double(0xFF0000FFu));
+  EXPECT_EQ(Real(Call("surface_getpixel", {surface, Num(10), Num(5)})), kBlue);
+  EXPECT_EQ(Pixel(1, 1), 0xFF000000u) << "the frame was not drawn into";
+
+  Call("draw_clear", {Num(kGreen)});
+  Call("draw_surface", {surface, Num(0), Num(0)});
+  Call("draw_surface_ext", {surface, Num(32), Num(0), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(0.5)});
+  Call("draw_surface_stretched", {surface, Num(0), Num(16), Num(32), Num(16)});
+  EXPECT_EQ(Pixel(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(10, 5), 0xFFFF0000u);
+  // Half red over opaque green; the frame keeps the blended alpha.
+  EXPECT_TRUE(gal_test::Near(Pixel(33, 1), 0xBF00807Fu, 2)) << std::hex << Pixel(33, 1);
+  EXPECT_EQ(Pixel(7, 17), 0xFF0000FFu) << "4 red columns stretched to 8";
+  EXPECT_EQ(Pixel(9, 17), 0xFFFF0000u);
+}
+
+TEST_F(SurfaceTest, StackLimitsAndRefusalsKeepTheTargets) {
+  std::vector<RValue> surfaces;
+  for (int i = 0; i < 9; ++i) surfaces.push_back(Surface(4, 4));
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(Real(Call("surface_set_target", {surfaces[size_t(i)]})), 1) << i;
+  EXPECT_EQ(Raised([&] { Call("surface_set_target", {surfaces[8]}); }),
+            "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+  for (int i = 0; i < 9; ++i) Call("surface_reset_target");
+  EXPECT_EQ(G().surfaces.StackDepth(), 0);
+  EXPECT_EQ(G().targets.TopLevel(), 0);
+
+  for (int i = 0; i < 17; ++i) ASSERT_EQ(Real(Call("surface_set_target", {surfaces[0]})), 1) << i;
+  EXPECT_EQ(Raised([&] { Call("surface_set_target", {surfaces[0]}); }),
+            "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+  EXPECT_EQ(G().targets.TopLevel(), 1) << "only the first call changed the target";
+  EXPECT_EQ(Raised([&] { Call("surface_free", {surfaces[0]}); }),
+            "Surface in use via surface_set_target(). It can not be freed until it has been removed from the surface "
+            "stack.");
+  EXPECT_NE(Raised([&] { Call("surface_resize", {surfaces[0], Num(8), Num(8)}); }).find("can not be resized"),
+            std::string::npos);
+  for (int i = 0; i < 17; ++i) Call("surface_reset_target");
+  EXPECT_EQ(Raised([&] { Call("surface_reset_target"); }),
+            "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+  EXPECT_EQ(Raised([&] { Call("surface_set_target", {Num(99)}); }),
+            "Trying to set a surface target that does not exist.");
+  EXPECT_EQ(Real(Call("surface_get_target")), -1);
+  EXPECT_EQ(Real(Call("surface_get_target_ext", {Num(4)})), -1);
+}
+
+TEST_F(SurfaceTest, ResizeKeepsTheFormatAndTheApplicationSurfaceOnlyRecordsARequest) {
+  const RValue surface = Call("surface_create", {Num(4), Num(4), Num(kSurfaceR8)});
+  EXPECT_EQ(Real(Call("surface_resize", {surface, Num(20), Num(10)})), 1);
+  EXPECT_EQ(Real(Call("surface_get_width", {surface})), 20);
+  EXPECT_EQ(Real(Call("surface_get_format", {surface})), kSurfaceR8);
+
+  G().surfaces.application_surface = Id(surface);
+  EXPECT_EQ(Raised([&] { Call("surface_resize", {surface, Num(8193), Num(100)}); }), "Invalid surface dimensions");
+  EXPECT_EQ(Real(Call("surface_resize", {surface, Num(8192), Num(100)})), 1);
+  EXPECT_TRUE(G().surfaces.resize_requested);
+  EXPECT_EQ(G().surfaces.requested_width, 8192);
+  Call("surface_free", {surface});
+  EXPECT_TRUE(G().surfaces.Exists(Id(surface))) << "the application surface is freed only when forced";
+}
+
+TEST_F(SurfaceTest, CopyPartAndGrabOutsideTheSurface) {
+  const RValue source = Surface(4, 4);
+  const RValue destination = Surface(4, 4);
+  Fill(source, kRed);
+  Fill(destination, kGreen);
+  Call("surface_copy_part", {destination, Num(2), Num(2), source, Num(0), Num(0), Num(2), Num(2)});
+  EXPECT_EQ(Real(Call("surface_getpixel", {destination, Num(3), Num(3)})), kRed);
+  EXPECT_EQ(Real(Call("surface_getpixel", {destination, Num(1), Num(3)})), kGreen);
+  EXPECT_EQ(G().surfaces.StackDepth(), 0);
+
+  const std::vector<uint32_t> grab = G().surfaces.Grab(Id(source), -2, -2, 4, 4);
+  ASSERT_EQ(grab.size(), 16u);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      EXPECT_EQ(grab[size_t(row * 4 + column)], row >= 2 && column >= 2 ? 0xFF0000FFu : 0u) << row << "," << column;
+}
+
+TEST_F(SurfaceTest, SavesPngFilesOfRgbaSurfacesOnly) {
+  testing_support::TempFolder folder;
+  data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
+  const RValue surface = Surface(4, 2);
+  Fill(surface, kBlue);
+  Call("surface_save", {surface, Str("whole.png")});
+  Call("surface_save_part", {surface, Str("part.png"), Num(2), Num(0), Num(4), Num(2)});
+  const RValue single = Call("surface_create", {Num(4), Num(4), Num(kSurfaceR8)});
+  EXPECT_EQ(Raised([&] { Call("surface_save", {single, Str("r8.png")}); }),
+            "F_SurfaceSave: surface format is surface_r8unorm but must be surface_rgba8unorm");
+  data::SetSandboxRoots(nullptr, nullptr);
+
+  const std::string whole = folder.Read("save/whole.png");
+  graphics::ImageResult<graphics::DecodedImage> image =
+      graphics::DecodePng({reinterpret_cast<const uint8_t*>(whole.data()), whole.size()});
+  ASSERT_TRUE(image.Ok());
+  EXPECT_EQ(image.value->width, 4);
+  EXPECT_EQ(Word(*image.value, 0), 0xFFFF0000u);
+  const std::string part = folder.Read("save/part.png");
+  image = graphics::DecodePng({reinterpret_cast<const uint8_t*>(part.data()), part.size()});
+  ASSERT_TRUE(image.Ok());
+  EXPECT_EQ(Word(*image.value, 1), 0xFFFF0000u);
+  EXPECT_EQ(Word(*image.value, 2), 0u) << "outside the surface";
+  EXPECT_TRUE(folder.Read("save/r8.png").empty());
+}
+
+TEST_F(SurfaceTest, BuffersReadAndWriteSurfacePixels) {
+  data::RegisterBufferBuiltins();
+  const RValue surface = Surface(2, 2);
+  Fill(surface, kGreen);
+  const RValue buffer = Call("buffer_create", {Num(16), Num(0), Num(1)});
+  Call("buffer_get_surface", {buffer, surface, Num(0)});
+  data::IBuffer* bytes = data::FindBufferByIndex(Id(buffer));
+  ASSERT_NE(bytes, nullptr);
+  uint32_t first = 0;
+  std::memcpy(&first, bytes->Data(), 4);
+  EXPECT_EQ(first, 0xFF00FF00u);
+  const uint32_t red = 0xFF0000FF;
+  std::memcpy(bytes->Data() + 12, &red, 4);
+  Call("buffer_set_surface", {buffer, surface, Num(0)});
+  EXPECT_EQ(Real(Call("surface_getpixel", {surface, Num(1), Num(1)})), kRed);
+  EXPECT_EQ(Real(Call("surface_getpixel", {surface, Num(0), Num(1)})), kGreen);
+  data::FreeAllBuffers();
+}
+
+}  // namespace
+}  // namespace graphics_test
