@@ -63,7 +63,7 @@ struct BuiltinGroup {
   void (*register_group)();
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
-    {"Game..", nullptr},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
+    {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
     {"File..", RegisterFileGroup},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", world::RegisterTimeSourceBuiltins},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},

@@ -20,6 +20,10 @@ StepNotes AdvanceInstances() {
   return StepNotes{};
 }
 
+void MoveInstances(bool) {
+  world::MoveInstances();
+}
+
 void ApplyDeferredChanges() {
   (void)world::ApplyDeferredInstanceChanges();
 }
@@ -70,6 +74,7 @@ void InstallWorld() {
   hooks.time_sources_tick = TickTimeSources;
   hooks.advance_time_sources = world::TimeSourcesAdvanceRealTime;
   hooks.outside_and_boundary_events = world::OutsideAndBoundaryEvents;
+  hooks.motion = MoveInstances;
   hooks.async_events = RunAsyncEvents;
   hooks.deferred_changes = ApplyDeferredChanges;
   hooks.finish_step = FinishStep;

@@ -148,6 +148,13 @@ class CInstance final : public script::VVObjectBase {
   void SetTimelinePreviousPosition(float p_value);
   void SetTimelineSpeed(float p_value);
 
+  // --- Motion and paths (Instance_Motion.cpp) -------------------------------------------------
+  // Angles in degrees, anticlockwise, y down; sine and cosine in single precision.
+  // One step of friction (towards speed 0, never past it) and then gravity.
+  void ApplyFrictionAndGravity();
+  // Adds a motion of p_speed along p_direction to the speed components.
+  void AddMotion(float p_direction, float p_speed);
+
   // --- Bounding box and collision tests (Instance_BBox.cpp, Instance_Collision.cpp) ----------
   // The sprite giving the collision shape: `mask_index` when 0 or more, else `sprite_index`.
   [[nodiscard]] sprite::CSprite* CollisionSprite() const;

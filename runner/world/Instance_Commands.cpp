@@ -2,6 +2,7 @@
 #include "runner/world/Instance_Commands.h"
 
 #include "runner/script/Script.h"
+#include "runner/world/Collision_Query.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
@@ -64,41 +65,6 @@ script::CScriptRef* MethodBoundTo(const script::RValue& p_value, const script::V
 void BindTo(script::CScriptRef* p_method, CInstance* p_instance) {
   script::RValueSetObject(&p_method->m_bound_self, p_instance);
   script::GCWriteBarrier(p_method, p_instance);
-}
-
-// Moves p_instance to a trial place for a scope, its box computed there; puts the position and
-// the box back on every exit.
-class TrialPlace {
- public:
-  TrialPlace(CInstance& p_instance, float p_x, float p_y)
-      : m_instance(p_instance), m_x(p_instance.x), m_y(p_instance.y), m_box(p_instance.Box()),
-        m_dirty(p_instance.flags & kInstanceBBoxDirty) {
-    p_instance.SetPosition(p_x, p_y);
-    p_instance.ComputeBoundingBox(false);
-  }
-  ~TrialPlace() {
-    m_instance.SetPosition(m_x, m_y);
-    m_instance.bbox_left = m_box.left;
-    m_instance.bbox_top = m_box.top;
-    m_instance.bbox_right = m_box.right;
-    m_instance.bbox_bottom = m_box.bottom;
-    m_instance.flags = (m_instance.flags & ~kInstanceBBoxDirty) | m_dirty;
-  }
-  TrialPlace(const TrialPlace&) = delete;
-  TrialPlace& operator=(const TrialPlace&) = delete;
-
- private:
-  CInstance& m_instance;
-  float m_x;
-  float m_y;
-  BBox m_box;
-  uint32_t m_dirty;
-};
-
-// Whether p_self at its trial place meets p_candidate.
-bool Meets(CInstance& p_self, CInstance* p_candidate) {
-  return p_candidate != &p_self && p_candidate->id != p_self.id && p_candidate->IsLive() &&
-         SpatialTreeOf(p_candidate) == SpatialTreeOf(&p_self) && p_self.CollidesWithInstance(p_candidate, true);
 }
 
 bool IsFree(CInstance& p_self, float p_x, float p_y, bool p_all) {
@@ -299,44 +265,6 @@ CInstance* InstanceNearest(float p_x, float p_y, int32_t p_target) {
 
 CInstance* InstanceFurthest(float p_x, float p_y, int32_t p_target) {
   return FindByDistance(p_x, p_y, p_target, -1.0f, [](float p_distance, float p_best) { return p_distance > p_best; });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Placement tests
-// ---------------------------------------------------------------------------------------------
-
-bool PlaceFree(script::VVObjectBase* p_self, float p_x, float p_y) {
-  CInstance* self = SelfInstance(p_self);
-  CRoom* room = CurrentRoom();
-  if (!self || !room) return true;
-  TrialPlace trial(*self, p_x, p_y);
-  for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
-    if ((instance->flags & kInstanceSolid) && Meets(*self, instance)) return false;
-  return true;
-}
-
-bool PlaceEmpty(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target) {
-  CInstance* self = SelfInstance(p_self);
-  CRoom* room = CurrentRoom();
-  if (!self || !room) return true;
-  if (IsTargetId(p_target)) {
-    CInstance* target = FindInstanceById(p_target);
-    if (!target) return true;
-    TrialPlace trial(*self, p_x, p_y);
-    return !Meets(*self, target);
-  }
-  if (p_target == kTargetAllInstances) {
-    TrialPlace trial(*self, p_x, p_y);
-    for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
-      if (Meets(*self, instance)) return false;
-    return true;
-  }
-  CObjectDef* object = FindObjectByIndex(p_target);
-  if (!object) return true;
-  TrialPlace trial(*self, p_x, p_y);
-  for (InstanceList::Node* node = object->family_instances.head; node; node = node->next)
-    if (Meets(*self, node->instance)) return false;
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

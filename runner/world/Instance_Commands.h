@@ -15,9 +15,8 @@
 // Errors are raised through ReportRuntimeError; when the report returns, the command gives no
 // instance or does nothing.
 //
-// The movement commands test places through PlaceFree and PlaceEmpty below: linear scans of the
-// room's active list over the instances' bounding boxes and masks, which answer what the
-// collision queries' tree searches answer.
+// The movement commands test places through the collision queries' PlaceFree and PlaceEmpty
+// (Collision_Query.h).
 //
 // Threads: main thread only.
 
@@ -71,14 +70,6 @@ void PositionDestroy(float p_x, float p_y);
 // list order wins a tie. None for an instance id.
 [[nodiscard]] CInstance* InstanceNearest(float p_x, float p_y, int32_t p_target);
 [[nodiscard]] CInstance* InstanceFurthest(float p_x, float p_y, int32_t p_target);
-
-// --- Placement tests ---------------------------------------------------------------------------
-// True when p_self at (p_x, p_y) meets no solid live instance of its collision space (itself
-// excluded). A self that is not an instance raises "current self is not an instance" (true).
-[[nodiscard]] bool PlaceFree(script::VVObjectBase* p_self, float p_x, float p_y);
-// True when p_self at (p_x, p_y) meets no live instance of p_target in its collision space;
-// true without a room or for a target that names nothing.
-[[nodiscard]] bool PlaceEmpty(script::VVObjectBase* p_self, float p_x, float p_y, int32_t p_target);
 
 // --- Movement ----------------------------------------------------------------------------------
 // "Free" below is PlaceEmpty against every instance with p_all, else PlaceFree.

@@ -12,6 +12,7 @@
 //
 // Threads: main thread only (the collector thread may free an instance nothing reaches).
 
+#include "runner/world/Collision_Query.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Event_Names.h"
@@ -30,4 +31,5 @@
 #include "runner/world/Step_Phases.h"
 #include "runner/world/Time_Source.h"
 #include "runner/world/With_Iterator.h"
+#include "runner/world/World_Builtins.h"
 #include "runner/world/World_Owner.h"

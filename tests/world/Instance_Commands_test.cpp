@@ -1,4 +1,5 @@
 #include "runner/world/Instance_Commands.h"
+#include "runner/world/Collision_Query.h"
 
 #include <gtest/gtest.h>
 

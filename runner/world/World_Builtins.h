@@ -1,0 +1,33 @@
+#pragma once
+// The world's built-ins ("Game.." group): collision queries, instance commands and geometry
+// tests, motion and paths. Each module keeps a table of rows; RegisterGameFunctions registers
+// them in the group's fixed order, which decides their indices.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <span>
+
+#include "runner/script/Script.h"
+
+namespace world {
+
+struct WorldBuiltinRow {
+  const char* name;
+  int32_t argument_count;  // -1: variable
+  script::BuiltinRoutine function;
+};
+
+class CInstance;
+
+// Sets a built-in's result to the instance's reference, or to noone for null.
+void SetInstanceResult(script::RValue& r_result, const CInstance* p_instance);
+
+std::span<const WorldBuiltinRow> CollisionBuiltins();
+std::span<const WorldBuiltinRow> InstanceBuiltins();
+std::span<const WorldBuiltinRow> MotionBuiltins();
+
+// Registers the group in its fixed order; names no module implements yet are left out.
+void RegisterGameFunctions();
+
+}  // namespace world
