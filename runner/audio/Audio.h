@@ -5,7 +5,8 @@
 // sources and buffers with their state machine; WAV images loaded into buffers; pooled buffer
 // queues between decoders and sources; per-speaker gains and Doppler pitch; exactly one
 // playback-end event per stopped sound; float blocks, buses with their effect slots, the
-// effects themselves, and timed gain fades.
+// effects themselves, and timed gain fades; Ogg Vorbis streams decoded by a pool of worker
+// threads; the engine state; and the mixer.
 //
 // Invariants: the library reports through result codes and its last-error text, the device
 // layer through its error value; neither throws. Outside bytes (WAV images) are read only
@@ -17,14 +18,18 @@
 #include "runner/audio/Audio_Block.h"
 #include "runner/audio/Audio_BufferQueue.h"
 #include "runner/audio/Audio_Bus.h"
+#include "runner/audio/Audio_Decoder.h"
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Effect.h"
 #include "runner/audio/Audio_Effects.h"
+#include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Events.h"
 #include "runner/audio/Audio_Fade.h"
 #include "runner/audio/Audio_Filter.h"
 #include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Mixer.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Spatial.h"
+#include "runner/audio/Audio_Stream.h"
 #include "runner/audio/Audio_Types.h"
 #include "runner/audio/Audio_Wav.h"

@@ -1,57 +1,41 @@
-// The mixer's advance: feeds sources, moves playing sources on by one block and stops what has
-// played out. Mixing samples into the block is the mixer's own work and is not done here.
+// The mixer's advance: after a block, moves every playing source on by the frames it played,
+// following loops and buffer queues, and stops what has played out or faded to silence.
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Events.h"
-#include "runner/audio/Audio_Spatial.h"
-
-#include <cmath>
+#include "runner/audio/Audio_Mixer.h"
 
 namespace audio {
 
 namespace {
 
-// Frames of the current buffer per output frame, in 14-bit fixed point.
-uint64_t StepOf(const Source& p_source, const Buffer& p_buffer, int32_t p_output_rate) {
-  const double step = double(p_source.pitch) * double(p_source.doppler_pitch) * double(p_buffer.frequency) /
-                      double(p_output_rate) * double(1u << kOffsetFractionBits);
-  if (!(step > 0.0)) return 0;
-  return step >= 1.8e19 ? UINT64_MAX / 2 : static_cast<uint64_t>(step);
-}
-
-// Moves the source on by p_frames output frames. False when it played out and was stopped.
+// Moves a playing source on by p_frames output frames. False when it played out.
 bool MoveSource(DeviceContext& p_context, Source& r_source, int32_t p_frames, int32_t p_output_rate) {
   Buffer* buffer = r_source.current;
-  if (buffer == nullptr) return false;
-  if (p_frames <= 0) return true;
   const uint64_t one = uint64_t(1) << kOffsetFractionBits;
-  uint64_t position = (uint64_t(r_source.sample_offset) << kOffsetFractionBits) + r_source.offset_fraction;
-  const uint64_t step = StepOf(r_source, *buffer, p_output_rate);
-  position += step > UINT64_MAX / 4 / uint64_t(p_frames) ? UINT64_MAX / 4 : step * uint64_t(p_frames);
-  bool released = false;
+  const uint32_t step = SourceStep(r_source.doppler_pitch, r_source.pitch, buffer->frequency, p_output_rate);
+  const int32_t played = r_source.start_frame > 0 ? r_source.start_frame : p_frames;
+  const uint64_t advance_fixed = uint64_t(std::max(played, 0)) * step + r_source.offset_fraction;
+  const uint64_t advance = advance_fixed / one;
+  uint64_t offset = uint64_t(r_source.sample_offset) + advance;
+  r_source.offset_fraction = uint32_t(advance_fixed % one);
   while (true) {
-    const bool last = buffer->queue_next == nullptr || buffer->queued_on != &r_source;
-    const bool loops = r_source.looping && last && BufferLoopLength(*buffer) > 0;
-    const uint64_t end = uint64_t(loops ? buffer->loop_end : buffer->total_frames) * one;
-    if (position < end) break;
-    if (loops) {
-      const uint64_t length = uint64_t(BufferLoopLength(*buffer)) * one;
-      position = uint64_t(buffer->loop_start) * one + (position - end) % length;
-      break;
+    const bool loops = r_source.looping && buffer->loop_end > buffer->loop_start;
+    if (loops && offset >= buffer->loop_end && offset - advance < buffer->loop_end) {
+      offset = (offset - buffer->loop_end) % (buffer->loop_end - buffer->loop_start) + buffer->loop_start;
+      continue;
     }
-    if (last) return false;
-    position -= end;
+    if (offset < buffer->total_frames) break;
+    if (r_source.type != SourceType::Streaming) return false;
+    offset -= buffer->total_frames;
+    Buffer* next = buffer->queued_on == &r_source ? buffer->queue_next : nullptr;
+    if (next == nullptr) return false;
     ++r_source.processed;
-    buffer = buffer->queue_next;
+    buffer = next;
     r_source.current = buffer;
-    released = true;
-  }
-  r_source.sample_offset = static_cast<uint32_t>(position >> kOffsetFractionBits);
-  r_source.offset_fraction = static_cast<uint32_t>(position & (one - 1));
-  if (released && r_source.type == SourceType::Streaming) {
-    Buffer* keep = r_source.current;
     ReleaseProcessedBuffers(p_context, r_source);
-    r_source.current = keep;
+    r_source.current = buffer;
   }
+  r_source.sample_offset = uint32_t(offset);
   return true;
 }
 
@@ -61,24 +45,14 @@ void AdvanceSources(DeviceContext& p_context, int32_t p_frames) {
   std::vector<int32_t> stopped;
   {
     LibraryLock lock(p_context.lock);
-    ALCdevice_struct* device = p_context.device;
-    for (Source* source : p_context.sources)
-      if (source->state != SourceState::Initial && source->state != SourceState::Stopped)
-        BufferNewData(p_context, *source);
+    const int32_t rate = p_context.device != nullptr ? p_context.device->sample_rate : 48000;
     // Creation order, so that stops are reported in a repeatable order.
     for (Source* source : p_context.sources) {
-      if (!p_context.play_set.contains(source)) continue;
-      if (device != nullptr) {
-        ComputeSourceGains(*source, p_context, *device, source->target_gain, source->previous_gains, true);
-        source->doppler_pitch = source->previous_gains.doppler_pitch;
-      }
-      // The block ramps the gain to its target; the first block takes it at once.
-      source->started = false;
-      source->current_gain = source->target_gain;
-      const int32_t rate = device != nullptr ? device->sample_rate : 48000;
-      if (!MoveSource(p_context, *source, p_frames, rate) ||
-          (source->state == SourceState::Stopping && source->current_gain == 0.0f))
+      if (source->state == SourceState::Playing && source->current != nullptr) {
+        if (!MoveSource(p_context, *source, p_frames, rate)) ContextStopSource(p_context, *source);
+      } else if (source->state == SourceState::Stopping && source->current_gain == 0.0f) {
         ContextStopSource(p_context, *source);
+      }
     }
     stopped.swap(p_context.stopped_ids);
   }

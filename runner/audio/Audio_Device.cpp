@@ -1,5 +1,6 @@
 #include "runner/audio/Audio_Device.h"
 
+#include "runner/audio/Audio_Mixer.h"
 #include "runner/platform/Platform.h"
 
 #include <algorithm>
@@ -91,6 +92,8 @@ std::atomic<bool>& FirstDeviceFlag() {
 
 ALCdevice_struct::ALCdevice_struct() : catch_up(!FirstDeviceFlag().load()) {}
 
+int64_t ALCdevice_struct::Now() const { return platform::NowNanoseconds(); }
+
 // ---- Null device --------------------------------------------------------------------------
 
 ALCdevice_null::ALCdevice_null(AudioClock p_clock) : m_clock(p_clock != nullptr ? p_clock : platform::NowNanoseconds) {}
@@ -124,9 +127,13 @@ int32_t ALCdevice_null::MixDue(int64_t p_now) {
   }
   int64_t due = int64_t(double(p_now - m_t0) / 1e9 * double(sample_rate));
   int32_t blocks = 0;
+  m_block.resize(size_t(update_size) * size_t(FormatChannels(format)) * size_t(FormatBytesPerSample(format)));
   while (due >= update_size) {
     DeviceContext* context = GetCurrentContext();
-    if (context != nullptr && context->device == this) AdvanceSources(*context, update_size);
+    if (context != nullptr && context->device == this) {
+      MixBlock(*this, m_block.data(), update_size);
+      AdvanceSources(*context, update_size);
+    }
     due -= update_size;
     m_t0 += BlockStepNanoseconds();
     ++blocks;

@@ -61,6 +61,8 @@ class ALCdevice_struct {
   virtual void StopMixing() {}
   // Number of captured samples; capture devices only.
   [[nodiscard]] virtual int32_t CapturedSampleCount() { return 0; }
+  // The device's clock in nanoseconds (the monotonic clock unless the device keeps its own).
+  [[nodiscard]] virtual int64_t Now() const;
 
   uint32_t format = static_cast<uint32_t>(SampleFormat::Stereo16);
   int32_t sample_rate = 48000;
@@ -87,6 +89,7 @@ class ALCdevice_null final : public ALCdevice_struct {
   int32_t MixDue(int64_t p_now);
   [[nodiscard]] int64_t BlockStepNanoseconds() const;
   [[nodiscard]] AudioClock Clock() const { return m_clock; }
+  [[nodiscard]] int64_t Now() const override { return m_clock(); }
 
  private:
   static void MixThread(void* p_device);
@@ -97,11 +100,12 @@ class ALCdevice_null final : public ALCdevice_struct {
   ThreadFunctions m_thread_functions{};
   bool m_has_origin = false;
   int64_t m_t0 = 0;
+  std::vector<uint8_t> m_block;  // the mixed block nobody hears
 };
 
 // An output device that plays through a platform endpoint (the system's default output). The
-// endpoint's own thread asks for blocks; each is rendered silent and the sources advance by its
-// frames, so timing follows the real output.
+// endpoint's own thread asks for blocks; each is mixed and the sources advance by its frames,
+// so timing follows the real output.
 class ALCdevice_endpoint final : public ALCdevice_struct {
  public:
   explicit ALCdevice_endpoint(std::unique_ptr<platform::AudioEndpoint> p_endpoint);
@@ -198,8 +202,9 @@ void InitSpeakerLayout(ALCdevice_struct& p_device);
 [[nodiscard]] bool GetConfigFlag(const char* p_section, const char* p_key, bool p_default);
 
 // ---- Advance (mixing thread, context lock taken inside) ----------------------------------
-// Feeds every waiting or active source its new data, moves the playing sources on by p_frames
-// output frames, stops what has played out, and reports the stopped sources' events.
+// Moves the playing sources on by the frames of the block just mixed (p_frames, or fewer for a
+// source that started inside it), stops what has played out or faded to silence, and reports
+// the stopped sources' events.
 void AdvanceSources(DeviceContext& p_context, int32_t p_frames);
 
 }  // namespace audio

@@ -1,5 +1,6 @@
 // The output device over a platform endpoint.
 #include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Mixer.h"
 
 #include <cstring>
 
@@ -66,7 +67,10 @@ void ALCdevice_endpoint::Render(void* p_device, uint8_t* p_out, int32_t p_bytes)
   DeviceContext* context = GetCurrentContext();
   if (frame <= 0 || context == nullptr || context->device != device) return;
   try {
-    AdvanceSources(*context, p_bytes / frame);
+    const int32_t frames = p_bytes / frame;
+    CatchUpAfterDeviceChange(*device, frames);
+    MixBlock(*device, p_out, frames);
+    AdvanceSources(*context, frames);
   } catch (...) {
     Log(LogLevel::Error, "Error: audio output block failed\n");
   }

@@ -106,6 +106,7 @@ struct LibraryState {
   uint32_t listener_mask = 1;               // the listener mask new emitters take
   std::atomic<int64_t> tick_time{0};        // ns, written by every tick, stamped on playing sources
   std::atomic<int64_t> last_mix_time{0};    // ns, written by the mixer
+  std::atomic<int64_t> next_mix_time{0};    // ns, when the mixer expects the next block
   std::unique_ptr<SourceEventQueue> events; // playback-end events
 
   LibraryState();

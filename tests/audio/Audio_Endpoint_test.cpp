@@ -3,6 +3,7 @@
 #include "runner/audio/Audio.h"
 #include "tests/audio/Audio_Fixture.h"
 
+#include <cstring>
 #include <vector>
 
 namespace audio {
@@ -55,10 +56,12 @@ class EndpointDevice : public ::testing::Test {
     FakeEndpoint::s_refuse = false;
     FakeEndpoint::s_calls.clear();
     SetOutputBackends(kFakeBackends);
+    AudioBusManager::Create();
   }
   void TearDown() override {
     SetOutputBackends(DefaultOutputBackends());
     vvalcMakeContextCurrent(nullptr);
+    AudioBusManager::Destroy();
     ResetLibraryState();
   }
 };
@@ -73,17 +76,21 @@ TEST_F(EndpointDevice, TheEndpointsBlocksAdvanceSourcesToTheirEnd) {
 
   std::unique_ptr<DeviceContext> context = vvalcCreateContext(device.get());
   vvalcMakeContextCurrent(context.get());
-  std::vector<int16_t> samples(1000);
+  std::vector<int16_t> samples(1000, 16384);
   uint32_t buffer = 0, source = 0;
   vvalGenBuffers(1, &buffer);
   vvalBufferData(buffer, uint32_t(SampleFormat::Mono16), samples.data(), 2000, 44100);
   vvalGenSources(1, &source);
   vvalSourceQueueBuffers(source, 1, &buffer);
   Library().events->Register(source, 400001, 2);
+  vvalSourcei(source, SourceParam::NonSpatial, 1);
   vvalSourcePlay(source);
 
   const std::vector<uint8_t> block = endpoint.RenderBlock(600);
-  EXPECT_EQ(block, std::vector<uint8_t>(2400, 0)) << "silence until there is a mixer";
+  ASSERT_EQ(block.size(), 2400u);
+  std::vector<int16_t> mixed(1200);
+  std::memcpy(mixed.data(), block.data(), block.size());
+  EXPECT_EQ(mixed, std::vector<int16_t>(1200, 16384)) << "the source's samples on both channels";
   int32_t offset = 0;
   vvalGetSourcei(source, SourceParam::SampleOffset, &offset);
   EXPECT_EQ(offset, 600);

@@ -1,6 +1,6 @@
 #pragma once
-// A silent output device driven by the test's own clock, with its context current, on a fresh
-// library state. Tests move the clock and mix what is due; nothing sleeps.
+// A silent output device driven by the test's own clock, with its context current and a bus
+// manager, on a fresh library state. Tests move the clock and mix what is due; nothing sleeps.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,7 @@ class SilentDeviceTest : public ::testing::Test {
   void SetUp() override {
     ResetLibraryState();
     s_now = 0;
+    AudioBusManager::Create();
     m_device = OpenNullDevice(&Now);
     m_context = vvalcCreateContext(m_device.get());
     vvalcMakeContextCurrent(m_context.get());
@@ -42,6 +43,7 @@ class SilentDeviceTest : public ::testing::Test {
     vvalcMakeContextCurrent(nullptr);
     m_context.reset();
     m_device.reset();
+    AudioBusManager::Destroy();
     ResetLibraryState();
   }
 
