@@ -50,6 +50,12 @@ bool StartGame(bool p_restart) {
   Stage().Output("Done RenderStateManager\n");
   BuildWorldEventLists();
   Stage().Output("Done ObjectLists\n");
+  try {
+    if (!host::ExtensionInitialize()) return false;
+  } catch (...) {
+    script::HandleUncaughtException();
+    return false;
+  }
   Stage().Output("Done Extension_Initialize\n");
   if (hooks.prepare_persistent_instances) hooks.prepare_persistent_instances(p_restart);
   if (GetFrameRunState().wait_for_debugger) return false;
@@ -72,6 +78,7 @@ bool StartGame(bool p_restart) {
 void EndGame() {
   try {
     if (const FrameHooks& hooks = GetFrameHooks(); hooks.end_rooms) hooks.end_rooms();
+    static_cast<void>(host::ExtensionFinalize());
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {
     script::HandleUncaughtException();

@@ -89,6 +89,8 @@ int32_t NextAsyncRequestId() {
   return List().counter;
 }
 
+int32_t* AsyncRequestCounterAddress() { return &List().counter; }
+
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* p_name, int32_t p_data_size, ProcessCallback p_process,
                                    RecordCallback p_cleanup, void* p_user_data, bool p_append)
     : user_data(p_user_data), process(p_process), cleanup(p_cleanup) {

@@ -72,6 +72,8 @@ class HTTP_REQ_CONTEXT {
 platform::Mutex& HttpMutex();
 // The id the next record takes.
 [[nodiscard]] int32_t NextAsyncRequestId();
+// The counter's own address, for native extensions that read it (under "HttpMutex").
+[[nodiscard]] int32_t* AsyncRequestCounterAddress();
 
 // Posts a finished event: the map (and the buffer, when not -1) belong to the event and are
 // destroyed after it; posted events run in the order they were posted.

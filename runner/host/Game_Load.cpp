@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/host/Extension_Package.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Game_Readers.h"
@@ -149,7 +150,7 @@ constexpr ChunkTableRow kChunkTable[] = {
     {ChunkTagValue("STRG"), ReadStringTable, ReadNothing},
     {ChunkTagValue("CODE"), NoteCodeChunk, RenumberOldBytecode},
     {ChunkTagValue("VARI"), ReadVariableRefs, ReadNothing},
-    {ChunkTagValue("EXTN"), nullptr, ReadNothing},  // the extensions register their first-pass reader
+    {ChunkTagValue("EXTN"), ReadExtensionChunk, ReadNothing},
     {ChunkTagValue("GLOB"), nullptr, ReadGlobalScripts},
     {ChunkTagValue("FUNC"), nullptr, ReadFunctionRefs},
     {ChunkTagValue("NINE"), nullptr, LogNineSlice},
@@ -544,6 +545,7 @@ void ReleaseGameData() {
   state.debug = DebugTables{};
   ReleaseLinkRecord(state);
   ForgetHeaderRecords();
+  ReleaseExtensions();
   script::GetErrorState().game_code_loaded = false;
 }
 

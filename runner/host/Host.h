@@ -2,7 +2,8 @@
 // The runner host: the command line and its options, host paths, the process-wide run state,
 // the game data file loader with its registry of chunk readers and load steps, what the header
 // chunks and the options say about the game, frame timing and the frame device, the main
-// window's message handling, the job manager, the base64 codec and the fatal-signal handler.
+// window's message handling, the job manager, the base64 codec, the fatal-signal handler, and the
+// extension packages with their bound native functions.
 //
 // Invariants: every subsystem reads its chunks through a reader registered with the loader, so
 // the host itself knows no subsystem above it; a malformed game file is refused and changes
@@ -12,6 +13,8 @@
 
 #include "runner/host/Base64.h"
 #include "runner/host/Crash_Handler.h"
+#include "runner/host/Extension_Bind.h"
+#include "runner/host/Extension_Package.h"
 #include "runner/host/Frame_Device.h"
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Frame_Timing.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Our stand-ins for platform services and the lowest shared helpers: single-precision angle
-// conversions, the internal assertion, the bounds-checked reader of outside bytes, the reader of
-// whole regular files, the monotonic clock, named locks, the audio output endpoint (backend:
-// SDL), and the platform window with its queue of window events (backends: SDL and a headless
-// one, chosen from a table).
+// conversions, the internal assertion, shared libraries loaded by absolute path, the
+// bounds-checked reader of outside bytes, the reader of whole regular files, the monotonic
+// clock, named locks, the audio output endpoint (backend: SDL), and the platform window with
+// its queue of window events (backends: SDL and a headless one, chosen from a table).
 //
 // Invariants: no header here includes SDL or GL; outside bytes are read only through a checked
 // view; a broken internal invariant stops the process with a message.
@@ -19,5 +19,6 @@
 #include "runner/platform/File_Read.h"
 #include "runner/platform/Input_Source.h"
 #include "runner/platform/Mutex.h"
+#include "runner/platform/Shared_Library.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"

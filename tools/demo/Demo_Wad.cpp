@@ -11,6 +11,7 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "tools/demo/Demo_Art.h"
+#include "tools/demo/Demo_Extensions.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -146,6 +147,7 @@ wad::WadFile BuildDemoFile() {
   }
   wad::WadWriter writer;
   AddHeader(writer);
+  AddServiceExtensions(writer);
   AddCodeAndScripts(writer);
   AddObjects(writer);
   AddRooms(writer);
