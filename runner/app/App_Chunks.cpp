@@ -47,6 +47,13 @@ host::ChunkStatus ReadSprites(host::ChunkInput& p_chunk) {
   return host::ChunkStatus::Read;
 }
 
+host::ChunkStatus ReadTimelines(host::ChunkInput& p_chunk) {
+  platform::ByteReader payload = p_chunk.Payload();
+  platform::ByteReader file = p_chunk.File();
+  if (world::TimeLineLoad(payload, file)) return host::ChunkStatus::Read;
+  return p_chunk.Refuse("its timeline records are malformed");
+}
+
 void ResetObjects() { world::ObjectTableCreate(); }
 
 void ResetRooms() {
@@ -64,6 +71,8 @@ void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("ROOM", ReadRooms);
   host::RegisterChunkReader("SPRT", ReadSprites);
   host::RegisterLoadStep(host::LoadStep::Sprites, sprite::Sprite_Init);
+  host::RegisterChunkReader("TMLN", ReadTimelines);
+  host::RegisterLoadStep(host::LoadStep::Timelines, world::TimeLineFree);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);
   world::GetWorldServices().game_end_scripts = host::GameEndCodeIndices;

@@ -56,6 +56,12 @@ void RegisterFileGroup() {
   data::RegisterJsonFunctions();
 }
 
+// The time group: time sources, then timelines.
+void RegisterTimeGroup() {
+  world::RegisterTimeSourceBuiltins();
+  world::RegisterTimelineBuiltins();
+}
+
 // The built-in groups in registration order, which fixes every built-in's index. A group whose
 // subsystem has no built-ins yet registers nothing.
 struct BuiltinGroup {
@@ -66,7 +72,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
     {"File..", RegisterFileGroup},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
-    {"Time..", world::RegisterTimeSourceBuiltins},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
+    {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},
     {"Multiplayer..", nullptr},

@@ -17,7 +17,9 @@ namespace {
 // change itself, so the status the world answers with is not needed here.
 StepNotes AdvanceInstances() {
   (void)world::StepInstanceImages();
-  return StepNotes{};
+  StepNotes notes;
+  notes.any_timeline = world::TimeLineCountExisting() > 0;
+  return notes;
 }
 
 void MoveInstances(bool) {
@@ -72,6 +74,7 @@ void InstallWorld() {
   hooks.step_events = world::StepEvents;
   hooks.alarm_events = world::AlarmEvents;
   hooks.time_sources_tick = TickTimeSources;
+  hooks.timeline_step = world::TimelineStep;
   hooks.advance_time_sources = world::TimeSourcesAdvanceRealTime;
   hooks.outside_and_boundary_events = world::OutsideAndBoundaryEvents;
   hooks.motion = MoveInstances;
@@ -95,6 +98,7 @@ void BuildWorldEventLists() {
 
 void FreeWorldRooms() {
   world::TimeSourceShutdown();  // their callbacks are held for the collector until now
+  world::TimeLineFree();
   world::RoomModuleFree();
   world::ObjectListsFree();
   world::FreeGameStateVariables();

@@ -182,7 +182,7 @@ int32_t RoomInstanceCount(world::CRoom* p_room) {
 void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   std::vector<FamilyCounts> families;
   for (const ResourceFamily& family : kFamiliesBeforeSurfaces) families.push_back(CountFamily(p_result, family));
-  // No surfaces, particle emitters, paths, fonts or timelines are kept yet.
+  // No surfaces, particle emitters, paths or fonts are kept yet.
   constexpr int32_t kNone = 0;
   p_result->SetMemberReal("surfaceCount", kNone);
   for (const ResourceFamily& family : kFamiliesAfterSurfaces) families.push_back(CountFamily(p_result, family));
@@ -195,7 +195,7 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   };
   std::vector<Single> singles = {{"timeSourceCount", "Time Sources", world::TimeSourceUserCount()}, {"spriteCount", "Sprites", sprite::SpriteCount()},
                                  {"pathCount", "Paths", kNone},             {"fontCount", "Fonts", kNone},
-                                 {"roomCount", "Rooms", world::RoomCount()}, {"timelineCount", "Timelines", kNone}};
+                                 {"roomCount", "Rooms", world::RoomCount()}, {"timelineCount", "Timelines", world::TimeLineCountExisting()}};
   for (const Single& single : singles) p_result->SetMemberReal(single.member, single.count);
   world::CRoom* room = world::CurrentRoom();
   if (room) p_result->SetMemberReal("instanceCount", RoomInstanceCount(room));

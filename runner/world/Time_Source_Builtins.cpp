@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/world/World_Builtin_Rows.h"
 #include "runner/world/Time_Source.h"
 
 namespace world {
@@ -118,13 +119,7 @@ void CallLaterBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
   script::RValueInitRef(&r_result, kTagTimeSource, id);
 }
 
-struct TimeSourceBuiltinRow {
-  const char* name;
-  int32_t argument_count;  // -1: variable
-  script::BuiltinRoutine function;
-};
-
-constexpr TimeSourceBuiltinRow kTimeSourceBuiltins[] = {
+constexpr WorldBuiltinRow kTimeSourceBuiltins[] = {
     {"time_source_create", -1, TimeSourceCreateBuiltin},
     {"time_source_destroy", -1, TimeSourceDestroyBuiltin},
     {"time_source_start", 1, HandleAction<TimeSourceStart>},
@@ -151,8 +146,7 @@ constexpr TimeSourceBuiltinRow kTimeSourceBuiltins[] = {
 }  // namespace
 
 void RegisterTimeSourceBuiltins() {
-  for (const TimeSourceBuiltinRow& row : kTimeSourceBuiltins)
-    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  RegisterWorldBuiltinRows(kTimeSourceBuiltins);
 }
 
 }  // namespace world

@@ -30,6 +30,7 @@
 #include "runner/world/Spatial_Tree.h"
 #include "runner/world/Step_Phases.h"
 #include "runner/world/Time_Source.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/With_Iterator.h"
 #include "runner/world/World_Builtins.h"
 #include "runner/world/World_Owner.h"

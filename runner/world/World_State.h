@@ -28,6 +28,7 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/Spatial_Tree.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World_Owner.h"
 
 namespace world {
@@ -145,6 +146,14 @@ struct EventNameBuffers {
 
 }  // namespace detail
 
+// --- Timelines (Timeline.cpp) ------------------------------------------------------------------------
+namespace detail {
+struct TimelineTable {
+  std::vector<std::unique_ptr<CTimeLine>> slots;  // by timeline index; a slot may be empty
+  std::vector<std::string> names;                 // parallel to the slots
+};
+}  // namespace detail
+
 // --- Time sources (Time_Source.cpp) ------------------------------------------------------------------
 struct TimeSourceTree;
 struct TimeSourceTreeDeleter {
@@ -169,6 +178,7 @@ struct WorldState {
   detail::EventNameBuffers event_names;
   // Made on first use; emptied by TimeSourceShutdown before the runtime's final collection.
   std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;
+  detail::TimelineTable timelines;
 };
 
 }  // namespace world

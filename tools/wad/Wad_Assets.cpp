@@ -49,6 +49,17 @@ void WritePhysics(Blob& p_blob, const ObjectDesc& p_object, uint8_t p_version) {
   }
 }
 
+// An action list of one action, {u32 1, u32 offset of the action record}, and the record with
+// its code index (-1: no code) at byte 32.
+void WriteActionList(WadWriter& p_writer, Blob& p_blob, int32_t p_code_index) {
+  Label action = p_writer.NewLabel();
+  p_blob.U32(1);
+  p_blob.Ref(Offset::At(action));
+  p_blob.Bind(action);
+  p_blob.Zeros(kActionCodeIndexOffset);
+  p_blob.I32(p_code_index);
+}
+
 // The event table, then each type's list, then the event records and their action records. The
 // table has a list for every event type (empty when unused), more when an event of a higher type
 // is given.
@@ -75,14 +86,9 @@ void WriteEvents(WadWriter& p_writer, Blob& p_blob, const std::vector<EventDesc>
     for (size_t i : of_type) p_blob.Ref(Offset::At(records[i]));
   }
   for (size_t i = 0; i < p_events.size(); ++i) {
-    Label action = p_writer.NewLabel();
     p_blob.Bind(records[i]);
     p_blob.U32(p_events[i].subtype);
-    p_blob.U32(1);
-    p_blob.Ref(Offset::At(action));
-    p_blob.Bind(action);
-    p_blob.Zeros(kActionCodeIndexOffset);
-    p_blob.I32(p_events[i].code_index);
+    WriteActionList(p_writer, p_blob, p_events[i].code_index);
   }
 }
 
@@ -198,6 +204,30 @@ void AddScripts(WadWriter& p_writer, const std::vector<std::optional<ScriptDesc>
     blob.U32(p_slots[i]->code_index);
   }
   p_writer.AddChunk("SCPT", std::move(blob));
+}
+
+void AddTimelines(WadWriter& p_writer, const std::vector<std::optional<TimelineDesc>>& p_slots) {
+  Blob blob;
+  std::vector<Label> labels = SlotTable(p_writer, blob, p_slots);
+  for (size_t i = 0; i < p_slots.size(); ++i) {
+    if (!p_slots[i]) continue;
+    const TimelineDesc& timeline = *p_slots[i];
+    blob.Align(4);
+    blob.Bind(labels[i]);
+    blob.Text(timeline.name);
+    blob.U32(static_cast<uint32_t>(timeline.moments.size()));
+    std::vector<Label> events(timeline.moments.size());
+    for (size_t k = 0; k < timeline.moments.size(); ++k) {
+      events[k] = p_writer.NewLabel();
+      blob.I32(timeline.moments[k].step);
+      blob.Ref(Offset::At(events[k]));
+    }
+    for (size_t k = 0; k < timeline.moments.size(); ++k) {
+      blob.Bind(events[k]);
+      WriteActionList(p_writer, blob, timeline.moments[k].code_index);
+    }
+  }
+  p_writer.AddChunk("TMLN", std::move(blob));
 }
 
 void AddObjects(WadWriter& p_writer, const std::vector<std::optional<ObjectDesc>>& p_slots) {

@@ -1,5 +1,6 @@
 #pragma once
-// Builders of asset chunks: scripts ("SCPT"), object definitions ("OBJT") and rooms ("ROOM").
+// Builders of asset chunks: scripts ("SCPT"), timelines ("TMLN"), object definitions ("OBJT") and
+// rooms ("ROOM").
 //
 // All three chunks are tables of slots: u32 N, then N u32 offsets of records, 0 for an empty slot
 // (an empty std::optional here). Records follow the table inside the chunk, each starting at
@@ -27,6 +28,18 @@ void AddScripts(WadWriter& p_writer, const std::vector<std::optional<ScriptDesc>
 // The action record's size and the place of its code index in it.
 inline constexpr uint32_t kActionRecordSize = 36;
 inline constexpr uint32_t kActionCodeIndexOffset = 32;
+
+// One timeline: its name and its moments in ascending step order, each an action list like an
+// event's (the record the moment points at is the list itself).
+struct TimelineMomentDesc {
+  int32_t step = 0;
+  int32_t code_index = -1;
+};
+struct TimelineDesc {
+  std::string name;
+  std::vector<TimelineMomentDesc> moments;
+};
+void AddTimelines(WadWriter& p_writer, const std::vector<std::optional<TimelineDesc>>& p_slots);
 
 // One event of an object. It is written as {u32 subtype, action list {u32 1, u32 offset of an
 // action record}}; the action record holds the code index (-1: no code) at byte 32.
