@@ -140,7 +140,13 @@ std::vector<std::string> UnresolvedNames(script::LinkName* const* p_function_tab
 
 VariableRef::operator Value() const {
   Value value;
-  script::GetObjectVariable(m_holder, m_slot, m_index, &value, false, false);
+  // A game-wide built-in variable (async_load, ...) reads the same whatever holds it.
+  if (m_slot >= script::BuiltinInstanceVariableCount() && m_slot < script::kBuiltinSlotBound &&
+      script::BuiltinVariableAt(m_slot)) {
+    script::GetBuiltinVariable(m_holder, m_slot, m_index, &value);
+  } else {
+    script::GetObjectVariable(m_holder, m_slot, m_index, &value, false, false);
+  }
   if (script::IsUnset(value)) script::RValueInitUndefined(&value);
   return value;
 }

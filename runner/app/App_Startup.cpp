@@ -252,6 +252,7 @@ bool InitRunner() {
     script::ResetBuiltinVariableTable();
     script::MarkBuiltinInstanceVariablesEnd();
     input::RegisterInputVariables();
+    data::RegisterDataVariables();
     script::InitScriptObjectRuntime();
     InstallServices();
     InstallWorld();

@@ -34,6 +34,9 @@ std::span<const BuiltinRow> CloneBuiltins();
 std::span<const BuiltinRow> EventBuiltins();
 std::span<const BuiltinRow> DebugBuiltins();
 std::span<const BuiltinRow> DateBuiltins();
+std::span<const BuiltinRow> LocaleBuiltins();
+// The ISO 639 code of the user's default language ("en" when the locale names none).
+[[nodiscard]] std::string UserLanguage();
 
 // Function numbers: the low 24 bits index the built-ins, then (from 100000) the scripts; a
 // number with bit 24 set names no function.

@@ -138,6 +138,12 @@ METHOD_BUILTIN(Method) {
     if (!object || object->m_kind != ObjectKind::ScriptRef) return;
     auto* given = static_cast<CScriptRef*>(object);
     CScript* script = ScriptOfMethod(given);
+    if (!script && given->m_compiled) {
+      // A compiled function that no script asset names: a new method of the same function.
+      script::RValueFree(&r_result);
+      script::RValueInitMethod(&r_result, given->m_compiled, self);
+      return;
+    }
     if (!script) {
       ReturnObject(r_result, given);  // a built-in's function object stays as it is
       return;

@@ -136,7 +136,8 @@ void RegisterMathFunctions() {
 
 void RegisterMiscFunctions() {
   script::RegisterScriptObjectBuiltins();
-  for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins()})
+  for (auto group : {VariableBuiltins(), CloneBuiltins(), EventBuiltins(), DebugBuiltins(), DateBuiltins(),
+                     LocaleBuiltins()})
     for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 

@@ -14,6 +14,16 @@ constinit DsMpGridConvert g_mp_grid_conversion = nullptr;
 DsMpGridConvert DsMpGridConversion() { return g_mp_grid_conversion; }
 void SetDsMpGridConversion(DsMpGridConvert p_convert) { g_mp_grid_conversion = p_convert; }
 
+namespace {
+
+// async_load: the map of the asynchronous event now running, -1 outside one. Read-only.
+bool GetAsyncLoadVariable(script::VVObjectBase*, int32_t, script::RValue* r_out) {
+  script::RValueSetReal(r_out, Ds().async_load_map);
+  return true;
+}
+
+}  // namespace
+
 void RegisterDsFunctions() {
   // The fixed order: the two common ones, then stacks, queues, lists, maps, priority queues, grids.
   for (auto group : {DsCommonBuiltins(), DsStackBuiltins(), DsQueueBuiltins(), DsListBuiltins(), DsMapBuiltins(),
@@ -21,6 +31,8 @@ void RegisterDsFunctions() {
     for (const DsBuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   script::SetHandleCategoryCheck(kTagDsList >> 24, DsHandleLive);
 }
+
+void RegisterDataVariables() { script::RegisterBuiltinVariable("async_load", GetAsyncLoadVariable, nullptr); }
 
 void SetDsGridGuardMode(bool p_guarded) {
   script::ReplaceBuiltinFunction("ds_grid_get", p_guarded ? DsGridGetGuarded : DsGridGetUnguarded);

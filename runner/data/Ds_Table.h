@@ -135,6 +135,8 @@ void SetDsMpGridConversion(DsMpGridConvert p_convert);
 // Registers the data-structure built-ins in their fixed order; the grid guard swaps ds_grid_get
 // and ds_grid_set between the bounds-testing and the unguarded variants.
 void RegisterDsFunctions();
+// The game-wide built-in variables of the data subsystem: async_load.
+void RegisterDataVariables();
 // Whether a data-structure handle (any tag of the family) names a live structure of its kind.
 [[nodiscard]] bool DsHandleLive(uint32_t p_tag, int32_t p_index);
 void SetDsGridGuardMode(bool p_guarded);

@@ -335,7 +335,14 @@ DS_BUILTIN(FileBinWriteByte) {
   (void)BufferedFileWrite(&byte, 1, 1, *slot->file);
 }
 
+// file_exists(name): true when the name maps to a file of the save area or of the game's own files.
+DS_BUILTIN(FileExists) {
+  const char* name = script::ArgumentToString(p_args, 0);
+  script::RValueSetBool(&r_result, FileExistsInSaveArea(name) || FileExistsInBundle(name));
+}
+
 const DsBuiltinRow kFileRows[] = {
+    {"file_exists", 1, FileExists},
     {"file_text_open_read", 1, FileTextOpenRead},
     {"file_text_open_write", 1, FileTextOpenWrite},
     {"file_text_open_append", 1, FileTextOpenAppend},

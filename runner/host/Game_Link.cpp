@@ -33,6 +33,12 @@ void BindVariables(script::LinkName** p_table) {
   for (script::LinkName** entry = p_table; entry && *entry; ++entry) {
     script::LinkName& name = **entry;
     if (!name.name) continue;
+    // A name the record left unplaced takes the slot the runtime's name table gives it, so that
+    // the slot names it back (struct_get_names, variable_struct_set by name).
+    if (name.id < 0) {
+      name.id = script::VariableSlotFromName(name.name);
+      continue;
+    }
     if (name.id < script::kFirstScriptVariableSlot) {
       name.id = script::VariableIndexAtLoad(name.name);
       continue;

@@ -98,11 +98,52 @@ TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
 TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
   RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "300",
                                               "-virtualclock"},
-                                             m_folder + "/output.txt");
+                                             m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("Frame limit reached after 300 frames"), std::string::npos) << run.output;
   for (const char* failure : {"ERROR", "Unable to", "unresolved"})
     EXPECT_EQ(run.output.find(failure), std::string::npos) << failure << " in:\n" << run.output;
+}
+
+// The demo's files in the save area over three runs: the first start writes Game.json and
+// Settings.json; the next reads them and the bindings that the player saved in between, and
+// writes nothing back; a Game.json holding no progress is reported once and left as it is.
+TEST_F(CompiledGameTest, TheDemoReadsItsFilesBackAndNeverOverwritesThemWithoutASave) {
+  auto run = [&] {
+    return testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "30", "-virtualclock"},
+                                      m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
+  };
+  RunnerRun first = run();
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  EXPECT_NE(first.output.find("saved successfully!"), std::string::npos) << first.output;
+  const std::string game = m_temp.Read("Tessarine/save/Game.json");
+  EXPECT_EQ(game.substr(0, 24), "2F0100000100000001000000");
+  std::string settings = m_temp.Read("Tessarine/save/Settings.json");
+  const size_t music = settings.find("\"volume_music\":0.5");
+  ASSERT_NE(music, std::string::npos) << settings;
+
+  // The player's saves, as the options menu and the remapping panel make them.
+  settings.replace(music, std::string("\"volume_music\":0.5").size(), "\"volume_music\":0.25");
+  m_temp.Write("Tessarine/save/Settings.json", settings);
+  const std::string inputs =
+      R"({"player_01": {"keyboard_and_mouse_map": {"jump": ["keyboard", "J"]}, "gamepad_map": {}}})";
+  m_temp.Write("Tessarine/save/Inputs.json", inputs);
+  RunnerRun second = run();
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_NE(second.output.find("loaded successfully!"), std::string::npos) << second.output;
+  for (const char* failure : {"ERROR", "load failed", "saved successfully!"})
+    EXPECT_EQ(second.output.find(failure), std::string::npos) << failure << " in:\n" << second.output;
+  EXPECT_EQ(m_temp.Read("Tessarine/save/Game.json"), game);
+  EXPECT_EQ(m_temp.Read("Tessarine/save/Settings.json"), settings);
+  EXPECT_EQ(m_temp.Read("Tessarine/save/Inputs.json"), inputs);
+
+  m_temp.Write("Tessarine/save/Game.json", "not the game's file");
+  RunnerRun third = run();
+  EXPECT_EQ(third.exit_code, 0) << third.output;
+  const size_t failed = third.output.find("load failed");
+  ASSERT_NE(failed, std::string::npos) << third.output;
+  EXPECT_EQ(third.output.find("load failed", failed + 1), std::string::npos) << "reported once";
+  EXPECT_EQ(m_temp.Read("Tessarine/save/Game.json"), "not the game's file");
 }
 
 }  // namespace

@@ -140,6 +140,26 @@ TEST_F(MethodTest, Method_CachesUnboundFunctionsAndBindsSelves) {
   TearDownStructs();
 }
 
+// A compiled function's method value that no script asset names: its self, for the rebinding test.
+RValue& SeeCompiledSelf(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
+  g_seen_self = p_self;
+  return r_result;
+}
+
+TEST_F(MethodTest, Method_RebindsACompiledFunctionsMethodToTheNewSelf) {
+  RValue unbound;
+  script::RValueInitMethod(&unbound, SeeCompiledSelf, nullptr);
+  m_structs.push_back(unbound);
+  RValue self = NewStruct();
+  const RValue& bound = Call("method", {self, unbound});
+  EXPECT_NE(bound.pObj, unbound.pObj);
+  EXPECT_EQ(Call("method_get_self", {bound}).pObj, self.pObj);
+  g_seen_self = nullptr;
+  Call("method_call", {bound});
+  EXPECT_EQ(g_seen_self, self.pObj);
+  TearDownStructs();
+}
+
 TEST_F(MethodTest, MethodGetIndex_NamesTheBuiltIn) {
   RValue twice = Function("twice");
   const RValue& index = Call("method_get_index", {Call("method", {Undefined(), twice})});

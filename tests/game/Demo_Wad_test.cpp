@@ -13,6 +13,7 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "runner/app/App.h"
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
@@ -154,9 +155,18 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
 }
 
 TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
+  // The runner's built-ins, so that the link binds the ones the game calls; the save area a
+  // folder of the test's own; the script assets' top levels run, as before the first room.
+  script::ResetBuiltinVariableTable();
+  script::MarkBuiltinInstanceVariablesEnd();
+  data::RegisterDataVariables();
+  app::RegisterAllBuiltins();
+  data::SetSandboxRoots((m_folder + "/").c_str(), (m_folder + "/save_area/").c_str());
   Load();
   world::SetCurrentRoom(&m_room);
   world::InstallWorldServices();
+  for (const CodeEntry& entry : CodeTable())
+    if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
   world::CInstance* control = Spawn(assets::o_control);
   world::CInstance* input = Spawn(assets::o_input);
   tsl::global[v_game_initialized] = true;
@@ -172,6 +182,10 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   EXPECT_FALSE(bool(Value(tsl::Holder(input)[v_jr_right_pressed])));
   EXPECT_NE(Value(tsl::Holder(input)[v_keyboard_and_mouse_map]).Object(), nullptr);
   EXPECT_EQ(world::EventNestingDepth(), 0);
+  data::ResetBufferAsyncGroups();
+  data::DiscardAsyncEvents();
+  data::SetSandboxRoots("", "");
+  script::ClearBuiltinFunctions();
 }
 
 }  // namespace

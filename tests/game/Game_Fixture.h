@@ -6,13 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "game/Game_Names.h"
 #include "game/Name_Table.h"
+#include "game/assets/Asset_Manifest.h"
+#include "game/assets/Asset_Names.h"
 #include "runner/app/App.h"
+#include "runner/data/Data.h"
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/world/World.h"
+#include "tests/support/Temp_Folder.h"
 #include "tests/world/World_Fixture.h"
 
 namespace game::testing_support {
@@ -24,25 +33,113 @@ inline constinit tsl::Function t_is_struct{"is_struct"};
 inline constinit tsl::Function t_is_array{"is_array"};
 inline constinit tsl::Function t_struct_get_names{"struct_get_names"};
 inline constinit tsl::Function t_variable_struct_get{"variable_struct_get"};
+inline constinit tsl::Function t_ds_map_create{"ds_map_create"};
+inline constinit tsl::Function t_ds_map_add{"ds_map_add"};
+inline constinit tsl::Function t_ds_map_destroy{"ds_map_destroy"};
+inline constinit tsl::Function t_buffer_exists{"buffer_exists"};
 
 class GameTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    Prepare();
+  }
+
+  // The built-ins, the game's link record and its names, as the runner's start-up leaves them.
+  void Prepare() {
+    script::ResetBuiltinVariableTable();
+    script::MarkBuiltinInstanceVariablesEnd();
+    data::RegisterDataVariables();
     script::ClearBuiltinFunctions();
     app::RegisterAllBuiltins();
+    FillLinkRecord(&m_link);
+    script::SetLinkRecord(&m_link);
+    // As after the link: runtime errors are thrown as script exceptions the game's code may catch.
+    script::GetErrorState().game_code_loaded = true;
     for (script::LinkName** name = VariableTable(); *name; ++name)
       (*name)->id = script::VariableSlotFromName((*name)->name);
     for (script::LinkName** name = FunctionTable(); *name; ++name)
       (void)script::FindFunctionIndexByName((*name)->name, &(*name)->id);
     EXPECT_TRUE(tsl::ResolveNames({}, {&t_json_stringify, &t_json_parse, &t_is_struct, &t_is_array,
-                                       &t_struct_get_names, &t_variable_struct_get})
+                                       &t_struct_get_names, &t_variable_struct_get, &t_ds_map_create, &t_ds_map_add, &t_ds_map_destroy,
+                                       &t_buffer_exists})
                     .empty());
   }
   void TearDown() override {
+    EndSession();
     WorldTest::TearDown();
+    script::SetLinkRecord(nullptr);
+    script::GetErrorState().game_code_loaded = false;
     script::ClearBuiltinFunctions();
+    data::SetSandboxRoots("", "");
   }
+
+  void EndSession() {
+    world::ObjectListsFree();
+    data::DiscardAsyncEvents();
+    data::ResetBufferAsyncGroups();
+    m_control = nullptr;
+    m_input = nullptr;
+  }
+  // A second run of the game on the same save area: a fresh runtime and world, the game's
+  // objects loaded again (the game is not started).
+  void RestartRuntime() {
+    EndSession();
+    Renew();
+    Prepare();
+    LoadGame();
+  }
+
+  // --- A session of the game: its objects, its save area, its start and its frames ------------
+  // The game's objects with their events from the name table (as the demo's data file has them),
+  // the save area a folder of the test's own, the input state cleared.
+  void LoadGame() {
+    std::vector<std::optional<wad::ObjectDesc>> objects;
+    std::span<const CodeEntry> entries = CodeTable();
+    for (const assets::ObjectAsset& asset : assets::Objects()) {
+      wad::ObjectDesc object = Named(asset.name, asset.parent);
+      object.persistent = asset.persistent;
+      for (size_t index = 0; index < entries.size(); ++index)
+        if (entries[index].kind == CodeKind::ObjectEvent && std::string(entries[index].owner) == asset.name)
+          object.events.push_back({static_cast<world::EventKind>(entries[index].event_type),
+                                   static_cast<uint32_t>(entries[index].event_subtype), static_cast<int32_t>(index)});
+      objects.emplace_back(std::move(object));
+    }
+    ASSERT_TRUE(LoadObjects(objects));
+    world::ObjectListsBuild();
+    std::filesystem::create_directories(m_files.Path("save_area/save"));
+    data::SetSandboxRoots((m_files.Root() + "/").c_str(), (m_files.Root() + "/save_area/").c_str());
+    input::IOInit();
+  }
+  // The game's start: every script asset's top level, then the first room's controller and
+  // input manager, both made before either's Create runs.
+  void StartGame() {
+    for (const CodeEntry& entry : CodeTable())
+      if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
+    m_control = Spawn(assets::o_control);
+    m_input = Spawn(assets::o_input);
+    ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Create, 0));
+    ASSERT_TRUE(world::PerformEventSafe(m_input, m_input, world::EventKind::Create, 0));
+  }
+  // One frame's input and Begin Step of the input manager, then the asynchronous phase: finished
+  // saves and loads complete through the controller.
+  void Frame() {
+    input::InputUpdate();
+    ASSERT_TRUE(world::PerformEventSafe(m_input, m_input, world::EventKind::Step, 1));
+    data::DispatchAsyncEvents(world::AsyncEvents);
+  }
+  // A file of the save area's "save" folder ("" when missing).
+  std::string SavedFile(const char* p_name) { return m_files.Read(std::string("save_area/save/") + p_name); }
+  void WriteSavedFile(const char* p_name, const std::string& p_bytes) {
+    m_files.Write(std::string("save_area/save/") + p_name, p_bytes);
+  }
+  static tsl::Value Global(const tsl::Variable& p_name) { return tsl::global[p_name]; }
+  tsl::Value Input(const tsl::Variable& p_name) const { return tsl::Holder(m_input)[p_name]; }
+
+  ::testing_support::TempFolder m_files;
+  world::CInstance* m_control = nullptr;
+  world::CInstance* m_input = nullptr;
+  script::CompiledCodeLinkRecord m_link{};
 
   // A script function of the game called with the given arguments, self and other none.
   template <typename... Args>

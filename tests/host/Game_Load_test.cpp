@@ -39,7 +39,8 @@ struct TestGame {
   script::LinkName oxygen{"oxygen", 0};               // a global
   script::LinkName hit_points{"hit_points", 100003};  // instance slot 3
   script::LinkName depth{"depth", 0};                 // resolved at load
-  script::LinkName* variables[4] = {&oxygen, &hit_points, &depth, nullptr};
+  script::LinkName unplaced{"unplaced", -1};          // a name the record left for the link to place
+  script::LinkName* variables[5] = {&oxygen, &hit_points, &depth, &unplaced, nullptr};
   script::LinkName add{"add", 0};
   script::LinkName twice{"test_twice", 0};
   script::LinkName missing{"no_such_function", 7};
@@ -204,6 +205,7 @@ TEST_F(LoadTest, AWadBuiltGameArrivesWithItsSettingsStringsGlobalsAndScripts) {
   EXPECT_EQ(script::VariableSlotLookup("hit_points"), game.hit_points.id);
   EXPECT_GE(game.depth.id, script::kFirstScriptVariableSlot);
   EXPECT_EQ(game.depth.id, script::VariableIndexAtLoad("depth"));
+  EXPECT_STREQ(script::VariableNameFromSlot(game.unplaced.id), "unplaced") << "its slot names it back";
   EXPECT_EQ(CompiledStackFrameHead(), &game.frame_head);
   EXPECT_TRUE(script::GetErrorState().game_code_loaded);
 

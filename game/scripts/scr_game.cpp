@@ -1,0 +1,77 @@
+// scr_game: the state of the current run, never saved: its first values when the game starts,
+// and restart_game, which puts it back to a fresh start (the saved progress, the settings,
+// global.in_game, global.pause and global.time stay as they are).
+
+#include "game/Game_Names.h"
+
+using script::RValue;
+using script::VVObjectBase;
+
+// function restart_game()
+RValue& tsl_Script_restart_game(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
+                                RValue** p_args) {
+  TSL_SCRIPT_SCOPE(tsl_Script_restart_game, 0);
+  // TODO(#37): load_base_font() and window_set_cursor(-1) once the language module and the
+  // window built-ins are in the game.
+  TSL_LINE(3);
+  global[v_game_mode] = f_int64(0);
+  global[v_is_showing_results] = false;
+  // The controller's End Step destroys every particle system it manages.
+  global[v_part_system_clear_all] = true;
+  global[v_parallax_camera_yoffset] = 0;
+  global[v_completion_time] = 0;
+  global[v_jellyfishes_collected] = 0;
+  global[v_scrap_collected] = 0;
+  global[v_crystal_collected] = 0;
+  global[v_mushroom_collected] = 0;
+  global[v_obsidian_collected] = 0;
+  global[v_is_simulating] = false;
+  global[v_in_cutscene] = false;
+  global[v_low_oxygen_lerp] = 0;
+  global[v_on_hurt_lerp] = 0;
+  global[v_lerp_ui] = 0;
+  global[v_interactable_ui] = -4;
+  global[v_skill_tree_ui] = false;
+  global[v_skill_tree_ui_lerp] = 0;
+  global[v_skill_tree_disable_draw] = false;
+  global[v_room_camera_yoffset] = 0;
+  global[v_letterbox] = 0;
+  global[v_letterbox_goal] = 0;
+  global[v_player_inventory_open] = false;
+  global[v_store_inventory] = -1;
+  global[v_jellyfish_execute_threshold] = 0;
+  global[v_jellyfish_amount] = 0;
+  global[v_last_jellyfish_amount] = 0;
+  TSL_LINE(4);
+  if (!global[v_in_game]) {
+    // TODO(#37): instance_destroy of o_submarine_travel and of object 522 once the instance
+    // built-ins are in the game.
+    if (!tsl::GetAt(global[v_debug_cheats], v_debug_spawn)) global[v_player_spawn] = f_int64(1);
+  }
+  TSL_LINE(5);
+  global[v_is_on_final_cutscene] = false;
+  global[v_auto_music_system] = true;
+  return tsl::Return(r_result, tsl::Value());
+}
+
+// The asset's top level: the run's first values.
+RValue& tsl_GlobalScript_scr_game(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
+                                  RValue** p_args) {
+  TSL_SCRIPT_SCOPE(tsl_GlobalScript_scr_game, 0);
+  global[v_time] = 0;
+  global[v_pause] = false;
+  global[v_in_game] = false;
+  global[v_submarine_leave_x] = -1;
+  global[v_submarine_leave_y] = -1;
+  global[v_level_was_restarted] = false;
+  global[v_is_plasma_tool_available] = false;
+  global[v_hammock_available] = false;
+  global[v_last_biome_slot_selected] = 0;
+  global[v_storage_position_x] = 0;
+  global[v_storage_position_y] = 0;
+  global[v_jellyfish_rainbow_color] = -1;
+  global[v_delay_sell_jellyfish] = 0;
+  global[v_delay_transmute_jellyfish] = 0;
+  global[v_delay_create_flask] = 0;
+  return tsl::Return(r_result, tsl::Value());
+}

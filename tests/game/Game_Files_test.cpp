@@ -1,0 +1,229 @@
+// The game's files in the save area: Game.json and Settings.json written on a first start and
+// read back on the next, the completion of the asynchronous packages, and files that hold no
+// usable data.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/game/Game_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+// The text of a file up to its first zero byte.
+std::string TextOf(const std::string& p_file) { return p_file.substr(0, p_file.find('\0')); }
+
+// A file of the game's form: the text, then nothing but zero bytes (the runner saves the bytes
+// the buffer holds).
+void ExpectTextThenZeros(const std::string& p_file) {
+  ASSERT_FALSE(p_file.empty());
+  const std::string text = TextOf(p_file);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(p_file.find_first_not_of('\0', text.size()), std::string::npos);
+}
+
+// The hexadecimal list text of Game.json as the progress JSON it holds.
+std::string ProgressOf(const std::string& p_file) {
+  const std::string text = TextOf(p_file);
+  std::string json;
+  for (size_t at = 32; at + 1 < text.size(); at += 2) json += char(std::stoi(text.substr(at, 2), nullptr, 16));
+  return json;
+}
+
+// Game.json holding the progress text, as the game writes it.
+std::string GameFile(const std::string& p_progress) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "2F0100000100000001000000";
+  const uint32_t length = uint32_t(p_progress.size());
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t byte = uint8_t(length >> (8 * i));
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  for (unsigned char c : p_progress) {
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
+}
+
+class GameFilesTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    LoadGame();
+  }
+};
+
+TEST_F(GameFilesTest, AFirstStart_WritesTheDefaultsAndTheNextStartReadsThemBack) {
+  StartGame();
+  EXPECT_EQ(Global(v_async_type).Real(), 0.0) << "the defaults are being saved";
+  Frame();
+  EXPECT_EQ(Global(v_async_type).Real(), -1.0);
+  EXPECT_EQ(Global(v_async_packages).Length(), 0);
+
+  const std::string game = SavedFile("Game.json");
+  EXPECT_EQ(game.substr(0, 24), "2F0100000100000001000000");
+  ExpectTextThenZeros(game);
+  const Value progress = Parse(ProgressOf(game).c_str());
+  EXPECT_EQ(Canonical(f_variable_struct_get(progress, "hammock_colors")), Canonical(Parse("[1,2]")));
+  EXPECT_EQ(f_variable_struct_get(progress, "last_biome_visited").Real(), -2.0);
+  EXPECT_EQ(Canonical(f_variable_struct_get(progress, "skills_saved")), "{}");
+
+  const std::string settings = SavedFile("Settings.json");
+  ExpectTextThenZeros(settings);
+  const Value saved = Parse(TextOf(settings).c_str());
+  EXPECT_EQ(Canonical(saved), Canonical(Global(v_settings_base_struct)));
+  EXPECT_EQ(script::KindOf(f_variable_struct_get(saved, "reduced_flashing_effects")), script::ValueKind::Real);
+  EXPECT_EQ(f_variable_struct_get(saved, "language").Text(), f_os_get_language().Text());
+}
+
+// The test stands in for the options menu and the remapping panel: a setting changed and an
+// action rebound, each saved; after a restart both are back, and the rebound key drives the
+// action while the old one does not.
+TEST_F(GameFilesTest, AChangedSettingAndARebindingSurviveARestart) {
+  StartGame();
+  Frame();
+  tsl::global[v_volume_music] = 0.25;
+  Run(tsl_Script_save_settings);
+  const Value keyboard_map = Input(v_keyboard_and_mouse_map);
+  f_variable_struct_set(keyboard_map, "jump", Run(tsl_Script_input_get_input, "keyboard", "J"));
+  Run(tsl_Script_save_inputs, 0, keyboard_map, Input(v_gamepad_map));
+  Frame();
+  const Value bindings = Parse(TextOf(SavedFile("Inputs.json")).c_str());
+  EXPECT_EQ(Canonical(f_struct_get_names(bindings)), R"(["player_01"])");
+  EXPECT_EQ(Canonical(f_variable_struct_get(f_variable_struct_get(f_variable_struct_get(bindings, "player_01"),
+                                                                  "keyboard_and_mouse_map"),
+                                            "jump")),
+            R"(["keyboard","J"])");
+
+  RestartRuntime();
+  StartGame();
+  EXPECT_EQ(Global(v_volume_music).Real(), 0.5) << "the defaults until the files are read";
+  Frame();
+  EXPECT_EQ(Global(v_volume_music).Real(), 0.25);
+  const Value map = Input(v_keyboard_and_mouse_map);
+  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "jump"), v_name).Text(), "J");
+  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "up"), v_name).Text(), "W") << "the other actions keep theirs";
+
+  // Frame by frame: J down, held, up; Space no longer jumps.
+  const struct {
+    int key;
+    bool down;
+    bool jump, pressed, released;
+  } frames[] = {{74, true, true, true, false},
+                {0, false, true, false, false},
+                {74, false, false, false, true},
+                {32, true, false, false, false}};
+  for (const auto& frame : frames) {
+    if (frame.key && frame.down) input::KeyDownMessage(frame.key, 0, false);
+    if (frame.key && !frame.down) input::KeyUpMessage(frame.key, 0);
+    Frame();
+    EXPECT_EQ(bool(Input(v_jump)), frame.jump) << frame.key;
+    EXPECT_EQ(bool(Input(v_jump_pressed)), frame.pressed) << frame.key;
+    EXPECT_EQ(bool(Input(v_jump_released)), frame.released) << frame.key;
+  }
+}
+
+TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesUpTheIsland) {
+  const double an_hour_ago = Run(tsl_Script_unix_timestamp).Real() - 3600;
+  WriteSavedFile("Game.json", GameFile(R"({"scrap_coins": 7, "skills_saved": {"dash": 5, "ghost": 1},
+                                          "current_unix_time": )" + std::to_string(an_hour_ago) + "}"));
+  StartGame();
+  tsl::global[v_all_skills] = Parse(R"([{"name": "dash", "level": 0, "level_max": 3},
+                                         {"name": "swim", "level": 2, "level_max": 4}])");
+  EXPECT_EQ(Global(v_async_type).Real(), 1.0);
+  const int32_t pending = Global(v_async_packages).Length();
+  Run(tsl_Script_save_game_progress);
+  EXPECT_EQ(Global(v_async_packages).Length(), pending) << "no save while the load is pending";
+
+  Frame();
+  EXPECT_EQ(Global(v_scrap_coins).Real(), 7.0);
+  EXPECT_EQ(Global(v_shell_coins).Real(), 0.0) << "a member the file lacks takes its default";
+  EXPECT_EQ(Canonical(Global(v_hammock_colors)), Canonical(Parse("[1,2]")));
+  const Value skills = Global(v_all_skills);
+  EXPECT_EQ(tsl::GetAt(skills.At(0), v_level).Real(), 3.0) << "clamped to its last level";
+  EXPECT_EQ(tsl::GetAt(skills.At(1), v_level).Real(), 2.0) << "a skill the file does not name is left alone";
+  EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 3.0);
+  EXPECT_NEAR(Global(v_island_simulate_frames).Real(), 3600 * 60, 5 * 60);
+  EXPECT_EQ(Global(v_async_type).Real(), -1.0);
+}
+
+// Files that hold nothing usable: the defaults stay, and the file is left as it was.
+TEST_F(GameFilesTest, AFileWithNoUsableData_LeavesTheDefaultsAndIsNotOverwritten) {
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"Game.json", ""},
+      {"Game.json", "2F0100000100"},
+      {"Game.json", "not a list at all"},
+      {"Game.json", GameFile("{\"scrap_coins\": 7")},
+      {"Game.json", GameFile("[1, 2]")},
+      {"Settings.json", ""},
+      {"Settings.json", "{\"volume_music\": 0.25"},
+      {"Settings.json", std::string("\0\0\0\0", 4)},
+      {"Inputs.json", "{\"player_01\": 5}"},
+      {"Inputs.json", "[{\"keyboard_and_mouse_map\": {\"jump\": [\"keyboard\", \"J\"]}}]"},
+      {"Inputs.json", "{\"player_01\": {\"keyboard_and_mouse_map\": {\"jump\": [\"keyboard\", \"NO_SUCH_KEY\"],"
+                      " \"up\": 3}}}"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.file) + ": " + row.bytes);
+    RestartRuntime();
+    for (const char* name : {"Game.json", "Settings.json", "Inputs.json"}) std::filesystem::remove(m_files.Path(std::string("save_area/save/") + name));
+    WriteSavedFile(row.file, row.bytes);
+    StartGame();
+    Frame();
+    Frame();
+    EXPECT_EQ(SavedFile(row.file), row.bytes) << "not written back";
+    EXPECT_EQ(Global(v_scrap_coins).Real(), 0.0);
+    EXPECT_EQ(Global(v_volume_music).Real(), 0.5);
+    EXPECT_EQ(tsl::GetAt(f_variable_struct_get(Input(v_keyboard_and_mouse_map), "jump"), v_name).Text(), "SPACE");
+    EXPECT_EQ(tsl::GetAt(f_variable_struct_get(Input(v_keyboard_and_mouse_map), "up"), v_name).Text(), "W");
+    EXPECT_EQ(Global(v_async_type).Real(), -1.0);
+  }
+}
+
+// The controller completes exactly the package of each report, in whatever order they finish;
+// a report of a request the game did not make changes nothing.
+TEST_F(GameFilesTest, Completion_RemovesRunsAndFreesOnlyThePackageOfTheReport) {
+  StartGame();
+  Frame();
+  tsl::global[v_prestige_level] = 5;
+  const Value first_buffer = f_buffer_create(1, 1, 1);
+  const Value second_buffer = f_buffer_create(1, 1, 1);
+  Run(tsl_Script_async_create_package, 1, 9001, first_buffer, tsl::Method(tsl_Script_set_skills, nullptr));
+  Run(tsl_Script_async_create_package, 0, 9002, second_buffer,
+      tsl::Method(tsl_Script_anon_1_save_game_progress, nullptr));
+  const Value inventories_before = Global(v__all_inventories);
+  auto report = [&](double p_id) {
+    const Value map = t_ds_map_create();
+    t_ds_map_add(map, "id", p_id);
+    data::Ds().async_load_map = map.Int();
+    EXPECT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Other, 72));
+    data::Ds().async_load_map = -1;
+    t_ds_map_destroy(map);
+  };
+  report(9002);
+  EXPECT_EQ(Global(v_async_packages).Length(), 1);
+  EXPECT_EQ(tsl::GetAt(Global(v_async_packages).At(0), v_id).Real(), 9001.0);
+  EXPECT_EQ(Global(v_async_type).Real(), 0.0) << "a package is still pending";
+  EXPECT_NE(Global(v__all_inventories).Object(), inventories_before.Object()) << "the save's action ran";
+  EXPECT_FALSE(t_buffer_exists(second_buffer));
+  EXPECT_TRUE(t_buffer_exists(first_buffer));
+  report(12345);
+  EXPECT_EQ(Global(v_async_packages).Length(), 1);
+  EXPECT_EQ(Global(v_prestige_level).Real(), 5.0);
+  report(9001);
+  EXPECT_EQ(Global(v_async_packages).Length(), 0);
+  EXPECT_EQ(Global(v_async_type).Real(), -1.0);
+  EXPECT_EQ(Global(v_prestige_level).Real(), 0.0) << "the load's action ran";
+  EXPECT_FALSE(t_buffer_exists(first_buffer));
+}
+
+}  // namespace
