@@ -48,6 +48,7 @@ void RegisterDataStructures() {
 void RegisterInteractionGroup() {
   input::RegisterInteractionFunctions();
   input::RegisterGestureFunctions();
+  world::RegisterHighscoreBuiltins();
 }
 
 // The file group: the text and binary file built-ins, then JSON.

@@ -1,5 +1,8 @@
 #include "runner/app/App_World.h"
 
+#include <span>
+#include <vector>
+
 #include "runner/app/App_Frame.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
@@ -55,6 +58,19 @@ void TickTimeSources() {
   world::TimeSourcesTick(host::GetFrameClock().Delta());
 }
 
+// The world's files in the save area (the high-score table), through the sandbox.
+bool ReadSaveFile(const char* p_name, std::vector<uint8_t>* out_bytes) {
+  int32_t size = 0;
+  unsigned char* data = data::ReadSaveAreaFile(p_name, &size);
+  if (!data) return false;
+  out_bytes->assign(data, data + size);
+  script::MemFree(data);
+  return true;
+}
+bool WriteSaveFile(const char* p_name, std::span<const uint8_t> p_bytes) {
+  return data::WriteFileToSaveArea(p_name, p_bytes.data(), int32_t(p_bytes.size()));
+}
+
 void EndRooms() {
   world::TimeSourcesEndGame();
   world::EndRoom(true);
@@ -67,6 +83,8 @@ void EndRooms() {
 void InstallWorld() {
   world::World::Create();
   world::InstallWorldServices();
+  world::GetWorldServices().read_save_file = ReadSaveFile;
+  world::GetWorldServices().write_save_file = WriteSaveFile;
   RegisterWorldChunkReaders();
   world::InitGameStateVariables();
   FrameHooks& hooks = GetFrameHooks();
@@ -98,6 +116,7 @@ void BuildWorldEventLists() {
 
 void FreeWorldRooms() {
   world::TimeSourceShutdown();  // their callbacks are held for the collector until now
+  world::HighscoreSave();
   world::TimeLineFree();
   world::RoomModuleFree();
   world::ObjectListsFree();

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace world {
 
@@ -53,6 +54,10 @@ struct WorldServices {
   // Queues a message for the debugger link. Null: dropped.
   void (*debugger_message)(const char* p_text, int32_t p_kind) = nullptr;
   bool suppress_messages = false;
+  // Reads a file of the save area whole; false when there is none. Null: no save area.
+  bool (*read_save_file)(const char* p_name, std::vector<uint8_t>* out_bytes) = nullptr;
+  // Writes a file of the save area whole or not at all. Null: nothing is written.
+  bool (*write_save_file)(const char* p_name, std::span<const uint8_t> p_bytes) = nullptr;
 };
 WorldServices& GetWorldServices();
 

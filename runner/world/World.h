@@ -18,6 +18,7 @@
 #include "runner/world/Event_Names.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
+#include "runner/world/Highscore_Table.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"

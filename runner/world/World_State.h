@@ -154,6 +154,21 @@ struct TimelineTable {
 };
 }  // namespace detail
 
+// --- High scores (Highscore_Table.cpp) -----------------------------------------------------------------
+namespace detail {
+struct HighscoreEntry {
+  std::string name = "<nobody>";
+  bool has_name = true;
+  int32_t score = 0;
+};
+struct HighscoreState {
+  HighscoreEntry entries[10];
+  bool changed = false;
+  bool loaded = false;  // the file was read, or needs no reading any more
+  int32_t last_added = 0;
+};
+}  // namespace detail
+
 // --- Time sources (Time_Source.cpp) ------------------------------------------------------------------
 struct TimeSourceTree;
 struct TimeSourceTreeDeleter {
@@ -179,6 +194,7 @@ struct WorldState {
   // Made on first use; emptied by TimeSourceShutdown before the runtime's final collection.
   std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;
   detail::TimelineTable timelines;
+  detail::HighscoreState highscores;
 };
 
 }  // namespace world

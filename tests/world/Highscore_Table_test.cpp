@@ -1,0 +1,150 @@
+// The high-score table: ordering, the file form both ways, damaged files, and when the built-ins
+// read and write the file.
+#include "runner/world/Highscore_Table.h"
+
+#include <string>
+#include <vector>
+
+#include "runner/world/Room_Flow.h"
+#include "tests/support/Builtin_Call.h"
+#include "tests/world/World_Fixture.h"
+
+namespace world {
+namespace {
+
+// The save area the services see: one file, and how often it was read and written.
+std::vector<uint8_t> g_file;
+bool g_file_exists = false;
+int g_reads = 0;
+int g_writes = 0;
+
+bool ReadFile(const char* p_name, std::vector<uint8_t>* out_bytes) {
+  EXPECT_STREQ(p_name, "hiscore.dat");
+  ++g_reads;
+  if (!g_file_exists) return false;
+  *out_bytes = g_file;
+  return true;
+}
+bool WriteFile(const char*, std::span<const uint8_t> p_bytes) {
+  ++g_writes;
+  g_file.assign(p_bytes.begin(), p_bytes.end());
+  g_file_exists = true;
+  return true;
+}
+
+class HighscoreTest : public ::testing_support::BuiltinCallTestOn<testing_support::WorldTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    RegisterHighscoreBuiltins();
+    GetWorldServices().read_save_file = ReadFile;
+    GetWorldServices().write_save_file = WriteFile;
+    g_file.clear();
+    g_file_exists = false;
+    g_reads = g_writes = 0;
+  }
+  void TearDown() override {
+    GetWorldServices().read_save_file = nullptr;
+    GetWorldServices().write_save_file = nullptr;
+    BuiltinCallTestOn::TearDown();
+  }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= kHighscoreEntries; ++i) names.push_back(HighscoreGetName(i));
+    return names;
+  }
+};
+
+TEST_F(HighscoreTest, ScoresEnterBelowEqualOnesAndTheFileRoundTrips) {
+  HighscoreAdd("ada", 100);
+  EXPECT_EQ(HighscoreGetName(1), std::string("ada"));
+  EXPECT_EQ(HighscoreGetName(2), std::string("<nobody>"));
+  EXPECT_EQ(HighscoreGetValue(2), 0);
+  HighscoreAdd("grace", 100);
+  HighscoreAdd("linus", 250);
+  HighscoreAdd("zero", 0);  // beats nobody: not entered
+  EXPECT_EQ(Names()[0] + "," + Names()[1] + "," + Names()[2] + "," + Names()[3], "linus,ada,grace,<nobody>");
+  EXPECT_TRUE(HighscoreChanged());
+
+  const std::vector<uint8_t> bytes = HighscoreSerialise();
+  // "linus": length 5, five bytes, three 0xF0; "<nobody>" (8) has no padding.
+  const std::vector<uint8_t> first(bytes.begin() + 8, bytes.begin() + 24);
+  EXPECT_EQ(first, (std::vector<uint8_t>{5, 0, 0, 0, 'l', 'i', 'n', 'u', 's', 0xF0, 0xF0, 0xF0, 250, 0, 0, 0}));
+  EXPECT_EQ(bytes[4] | bytes[5] << 8, int(bytes.size()));
+
+  HighscoreClear();
+  ASSERT_TRUE(HighscoreParse(bytes));
+  EXPECT_EQ(HighscoreGetName(3), std::string("grace"));
+  EXPECT_EQ(HighscoreGetValue(1), 250);
+  EXPECT_FALSE(HighscoreChanged());
+  EXPECT_EQ(HighscoreGetName(0), std::string(""));
+  EXPECT_EQ(HighscoreGetValue(11), 0);
+}
+
+TEST_F(HighscoreTest, DamagedFilesAreReadOnlyAsFarAsTheyAreSound) {
+  HighscoreAdd("ada", 300);
+  HighscoreAdd("bob", 200);
+  const std::vector<uint8_t> good = HighscoreSerialise();
+  HighscoreClear();
+  HighscoreAdd("kept", 7);
+
+  std::vector<uint8_t> bad_magic = good;
+  bad_magic[0] = 'X';
+  std::vector<uint8_t> long_size = good;
+  long_size[4] = uint8_t(good.size() + 1);
+  EXPECT_FALSE(HighscoreParse(bad_magic));
+  EXPECT_FALSE(HighscoreParse(long_size));
+  EXPECT_FALSE(HighscoreParse(std::vector<uint8_t>(good.begin(), good.begin() + 6)));
+  EXPECT_EQ(HighscoreGetName(1), std::string("kept"));
+
+  // Cut inside the second entry: the first is read, the rest keep what they held.
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 8 + 12 + 6);
+  cut[4] = uint8_t(cut.size());
+  ASSERT_TRUE(HighscoreParse(cut));
+  EXPECT_EQ(HighscoreGetName(1), std::string("ada"));
+  EXPECT_EQ(HighscoreGetName(2), std::string("<nobody>"));
+
+  // A name longer than 256 ends the reading; that entry loses its name.
+  HighscoreClear();
+  std::vector<uint8_t> too_long = good;
+  too_long[8 + 12] = 0x01;
+  too_long[8 + 12 + 1] = 0x01;  // length 257
+  ASSERT_TRUE(HighscoreParse(too_long));
+  EXPECT_EQ(HighscoreGetName(1), std::string("ada"));
+  EXPECT_EQ(HighscoreGetName(2), std::string(""));
+  EXPECT_EQ(HighscoreGetName(3), std::string("<nobody>"));
+}
+
+TEST_F(HighscoreTest, BuiltinsReadTheFileOnceAndSaveOnlyChanges) {
+  HighscoreAdd("file", 42);
+  g_file = HighscoreSerialise();
+  g_file_exists = true;
+  HighscoreClear();
+
+  EXPECT_EQ(Text(Call("highscore_name", {Num(1)})), "file");
+  EXPECT_EQ(Real(Call("highscore_value", {Num(1)})), 42);
+  EXPECT_EQ(g_reads, 1);
+  HighscoreSave();
+  EXPECT_EQ(g_writes, 0) << "nothing changed";
+
+  Call("highscore_add", {Str("new"), Num(50)});
+  HighscoreSave();
+  EXPECT_EQ(g_writes, 1);
+  HighscoreClear();
+  ASSERT_TRUE(HighscoreParse(g_file));
+  EXPECT_EQ(HighscoreGetName(1), std::string("new"));
+  EXPECT_EQ(HighscoreGetName(2), std::string("file"));
+}
+
+TEST_F(HighscoreTest, ClearCountsAsTheFirstUseAndIsNotSaved) {
+  g_file = {'H', 'I', 'S', 'C', 8, 0, 0, 0};
+  g_file_exists = true;
+  Call("highscore_clear");
+  EXPECT_EQ(Text(Call("highscore_name", {Num(1)})), "<nobody>");
+  EXPECT_EQ(g_reads, 0);
+  HighscoreSave();
+  EXPECT_EQ(g_writes, 0) << "the file stays as it was";
+}
+
+}  // namespace
+}  // namespace world
