@@ -54,6 +54,20 @@ host::ChunkStatus ReadTimelines(host::ChunkInput& p_chunk) {
   return p_chunk.Refuse("its timeline records are malformed");
 }
 
+host::ChunkStatus ReadTags(host::ChunkInput& p_chunk) {
+  platform::ByteReader payload = p_chunk.Payload();
+  platform::ByteReader file = p_chunk.File();
+  if (world::TagsLoad(payload, file)) return host::ChunkStatus::Read;
+  return p_chunk.Refuse("its tag records are malformed");
+}
+
+host::ChunkStatus ReadLanguages(host::ChunkInput& p_chunk) {
+  platform::ByteReader payload = p_chunk.Payload();
+  platform::ByteReader file = p_chunk.File();
+  if (world::LanguageLoad(payload, file)) return host::ChunkStatus::Read;
+  return p_chunk.Refuse("its language table is malformed");
+}
+
 void ResetObjects() { world::ObjectTableCreate(); }
 
 void ResetRooms() {
@@ -72,6 +86,8 @@ void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("SPRT", ReadSprites);
   host::RegisterLoadStep(host::LoadStep::Sprites, sprite::Sprite_Init);
   host::RegisterChunkReader("TMLN", ReadTimelines);
+  host::RegisterChunkReader("TAGS", ReadTags);
+  host::RegisterChunkReader("LANG", ReadLanguages);
   host::RegisterLoadStep(host::LoadStep::Timelines, world::TimeLineFree);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);

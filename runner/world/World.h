@@ -12,6 +12,7 @@
 //
 // Threads: main thread only (the collector thread may free an instance nothing reaches).
 
+#include "runner/world/Asset_Tags.h"
 #include "runner/world/Collision_Query.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
@@ -21,6 +22,7 @@
 #include "runner/world/Highscore_Table.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
+#include "runner/world/Language_Table.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Random_Numbers.h"

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +171,24 @@ struct HighscoreState {
 };
 }  // namespace detail
 
+// --- Asset tags (Asset_Tags.cpp) and languages (Language_Table.cpp) -----------------------------------
+namespace detail {
+struct TagStore {
+  std::set<std::string, std::less<>> known;                  // nodes stay put: tags point at them
+  std::map<uint32_t, std::vector<const std::string*>> assets;  // by asset key
+};
+struct Language {
+  std::optional<std::string> name;
+  std::optional<std::string> second;
+  std::vector<std::optional<std::string>> texts;  // one per key
+};
+struct LanguageTable {
+  std::vector<std::optional<std::string>> keys;
+  std::vector<Language> languages;
+  int32_t current = -1;
+};
+}  // namespace detail
+
 // --- Time sources (Time_Source.cpp) ------------------------------------------------------------------
 struct TimeSourceTree;
 struct TimeSourceTreeDeleter {
@@ -195,6 +215,8 @@ struct WorldState {
   std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;
   detail::TimelineTable timelines;
   detail::HighscoreState highscores;
+  detail::TagStore tags;
+  detail::LanguageTable languages;
 };
 
 }  // namespace world

@@ -230,6 +230,40 @@ void AddTimelines(WadWriter& p_writer, const std::vector<std::optional<TimelineD
   p_writer.AddChunk("TMLN", std::move(blob));
 }
 
+void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags, const std::vector<TaggedAssetDesc>& p_assets) {
+  Blob blob;
+  blob.U32(1);
+  blob.U32(static_cast<uint32_t>(p_tags.size()));
+  for (const std::string& tag : p_tags) blob.Text(tag);
+  blob.U32(static_cast<uint32_t>(p_assets.size()));
+  std::vector<Label> records(p_assets.size());
+  for (Label& record : records) {
+    record = p_writer.NewLabel();
+    blob.Ref(Offset::At(record));
+  }
+  for (size_t k = 0; k < p_assets.size(); ++k) {
+    blob.Bind(records[k]);
+    blob.U32(p_assets[k].key);
+    blob.U32(static_cast<uint32_t>(p_assets[k].tags.size()));
+    for (const std::string& tag : p_assets[k].tags) blob.Text(tag);
+  }
+  p_writer.AddChunk("TAGS", std::move(blob));
+}
+
+void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys, const std::vector<LanguageDesc>& p_languages) {
+  Blob blob;
+  blob.U32(0);
+  blob.U32(static_cast<uint32_t>(p_languages.size()));
+  blob.U32(static_cast<uint32_t>(p_keys.size()));
+  for (const std::string& key : p_keys) blob.Text(key);
+  for (const LanguageDesc& language : p_languages) {
+    blob.Text(language.name);
+    blob.Text(language.second);
+    for (size_t k = 0; k < p_keys.size(); ++k) blob.Text(k < language.texts.size() ? language.texts[k] : std::string());
+  }
+  p_writer.AddChunk("LANG", std::move(blob));
+}
+
 void AddObjects(WadWriter& p_writer, const std::vector<std::optional<ObjectDesc>>& p_slots) {
   const uint8_t version = p_writer.FormatVersion();
   Blob blob;

@@ -1,6 +1,6 @@
 #pragma once
-// Builders of asset chunks: scripts ("SCPT"), timelines ("TMLN"), object definitions ("OBJT") and
-// rooms ("ROOM").
+// Builders of asset chunks: scripts ("SCPT"), timelines ("TMLN"), tags ("TAGS"), languages ("LANG"),
+// object definitions ("OBJT") and rooms ("ROOM").
 //
 // All three chunks are tables of slots: u32 N, then N u32 offsets of records, 0 for an empty slot
 // (an empty std::optional here). Records follow the table inside the chunk, each starting at
@@ -40,6 +40,22 @@ struct TimelineDesc {
   std::vector<TimelineMomentDesc> moments;
 };
 void AddTimelines(WadWriter& p_writer, const std::vector<std::optional<TimelineDesc>>& p_slots);
+
+// The tag chunk (version 1): every tag text, then each tagged asset's key
+// ((kind << 24) | index) with the texts of its tags.
+struct TaggedAssetDesc {
+  uint32_t key = 0;
+  std::vector<std::string> tags;
+};
+void AddTags(WadWriter& p_writer, const std::vector<std::string>& p_tags, const std::vector<TaggedAssetDesc>& p_assets);
+
+// The language chunk: the keys and, per language, its name, a second text and one text per key.
+struct LanguageDesc {
+  std::string name;
+  std::string second;
+  std::vector<std::string> texts;  // one per key
+};
+void AddLanguages(WadWriter& p_writer, const std::vector<std::string>& p_keys, const std::vector<LanguageDesc>& p_languages);
 
 // One event of an object. It is written as {u32 subtype, action list {u32 1, u32 offset of an
 // action record}}; the action record holds the code index (-1: no code) at byte 32.

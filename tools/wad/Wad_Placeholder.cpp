@@ -16,6 +16,9 @@ void AddEmptyList(WadWriter& p_writer, std::string_view p_tag) {
   p_writer.AddChunk(p_tag, std::move(payload));
 }
 
+void AddNoTags(WadWriter& p_writer, std::string_view) { AddTags(p_writer, {}, {}); }
+void AddNoLanguages(WadWriter& p_writer, std::string_view) { AddLanguages(p_writer, {}, {}); }
+
 void AddFirstRoomSettings(WadWriter& p_writer, std::string_view) {
   Gen8Desc general;
   general.room_order = {0};
@@ -48,7 +51,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"CODE", AddNoCode},
     PlaceholderRow{"NINE", AddEmptyList},
     PlaceholderRow{"TPAG", AddEmptyList},
-    PlaceholderRow{"LANG", AddEmptyList},
+    PlaceholderRow{"LANG", AddNoLanguages},
     PlaceholderRow{"STRG", AddStrings},
     PlaceholderRow{"VARI", AddNoVariables},
     PlaceholderRow{"DAFL", AddEmptyList},
@@ -72,7 +75,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"UILR", AddEmptyList},
     PlaceholderRow{"TXTR", AddEmptyList},
     PlaceholderRow{"FEDS", AddEmptyList},
-    PlaceholderRow{"TAGS", AddEmptyList},
+    PlaceholderRow{"TAGS", AddNoTags},
     PlaceholderRow{"PSYS", AddEmptyList},
     PlaceholderRow{"FEAT", AddEmptyList},
     PlaceholderRow{"OBJT", AddEmptyList},
