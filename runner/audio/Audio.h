@@ -6,7 +6,7 @@
 // queues between decoders and sources; per-speaker gains and Doppler pitch; exactly one
 // playback-end event per stopped sound; float blocks, buses with their effect slots, the
 // effects themselves, and timed gain fades; Ogg Vorbis streams decoded by a pool of worker
-// threads; the engine state; and the mixer.
+// threads; the engine state; the mixer; and capture devices.
 //
 // Invariants: the library reports through result codes and its last-error text, the device
 // layer through its error value; neither throws. Outside bytes (WAV images) are read only
@@ -18,6 +18,7 @@
 #include "runner/audio/Audio_Block.h"
 #include "runner/audio/Audio_BufferQueue.h"
 #include "runner/audio/Audio_Bus.h"
+#include "runner/audio/Audio_Capture.h"
 #include "runner/audio/Audio_Decoder.h"
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Effect.h"

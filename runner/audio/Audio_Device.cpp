@@ -271,7 +271,13 @@ void ContextStopSource(DeviceContext& p_context, Source& p_source) {
   p_context.stopped_ids.push_back(static_cast<int32_t>(p_source.id));
 }
 
+void SignalDeviceChange() {
+  DeviceChangePending().store(true);
+  FirstDeviceFlag().store(false);
+}
+
 bool ServiceDeviceChange(std::unique_ptr<ALCdevice_struct>& r_device) {
+  if (r_device != nullptr && r_device->IsLost()) SignalDeviceChange();
   if (!DeviceChangePending().exchange(false)) return false;
   DeviceContext* context = GetCurrentContext();
   if (context == nullptr || context->device == nullptr || context->device != r_device.get()) return false;

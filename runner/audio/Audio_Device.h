@@ -40,6 +40,9 @@ using AudioClock = int64_t (*)();
 // the tick.
 std::atomic<bool>& DeviceChangePending();
 std::atomic<bool>& FirstDeviceFlag();
+// A default-endpoint change: the next tick reopens the output, and the new device catches up
+// with the time that passed.
+void SignalDeviceChange();
 
 class ALCdevice_struct {
  public:
@@ -63,6 +66,8 @@ class ALCdevice_struct {
   [[nodiscard]] virtual int32_t CapturedSampleCount() { return 0; }
   // The device's clock in nanoseconds (the monotonic clock unless the device keeps its own).
   [[nodiscard]] virtual int64_t Now() const;
+  // True once the output the device plays on has gone away.
+  [[nodiscard]] virtual bool IsLost() { return false; }
 
   uint32_t format = static_cast<uint32_t>(SampleFormat::Stereo16);
   int32_t sample_rate = 48000;
@@ -117,6 +122,7 @@ class ALCdevice_endpoint final : public ALCdevice_struct {
   void StartPlayback() override;
   void StartMixing() override;
   void StopMixing() override;
+  [[nodiscard]] bool IsLost() override { return m_open && m_endpoint->IsLost(); }
 
   // The endpoint's render callback.
   static void Render(void* p_device, uint8_t* p_out, int32_t p_bytes) noexcept;
@@ -183,9 +189,10 @@ void vvalcGetIntegerv(ALCdevice_struct* p_device, int32_t p_param, int32_t p_cou
 // The device-side stop of a source (context lock held).
 void ContextStopSource(DeviceContext& p_context, Source& p_source);
 
-// Takes a pending default-endpoint change: when one was pending and r_device is the current
-// context's device, closes it and binds a newly opened one (sources, buffers and the context
-// survive). True when it replaced the device. The tick calls it.
+// Takes a pending default-endpoint change: when one was pending (or r_device has lost its
+// output, which signals one) and r_device is the current context's device, closes it and binds
+// a newly opened one (sources, buffers and the context survive). True when it replaced the
+// device. The tick calls it.
 bool ServiceDeviceChange(std::unique_ptr<ALCdevice_struct>& r_device);
 
 // The backends tried before the null device, in order. By default: "sdl", the SDL2 output.

@@ -12,6 +12,7 @@ namespace {
 // An endpoint whose blocks the test asks for by hand.
 struct FakeEndpoint final : platform::AudioEndpoint {
   static inline bool s_refuse = false;
+  static inline bool s_lost = false;
   static inline FakeEndpoint* s_last = nullptr;
   static inline std::vector<std::string> s_calls;
 
@@ -30,6 +31,7 @@ struct FakeEndpoint final : platform::AudioEndpoint {
   void Start() override { s_calls.push_back("start"); }
   void Stop() override { s_calls.push_back("stop"); }
   void Close() override { s_calls.push_back("close"); }
+  bool IsLost() override { return s_lost; }
   void Lock() override {}
   void Unlock() override {}
 
@@ -54,6 +56,7 @@ class EndpointDevice : public ::testing::Test {
   void SetUp() override {
     ResetLibraryState();
     FakeEndpoint::s_refuse = false;
+    FakeEndpoint::s_lost = false;
     FakeEndpoint::s_calls.clear();
     SetOutputBackends(kFakeBackends);
     AudioBusManager::Create();
@@ -101,6 +104,25 @@ TEST_F(EndpointDevice, TheEndpointsBlocksAdvanceSourcesToTheirEnd) {
   EXPECT_TRUE(vvalcCloseDevice(std::move(device)));
   EXPECT_EQ(FakeEndpoint::s_calls, (std::vector<std::string>{"open", "start", "stop", "close"}));
   vvalcMakeContextCurrent(nullptr);
+}
+
+TEST_F(EndpointDevice, ALostOutputIsReopenedOnTheNewDefaultAndCatchesUp) {
+  std::unique_ptr<ALCdevice_struct> device = vvalcOpenDevice("null");
+  std::unique_ptr<DeviceContext> context = vvalcCreateContext(device.get());
+  vvalcMakeContextCurrent(context.get());
+  EXPECT_FALSE(ServiceDeviceChange(device)) << "nothing changed";
+  ALCdevice_struct* first = device.get();
+  FakeEndpoint::s_lost = true;
+  EXPECT_TRUE(ServiceDeviceChange(device));
+  FakeEndpoint::s_lost = false;
+  EXPECT_NE(device.get(), first);
+  EXPECT_EQ(context->device, device.get());
+  EXPECT_TRUE(device->catch_up) << "the new device skips the time the change took";
+  EXPECT_EQ(FakeEndpoint::s_calls, (std::vector<std::string>{"open", "start", "stop", "close", "open", "start"}));
+  EXPECT_FALSE(ServiceDeviceChange(device));
+  EXPECT_TRUE(vvalcCloseDevice(std::move(device)));
+  vvalcMakeContextCurrent(nullptr);
+  FirstDeviceFlag().store(true);
 }
 
 TEST_F(EndpointDevice, ARefusingEndpointFallsBackToTheSilentDevice) {
