@@ -3,6 +3,7 @@
 // global.in_game, global.pause and global.time stay as they are).
 
 #include "game/Game_Names.h"
+#include "game/assets/Asset_Names.h"
 
 using script::RValue;
 using script::VVObjectBase;
@@ -44,8 +45,8 @@ RValue& tsl_Script_restart_game(VVObjectBase* p_self, VVObjectBase* p_other, RVa
   global[v_last_jellyfish_amount] = 0;
   TSL_LINE(4);
   if (!global[v_in_game]) {
-    // TODO(#37): instance_destroy of o_submarine_travel and of object 522 once the instance
-    // built-ins are in the game.
+    f_instance_destroy(game::assets::o_submarine_travel);
+    f_instance_destroy(game::assets::o_unnamed_run_object);
     if (!tsl::GetAt(global[v_debug_cheats], v_debug_spawn)) global[v_player_spawn] = f_int64(1);
   }
   TSL_LINE(5);

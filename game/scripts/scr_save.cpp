@@ -16,6 +16,7 @@
 // defaults in place with one logged line and is not written back: only the next save replaces it.
 
 #include "game/Game_Names.h"
+#include "game/assets/Asset_Names.h"
 #include "game/tsl/Tsl_Constant.h"
 
 using script::RValue;
@@ -170,7 +171,9 @@ RValue& tsl_Script_anon_1_save_scr_load(VVObjectBase* p_self, VVObjectBase* p_ot
   }
   TSL_LINE(11);
   if (tsl::GetAt(global[v_debug_cheats], v_ignore_tutorial)) global[v_is_tutorial_finished] = true;
-  // TODO(#37): the upgrade area's get_prestige_level() once the skill tree is in the game.
+  TSL_LINE(12);
+  if (f_instance_exists(game::assets::o_upgrade_area))
+    tsl::Call(tsl::GetAt(game::assets::o_upgrade_area, v_get_prestige_level));
   return tsl::Return(r_result, Value());
 }
 

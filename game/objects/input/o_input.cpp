@@ -61,13 +61,6 @@ Value GlyphSet(int p_enter, int p_back, int p_pad, int p_upgrade, int p_zoom, in
   return set;
 }
 
-// Whether any instance of p_target exists: `with` runs its body once for each.
-// TODO(#30): instance_exists once the instance built-ins are in the runner.
-bool AnyInstanceOf(const Value& p_target) {
-  bool found = false;
-  tsl::With(p_target, [&] { found = true; });
-  return found;
-}
 
 }  // namespace
 
@@ -273,7 +266,7 @@ void KeyboardAndMouseState(tsl::Holder& self) {
   self[v_enter_released] = self[v_mouse_released] || enter_released;
   self[v_start] = enter_pressed || f_keyboard_check_pressed(kKeySpace);
   self[v_back] = f_keyboard_check_pressed(kKeyEscape);
-  self[v_hide_ui] = f_keyboard_check(kKeyShift) && !AnyInstanceOf(game::assets::o_controls);
+  self[v_hide_ui] = f_keyboard_check(kKeyShift) && !f_instance_exists(game::assets::o_controls);
   self[v_pause] = f_keyboard_check_pressed(kKeyEscape);
   self[v_unpause] = false;
   self[v_scroll_up] = f_mouse_wheel_up();
@@ -291,7 +284,7 @@ void KeyboardAndMouseState(tsl::Holder& self) {
   self[v_left_menu_pressed] = f_keyboard_check_pressed(kKeyLeft);
   self[v_right_menu_pressed] = f_keyboard_check_pressed(kKeyRight);
   // Mouse selection: a key that takes the menu selection from the mouse does not also move it.
-  const bool drives_menu = AnyInstanceOf(game::assets::par_menu_element) && self[v_id] == global[v_menu_inputs];
+  const bool drives_menu = f_instance_exists(game::assets::par_menu_element) && self[v_id] == global[v_menu_inputs];
   if (drives_menu && (self[v_left_menu] || self[v_right_menu] || self[v_up_menu] || self[v_down_menu] || enter_held)) {
     if (self[v_mouse_selecting]) {
       for (const tsl::Variable* flag : {&v_up_menu, &v_left_menu, &v_down_menu, &v_right_menu, &v_up_menu_pressed,
@@ -301,7 +294,7 @@ void KeyboardAndMouseState(tsl::Holder& self) {
     self[v_mouse_selecting] = false;
   }
   const Value cursor = global[v_cursor];
-  if (!drives_menu || (AnyInstanceOf(cursor) && tsl::GetAt(cursor, v_has_moved))) self[v_mouse_selecting] = true;
+  if (!drives_menu || (f_instance_exists(cursor) && tsl::GetAt(cursor, v_has_moved))) self[v_mouse_selecting] = true;
   const Value map = self[v_current_map];
   self[v_up] = tsl::Call(tsl_Script_input_map_check, map, "up", kHeld);
   self[v_left] = tsl::Call(tsl_Script_input_map_check, map, "left", kHeld);
@@ -357,7 +350,7 @@ void tsl_Object_o_input_Step_1(VVObjectBase* p_self, VVObjectBase* p_other) {
   // TODO(#33): the gamepad state's flags (state 1) once the pad built-ins are in the runner.
   if (self[v_state] == 0) KeyboardAndMouseState(self);
   TSL_LINE(9);
-  if (!AnyInstanceOf(game::assets::o_controls)) self[v_is_swapping_inputs] = false;
+  if (!f_instance_exists(game::assets::o_controls)) self[v_is_swapping_inputs] = false;
   TSL_LINE(10);
   if (global[v_transitioning]) {
     self[v_use_bubble_gun] = false;
