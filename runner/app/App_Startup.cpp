@@ -9,6 +9,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Input.h"
 #include "runner/app/App_State.h"
+#include "runner/app/App_Text.h"
 #include "runner/app/App_Textures.h"
 #include "runner/app/App_World.h"
 #include "runner/builtins/Builtins.h"
@@ -75,7 +76,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
-    {"Networking..", nullptr},  {"Shaders..", nullptr},  {"Vorn..", nullptr},
+    {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", nullptr},
     {"Multiplayer..", nullptr},
 };
 
@@ -258,6 +259,7 @@ bool InitRunner() {
     InstallServices();
     InstallWorld();
     InstallTextureLoads();
+    InstallTextReaders();
     host::ProcessMessages();
   } catch (...) {
     script::HandleUncaughtException();

@@ -37,6 +37,7 @@
 #include "runner/graphics/Primitive_Draw.h"
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"
+#include "runner/graphics/Shader_Table.h"
 #include "runner/graphics/Surface_Table.h"
 #include "runner/graphics/Texture_Embedded.h"
 #include "runner/graphics/Texture_Load.h"
@@ -170,6 +171,7 @@ class Graphics final : public RenderStateSink {
   EmbeddedImages embedded_images;
   RenderTargets targets{*this};
   VertexBatch batch{*this};
+  ShaderTable shaders{*this};
   Display display{*this};
   DrawState draw{*this};
   SurfaceTable surfaces{*this};
@@ -203,5 +205,7 @@ class Graphics final : public RenderStateSink {
 
 // Registers the graphics built-ins (colours, texture queries) with the script runtime.
 void RegisterGraphicsBuiltins();
+// Registers the shader built-ins (shader_*, texture stages and texel sizes).
+void RegisterShaderBuiltins();
 
 }  // namespace graphics

@@ -81,6 +81,7 @@ void Display::CreateDeviceObjects() {
   m_graphics.textures.RecreateDefaultTextures();
   m_graphics.textures.ResetTextureStages();
   m_graphics.batch.CreateVertexResources();
+  m_graphics.shaders.RecreateAll();
   m_graphics.states.MarkDirty(kDirtyAll);
   m_device_ready = true;
 }
@@ -88,6 +89,7 @@ void Display::CreateDeviceObjects() {
 void Display::ReleaseDeviceObjects() {
   m_graphics.textures.FreeDefaultTextures();
   m_graphics.batch.FreeVertexResources();
+  m_graphics.shaders.ReleaseAll();
   m_graphics.textures.EvictAllTextures(true);
   m_graphics.states.Release();
   m_device_ready = false;

@@ -215,7 +215,7 @@ void VertexBatch::Submit() {
   if (mapped_result.Failed()) return;
   CopyVertices(static_cast<uint8_t*>(mapped.data) + ring->write_offset, type, count);
   device->Unmap(*ring->buffer, 0);
-  m_graphics.textures.SetTextureStage(0, m_texture);
+  BindBatchTexture(m_texture);
   DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, static_cast<uint32_t>(ring->write_offset),
                    m_format_word, ring->buffer.get());
   ring->write_offset += static_cast<int32_t>(bytes);
@@ -224,6 +224,17 @@ void VertexBatch::Submit() {
 }
 
 // ---- Drawing ------------------------------------------------------------------------------
+
+// A script shader reads the batch texture from its base texture stage (nowhere without one);
+// the built-in shaders from stage 0.
+void VertexBatch::BindBatchTexture(GPUTexture* p_texture) {
+  if (m_graphics.shaders.AppliedNative() == nullptr) {
+    m_graphics.textures.SetTextureStage(0, p_texture);
+    return;
+  }
+  const int32_t stage = m_graphics.shaders.BaseTextureStage();
+  if (stage >= 0) m_graphics.textures.SetTextureStage(stage, p_texture);
+}
 
 gal::InputLayout* VertexBatch::ChooseBuiltin(uint32_t p_format_word, uint32_t p_stride,
                                              BuiltinPair* out_pair) {
@@ -261,6 +272,20 @@ void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_
   gal::Device* device = m_graphics.Device();
   if (device == nullptr || p_buffer == nullptr) return;
   const uint32_t stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
+  if (NativeShader* native = m_graphics.shaders.AppliedNative()) {
+    gal::InputLayout* layout = native->InputLayoutFor(m_graphics, p_format_word);
+    if (layout == nullptr) {
+      vm::DebugConsole().Output("Draw failed due to invalid input layout\n");
+      return;
+    }
+    device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);
+    device->IASetPrimitiveTopology(TopologyOf(p_type));
+    device->IASetInputLayout(layout);
+    m_graphics.states.Apply(false);
+    native->Bind(m_graphics);
+    device->Draw(p_count, 0);
+    return;
+  }
   BuiltinPair pair = BuiltinPair::C;
   gal::InputLayout* layout = ChooseBuiltin(p_format_word, stride, &pair);
   const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
@@ -282,7 +307,7 @@ void VertexBatch::SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t 
                                      DeviceVertexBuffer* p_record) {
   if (p_record == nullptr) return;
   FlushBatch();
-  m_graphics.textures.SetTextureStage(0, p_texture);
+  BindBatchTexture(p_texture);
   DrawVertexBuffer(p_type, p_count, p_byte_offset, p_format_word, p_record->buffer.get());
   ++m_statistics.batches;
 }

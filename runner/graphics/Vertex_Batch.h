@@ -139,6 +139,7 @@ class VertexBatch {
   };
 
   void Grow(uint64_t p_bytes);
+  void BindBatchTexture(GPUTexture* p_texture);
   DeviceVertexBuffer* ChooseRingBuffer(uint32_t p_bytes);
   void Submit();
   // Writes the batch's vertices for drawing: as they are, or a fan as a triangle list.

@@ -1,0 +1,12 @@
+#pragma once
+// What the runner asks of the renderer's shaders and fonts: the readers of the shader and font
+// chunks (App_Text.cpp).
+//
+// Threads: main thread only.
+
+namespace app {
+
+// InitRunner: registers the "SHDR" reader (and the font steps).
+void InstallTextReaders();
+
+}  // namespace app

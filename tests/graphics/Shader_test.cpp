@@ -1,0 +1,256 @@
+// Script shaders: the shader chunk's table, compile failures reported with the driver's log and
+// the built-in drawing that stands in, uniform writes into the constant-buffer shadows, and a
+// colour-inverting shader read back on llvmpipe.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "runner/script/Script.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tools/wad/Wad_Shaders.h"
+
+namespace {
+
+using gal_test::Renderer;
+using graphics::NativeShader;
+using graphics::ShaderTable;
+using wad::ShaderSpec;
+using wad::ShaderStageSpec;
+using wad::UniformType;
+
+constexpr uint32_t kClear = 0xFF000000;
+
+// Draws textured quads: position, colour and texture coordinates in; the texel times the colour
+// mixed towards its inverse by u_strength out.
+ShaderSpec InvertShader(std::string p_name) {
+  ShaderStageSpec vertex;
+  vertex.uniforms = {{"ts_Matrices", UniformType::Matrix, 4, 5}};
+  vertex.inputs = {{"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}, {"TEXCOORD", 0, "in_TexCoord"}};
+  vertex.body = R"(in vec3 in_Position;
+in vec4 in_Colour;
+in vec2 in_TexCoord;
+out vec4 v_Colour;
+out vec2 v_TexCoord;
+void main() {
+  gl_Position = vec4(in_Position, 1.0) * ts_Matrices[4];
+  v_Colour = in_Colour;
+  v_TexCoord = in_TexCoord;
+}
+)";
+  ShaderStageSpec pixel;
+  pixel.uniforms = {{"u_strength", UniformType::Float, 1, 0}, {"u_pairs", UniformType::Float, 2, 8}};
+  pixel.textures = {"ts_BaseTexture"};
+  pixel.body = R"(in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 out_Colour;
+void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  out_Colour = vec4(mix(c.rgb, vec3(1.0) - c.rgb, u_strength + u_pairs[7].y * 0.0), c.a);
+}
+)";
+  return {std::move(p_name), 2, vertex, pixel, std::nullopt, std::nullopt};
+}
+
+struct ShaderFixture {
+  ShaderFixture() {
+    if (!r.Ready()) return;
+    EXPECT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  }
+
+  // Loads the chunk of p_shaders; the debug console's output meanwhile goes to out_log.
+  bool Load(std::vector<std::optional<ShaderSpec>> p_shaders, std::string* out_log = nullptr) {
+    wad::WadWriter writer;
+    writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, p_shaders));
+    file = writer.Finish();
+    EXPECT_TRUE(file.Ok()) << file.error;
+    const wad::ChunkPlace& place = file.chunks.front();
+    platform::ByteReader all(file.bytes);
+    testing::internal::CaptureStdout();
+    const bool loaded = shaders().LoadChunk(all.SubView(place.offset + 8, place.size), all);
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (out_log != nullptr) *out_log = log;
+    return loaded;
+  }
+
+  // A 2 x 1 texture of p_left, p_right drawn over the left half of the frame.
+  void DrawQuad(uint32_t p_left, uint32_t p_right) {
+    const uint32_t texels[2] = {p_left, p_right};
+    const int32_t page = r.graphics->texture_pages.CreateFromPixels(2, 1, texels, 8, graphics::kFormatRgba8);
+    ASSERT_GE(page, 0);
+    const float corners[8] = {0, 0, 32, 0, 32, 32, 0, 32};
+    const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    r.graphics->AddTexturedQuad(r.graphics->texture_pages.Find(page)->texture, corners, 0, 0, 1, 1, white);
+  }
+
+  ShaderTable& shaders() { return r.graphics->shaders; }
+
+  Renderer r{"sdl"};
+  wad::WadFile file;
+};
+
+TEST(ShaderTable, ChunkSlotsNamesAndFailures) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ShaderSpec broken = InvertShader("sh_broken");
+  broken.pixel->body += "this is not GLSL\n";
+  ShaderSpec text_only{"sh_text", 2, std::nullopt, std::nullopt, "compiled for another target", std::nullopt};
+  ShaderSpec empty{"sh_empty", 2, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  std::string log;
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert"), std::nullopt, InvertShader("sh_invert"), broken, text_only, empty},
+                     &log));
+  ShaderTable& table = f.shaders();
+  EXPECT_EQ(table.Count(), 6);
+  EXPECT_EQ(table.Find("sh_invert"), 0) << "the first of two equal names";
+  EXPECT_FALSE(table.Exists(1));
+  EXPECT_STREQ(table.GetName(1), "<undefined>");
+  EXPECT_STREQ(table.GetName(6), "<undefined>");
+  std::vector<int32_t> indices;
+  table.GetIndices(indices);
+  EXPECT_EQ(indices, (std::vector<int32_t>{0, 2, 3, 4, 5}));
+
+  const struct {
+    int32_t index;
+    const char* error;
+  } cases[] = {{0, ""},
+               {3, "Pixel shader not compatible with this device"},
+               {4, "compiled for another target"},
+               {5, "Invalid shader"}};
+  for (const auto& c : cases) EXPECT_EQ(table.Get(c.index)->error, c.error) << c.index;
+  EXPECT_NE(log.find("shader compilation failed"), std::string::npos) << "the driver's log is shown: " << log;
+  EXPECT_NE(log.find("Invalid shader (is it marked as incompatible type for this target?) \"sh_empty\""),
+            std::string::npos);
+  EXPECT_EQ(table.Get(0)->Handle(graphics::ShaderHandle::BaseTexture), 0);
+  EXPECT_GE(table.Get(0)->Handle(graphics::ShaderHandle::Matrices), 0);
+  EXPECT_EQ(table.Get(0)->Handle(graphics::ShaderHandle::FogColour), -1);
+}
+
+// Switching: the pending shader is current at once; a failed shader reports its text and the
+// draw falls back to the built-in shaders; setting the same shader again changes nothing.
+TEST(ShaderTable, SwitchingAndTheFallbackOfABrokenShader) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ShaderSpec broken = InvertShader("sh_broken");
+  broken.vertex->body = "void main() { undeclared = 1; }\n";
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert"), broken}));
+  ShaderTable& table = f.shaders();
+  table.Set(0);
+  EXPECT_EQ(table.Applied(), table.Get(0));
+  EXPECT_FALSE(table.Changed());
+  testing::internal::CaptureStdout();
+  table.Set(7);
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::string(script::LastErrorText()).find("Illegal shader handle"), std::string::npos);
+  EXPECT_EQ(table.Pending(), table.Get(0)) << "an illegal handle changes nothing";
+  script::GetErrorState() = script::ErrorState{.headless = true};
+  table.Set(-1);
+  EXPECT_EQ(table.Applied(), nullptr);
+
+  testing::internal::CaptureStdout();
+  table.Set(1);
+  const std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::string(script::LastErrorText()).find("Vertex shader not compatible with this device"),
+            std::string::npos)
+      << shown;
+  f.DrawQuad(0xFF0000FF, 0xFF00FF00);
+  EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 4), 0xFF0000FF, 2)) << "drawn by the built-in shader";
+
+  table.Reset();
+  EXPECT_EQ(table.Applied(), nullptr);
+}
+
+TEST(ShaderTable, InvertingShaderReadBackWithItsUniform) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert")}));
+  ShaderTable& table = f.shaders();
+  table.Set(0);
+  const int32_t strength = table.GetUniformIndex(table.Get(0), "u_strength");
+  ASSERT_GE(strength, 0);
+  const struct {
+    float strength;
+    uint32_t left, right;
+  } cases[] = {{1.0f, 0xFFFFFF00, 0xFFFF00FF}, {0.0f, 0xFF0000FF, 0xFF00FF00}};
+  for (const auto& c : cases) {
+    table.PrepareUniformWrite();
+    EXPECT_TRUE(table.SetUniformF(strength, 1, &c.strength));
+    f.DrawQuad(0xFF0000FF, 0xFF00FF00);
+    EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), c.left, 2)) << std::hex << f.r.Pixel(4, 16);
+    EXPECT_TRUE(gal_test::Near(f.r.Pixel(28, 16), c.right, 2)) << std::hex << f.r.Pixel(28, 16);
+    EXPECT_EQ(f.r.Pixel(48, 16), kClear) << "outside the quad";
+  }
+  table.Reset();
+  f.DrawQuad(0xFF0000FF, 0xFF00FF00);
+  EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), 0xFF0000FF, 2)) << "the built-in shader draws again";
+}
+
+// Writes into the shadow: short rows of an array take one 16-byte register each; too little or
+// too much data is refused; square matrices of a kind-1 shader are transposed.
+TEST(ShaderTable, UniformWritesPackArraysAndTransposeMatrices) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ShaderSpec kind_one = InvertShader("sh_kind1");
+  kind_one.type = 1;
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert"), kind_one}));
+  ShaderTable& table = f.shaders();
+  table.Set(0);
+  NativeShader* native = table.AppliedNative();
+  ASSERT_NE(native, nullptr);
+  const int32_t pairs = native->FindUniform("u_pairs");
+  ASSERT_GE(pairs, 0);
+  const NativeShader::Uniform& uniform = *native->GetUniform(pairs);
+  auto shadow_float = [&](uint32_t p_byte) {
+    float value;
+    std::memcpy(&value, native->Buffer(uniform.buffer).shadow.data() + uniform.offset + p_byte, 4);
+    return value;
+  };
+  float values[18];
+  for (int i = 0; i < 18; ++i) values[i] = float(i + 1);
+  EXPECT_TRUE(native->SetUniformData(pairs, values, 16 * 4, false));
+  EXPECT_EQ(shadow_float(0), 1.0f);
+  EXPECT_EQ(shadow_float(4), 2.0f);
+  EXPECT_EQ(shadow_float(16), 3.0f);
+  EXPECT_EQ(shadow_float(7 * 16 + 4), 16.0f);
+  const struct {
+    uint32_t bytes;
+    const char* message;
+  } refused[] = {{18 * 4, "Trying to set too much data for shader uniform u_pairs..."},
+                 {4, "Trying to set too little data for shader uniform u_pairs..."}};
+  for (const auto& c : refused) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(native->SetUniformData(pairs, values, c.bytes, false));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos) << c.message;
+  }
+  EXPECT_EQ(shadow_float(16), 3.0f) << "a refused write keeps the values";
+
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(table.SetUniformFArray(pairs, 18, values));
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(std::string(script::LastErrorText()).find("shader_set_uniform_f_array: Array too large for shader"),
+            std::string::npos);
+
+  table.Set(1);
+  NativeShader* kind1 = table.AppliedNative();
+  const int32_t matrices = kind1->FindUniform("ts_Matrices");
+  float m[16];
+  for (int i = 0; i < 16; ++i) m[i] = float(i);
+  ASSERT_TRUE(table.SetUniformMatrix(matrices, 1, m));
+  float first_register[4];
+  const NativeShader::Uniform& mu = *kind1->GetUniform(matrices);
+  std::memcpy(first_register, kind1->Buffer(mu.buffer).shadow.data() + mu.offset, 16);
+  EXPECT_EQ(std::vector<float>(first_register, first_register + 4), (std::vector<float>{0, 4, 8, 12}));
+  table.Reset();
+}
+
+TEST(ShaderTable, AMalformedChunkChangesNothing) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert")}));
+  const uint8_t truncated[] = {2, 0, 0, 0, 0xF0, 0xFF, 0, 0};
+  platform::ByteReader chunk(truncated, sizeof(truncated));
+  EXPECT_FALSE(f.shaders().LoadChunk(chunk, platform::ByteReader(f.file.bytes)));
+  EXPECT_EQ(f.shaders().Find("sh_invert"), 0);
+}
+
+}  // namespace
