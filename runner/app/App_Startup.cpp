@@ -72,7 +72,7 @@ struct BuiltinGroup {
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
-    {"File..", RegisterFileGroup},        {"Resource..", nullptr}, {"Interaction..", RegisterInteractionGroup},
+    {"File..", RegisterFileGroup},        {"Resource..", graphics::RegisterFontBuiltins}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},

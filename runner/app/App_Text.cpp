@@ -1,7 +1,13 @@
-// The shader chunk: read into the renderer's shader table, which compiles every shader on the
-// device (the main pass runs after graphics started).
+// The shader and font chunks: read into the renderer's shader and font tables (the main pass
+// runs after graphics started), the font module's start before the chunks, and the files that
+// font_add reads.
 #include "runner/app/App_Text.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 
@@ -9,16 +15,59 @@ namespace app {
 
 namespace {
 
+// Stands in for the platform's system font folder: the font package's folder.
+constexpr const char kSystemFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
+
+bool ReadWhole(const std::string& p_path, std::vector<uint8_t>* out_bytes) {
+  std::error_code error;
+  if (p_path.empty() || !std::filesystem::is_regular_file(p_path, error)) return false;
+  std::ifstream file(p_path, std::ios::binary);
+  out_bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return bool(file) || file.eof();
+}
+
+// font_add's name: the save area first, then the game's own files (both through the sandbox),
+// then the system font folder by a plain file name only, as given and with ".ttf" appended.
+bool ReadFontFile(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
+  char mapped[data::kMappedPathSize];
+  if (data::MapPathForWrite(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes)) return true;
+  if (data::MapPathForRead(mapped, sizeof(mapped), p_name.c_str()) == 0 && ReadWhole(mapped, out_bytes)) return true;
+  const bool plain = !p_name.empty() && p_name.find_first_of("/\\") == std::string::npos && p_name != "." &&
+                     p_name != "..";
+  if (!plain) return false;
+  return ReadWhole(kSystemFontFolder + p_name, out_bytes) || ReadWhole(kSystemFontFolder + p_name + ".ttf", out_bytes);
+}
+
 host::ChunkStatus ReadShaders(host::ChunkInput& p_chunk) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return host::ChunkStatus::Declined;
   if (!graphics->shaders.LoadChunk(p_chunk.Payload(), p_chunk.File()))
     return p_chunk.Refuse("a shader record lies outside the file");
+  graphics->fonts.SDFShadersInit();
   return host::ChunkStatus::Read;
+}
+
+host::ChunkStatus ReadFonts(host::ChunkInput& p_chunk) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) return host::ChunkStatus::Declined;
+  if (!graphics->fonts.LoadChunk(p_chunk.Payload(), p_chunk.File(), p_chunk.FormatVersion()))
+    return p_chunk.Refuse("a font record lies outside the file");
+  return host::ChunkStatus::Read;
+}
+
+void InitFonts() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) return;
+  graphics->fonts.Init();
+  graphics->fonts.read_font_file = ReadFontFile;
 }
 
 }  // namespace
 
-void InstallTextReaders() { host::RegisterChunkReader("SHDR", ReadShaders); }
+void InstallTextReaders() {
+  host::RegisterChunkReader("SHDR", ReadShaders);
+  host::RegisterChunkReader("FONT", ReadFonts);
+  host::RegisterLoadStep(host::LoadStep::Fonts, InitFonts);
+}
 
 }  // namespace app

@@ -6,7 +6,7 @@
 
 namespace app {
 
-// InitRunner: registers the "SHDR" reader (and the font steps).
+// InitRunner: registers the "SHDR" and "FONT" readers and the font module's load step.
 void InstallTextReaders();
 
 }  // namespace app

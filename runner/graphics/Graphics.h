@@ -28,6 +28,7 @@
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Colour_Convert.h"
+#include "runner/graphics/Font_Main.h"
 #include "runner/graphics/Device_State.h"
 #include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
@@ -38,6 +39,8 @@
 #include "runner/graphics/Render_State.h"
 #include "runner/graphics/Render_Target.h"
 #include "runner/graphics/Shader_Table.h"
+#include "runner/graphics/Text_Draw.h"
+#include "runner/graphics/Text_Layout.h"
 #include "runner/graphics/Surface_Table.h"
 #include "runner/graphics/Texture_Embedded.h"
 #include "runner/graphics/Texture_Load.h"
@@ -172,6 +175,8 @@ class Graphics final : public RenderStateSink {
   RenderTargets targets{*this};
   VertexBatch batch{*this};
   ShaderTable shaders{*this};
+  FontTable fonts{*this};
+  TextState text;
   Display display{*this};
   DrawState draw{*this};
   SurfaceTable surfaces{*this};
@@ -207,5 +212,8 @@ class Graphics final : public RenderStateSink {
 void RegisterGraphicsBuiltins();
 // Registers the shader built-ins (shader_*, texture stages and texel sizes).
 void RegisterShaderBuiltins();
+// Registers the text drawing, measuring and font query built-ins, and the font asset built-ins.
+void RegisterTextBuiltins();
+void RegisterFontBuiltins();
 
 }  // namespace graphics

@@ -145,6 +145,7 @@ void RegisterGraphicsBuiltins() {
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSurfaceBuiltins();
   RegisterDrawBuiltins();
+  RegisterTextBuiltins();
 }
 
 }  // namespace graphics

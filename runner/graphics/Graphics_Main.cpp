@@ -152,6 +152,8 @@ bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t
 
 void Graphics::Shutdown() {
   if (services.free_all_surfaces != nullptr) services.free_all_surfaces();
+  fonts.Free();
+  text.Free();
   texture_pages.FreeAll();
   display.ReleaseDevice();
 }

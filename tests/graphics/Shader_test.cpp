@@ -8,7 +8,7 @@
 
 #include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
-#include "tools/wad/Wad_Shaders.h"
+#include "tools/wad/Wad_Sdf_Shaders.h"
 
 namespace {
 
@@ -24,20 +24,7 @@ constexpr uint32_t kClear = 0xFF000000;
 // Draws textured quads: position, colour and texture coordinates in; the texel times the colour
 // mixed towards its inverse by u_strength out.
 ShaderSpec InvertShader(std::string p_name) {
-  ShaderStageSpec vertex;
-  vertex.uniforms = {{"ts_Matrices", UniformType::Matrix, 4, 5}};
-  vertex.inputs = {{"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}, {"TEXCOORD", 0, "in_TexCoord"}};
-  vertex.body = R"(in vec3 in_Position;
-in vec4 in_Colour;
-in vec2 in_TexCoord;
-out vec4 v_Colour;
-out vec2 v_TexCoord;
-void main() {
-  gl_Position = vec4(in_Position, 1.0) * ts_Matrices[4];
-  v_Colour = in_Colour;
-  v_TexCoord = in_TexCoord;
-}
-)";
+  const ShaderStageSpec vertex = wad::TexturedVertexStage();
   ShaderStageSpec pixel;
   pixel.uniforms = {{"u_strength", UniformType::Float, 1, 0}, {"u_pairs", UniformType::Float, 2, 8}};
   pixel.textures = {"ts_BaseTexture"};

@@ -1,0 +1,156 @@
+// Text layout and measuring with a data-file font of known advances: line splitting (breaks,
+// pairs, wrapping, the unfit case), widths with spacing and scale, heights, and text items
+// (space collapsing, wrapping, justification, alignment). No device is needed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/graphics/Font_Fixtures.h"
+
+namespace {
+
+using graphics::CFontTS;
+using graphics::TStringList;
+
+// Advances: letters 6, 'W' 20, space 4; line height 15.
+const std::vector<font_test::Glyph> kGlyphs = {{' ', 4, 0, 0},  {'a', 6, 5, 8}, {'b', 6, 5, 8}, {'c', 6, 5, 8},
+                                               {'d', 6, 5, 8},  {'W', 20, 18, 8}};
+
+std::vector<std::u32string> Lines(const TStringList& p_list) {
+  std::vector<std::u32string> lines;
+  for (size_t i = 0; i < p_list.Count(); ++i) lines.emplace_back(reinterpret_cast<const char32_t*>(p_list.Text(i)));
+  return lines;
+}
+
+struct LayoutFixture {
+  LayoutFixture() : font_file(*r.graphics, kGlyphs, 15) {}
+  CFontTS& font() { return *r.graphics->fonts.Find(0); }
+
+  gal_test::Renderer r{"null"};
+  font_test::FontFile font_file;
+};
+
+TEST(TextLayout, SplitLinesAtBreaksAndWidths) {
+  LayoutFixture f;
+  ASSERT_NE(f.r.graphics->fonts.Find(0), nullptr);
+  const struct {
+    const char* text;
+    int32_t width;
+    std::vector<std::u32string> lines;
+  } cases[] = {
+      {"ab\r\ncd", -1, {U"ab", U"cd"}},
+      {"ab\n\rcd", -1, {U"ab", U"cd"}},
+      {"ab\n\ncd", -1, {U"ab", U"", U"cd"}},
+      {"ab\r\n\rcd", -1, {U"ab", U"", U"cd"}},
+      {"ab\r\r", -1, {U"ab", U""}},
+      {"ab\n", -1, {U"ab"}},
+      {"", -1, {}},
+      {"abc", 10, {U"abc"}},           // a word is never split
+      {"ab cd", 10, {U"ab", U"cd"}},   // the space at the wrap is dropped
+      {"ab cd", 100, {U"ab cd"}},
+      {"abcd abcd", 30, {U"abcd", U"abcd"}},
+      {"ab\nWa", 10, {U"ab"}},         // W alone is wider: splitting stops
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    testing::internal::CaptureStdout();
+    graphics::TextSplitLines(f.font(), c.text, c.width, list);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Lines(list), c.lines) << '"' << c.text << "\" width " << c.width;
+    const bool unfit = std::string(c.text) == "ab\nWa";
+    EXPECT_EQ(printed.find("with width 10 - unable to fit") != std::string::npos, unfit) << printed;
+  }
+}
+
+TEST(TextLayout, WidthsAndHeights) {
+  LayoutFixture f;
+  CFontTS& font = f.font();
+  const struct {
+    const char* text;
+    int32_t separation, width;
+    int32_t string_width, string_height;
+  } cases[] = {
+      {"", -1, -1, 0, 0},
+      {"ab", -1, -1, 12, 15},
+      {"a\nb", -1, -1, 6, 30},
+      {"ab\nabc\na", 20, -1, 18, 15 + 2 * 20},
+      {"ab cd", -1, 10, 12, 30},
+      {"a\xe2\x96\xaf", -1, -1, 6, 15},  // no glyph and no fallback: 0 wide
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(graphics::GetStringWidth(font, c.text, c.width), c.string_width) << c.text;
+    EXPECT_EQ(graphics::StringHeight(font, c.text, c.separation, c.width), c.string_height) << c.text;
+  }
+  // Truncation after every step: 6 x 1.5 = 9, + 2.5 = 11, + 9 = 20 (not 20.5); unscaled sums.
+  font.scale_x = 1.5f;
+  const uint32_t ab[] = {'a', 'b', 0};
+  EXPECT_EQ(font.TextWidth(ab, 2.5f), 20);
+  EXPECT_FLOAT_EQ(font.TextWidthN(ab, 2, 2.5f), 20.5f);
+  EXPECT_FLOAT_EQ(font.TextWidthN(ab, 1, 2.5f), 9.0f);
+  EXPECT_EQ(font.LineHeight(), 15);
+}
+
+TEST(TextLayout, TextItemsCollapseWrapAndJustify) {
+  LayoutFixture f;
+  CFontTS& font = f.font();
+  TStringList list;
+  float max_width = 0, total_height = 0;
+  graphics::TextItemLayout(font, "a   b", list, 200, 100, 0, true, 0, 0, 0, &max_width, &total_height);
+  EXPECT_EQ(Lines(list), (std::vector<std::u32string>{U"a b"}));
+  EXPECT_FLOAT_EQ(list.lines[0].width, 6 + 4 + 6);
+
+  // Frame 40: "aa bb" (28) fits, "cc" does not; justified lines stretch except each paragraph's
+  // last; the second paragraph starts after the paragraph spacing.
+  graphics::TextItemLayout(font, "aa bb cc\ndd", list, 40, 100, 3, true, 0, 2, 5, &max_width, &total_height);
+  EXPECT_EQ(Lines(list), (std::vector<std::u32string>{U"aa bb", U"cc", U"dd"}));
+  const struct {
+    float y, width, gap_extra;
+    bool last_line;
+  } expected[] = {{0, 28, 12, false}, {17, 12, 0, true}, {39, 12, 0, true}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(list.lines[i].y, expected[i].y) << i;
+    EXPECT_FLOAT_EQ(list.lines[i].width, expected[i].width) << i;
+    EXPECT_FLOAT_EQ(list.lines[i].gap_extra, expected[i].gap_extra) << i;
+    EXPECT_EQ(list.lines[i].last_line, expected[i].last_line) << i;
+  }
+  EXPECT_FLOAT_EQ(total_height, 39 + 17 + 5 - 2 - 5);
+  EXPECT_FLOAT_EQ(max_width, 28);
+
+  // Centred and bottom-aligned: x by the frame, y moved down by what the frame leaves.
+  graphics::TextItemLayout(font, "ab", list, 40, 100, 0x201, true, 0, 0, 0, &max_width, &total_height);
+  EXPECT_FLOAT_EQ(list.lines[0].x, 14);
+  EXPECT_FLOAT_EQ(list.lines[0].y, 85);
+  // Without wrap: no vertical alignment; horizontal by the widest line.
+  graphics::TextItemLayout(font, "ab\nabcd", list, 40, 100, 0x202, false, 0, 0, 0, &max_width, &total_height);
+  EXPECT_FLOAT_EQ(list.lines[0].x, 12);
+  EXPECT_FLOAT_EQ(list.lines[0].y, 0);
+
+  graphics::TextItemLayout(font, "", list, 40, 100, 0, true, 0, 3, 4, &max_width, &total_height);
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_FLOAT_EQ(total_height, -7);
+}
+
+TEST(TextLayout, TextStateAlignmentAndFonts) {
+  LayoutFixture f;
+  graphics::TextState& text = f.r.graphics->text;
+  const struct {
+    int32_t code, stored;
+  } aligns[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {5, 0}, {-1, 0}};
+  for (const auto& a : aligns) {
+    text.SetHAlign(a.code);
+    text.SetVAlign(a.code);
+    EXPECT_EQ(int32_t(text.GetHAlign()), a.stored) << a.code;
+    EXPECT_EQ(int32_t(text.GetVAlign()), a.stored) << a.code;
+  }
+  text.SetCurrentFont(0, f.r.graphics->fonts);
+  EXPECT_EQ(&text.DrawFont(*f.r.graphics), &f.font());
+  EXPECT_TRUE(f.r.graphics->fonts.Delete(0));
+  EXPECT_NE(&text.DrawFont(*f.r.graphics), nullptr) << "a deleted font falls back to the built-in one";
+  EXPECT_EQ(text.DrawFont(*f.r.graphics).GetAdvance('W'), 9);
+  text.SetCurrentFont(7, f.r.graphics->fonts);
+  EXPECT_EQ(text.CurrentFont(), -1);
+}
+
+}  // namespace
