@@ -75,7 +75,7 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
   EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "TXTR",
-                                            "TPAG", "STRG"}));
+                                            "TPAG", "FONT", "STRG"}));
 }
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
@@ -87,7 +87,7 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
   ASSERT_EQ(r.graphics->texture_pages.CreateFromPixels(2, 2, white.data(), 16, graphics::kFormatRgba8), 0);
   app::RegisterTexturePageSteps();
   Load();
-  ASSERT_EQ(host::TexturePages().size(), 1u);
+  ASSERT_EQ(host::TexturePages().size(), 2u) << "the sprites' page and the placeholder fonts' page";
   graphics::TexturePage* page = r.graphics->texture_pages.Find(1);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->page_number, 0);
@@ -97,9 +97,12 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
   ASSERT_TRUE(decoded.Ok()) << decoded.error;
   EXPECT_EQ(decoded.value->width, page->width);
   std::span<const uint32_t> entries = host::TexturePageEntryOffsets();
-  ASSERT_EQ(entries.size(), assets::Sprites().size());
+  ASSERT_EQ(entries.size(), assets::Sprites().size() + 1) << "and the font sheet's entry last";
   std::span<uint8_t> file = host::GameData();
-  for (size_t i = 0; i < entries.size(); ++i) {
+  graphics::TPageEntry sheet;
+  std::memcpy(&sheet, file.data() + entries.back(), sizeof(sheet));
+  EXPECT_EQ(sheet.texture_page, 2);
+  for (size_t i = 0; i < assets::Sprites().size(); ++i) {
     graphics::TPageEntry entry;
     std::memcpy(&entry, file.data() + entries[i], sizeof(entry));
     ASSERT_EQ(entry.texture_page, 1) << i;

@@ -12,6 +12,7 @@
 #include "game/assets/Asset_Names.h"
 #include "tools/demo/Demo_Art.h"
 #include "tools/demo/Demo_Extensions.h"
+#include "tools/demo/Demo_Fonts.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -158,8 +159,16 @@ wad::WadFile BuildDemoFile() {
     failed.error = "the placeholder art cannot be encoded: " + error;
     return failed;
   }
-  wad::AddTexturePages(writer, {art.page});
+  std::optional<DemoFonts> fonts = RenderDemoFonts(writer, 1, &error);
+  if (!fonts) {
+    wad::WadFile failed;
+    failed.error = "the placeholder fonts cannot be made: " + error;
+    return failed;
+  }
+  wad::AddTexturePages(writer, {art.page, fonts->page});
+  art.entries.push_back(fonts->entry);
   wad::AddTexturePageEntries(writer, art.entries);
+  writer.AddChunk("FONT", wad::BuildFontChunk(writer, fonts->fonts));
   writer.AddStringTable();
   return writer.Finish();
 }
