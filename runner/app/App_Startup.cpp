@@ -73,7 +73,7 @@ struct BuiltinGroup {
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
     {"File..", RegisterFileGroup},        {"Resource..", graphics::RegisterFontBuiltins}, {"Interaction..", RegisterInteractionGroup},
-    {"3D..", nullptr},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
+    {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", nullptr},

@@ -20,6 +20,17 @@ namespace graphics {
 
 class Graphics;
 
+// What the window built-ins keep beside the window: the cursor kind (-1 hidden), the border
+// switch, the size limits (min width, max width, min height, max height; 0 for none), the mouse
+// lock and the sleep margin of the frame timing in milliseconds.
+struct WindowBuiltinState {
+  int32_t cursor = 0;
+  bool show_border = true;
+  int32_t limits[4] = {0, 0, 0, 0};
+  bool mouse_locked = false;
+  int32_t sleep_margin = 10;
+};
+
 class GameWindow {
  public:
   // Takes the window's client size into the renderer's window record.

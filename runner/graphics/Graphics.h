@@ -46,6 +46,7 @@
 #include "runner/graphics/Texture_Load.h"
 #include "runner/graphics/Texture_Page.h"
 #include "runner/graphics/Vertex_Batch.h"
+#include "runner/graphics/Vertex_Buffer.h"
 #include "runner/graphics/Vertex_Format.h"
 
 namespace graphics {
@@ -180,6 +181,10 @@ class Graphics final : public RenderStateSink {
   Display display{*this};
   DrawState draw{*this};
   SurfaceTable surfaces{*this};
+  VertexBufferTable vertex_buffers{*this};
+  VertexFormatBuilder format_builder;
+  std::unique_ptr<GameWindow> game_window;  // while there is a window
+  WindowBuiltinState window_builtins;
   ViewportRecord viewport_record;
   ViewportRecord scissor_record;
   ViewArea view_area;
@@ -208,12 +213,18 @@ class Graphics final : public RenderStateSink {
   FrustumPlanes m_frustum;
 };
 
-// Registers the graphics built-ins (colours, texture queries) with the script runtime.
+// Registers the graphics built-ins (colours, textures, surfaces, drawing, windows, vertex formats
+// and buffers) with the script runtime.
 void RegisterGraphicsBuiltins();
 // Registers the shader built-ins (shader_*, texture stages and texel sizes).
 void RegisterShaderBuiltins();
 // Registers the text drawing, measuring and font query built-ins, and the font asset built-ins.
 void RegisterTextBuiltins();
 void RegisterFontBuiltins();
+// Registers the matrix, matrix-stack and GPU-state built-ins (the "3D.." group).
+void Register3DBuiltins();
+// Puts the checking (true, as registered) or the release forms of the vertex writers, submits
+// and freeze into the built-in table.
+void SetVertexBuiltinCheckingMode(bool p_checking);
 
 }  // namespace graphics

@@ -53,6 +53,15 @@ void SetRealArray(script::RValue& r_result, std::span<const float> p_values);
   return uint32_t(script::ArgumentToInt32(p_args, p_index));
 }
 
+// A vertex format (reference or id) and a vertex buffer (reference or index) argument; the
+// result as a vertex-buffer reference.
+[[nodiscard]] uint32_t VertexFormatArgument(const script::RValue* p_args, int p_index);
+[[nodiscard]] int32_t VertexBufferArgument(const script::RValue* p_args, int p_index);
+void SetVertexBufferResult(script::RValue& r_result, int32_t p_index);
+
+// The checking form of a vertex built-in the release mode replaces.
+[[nodiscard]] script::BuiltinRoutine CheckingVertexBuiltin(const char* p_name);
+
 // The registration of each built-in file.
 void RegisterSurfaceBuiltins();
 void RegisterDrawBuiltins();
@@ -60,5 +69,6 @@ void RegisterMatrixBuiltins();
 void RegisterGpuStateBuiltins();
 void RegisterWindowBuiltins();
 void RegisterVertexBuiltins();
+void RegisterVertexFillBuiltins();
 
 }  // namespace graphics

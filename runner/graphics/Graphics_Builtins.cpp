@@ -146,6 +146,8 @@ void RegisterGraphicsBuiltins() {
   RegisterSurfaceBuiltins();
   RegisterDrawBuiltins();
   RegisterTextBuiltins();
+  RegisterWindowBuiltins();
+  RegisterVertexBuiltins();
 }
 
 }  // namespace graphics

@@ -127,6 +127,7 @@ bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t
                     uint32_t p_option_flags) {
   m_window = p_window;
   if (m_window != nullptr) {
+    game_window = std::make_unique<GameWindow>(*this, *m_window);
     window_state.client_width = m_window->ClientWidth();
     window_state.client_height = m_window->ClientHeight();
   }
@@ -151,6 +152,8 @@ bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t
 }
 
 void Graphics::Shutdown() {
+  vertex_buffers.ReleaseAllDevice();
+  game_window.reset();
   if (services.free_all_surfaces != nullptr) services.free_all_surfaces();
   fonts.Free();
   text.Free();

@@ -49,11 +49,47 @@ Matrix44 operator*(const Matrix44& p_a, const Matrix44& p_b) {
 }
 
 Matrix44 BuildOrtho(float p_width, float p_height, float p_near, float p_far) {
+  if (p_width == 0.0f || p_height == 0.0f || p_near == p_far) return Matrix44::Identity();
   Matrix44 result;
   result.m[0] = 2.0f / p_width;
   result.m[5] = 2.0f / p_height;
   result.m[10] = 1.0f / (p_far - p_near);
   result.m[14] = p_near / (p_near - p_far);
+  result.m[15] = 1.0f;
+  return result;
+}
+
+Matrix44 BuildPerspective(float p_width, float p_height, float p_near, float p_far) {
+  if (p_width == 0.0f || p_height == 0.0f || p_near == p_far) return Matrix44::Identity();
+  Matrix44 result;
+  result.m[0] = 2.0f * p_near / p_width;
+  result.m[5] = 2.0f * p_near / p_height;
+  result.m[10] = p_far / (p_far - p_near);
+  result.m[11] = 1.0f;
+  result.m[14] = -p_near * p_far / (p_far - p_near);
+  return result;
+}
+
+Matrix44 BuildPerspectiveFov(float p_fov, float p_aspect, float p_near, float p_far) {
+  if (p_fov == 0.0f || p_aspect == 0.0f || p_near == p_far) return Matrix44::Identity();
+  const float y_scale = 1.0f / std::tan(p_fov * 0.5f);
+  Matrix44 result;
+  result.m[0] = y_scale / p_aspect;
+  result.m[5] = y_scale;
+  result.m[10] = p_far / (p_far - p_near);
+  result.m[11] = 1.0f;
+  result.m[14] = -p_near * p_far / (p_far - p_near);
+  return result;
+}
+
+Matrix44 BuildRotationZ(float p_degrees) {
+  const float radians = p_degrees * 0.017453292f;
+  Matrix44 result;
+  result.m[0] = std::cos(radians);
+  result.m[1] = -std::sin(radians);
+  result.m[4] = std::sin(radians);
+  result.m[5] = std::cos(radians);
+  result.m[10] = 1.0f;
   result.m[15] = 1.0f;
   return result;
 }

@@ -19,8 +19,15 @@ void Multiply(Matrix44* out, const Matrix44& p_a, const Matrix44& p_b);
 [[nodiscard]] Matrix44 operator*(const Matrix44& p_a, const Matrix44& p_b);
 
 // Orthographic projection of a p_width x p_height box onto clip space with depth from near
-// (0) to far (1). A negative height turns y over (world y growing downwards on screen).
+// (0) to far (1). A negative height turns y over (world y growing downwards on screen). The
+// identity for a width or height of 0 or near = far.
 [[nodiscard]] Matrix44 BuildOrtho(float p_width, float p_height, float p_near, float p_far);
+// Perspective projections (w from z), from the near plane's size or from a vertical field of
+// view in radians; the identity for degenerate arguments (a zero size, fov or aspect, near = far).
+[[nodiscard]] Matrix44 BuildPerspective(float p_width, float p_height, float p_near, float p_far);
+[[nodiscard]] Matrix44 BuildPerspectiveFov(float p_fov, float p_aspect, float p_near, float p_far);
+// Rotation about z by an angle in degrees.
+[[nodiscard]] Matrix44 BuildRotationZ(float p_degrees);
 // Left-handed view matrix looking from p_eye at p_target with p_up as the up direction.
 [[nodiscard]] Matrix44 BuildLookAt(const float p_eye[3], const float p_target[3], const float p_up[3]);
 

@@ -135,6 +135,12 @@ const VertexFormat* VertexFormatTable::Find(uint32_t p_id) const {
   return index < m_formats.size() ? m_formats[index].get() : nullptr;
 }
 
+void VertexFormatTable::Remove(uint32_t p_id) {
+  if ((p_id & kFormatIdBit) == 0) return;
+  const uint32_t index = p_id & ~kFormatIdBit;
+  if (index < m_formats.size()) m_formats[index].reset();
+}
+
 uint32_t StrideOfFormatWord(const VertexFormatTable& p_table, uint32_t p_word) {
   if ((p_word & kFormatIdBit) == 0) return p_word != 0 ? p_word : 1;  // a stride of 0 would divide by zero
   const VertexFormat* format = p_table.Find(p_word);

@@ -83,6 +83,8 @@ class VertexFormatTable {
   [[nodiscard]] uint32_t Add(VertexFormat p_format);
   // Null for an id without a format.
   [[nodiscard]] const VertexFormat* Find(uint32_t p_id) const;
+  // Frees the format of an id; its id is never given again. Nothing for an unknown id.
+  void Remove(uint32_t p_id);
   void Clear() { m_formats.clear(); }
 
  private:

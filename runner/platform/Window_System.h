@@ -144,6 +144,10 @@ class PlatformWindow {
   virtual void Show() = 0;
   // Shows the window and gives it the focus.
   virtual void BringToFront() = 0;
+  // Iconifies the window, and brings it back to its size and place; nothing where a backend
+  // has no such state.
+  virtual void Minimise() {}
+  virtual void Restore() {}
   // Whether the window has the keyboard focus.
   [[nodiscard]] virtual bool HasFocus() const = 0;
 

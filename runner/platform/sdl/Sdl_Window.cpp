@@ -165,6 +165,12 @@ class SdlWindow final : public PlatformWindow {
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
   }
+  void Minimise() override {
+    if (m_window) SDL_MinimizeWindow(m_window);
+  }
+  void Restore() override {
+    if (m_window) SDL_RestoreWindow(m_window);
+  }
   bool HasFocus() const override {
     return m_window != nullptr && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   }

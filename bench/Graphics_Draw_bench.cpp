@@ -1,0 +1,129 @@
+// Shapes and script vertex buffers through the renderer on Mesa's software rasteriser: filled
+// rectangles and circles per frame beside plain batch quads of the same count (the same-run
+// baseline), and a vertex buffer of 100,000 triangles drawn each frame frozen on the device
+// beside the same buffer copied into the batch.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
+
+namespace {
+
+const bool g_headless = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+  return true;
+}();
+
+constexpr int32_t kSide = 256;
+
+struct Scene {
+  Scene() {
+    graphics = &graphics::Graphics::Create();
+    window = platform::CreatePlatformWindow("sdl");
+    if (!window || !window->Init({.caption = "bench", .width = kSide, .height = kSide, .hidden = true})) {
+      window.reset();
+      return;
+    }
+    graphics->Init(window.get(), kSide, kSide, 0);
+    graphics->display.pacing.timing_method = 2;  // present without pacing waits
+  }
+  ~Scene() {
+    graphics->Shutdown();
+    graphics::Graphics::Destroy();
+  }
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  [[nodiscard]] bool Ready() const { return window && graphics->Device() != nullptr; }
+  // Presents and waits until the frame is drawn.
+  void EndFrame() {
+    graphics->PresentFrame(true);
+    uint32_t pixel = 0;
+    graphics->ReadPixel(0, 0, &pixel);
+    benchmark::DoNotOptimize(pixel);
+  }
+
+  std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
+  graphics::Graphics* graphics = nullptr;
+};
+
+enum class Shape { Rectangle, Circle, Quad };
+
+void RunShapes(benchmark::State& p_state, Shape p_shape) {
+  Scene scene;
+  if (!scene.Ready()) return p_state.SkipWithError("no device");
+  graphics::DrawState& draw = scene.graphics->draw;
+  draw.SetColour(0x4080C0);
+  const int64_t count = p_state.range(0);
+  const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  for (auto _ : p_state) {
+    scene.graphics->BeginFrame();
+    for (int64_t i = 0; i < count; ++i) {
+      const float x = float((i * 8) % kSide), y = float((i * 8 / kSide * 8) % kSide);
+      switch (p_shape) {
+        case Shape::Rectangle: draw.Rectangle(x, y, x + 7, y + 7, false); break;
+        case Shape::Circle: draw.Circle(x + 4, y + 4, 4, false); break;
+        case Shape::Quad: {
+          const float corners[8] = {x, y, x + 8, y, x + 8, y + 8, x, y + 8};
+          scene.graphics->AddTexturedQuad(scene.graphics->textures.WhiteTexture(), corners, 0, 0, 1, 1, white);
+          break;
+        }
+      }
+    }
+    scene.EndFrame();
+  }
+  p_state.counters["shapes/s"] =
+      benchmark::Counter(double(p_state.iterations() * count), benchmark::Counter::kIsRate);
+}
+
+void BM_DrawRectangle(benchmark::State& p_state) { RunShapes(p_state, Shape::Rectangle); }
+void BM_DrawCircle(benchmark::State& p_state) { RunShapes(p_state, Shape::Circle); }
+void BM_BatchQuadBaseline(benchmark::State& p_state) { RunShapes(p_state, Shape::Quad); }
+BENCHMARK(BM_DrawRectangle)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCircle)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchQuadBaseline)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 100,000 small triangles of position and colour in one script vertex buffer.
+void RunVertexBuffer(benchmark::State& p_state, bool p_frozen) {
+  Scene scene;
+  if (!scene.Ready()) return p_state.SkipWithError("no device");
+  graphics::Graphics& g = *scene.graphics;
+  graphics::VertexFormat format;
+  format.AddElement(2, graphics::kUsagePosition, 1);
+  format.AddElement(5, graphics::kUsageColour, 2);
+  format.Finish();
+  const uint32_t format_id = g.vertex_formats.Add(std::move(format));
+  constexpr int32_t kTriangles = 100000;
+  const int32_t index = g.vertex_buffers.Create(graphics::kVertexBufferDefaultSize);
+  graphics::VertexBuffer& buffer = *g.vertex_buffers.Find(index);
+  g.vertex_buffers.Begin(buffer, format_id);
+  for (int32_t i = 0; i < kTriangles; ++i) {
+    const float x = float(i % kSide), y = float((i / kSide) % kSide);
+    const float corners[3][2] = {{x, y}, {x + 2, y}, {x, y + 2}};
+    const uint32_t colour = 0xFF000000u | uint32_t(i);
+    for (const auto& corner : corners) {
+      (void)g.vertex_buffers.Write(buffer, {"vertex_position", graphics::kUsagePosition, 2, corner, 8});
+      (void)g.vertex_buffers.Write(buffer, {"vertex_colour", graphics::kUsageColour, 5, &colour, 4});
+    }
+  }
+  (void)g.vertex_buffers.End(buffer);
+  if (p_frozen && g.vertex_buffers.Freeze(buffer) != 0) return p_state.SkipWithError("freeze failed");
+  for (auto _ : p_state) {
+    g.BeginFrame();
+    (void)g.vertex_buffers.Submit(index, graphics::kPrimitiveTriangleList, -1, false, 0, -1);
+    scene.EndFrame();
+  }
+  p_state.counters["triangles/s"] =
+      benchmark::Counter(double(p_state.iterations() * kTriangles), benchmark::Counter::kIsRate);
+}
+
+void BM_FrozenVertexBuffer100kTriangles(benchmark::State& p_state) { RunVertexBuffer(p_state, true); }
+void BM_BatchedVertexBuffer100kTriangles(benchmark::State& p_state) { RunVertexBuffer(p_state, false); }
+BENCHMARK(BM_FrozenVertexBuffer100kTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchedVertexBuffer100kTriangles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The window and display built-ins (window_*, display_*): thin wrappers over the game window and
+// the display layer. Size and mode changes go through the game window, which records them for
+// the display reset and resizes a windowed window at once.
+//
+// Without a window (no graphics, or a headless renderer without one) the setters do nothing and
+// the getters answer the display layer's plausible values.
+#include <algorithm>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/graphics/Graphics_Builtin_Args.h"
+
+namespace graphics {
+
+namespace {
+
+using script::RValue;
+
+GameWindow* Window() {
+  Graphics* graphics = Graphics::Get();
+  return graphics != nullptr ? graphics->game_window.get() : nullptr;
+}
+WindowBuiltinState& State() { return Graphics::Get()->window_builtins; }
+Display& TheDisplay() { return Graphics::Get()->display; }
+
+// ---- Display ----------------------------------------------------------------------------------
+
+GRAPHICS_BUILTIN(DisplayGetWidth) { SetReal(r_result, TheDisplay().DisplayWidth()); }
+GRAPHICS_BUILTIN(DisplayGetHeight) { SetReal(r_result, TheDisplay().DisplayHeight()); }
+GRAPHICS_BUILTIN(DisplayGetFrequency) {
+  platform::PlatformWindow* window = Graphics::Get()->Window();
+  SetReal(r_result, window != nullptr ? double(int32_t(window->Display().refresh_rate)) : 0);
+}
+GRAPHICS_BUILTIN(DisplayGetOrientation) { SetReal(r_result, 0); }
+
+// A call with one argument keeps the current vertical sync.
+GRAPHICS_BUILTIN(DisplayReset) {
+  Display& display = TheDisplay();
+  display.SetAntialias(script::ArgumentToInt32(p_args, 0) & 0xFF);
+  display.SetVSync(p_argc > 1 ? script::ArgumentToBool(p_args, 1) : display.VSync());
+  display.display_reset_countdown = 1;
+}
+GRAPHICS_BUILTIN(DisplaySetTimingMethod) {
+  const int32_t method = script::ArgumentToInt32(p_args, 0);
+  if (method >= 0 && method <= 2) TheDisplay().pacing.timing_method = method;
+}
+GRAPHICS_BUILTIN(DisplayGetTimingMethod) { SetReal(r_result, TheDisplay().pacing.timing_method); }
+GRAPHICS_BUILTIN(DisplaySetSleepMargin) { State().sleep_margin = script::ArgumentToInt32(p_args, 0); }
+GRAPHICS_BUILTIN(DisplayGetSleepMargin) { SetReal(r_result, State().sleep_margin); }
+GRAPHICS_BUILTIN(AnswerZero) { SetReal(r_result, 0); }
+GRAPHICS_BUILTIN(AnswerOne) { SetReal(r_result, 1); }
+GRAPHICS_BUILTIN(DoNothing) {}
+
+// ---- Window mode, border, caption, cursor, colour ---------------------------------------------
+
+GRAPHICS_BUILTIN(WindowSetFullscreen) {
+  if (GameWindow* window = Window()) window->WindowSetFullscreen(script::ArgumentToBool(p_args, 0));
+}
+GRAPHICS_BUILTIN(WindowGetFullscreen) { SetReal(r_result, Graphics::Get()->window_state.fullscreen ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowEnableBorderlessFullscreen) {
+  Graphics::Get()->window_state.borderless = script::ArgumentToBool(p_args, 0);
+}
+GRAPHICS_BUILTIN(WindowGetBorderlessFullscreen) { SetReal(r_result, Graphics::Get()->window_state.borderless ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowSetShowBorder) {
+  State().show_border = script::ArgumentToBool(p_args, 0);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetBordered(State().show_border);
+}
+GRAPHICS_BUILTIN(WindowGetShowBorder) { SetReal(r_result, State().show_border ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowSetCaption) {
+  if (GameWindow* window = Window()) window->WindowSetCaption(script::ArgumentToString(p_args, 0));
+}
+GRAPHICS_BUILTIN(WindowGetCaption) {
+  script::RValueFree(&r_result);
+  GameWindow* window = Window();
+  script::RValueInitStringCopy(&r_result, window != nullptr ? window->WindowGetCaption().c_str() : "");
+}
+// Cursor kinds: -1 none hides the cursor; every other kind shows it.
+GRAPHICS_BUILTIN(WindowSetCursor) {
+  State().cursor = script::ArgumentToInt32(p_args, 0);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetCursorVisible(State().cursor != -1);
+}
+GRAPHICS_BUILTIN(WindowGetCursor) { SetReal(r_result, State().cursor); }
+GRAPHICS_BUILTIN(WindowSetColour) {
+  if (GameWindow* window = Window()) window->WindowSetColour(ColourArg(p_args, 0));
+}
+GRAPHICS_BUILTIN(WindowGetColour) {
+  GameWindow* window = Window();
+  SetReal(r_result, window != nullptr ? window->WindowGetColour() : 0);
+}
+
+// Values not above 0 mean no limit.
+template <int Limit>
+GRAPHICS_BUILTIN(WindowSetLimit) {
+  State().limits[Limit] = std::max(script::ArgumentToInt32(p_args, 0), 0);
+}
+
+// ---- Position and size ------------------------------------------------------------------------
+
+GRAPHICS_BUILTIN(WindowSetPosition) {
+  if (GameWindow* window = Window()) window->WindowSetPosition(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+}
+GRAPHICS_BUILTIN(WindowSetSize) {
+  if (GameWindow* window = Window()) window->WindowSetSize(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+}
+GRAPHICS_BUILTIN(WindowSetRectangle) {
+  GameWindow* window = Window();
+  if (window == nullptr) return;
+  window->WindowSetPosition(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1));
+  window->WindowSetSize(script::ArgumentToInt32(p_args, 2), script::ArgumentToInt32(p_args, 3));
+}
+GRAPHICS_BUILTIN(WindowCenter) {
+  if (GameWindow* window = Window()) window->WindowCenter();
+}
+// The client area on the desktop; in fullscreen its size is the frame the display layer made
+// for the monitor.
+platform::WindowRect Frame() {
+  Graphics& graphics = *Graphics::Get();
+  platform::PlatformWindow* window = graphics.Window();
+  platform::WindowRect rect{0, 0, graphics.window_state.client_width, graphics.window_state.client_height};
+  if (window != nullptr) rect = window->Frame();
+  if (graphics.window_state.fullscreen && graphics.display.FrameWidth() > 0) {
+    rect.width = graphics.display.FrameWidth();
+    rect.height = graphics.display.FrameHeight();
+  }
+  return rect;
+}
+GRAPHICS_BUILTIN(WindowGetX) { SetReal(r_result, Frame().x); }
+GRAPHICS_BUILTIN(WindowGetY) { SetReal(r_result, Frame().y); }
+GRAPHICS_BUILTIN(WindowGetWidth) { SetReal(r_result, Frame().width); }
+GRAPHICS_BUILTIN(WindowGetHeight) { SetReal(r_result, Frame().height); }
+GRAPHICS_BUILTIN(WindowMinimise) {
+  script::RValueSetUndefined(&r_result);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->Minimise();
+}
+GRAPHICS_BUILTIN(WindowRestore) {
+  script::RValueSetUndefined(&r_result);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->Restore();
+}
+
+// For each monitor (one here: the window's display): the part of the rectangle on it, all 0
+// when none, then the monitor's own rectangle.
+GRAPHICS_BUILTIN(WindowGetVisibleRects) {
+  platform::PlatformWindow* window = Graphics::Get()->Window();
+  const platform::DisplayInfo monitor = window != nullptr ? window->Display() : platform::DisplayInfo{};
+  const double x1 = script::ArgumentToReal(p_args, 0), y1 = script::ArgumentToReal(p_args, 1);
+  const double x2 = script::ArgumentToReal(p_args, 2), y2 = script::ArgumentToReal(p_args, 3);
+  const double left = monitor.x, top = monitor.y;
+  const double right = left + monitor.width, bottom = top + monitor.height;
+  const double l = std::max(x1, left), t = std::max(y1, top), r = std::min(x2, right), b = std::min(y2, bottom);
+  const bool visible = l < r && t < b;
+  SetRealArray(r_result, {visible ? l : 0, visible ? t : 0, visible ? r : 0, visible ? b : 0, left, top, right, bottom});
+}
+
+GRAPHICS_BUILTIN(WindowMouseSetLocked) { State().mouse_locked = script::ArgumentToBool(p_args, 0); }
+GRAPHICS_BUILTIN(WindowMouseGetLocked) {
+  script::RValueFree(&r_result);
+  script::RValueInitBool(&r_result, State().mouse_locked);
+}
+
+constexpr BuiltinRow kRows[] = {
+    {"display_get_width", 0, DisplayGetWidth},
+    {"display_get_height", 0, DisplayGetHeight},
+    {"display_get_frequency", 0, DisplayGetFrequency},
+    {"display_get_orientation", 0, DisplayGetOrientation},
+    {"display_reset", 1, DisplayReset},
+    {"display_set_timing_method", 1, DisplaySetTimingMethod},
+    {"display_get_timing_method", 0, DisplayGetTimingMethod},
+    {"display_set_sleep_margin", 1, DisplaySetSleepMargin},
+    {"display_get_sleep_margin", 0, DisplayGetSleepMargin},
+    {"display_set_ui_visibility", 1, AnswerZero},
+    {"display_set_windows_alternate_sync", 1, AnswerZero},
+    {"window_set_fullscreen", 1, WindowSetFullscreen},
+    {"window_get_fullscreen", 0, WindowGetFullscreen},
+    {"window_enable_borderless_fullscreen", 1, WindowEnableBorderlessFullscreen},
+    {"window_get_borderless_fullscreen", 0, WindowGetBorderlessFullscreen},
+    {"window_set_showborder", 1, WindowSetShowBorder},
+    {"window_get_showborder", 0, WindowGetShowBorder},
+    {"window_set_caption", 1, WindowSetCaption},
+    {"window_get_caption", 0, WindowGetCaption},
+    {"window_set_cursor", 1, WindowSetCursor},
+    {"window_get_cursor", 0, WindowGetCursor},
+    {"window_set_colour", 1, WindowSetColour},
+    {"window_set_color", 1, WindowSetColour},
+    {"window_get_colour", 0, WindowGetColour},
+    {"window_get_color", 0, WindowGetColour},
+    {"window_set_min_width", 1, WindowSetLimit<0>},
+    {"window_set_max_width", 1, WindowSetLimit<1>},
+    {"window_set_min_height", 1, WindowSetLimit<2>},
+    {"window_set_max_height", 1, WindowSetLimit<3>},
+    {"window_set_position", 2, WindowSetPosition},
+    {"window_set_size", 2, WindowSetSize},
+    {"window_set_rectangle", 4, WindowSetRectangle},
+    {"window_center", 0, WindowCenter},
+    {"window_get_x", 0, WindowGetX},
+    {"window_get_y", 0, WindowGetY},
+    {"window_get_width", 0, WindowGetWidth},
+    {"window_get_height", 0, WindowGetHeight},
+    {"window_get_visible_rects", 4, WindowGetVisibleRects},
+    {"window_minimise", 0, WindowMinimise},
+    {"window_minimize", 0, WindowMinimise},
+    {"window_restore", 0, WindowRestore},
+    {"window_get_visible", 0, AnswerOne},
+    {"window_get_showicons", 0, AnswerZero},
+    {"window_get_sizeable", 0, AnswerZero},
+    {"window_get_stayontop", 0, AnswerZero},
+    {"window_set_visible", 1, DoNothing},
+    {"window_set_showicons", 1, DoNothing},
+    {"window_set_sizeable", 1, DoNothing},
+    {"window_set_stayontop", 1, DoNothing},
+    {"window_default", 0, DoNothing},
+    {"window_mouse_set_locked", 1, WindowMouseSetLocked},
+    {"window_mouse_get_locked", 0, WindowMouseGetLocked},
+    {"window_view_mouse_set", 3, DoNothing},
+    {"window_views_mouse_set", 2, DoNothing},
+};
+
+}  // namespace
+
+void RegisterWindowBuiltins() { RegisterRows(kRows); }
+
+}  // namespace graphics
