@@ -10,6 +10,9 @@ namespace app {
 // InstallServices: fills the input services and the frame hooks of the input phases; dialogs
 // are shown unless the runner is headless.
 void InstallInput();
+// Start-up, before IO Init: the input file the command line named, and the gamepads (none when
+// headless).
+void StartInputDevices();
 // ShutdownRunner, before the rooms go: the gestures with their maps, the dialog requests, and
 // the keys synthesized through the system.
 void ShutdownInput();

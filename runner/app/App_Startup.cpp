@@ -47,6 +47,7 @@ void RegisterDataStructures() {
 
 // The interaction group: its built-ins, then the gesture built-ins.
 void RegisterInteractionGroup() {
+  input::RegisterGamepadBuiltins();  // the gamepad built-ins register with this group
   input::RegisterInteractionFunctions();
   input::RegisterGestureFunctions();
   world::RegisterHighscoreBuiltins();
@@ -219,6 +220,7 @@ StartOutcome StartStages() {
   }
   if (!StartWindowAndDevice()) return StartOutcome::Exit;
   Stage().Output("IO Init\n");
+  StartInputDevices();
   input::IOInit();
   Stage().Output("Process Messages\n");
   host::ProcessMessages();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/input/Gamepad_Drivers.h"
+#include "runner/input/Input_Record.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
 
@@ -166,6 +168,9 @@ void InputTransferPending() {
   mouse.wheel_y = pending.wheel_y;
   state.mouse_x = pending.x;
   state.mouse_y = pending.y;
+  // No screen position is asked of the system: the client position stands in for it.
+  module.cursor_screen_x = pending.x;
+  module.cursor_screen_y = pending.y;
 
   const int32_t mouse_device = ChooseMouseDevice();
   if (mouse_device >= 0) {
@@ -428,11 +433,14 @@ void IOInit() {
   module = detail::InputModule{};
   module.services = services;
   ClearIOState();
+  OpenInputFiles();
 }
 
 void IOShutdown() {
   VirtualKeysClear();
   ReleaseSynthesizedKeys();
+  FreeGamepads();
+  CloseInputFiles();
 }
 
 void InputUpdate() {
@@ -444,9 +452,16 @@ void InputUpdate() {
     std::fill(std::begin(device.released), std::end(device.released), 0);
     device.wheel_up = device.wheel_down = 0;
   }
-  InputTransferPending();
-  UpdateMouseMovement();
-  VirtualKeysUpdate();
+  // A played-back frame replaces everything the window and the devices reported.
+  if (InputFilePlaying()) {
+    InputFileReadFrame();
+  } else {
+    InputTransferPending();
+    UpdateMouseMovement();
+    UpdateGamepads();
+    VirtualKeysUpdate();
+  }
+  if (InputFileRecording()) InputFileWriteFrame();
 }
 
 void CopyTouchTableToSnapshot() {

@@ -36,6 +36,8 @@ struct InputModule {
   TouchSlot snapshot[kTouchSlotCount];
   VirtualKey virtual_keys[kVirtualKeyCount];
   uint32_t previous_hit_mask = 0;
+  int32_t cursor_screen_x = 0;  // the cursor on the screen: only the input file carries it
+  int32_t cursor_screen_y = 0;
   bool virtual_keyboard_shown = true;  // keyboard_virtual_status
   bool double_click_enabled = false;   // stored by device_mouse_dbclick_enable, read by nothing
   PhasePoint phase_point;

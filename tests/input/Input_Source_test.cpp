@@ -1,37 +1,12 @@
 // Input put into SDL's queue through the platform's input source takes the runner's real path:
 // the SDL window, the host's window procedure, the pending state and the frame's update.
 
-#include <gtest/gtest.h>
-
-#include "runner/host/Host.h"
-#include "runner/input/Input.h"
-#include "runner/platform/Platform.h"
-#include "runner/script/Script.h"
+#include "tests/input/Sdl_Window_Fixture.h"
 
 namespace input {
 namespace {
 
-class InputSourceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    script::SetMainThread();
-    host::GetWindowState() = host::WindowState{};
-    host::GetHostState() = host::HostState{};
-    host::GetHostState().running = true;
-    ASSERT_TRUE(host::CreateMainWindow(platform::CreatePlatformWindow("sdl"), 320, 240));
-    host::ProcessMessages();  // what the platform reported about the new window itself
-    IOInit();
-  }
-  void TearDown() override {
-    host::DestroyMainWindow();
-    IOInit();
-  }
-  // One frame: the pump, then the update.
-  static void Frame() {
-    host::ProcessMessages();
-    InputUpdate();
-  }
-};
+using InputSourceTest = testing_support::SdlWindowTest;
 
 TEST_F(InputSourceTest, KeysHeldReleasedAndRepeatedFrameByFrame) {
   ASSERT_TRUE(platform::InjectKey('Q', true));

@@ -1,0 +1,363 @@
+// The standard-layout and raw gamepad drivers over the platform's controllers, and the gamepad
+// life cycle.
+#include "runner/input/Gamepad_Drivers.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "runner/input/Gamepad_Class.h"
+#include "runner/input/Input_State.h"
+#include "runner/vm/Vm.h"
+
+namespace input {
+
+namespace {
+
+constexpr int32_t kStandardButtons = 16;
+constexpr int32_t kStandardAxes = 4;
+constexpr int32_t kTriggerButtonLeft = 10;  // bits the standard button word leaves free
+constexpr int32_t kTriggerButtonRight = 11;
+constexpr int32_t kPoolButtons = 128;
+constexpr int32_t kPoolAxes = 40;
+// What a raw device can report at most: buttons, axes, hats.
+constexpr size_t kRawButtonLimit = 128;
+constexpr size_t kRawAxisLimit = 8;
+constexpr size_t kRawHatLimit = 4;
+constexpr int32_t kRawAxisRange = 1000;
+constexpr int32_t kMappedButtons = 28;
+constexpr int32_t kMappedAxes = 4;
+constexpr uint32_t kInputLost = 0x8007001E;
+
+// The keys that feed a mapped pad's buttons 0..27 and axes 0..3, in pad order.
+constexpr MappingKey kMappedButtonKeys[kMappedButtons] = {MappingKey::A,
+                                                          MappingKey::B,
+                                                          MappingKey::X,
+                                                          MappingKey::Y,
+                                                          MappingKey::LeftShoulder,
+                                                          MappingKey::RightShoulder,
+                                                          MappingKey::LeftTrigger,
+                                                          MappingKey::RightTrigger,
+                                                          MappingKey::Back,
+                                                          MappingKey::Start,
+                                                          MappingKey::LeftStick,
+                                                          MappingKey::RightStick,
+                                                          MappingKey::DpUp,
+                                                          MappingKey::DpDown,
+                                                          MappingKey::DpLeft,
+                                                          MappingKey::DpRight,
+                                                          MappingKey::Guide,
+                                                          MappingKey::Misc1,
+                                                          MappingKey::Misc2,
+                                                          MappingKey::Misc3,
+                                                          MappingKey::Misc4,
+                                                          MappingKey::Paddle1,
+                                                          MappingKey::Paddle2,
+                                                          MappingKey::Paddle3,
+                                                          MappingKey::Paddle4,
+                                                          MappingKey::Touchpad,
+                                                          MappingKey::Misc5,
+                                                          MappingKey::Misc6};
+constexpr MappingKey kMappedAxisKeys[kMappedAxes] = {MappingKey::LeftX, MappingKey::LeftY, MappingKey::RightX,
+                                                     MappingKey::RightY};
+
+struct RawDevice {
+  int32_t id = -1;
+  std::string name;
+  std::array<uint8_t, 16> guid{};
+  CGamepad* pad = nullptr;  // one of the pool's, or none when the pool was empty
+};
+
+struct GamepadDrivers {
+  std::unique_ptr<platform::GamepadHost> host;
+  bool supported = false;
+  bool raw_pads = false;
+  bool warned = false;
+  std::array<std::unique_ptr<CGamepad>, kStandardPadSlots> standard;
+  std::array<int32_t, kStandardPadSlots> standard_ids{-1, -1, -1, -1};
+  std::array<std::unique_ptr<CGamepad>, kRawPadSlots> pool;
+  std::vector<CGamepad*> free_pads;  // a stack: the back is handed out next
+  std::vector<RawDevice> raw_devices;
+};
+
+GamepadDrivers& Drivers() {
+  static auto* drivers = new GamepadDrivers();
+  return *drivers;
+}
+
+const char* DescriptionOf(platform::PadKind p_kind) {
+  switch (p_kind) {
+    case platform::PadKind::Gamepad:
+      return "XInput STANDARD GAMEPAD";
+    case platform::PadKind::Wheel:
+      return "XInput WHEEL";
+    case platform::PadKind::ArcadeStick:
+      return "XInput ARCADE STICK";
+    case platform::PadKind::FlightStick:
+      return "XInput FLIGHT STICK";
+    case platform::PadKind::DancePad:
+      return "XInput DANCE PAD";
+    case platform::PadKind::Guitar:
+      return "XInput GUITAR";
+    case platform::PadKind::DrumKit:
+      return "XInput DRUM KIT";
+    case platform::PadKind::ArcadePad:
+      return "XInput ARCADE PAD";
+    case platform::PadKind::Unknown:
+      break;
+  }
+  return "XInput device";
+}
+
+// The mapping GUID of a raw device: bus 03, vendor and product little-endian at 4 and 8; the
+// first byte is 5 when either id is unknown.
+std::array<uint8_t, 16> MappingGuid(uint16_t p_vendor, uint16_t p_product) {
+  std::array<uint8_t, 16> guid{};
+  guid[0] = p_vendor == 0 || p_product == 0 ? 5 : 3;
+  guid[4] = uint8_t(p_vendor & 0xFF);
+  guid[5] = uint8_t(p_vendor >> 8);
+  guid[8] = uint8_t(p_product & 0xFF);
+  guid[9] = uint8_t(p_product >> 8);
+  return guid;
+}
+
+// Raw devices exclude the standard-layout ones and two controllers that report as joysticks
+// without being usable as one.
+bool IsRawDevice(const platform::JoystickInfo& p_info) {
+  if (p_info.standard_layout) return false;
+  return !(p_info.vendor == 0x057e && (p_info.product == 0x200e || p_info.product == 0x2009));
+}
+
+void NameRawPad(RawDevice& r_device) {
+  if (!r_device.pad) return;
+  r_device.pad->SetGUID(r_device.guid);
+  const GamepadMapping* mapping = r_device.pad->Mapping();
+  r_device.pad->SetDescription(mapping ? mapping->name : r_device.name);
+}
+
+RawDevice TakeRawDevice(const platform::JoystickInfo& p_info) {
+  GamepadDrivers& drivers = Drivers();
+  RawDevice device{p_info.id, p_info.name, MappingGuid(p_info.vendor, p_info.product), nullptr};
+  if (!drivers.free_pads.empty()) {
+    device.pad = drivers.free_pads.back();
+    drivers.free_pads.pop_back();
+  }
+  NameRawPad(device);
+  return device;
+}
+
+void ReleaseRawDevice(RawDevice& r_device) {
+  GamepadDrivers& drivers = Drivers();
+  if (r_device.pad) {
+    r_device.pad->SetConnected(false);
+    r_device.pad->SetDescription("");
+    drivers.free_pads.push_back(r_device.pad);
+    r_device.pad = nullptr;
+  }
+  drivers.host->Close(r_device.id);
+}
+
+// Devices listed again keep their record (pad, slot, state); new ones take a free pad; the
+// records of devices that went give their pad back ("gamepad lost").
+void ReenumerateRawDevices() {
+  GamepadDrivers& drivers = Drivers();
+  std::vector<RawDevice> previous = std::move(drivers.raw_devices);
+  drivers.raw_devices.clear();
+  for (const platform::JoystickInfo& info : drivers.host->Devices()) {
+    if (!IsRawDevice(info)) continue;
+    auto kept =
+        std::find_if(previous.begin(), previous.end(), [&](const RawDevice& d) { return d.id == info.id; });
+    if (kept != previous.end()) {
+      drivers.raw_devices.push_back(std::move(*kept));
+      previous.erase(kept);
+    } else {
+      drivers.raw_devices.push_back(TakeRawDevice(info));
+    }
+  }
+  for (RawDevice& gone : previous) ReleaseRawDevice(gone);
+}
+
+// Mapped buttons and axes first, then every raw input the mapping leaves out, in raw order.
+void ApplyGamepadMapping(CGamepad& r_pad, const GamepadMapping& p_mapping, std::span<const float> p_axes,
+                         std::span<const float> p_buttons, std::span<const int32_t> p_hats) {
+  std::vector<float> buttons, axes;
+  for (MappingKey key : kMappedButtonKeys)
+    buttons.push_back(getMappedPadValueForMappingInput(p_mapping, int32_t(key), p_axes, p_buttons, p_hats));
+  for (MappingKey key : kMappedAxisKeys)
+    axes.push_back(getMappedPadValueForMappingInput(p_mapping, int32_t(key), p_axes, p_buttons, p_hats));
+  std::vector<uint8_t> mapped_buttons(p_buttons.size()), mapped_axes(p_axes.size());
+  MarkMappedButtons(p_mapping, mapped_buttons);
+  MarkMappedAxes(p_mapping, mapped_axes);
+  for (size_t i = 0; i < p_buttons.size(); ++i)
+    if (!mapped_buttons[i]) buttons.push_back(p_buttons[i]);
+  for (size_t i = 0; i < p_axes.size(); ++i)
+    if (!mapped_axes[i]) axes.push_back(p_axes[i]);
+  r_pad.Resize(int32_t(buttons.size()), int32_t(axes.size()));
+  r_pad.Store(buttons, axes);
+}
+
+void StoreRawState(CGamepad& r_pad, const platform::RawJoystickState& p_state) {
+  std::vector<float> buttons, axes;
+  std::vector<int32_t> hats;
+  for (size_t i = 0; i < std::min(p_state.buttons.size(), kRawButtonLimit); ++i)
+    buttons.push_back(p_state.buttons[i] ? 1.0f : 0.0f);
+  for (size_t i = 0; i < std::min(p_state.axes.size(), kRawAxisLimit); ++i) {
+    // The device's range is -1000..1000.
+    const int32_t scaled =
+        std::clamp(int32_t(p_state.axes[i]) * kRawAxisRange / 32767, -kRawAxisRange, kRawAxisRange);
+    axes.push_back(float(scaled) / float(kRawAxisRange));
+  }
+  for (size_t i = 0; i < std::min(p_state.hats.size(), kRawHatLimit); ++i) hats.push_back(p_state.hats[i]);
+  if (const GamepadMapping* mapping = r_pad.Mapping()) {
+    ApplyGamepadMapping(r_pad, *mapping, axes, buttons, hats);
+  } else {
+    r_pad.ResizeWithHats(int32_t(buttons.size()), int32_t(axes.size()), int32_t(hats.size()));
+    r_pad.StoreWithHats(buttons, axes, hats);
+  }
+}
+
+void PollRawDevices() {
+  GamepadDrivers& drivers = Drivers();
+  for (RawDevice& device : drivers.raw_devices) {
+    platform::RawJoystickState state;
+    if (!drivers.host->ReadRaw(device.id, &state)) {
+      if (device.pad) device.pad->SetConnected(false);
+      vm::DebugConsole().Output("Lost device -> %s - %08x\n", device.name.c_str(), kInputLost);
+      continue;
+    }
+    if (!device.pad) continue;
+    StoreRawState(*device.pad, state);
+    device.pad->SetConnected(true);
+  }
+}
+
+void DisconnectStandardPad(int32_t p_slot) {
+  GamepadDrivers& drivers = Drivers();
+  CGamepad& pad = *drivers.standard[p_slot];
+  if (pad.IsConnected()) pad.SetDescription("");
+  pad.SetConnected(false);
+  if (drivers.standard_ids[p_slot] >= 0) drivers.host->Close(drivers.standard_ids[p_slot]);
+  drivers.standard_ids[p_slot] = -1;
+}
+
+// Pads whose device went are disconnected; free pads take new standard-layout devices.
+void EnumerateStandardPads() {
+  GamepadDrivers& drivers = Drivers();
+  if (!drivers.supported || !drivers.standard[0]) return;
+  const std::vector<platform::JoystickInfo> devices = drivers.host->Devices();
+  auto attached = [&](int32_t p_id) {
+    return std::any_of(devices.begin(), devices.end(),
+                       [&](const platform::JoystickInfo& d) { return d.id == p_id && d.standard_layout; });
+  };
+  auto bound = [&](int32_t p_id) {
+    return std::find(drivers.standard_ids.begin(), drivers.standard_ids.end(), p_id) !=
+           drivers.standard_ids.end();
+  };
+  for (int32_t j = 0; j < kStandardPadSlots; ++j)
+    if (drivers.standard_ids[j] >= 0 && !attached(drivers.standard_ids[j])) DisconnectStandardPad(j);
+  for (int32_t j = 0; j < kStandardPadSlots; ++j) {
+    if (drivers.standard_ids[j] >= 0) continue;
+    auto next = std::find_if(devices.begin(), devices.end(), [&](const platform::JoystickInfo& d) {
+      return d.standard_layout && !bound(d.id);
+    });
+    if (next == devices.end()) break;
+    drivers.standard_ids[j] = next->id;
+    drivers.standard[j]->SetConnected(true);
+    drivers.standard[j]->SetDescription(DescriptionOf(next->kind));
+  }
+}
+
+void PollStandardPad(int32_t p_slot) {
+  GamepadDrivers& drivers = Drivers();
+  CGamepad& pad = *drivers.standard[p_slot];
+  platform::StandardPadState state;
+  if (!drivers.host->ReadStandard(drivers.standard_ids[p_slot], &state)) {
+    DisconnectStandardPad(p_slot);
+    return;
+  }
+  float buttons[kStandardButtons];
+  for (int32_t k = 0; k < kStandardButtons; ++k) buttons[k] = (state.buttons >> k) & 1u ? 1.0f : 0.0f;
+  buttons[kTriggerButtonLeft] = float(state.left_trigger) / 255.0f;
+  buttons[kTriggerButtonRight] = float(state.right_trigger) / 255.0f;
+  float axes[kStandardAxes];
+  for (int32_t a = 0; a < kStandardAxes; ++a) axes[a] = ThumbToAxis(state.thumbs[a]);
+  pad.Store(buttons, axes);
+  drivers.host->Rumble(drivers.standard_ids[p_slot], uint16_t(pad.LeftMotor() * 65535.0f),
+                       uint16_t(pad.RightMotor() * 65535.0f));
+}
+
+}  // namespace
+
+float ThumbToAxis(int16_t p_thumb) {
+  return float(((double(p_thumb) + 32768.0) / 65535.0 - 0.5) * 2.0);
+}
+
+void InitGamepads(std::unique_ptr<platform::GamepadHost> p_host, bool p_raw_pads) {
+  FreeGamepads();
+  GamepadDrivers& drivers = Drivers();
+  drivers.host = p_host ? std::move(p_host) : std::make_unique<platform::GamepadHost>();
+  drivers.supported = drivers.host->Init();
+  drivers.raw_pads = p_raw_pads;
+  drivers.warned = false;
+  SetGamepadCount(kStandardPadSlots + (p_raw_pads ? kRawPadSlots : 0));
+  for (int32_t j = 0; j < kStandardPadSlots; ++j) {
+    drivers.standard[j] = std::make_unique<CGamepad>(kStandardButtons, kStandardAxes);
+    SetGamepadSlot(j, drivers.standard[j].get());
+  }
+  (void)drivers.host->Update();
+  if (p_raw_pads) {
+    for (int32_t i = 0; i < kRawPadSlots; ++i) {
+      drivers.pool[i] = std::make_unique<CGamepad>(kPoolButtons, kPoolAxes);
+      SetGamepadSlot(kStandardPadSlots + i, drivers.pool[i].get());
+    }
+    for (int32_t i = kRawPadSlots - 1; i >= 0; --i) drivers.free_pads.push_back(drivers.pool[i].get());
+    ReenumerateRawDevices();
+  }
+  EnumerateStandardPads();
+}
+
+void UpdateGamepads() {
+  GamepadDrivers& drivers = Drivers();
+  if (!drivers.host) return;
+  if (drivers.host->Update()) GamepadDeviceChange();
+  if (drivers.raw_pads) PollRawDevices();
+  if (!drivers.supported) return;
+  // A game in the background neither reads its standard pads nor drives their motors.
+  if (!detail::WindowHasFocus()) return;
+  for (int32_t j = 0; j < kStandardPadSlots; ++j)
+    if (drivers.standard_ids[j] >= 0 && drivers.standard[j]->IsConnected()) PollStandardPad(j);
+}
+
+void GamepadDeviceChange() {
+  GamepadDrivers& drivers = Drivers();
+  if (!drivers.host) return;
+  EnumerateStandardPads();
+  if (drivers.raw_pads) ReenumerateRawDevices();
+}
+
+void FreeGamepads() {
+  GamepadDrivers& drivers = Drivers();
+  SetGamepadCount(0);
+  drivers.raw_devices.clear();
+  drivers.free_pads.clear();
+  for (auto& pad : drivers.standard) pad.reset();
+  for (auto& pad : drivers.pool) pad.reset();
+  drivers.standard_ids.fill(-1);
+  if (drivers.host) drivers.host->Shutdown();
+  drivers.host.reset();
+  drivers.supported = false;
+}
+
+bool IsXInputLoaded() {
+  return Drivers().supported;
+}
+
+void GamepadSupportWarning() {
+  GamepadDrivers& drivers = Drivers();
+  if (drivers.warned) return;
+  drivers.warned = true;
+  vm::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled", "SDL game controller support");
+}
+
+}  // namespace input

@@ -1,0 +1,236 @@
+// The -record / -playback input file and the saved-game block of the virtual keys.
+#include "runner/input/Input_Record.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/data/Data.h"
+#include "runner/input/Input_State.h"
+#include "runner/vm/Vm.h"
+
+namespace input {
+
+namespace {
+
+constexpr int32_t kIORecordSize = 2 + 2 + 10 * 4;
+
+struct FileCloser {
+  void operator()(FILE* p_file) const { std::fclose(p_file); }
+};
+
+struct InputFiles {
+  std::string record_name;
+  std::string playback_name;
+  std::unique_ptr<FILE, FileCloser> file;
+  bool playing = false;
+  bool recording = false;
+};
+
+InputFiles& Files() {
+  static auto* files = new InputFiles();
+  return *files;
+}
+
+// Little-endian writing and reading over a frame's bytes.
+class FrameWriter {
+ public:
+  explicit FrameWriter(std::span<uint8_t> p_bytes) : m_bytes(p_bytes) {}
+  void U32(uint32_t p_value) {
+    for (int32_t shift = 0; shift < 32; shift += 8) m_bytes[m_at++] = uint8_t(p_value >> shift);
+  }
+  void U16(uint16_t p_value) {
+    m_bytes[m_at++] = uint8_t(p_value);
+    m_bytes[m_at++] = uint8_t(p_value >> 8);
+  }
+  void Byte(uint8_t p_value) { m_bytes[m_at++] = p_value; }
+  [[nodiscard]] size_t At() const { return m_at; }
+
+ private:
+  std::span<uint8_t> m_bytes;
+  size_t m_at = 0;
+};
+
+class FrameReader {
+ public:
+  explicit FrameReader(std::span<const uint8_t> p_bytes) : m_bytes(p_bytes) {}
+  uint32_t U32() {
+    uint32_t value = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) value |= uint32_t(m_bytes[m_at++]) << shift;
+    return value;
+  }
+  uint16_t U16() {
+    const uint16_t value = uint16_t(m_bytes[m_at] | (m_bytes[m_at + 1] << 8));
+    m_at += 2;
+    return value;
+  }
+  uint8_t Byte() { return m_bytes[m_at++]; }
+
+ private:
+  std::span<const uint8_t> m_bytes;
+  size_t m_at = 0;
+};
+
+// The seventeen fields in file order, through one visitor for writing and reading alike.
+template <typename Field, typename Flags, typename Word>
+void VisitFrame(InputState& r_state, detail::InputModule& r_module, Field p_u32, Flags p_bytes, Word p_s32) {
+  p_u32(r_state.keyboard_lastchar);
+  for (uint32_t& unit : r_state.keyboard_string) p_u32(unit);
+  p_u32(r_state.keyboard_lastkey);
+  p_u32(r_state.keyboard_key);
+  p_bytes(std::span<uint8_t>(r_state.held));
+  p_bytes(std::span<uint8_t>(r_state.released));
+  p_bytes(std::span<uint8_t>(r_state.pressed));
+  for (MouseDeviceState& device : r_state.devices) p_u32(device.mouse_lastbutton);
+  for (MouseDeviceState& device : r_state.devices) p_u32(device.mouse_button);
+  for (MouseDeviceState& device : r_state.devices) p_bytes(std::span<uint8_t>(device.held));
+  for (MouseDeviceState& device : r_state.devices) p_bytes(std::span<uint8_t>(device.released));
+  for (MouseDeviceState& device : r_state.devices) p_bytes(std::span<uint8_t>(device.pressed));
+  for (MouseDeviceState& device : r_state.devices) p_bytes(std::span<uint8_t>(&device.wheel_up, 1));
+  for (MouseDeviceState& device : r_state.devices) p_bytes(std::span<uint8_t>(&device.wheel_down, 1));
+  p_s32(r_module.cursor_screen_x);
+  p_s32(r_module.cursor_screen_y);
+  p_s32(r_state.mouse_x);
+  p_s32(r_state.mouse_y);
+}
+
+void Encode(std::span<uint8_t, kInputFrameSize> r_frame) {
+  detail::InputModule& module = detail::Module();
+  FrameWriter writer(r_frame);
+  VisitFrame(
+      module.state, module, [&](uint32_t& r_value) { writer.U32(r_value); },
+      [&](std::span<uint8_t> r_flags) {
+        for (uint8_t flag : r_flags) writer.Byte(flag);
+      },
+      [&](int32_t& r_value) { writer.U32(uint32_t(r_value)); });
+  RUNNER_ASSERT(writer.At() == size_t(kInputFrameSize), "the input frame layout lost a field");
+}
+
+void Decode(std::span<const uint8_t, kInputFrameSize> p_frame) {
+  detail::InputModule& module = detail::Module();
+  FrameReader reader(p_frame);
+  VisitFrame(
+      module.state, module, [&](uint32_t& r_value) { r_value = reader.U32(); },
+      [&](std::span<uint8_t> r_flags) {
+        for (uint8_t& flag : r_flags) flag = reader.Byte();
+      },
+      [&](int32_t& r_value) { r_value = int32_t(reader.U32()); });
+  // The text is read up to its terminator: a file cannot take that away.
+  module.state.keyboard_string[kKeyboardStringUnits - 1] = 0;
+}
+
+// Whole frames only: a playback file of any other size was cut short or is not one.
+bool HoldsWholeFrames(FILE* p_file, const char* p_name) {
+  long size = -1;
+  if (std::fseek(p_file, 0, SEEK_END) == 0) size = std::ftell(p_file);
+  std::rewind(p_file);
+  if (size >= 0 && size % kInputFrameSize == 0) return true;
+  vm::DebugConsole().Output(
+      "Input playback file %s is not a whole number of %d-byte frames: not played back\n", p_name,
+      kInputFrameSize);
+  return false;
+}
+
+}  // namespace
+
+void SetInputFileOptions(std::string_view p_record_file, std::string_view p_playback_file) {
+  Files().record_name = std::string(p_record_file);
+  Files().playback_name = std::string(p_playback_file);
+}
+
+void OpenInputFiles() {
+  InputFiles& files = Files();
+  CloseInputFiles();
+  if (!files.playback_name.empty()) {
+    files.file.reset(data::FileOpenUtf8(files.playback_name.c_str(), "rb"));
+    if (files.file && !HoldsWholeFrames(files.file.get(), files.playback_name.c_str())) files.file.reset();
+    files.playing = files.file != nullptr;
+  } else if (!files.record_name.empty()) {
+    files.file.reset(data::FileOpenUtf8(files.record_name.c_str(), "w+b"));
+    files.recording = files.file != nullptr;
+  }
+  if (files.file) std::setvbuf(files.file.get(), nullptr, _IONBF, 0);
+}
+
+void CloseInputFiles() {
+  InputFiles& files = Files();
+  files.file.reset();
+  files.playing = files.recording = false;
+}
+
+bool InputFilePlaying() {
+  return Files().playing;
+}
+bool InputFileRecording() {
+  return Files().recording;
+}
+
+std::array<uint8_t, kInputFrameSize> EncodeInputFrame() {
+  std::array<uint8_t, kInputFrameSize> frame{};
+  Encode(frame);
+  return frame;
+}
+
+void InputFileReadFrame() {
+  FILE* file = Files().file.get();
+  if (!Files().playing || !file) return;
+  std::array<uint8_t, kInputFrameSize> frame{};
+  if (std::fread(frame.data(), 1, frame.size(), file) != frame.size()) return;
+  Decode(frame);
+}
+
+void InputFileWriteFrame() {
+  FILE* file = Files().file.get();
+  if (!Files().recording || !file) return;
+  const std::array<uint8_t, kInputFrameSize> frame = EncodeInputFrame();
+  (void)std::fwrite(frame.data(), 1, frame.size(), file);
+  std::fflush(file);
+}
+
+void WriteIOStateToBuffer(data::IBuffer& r_buffer) {
+  std::vector<uint8_t> bytes(8 + size_t(kVirtualKeyCount) * kIORecordSize);
+  FrameWriter writer(bytes);
+  writer.U32(uint32_t(kIOBlockTag));
+  writer.U32(uint32_t(kVirtualKeyCount));
+  for (const VirtualKey& key : detail::Module().virtual_keys) {
+    writer.U16(uint16_t(key.flags));
+    writer.U16(uint16_t(key.index));
+    for (int32_t value :
+         {key.x, key.y, key.right, key.bottom, key.width, key.height, 0, 0, key.key, key.button})
+      writer.U32(uint32_t(value));
+  }
+  (void)r_buffer.WriteBlock(bytes.data(), 1, int32_t(bytes.size()));
+}
+
+bool ReadIOStateFromBuffer(data::IBuffer& r_buffer) {
+  uint8_t header[8];
+  if (r_buffer.ReadBlock(header, 1, sizeof header) != int32_t(sizeof header)) return false;
+  FrameReader header_reader(header);
+  if (int32_t(header_reader.U32()) != kIOBlockTag) return false;
+  const int32_t count = int32_t(header_reader.U32());
+  if (count > kVirtualKeyCount) return false;
+  VirtualKey keys[kVirtualKeyCount];
+  for (int32_t i = 0; i < kVirtualKeyCount; ++i) keys[i].index = int16_t(i);
+  if (count > 0) {
+    std::vector<uint8_t> bytes(size_t(count) * kIORecordSize);
+    if (r_buffer.ReadBlock(bytes.data(), 1, int32_t(bytes.size())) != int32_t(bytes.size())) return false;
+    FrameReader reader(bytes);
+    for (int32_t i = 0; i < count; ++i) {
+      VirtualKey& key = keys[i];
+      key.flags = int16_t(reader.U16());
+      // The table's records know their own place: a record elsewhere is not one of ours.
+      if (int16_t(reader.U16()) != i) return false;
+      int32_t values[10];
+      for (int32_t& value : values) value = int32_t(reader.U32());
+      key.x = values[0], key.y = values[1], key.right = values[2], key.bottom = values[3];
+      key.width = values[4], key.height = values[5], key.key = values[8], key.button = values[9];
+    }
+  }
+  std::copy(std::begin(keys), std::end(keys), std::begin(detail::Module().virtual_keys));
+  return true;
+}
+
+}  // namespace input

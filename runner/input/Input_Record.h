@@ -1,0 +1,52 @@
+#pragma once
+// Input outside the running game: the input file that `-record` writes and `-playback` replays
+// frame by frame, and the virtual-key block of a saved game.
+//
+// The input file is a run of 5,146-byte frames, no header, one per input update, little-endian:
+// the last character, the text (1,025 32-bit units), the last key and the current key, the key
+// held, released and pressed flags, the ten devices' button numbers, their button flags and
+// wheel flags, the cursor's screen position and the mouse position. A playback file is outside
+// input: one that is not a whole number of frames is refused when it is opened, and every frame
+// is read whole or not at all.
+//
+// The saved-game block: tag 854, the record count (128), then each virtual key as flags and
+// index (16-bit) and ten 32-bit values. Reading is all or nothing.
+//
+// Threads: main thread only.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace data {
+class IBuffer;
+}
+
+namespace input {
+
+inline constexpr int32_t kInputFrameSize = 5146;
+inline constexpr int32_t kIOBlockTag = 854;
+
+// The files the command line named (empty: none); opened by IOInit. Playback wins over recording.
+void SetInputFileOptions(std::string_view p_record_file, std::string_view p_playback_file);
+// Opens the named file (closing one already open); a playback file that does not hold whole
+// frames is refused with a message. Called by IOInit.
+void OpenInputFiles();
+// Closes the file (IOShutdown).
+void CloseInputFiles();
+[[nodiscard]] bool InputFilePlaying();
+[[nodiscard]] bool InputFileRecording();
+// The next frame into the step's state; nothing at the end of the file.
+void InputFileReadFrame();
+// The step's state as a frame, written and flushed.
+void InputFileWriteFrame();
+// The step's state as the file carries it.
+[[nodiscard]] std::array<uint8_t, kInputFrameSize> EncodeInputFrame();
+
+// The saved-game block of the virtual keys.
+void WriteIOStateToBuffer(data::IBuffer& r_buffer);
+// False (and nothing changed) for another tag, a count above the table's 128 records, a record
+// whose index is not its position, or a block cut short.
+[[nodiscard]] bool ReadIOStateFromBuffer(data::IBuffer& r_buffer);
+
+}  // namespace input

@@ -1,0 +1,184 @@
+// The -record / -playback input file over a run of frames driven through SDL's queue, and the
+// saved-game block of the virtual keys.
+
+#include "runner/input/Input_Record.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "runner/data/Data.h"
+#include "runner/host/Host.h"
+#include "runner/input/Input_Main.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "tests/host/Log_Capture.h"
+#include "tests/input/Sdl_Window_Fixture.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace input {
+namespace {
+
+constexpr int32_t kFrames = 300;
+
+uint64_t FrameHash() {
+  uint64_t hash = 1469598103934665603ull;
+  for (uint8_t byte : EncodeInputFrame()) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// Input of frame p_frame: keys, text, the mouse and the wheel in a pattern that changes often.
+void InjectFrameInput(int32_t p_frame) {
+  bool queued = platform::InjectMouseMove(p_frame % 320, (p_frame * 7) % 240);
+  if (p_frame % 3 == 0) queued = queued && platform::InjectKey('A' + p_frame % 7, true);
+  if (p_frame % 3 == 2)
+    queued = queued && platform::InjectKey('A' + (p_frame - 2) % 7, false);  // two frames on
+  if (p_frame % 11 == 0) queued = queued && platform::InjectText(p_frame % 2 ? "xy" : "\xC3\xA9");
+  if (p_frame % 5 == 1)
+    queued = queued && platform::InjectMouseButton(1 + p_frame % 3, p_frame % 10 < 5, 4, 5);
+  if (p_frame % 13 == 0) queued = queued && platform::InjectWheel(p_frame % 2 ? 1 : -1);
+  EXPECT_TRUE(queued) << "frame " << p_frame;
+}
+
+class InputRecordTest : public testing_support::SdlWindowTest {
+ protected:
+  void SetUp() override {
+    SdlWindowTest::SetUp();
+    m_file = m_folder.Path("input.rec");
+  }
+  void TearDown() override {
+    SetInputFileOptions("", "");
+    IOShutdown();
+    SdlWindowTest::TearDown();
+  }
+  void Start(std::string_view p_record, std::string_view p_playback) {
+    SetInputFileOptions(p_record, p_playback);
+    IOInit();
+  }
+
+  ::testing_support::TempFolder m_folder;
+  std::string m_file;
+};
+
+TEST_F(InputRecordTest, PlaybackRepeatsEveryRecordedFrameAndIgnoresLiveInput) {
+  Start(m_file, "");
+  ASSERT_TRUE(InputFileRecording());
+  std::vector<uint64_t> recorded;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    InjectFrameInput(frame);
+    Frame();
+    recorded.push_back(FrameHash());
+  }
+  IOShutdown();
+  EXPECT_EQ(std::filesystem::file_size(m_file), uintmax_t(kFrames) * kInputFrameSize);
+  EXPECT_GT(std::set<uint64_t>(recorded.begin(), recorded.end()).size(), size_t(kFrames / 2))
+      << "the input changed the state from frame to frame";
+
+  Start("", m_file);
+  ASSERT_TRUE(InputFilePlaying());
+  EXPECT_FALSE(InputFileRecording());
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    InjectFrameInput(frame + 1);  // live input that must not show
+    Frame();
+    ASSERT_EQ(FrameHash(), recorded[frame]) << "frame " << frame;
+  }
+  const std::string text = GetKeyboardString();
+  ASSERT_TRUE(platform::InjectKey('Z', true));
+  Frame();
+  EXPECT_FALSE(KeyIsDown('Z')) << "past the end the live input still does not show";
+  EXPECT_EQ(GetKeyboardString(), text) << "and nothing more is read";
+}
+
+TEST_F(InputRecordTest, APlaybackFileCutInsideAFrameIsRefused) {
+  m_folder.Write("cut.rec", std::string(size_t(kInputFrameSize) * 2 + 100, '\x01'));
+  host::testing_support::LogCapture log;
+  Start("", m_folder.Path("cut.rec"));
+  EXPECT_FALSE(InputFilePlaying());
+  EXPECT_NE(log.Captured().find("is not a whole number of 5146-byte frames: not played back"),
+            std::string::npos);
+  ASSERT_TRUE(platform::InjectKey('Q', true));
+  Frame();
+  EXPECT_TRUE(KeyIsDown('Q')) << "live input carries on";
+
+  Start("", m_folder.Path("missing.rec"));
+  EXPECT_FALSE(InputFilePlaying());
+  m_folder.Write("empty.rec", "");
+  Start(m_folder.Path("other.rec"), m_folder.Path("empty.rec"));
+  EXPECT_TRUE(InputFilePlaying()) << "an empty file holds zero whole frames";
+  EXPECT_FALSE(InputFileRecording()) << "playback turns recording off";
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("other.rec")));
+}
+
+class IOBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::SetMainThread();
+    IOInit();
+    VirtualKey* key = VirtualKeyAlloc();
+    ASSERT_NE(key, nullptr);
+    *key = VirtualKey{kVirtualKeyInUse | kVirtualKeyShown, 0, 10, 20, 40, 60, 30, 40, 'K', 0};
+  }
+  void TearDown() override { IOInit(); }
+  static std::vector<uint8_t> Bytes(data::IBuffer& p_buffer) {
+    return std::vector<uint8_t>(p_buffer.Data(), p_buffer.Data() + p_buffer.UsedSize());
+  }
+};
+
+TEST_F(IOBlockTest, VirtualKeysRoundTripAndABadBlockChangesNothing) {
+  data::Buffer_Standard saved(0, data::BufferKind::Grow, 1);
+  WriteIOStateToBuffer(saved);
+  ASSERT_EQ(saved.UsedSize(), 8 + 128 * 44);
+  const std::vector<uint8_t> good = Bytes(saved);
+
+  struct Row {
+    const char* what;
+    size_t offset;  // a 32-bit value to replace, or the size to cut to
+    int32_t value;
+    bool cut;
+    bool accepted;
+    bool emptied;
+  };
+  const Row rows[] = {
+      {"the block as written", 0, 854, false, true, false},
+      {"another tag", 0, 855, false, false, false},
+      {"more records than the table", 4, 129, false, false, false},
+      {"a negative count empties", 4, -1, false, true, true},
+      {"a zero count empties", 4, 0, false, true, true},
+      {"cut inside the records", 8 + 44 * 3, 0, true, false, false},
+      {"cut inside the header", 6, 0, true, false, false},
+      {"a record out of place", 8, 0x00050003, false, false, false},  // flags 3, index 5
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<uint8_t> bytes = good;
+    if (row.cut) {
+      bytes.resize(row.offset);
+    } else {
+      for (int32_t i = 0; i < 4; ++i) bytes[row.offset + i] = uint8_t(uint32_t(row.value) >> (8 * i));
+    }
+    VirtualKeysClear();
+    VirtualKey* changed = VirtualKeyAlloc();
+    changed->key = 'Z';
+    changed->flags = kVirtualKeyInUse;
+    data::Buffer_Standard buffer(0, data::BufferKind::Grow, 1);
+    (void)buffer.WriteBlock(bytes.data(), 1, int32_t(bytes.size()));
+    buffer.Seek(size_t(0));
+    EXPECT_EQ(ReadIOStateFromBuffer(buffer), row.accepted);
+    const VirtualKey& first = *GetVirtualKey(0);
+    if (!row.accepted) {
+      EXPECT_EQ(first.key, 'Z') << "a refused block changes nothing";
+    } else if (row.emptied) {
+      EXPECT_EQ(first.flags, 0);
+    } else {
+      EXPECT_EQ(first.key, 'K');
+      EXPECT_EQ(first.flags, kVirtualKeyInUse | kVirtualKeyShown);
+      EXPECT_EQ(first.right, 40);
+      EXPECT_EQ(first.height, 40);
+      EXPECT_EQ(GetVirtualKey(5)->index, 5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace input
