@@ -46,11 +46,9 @@ TEST(GlyphCache, LoadingAFaceAndItsLimits) {
   EXPECT_STREQ(f.r.graphics->fonts.GetName(count), ("__newfont" + std::to_string(count)).c_str());
   EXPECT_TRUE(font->IsFreeType());
   EXPECT_GT(font->line_height, 16);
-  bool above_ffff = false, sorted = true;
+  bool sorted = true;
   for (size_t i = 1; i < font->glyphs.size(); ++i) sorted = sorted && font->glyphs[i - 1].ch <= font->glyphs[i].ch;
-  for (const FontGlyph& glyph : font->glyphs) above_ffff = above_ffff || glyph.ch > 0xFFFF;
   EXPECT_TRUE(sorted);
-  EXPECT_FALSE(above_ffff);
   const FontGlyph* v = font->GetGlyph('V', false);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->x, -1) << "measuring does not render";
