@@ -1,5 +1,5 @@
-// The world's readers of the game data: object definitions ("OBJT"), rooms ("ROOM") and sprites
-// ("SPRT"), with the load steps that empty their tables before a load. The room step also takes
+// The world's readers of the game data: object definitions ("OBJT"), rooms ("ROOM"), sprites
+// ("SPRT") and paths ("PATH"), with the load steps that empty their tables before a load. The room step also takes
 // the room order and the instance and tile id counters from the general settings read in the
 // first pass.
 #include "runner/app/App_World.h"
@@ -68,6 +68,11 @@ host::ChunkStatus ReadLanguages(host::ChunkInput& p_chunk) {
   return p_chunk.Refuse("its language table is malformed");
 }
 
+host::ChunkStatus ReadPaths(host::ChunkInput& p_chunk) {
+  if (world::PathChunkLoad(p_chunk.Payload(), p_chunk.File())) return host::ChunkStatus::Read;
+  return p_chunk.Refuse("its path records are malformed");
+}
+
 void ResetObjects() { world::ObjectTableCreate(); }
 
 void ResetRooms() {
@@ -84,6 +89,8 @@ void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("OBJT", ReadObjects);
   host::RegisterChunkReader("ROOM", ReadRooms);
   host::RegisterChunkReader("SPRT", ReadSprites);
+  host::RegisterChunkReader("PATH", ReadPaths);
+  host::RegisterLoadStep(host::LoadStep::Paths, world::PathFreeAll);
   host::RegisterLoadStep(host::LoadStep::Sprites, sprite::Sprite_Init);
   host::RegisterChunkReader("TMLN", ReadTimelines);
   host::RegisterChunkReader("TAGS", ReadTags);

@@ -251,12 +251,14 @@ bool InitRunner() {
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "");
     host::GetWindowState() = host::WindowState{};
-    // The built-in variables: the instance group first, then the game-wide groups. No group
-    // registers variables yet.
+    // The built-in variables: the instance group first, then the game-wide groups in order.
     script::ResetBuiltinVariableTable();
+    world::RegisterInstanceVariables();
     script::MarkBuiltinInstanceVariablesEnd();
+    world::RegisterRoomVariables();
     input::RegisterInputVariables();
     data::RegisterDataVariables();
+    world::RegisterGameStateVariables();
     script::InitScriptObjectRuntime();
     InstallServices();
     InstallWorld();

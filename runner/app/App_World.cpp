@@ -87,6 +87,10 @@ void InstallWorld() {
   world::GetWorldServices().write_save_file = WriteSaveFile;
   RegisterWorldChunkReaders();
   world::InitGameStateVariables();
+  world::WorldServices& services = world::GetWorldServices();
+  services.frame_rate = [] { return host::GetFrameClock().GetFPS(); };
+  services.set_frame_rate = [](double p_speed) { host::GetFrameClock().SetFPS(p_speed); };
+  services.delta_time = [] { return host::GetFrameClock().Delta(); };
   FrameHooks& hooks = GetFrameHooks();
   hooks.advance_instances = AdvanceInstances;
   hooks.step_events = world::StepEvents;

@@ -67,6 +67,14 @@ struct InstanceLink {
   CInstance* instance;  // the instance the link belongs to
 };
 
+// What a path does at its ends (`path_endaction`); other values stop at the far end.
+enum class PathEndAction : int32_t {
+  Stop = 0,      // stay at the end; the path is left
+  Restart = 1,   // jump back to the start
+  Continue = 2,  // shift the path so that it goes on from its end
+  Reverse = 3,   // turn back
+};
+
 // The path and timeline state, made by the first path or timeline setter.
 struct PathState {
   int32_t path_index = -1;
@@ -154,6 +162,13 @@ class CInstance final : public script::VVObjectBase {
   void ApplyFrictionAndGravity();
   // Adds a motion of p_speed along p_direction to the speed components.
   void AddMotion(float p_direction, float p_speed);
+  // Starts following path p_path; a negative index only stores it, an unknown path or one of no
+  // length stops any path. Absolute paths move the instance to the path's starting end.
+  void StartPath(int32_t p_path, float p_speed, float p_scale, float p_orientation, bool p_relative,
+                 int32_t p_end_action);
+  // One step along the path; true when an end was reached with a non-zero path speed. The step
+  // leaves `direction` along the path and the speeds at 0.
+  bool AdvancePath();
 
   // --- Bounding box and collision tests (Instance_BBox.cpp, Instance_Collision.cpp) ----------
   // The sprite giving the collision shape: `mask_index` when 0 or more, else `sprite_index`.

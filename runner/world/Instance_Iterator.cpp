@@ -4,6 +4,7 @@
 #include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
+#include "runner/world/Path_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/World_Owner.h"
@@ -247,6 +248,10 @@ void InstallWorldServices() {
       script::AssetKind::Room,
       [](int32_t p_index) -> const char* { return World::Exists() && RoomExists(p_index) ? RoomGetName(p_index) : nullptr; },
       [](const char* p_name) { return World::Exists() ? RoomFind(p_name) : -1; });
+  script::RegisterAssetKind(
+      script::AssetKind::Path,
+      [](int32_t p_index) -> const char* { return World::Exists() && PathExists(p_index) ? PathGetName(p_index) : nullptr; },
+      [](const char* p_name) { return World::Exists() ? PathFindByName(p_name) : -1; });
   script::SetHandleCheck(script::kRefTagInstance, [](uint32_t, int32_t p_index) {
     return p_index == script::kTargetNone ||
            (World::Exists() && p_index >= kFirstInstanceId && p_index <= InstanceIdCounter());

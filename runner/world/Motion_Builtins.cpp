@@ -6,6 +6,7 @@
 #include "runner/script/Script.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
+#include "runner/world/Path_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/World_Builtins.h"
 
@@ -71,6 +72,36 @@ void MoveWrap(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args)
   self->SetPosition(x, y);
 }
 
+// A path given as a path reference (checked against the table) or as a plain index.
+int32_t PathArgument(RValue* p_args, int32_t p_index) {
+  if (script::IsKind(p_args[p_index], script::ValueKind::Ref))
+    return script::ArgumentToRefIndexInRange(p_args, p_index, script::AssetTag(script::AssetKind::Path), PathCount(),
+                                             nullptr, false, false);
+  return script::ArgumentToInt32(p_args, p_index);
+}
+
+void PathStart(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
+  CInstance* self = AsInstance(p_self);
+  if (!self) {
+    script::ReportRuntimeError("path_start :: function cannot be called from outside the scope of an instance");
+    return;
+  }
+  const int32_t path = PathArgument(p_args, 0);
+  const float speed = Arg(p_args, 1);
+  const int32_t end_action = script::ArgumentToInt32(p_args, 2);
+  const bool absolute = script::ArgumentToBool(p_args, 3);
+  self->StartPath(path, speed, 1, 0, !absolute, end_action);
+}
+
+void PathEnd(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
+  CInstance* self = AsInstance(p_self);
+  if (!self) {
+    script::ReportRuntimeError("path_end :: function cannot be called from outside the scope of an instance");
+    return;
+  }
+  self->StartPath(-1, 0, 1, 0, false, 0);
+}
+
 }  // namespace
 
 std::span<const WorldBuiltinRow> MotionBuiltins() {
@@ -86,6 +117,8 @@ std::span<const WorldBuiltinRow> MotionBuiltins() {
       {"move_wrap", 3, MoveWrap},
       {"motion_set", 2, MotionSet},
       {"motion_add", 2, MotionAdd},
+      {"path_start", 4, PathStart},
+      {"path_end", 0, PathEnd},
   };
   return kRows;
 }

@@ -47,6 +47,10 @@ struct WorldServices {
   bool quiet = false;  // room switches are not logged
   // The game's frames per second. Null: the current room's speed.
   double (*frame_rate)() = nullptr;
+  // Sets the game's frames per second. Null: the current room's speed is set.
+  void (*set_frame_rate)(double p_speed) = nullptr;
+  // Microseconds between the starts of the last two frames. Null: 0.
+  int64_t (*delta_time)() = nullptr;
   // The code indices of the game-end scripts. Null: none.
   std::span<const int32_t> (*game_end_scripts)() = nullptr;
   // True while the debugger asks for a restart (the game-end scripts then do not run).

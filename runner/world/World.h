@@ -25,6 +25,7 @@
 #include "runner/world/Language_Table.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
+#include "runner/world/Path_Class.h"
 #include "runner/world/Random_Numbers.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Main.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The world's built-ins ("Game.." group): collision queries, instance commands and geometry
-// tests, motion and paths. Each module keeps a table of rows; RegisterGameFunctions registers
+// tests, motion and paths; and the world's built-in variables. Each module keeps a table of rows; RegisterGameFunctions registers
 // them in the group's fixed order, which decides their indices.
 //
 // Threads: main thread only.
@@ -29,5 +29,13 @@ std::span<const WorldBuiltinRow> MotionBuiltins();
 
 // Registers the group in its fixed order; names no module implements yet are left out.
 void RegisterGameFunctions();
+
+// The world's built-in variables, each run in its group's fixed order (variables of subsystems
+// not there yet left out): the instance group; then, of the game-wide group, the constants,
+// room and view variables (before the input variables) and the game state and running event
+// (after them).
+void RegisterInstanceVariables();
+void RegisterRoomVariables();
+void RegisterGameStateVariables();
 
 }  // namespace world

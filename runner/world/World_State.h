@@ -26,6 +26,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
+#include "runner/world/Path_Class.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
@@ -100,6 +101,14 @@ struct SpatialState {
   uint32_t pass = 0;  // the collision pass counter
   PairList pairs;
   std::vector<CInstance*> kept_aside;  // reused by every pass
+};
+
+// --- Paths (Path_Class.cpp) ------------------------------------------------------------------------
+// Parallel arrays of slots: a slot may be empty (no path, no name).
+struct PathTableState {
+  std::vector<std::unique_ptr<CPath>> paths;
+  std::vector<std::optional<std::string>> names;
+  int32_t capacity = 0;
 };
 
 // --- Rooms (Room_Main.cpp, Room_Table.cpp, Room_Flow.cpp) ----------------------------------------
@@ -205,6 +214,7 @@ struct WorldState {
   detail::ObjectListState object_lists;
   detail::InstanceState instances;
   detail::SpatialState spatial;
+  detail::PathTableState paths;
   detail::RoomTableState room_table;
   detail::RoomFlowState flow;
   detail::CurrentRoomState current;

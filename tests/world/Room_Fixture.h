@@ -105,7 +105,7 @@ class RoomTest : public CollisionTest {
       wad::ObjectDesc object = Named(p_name);
       for (EventKind type : {EventKind::Create, EventKind::PreCreate, EventKind::Destroy, EventKind::CleanUp})
         object.events.push_back({type, 0, kSiteEvent});
-      for (uint32_t other : {2u, 3u, 4u, 5u, 6u, 7u, 9u})
+      for (uint32_t other : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u})
         object.events.push_back({EventKind::Other, other, kSiteEvent});
       return object;
     };

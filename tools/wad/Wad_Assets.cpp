@@ -301,4 +301,27 @@ void AddRooms(WadWriter& p_writer, const std::vector<std::optional<RoomDesc>>& p
   p_writer.AddChunk("ROOM", std::move(blob));
 }
 
+
+void AddPaths(WadWriter& p_writer, const std::vector<std::optional<PathDesc>>& p_slots) {
+  Blob blob;
+  std::vector<Label> labels = SlotTable(p_writer, blob, p_slots);
+  for (size_t i = 0; i < p_slots.size(); ++i) {
+    if (!p_slots[i]) continue;
+    const PathDesc& path = *p_slots[i];
+    blob.Align(4);
+    blob.Bind(labels[i]);
+    blob.Text(path.name);
+    blob.U32(path.kind);
+    WriteBool(blob, path.closed);
+    blob.U32(path.precision);
+    blob.U32(static_cast<uint32_t>(path.points.size()));
+    for (const world::PathPoint& point : path.points) {
+      blob.F32(point.x);
+      blob.F32(point.y);
+      blob.F32(point.speed);
+    }
+  }
+  p_writer.AddChunk("PATH", std::move(blob));
+}
+
 }  // namespace wad

@@ -1,6 +1,6 @@
 #pragma once
 // Builders of asset chunks: scripts ("SCPT"), timelines ("TMLN"), tags ("TAGS"), languages ("LANG"),
-// object definitions ("OBJT") and rooms ("ROOM").
+// object definitions ("OBJT"), rooms ("ROOM") and paths ("PATH").
 //
 // All three chunks are tables of slots: u32 N, then N u32 offsets of records, 0 for an empty slot
 // (an empty std::optional here). Records follow the table inside the chunk, each starting at
@@ -163,5 +163,15 @@ struct RoomDesc {
   float pixels_to_metres = 0.1f;
 };
 void AddRooms(WadWriter& p_writer, const std::vector<std::optional<RoomDesc>>& p_slots);
+
+// One path ("PATH"): {name, kind, closed, precision, point count, points as {x, y, speed}}.
+struct PathDesc {
+  std::string name;
+  uint32_t kind = 0;  // 0 straight, 1 smooth
+  bool closed = true;
+  uint32_t precision = 4;
+  std::vector<world::PathPoint> points;
+};
+void AddPaths(WadWriter& p_writer, const std::vector<std::optional<PathDesc>>& p_slots);
 
 }  // namespace wad
