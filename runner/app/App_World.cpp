@@ -6,6 +6,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
@@ -71,6 +72,29 @@ bool WriteSaveFile(const char* p_name, std::span<const uint8_t> p_bytes) {
   return data::WriteFileToSaveArea(p_name, p_bytes.data(), int32_t(p_bytes.size()));
 }
 
+// An instance without a Draw event draws its sprite: plain when its simple-draw flag says it can.
+void DrawInstanceSprite(world::CInstance& p_instance) {
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
+  if (!sprite) return;
+  if ((p_instance.flags & world::kInstanceSimpleDraw) != 0) {
+    sprite->DrawForInstanceSimple(p_instance.image_index, p_instance.x, p_instance.y);
+    return;
+  }
+  sprite->DrawForInstance(p_instance.image_index, p_instance.x, p_instance.y, p_instance.image_xscale,
+                          p_instance.image_yscale, p_instance.image_angle, p_instance.image_blend,
+                          p_instance.image_alpha);
+}
+
+// The room seen whole through one view: cleared, then its instances back to front.
+void RenderRoom() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  const world::CRoom* room = world::CurrentRoom();
+  if (!graphics || !graphics->Device() || !room) return;
+  graphics->SetViewRectangle(0, 0, float(room->width), float(room->height), 0);
+  graphics->targets.Clear(0xFF000000, 1.0f, 0, graphics::kClearColour | graphics::kClearDepthBit);
+  world::DrawInstances(DrawInstanceSprite);
+}
+
 void EndRooms() {
   world::TimeSourcesEndGame();
   world::EndRoom(true);
@@ -108,6 +132,7 @@ void InstallWorld() {
   hooks.start_room = StartRoom;
   hooks.switch_room = SwitchRoom;
   hooks.end_rooms = EndRooms;
+  hooks.render_room = RenderRoom;
 }
 
 bool PrepareWorldObjects() {

@@ -162,6 +162,31 @@ class CSprite {
   [[nodiscard]] bool CollideMasksInteger(const Placement& p_at, const CSprite* p_other,
                                          const Placement& p_other_at) const;
 
+  // --- Drawing (Sprite_Draw.cpp) ----------------------------------------------------------------
+  // Sub-images pick floor(s) wrapped into the frames; a sprite with its own sequence draws
+  // nothing for a negative sub-image (the instance entries excepted). Angles are degrees,
+  // colours BGR words (-1 white), alpha 0..1. A missing page is reported on the debug console.
+  void DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
+               uint32_t p_colour, float p_alpha) const;
+  void Draw(float p_subimage, float p_x, float p_y) const;
+  // An instance without a Draw event: its image index, position, scales, angle, blend and alpha.
+  void DrawForInstance(float p_image_index, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
+                       uint32_t p_blend, float p_alpha) const;
+  // The same for an instance drawn plain (scales 1, angle 0, white, alpha 1).
+  void DrawForInstanceSimple(float p_image_index, float p_x, float p_y) const;
+  void DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height, uint32_t p_colour,
+                     float p_alpha) const;
+  void DrawPart(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
+                float p_xscale, float p_yscale, uint32_t p_colour, float p_alpha) const;
+  // p_colours: top-left, top-right, bottom-right, bottom-left.
+  void DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
+                   float p_xscale, float p_yscale, float p_angle, const uint32_t p_colours[4], float p_alpha) const;
+  // p_points: the corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
+  void DrawPos(float p_subimage, const float p_points[8], uint32_t p_colour, float p_alpha) const;
+  // p_region: left, top, width, height of the area the tiles cover.
+  void DrawTiled(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, bool p_tile_x, bool p_tile_y,
+                 const float p_region[4], uint32_t p_colour, float p_alpha) const;
+
   [[nodiscard]] RectF MaskBox() const { return {bbox_left, bbox_top, bbox_right, bbox_bottom}; }
   [[nodiscard]] bool IsPrecise() const { return collision_kind == CollisionKind::Precise; }
   [[nodiscard]] bool IsRotatedRectangle() const { return collision_kind == CollisionKind::RotatedRectangle; }
@@ -196,6 +221,14 @@ class CSprite {
   bool preload = true;
   bool from_game_data = false;
 };
+
+// What the drawing entries read besides the sprite.
+struct DrawSettings {
+  bool cull = true;  // whole sprites outside the view are skipped
+  // The current draw alpha of the plain entries. Null: 1.
+  float (*draw_alpha)() = nullptr;
+};
+DrawSettings& GetDrawSettings();
 
 // --- The sprite table --------------------------------------------------------------------------
 // The sprite in that slot, or null (negative, too large, or empty).

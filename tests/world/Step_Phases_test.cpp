@@ -58,19 +58,24 @@ class StepTest : public testing_support::WorldTest {
     m_sites[5] = {"async", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
                     g_events.push_back("async" + Tag(p_self));
                   }, nullptr};
+    m_sites[6] = {"draw", nullptr, [](script::VVObjectBase* p_self, script::VVObjectBase*) {
+                    g_events.push_back("draw" + Tag(p_self));
+                  }, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc walker = Named("o_walker");
     walker.events = {{EventKind::Step, 0, 0}, {EventKind::Step, 2, 1}, {EventKind::Alarm, 0, 2},
                      {EventKind::Other, 0, 3},  {EventKind::Other, 1, 4}, {EventKind::Other, 62, 5},
                      {EventKind::Other, 65, 5}};
-    ASSERT_TRUE(LoadObjects({walker}));
+    wad::ObjectDesc painter = Named("o_painter");
+    painter.events = {{EventKind::Draw, 0, 6}};
+    ASSERT_TRUE(LoadObjects({walker, painter}));
     ObjectListsBuild();
   }
   void TearDown() override {
     ObjectListsFree();
     WorldTest::TearDown();
   }
-  script::CallSite m_sites[6];
+  script::CallSite m_sites[7];
   ::testing_support::TestLinkRecord m_link;
 };
 
@@ -80,6 +85,28 @@ TEST_F(StepTest, AnInstanceMadeDuringStepWaitsForTheNextPhase) {
   StepEvents(0);
   StepEvents(2);
   EXPECT_EQ(g_events, (std::vector<std::string>{"step1", "end1", "end50"}));
+}
+
+// Deepest first, list order among equals; a Draw event replaces the sprite; invisible, spriteless
+// and deactivated instances are skipped.
+TEST_F(StepTest, DrawingGoesBackToFrontThroughDrawEventsOrTheSprite) {
+  const struct {
+    int32_t object;
+    float depth;
+    int32_t sprite;
+    bool visible;
+    bool active;
+  } spawned[] = {{0, 0, 0, true, true},  {1, 10, 0, true, true},  {0, 10, 0, true, true}, {0, -5, 0, true, true},
+                 {0, 20, -1, true, true}, {0, 30, 0, false, true}, {1, 40, 0, true, false}};
+  for (const auto& s : spawned) {
+    CInstance* instance = Spawn(s.object);
+    instance->depth = s.depth;
+    instance->sprite_index = s.sprite;
+    if (!s.visible) instance->flags &= ~kInstanceVisible;
+    if (!s.active) instance->flags |= kInstanceDeactivated;
+  }
+  DrawInstances([](CInstance& p_instance) { g_events.push_back("sprite" + Tag(&p_instance)); });
+  EXPECT_EQ(g_events, (std::vector<std::string>{"draw2", "sprite3", "sprite1", "sprite4"}));
 }
 
 TEST_F(StepTest, AlarmsFireWhenTheyCountDownToZero) {

@@ -1,0 +1,228 @@
+// The sprite drawing entries: each checks the sprite, picks the frame, culls whole sprites
+// against the view where it may, and hands bitmap frames to the texture-page entry routines.
+// Nine-slice sprites go to the nine-slice drawing; vector and skeleton sprites draw nothing yet.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_NineSlice.h"
+#include "runner/vm/Vm.h"
+
+namespace sprite {
+
+namespace {
+
+constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr char kNineSliceRefused[] = "This function can't be used to draw sprites that have nine-slice drawing enabled";
+
+graphics::TexturePageTable* Pages() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  return graphics ? &graphics->texture_pages : nullptr;
+}
+
+float DrawAlpha() {
+  const DrawSettings& settings = GetDrawSettings();
+  return settings.draw_alpha ? settings.draw_alpha() : 1.0f;
+}
+
+// floor(p_subimage) wrapped into the frames.
+int32_t FrameOf(const CSprite& p_sprite, float p_subimage) {
+  const float floored = std::floor(p_subimage);
+  const auto frame = int64_t(std::clamp(floored, -2147483648.0f, 2147483520.0f));
+  return p_sprite.WrapFrame(int32_t(frame % p_sprite.frame_count));
+}
+
+// True when the sphere (p_x, p_y, draw depth) of p_radius lies wholly outside the view.
+bool Culled(float p_x, float p_y, float p_radius) {
+  if (!GetDrawSettings().cull) return false;
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics) return false;
+  const std::array<float, 16>& w = graphics->targets.GetMatrix(graphics::kMatrixWorld).m;
+  const float z = graphics->CurrentDrawDepth();
+  const float point[3] = {p_x * w[0] + p_y * w[4] + z * w[8] + w[12], p_x * w[1] + p_y * w[5] + z * w[9] + w[13],
+                          p_x * w[2] + p_y * w[6] + z * w[10] + w[14]};
+  float scale = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    scale = std::max(scale, w[axis * 4] * w[axis * 4] + w[axis * 4 + 1] * w[axis * 4 + 1] +
+                                w[axis * 4 + 2] * w[axis * 4 + 2]);
+  const float radius = p_radius * std::sqrt(scale);
+  for (const float* plane : graphics->GetFrustumPlanes().plane)
+    if (point[0] * plane[0] + point[1] * plane[1] + point[2] * plane[2] + plane[3] < -radius) return true;
+  return false;
+}
+
+bool NineSliceOn(const CSprite& p_sprite) {
+  return p_sprite.kind == SpriteKind::Bitmap && p_sprite.nine_slice.enabled;
+}
+
+// The frame's entry, or null after reporting the missing page.
+graphics::TPageEntry* EntryOrReport(const CSprite& p_sprite, int32_t p_frame) {
+  graphics::TPageEntry* entry = size_t(p_frame) < p_sprite.frames.size() ? p_sprite.frames[size_t(p_frame)] : nullptr;
+  if (!entry) vm::DebugConsole().Output("Error: Texture page for %s is not loaded\n", p_sprite.name);
+  return entry;
+}
+
+// The frame's entry for the entries that cannot draw nine-slice sprites: null after refusing
+// one (a script error) or reporting a missing page.
+graphics::TPageEntry* UnslicedEntry(const CSprite& p_sprite, float p_subimage) {
+  if (NineSliceOn(p_sprite)) {
+    script::ReportRuntimeError("%s", kNineSliceRefused);
+    return nullptr;
+  }
+  return EntryOrReport(p_sprite, FrameOf(p_sprite, p_subimage));
+}
+
+void ReportFailure(const CSprite& p_sprite, const char* p_format) {
+  vm::DebugConsole().Output(p_format, p_sprite.name);
+}
+
+}  // namespace
+
+DrawSettings& GetDrawSettings() {
+  static DrawSettings settings;
+  return settings;
+}
+
+namespace {
+
+// A frame scaled, rotated about the origin, tinted; nine-slice sprites through their grid.
+void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
+                     float p_angle, uint32_t p_colour, float p_alpha, const char* p_failure) {
+  if (NineSliceOn(p_sprite)) {
+    DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width) * p_xscale, float(p_sprite.height) * p_yscale,
+                  p_angle, p_colour, p_alpha, true);
+    return;
+  }
+  graphics::TPageEntry* entry = EntryOrReport(p_sprite, p_frame);
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  if (!pages->EntryDraw(entry, float(p_sprite.x_origin), float(p_sprite.y_origin), p_x, p_y, p_xscale, p_yscale,
+                        p_angle * kDegreesToRadians, p_colour, p_alpha))
+    ReportFailure(p_sprite, p_failure);
+}
+
+// A frame at its own size, white, at the current draw alpha (white and opaque for nine-slice).
+void DrawFramePlain(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_alpha,
+                    const char* p_failure) {
+  if (NineSliceOn(p_sprite)) {
+    DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width), float(p_sprite.height), 0, 0xFFFFFF, p_alpha,
+                  true);
+    return;
+  }
+  graphics::TPageEntry* entry = EntryOrReport(p_sprite, p_frame);
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  if (!pages->EntryDrawAt(entry, p_x - float(p_sprite.x_origin), p_y - float(p_sprite.y_origin), p_alpha))
+    ReportFailure(p_sprite, p_failure);
+}
+
+}  // namespace
+
+void CSprite::DrawExt(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, float p_angle,
+                      uint32_t p_colour, float p_alpha) const {
+  if (frame_count < 1 || (sequence && p_subimage < 0)) return;
+  const float radius = std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
+  if (Culled(p_x, p_y, radius) || kind != SpriteKind::Bitmap) return;
+  DrawFrameScaled(*this, FrameOf(*this, p_subimage), p_x, p_y, p_xscale, p_yscale, p_angle, p_colour, p_alpha,
+                  "Error attempting to draw sprite %s\n");
+}
+
+void CSprite::DrawForInstance(float p_image_index, float p_x, float p_y, float p_xscale, float p_yscale,
+                              float p_angle, uint32_t p_blend, float p_alpha) const {
+  if (frame_count < 1) return;
+  const float radius = std::max(std::fabs(float(cull_radius) * p_xscale), std::fabs(float(cull_radius) * p_yscale));
+  if (Culled(p_x, p_y, radius) || kind != SpriteKind::Bitmap) return;
+  DrawFrameScaled(*this, FrameOf(*this, p_image_index), p_x, p_y, p_xscale, p_yscale, p_angle, p_blend, p_alpha,
+                  "Error attempting to draw sprite (3) %s\n");
+}
+
+void CSprite::DrawForInstanceSimple(float p_image_index, float p_x, float p_y) const {
+  if (Culled(p_x, p_y, float(cull_radius)) || frame_count < 1 || kind != SpriteKind::Bitmap) return;
+  // Truncated, not floored: -0.5 is frame 0.
+  const int32_t frame = WrapFrame(int32_t(std::clamp(p_image_index, -2147483648.0f, 2147483520.0f)));
+  DrawFramePlain(*this, frame, p_x, p_y, NineSliceOn(*this) ? 1.0f : DrawAlpha(),
+                 "Error attempting to draw sprite (9) %s\n");
+}
+
+void CSprite::Draw(float p_subimage, float p_x, float p_y) const {
+  if (frame_count < 1 || (sequence && p_subimage < 0)) return;
+  if (Culled(p_x, p_y, float(cull_radius)) || kind != SpriteKind::Bitmap) return;
+  DrawFramePlain(*this, FrameOf(*this, p_subimage), p_x, p_y, DrawAlpha(), "Error attempting to draw sprite (7) %s\n");
+}
+
+void CSprite::DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height, uint32_t p_colour,
+                            float p_alpha) const {
+  if (frame_count < 1 || p_width <= 0 || p_height <= 0 || width <= 0 || height <= 0) return;
+  if ((sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  const int32_t frame = FrameOf(*this, p_subimage);
+  if (NineSliceOn(*this)) {
+    DrawNineSlice(*this, frame, p_x, p_y, p_width, p_height, 0, p_colour, p_alpha, false);
+    return;
+  }
+  graphics::TPageEntry* entry = EntryOrReport(*this, frame);
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  // The origin never applies: the image's top-left corner lands on (x, y).
+  if (!pages->EntryDraw(entry, 0, 0, p_x, p_y, p_width / float(width), p_height / float(height), 0, p_colour,
+                        p_alpha))
+    ReportFailure(*this, "Error attempting to draw sprite (10) %s\n");
+}
+
+void CSprite::DrawPart(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x,
+                       float p_y, float p_xscale, float p_yscale, uint32_t p_colour, float p_alpha) const {
+  if (frame_count < 1 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  graphics::TPageEntry* entry = UnslicedEntry(*this, p_subimage);
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  if (!pages->EntryDrawPart(entry, p_left, p_top, p_width, p_height, p_x, p_y, p_xscale, p_yscale, 0, p_colour,
+                            p_alpha))
+    ReportFailure(*this, "Error attempting to draw sprite (12) %s\n");
+}
+
+void CSprite::DrawGeneral(float p_subimage, float p_left, float p_top, float p_width, float p_height, float p_x,
+                          float p_y, float p_xscale, float p_yscale, float p_angle, const uint32_t p_colours[4],
+                          float p_alpha) const {
+  if (frame_count <= 0 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  const double w = double(p_xscale) * p_width;
+  const double h = double(p_yscale) * p_height;
+  const double radians = double(p_angle) * M_PI / 180.0;
+  const double centre_x = p_x + (w * std::cos(radians) + h * std::sin(radians)) / 2;
+  const double centre_y = p_y + (h * std::cos(radians) - w * std::sin(radians)) / 2;
+  if (Culled(float(centre_x), float(centre_y), float(std::sqrt(w * w + h * h) / 2))) return;
+  graphics::TPageEntry* entry = UnslicedEntry(*this, p_subimage);
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  if (!pages->EntryDrawGeneral(entry, p_left, p_top, p_width, p_height, p_x, p_y, p_xscale, p_yscale,
+                               p_angle * kDegreesToRadians, p_colours, p_alpha))
+    ReportFailure(*this, "Error attempting to draw sprite (14) %s\n");
+}
+
+void CSprite::DrawPos(float p_subimage, const float p_points[8], uint32_t p_colour, float p_alpha) const {
+  if (frame_count < 1 || (sequence && p_subimage < 0)) return;
+  if (NineSliceOn(*this)) {
+    script::ReportRuntimeError("%s", kNineSliceRefused);
+    return;
+  }
+  if (frames.empty()) return;
+  graphics::TPageEntry* entry = EntryOrReport(*this, FrameOf(*this, p_subimage));
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  if (!pages->EntryDrawPos(entry, p_points, p_colour, p_alpha))
+    ReportFailure(*this, "Error attempting to draw sprite (5) %s\n");
+}
+
+void CSprite::DrawTiled(float p_subimage, float p_x, float p_y, float p_xscale, float p_yscale, bool p_tile_x,
+                        bool p_tile_y, const float p_region[4], uint32_t p_colour, float p_alpha) const {
+  if (frame_count < 1 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  graphics::TPageEntry* entry = UnslicedEntry(*this, p_subimage);
+  graphics::TexturePageTable* pages = Pages();
+  if (!entry || !pages) return;
+  const float view[4] = {p_region[0], p_region[1], p_region[0] + p_region[2], p_region[1] + p_region[3]};
+  if (!pages->EntryDrawTiled(entry, float(x_origin), float(y_origin), p_x, p_y, p_xscale, p_yscale, p_tile_x,
+                             p_tile_y, view, p_colour, p_alpha))
+    ReportFailure(*this, "Error attempting to draw sprite (16) %s\n");
+}
+
+}  // namespace sprite

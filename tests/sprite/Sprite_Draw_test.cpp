@@ -1,0 +1,69 @@
+// Sprites drawn through the drawing entries at known positions, scales, angles and frames, read
+// back from the frame on llvmpipe.
+#include <gtest/gtest.h>
+
+#include "tests/sprite/Sprite_Draw_Fixture.h"
+
+namespace {
+
+using namespace sprite_test;
+
+TEST(SpriteDraw, EntriesPlaceFramesWhereAsked) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  sprite::CSprite& plain = f.Sprite();
+  sprite::CSprite& centred = f.Sprite(2, 2);
+  // Sub-image 1.7 is frame 1, scaled 2 at (10, 2): quadrants of 4 x 4 pixels.
+  plain.DrawExt(1.7f, 10, 2, 2, 2, 0, 0xFFFFFF, 1);
+  // Sub-image -0.5 floors to -1, frame 1 of 2; a quarter turn anticlockwise about origin (2, 2)
+  // at (40, 16) takes offset (px, py) to (40 + py, 16 - px).
+  centred.DrawExt(-0.5f, 40, 16, 1, 1, 90, 0xFFFFFF, 1);
+  // The plain instance entry truncates: -0.5 is frame 0; drawn with its origin at (52, 4).
+  centred.DrawForInstanceSimple(-0.5f, 52, 4);
+  // Stretched to 8 x 4 at (20, 24): the origin never applies.
+  centred.DrawStretched(1, 20, 24, 8, 4, 0xFFFFFF, 1);
+  // Tinted blue at half alpha over the clear colour.
+  plain.DrawForInstance(1, 30, 2, 1, 1, 0, 0xFF0000, 0.5f);
+  const struct {
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {{11, 3, kRed},    {15, 3, kGreen},  {11, 7, kBlue},   {16, 8, kWhite},  {18, 3, kClear},
+               {39, 17, kRed},   {39, 15, kGreen}, {41, 17, kBlue},  {41, 15, kWhite}, {43, 15, kClear},
+               {50, 2, kYellow}, {53, 5, kYellow}, {54, 2, kClear},  {21, 24, kRed},   {26, 24, kGreen},
+               {21, 27, kBlue},  {27, 27, kWhite}, {28, 24, kClear}};
+  for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+  // Red texel tinted by blue is black; half of it over the clear grey (colour channels only).
+  EXPECT_TRUE(gal_test::Near(f.Pixel(30, 2) & 0xFFFFFF, 0x101010, 2)) << std::hex << f.Pixel(30, 2);
+}
+
+TEST(SpriteDraw, MissingPagesAndEmptySpritesDrawNothing) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  sprite::CSprite& missing = f.Sprite(0, 0, {nullptr});
+  missing.DrawExt(0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
+  missing.Draw(0, 2, 2);
+  sprite::CSprite& empty = f.Sprite();
+  empty.frame_count = 0;
+  empty.DrawExt(0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_EQ(f.Pixel(3, 3), kClear);
+}
+
+TEST(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  sprite::CSprite& plain = f.Sprite();
+  graphics::VertexBatch& batch = f.r.graphics->batch;
+  const auto drawn = [&](float p_x) {
+    f.r.graphics->FlushBatch();
+    const uint32_t before = batch.Count();
+    plain.DrawExt(0, p_x, 0, 1, 1, 0, 0xFFFFFF, 1);
+    return batch.Count() != before;
+  };
+  EXPECT_TRUE(drawn(60));
+  EXPECT_FALSE(drawn(-100));
+  sprite::GetDrawSettings().cull = false;
+  EXPECT_TRUE(drawn(-100));
+  sprite::GetDrawSettings().cull = true;
+}
+
+}  // namespace
