@@ -19,6 +19,7 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
@@ -65,6 +66,12 @@ void RegisterTimeGroup() {
   world::RegisterTimelineBuiltins();
 }
 
+// The resource group: the sprite built-ins and asset look-ups, then the font built-ins.
+void RegisterResourceGroup() {
+  sprite::RegisterSpriteBuiltins();
+  graphics::RegisterFontBuiltins();
+}
+
 // The built-in groups in registration order, which fixes every built-in's index. A group whose
 // subsystem has no built-ins yet registers nothing.
 struct BuiltinGroup {
@@ -73,7 +80,7 @@ struct BuiltinGroup {
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
-    {"File..", RegisterFileGroup},        {"Resource..", graphics::RegisterFontBuiltins}, {"Interaction..", RegisterInteractionGroup},
+    {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
     {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},

@@ -95,6 +95,19 @@ void RenderRoom() {
   world::DrawInstances(DrawInstanceSprite);
 }
 
+// The instances of the room whose mask, or sprite without a mask, is p_sprite need a new box.
+void InvalidateSpriteUsers(int32_t p_sprite) {
+  world::CRoom* room = world::CurrentRoom();
+  if (!room) return;
+  for (const world::RoomInstanceList* list : {&room->active, &room->deactivated}) {
+    for (world::CInstance* instance = list->first; instance; instance = instance->room_list_next) {
+      if ((instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index) != p_sprite) continue;
+      instance->flags |= world::kInstanceBBoxDirty;
+      instance->InvalidateBBox();
+    }
+  }
+}
+
 void EndRooms() {
   world::TimeSourcesEndGame();
   world::EndRoom(true);
@@ -133,6 +146,8 @@ void InstallWorld() {
   hooks.switch_room = SwitchRoom;
   hooks.end_rooms = EndRooms;
   hooks.render_room = RenderRoom;
+  sprite::GetSpriteServices().invalidate_users = InvalidateSpriteUsers;
+  sprite::GetSpriteServices().image_index = world::CInstance::GetImageIndex;
 }
 
 bool PrepareWorldObjects() {

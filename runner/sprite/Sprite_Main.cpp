@@ -105,6 +105,31 @@ void CSprite::ComputeCullRadius() {
   cull_radius = int32_t(std::min(largest, double(INT32_MAX)));
 }
 
+void CSprite::ComputeBoundingBox() {
+  ComputeCullRadius();
+  if (bbox_mode == BBoxMode::Manual) return;
+  if (!transparent || bbox_mode == BBoxMode::FullImage) {
+    bbox_left = bbox_top = 0;
+    bbox_right = float(width - 1);
+    bbox_bottom = float(height - 1);
+  }
+  if (frame_count == 0) bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
+}
+
+void CSprite::SetBBoxMode(int32_t p_mode) {
+  if (p_mode < 0 || p_mode > 2 || BBoxMode(p_mode) == bbox_mode) return;
+  bbox_mode = BBoxMode(p_mode);
+  ComputeBoundingBox();
+}
+
+void CSprite::SetManualBBox(const RectF& p_box) {
+  if (bbox_mode != BBoxMode::Manual) return;
+  bbox_left = p_box.left;
+  bbox_top = p_box.top;
+  bbox_right = p_box.right;
+  bbox_bottom = p_box.bottom;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Masks
 // ---------------------------------------------------------------------------------------------

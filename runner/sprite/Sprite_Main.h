@@ -37,6 +37,9 @@
 namespace graphics {
 struct TPageEntry;
 }
+namespace script {
+class VVObjectBase;
+}
 namespace sequence {
 class CSequence;
 }
@@ -126,6 +129,13 @@ class CSprite {
   [[nodiscard]] graphics::TPageEntry* GetTexture(int32_t p_frame) const;
   // The largest distance from the origin to a corner of the frame, rounded up.
   void ComputeCullRadius();
+  // The cull radius, then the box by the box mode: manual keeps it, full image (or frames
+  // without transparency) covers the frame; automatic keeps the box the data gave.
+  void ComputeBoundingBox();
+  // Modes 0 to 2 other than the current one are stored and the box recomputed.
+  void SetBBoxMode(int32_t p_mode);
+  // In manual mode only: the box as given (left, top, right, bottom).
+  void SetManualBBox(const RectF& p_box);
   // p_frame wrapped into 0..frame_count-1; frame_count must be above 0.
   [[nodiscard]] int32_t WrapFrame(int32_t p_frame) const;
 
@@ -229,6 +239,18 @@ struct DrawSettings {
   float (*draw_alpha)() = nullptr;
 };
 DrawSettings& GetDrawSettings();
+
+// What the sprite built-ins need from the world, installed by its owner.
+struct SpriteServices {
+  // Marks every instance of the room whose mask (or sprite) is p_sprite as needing a new box.
+  void (*invalidate_users)(int32_t p_sprite) = nullptr;
+  // The calling instance's image index (0 for other callers).
+  float (*image_index)(const script::VVObjectBase* p_self) = nullptr;
+};
+SpriteServices& GetSpriteServices();
+void InvalidateSpriteUsers(int32_t p_sprite);
+// Registers the sprite kind's look-ups with the asset table and the sprite built-ins.
+void RegisterSpriteBuiltins();
 
 // --- The sprite table --------------------------------------------------------------------------
 // The sprite in that slot, or null (negative, too large, or empty).

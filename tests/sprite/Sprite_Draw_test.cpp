@@ -2,6 +2,7 @@
 // back from the frame on llvmpipe.
 #include <gtest/gtest.h>
 
+#include "runner/sprite/Sprite_Shapes.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 
 namespace {
@@ -64,6 +65,35 @@ TEST(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
   sprite::GetDrawSettings().cull = false;
   EXPECT_TRUE(drawn(-100));
   sprite::GetDrawSettings().cull = true;
+}
+
+}  // namespace
+
+namespace {
+
+// A trimmed frame reads back at its full size with the image at its offset; a frame packed at
+// half size reads back with each page pixel repeated.
+TEST(SpriteDraw, FramesReadBackAtTheirFullSize) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  graphics::TPageEntry trimmed{4, 0, 4, 4, 1, 2, 4, 4, 8, 8, int16_t(f.page)};
+  graphics::TPageEntry halved{4, 0, 4, 4, 0, 0, 8, 8, 4, 4, int16_t(f.page)};
+  sprite::CSprite& s = f.Sprite(0, 0, {&trimmed, &halved});
+  const graphics::CBitmap32 first = sprite::GenerateBitmapDataForFrame(s, 0);
+  ASSERT_TRUE(first.IsValid());
+  ASSERT_EQ(first.GetWidth(), 8);
+  ASSERT_EQ(first.GetHeight(), 8);
+  const graphics::CBitmap32 second = sprite::GenerateBitmapDataForFrame(s, 1);
+  ASSERT_TRUE(second.IsValid());
+  const struct {
+    const graphics::CBitmap32* bitmap;
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {{&first, 1, 2, kRed},  {&first, 4, 2, kGreen}, {&first, 1, 5, kBlue}, {&first, 0, 0, 0},
+               {&first, 5, 6, 0},     {&second, 3, 3, kRed},  {&second, 4, 3, kGreen}, {&second, 7, 7, kWhite}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.bitmap->GetPixels()[size_t(c.y * c.bitmap->GetWidth() + c.x)], c.expected) << c.x << "," << c.y;
+  EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 2).IsValid());
 }
 
 }  // namespace

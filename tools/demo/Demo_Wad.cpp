@@ -15,6 +15,7 @@
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_Sprites.h"
 
 namespace demo {
 
@@ -138,6 +139,23 @@ void AddRooms(wad::WadWriter& p_writer) {
   wad::AddRooms(p_writer, rooms);
 }
 
+// One sprite a manifest sprite, its one frame the placeholder art's entry of its index.
+void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
+  std::span<const game::assets::Asset> assets = game::assets::Sprites();
+  std::vector<std::optional<wad::SpriteDesc>> sprites;
+  for (size_t index = 0; index < assets.size() && index < r_art.entries.size(); ++index) {
+    wad::SpriteDesc sprite;
+    sprite.name = assets[index].name;
+    sprite.width = sprite.height = kArtCell;
+    sprite.bbox_right = sprite.bbox_bottom = kArtCell - 1;
+    sprite.x_origin = sprite.y_origin = kArtCell / 2;
+    r_art.entries[index].at = p_writer.NewLabel();
+    sprite.frames = {r_art.entries[index].at};
+    sprites.emplace_back(std::move(sprite));
+  }
+  wad::AddSprites(p_writer, sprites);
+}
+
 }  // namespace
 
 wad::WadFile BuildDemoFile() {
@@ -165,6 +183,7 @@ wad::WadFile BuildDemoFile() {
     failed.error = "the placeholder fonts cannot be made: " + error;
     return failed;
   }
+  AddSprites(writer, art);
   wad::AddTexturePages(writer, {art.page, fonts->page});
   art.entries.push_back(fonts->entry);
   wad::AddTexturePageEntries(writer, art.entries);

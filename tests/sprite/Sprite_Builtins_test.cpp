@@ -1,0 +1,115 @@
+// The sprite built-ins and the asset look-ups by name: the three argument forms, queries and
+// setters, deletion, and names found across asset kinds.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runner/sprite/Sprite.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace {
+
+using testing_support::RValue;
+
+constexpr uint32_t kSpriteTag = 0x1000001;
+
+class SpriteBuiltins : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    sprite::RegisterSpriteBuiltins();
+    for (const char* name : {"s_one", "s_two"}) {
+      auto made = std::make_unique<sprite::CSprite>();
+      made->width = 16;
+      made->height = 8;
+      made->frame_count = 3;
+      made->bbox_left = 2, made->bbox_top = 1, made->bbox_right = 9, made->bbox_bottom = 5;
+      (void)sprite::SpriteAdd(std::move(made), name);
+    }
+  }
+  void TearDown() override {
+    sprite::Sprites_Free();
+    BuiltinCallTest::TearDown();
+  }
+  RValue Ref(uint32_t p_tag, int32_t p_index) {
+    RValue value;
+    script::RValueInitRef(&value, p_tag, p_index);
+    return value;
+  }
+};
+
+TEST_F(SpriteBuiltins, QueriesByIndexOrReference) {
+  const struct {
+    const char* name;
+    double expected;
+  } cases[] = {{"sprite_get_width", 16},    {"sprite_get_height", 8},       {"sprite_get_number", 3},
+               {"sprite_get_xoffset", 0},   {"sprite_get_bbox_left", 2},    {"sprite_get_bbox_top", 1},
+               {"sprite_get_bbox_right", 9}, {"sprite_get_bbox_bottom", 5}, {"sprite_get_bbox_mode", 0},
+               {"sprite_exists", 1},        {"sprite_get_speed", 30},        {"sprite_get_speed_type", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Real(Call(c.name, {Num(1)})), c.expected) << c.name;
+    EXPECT_EQ(Real(Call(c.name, {Ref(kSpriteTag, 1)})), c.expected) << c.name << " by reference";
+  }
+  EXPECT_EQ(Text(Call("sprite_get_name", {Ref(kSpriteTag, 1)})), "s_two");
+}
+
+TEST_F(SpriteBuiltins, MissingSpritesByArgumentForm) {
+  // Lenient: nothing that is not a sprite raises anything.
+  for (RValue value : {Str("s_one"), Undefined(), Ref(0x1000002, 0), Num(7)})
+    EXPECT_EQ(LastError([&] { EXPECT_EQ(Real(Call("sprite_exists", {value})), 0); }), "");
+  // Range-lenient: past the table is a missing sprite.
+  EXPECT_EQ(LastError([&] { EXPECT_EQ(Text(Call("sprite_get_name", {Num(9)})), "<undefined>"); }), "");
+  EXPECT_EQ(LastError([&] { EXPECT_EQ(Real(Call("sprite_get_width", {Num(9)})), -1); }), "");
+  // Strict: the reference error.
+  EXPECT_NE(LastError([&] { (void)Call("sprite_get_height", {Num(9)}); }).find("invalid reference"),
+            std::string::npos);
+  EXPECT_NE(LastError([&] { (void)Call("sprite_get_xoffset", {Ref(0x1000002, 0)}); }), "");
+}
+
+TEST_F(SpriteBuiltins, SettersChangeOriginAndBox) {
+  (void)Call("sprite_set_offset", {Num(0), Num(4), Num(2)});
+  const sprite::CSprite& s = *sprite::FindSpriteByIndex(0);
+  EXPECT_EQ(s.x_origin, 4);
+  EXPECT_EQ(s.y_origin, 2);
+  EXPECT_EQ(s.cull_radius, 14);  // to the far corner (12, 6), 13.4 away
+  // Not manual: the box stays.
+  (void)Call("sprite_set_bbox", {Num(0), Num(0), Num(0), Num(3), Num(3)});
+  EXPECT_EQ(s.bbox_right, 9);
+  (void)Call("sprite_set_bbox_mode", {Num(0), Num(3)});  // not a mode
+  EXPECT_EQ(s.bbox_mode, sprite::BBoxMode::Automatic);
+  (void)Call("sprite_set_bbox_mode", {Num(0), Num(1)});
+  EXPECT_EQ(s.bbox_right, 15);
+  EXPECT_EQ(s.bbox_bottom, 7);
+  (void)Call("sprite_set_bbox_mode", {Num(0), Num(2)});
+  (void)Call("sprite_set_bbox", {Num(0), Num(1), Num(2), Num(3), Num(4)});
+  EXPECT_EQ(s.bbox_left, 1);
+  EXPECT_EQ(s.bbox_bottom, 4);
+}
+
+TEST_F(SpriteBuiltins, DeletionEmptiesTheSlot) {
+  EXPECT_EQ(Real(Call("sprite_delete", {Num(0)})), 1);
+  EXPECT_EQ(Real(Call("sprite_exists", {Num(0)})), 0);
+  EXPECT_EQ(Real(Call("sprite_exists", {Num(1)})), 1);
+  EXPECT_EQ(Real(Call("asset_get_index", {Str("s_one")})), -1);
+}
+
+TEST_F(SpriteBuiltins, AssetsFoundByName) {
+  const RValue& found = Call("asset_get_index", {Str("s_two")});
+  ASSERT_TRUE(script::IsKind(found, script::ValueKind::Ref));
+  EXPECT_EQ(script::RefTag(found), kSpriteTag);
+  EXPECT_EQ(script::RefIndex(found), 1);
+  EXPECT_EQ(Real(Call("asset_get_type", {Str("s_two")})), 1);
+  EXPECT_EQ(Real(Call("asset_get_index", {Ref(kSpriteTag, 1)})), 1);
+  EXPECT_EQ(Real(Call("asset_get_type", {Ref(kSpriteTag, 1)})), 1);
+  EXPECT_EQ(Real(Call("asset_get_index", {Ref(0x4000001, 100001)})), -1);
+  EXPECT_EQ(Real(Call("asset_get_type", {Ref(0x4000001, 100001)})), -1);
+  EXPECT_EQ(Real(Call("asset_get_index", {Str("s_none")})), -1);
+  EXPECT_EQ(Real(Call("asset_get_type", {Str("s_none")})), -1);
+  // A built-in's name is a script reference to its index.
+  const RValue& builtin = Call("asset_get_index", {Str("sprite_exists")});
+  ASSERT_TRUE(script::IsKind(builtin, script::ValueKind::Ref));
+  EXPECT_EQ(script::RefTag(builtin), 0x1000005u);
+  EXPECT_EQ(Real(Call("asset_get_type", {Str("sprite_exists")})), 5);
+}
+
+}  // namespace

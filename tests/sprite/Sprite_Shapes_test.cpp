@@ -1,0 +1,90 @@
+// Frame masks by shape and the convex outline of a frame's opaque pixels, on bitmaps made here.
+#include <gtest/gtest.h>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/sprite/Sprite_Shapes.h"
+
+namespace {
+
+using sprite::HullPoint;
+using sprite::MaskShape;
+
+// A w x h sprite whose box is the whole frame.
+void Box(sprite::CSprite& r_sprite, int32_t p_width, int32_t p_height) {
+  r_sprite.width = p_width;
+  r_sprite.height = p_height;
+  r_sprite.bbox_right = float(p_width - 1);
+  r_sprite.bbox_bottom = float(p_height - 1);
+}
+
+bool Bit(const sprite::CSprite& p_sprite, const std::vector<uint8_t>& p_mask, int64_t p_x, int64_t p_y) {
+  return p_sprite.MaskPixelSet(p_x, p_y, p_mask);
+}
+
+TEST(SpriteShapes, InscribedShapesKeepInsideTheBox) {
+  sprite::CSprite s;
+  Box(s, 10, 10);
+  std::vector<uint8_t> ellipse(s.MaskSize(), 0xFF);
+  std::vector<uint8_t> diamond(s.MaskSize(), 0xFF);
+  sprite::FillFrameMask(s, {}, ellipse, nullptr, MaskShape::Ellipse, 0);
+  sprite::FillFrameMask(s, {}, diamond, nullptr, MaskShape::Diamond, 0);
+  const struct {
+    int64_t x, y;
+    bool in_ellipse, in_diamond;
+  } cases[] = {{0, 0, false, false}, {9, 9, false, false}, {4, 4, true, true}, {5, 5, true, true},
+               {0, 4, true, false},  {1, 4, true, true},   {0, 1, false, false}, {1, 1, true, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Bit(s, ellipse, c.x, c.y), c.in_ellipse) << "ellipse " << c.x << "," << c.y;
+    EXPECT_EQ(Bit(s, diamond, c.x, c.y), c.in_diamond) << "diamond " << c.x << "," << c.y;
+  }
+  std::vector<uint8_t> rectangle(s.MaskSize(), 0xFF);
+  sprite::FillFrameMask(s, {}, rectangle, nullptr, MaskShape::Rectangle, 0);
+  EXPECT_EQ(rectangle, std::vector<uint8_t>(s.MaskSize(), 0));
+}
+
+TEST(SpriteShapes, PreciseMasksCompareAlphaWithTheTolerance) {
+  // Alphas 0, 1, 0x80 and 0xFF along one row; the last pixel also set in the other mask.
+  sprite::CSprite s;
+  Box(s, 4, 1);
+  const graphics::CBitmap32 bitmap =
+      graphics::CBitmap32::FromPixels({0x00FFFFFF, 0x01000000, 0x80000000, 0xFF000000}, 4, 1);
+  const std::vector<uint8_t> other = {0x10};
+  const struct {
+    uint32_t tolerance;
+    bool with_other;
+    uint8_t expected;
+  } cases[] = {{0, false, 0x70}, {0x80u << 24, false, 0x10}, {0xFFu << 24, false, 0x00}, {0xFFu << 24, true, 0x10}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> mask(s.MaskSize());
+    sprite::FillFrameMask(s, c.with_other ? std::span<const uint8_t>(other) : std::span<const uint8_t>(), mask,
+                          &bitmap, MaskShape::Precise, c.tolerance);
+    EXPECT_EQ(mask[0], c.expected) << std::hex << c.tolerance;
+  }
+}
+
+std::vector<std::pair<float, float>> Points(const std::vector<HullPoint>& p_hull) {
+  std::vector<std::pair<float, float>> points;
+  for (const HullPoint& p : p_hull) points.emplace_back(p.x, p.y);
+  return points;
+}
+
+TEST(SpriteShapes, ConvexHullOfOpaquePixels) {
+  // An opaque square over columns 2..5 and rows 3..6 of an 8 x 8 frame, plus a lone pixel.
+  std::vector<uint32_t> pixels(64, 0x00FFFFFF);
+  for (int y = 3; y <= 6; ++y)
+    for (int x = 2; x <= 5; ++x) pixels[size_t(y * 8 + x)] = 0xFF000000;
+  const graphics::CBitmap32 square = graphics::CBitmap32::FromPixels(pixels, 8, 8);
+  const sprite::RectF box{0, 0, 7, 7};
+  using P = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(square, box, -1)), (P{{5, 6}, {5, 3}, {2, 3}, {2, 6}}));
+  EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(square, box, 9)), (P{{5, 6}, {5, 3}, {2, 3}, {2, 6}}));
+  // Four equal edges: the first merges into its mid-point.
+  EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(square, box, 3)), (P{{5, 4.5f}, {2, 3}, {2, 6}}));
+  std::vector<uint32_t> lone(64, 0);
+  lone[size_t(2 * 8 + 6)] = 0x01000000;
+  EXPECT_EQ(Points(sprite::ConvexHullOfBitmap(graphics::CBitmap32::FromPixels(lone, 8, 8), box, -1)), (P{{6, 2}}));
+  EXPECT_TRUE(sprite::ConvexHullOfBitmap(graphics::CBitmap32::FromPixels(std::vector<uint32_t>(64, 0), 8, 8), box, -1)
+                  .empty());
+}
+
+}  // namespace
