@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "game/tsl/Tsl.h"
-#include "runner/app/App_Main.h"
+#include "runner/app/App.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"

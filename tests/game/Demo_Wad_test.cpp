@@ -74,8 +74,8 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "TXTR",
-                                            "TPAG", "FONT", "STRG"}));
+  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "SPRT",
+                                            "TXTR", "TPAG", "FONT", "STRG"}));
 }
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
