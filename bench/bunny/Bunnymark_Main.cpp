@@ -38,7 +38,7 @@ constexpr int32_t kRoomHeight = 720;
 constexpr int32_t kBunnySide = 32;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr int32_t kBunnyObject = 0;
-constexpr int32_t kStartCount = 2000;
+constexpr int32_t kStartCount = 250;
 constexpr int32_t kMeasuredFrames = 12;  // a stretch: frames measured at one count
 constexpr int32_t kSettleFrames = 3;     // frames skipped after adding bunnies
 constexpr int32_t kCpuWarmFrames = 30;
@@ -140,7 +140,7 @@ void FindStep() {
     return;
   }
   c.held = c.count;
-  AddBunnies(median < kFrameBudgetMs * 0.7 ? 1000 : 200);
+  AddBunnies(median < kFrameBudgetMs * 0.7 ? 250 : 100);
 }
 
 void CpuStep() {
@@ -194,7 +194,8 @@ uint32_t BunnyPixel(int32_t p_x, int32_t p_y) {
 wad::WadFile BunnyGame() {
   wad::WadWriter writer;
   wad::Gen8Desc general;
-  general.project_name = general.display_name = "Bunnymark";
+  general.project_name = "Bunnymark";
+  general.display_name = "Bunnymark";
   general.window_width = kRoomWidth;
   general.window_height = kRoomHeight;
   general.game_speed = 1000;
@@ -249,7 +250,8 @@ wad::WadFile BunnyGame() {
 
 // Runs this program with p_arguments and returns the bunnymark lines it printed.
 std::vector<std::string> RunSelf(const std::vector<std::string>& p_arguments) {
-  std::string command = "/proc/self/exe";
+  std::error_code error;
+  std::string command = std::filesystem::read_symlink("/proc/self/exe", error).string();  // this program
   for (const std::string& argument : p_arguments) command += " " + argument;  // our own fixed words
   std::vector<std::string> lines;
   FILE* pipe = popen(command.c_str(), "r");
