@@ -80,12 +80,17 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
   if (host::MinidumpsWanted()) host::InstallFatalSignalHandler();
   if (!options.game_file.empty()) options.game_file = host::FindGameFile(options.game_file);
   host::ApplyCommandLineOptions();
+  if (!host::InheritRelaunchHandOver()) {
+    host_state.exit_code = 1;
+    return false;
+  }
   if (!InitRunner()) return false;
   host::SetSchedulerResolution(kFinestSchedulerPeriodMs);
   if (StartRunner() == StartOutcome::Exit) {
     ShutdownRunner();
     return false;
   }
+  host::SignalRelaunchTakenOver();
   host::BringWindowToFront();
   if (!options.headless || options.frame_limit >= 0) MainLoop();
   if (!host_state.running) EndGame();

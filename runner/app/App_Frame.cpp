@@ -164,6 +164,7 @@ void StepAndDraw() {
     module.frame_hook(module.frame_hook_data);
     return;
   }
+  host::UpdatePauseEvent();
   FrameBeginPhase();
   Call(module.hooks.serve_save_load);
   FrameInputPhase();

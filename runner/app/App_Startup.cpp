@@ -54,6 +54,19 @@ void RegisterInteractionGroup() {
   world::RegisterHighscoreBuiltins();
 }
 
+// The misc group: the general ones, then the extension built-ins.
+void RegisterMiscGroup() {
+  builtins::RegisterMiscFunctions();
+  host::RegisterExtensionBuiltins();
+}
+
+// The platform group, and the change to another game.
+void RegisterPlatformGroup() {
+  host::RegisterPlatformBuiltins();
+  builtins::RegisterHashBuiltins();
+  host::RegisterGameChangeBuiltin();
+}
+
 // The file group: the text and binary file built-ins, then JSON.
 void RegisterFileGroup() {
   data::RegisterFileBuiltins();
@@ -81,10 +94,10 @@ struct BuiltinGroup {
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
     {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
-    {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", builtins::RegisterMiscFunctions},
+    {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", RegisterMiscGroup},
     {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
-    {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", nullptr},
+    {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", RegisterPlatformGroup},
     {"Multiplayer..", nullptr},
 };
 
@@ -265,6 +278,7 @@ bool InitRunner() {
     world::RegisterRoomVariables();
     input::RegisterInputVariables();
     data::RegisterDataVariables();
+    host::RegisterPlatformVariables();
     world::RegisterGameStateVariables();
     script::InitScriptObjectRuntime();
     InstallServices();

@@ -19,6 +19,8 @@ namespace builtins {
 
 // Registers the math group's built-ins (numbers, then random numbers) in their fixed order.
 void RegisterMathFunctions();
+// Registers the digest and base64 built-ins of the platform group.
+void RegisterHashBuiltins();
 // Drops the cache of unbound methods made from function numbers; called as a run ends, before
 // the object container that keeps them alive is released.
 void ForgetMethodCache();

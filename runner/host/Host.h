@@ -3,7 +3,8 @@
 // the game data file loader with its registry of chunk readers and load steps, what the header
 // chunks and the options say about the game, frame timing and the frame device, the main
 // window's message handling, the job manager, the base64 codec, the fatal-signal handler, and the
-// extension packages with their bound native functions.
+// extension packages with their bound native functions, the platform built-ins and queries, and
+// the change to another game.
 //
 // Invariants: every subsystem reads its chunks through a reader registered with the loader, so
 // the host itself knows no subsystem above it; a malformed game file is refused and changes
@@ -14,10 +15,12 @@
 #include "runner/host/Base64.h"
 #include "runner/host/Crash_Handler.h"
 #include "runner/host/Extension_Bind.h"
+#include "runner/host/Extension_Builtins.h"
 #include "runner/host/Extension_Package.h"
 #include "runner/host/Frame_Device.h"
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Frame_Timing.h"
+#include "runner/host/Game_Change.h"
 #include "runner/host/Game_Chunks.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
@@ -26,4 +29,6 @@
 #include "runner/host/Host_Paths.h"
 #include "runner/host/Host_State.h"
 #include "runner/host/Job_Manager.h"
+#include "runner/host/Platform_Builtins.h"
+#include "runner/host/Platform_Queries.h"
 #include "runner/host/Window_Main.h"

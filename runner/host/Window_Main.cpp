@@ -1,5 +1,7 @@
 #include "runner/host/Window_Main.h"
 
+#include "runner/host/Platform_Builtins.h"
+
 #include <algorithm>
 
 #include "runner/host/Game_Header.h"
@@ -251,6 +253,7 @@ void HandleWindowEvent(const platform::WindowEvent& p_event) {
       break;
     case WindowEventKind::FocusLost:
       FocusChanged(false);
+      RequestPauseEvent();
       break;
     case WindowEventKind::KeyDown:
       KeyDown(p_event);

@@ -2,9 +2,9 @@
 // Our stand-ins for platform services and the lowest shared helpers: single-precision angle
 // conversions, the internal assertion, shared libraries loaded by absolute path, the
 // bounds-checked reader of outside bytes, the reader of whole regular files, the monotonic
-// clock, named locks, the audio output endpoint (backend: SDL), the game controllers (backend:
-// SDL), and the platform window with its queue of window events (backends: SDL and a headless
-// one, chosen from a table).
+// clock, named locks, child processes, opening web addresses, the audio output endpoint (backend:
+// SDL), the game controllers (backend: SDL), and the platform window with its queue of window
+// events (backends: SDL and a headless one, chosen from a table).
 //
 // Invariants: no header here includes SDL or GL; outside bytes are read only through a checked
 // view; a broken internal invariant stops the process with a message.
@@ -16,11 +16,13 @@
 #include "runner/platform/Assert.h"
 #include "runner/platform/Byte_Reader.h"
 #include "runner/platform/Clock.h"
+#include "runner/platform/Desktop_Open.h"
 #include "runner/platform/Dialog_Tool.h"
 #include "runner/platform/File_Read.h"
 #include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Input_Source.h"
 #include "runner/platform/Mutex.h"
+#include "runner/platform/Process_Spawn.h"
 #include "runner/platform/Shared_Library.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"

@@ -155,6 +155,14 @@ class PlatformWindow {
   // false whenever it pumps messages.
   virtual bool PollEvent(WindowEvent* out_event) = 0;
 
+  // The clipboard's text (UTF-8): whether there is any, the text ("" when none), and setting it
+  // (an empty text empties the clipboard; false when the clipboard could not be written).
+  [[nodiscard]] virtual bool HasClipboardText() const { return false; }
+  [[nodiscard]] virtual std::string ClipboardText() const { return {}; }
+  virtual bool SetClipboardText(std::string_view p_text) { return false; }
+  // The display's dots per inch; 96 when it cannot be read.
+  [[nodiscard]] virtual double DisplayDpi() const { return 96.0; }
+
   // A modal message box titled with the caption; false when it could not be shown.
   virtual bool ShowMessageBox(std::string_view p_text) { return false; }
   // The window's native handle for a graphics device of the same platform (SDL_Window* for

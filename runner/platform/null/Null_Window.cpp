@@ -69,12 +69,21 @@ class NullWindow final : public PlatformWindow {
     return true;
   }
 
+  // A clipboard of this process alone.
+  bool HasClipboardText() const override { return !m_clipboard.empty(); }
+  std::string ClipboardText() const override { return m_clipboard; }
+  bool SetClipboardText(std::string_view p_text) override {
+    m_clipboard = p_text;
+    return true;
+  }
+
   void PostEvent(const WindowEvent& p_event) override {
     if (m_open) m_events.push_back(p_event);
   }
 
  private:
   std::string m_caption;
+  std::string m_clipboard;
   WindowRect m_frame{0, 0, 640, 480};
   bool m_focus = true;
   bool m_open = false;

@@ -191,6 +191,27 @@ class SdlWindow final : public PlatformWindow {
     std::string text(p_text);
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, m_caption.c_str(), text.c_str(), m_window) == 0;
   }
+  bool HasClipboardText() const override { return m_has_video && SDL_HasClipboardText() == SDL_TRUE; }
+  std::string ClipboardText() const override {
+    if (!m_has_video) return {};
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+  }
+  bool SetClipboardText(std::string_view p_text) override {
+    if (!m_has_video) return false;
+    const std::string text(p_text);
+    return SDL_SetClipboardText(text.c_str()) == 0;
+  }
+  double DisplayDpi() const override {
+    float horizontal = 0.0f;
+    const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    if (!m_has_video || SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, &horizontal, nullptr) != 0 ||
+        horizontal <= 0.0f)
+      return 96.0;
+    return horizontal;
+  }
   void* NativeHandle() const override { return m_window; }
   bool HasFeature(WindowFeature p_feature) const override {
     switch (p_feature) {

@@ -1,0 +1,337 @@
+// The platform group's built-ins and variables.
+#include "runner/host/Platform_Builtins.h"
+
+#include <cstring>
+#include <string>
+
+#include "runner/data/Data.h"
+#include "runner/host/Frame_Timing.h"
+#include "runner/host/Game_Header.h"
+#include "runner/host/Platform_Queries.h"
+#include "runner/host/Platform_Tables.h"
+#include "runner/host/Window_Main.h"
+#include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/vm/Vm.h"
+
+namespace host {
+
+namespace {
+
+using script::RValue;
+using script::ValueKind;
+using script::VVObjectBase;
+
+constexpr int32_t kUdidLimit = 2047;
+
+struct PauseState {
+  bool requested = false;
+  bool paused = false;
+};
+// Main thread only.
+PauseState& Pause() {
+  static PauseState state;
+  return state;
+}
+
+#define PLATFORM_BUILTIN(name) \
+  void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
+
+// --- Cloud, analytics, permissions, orientation: nothing happens here --------------------------------
+
+// cloud_file_save and cloud_string_save: checked, then handed to a cloud service this platform
+// does not have; the result is the request id all the same.
+bool CloudArgumentsOk(int p_argc, const RValue* p_args) {
+  if (p_argc != 2) {
+    script::ReportRuntimeError("Illegal argument count");
+    return false;
+  }
+  if (p_args[0].kind != uint32_t(ValueKind::String) && p_args[1].kind != uint32_t(ValueKind::String)) {
+    script::ReportRuntimeError("Illegal argument type");
+    return false;
+  }
+  return true;
+}
+
+PLATFORM_BUILTIN(CloudFileSave) {
+  script::RValueSetReal(&r_result, 0.0);
+  if (!CloudArgumentsOk(p_argc, p_args)) return;
+  const char* name = script::ArgumentToString(p_args, 0);
+  if (!data::FileExistsInSaveArea(name) && !data::FileExistsInBundle(name)) {
+    vm::DebugConsole().Output("ERROR!!! :: Failed to open file: %s\n", name);
+    return;
+  }
+  script::RValueSetReal(&r_result, data::NextAsyncRequestId());
+}
+
+PLATFORM_BUILTIN(CloudStringSave) {
+  script::RValueSetReal(&r_result, 0.0);
+  if (!CloudArgumentsOk(p_argc, p_args)) return;
+  script::RValueSetReal(&r_result, data::NextAsyncRequestId());
+}
+
+PLATFORM_BUILTIN(CloudSynchronise) { script::RValueSetReal(&r_result, data::NextAsyncRequestId()); }
+
+PLATFORM_BUILTIN(AnswerZero) { script::RValueSetReal(&r_result, 0.0); }
+PLATFORM_BUILTIN(AnswerOne) { script::RValueSetReal(&r_result, 1.0); }
+PLATFORM_BUILTIN(ReadBool) { static_cast<void>(script::ArgumentToBool(p_args, 0)); }
+PLATFORM_BUILTIN(ReadText) { static_cast<void>(script::ArgumentToString(p_args, 0)); }
+PLATFORM_BUILTIN(LockOrientation) {
+  static_cast<void>(script::ArgumentToInt32(p_args, 0));
+  script::RValueSetReal(&r_result, 0.0);
+}
+PLATFORM_BUILTIN(SetOrientationLock) {
+  static_cast<void>(script::ArgumentToBool(p_args, 0));
+  static_cast<void>(script::ArgumentToBool(p_args, 1));
+  script::RValueSetReal(&r_result, 0.0);
+}
+PLATFORM_BUILTIN(ShopLeaveRating) {
+  for (int i = 0; i < 4 && i < p_argc; ++i) static_cast<void>(script::ArgumentToString(p_args, i));
+}
+
+// analytics_event_ext(event, key, value, ...): the pairs must be (string, number); nothing is sent.
+PLATFORM_BUILTIN(AnalyticsEventExt) {
+  if (p_argc < 1) return;
+  static_cast<void>(script::ArgumentToString(p_args, 0));
+  for (int i = 1; i + 1 < p_argc; i += 2) {
+    if (p_args[i].kind != uint32_t(ValueKind::String) || p_args[i + 1].kind != uint32_t(ValueKind::Real)) {
+      script::ReportRuntimeError("malformed analytics parameter must be string, number pair");
+      return;
+    }
+  }
+}
+
+// --- Addresses -------------------------------------------------------------------------------------
+
+// url_open and its two variants, which read only their first argument.
+void OpenUrlArgument(RValue& r_result, int p_argc, int p_expected, const RValue* p_args) {
+  script::RValueSetReal(&r_result, 0.0);
+  if (p_argc != p_expected) {
+    script::ReportRuntimeError("Illegal argument count");
+    return;
+  }
+  if (p_args[0].kind != uint32_t(ValueKind::String)) {
+    script::ReportRuntimeError("Illegal argument type");
+    return;
+  }
+  const std::string address = p_args[0].pString ? script::StringText(p_args[0]) : "";
+  switch (CheckUrl(address)) {
+    case UrlCheck::MissingProtocol:
+      script::ReportRuntimeError(
+          "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included "
+          "file.");
+      return;
+    case UrlCheck::Unsupported:
+      script::ReportRuntimeError("Requested URI protocol is not supported.");
+      return;
+    case UrlCheck::Web:
+      script::RValueSetReal(&r_result, OpenURL(address));
+      return;
+  }
+}
+PLATFORM_BUILTIN(UrlOpen) { OpenUrlArgument(r_result, p_argc, 1, p_args); }
+PLATFORM_BUILTIN(UrlOpenExt) { OpenUrlArgument(r_result, p_argc, 2, p_args); }
+PLATFORM_BUILTIN(UrlOpenFull) { OpenUrlArgument(r_result, p_argc, 3, p_args); }
+PLATFORM_BUILTIN(UrlGetDomain) { script::RValueSetStringCopy(&r_result, "localhost"); }
+
+// --- Operating system ------------------------------------------------------------------------------
+
+PLATFORM_BUILTIN(GetTimer) { script::RValueSetReal(&r_result, double(GetTimeMicroseconds())); }
+PLATFORM_BUILTIN(OsGetConfig) { script::RValueSetStringCopy(&r_result, GetGeneralSettings().config_name.c_str()); }
+PLATFORM_BUILTIN(OsGetRegion) { script::RValueSetStringCopy(&r_result, GetOsLocale().region.c_str()); }
+
+// os_get_info: a new map with the device id and the word size.
+PLATFORM_BUILTIN(OsGetInfo) {
+  int32_t map = -1;
+  {
+    platform::MutexLock lock(data::DsMutex());
+    map = data::CreateDsMapFromPairs(0, nullptr, nullptr, nullptr);
+    const std::string udid = GetMachineId().substr(0, kUdidLimit);
+    static_cast<void>(data::DsMapAddString(map, "udid", udid.c_str()));
+    static_cast<void>(data::DsMapAddReal(map, "is64bit", 1.0));
+  }
+  script::RValueFree(&r_result);
+  script::RValueInitRef(&r_result, data::kTagDsMap, map);
+}
+
+PLATFORM_BUILTIN(DisplayDpi) { script::RValueSetReal(&r_result, GetDisplayDpi()); }
+
+PLATFORM_BUILTIN(MouseRawX) {
+  const int32_t device = script::ArgumentToInt32(p_args, 0);
+  script::RValueSetReal(&r_result, input::GetDeviceMouseRawX(device));
+}
+PLATFORM_BUILTIN(MouseRawY) {
+  const int32_t device = script::ArgumentToInt32(p_args, 0);
+  script::RValueSetReal(&r_result, input::GetDeviceMouseRawY(device));
+}
+
+PLATFORM_BUILTIN(OsIsPaused) { script::RValueSetReal(&r_result, Pause().paused ? 1.0 : 0.0); }
+PLATFORM_BUILTIN(WindowHasFocus) {
+  platform::PlatformWindow* window = MainWindow();
+  script::RValueSetReal(&r_result, window && window->HasFocus() ? 1.0 : 0.0);
+}
+
+// os_is_network_connected(attempt mode = 1): modes 0 to 3 ask the system.
+PLATFORM_BUILTIN(OsIsNetworkConnected) {
+  const int32_t mode = p_argc > 0 ? script::ArgumentToInt32(p_args, 0) : 1;
+  if (mode < 0 || mode > 3) {
+    script::ReportRuntimeError("os_is_network_connected called with unsupported attempt_connection parameter (%d)\n",
+                               mode);
+    script::RValueSetBool(&r_result, false);
+    return;
+  }
+  script::RValueSetBool(&r_result, IsInternetConnected());
+}
+
+PLATFORM_BUILTIN(TslReleaseMode) { script::SetBuiltinChecking(script::ArgumentToReal(p_args, 0) < 0.5); }
+PLATFORM_BUILTIN(StubfuncString) { script::RValueSetStringCopy(&r_result, ""); }
+
+// --- Clipboard and window --------------------------------------------------------------------------
+
+PLATFORM_BUILTIN(ClipboardHasText) {
+  platform::PlatformWindow* window = MainWindow();
+  script::RValueSetBool(&r_result, window && window->HasClipboardText());
+}
+PLATFORM_BUILTIN(ClipboardGetText) {
+  platform::PlatformWindow* window = MainWindow();
+  script::RValueSetStringCopy(&r_result, window ? window->ClipboardText().c_str() : "");
+}
+// An empty text empties the clipboard.
+PLATFORM_BUILTIN(ClipboardSetText) {
+  const char* text = script::ArgumentToString(p_args, 0);
+  if (!text) {
+    script::RValueSetReal(&r_result, 0.0);
+    return;
+  }
+  if (platform::PlatformWindow* window = MainWindow()) static_cast<void>(window->SetClipboardText(text));
+}
+PLATFORM_BUILTIN(WindowHandle) {
+  platform::PlatformWindow* window = MainWindow();
+  script::RValueFree(&r_result);
+  script::RValueInitPtr(&r_result, window ? window->NativeHandle() : nullptr);
+}
+// There is no Direct3D device here: the pointer is null.
+PLATFORM_BUILTIN(WindowDevice) {
+  script::RValueFree(&r_result);
+  script::RValueInitPtr(&r_result, nullptr);
+}
+
+// --- The table ---------------------------------------------------------------------------------------
+
+struct PlatformRow {
+  const char* name;
+  int32_t argument_count;
+  script::BuiltinRoutine function;
+};
+
+constexpr PlatformRow kPlatformBuiltins[] = {
+    {"cloud_file_save", 2, CloudFileSave},
+    {"cloud_string_save", 2, CloudStringSave},
+    {"cloud_synchronise", 0, CloudSynchronise},
+    {"url_open", 1, UrlOpen},
+    {"url_open_ext", 2, UrlOpenExt},
+    {"url_open_full", 3, UrlOpenFull},
+    {"url_get_domain", 1, UrlGetDomain},
+    {"shop_leave_rating", 4, ShopLeaveRating},
+    {"get_timer", 0, GetTimer},
+    {"os_get_config", 0, OsGetConfig},
+    {"os_get_info", 0, OsGetInfo},
+    {"os_get_region", 0, OsGetRegion},
+    {"os_request_permission", 1, AnswerZero},
+    {"os_check_permission", 1, AnswerZero},
+    {"code_is_compiled", 0, AnswerOne},
+    {"display_get_dpi_x", 0, DisplayDpi},
+    {"display_get_dpi_y", 0, DisplayDpi},
+    {"Vorn_IsKeypadOpen", 0, AnswerZero},
+    {"device_mouse_raw_x", 1, MouseRawX},
+    {"device_mouse_raw_y", 1, MouseRawY},
+    {"device_get_tilt_x", 0, AnswerZero},
+    {"device_get_tilt_y", 0, AnswerZero},
+    {"device_get_tilt_z", 0, AnswerZero},
+    {"device_is_keypad_open", 0, AnswerZero},
+    {"os_is_paused", 0, OsIsPaused},
+    {"window_has_focus", 0, WindowHasFocus},
+    {"os_is_network_connected", 0, OsIsNetworkConnected},
+    {"os_powersave_enable", 1, ReadBool},
+    {"os_lock_orientation", 1, LockOrientation},
+    {"os_set_orientation_lock", 2, SetOrientationLock},
+    {"analytics_event", 1, ReadText},
+    {"analytics_event_ext", -1, AnalyticsEventExt},
+    {"tsl_release_mode", 1, TslReleaseMode},
+    {"extension_stubfunc_string", 0, StubfuncString},
+    {"clipboard_has_text", 0, ClipboardHasText},
+    {"clipboard_get_text", 0, ClipboardGetText},
+    {"clipboard_set_text", 1, ClipboardSetText},
+    {"window_handle", 0, WindowHandle},
+    {"window_device", 0, WindowDevice},
+};
+
+void RegisterStubGroup(const StubGroup& p_group) {
+  for (const StubName& stub : p_group.names) script::RegisterBuiltinFunction(stub.name, p_group.answer, stub.argument_count);
+}
+
+bool IsInTable(const char* p_name) {
+  for (const PlatformRow& row : kPlatformBuiltins)
+    if (std::strcmp(row.name, p_name) == 0) return true;
+  return false;
+}
+
+// --- Variables -------------------------------------------------------------------------------------------
+
+bool SetReal(RValue* r_out, double p_value) {
+  script::RValueSetReal(r_out, p_value);
+  return true;
+}
+bool GetOsType(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, 0.0); }
+bool GetOsDevice(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, -1.0); }
+bool GetOsVersionVariable(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, GetOsVersion()); }
+bool GetOsBrowser(VVObjectBase*, int32_t, RValue* r_out) { return SetReal(r_out, -1.0); }
+bool GetBrowserWidth(VVObjectBase*, int32_t, RValue* r_out) {
+  platform::PlatformWindow* window = MainWindow();
+  return SetReal(r_out, window ? window->ClientWidth() : 0);
+}
+bool GetBrowserHeight(VVObjectBase*, int32_t, RValue* r_out) {
+  platform::PlatformWindow* window = MainWindow();
+  return SetReal(r_out, window ? window->ClientHeight() : 0);
+}
+
+}  // namespace
+
+void RegisterPlatformBuiltins() {
+  // Groups placed after built-ins another group registers come first.
+  for (const StubGroup& group : OtherPlatformStubGroups())
+    if (!IsInTable(group.after)) RegisterStubGroup(group);
+  for (const PlatformRow& row : kPlatformBuiltins) {
+    script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+    for (const StubGroup& group : OtherPlatformStubGroups())
+      if (std::strcmp(group.after, row.name) == 0) RegisterStubGroup(group);
+  }
+  RegisterUnsupportedPlatformBuiltins();
+}
+
+void RegisterPlatformVariables() {
+  script::RegisterBuiltinVariable("os_type", GetOsType, nullptr);
+  script::RegisterBuiltinVariable("os_device", GetOsDevice, nullptr);
+  script::RegisterBuiltinVariable("os_version", GetOsVersionVariable, nullptr);
+  script::RegisterBuiltinVariable("os_browser", GetOsBrowser, nullptr);
+  script::RegisterBuiltinVariable("browser_width", GetBrowserWidth, nullptr);
+  script::RegisterBuiltinVariable("browser_height", GetBrowserHeight, nullptr);
+}
+
+void UpdatePauseEvent() {
+  PauseState& state = Pause();
+  if (state.requested) {
+    vm::DebugConsole().Output("Pause event has been registered for this frame\n");
+    state.paused = true;
+    state.requested = false;
+  } else if (state.paused) {
+    vm::DebugConsole().Output("Pause event has been unregistered\n");
+    state.paused = false;
+  }
+}
+
+void RequestPauseEvent() { Pause().requested = true; }
+void ResetPauseEvent() { Pause() = PauseState{}; }
+
+}  // namespace host

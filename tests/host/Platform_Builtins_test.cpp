@@ -1,0 +1,193 @@
+// The platform group: the machine's answers, opening addresses, the clipboard, the pause event
+// and the stubs of other platforms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/host/Platform_Builtins.h"
+#include "runner/host/Platform_Queries.h"
+#include "runner/host/Window_Main.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "tests/host/Log_Capture.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace host {
+namespace {
+
+using testing_support::LogCapture;
+
+TEST(PlatformQueries, LocaleNamesGiveLanguageAndRegion) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* region;
+  };
+  const Case cases[] = {
+      {"pt_BR.UTF-8", "pt", "BR"}, {"de_DE@euro", "de", "DE"}, {"fr", "fr", ""},
+      {"C", "en", "US"},           {"POSIX", "en", "US"},      {"", "en", "US"},
+      {"C.UTF-8", "en", "US"},     {"abcdefghijklmnopqrst_XY", "abcdefghijklmno", "XY"},
+  };
+  for (const Case& c : cases) {
+    LocaleParts parts = ParseLocaleName(c.name);
+    EXPECT_EQ(parts.language, c.language) << c.name;
+    EXPECT_EQ(parts.region, c.region) << c.name;
+  }
+}
+
+TEST(PlatformQueries, KernelReleasesGiveMajorAndMinor) {
+  struct Case {
+    const char* release;
+    double version;
+  };
+  const Case cases[] = {
+      {"6.1.0-18-amd64", 6 * 65536 + 1}, {"5.15", 5 * 65536 + 15}, {"10.0.0", 10 * 65536}, {"6", -1}, {"x.1", -1}, {"", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OsVersionFromRelease(c.release), c.version) << c.release;
+  EXPECT_GT(GetOsVersion(), 0.0) << "the running kernel has a version";
+}
+
+TEST(PlatformQueries, AddressesAreNormalisedAndOnlyWebSchemesPass) {
+  EXPECT_EQ(NormaliseUrl("http:\\\\example.org\\\\a//b\\c"), "http://example.org/a/b/c");
+  EXPECT_EQ(NormaliseUrl("//share//x"), "/share/x");
+  EXPECT_EQ(NormaliseUrl("https:///x"), "https://x");
+  struct Case {
+    const char* address;
+    UrlCheck check;
+  };
+  const Case cases[] = {
+      {"https://example.org", UrlCheck::Web},  {"HTTP://example.org", UrlCheck::Web},
+      {"mailto:a@b.c", UrlCheck::Web},         {"readme.txt", UrlCheck::MissingProtocol},
+      {"C:\\games\\a.txt", UrlCheck::MissingProtocol}, {"file:///etc/passwd", UrlCheck::Unsupported},
+      {"JavaScript:alert(1)", UrlCheck::Unsupported},  {"ftp://example.org", UrlCheck::Unsupported},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckUrl(c.address), c.check) << c.address;
+  const std::string id = GetMachineId();
+  EXPECT_TRUE(id == "NOT SUPPORTED" || id.size() == 40) << id;
+}
+
+class PlatformBuiltinsTest : public ::testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    RegisterPlatformBuiltins();
+    ResetPauseEvent();
+    ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 640, 480));
+    GetPlatformServices().open_with_desktop = [](const std::string& p_address) {
+      Opened().push_back(p_address);
+      return true;
+    };
+    Opened().clear();
+  }
+  void TearDown() override {
+    DestroyMainWindow();
+    GetPlatformServices() = PlatformServices{};
+    BuiltinCallTest::TearDown();
+  }
+  static std::vector<std::string>& Opened() {
+    static std::vector<std::string> opened;
+    return opened;
+  }
+};
+
+TEST_F(PlatformBuiltinsTest, UrlOpenHandsOnlyWebAddressesToTheDesktop) {
+  struct Case {
+    const char* address;
+    const char* error;  // null: opened
+  };
+  const Case cases[] = {
+      {"https:\\\\example.org\\\\page", nullptr},
+      {"notes.txt", "Protocol missing from URL."},
+      {"javascript:alert(1)", "Requested URI protocol is not supported."},
+      {"FILE:/etc/passwd", "Requested URI protocol is not supported."},
+  };
+  for (const Case& c : cases) {
+    Opened().clear();
+    double result = -1;
+    const std::string error = LastError([&] { result = Real(Call("url_open", {Str(c.address)})); });
+    EXPECT_EQ(result, 0.0) << c.address;
+    if (c.error) {
+      EXPECT_TRUE(Opened().empty()) << c.address;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.address << ": " << error;
+    } else {
+      EXPECT_EQ(error, "") << c.address;
+      EXPECT_EQ(Opened(), std::vector<std::string>{"https://example.org/page"});
+    }
+  }
+}
+
+TEST_F(PlatformBuiltinsTest, TheClipboardKeepsTextAndAnEmptyTextEmptiesIt) {
+  EXPECT_EQ(Real(Call("clipboard_has_text")), 0.0);
+  const char* text = "Tiefsee \xC3\xBC \xF0\x9F\x90\x99";  // characters outside ASCII survive
+  Call("clipboard_set_text", {Str(text)});
+  EXPECT_EQ(Real(Call("clipboard_has_text")), 1.0);
+  EXPECT_EQ(Text(Call("clipboard_get_text")), text);
+  Call("clipboard_set_text", {Str("")});
+  EXPECT_EQ(Real(Call("clipboard_has_text")), 0.0);
+  EXPECT_EQ(Text(Call("clipboard_get_text")), "");
+}
+
+TEST_F(PlatformBuiltinsTest, APauseRequestLastsOneFrame) {
+  EXPECT_EQ(Real(Call("os_is_paused")), 0.0);
+  RequestPauseEvent();
+  EXPECT_EQ(Real(Call("os_is_paused")), 0.0) << "the request waits for the frame";
+  UpdatePauseEvent();
+  EXPECT_EQ(Real(Call("os_is_paused")), 1.0);
+  UpdatePauseEvent();
+  EXPECT_EQ(Real(Call("os_is_paused")), 0.0);
+}
+
+TEST_F(PlatformBuiltinsTest, StubsOfOtherPlatformsResolveAndAnswerTheirNumber) {
+  struct Case {
+    const char* name;
+    double answer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"achievement_post", 0.0, nullptr},       {"xboxone_get_user_count", -1.0, nullptr},
+      {"switch_mask_profanity", -1.0, nullptr}, {"extension_stubfunc_real", 0.0, nullptr},
+      {"win8_search_enable", 0.0, "Windows8 functionality not supported\n"},
+      {"uwp_appbar_enable", 0.0, "Windows UWP functionality not supported\n"},
+      {"code_is_compiled", 1.0, nullptr},       {"os_request_permission", 0.0, nullptr},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    const script::RValue& result = Call(c.name, {Num(7), Str("x")});
+    EXPECT_TRUE(script::IsKind(result, script::ValueKind::Real)) << c.name;
+    EXPECT_EQ(result.val, c.answer) << c.name;
+    if (c.message) {
+      EXPECT_EQ(log.CountOf(c.message), 1u) << c.name;
+    }
+  }
+}
+
+TEST_F(PlatformBuiltinsTest, MisusedPlatformBuiltinsReportTheirErrors) {
+  struct Case {
+    const char* name;
+    std::vector<script::RValue> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"os_is_network_connected", {Num(4)}, "os_is_network_connected called with unsupported attempt_connection parameter (4)"},
+      {"analytics_event_ext", {Str("e"), Num(1), Str("a")}, "malformed analytics parameter must be string, number pair"},
+      {"cloud_string_save", {Num(1), Num(2)}, "Illegal argument type"},
+      {"url_open", {Num(1)}, "Illegal argument type"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = LastError([&] {
+      int32_t index = -1;
+      ASSERT_TRUE(script::FindFunctionIndexByName(c.name, &index));
+      std::vector<script::RValue> args = c.args;
+      script::RValue result;
+      script::RValueInitUndefined(&result);
+      script::CurrentBuiltinScope current(script::BuiltinFunctionAt(index));
+      script::BuiltinFunctionAt(index)->function(result, nullptr, nullptr, int(args.size()), args.data());
+      script::RValueFree(&result);
+    });
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace host
