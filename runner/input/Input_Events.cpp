@@ -24,9 +24,9 @@ constexpr int32_t kEventButtons = 3;   // left, right and middle raise mouse eve
 bool UnderMouse(CInstance* p_instance) {
   const detail::PhasePoint& point = detail::Module().phase_point;
   float x = float(point.room_x), y = float(point.room_y);
-  if (p_instance->flags & world::kInstancePartitionB) {
+  if (p_instance->flags & world::kInstanceOnGuiLayer) {
     detail::WindowToGui(float(point.window_x), float(point.window_y), &x, &y);
-  } else if (p_instance->flags & world::kInstancePartitionA) {
+  } else if (p_instance->flags & world::kInstanceOnNonRoomLayer) {
     x = float(point.window_x);
     y = float(point.window_y);
   }

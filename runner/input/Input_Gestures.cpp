@@ -148,9 +148,9 @@ void CollectInstances(int32_t p_subtype, float p_x, float p_y, std::vector<int32
   const int64_t stamp = world::TakeEventPhaseStamp();
   world::ForEachListedInstance(world::EventKind::Gesture, p_subtype, stamp, [&](world::CInstance* p_instance) {
     float x = room_x, y = room_y;
-    if (p_instance->flags & world::kInstancePartitionB) {
+    if (p_instance->flags & world::kInstanceOnGuiLayer) {
       detail::WindowToGui(float(PhaseMouseWindowX()), float(PhaseMouseWindowY()), &x, &y);
-    } else if (p_instance->flags & world::kInstancePartitionA) {
+    } else if (p_instance->flags & world::kInstanceOnNonRoomLayer) {
       x = float(GetDeviceMouseRawX(0));
       y = float(GetDeviceMouseRawY(0));
     }

@@ -54,8 +54,8 @@ inline constexpr uint32_t kInstanceManagedDestroyPending = 0x100000;
 inline constexpr uint32_t kInstanceManaged = 0x200000;
 inline constexpr uint32_t kInstanceManagedDestroyRunsEvent = 0x400000;
 inline constexpr uint32_t kInstanceDrawnBySequence = 0x1000000;
-inline constexpr uint32_t kInstancePartitionA = 0x2000000;
-inline constexpr uint32_t kInstancePartitionB = 0x4000000;
+inline constexpr uint32_t kInstanceOnNonRoomLayer = 0x2000000;  // its layer is not a room layer
+inline constexpr uint32_t kInstanceOnGuiLayer = 0x4000000;      // its layer is laid out in GUI space
 inline constexpr uint32_t kInstanceNotLive = kInstanceDeleted | kInstanceDeactivated | kInstanceManagedDestroyPending;
 inline constexpr uint32_t kInstanceNotPresent = kInstanceDeleted | kInstanceManagedDestroyPending;
 

@@ -340,7 +340,7 @@ bool Set_layer(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
   // Leaving the old layer: the room holds none, so the instance is on no layer afterwards.
-  instance->flags &= ~(kInstanceOnLayer | kInstancePartitionA | kInstancePartitionB);
+  instance->flags &= ~(kInstanceOnLayer | kInstanceOnNonRoomLayer | kInstanceOnGuiLayer);
   instance->layer = script::IsKind(*p_value, script::ValueKind::Ref) ? script::RefIndex(*p_value)
                                                                        : script::RValueToInt32(*p_value);
   return true;

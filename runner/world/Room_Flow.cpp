@@ -19,7 +19,7 @@ namespace world {
 
 namespace {
 
-constexpr uint32_t kInstanceOnInterfaceLayer = kInstancePartitionA;
+constexpr uint32_t kInstanceOnInterfaceLayer = kInstanceOnNonRoomLayer;
 constexpr uint32_t kInstanceTravelled = kInstanceSkipCreation;
 constexpr int32_t kSwitchLogLevel = 2;
 

@@ -15,7 +15,7 @@ namespace world {
 namespace {
 
 // An instance on an interface layer (set by the layer code) never stays behind in a room.
-constexpr uint32_t kInstanceOnInterfaceLayer = kInstancePartitionA;
+constexpr uint32_t kInstanceOnInterfaceLayer = kInstanceOnNonRoomLayer;
 constexpr int32_t kCreationOrderGrowth = 256;
 
 detail::CurrentRoomState& Current() { return World::State().current; }

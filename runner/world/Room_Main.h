@@ -17,8 +17,8 @@
 //   - the instance table and the creation code are shared between a definition and its copies
 //     and are never written in place: `room_instance_add` builds a new table, so a copy made
 //     earlier keeps the table it was made from.
-// Layers are not held yet: instances are not placed on layers, and what a room record says about
-// layers and sequences is kept as the offsets of their lists (RoomDataRecord) for the layer code.
+// Layers: each room holds its depth-ordered layers and their elements (Room_Layers.h); every
+// instance of a live room sits on the layer that follows its depth.
 //
 // Destroying a CRoom frees what it owns but does not touch its instances: the room flow removes
 // them first (Clear, DeleteInstances).
@@ -26,6 +26,7 @@
 // Threads: main thread only.
 
 #include "runner/platform/Platform.h"
+#include "runner/world/Room_Layers.h"
 
 #include <array>
 #include <cstdint>
@@ -197,6 +198,52 @@ class CRoom {
   void InitEmptyInstanceTable();
   void AddToCreationOrder(int32_t p_id, int32_t p_initial_capacity);
 
+  // --- Layers (Room_Layers.cpp, Room_Layer_Elements.cpp) ---------------------------------------
+  // Every function takes a possibly null room, layer, element or instance and then does nothing.
+  // A named layer of p_kind placed by the depth rule (unplaced without a room; its id is used).
+  static CLayer* CreateLayer(CRoom* p_room, int32_t p_depth, const char* p_name, LayerKind p_kind);
+  // An unnamed dynamic room layer: the runner's own layer for one depth.
+  static CLayer* CreateDynamicLayer(CRoom* p_room, int32_t p_depth);
+  // Moves p_layer to p_depth in the list; with p_merge a dynamic layer meeting a dynamic layer
+  // of that depth on the way merges into it (and is pooled).
+  static void SetLayerDepth(CRoom* p_room, CLayer* p_layer, int32_t p_depth, bool p_merge);
+  // Removes every element (destroying instances) and pools the layer; nothing while it is
+  // already being destroyed.
+  static void DestroyLayer(CRoom* p_room, int32_t p_layer_id);
+  // Empties the room of layers: room layers are pooled, other layers kept for the next room.
+  static void ClearLayers(CRoom* p_room);
+  // Takes the kept layers back by the depth rule and registers their elements.
+  static void AttachCarriedLayers(CRoom* p_room);
+  static CLayer* FindLayerById(CRoom* p_room, int32_t p_layer_id);
+  static CLayer* FindLayerByName(CRoom* p_room, const char* p_name);
+  static CLayer* FindLayerAtDepth(CRoom* p_room, int32_t p_depth, bool p_dynamic_only);
+  static CLayerElement* FindElementById(CRoom* p_room, int32_t p_element_id, CLayer** out_layer = nullptr);
+  static int32_t GetInstanceLayerId(CRoom* p_room, int32_t p_instance_id);
+  // Links p_element into p_layer (at the end with p_append, else by the layer's ordering rule)
+  // and registers it in the maps.
+  static void InsertElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element, bool p_append);
+  // Gives p_element the next element id, inserts it and, with p_set_up, its run-time part.
+  static int32_t AddElementToLayer(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element, bool p_set_up);
+  static int32_t AddElementAtDepth(CRoom* p_room, int32_t p_depth, CLayerElement* p_element, bool p_set_up,
+                                   bool p_dynamic_only);
+  static void RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element, bool p_destroy_instance);
+  static void RemoveElementById(CRoom* p_room, int32_t p_element_id, bool p_destroy_empty_dynamic_layer,
+                                bool p_destroy_instance);
+  static void RemoveInstanceFromLayer(CRoom* p_room, CInstance* p_instance);
+  static void DetachInstanceElement(CRoom* p_room, CLayer* p_layer, CInstance* p_instance);
+  static void SortInstanceElement(CRoom* p_room, CInstance* p_instance);
+  // Run-time parts of elements (instance binding, tile blocks, particle systems, sequences).
+  static void SetUpElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element);
+  static void ReleaseElementRuntime(CRoom* p_room, CLayerElement* p_element);
+  // The room becomes current / stops being current.
+  static void StartLayers(CRoom* p_room);
+  static void EndLayers(CRoom* p_room);
+  // An instance on no layer goes to its recorded layer, else to a dynamic layer of its depth.
+  static void PlaceInstanceOnLayer(CRoom* p_room, CInstance* p_instance);
+  static void AddInstanceToLayer(CRoom* p_room, CLayer* p_layer, CInstance* p_instance, int32_t p_order);
+  // The deferred move of an instance whose depth changed.
+  static void FollowInstanceDepth(CRoom* p_room, CInstance* p_instance);
+
   // --- Effect layers and sequence elements (kept for the layer and sequence code) ---------------
   void AddEffectLayerId(int32_t p_id);  // no duplicates
   void RemoveEffectLayerId(int32_t p_id);
@@ -231,6 +278,7 @@ class CRoom {
   bool instance_table_owned = false;
   std::vector<int32_t> effect_layer_ids;
   std::vector<int32_t> sequence_element_ids;
+  RoomLayerState layer_state;
   // While a persistent room sleeps: the instances that left their objects' lists and the id
   // map, to re-enter them when the room is entered again.
   std::vector<CInstance*> sleeping_instances;

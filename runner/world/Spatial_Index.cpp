@@ -110,8 +110,8 @@ RTree* SpatialTreeGet(int32_t p_tree) {
 }
 
 int32_t SpatialTreeOf(const CInstance* p_instance) {
-  if (p_instance->flags & kInstancePartitionB) return 2;
-  if (p_instance->flags & kInstancePartitionA) return 1;
+  if (p_instance->flags & kInstanceOnGuiLayer) return 2;
+  if (p_instance->flags & kInstanceOnNonRoomLayer) return 1;
   return 0;
 }
 

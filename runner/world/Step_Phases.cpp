@@ -18,7 +18,7 @@ namespace {
 int64_t TakeStamp() { return TakeEventPhaseStamp(); }
 
 bool OnInterfaceLayer(const CInstance* p_instance) {
-  return (p_instance->flags & (kInstancePartitionA | kInstancePartitionB)) != 0;
+  return (p_instance->flags & (kInstanceOnNonRoomLayer | kInstanceOnGuiLayer)) != 0;
 }
 
 template <typename Visit>

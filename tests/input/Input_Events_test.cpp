@@ -165,9 +165,9 @@ TEST_F(InputEventsTest, GuiAndWindowSpaceInstancesAreTestedAtTheirOwnPoint) {
   };
   CInstance* in_room = SpawnSquare(1, 1000, 1000);
   CInstance* gui = SpawnSquare(1, 60, 60);
-  gui->flags |= world::kInstancePartitionB;
+  gui->flags |= world::kInstanceOnGuiLayer;
   CInstance* window = SpawnSquare(1, 40, 40);
-  window->flags |= world::kInstancePartitionA;
+  window->flags |= world::kInstanceOnNonRoomLayer;
   (void)in_room;
   for (auto [x, y, expected] : {std::tuple{5, 5, "M3@1"}, std::tuple{130, 130, "M3@2"}, std::tuple{45, 45, "M3@3"}}) {
     SCOPED_TRACE(expected);

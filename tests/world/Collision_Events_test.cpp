@@ -137,7 +137,7 @@ TEST_F(CollisionEventTest, ASolidPairGoesBackToItsPreviousPlaces) {
 TEST_F(CollisionEventTest, InstancesOfDifferentPartitionsNeverPair) {
   Place(0, 10, 10);
   CInstance* b = Place(1, 15, 15);
-  b->flags |= kInstancePartitionB;  // on a kind-4 layer
+  b->flags |= kInstanceOnGuiLayer;  // on a kind-4 layer
   HandleCollisionEvents();
   EXPECT_TRUE(Pairs().empty());
   EXPECT_TRUE(g_events.empty());

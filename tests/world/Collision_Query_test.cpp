@@ -171,7 +171,7 @@ TEST_F(CollisionQueryTest, TargetsThatNameNothingMatchNothingAndLeaveTheTreesAlo
   child->SetSpriteIndex(m_box_sprite);
   EXPECT_EQ(CollisionRectangleQuery(nullptr, 290, 290, 310, 310, 0, kPlain, false, false, nullptr), child);
   // Other collision spaces are not searched.
-  child->flags |= kInstancePartitionA;
+  child->flags |= kInstanceOnNonRoomLayer;
   child->InvalidateBBox();
   EXPECT_EQ(CollisionRectangleQuery(nullptr, 290, 290, 310, 310, 0, kPlain, false, false, nullptr), nullptr);
   EXPECT_EQ(CollisionRectangleQuery(nullptr, 290, 290, 310, 310, 1, kPlain, false, false, nullptr), child);

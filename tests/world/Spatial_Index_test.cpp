@@ -311,7 +311,7 @@ TEST_F(IndexTest, AnAddedInstanceJoinsTheContainerTheIndexAndItsAncestorsCollisi
 TEST_F(IndexTest, PartitionsKeepTheirInstancesApart) {
   CInstance* room_layer = Spawn(0, 10, 10);
   CInstance* kind_four = Spawn(0, 10, 10);
-  kind_four->flags |= kInstancePartitionB;
+  kind_four->flags |= kInstanceOnGuiLayer;
   for (CInstance* instance : {room_layer, kind_four}) instance->SetSpriteIndex(m_sprite);
   FlushBBoxRefreshList();
   EXPECT_EQ(Search(0, {0, 0, 30, 30}), std::set<CInstance*>{room_layer});
@@ -319,7 +319,7 @@ TEST_F(IndexTest, PartitionsKeepTheirInstancesApart) {
   EXPECT_EQ(SpatialTreeForInstance(kind_four), 2);
   EXPECT_EQ(SpatialTreeForInstance(m_global), 0);
   // Moving to another partition: the old tree's entry goes, found by the whole-index retry.
-  room_layer->flags |= kInstancePartitionA;
+  room_layer->flags |= kInstanceOnNonRoomLayer;
   room_layer->SetPosition(40, 40);
   FlushBBoxRefreshList();
   EXPECT_TRUE(Search(0, {0, 0, 100, 100}).empty());
