@@ -26,7 +26,7 @@ struct ObjectAsset {
   bool placeholder;
 };
 
-// A room, sprite, sound, font or shader.
+// A room, sprite, sound, font, shader or tile set.
 struct Asset {
   const char* name;
   bool placeholder;
@@ -38,6 +38,7 @@ struct Asset {
 [[nodiscard]] std::span<const Asset> Sounds();
 [[nodiscard]] std::span<const Asset> Fonts();
 [[nodiscard]] std::span<const Asset> Shaders();
+[[nodiscard]] std::span<const Asset> Tilesets();
 // The room the game starts in (first in the room order).
 [[nodiscard]] int32_t StartRoom();
 

@@ -1,7 +1,7 @@
 // The world's readers of the game data: object definitions ("OBJT"), rooms ("ROOM"), sprites
-// ("SPRT") and paths ("PATH"), with the load steps that empty their tables before a load. The room step also takes
-// the room order and the instance and tile id counters from the general settings read in the
-// first pass.
+// ("SPRT"), backgrounds ("BGND") and paths ("PATH"), with the load steps that empty their tables
+// before a load. The room step also takes the room order and the instance and tile id counters
+// from the general settings read in the first pass.
 #include "runner/app/App_World.h"
 
 #include "runner/host/Host.h"
@@ -43,6 +43,15 @@ host::ChunkStatus ReadSprites(host::ChunkInput& p_chunk) {
   const platform::ByteReader payload = p_chunk.Payload();
   std::string error;
   if (!sprite::Sprite_LoadChunk({payload.Data(), payload.Size()}, p_chunk.FileBytes(), &error))
+    return p_chunk.Refuse("%s", error.c_str());
+  return host::ChunkStatus::Read;
+}
+
+// Backgrounds read their records, entries and frame tables in place from the loaded file.
+host::ChunkStatus ReadBackgrounds(host::ChunkInput& p_chunk) {
+  const platform::ByteReader payload = p_chunk.Payload();
+  std::string error;
+  if (!world::BackgroundChunkRead({payload.Data(), payload.Size()}, p_chunk.FileBytes(), &error))
     return p_chunk.Refuse("%s", error.c_str());
   return host::ChunkStatus::Read;
 }
@@ -92,6 +101,8 @@ void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("PATH", ReadPaths);
   host::RegisterLoadStep(host::LoadStep::Paths, world::PathFreeAll);
   host::RegisterLoadStep(host::LoadStep::Sprites, sprite::Sprite_Init);
+  host::RegisterChunkReader("BGND", ReadBackgrounds);
+  host::RegisterLoadStep(host::LoadStep::Backgrounds, world::BackgroundModuleInit);
   host::RegisterChunkReader("TMLN", ReadTimelines);
   host::RegisterChunkReader("TAGS", ReadTags);
   host::RegisterChunkReader("LANG", ReadLanguages);

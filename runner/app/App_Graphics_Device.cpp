@@ -10,6 +10,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/vm/Vm.h"
+#include "runner/world/World.h"
 
 namespace app {
 
@@ -76,6 +77,8 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
     m_graphics->window_state.client_height = p_height;
     m_graphics->ResetRenderTargets();
   }
+
+  void PrepareTextures() override { world::BackgroundsPrepareTextures(); }
 
   bool HasFeature(host::FrameDeviceFeature p_feature) const override {
     return p_feature == host::FrameDeviceFeature::Draws;

@@ -82,6 +82,7 @@ void RegisterTimeGroup() {
 // The resource group: the sprite built-ins and asset look-ups, then the font built-ins.
 void RegisterResourceGroup() {
   sprite::RegisterSpriteBuiltins();
+  world::RegisterBackgroundAssets();
   graphics::RegisterFontBuiltins();
 }
 

@@ -189,6 +189,7 @@ void FinishCollection() {
   // Instances and their collision masks point at objects and sprites: these go last.
   world::ObjectTableFree();
   sprite::Sprites_Free();
+  world::BackgroundModuleFree();
   world::SpatialIndexFree();
   script::SetInstanceDirectory(nullptr);
   world::World::Destroy();

@@ -13,6 +13,7 @@
 // Threads: main thread only (the collector thread may free an instance nothing reaches).
 
 #include "runner/world/Asset_Tags.h"
+#include "runner/world/Background_Table.h"
 #include "runner/world/Collision_Query.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"

@@ -52,6 +52,7 @@ TEST(AssetManifest, EveryIndexHoldsAnAssetAndEveryParentANamedObject) {
       {"snd_", {Sounds().begin(), Sounds().end()}, kSoundCount},
       {"fnt_", {Fonts().begin(), Fonts().end()}, kFontCount},
       {"sh_", {Shaders().begin(), Shaders().end()}, kShaderCount},
+      {"ts_", {Tilesets().begin(), Tilesets().end()}, kTilesetCount},
   };
   for (const Kind& kind : kinds) {
     ASSERT_EQ(int32_t(kind.assets.size()), kind.count) << kind.prefix;

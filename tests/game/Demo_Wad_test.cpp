@@ -45,6 +45,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();
     world::RoomModuleFree();
+    world::BackgroundModuleFree();
     world::World::Destroy();
     GameLoadTest::TearDown();
   }
@@ -75,7 +76,7 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
   EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "SPRT",
-                                            "TXTR", "TPAG", "FONT", "STRG"}));
+                                            "BGND", "TXTR", "TPAG", "FONT", "STRG"}));
 }
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
@@ -87,7 +88,8 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
   ASSERT_EQ(r.graphics->texture_pages.CreateFromPixels(2, 2, white.data(), 16, graphics::kFormatRgba8), 0);
   app::RegisterTexturePageSteps();
   Load();
-  ASSERT_EQ(host::TexturePages().size(), 2u) << "the sprites' page and the placeholder fonts' page";
+  const size_t tilesets = assets::Tilesets().size();
+  ASSERT_EQ(host::TexturePages().size(), 2u + tilesets) << "the sprites', the fonts' and a page a tile set";
   graphics::TexturePage* page = r.graphics->texture_pages.Find(1);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->page_number, 0);
@@ -97,11 +99,21 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
   ASSERT_TRUE(decoded.Ok()) << decoded.error;
   EXPECT_EQ(decoded.value->width, page->width);
   std::span<const uint32_t> entries = host::TexturePageEntryOffsets();
-  ASSERT_EQ(entries.size(), assets::Sprites().size() + 1) << "and the font sheet's entry last";
+  ASSERT_EQ(entries.size(), assets::Sprites().size() + 1 + tilesets) << "then the font sheet's and the tile sets'";
   std::span<uint8_t> file = host::GameData();
   graphics::TPageEntry sheet;
-  std::memcpy(&sheet, file.data() + entries.back(), sizeof(sheet));
+  std::memcpy(&sheet, file.data() + entries[assets::Sprites().size()], sizeof(sheet));
   EXPECT_EQ(sheet.texture_page, 2);
+  // Each tile set draws from the whole of its own page.
+  ASSERT_EQ(world::BackgroundCount(), int32_t(tilesets));
+  for (size_t i = 0; i < tilesets; ++i) {
+    const world::CBackground* tileset = world::FindBackgroundByIndex(int32_t(i));
+    ASSERT_NE(tileset, nullptr) << i;
+    EXPECT_STREQ(world::BackgroundGetName(int32_t(i)), assets::Tilesets()[i].name);
+    ASSERT_NE(tileset->entry, nullptr) << i;
+    EXPECT_EQ(tileset->entry->texture_page, int16_t(3 + i));
+    EXPECT_EQ(tileset->GetWidth(), tileset->columns * (tileset->tile_width + 2 * tileset->border_x));
+  }
   for (size_t i = 0; i < assets::Sprites().size(); ++i) {
     graphics::TPageEntry entry;
     std::memcpy(&entry, file.data() + entries[i], sizeof(entry));

@@ -49,7 +49,74 @@ uint32_t CheckerPixel(int32_t p_x, int32_t p_y) {
   return ((p_x / 8 + p_y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
 }
 
+// Pixel (x, y) of tile image t (1 up): a bevelled block in a hue of the tile's own; the animated
+// tiles are a band of light that moves down one quarter of the tile each frame.
+uint32_t TilePixel(int32_t p_tile, int32_t p_x, int32_t p_y) {
+  if (p_tile >= kTileCount - kAnimatedTiles) {
+    const int32_t frame = p_tile - (kTileCount - kAnimatedTiles);
+    const bool lit = (p_y / (kTileSize / kAnimatedTiles)) == frame;
+    return lit ? Word(160, 230, 255, 255) : Word(20, 70, 140, 255);
+  }
+  uint32_t rgb[3];
+  HueToRgb(std::fmod(float(p_tile) * 0.618034f, 1.0f), rgb);
+  const bool edge = p_x == 0 || p_y == 0 || p_x == kTileSize - 1 || p_y == kTileSize - 1;
+  const bool light = p_x + p_y < kTileSize / 2;
+  const uint32_t shade = edge ? 1 : light ? 4 : 3;
+  return Word(rgb[0] * shade / 4, rgb[1] * shade / 4, rgb[2] * shade / 4, 255);
+}
+
+TilesetArt DrawTileset(bool p_placeholder, std::string* out_error) {
+  const int32_t cell = kTileSize + 2 * kTileBorder;
+  const int32_t rows = (kTileCount + kTileColumns - 1) / kTileColumns;
+  const int32_t side_x = kTileColumns * cell;
+  const int32_t side_y = rows * cell;
+  std::vector<uint32_t> pixels(size_t(side_x) * size_t(side_y), 0);
+  for (int32_t tile = 1; tile < kTileCount; ++tile) {
+    const int32_t left = (tile % kTileColumns) * cell + kTileBorder;
+    const int32_t top = (tile / kTileColumns) * cell + kTileBorder;
+    // The border repeats the tile's edge pixels, so filtering never reads a neighbour.
+    for (int32_t y = -kTileBorder; y < kTileSize + kTileBorder; ++y) {
+      for (int32_t x = -kTileBorder; x < kTileSize + kTileBorder; ++x) {
+        const int32_t tx = std::clamp(x, 0, kTileSize - 1);
+        const int32_t ty = std::clamp(y, 0, kTileSize - 1);
+        pixels[size_t(top + y) * size_t(side_x) + size_t(left + x)] =
+            p_placeholder ? CheckerPixel(tx * 2, ty * 2) : TilePixel(tile, tx, ty);
+      }
+    }
+  }
+  TilesetArt art;
+  std::optional<wad::TexturePageDesc> page =
+      wad::TexturePageFromPixels(pixels, uint32_t(side_x), uint32_t(side_y), out_error);
+  if (!page) return {};
+  art.page = std::move(*page);
+  wad::BackgroundDesc& tileset = art.tileset;
+  tileset.transparent = true;
+  tileset.tile_width = tileset.tile_height = kTileSize;
+  tileset.border_x = tileset.border_y = kTileBorder;
+  tileset.columns = kTileColumns;
+  tileset.frames_per_tile = kAnimatedTiles;
+  tileset.tile_count = kTileCount;
+  tileset.frame_time = kTileFrameMicroseconds;
+  const int32_t first_animated = kTileCount - kAnimatedTiles;
+  for (int32_t tile = 0; tile < kTileCount; ++tile)
+    for (int32_t frame = 0; frame < kAnimatedTiles; ++frame)
+      tileset.frame_table.push_back(tile < first_animated ? tile
+                                                          : first_animated + (tile - first_animated + frame) % kAnimatedTiles);
+  return art;
+}
+
 }  // namespace
+
+std::vector<TilesetArt> DrawTilesetArt(std::string* out_error) {
+  std::vector<TilesetArt> sets;
+  for (const game::assets::Asset& asset : game::assets::Tilesets()) {
+    TilesetArt art = DrawTileset(asset.placeholder, out_error);
+    if (art.page.image.empty()) return {};
+    art.tileset.name = asset.name;
+    sets.push_back(std::move(art));
+  }
+  return sets;
+}
 
 PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   PlaceholderArt art;

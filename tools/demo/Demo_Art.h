@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_Sprites.h"
 
 namespace demo {
 
@@ -21,5 +22,23 @@ struct PlaceholderArt {
 
 // Empty page (and the reason) when the page cannot be encoded.
 [[nodiscard]] PlaceholderArt DrawPlaceholderArt(std::string* out_error);
+
+// The tile sets: each on a page of its own, kTileSize tiles padded by kTileBorder, kTileColumns
+// to a row. Tile 0 is empty; the last kAnimatedTiles tiles are the frames of one animation that
+// each of them starts at its own frame; the others show themselves.
+inline constexpr int32_t kTileSize = 16;
+inline constexpr int32_t kTileBorder = 2;
+inline constexpr int32_t kTileColumns = 8;
+inline constexpr int32_t kTileCount = 32;
+inline constexpr int32_t kAnimatedTiles = 4;
+inline constexpr int64_t kTileFrameMicroseconds = 250000;
+
+struct TilesetArt {
+  wad::TexturePageDesc page;
+  wad::BackgroundDesc tileset;  // its entry is left for the writer to bind
+};
+
+// One per tile set of the manifest, in index order; empty (and the reason) on failure.
+[[nodiscard]] std::vector<TilesetArt> DrawTilesetArt(std::string* out_error);
 
 }  // namespace demo

@@ -16,6 +16,7 @@
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Sprites.h"
+#include "tools/wad/Wad_Textures.h"
 
 namespace demo {
 
@@ -156,6 +157,22 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
   wad::AddSprites(p_writer, sprites);
 }
 
+// One background a tile set, each image on its own page from p_first_page on, with the entries
+// of those pages appended to p_entries.
+void AddTilesets(wad::WadWriter& p_writer, std::vector<TilesetArt>& r_sets, int16_t p_first_page,
+                 std::vector<wad::TexturePageDesc>& r_pages, std::vector<wad::TexturePageEntryDesc>& r_entries) {
+  std::vector<std::optional<wad::BackgroundDesc>> backgrounds;
+  for (size_t index = 0; index < r_sets.size(); ++index) {
+    wad::TexturePageEntryDesc entry = wad::WholePageEntry(r_sets[index].page, int16_t(p_first_page + index));
+    entry.at = p_writer.NewLabel();
+    r_sets[index].tileset.entry = entry.at;
+    r_entries.push_back(entry);
+    r_pages.push_back(std::move(r_sets[index].page));
+    backgrounds.emplace_back(std::move(r_sets[index].tileset));
+  }
+  wad::AddBackgrounds(p_writer, backgrounds);
+}
+
 }  // namespace
 
 wad::WadFile BuildDemoFile() {
@@ -183,9 +200,17 @@ wad::WadFile BuildDemoFile() {
     failed.error = "the placeholder fonts cannot be made: " + error;
     return failed;
   }
+  std::vector<TilesetArt> tilesets = DrawTilesetArt(&error);
+  if (!error.empty()) {
+    wad::WadFile failed;
+    failed.error = "the tile sets cannot be encoded: " + error;
+    return failed;
+  }
   AddSprites(writer, art);
-  wad::AddTexturePages(writer, {art.page, fonts->page});
+  std::vector<wad::TexturePageDesc> pages{art.page, fonts->page};
   art.entries.push_back(fonts->entry);
+  AddTilesets(writer, tilesets, int16_t(pages.size()), pages, art.entries);
+  wad::AddTexturePages(writer, pages);
   wad::AddTexturePageEntries(writer, art.entries);
   writer.AddChunk("FONT", wad::BuildFontChunk(writer, fonts->fonts));
   writer.AddStringTable();

@@ -58,6 +58,33 @@ void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>
   p_writer.AddChunk("SPRT", std::move(blob));
 }
 
+void AddBackgrounds(WadWriter& p_writer, const std::vector<std::optional<BackgroundDesc>>& p_slots) {
+  Blob blob;
+  blob.U32(uint32_t(p_slots.size()));
+  std::vector<Label> labels;
+  for (const std::optional<BackgroundDesc>& slot : p_slots) {
+    labels.push_back(p_writer.NewLabel());
+    blob.Ref(slot ? Offset::At(labels.back()) : Offset::None());
+  }
+  for (size_t i = 0; i < p_slots.size(); ++i) {
+    if (!p_slots[i]) continue;
+    const BackgroundDesc& background = *p_slots[i];
+    blob.Align(4);
+    blob.Bind(labels[i]);
+    blob.Text(background.name);
+    for (bool flag : {background.transparent, background.smooth, background.preload}) blob.U32(flag ? 1 : 0);
+    blob.Ref(background.entry ? Offset::At(*background.entry) : Offset::None());
+    blob.I32(background.version);
+    if (background.version <= 1) continue;
+    for (int32_t field : {background.tile_width, background.tile_height, background.border_x, background.border_y,
+                          background.columns, background.frames_per_tile, background.tile_count, background.further})
+      blob.I32(field);
+    blob.U64(uint64_t(background.frame_time));
+    for (int32_t image : background.frame_table) blob.I32(image);
+  }
+  p_writer.AddChunk("BGND", std::move(blob));
+}
+
 std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& p_rows) {
   std::vector<uint8_t> mask;
   for (const std::string& row : p_rows) {

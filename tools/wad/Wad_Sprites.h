@@ -8,6 +8,12 @@
 // offset from version 3), or the frame count itself for a record without a header. The bitmap
 // payload follows: the frame count (unless the head held it), one u32 texture-page entry offset
 // a frame (0 for none), the mask count and the masks back to back.
+//
+// The background chunk ("BGND"): u32 N, N u32 offsets of background records (0 for an empty
+// slot). A record: u32 name, transparent, smooth, preload, the texture-page entry offset and the
+// version; above version 1 the tile width and height, the two borders, columns, frames per tile,
+// tile count, a further value, the u64 frame time in microseconds and the frame table (tile count
+// x frames per tile int32 tile images).
 
 #include <array>
 #include <cstdint>
@@ -54,6 +60,26 @@ struct SpriteDesc {
   std::vector<std::vector<uint8_t>> masks;
 };
 void AddSprites(WadWriter& p_writer, const std::vector<std::optional<SpriteDesc>>& p_slots);
+
+struct BackgroundDesc {
+  std::string name;
+  bool transparent = false;
+  bool smooth = false;
+  bool preload = true;
+  std::optional<Label> entry;  // the image's texture-page entry (bound by its writer)
+  int32_t version = 2;         // 1 writes no tile fields
+  int32_t tile_width = 0;
+  int32_t tile_height = 0;
+  int32_t border_x = 0;
+  int32_t border_y = 0;
+  int32_t columns = 1;
+  int32_t frames_per_tile = 1;
+  int32_t tile_count = 0;
+  int32_t further = 0;
+  int64_t frame_time = 0;
+  std::vector<int32_t> frame_table;  // written as given: tile_count x frames_per_tile entries
+};
+void AddBackgrounds(WadWriter& p_writer, const std::vector<std::optional<BackgroundDesc>>& p_slots);
 
 // The mask of a box from one bit a pixel: stride (columns + 7) / 8, bit 7 leftmost.
 [[nodiscard]] std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& p_rows);
