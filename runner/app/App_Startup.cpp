@@ -17,6 +17,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -60,11 +61,17 @@ void RegisterMiscGroup() {
   host::RegisterExtensionBuiltins();
 }
 
+// The layer subsystem's built-ins, registered at the end of the platform group.
+void RegisterLayerGroup() {
+  layer::RegisterCameraBuiltins();
+}
+
 // The platform group, and the change to another game.
 void RegisterPlatformGroup() {
   host::RegisterPlatformBuiltins();
   builtins::RegisterHashBuiltins();
   host::RegisterGameChangeBuiltin();
+  RegisterLayerGroup();
 }
 
 // The file group: the text and binary file built-ins, then JSON.

@@ -9,6 +9,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -122,6 +123,8 @@ void InstallWorld() {
   world::InstallWorldServices();
   world::GetWorldServices().read_save_file = ReadSaveFile;
   world::GetWorldServices().write_save_file = WriteSaveFile;
+  layer::CCameraManager::Get().Clear();
+  layer::InstallCameraHooks();
   RegisterWorldChunkReaders();
   world::InitGameStateVariables();
   world::WorldServices& services = world::GetWorldServices();
@@ -130,6 +133,7 @@ void InstallWorld() {
   services.delta_time = [] { return host::GetFrameClock().Delta(); };
   FrameHooks& hooks = GetFrameHooks();
   hooks.advance_instances = AdvanceInstances;
+  hooks.update_views = layer::UpdateViewCameras;
   hooks.step_events = world::StepEvents;
   hooks.alarm_events = world::AlarmEvents;
   hooks.time_sources_tick = TickTimeSources;
@@ -159,6 +163,7 @@ void BuildWorldEventLists() {
 }
 
 void FreeWorldRooms() {
+  layer::CCameraManager::Get().Clear();  // their proxies go to the collector
   world::TimeSourceShutdown();  // their callbacks are held for the collector until now
   world::HighscoreSave();
   world::TimeLineFree();

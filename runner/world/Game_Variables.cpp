@@ -200,6 +200,16 @@ bool SetViewVisible(VVObjectBase*, int32_t p_index, const RValue* p_value) {
   if (RoomView* view = ViewOf(p_index)) view->visible = FlagHalf(p_value);
   return true;
 }
+constexpr uint32_t kRefTagSurface = 0x8000004;
+bool GetViewSurface(VVObjectBase*, int32_t p_index, RValue* r_out) {
+  const RoomView* view = ViewOf(p_index);
+  return view ? OutRef(r_out, kRefTagSurface, view->surface_id) : OutReal(r_out, -1);
+}
+// A surface reference gives its index, a number its truncated value.
+bool SetViewSurface(VVObjectBase*, int32_t p_index, const RValue* p_value) {
+  if (RoomView* view = ViewOf(p_index)) view->surface_id = script::RValueToInt32(*p_value);
+  return true;
+}
 bool GetViewCamera(VVObjectBase*, int32_t p_index, RValue* r_out) {
   const RoomView* view = ViewOf(p_index);
   return OutReal(r_out, view ? view->camera_id : 0);
@@ -282,6 +292,7 @@ constexpr VariableRow kRoomVariables[] = {
     {"view_hspeed", GetView<&V::speed_x>, SetViewInt<&V::speed_x>},
     {"view_vspeed", GetView<&V::speed_y>, SetViewInt<&V::speed_y>},
     {"view_object", GetView<&V::object_followed>, SetViewInt<&V::object_followed>},
+    {"view_surface_id", GetViewSurface, SetViewSurface},
     {"view_camera", GetViewCamera, SetViewInt<&V::camera_id>},
 };
 

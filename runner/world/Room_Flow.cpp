@@ -244,6 +244,7 @@ void EndRoom(bool p_game_ending) {
   SettleInstances();
   InstanceListCaches& caches = GetInstanceListCaches();
   caches.active_stale = caches.deactivated_stale = true;
+  if (const auto end_cameras = State().services.cameras.end_room) end_cameras(*room);
   if (room->persistent) {
     PutToSleep(*room);
   } else {
@@ -284,6 +285,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   }
   CRoom& room = *slot;
   SetCurrentRoomPersistent(room.persistent);
+  if (const auto start_cameras = state.services.cameras.start_room) start_cameras();
   RebuildSpatialIndex(true);
   PlaceTravellers(room);
   if (is_new) RunCreationEvents(room);

@@ -32,11 +32,26 @@ namespace world {
 
 class CInstance;
 class CRoom;
+struct RoomView;
 
 // Whether the frame may go on with the step.
 enum class StepStatus {
   Continue,           // no room change is pending
   RoomChangePending,  // a room change (or the end of the game) is pending: end the step now
+};
+
+// The cameras behind room views. Each hook may be null (nothing done, camera ids -1).
+struct RoomCameraHooks {
+  // A room definition read from the game data: a new camera for one of its views; its id.
+  int32_t (*create_for_view)(const RoomView& p_view) = nullptr;
+  // Every room of the game data has been read.
+  void (*rooms_read)() = nullptr;
+  // A room copy: the copy of camera p_id for the copy's view; -1 when there is none.
+  int32_t (*clone)(int32_t p_id) = nullptr;
+  // The room just became current (its views name their cameras).
+  void (*start_room)() = nullptr;
+  // The current room ends (still current, its views intact).
+  void (*end_room)(const CRoom& p_room) = nullptr;
 };
 
 // What the room flow and the game commands need from the host; each is installed by its owner.
@@ -62,6 +77,8 @@ struct WorldServices {
   bool (*read_save_file)(const char* p_name, std::vector<uint8_t>* out_bytes) = nullptr;
   // Writes a file of the save area whole or not at all. Null: nothing is written.
   bool (*write_save_file)(const char* p_name, std::span<const uint8_t> p_bytes) = nullptr;
+  // The cameras of room views, kept by the layer subsystem. Null: views have no cameras.
+  RoomCameraHooks cameras;
 };
 WorldServices& GetWorldServices();
 

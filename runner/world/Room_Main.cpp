@@ -4,6 +4,7 @@
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
+#include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
 #include "runner/world/World_State.h"
@@ -156,7 +157,9 @@ void CRoom::CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_in
   clear_view_background = p_source->clear_view_background;
   clear_display_buffer = p_source->clear_display_buffer;
   views = p_source->views;
-  for (RoomView& view : views) view.camera_id = -1;  // no camera of the source to duplicate
+  // Each view gets its own copy of the source view's camera.
+  const auto clone_camera = GetWorldServices().cameras.clone;
+  for (RoomView& view : views) view.camera_id = clone_camera ? clone_camera(view.camera_id) : -1;
   room_record = p_source->room_record;
   if (instance_table_owned && p_source->instance_table)
     instance_table = std::make_shared<const RoomInstanceTable>(*p_source->instance_table);

@@ -1,0 +1,141 @@
+// Cameras and the room's views: the per-step update of the view cameras, applying a camera to a
+// port rectangle (with the cache of recently built port cameras), and the hooks by which the
+// room flow gives each view its camera.
+#include "runner/layer/Camera_Views.h"
+
+#include <cmath>
+
+namespace layer {
+
+namespace {
+
+// Whether the cache entry shows the port (x, y, w, h, angle) within the comparison epsilon.
+bool Matches(const PortCameraEntry& p_entry, float p_x, float p_y, float p_w, float p_h, float p_angle) {
+  const double epsilon = script::CompareEpsilon();
+  return std::fabs(double(p_entry.view_height) - p_h) <= epsilon &&
+         std::fabs(double(p_entry.view_width) - p_w) <= epsilon && std::fabs(double(p_entry.view_x) - p_x) <= epsilon &&
+         std::fabs(double(p_entry.view_y) - p_y) <= epsilon && std::fabs(double(p_entry.angle) - p_angle) <= epsilon;
+}
+
+int64_t FrameStamp() {
+  const graphics::Graphics* renderer = graphics::Graphics::Get();
+  return renderer ? int64_t(renderer->batch.FrameCounter()) : 0;
+}
+
+void ApplyOrthoPort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera& r_camera) {
+  PortCameraCache& cache = CCameraManager::Get().port_cache;
+  const int64_t stamp = FrameStamp();
+  for (PortCameraEntry& entry : cache.entries) {
+    if (entry.stamp == -1 || !Matches(entry, p_x, p_y, p_w, p_h, p_angle)) continue;
+    entry.stamp = stamp;
+    r_camera.matrices = entry.matrices;
+    r_camera.SetViewX(entry.view_x);
+    r_camera.SetViewY(entry.view_y);
+    r_camera.SetViewWidth(entry.view_width);
+    r_camera.SetViewHeight(entry.view_height);
+    r_camera.SetAngle(entry.angle);
+    r_camera.UpdateSimpleFlag();
+    r_camera.needs_rebuild = false;
+    r_camera.Apply();
+    return;
+  }
+  r_camera.SetViewX(p_x);
+  r_camera.SetViewY(p_y);
+  r_camera.SetViewWidth(p_w);
+  r_camera.SetViewHeight(p_h);
+  r_camera.SetAngle(p_angle);
+  r_camera.BuildOrtho(p_x + p_w / 2, p_y + p_h / 2);
+  r_camera.Apply();
+  // The first unused entry, else the least recently used.
+  PortCameraEntry* slot = &cache.entries[0];
+  for (PortCameraEntry& entry : cache.entries) {
+    if (entry.stamp == -1) {
+      slot = &entry;
+      break;
+    }
+    if (entry.stamp < slot->stamp) slot = &entry;
+  }
+  *slot = PortCameraEntry{r_camera.matrices, p_x, p_y, p_w, p_h, p_angle, stamp};
+}
+
+void ApplyPerspectivePort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera& r_camera) {
+  const float radians = -p_angle * kDegreesToRadians;
+  const float eye[3] = {p_x + p_w / 2, p_y + p_h / 2, -p_w};
+  const float target[3] = {eye[0], eye[1], 0.0f};
+  const float up[3] = {std::sin(radians), std::cos(radians), 0.0f};
+  r_camera.SetViewMatrix(graphics::BuildLookAt(eye, target, up));
+  r_camera.SetProjMatrix(p_w == 0.0f ? Matrix44::Identity()
+                                     : graphics::BuildPerspective(1.0f, -(p_h / p_w), 1.0f, kFarPlane));
+  r_camera.Apply();
+  if (graphics::Graphics* renderer = graphics::Graphics::Get()) {
+    renderer->view_area = graphics::ViewArea{p_x, p_y, p_w, p_h, p_angle};
+    renderer->ComputeViewBounds(p_x, p_y, p_w, p_h, p_angle);
+  }
+}
+
+// --- Room flow hooks ------------------------------------------------------------------------------
+
+int32_t CreateForView(const world::RoomView& p_view) { return CCameraManager::Get().CreateFromRoomView(p_view); }
+
+void RoomsRead() {
+  CCameraManager& cameras = CCameraManager::Get();
+  cameras.MarkRoomCamerasRead();
+  (void)cameras.CreateDefaultCamera();
+}
+
+int32_t CloneForView(int32_t p_id) {
+  const CCamera* copy = CCameraManager::Get().CloneCamera(p_id);
+  return copy ? copy->id : -1;
+}
+
+void StartRoomCameras() { CCameraManager::Get().StartRoom(); }
+
+// The view cameras of a persistent room stay with it; the others go with the room.
+void EndRoomCameras(const world::CRoom& p_room) {
+  CCameraManager& cameras = CCameraManager::Get();
+  for (const world::RoomView& view : p_room.views)
+    if (CCamera* camera = cameras.FindCamera(view.camera_id)) camera->keep_with_room = p_room.persistent;
+  cameras.EndRoom();
+}
+
+}  // namespace
+
+void ApplyCameraToPort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera* p_camera) {
+  if (!p_camera) return;
+  if (p_camera->IsOrthographic())
+    ApplyOrthoPort(p_x, p_y, p_w, p_h, p_angle, *p_camera);
+  else
+    ApplyPerspectivePort(p_x, p_y, p_w, p_h, p_angle, *p_camera);
+}
+
+CCamera* ViewCamera(int32_t p_view) {
+  const world::CRoom* room = world::CurrentRoom();
+  if (!room || p_view < 0 || p_view >= world::kRoomViewCount) return nullptr;
+  return CCameraManager::Get().FindCamera(room->views[size_t(p_view)].camera_id);
+}
+
+void UpdateViewCameras() {
+  const world::CRoom* room = world::CurrentRoom();
+  if (!room || !room->views_enabled) return;
+  int32_t& current = world::GetGameState().view_current;
+  for (int32_t view = 0; view < world::kRoomViewCount; ++view) {
+    if (!room->views[size_t(view)].visible) continue;
+    current = view;
+    // Looked up again for each view: an update script may destroy cameras.
+    if (CCamera* camera = ViewCamera(view)) camera->Update();
+  }
+  current = 0;
+}
+
+void InstallCameraHooks() {
+  world::RoomCameraHooks& hooks = world::GetWorldServices().cameras;
+  hooks.create_for_view = CreateForView;
+  hooks.rooms_read = RoomsRead;
+  hooks.clone = CloneForView;
+  hooks.start_room = StartRoomCameras;
+  hooks.end_room = EndRoomCameras;
+}
+
+void RemoveCameraHooks() { world::GetWorldServices().cameras = world::RoomCameraHooks{}; }
+
+}  // namespace layer

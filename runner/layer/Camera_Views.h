@@ -1,0 +1,29 @@
+#pragma once
+// Cameras and the room's views: the view cameras' per-step update, applying a camera to a port
+// rectangle, the camera of a view, and the hooks that give room views their cameras as rooms are
+// read, copied, started and ended.
+//
+// Threads: main thread only.
+
+#include <array>
+#include <cstdint>
+
+#include "runner/layer/Camera_Main.h"
+
+namespace layer {
+
+// Gives p_camera the view of the port (x, y, w, h, angle) and applies it; nothing for null. An
+// orthographic camera reuses a cached state for a port met recently (within the comparison
+// epsilon) instead of rebuilding its matrices; any other camera gets a perspective that shows
+// exactly w by h units on z = 0, and the renderer's view area becomes the port.
+void ApplyCameraToPort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera* p_camera);
+// The camera of view p_view (0 to 7) of the current room, or null.
+[[nodiscard]] CCamera* ViewCamera(int32_t p_view);
+// Once per step with views on: each visible view's camera updates, with the current view index
+// set to that view (0 afterwards).
+void UpdateViewCameras();
+// Installs (removes) the room flow's camera hooks.
+void InstallCameraHooks();
+void RemoveCameraHooks();
+
+}  // namespace layer

@@ -1,0 +1,25 @@
+#pragma once
+// The layer subsystem's public header (other subsystems include this one alone).
+//
+// What the room draws through and with, beside the layer model the room owns (runner/world):
+// cameras and the room's views, and their built-ins.
+//   - `CCameraManager::Get()` owns every camera (`CCamera`) by id: the active camera drawing
+//     goes through, the default camera id, the fallback camera, the view cameras of the room;
+//   - `ApplyCameraToPort` gives a camera (or none) the view of a port rectangle and angle;
+//     `ViewCamera` is the camera of one of the room's views; `UpdateViewCameras` is the step's
+//     view update;
+//   - `InstallCameraHooks` lets the room flow give each room view its camera.
+// The runner's start-up installs the hooks before the game data is read, registers the
+// built-ins, and calls `CCameraManager::Clear()` at shut-down while the script runtime is up.
+//
+// Threads: main thread only.
+
+#include "runner/layer/Camera_Main.h"
+#include "runner/layer/Camera_Views.h"
+
+namespace layer {
+
+// Registers the camera_* and view_* built-ins.
+void RegisterCameraBuiltins();
+
+}  // namespace layer

@@ -1,0 +1,100 @@
+#pragma once
+// Cameras for layer tests: the world's room fixture with the camera hooks installed and the
+// camera and view built-ins callable by name, the view variables registered, and a headless
+// renderer that keeps the matrices it is handed.
+//
+// Rooms (read again after the hooks are in, so their views get cameras): 0 rm_views (800 x 600,
+// views enabled; view 0 visible 0,0 320x240 following o_mover with border 32; view 1 visible,
+// 100,50 200x100, port 320,0 320x240; view 2 not visible), 1 rm_plain (no views), 2 rm_keep
+// (persistent, one visible view). Room order 0, 1, 2.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "runner/layer/Layer.h"
+#include "runner/world/World.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/support/Builtin_Call.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace layer_test {
+
+class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    script::ResetBuiltinVariableTable();
+    world::RegisterInstanceVariables();
+    script::MarkBuiltinInstanceVariablesEnd();
+    world::RegisterRoomVariables();
+    layer::RegisterCameraBuiltins();
+    Cameras().Clear();
+    layer::InstallCameraHooks();
+    world::RoomModuleFree();
+    world::RoomModuleInit();
+    ASSERT_TRUE(LoadRooms(ViewRooms())) << m_error;
+    const int32_t order[] = {0, 1, 2};
+    world::RoomOrderSet(order);
+    world::SetCurrentRoom(&m_room);
+  }
+  void TearDown() override {
+    world::FreeLiveRooms();
+    world::SetCurrentRoom(&m_room);
+    Cameras().Clear();
+    layer::RemoveCameraHooks();
+    script::ClearBuiltinVariables();
+    BuiltinCallTestOn::TearDown();
+  }
+
+  static layer::CCameraManager& Cameras() { return layer::CCameraManager::Get(); }
+
+  // The message of the last runtime error p_work raised, without the two lines that say where
+  // it ran and the final newline; "" for none.
+  template <typename Work>
+  std::string Raised(Work&& p_work) {
+    std::string text = LastError(std::forward<Work>(p_work));
+    if (text.rfind("ERROR in action", 0) == 0)
+      for (int line = 0; line < 2 && text.find('\n') != std::string::npos; ++line) text.erase(0, text.find('\n') + 1);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  static std::vector<std::optional<wad::RoomDesc>> ViewRooms() {
+    wad::RoomDesc views;
+    views.name = "rm_views";
+    views.width = 800;
+    views.height = 600;
+    views.flags = wad::kRoomFlagViewsEnabled;
+    wad::RoomViewDesc follow;
+    follow.visible = true;
+    follow.view_width = 320;
+    follow.view_height = 240;
+    follow.port_width = 320;
+    follow.port_height = 240;
+    follow.object = world::testing_support::kMover;
+    wad::RoomViewDesc second;
+    second.visible = true;
+    second.view_x = 100;
+    second.view_y = 50;
+    second.view_width = 200;
+    second.view_height = 100;
+    second.port_x = 320;
+    second.port_width = 320;
+    second.port_height = 240;
+    wad::RoomViewDesc hidden;
+    hidden.object = world::testing_support::kMover;
+    views.views = {follow, second, hidden};
+    wad::RoomDesc plain;
+    plain.name = "rm_plain";
+    wad::RoomDesc keep;
+    keep.name = "rm_keep";
+    keep.persistent = true;
+    keep.flags = wad::kRoomFlagViewsEnabled;
+    keep.views = {follow};
+    return {views, plain, keep};
+  }
+};
+
+}  // namespace layer_test

@@ -1,0 +1,262 @@
+#include <cmath>
+
+#include "tests/layer/Camera_Fixture.h"
+
+namespace layer_test {
+namespace {
+
+using graphics::Matrix44;
+using layer::CCamera;
+using script::RValue;
+using world::StepStatus;
+using world::testing_support::kMover;
+
+// A camera following p_target, its view at (p_view_x, 0) 640 x 480 in the fixture's 640 x 480
+// room unless the case widens it.
+struct FollowCase {
+  const char* what;
+  float border;
+  float speed;
+  float view_x;
+  float view_width;
+  float instance_x;
+  float expected_view_x;
+};
+
+TEST_F(CameraTest, FollowingKeepsTheTargetInsideTheBordersAtTheGivenSpeed) {
+  m_room.width = 2000;
+  const FollowCase cases[] = {
+      {"inside the borders: still", 32, -1, 100, 640, 500, 100},
+      {"just inside the left border: still", 32, -1, 100, 640, 132, 100},
+      {"past the left border: 32 inside", 32, -1, 100, 640, 120, 88},
+      {"past the right border: 32 inside", 32, -1, 100, 640, 720, 112},
+      {"border at half the width: centred", 320, -1, 100, 640, 500, 180},
+      {"speed 4 limits the move", 32, 4, 100, 640, 900, 104},
+      {"speed 0 keeps the view still", 32, 0, 100, 640, 900, 100},
+      {"left edge of the room", 32, -1, 100, 640, 10, 0},
+      {"view wider than the room ends at a negative x", 32, -1, 0, 2100, 1000, -100},
+  };
+  world::CInstance* target = Spawn(kMover, 0, 100);
+  for (const FollowCase& c : cases) {
+    CCamera* camera = Cameras().CreateCamera();
+    camera->view_x = c.view_x;
+    camera->view_width = c.view_width;
+    camera->view_height = 480;
+    camera->border_x = c.border;
+    camera->speed_x = c.speed;
+    camera->target = target->id;
+    target->x = c.instance_x;
+    camera->Update();
+    EXPECT_FLOAT_EQ(camera->view_x, c.expected_view_x) << c.what;
+    // The matrices follow the new position: the view centre maps to the origin.
+    const float centre[4] = {camera->view_x + c.view_width / 2, 240, 0, 1};
+    float moved[4];
+    graphics::TransformRow(camera->GetViewMatrix(), centre, moved);
+    EXPECT_NEAR(moved[0], 0, 1e-3) << c.what;
+  }
+}
+
+TEST_F(CameraTest, FollowingAnObjectTakesItsFirstLiveInstanceAndAnUpdateScriptReplacesIt) {
+  world::CInstance* gone = Spawn(kMover, 900, 0);
+  gone->flags |= world::kInstanceDeactivated;
+  Spawn(kMover, 300, 0);
+  CCamera* camera = Cameras().CreateCamera();
+  camera->view_width = 100;
+  camera->view_height = 100;
+  camera->border_x = 10;
+  camera->speed_x = -1;
+  camera->target = kMover;
+  camera->Update();
+  EXPECT_FLOAT_EQ(camera->view_x, 210) << "the deactivated instance is skipped";
+
+  CCamera* scripted = Cameras().CreateCamera();
+  scripted->view_width = 100;
+  scripted->border_x = 10;
+  scripted->speed_x = -1;
+  scripted->target = kMover;
+  CCamera::SetScriptValue(scripted, layer::CameraScript::Update, Num(3));
+  scripted->Update();
+  EXPECT_FLOAT_EQ(scripted->view_x, 0) << "a camera with an update script does not follow";
+}
+
+TEST_F(CameraTest, IdsAreSlotsAndAFreedSlotIsTakenAgainFirst) {
+  const int32_t first = Cameras().CreateCamera()->id;
+  const int32_t second = Cameras().CreateCamera()->id;
+  const int32_t third = Cameras().CreateCamera()->id;
+  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(third, second + 1);
+  Cameras().SetActiveCamera(second);
+  Cameras().DestroyCamera(second);
+  EXPECT_EQ(Cameras().FindCamera(second), nullptr);
+  EXPECT_EQ(Cameras().GetActiveCamera(), nullptr) << "the active camera is forgotten with it";
+  EXPECT_EQ(Cameras().FindCamera(-1), nullptr);
+  EXPECT_EQ(Cameras().CreateCamera()->id, second);
+  EXPECT_EQ(Cameras().CreateCamera()->id, third + 1);
+  Cameras().DestroyCamera(12345);  // unknown: nothing
+  EXPECT_NE(Cameras().FindCamera(third), nullptr);
+}
+
+TEST_F(CameraTest, InsertAtGrowsTheTableAndReplacesTheSlotsCamera) {
+  const int32_t id = Cameras().CreateCamera()->id;
+  auto record = std::make_unique<CCamera>();
+  record->view_x = 7;
+  Cameras().InsertAt(std::move(record), id);
+  EXPECT_FLOAT_EQ(Cameras().FindCamera(id)->view_x, 7);
+  Cameras().InsertAt(std::make_unique<CCamera>(), 40);
+  EXPECT_GE(Cameras().SlotCount(), 56) << "twice the table or the id plus 16";
+  EXPECT_EQ(Cameras().FindCamera(40)->id, 40);
+}
+
+TEST_F(CameraTest, ApplyHandsTheRendererTheViewAndTheProjectionTurnedOver) {
+  gal_test::Renderer renderer("null");
+  ASSERT_NE(renderer.graphics->Device(), nullptr);
+  CCamera* camera = Cameras().CreateCamera();
+  camera->view_x = 10;
+  camera->view_y = 20;
+  camera->view_width = 64;
+  camera->view_height = 32;
+  camera->needs_rebuild = true;
+  camera->Apply();
+  EXPECT_FALSE(camera->HasAutoView());
+  const graphics::RenderTargets& targets = renderer.graphics->targets;
+  EXPECT_EQ(targets.GetMatrix(graphics::kMatrixView), camera->GetViewMatrix());
+  EXPECT_EQ(targets.GetMatrix(graphics::kMatrixProjection), camera->GetFlippedProjMatrix());
+  EXPECT_FLOAT_EQ(camera->GetProjMatrix().m[5], 2.0f / 32) << "the stored projection keeps its sign";
+  EXPECT_FLOAT_EQ(targets.GetMatrix(graphics::kMatrixProjection).m[5], -2.0f / 32);
+  const graphics::ViewArea& area = renderer.graphics->view_area;
+  EXPECT_NEAR(area.x, 10, 1e-3);
+  EXPECT_NEAR(area.y, 20, 1e-3);
+  EXPECT_NEAR(area.width, 64, 1e-3);
+  EXPECT_NEAR(area.height, 32, 1e-3);
+  EXPECT_NEAR(area.angle, 0, 1e-3);
+}
+
+TEST_F(CameraTest, ARebuildKeepsAPerspectiveProjection) {
+  CCamera* camera = Cameras().CreateCamera();
+  camera->view_width = 200;
+  camera->view_height = 100;
+  camera->BuildPerspective(100, 50);
+  EXPECT_FALSE(camera->IsOrthographic());
+  EXPECT_FALSE(camera->IsSimple2D());
+  camera->view_x = 50;
+  camera->Rebuild();
+  EXPECT_FALSE(camera->IsOrthographic());
+  // A point of the view's right edge on z = 0 reaches the right of clip space.
+  const float edge[4] = {250, 50, 0, 1};
+  float clip[4];
+  graphics::TransformRow(camera->GetViewProjMatrix(), edge, clip);
+  EXPECT_NEAR(clip[0] / clip[3], 1, 1e-4);
+  // An orthographic rebuild is simple 2D.
+  CCamera* flat = Cameras().CreateCamera();
+  flat->view_width = 200;
+  flat->view_height = 100;
+  flat->Rebuild();
+  EXPECT_TRUE(flat->IsOrthographic());
+  EXPECT_TRUE(flat->IsSimple2D());
+}
+
+TEST_F(CameraTest, PortCamerasComeFromTheCacheWhenThePortRepeats) {
+  gal_test::Renderer renderer("null");
+  CCamera* camera = Cameras().CreateCamera();
+  layer::ApplyCameraToPort(0, 0, 64, 32, 0, camera);
+  EXPECT_FLOAT_EQ(camera->view_width, 64);
+  const layer::PortCameraEntry& cached = Cameras().port_cache.entries[0];
+  EXPECT_NE(cached.stamp, -1);
+  EXPECT_FLOAT_EQ(cached.view_width, 64);
+  layer::ApplyCameraToPort(5, 5, 10, 10, 30, camera);
+  EXPECT_FLOAT_EQ(Cameras().port_cache.entries[1].angle, 30);
+  const Matrix44 turned = camera->GetViewMatrix();
+  layer::ApplyCameraToPort(0, 0, 64, 32, 0, camera);
+  EXPECT_EQ(camera->GetViewMatrix(), cached.matrices[size_t(layer::CameraMatrix::View)]);
+  EXPECT_NE(camera->GetViewMatrix(), turned);
+  EXPECT_EQ(Cameras().port_cache.entries[2].stamp, -1) << "a repeated port takes no new entry";
+  layer::ApplyCameraToPort(0, 0, 64, 32, 0, nullptr);  // no camera: nothing
+
+  CCamera* deep = Cameras().CreateCamera();
+  deep->view_width = 10;
+  deep->view_height = 10;
+  deep->BuildPerspective(5, 5);
+  layer::ApplyCameraToPort(100, 200, 40, 20, 0, deep);
+  EXPECT_FALSE(deep->IsOrthographic());
+  EXPECT_FLOAT_EQ(renderer.graphics->view_area.x, 100);
+  EXPECT_FLOAT_EQ(renderer.graphics->view_area.height, 20);
+}
+
+TEST_F(CameraTest, RoomViewsGetCamerasWhenReadAndCopiesWhileTheRoomRuns) {
+  const world::CRoom* definition = world::RoomGet(0);
+  const int32_t defined = definition->views[1].camera_id;
+  const CCamera* source = Cameras().FindCamera(defined);
+  ASSERT_NE(source, nullptr);
+  EXPECT_FLOAT_EQ(source->view_x, 100);
+  EXPECT_FLOAT_EQ(source->view_height, 100);
+  EXPECT_FLOAT_EQ(source->speed_x, -1);
+  EXPECT_FLOAT_EQ(source->border_x, 32);
+  EXPECT_EQ(definition->views[3].camera_id, -1) << "a view the data does not list has no camera";
+  EXPECT_EQ(Cameras().FindCamera(definition->views[0].camera_id)->target, kMover);
+  ASSERT_NE(Cameras().FindCamera(Cameras().DefaultCameraId()), nullptr) << "made once the rooms are read";
+
+  ASSERT_EQ(world::StartRoom(0, true), StepStatus::Continue);
+  const int32_t copied = world::CurrentRoom()->views[1].camera_id;
+  const CCamera* copy = layer::ViewCamera(1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copied, defined);
+  EXPECT_TRUE(copy->room_copy);
+  EXPECT_EQ(copy->GetViewMatrix(), source->GetViewMatrix());
+  EXPECT_NE(Cameras().ScriptInstance(), nullptr);
+
+  ASSERT_EQ(world::SwitchRoom(2), StepStatus::Continue);
+  EXPECT_EQ(Cameras().FindCamera(copied), nullptr) << "room copies end with their room";
+  EXPECT_NE(Cameras().FindCamera(defined), nullptr) << "the definitions' cameras stay";
+  const int32_t kept = world::CurrentRoom()->views[0].camera_id;
+  ASSERT_EQ(world::SwitchRoom(1), StepStatus::Continue);
+  ASSERT_NE(Cameras().FindCamera(kept), nullptr) << "a persistent room keeps its view cameras";
+  ASSERT_EQ(world::SwitchRoom(2), StepStatus::Continue);
+  EXPECT_EQ(world::CurrentRoom()->views[0].camera_id, kept) << "and finds them when it wakes";
+}
+
+TEST_F(CameraTest, TheViewUpdateMovesTheCamerasOfVisibleViews) {
+  ASSERT_EQ(world::StartRoom(0, true), StepStatus::Continue);
+  world::CRoom& room = *world::CurrentRoom();
+  room.views[2].visible = false;
+  room.CreateInstance(600, 400, kMover);
+  layer::UpdateViewCameras();
+  EXPECT_FLOAT_EQ(layer::ViewCamera(0)->view_x, 600 + 32 - 320);
+  EXPECT_FLOAT_EQ(layer::ViewCamera(0)->view_y, 400 + 32 - 240);
+  EXPECT_FLOAT_EQ(layer::ViewCamera(2)->view_x, 0) << "the hidden view's camera stays";
+  EXPECT_EQ(world::GetGameState().view_current, 0);
+  room.views_enabled = false;
+  layer::ViewCamera(0)->view_x = 0;
+  layer::UpdateViewCameras();
+  EXPECT_FLOAT_EQ(layer::ViewCamera(0)->view_x, 0) << "nothing while the room's views are off";
+}
+
+TEST_F(CameraTest, AMethodInAScriptSlotLivesAsLongAsTheCamera) {
+  CCamera* camera = Cameras().CreateCamera();
+  {
+    RValue method;
+    script::RValueInitEmptyMethod(&method);
+    CCamera::SetScriptValue(camera, layer::CameraScript::Begin, method);
+    script::RValueFree(&method);
+  }
+  ASSERT_NE(camera->proxy, nullptr);
+  script::GCCollectAll();
+  script::GCCollectAll();
+  const RValue& kept = camera->Script(layer::CameraScript::Begin);
+  ASSERT_TRUE(script::IsKind(kept, script::ValueKind::Object));
+  EXPECT_EQ(kept.pObj->m_kind, script::ObjectKind::ScriptRef);
+  EXPECT_TRUE(camera->RunBeginScript()) << "an empty method runs and does nothing";
+  Cameras().DestroyCamera(camera->id);
+  script::GCCollectAll();
+}
+
+TEST_F(CameraTest, ColourHelpers) {
+  EXPECT_EQ(layer::AlphaToByte(0.5f), 127);
+  EXPECT_EQ(layer::AlphaToByte(2.0f), 255);
+  EXPECT_EQ(layer::AlphaToByte(-1.0f), 0);
+  EXPECT_EQ(layer::ColourLerp(0x000000, 0x0A1401, 0.5f), 0x050A00u) << "halves round to even";
+  EXPECT_EQ(layer::ColourLerp(0xFF102030, 0xFF102030, 0.25f), 0x102030u) << "no top byte";
+  EXPECT_EQ(layer::PackColourAlpha(0xAB123456, 0x80), 0x80123456u);
+}
+
+}  // namespace
+}  // namespace layer_test
