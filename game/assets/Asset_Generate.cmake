@@ -5,11 +5,12 @@
 #
 # writes OUTPUT_DIR/Asset_Names.h (one constant per named asset, and the count of each kind) and
 # OUTPUT_DIR/Asset_Table.cpp (the tables, placeholders included). The manifest's lines are
-# "KIND INDEX NAME [ATTRIBUTE ...]" and "count KIND N" (see Assets.manifest). A kind holds the
-# larger of its highest index plus one and its count. The build stops, naming the manifest line,
-# for an unknown kind or attribute, an index that is not a number or is given twice, a name that
-# is not an identifier, is used twice or ends like a placeholder's, a parent that names no
-# object, and for a manifest without exactly one start room. Outputs are rewritten only when
+# "KIND INDEX NAME [ATTRIBUTE ...]", "count KIND N" and "layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]"
+# (see Assets.manifest). A kind holds the larger of its highest index plus one and its count. The
+# build stops, naming the manifest line, for an unknown kind or attribute, an index that is not a
+# number or is given twice, a name that is not an identifier, is used twice or ends like a
+# placeholder's, a parent that names no object, a layer of no room or with no sprite of the
+# manifest, and for a manifest without exactly one start room. Outputs are rewritten only when
 # their text changes.
 
 cmake_minimum_required(VERSION 3.25)
@@ -44,6 +45,7 @@ foreach(kind IN LISTS kinds)
   set(last_${kind} -1)
 endforeach()
 set(start_room "")
+set(layer_lines "")
 
 # --- Reading -------------------------------------------------------------------------------------
 file(STRINGS "${MANIFEST}" lines)
@@ -71,6 +73,38 @@ foreach(line IN LISTS lines)
     if(least_last GREATER last_${kind})
       set(last_${kind} "${least_last}")
     endif()
+    continue()
+  endif()
+  if(first STREQUAL "layer")
+    # layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]: a layer of the room, in the room's layer order.
+    if(field_count LESS 5)
+      message(FATAL_ERROR "${where}: a layer line is layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]")
+    endif()
+    list(POP_FRONT fields first layer_room layer_name layer_depth layer_type)
+    if(NOT layer_name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" OR NOT layer_depth MATCHES "^-?[0-9]+$")
+      message(FATAL_ERROR "${where}: the layer needs an identifier for its name and a number for its depth")
+    endif()
+    if(NOT layer_type MATCHES "^(instances|background)$")
+      message(FATAL_ERROR "${where}: '${layer_type}' is not a layer type (instances, background)")
+    endif()
+    set(layer_sprite "")
+    set(layer_colour "FFFFFF")
+    set(layer_flags "")
+    foreach(attribute IN LISTS fields)
+      if(layer_type STREQUAL "background" AND attribute MATCHES "^sprite=(.+)$")
+        set(layer_sprite "${CMAKE_MATCH_1}")
+      elseif(layer_type STREQUAL "background" AND attribute MATCHES "^colour=([0-9A-Fa-f]+)$")
+        set(layer_colour "${CMAKE_MATCH_1}")
+      elseif(layer_type STREQUAL "background" AND attribute MATCHES "^(htiled|vtiled|stretch)$")
+        list(APPEND layer_flags "${attribute}")
+      else()
+        message(FATAL_ERROR "${where}: '${attribute}' is not an attribute of layers of type ${layer_type}")
+      endif()
+    endforeach()
+    list(LENGTH layer_lines layer_count)
+    set(layer_where_${layer_count} "${where}")
+    set(layer_fields_${layer_count} "${layer_room}|${layer_name}|${layer_depth}|${layer_type}|${layer_sprite}|${layer_colour}|${layer_flags}")
+    list(APPEND layer_lines "${layer_count}")
     continue()
   endif()
   if(field_count LESS 3)
@@ -175,6 +209,48 @@ foreach(kind IN LISTS kinds)
   string(APPEND tables "constexpr std::array<${type}, ${count}> k${title_${kind}}{{\n${rows}}};\n")
   string(APPEND accessors "std::span<const ${type}> ${title_${kind}}() { return k${title_${kind}}; }\n")
 endforeach()
+
+# Room layers, in manifest order; their ids count from 1.
+set(layer_rows "")
+set(layer_id 0)
+foreach(line IN LISTS layer_lines)
+  string(REPLACE "|" ";" parts "${layer_fields_${line}}")
+  list(GET parts 0 room)
+  list(GET parts 1 name)
+  list(GET parts 2 depth)
+  list(GET parts 3 type)
+  list(GET parts 4 sprite)
+  list(GET parts 5 colour)
+  list(SUBLIST parts 6 -1 flags)
+  if(NOT DEFINED kind_of_${room} OR NOT kind_of_${room} STREQUAL "room")
+    message(FATAL_ERROR "${layer_where_${line}}: ${room} is no room of the manifest")
+  endif()
+  set(sprite_index -1)
+  if(NOT sprite STREQUAL "")
+    if(NOT DEFINED kind_of_${sprite} OR NOT kind_of_${sprite} STREQUAL "sprite")
+      message(FATAL_ERROR "${layer_where_${line}}: ${sprite} is no sprite of the manifest")
+    endif()
+    set(sprite_index "${index_of_${sprite}}")
+  endif()
+  math(EXPR layer_id "${layer_id} + 1")
+  set(type_name Instances)
+  if(type STREQUAL "background")
+    set(type_name Background)
+  endif()
+  set(flag_values "")
+  foreach(flag IN ITEMS htiled vtiled stretch)
+    if(flag IN_LIST flags)
+      string(APPEND flag_values ", true")
+    else()
+      string(APPEND flag_values ", false")
+    endif()
+  endforeach()
+  string(APPEND layer_rows "    {${index_of_${room}}, \"${name}\", ${layer_id}, ${depth}, RoomLayerType::k${type_name}, "
+                           "${sprite_index}, 0x${colour}u${flag_values}},\n")
+endforeach()
+list(LENGTH layer_lines layer_count)
+string(APPEND tables "constexpr std::array<RoomLayerAsset, ${layer_count}> kRoomLayers{{\n${layer_rows}}};\n")
+string(APPEND accessors "std::span<const RoomLayerAsset> RoomLayers() { return kRoomLayers; }\n")
 
 set(header "#pragma once
 // Generated from Assets.manifest by game/assets/Asset_Generate.cmake; edits here are lost.

@@ -32,6 +32,21 @@ struct Asset {
   bool placeholder;
 };
 
+// A layer of a room, in the room's layer order.
+enum class RoomLayerType { kInstances, kBackground };
+struct RoomLayerAsset {
+  int32_t room;
+  const char* name;
+  int32_t id;  // unique over all rooms, counting from 1
+  int32_t depth;
+  RoomLayerType type;
+  int32_t sprite;   // background: the sprite drawn, -1 none
+  uint32_t colour;  // background: the blend colour (red in the low byte)
+  bool htiled;
+  bool vtiled;
+  bool stretch;
+};
+
 [[nodiscard]] std::span<const ObjectAsset> Objects();
 [[nodiscard]] std::span<const Asset> Rooms();
 [[nodiscard]] std::span<const Asset> Sprites();
@@ -39,6 +54,7 @@ struct Asset {
 [[nodiscard]] std::span<const Asset> Fonts();
 [[nodiscard]] std::span<const Asset> Shaders();
 [[nodiscard]] std::span<const Asset> Tilesets();
+[[nodiscard]] std::span<const RoomLayerAsset> RoomLayers();
 // The room the game starts in (first in the room order).
 [[nodiscard]] int32_t StartRoom();
 

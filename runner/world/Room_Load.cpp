@@ -193,8 +193,9 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
                 ReadLegacyCount(p_file, record.U32At(52), &room.legacy_tile_count)))
     read = Fail(out_error, "a legacy list of the record at %u lies outside the file", p_offset);
   if (read && version >= kCreationOrderVersion) read = ReadCreationOrder(p_file, record.U32At(56), room, out_error);
-  if (read && !(CheckLaterList(p_file, room.data.layers_offset) && CheckLaterList(p_file, room.data.sequences_offset)))
-    read = Fail(out_error, "the layer or sequence list of the record at %u lies outside the file", p_offset);
+  if (read && !CheckLaterList(p_file, room.data.sequences_offset))
+    read = Fail(out_error, "the sequence list of the record at %u lies outside the file", p_offset);
+  if (read) read = ReadStoredLayers(p_file, room.data.layers_offset, &room.layers, out_error);
   if (!read) return std::nullopt;
   if (room.instances.empty() && instance_list != 0) room.empty_instance_list_field = p_offset + 48;
   return room;

@@ -26,6 +26,7 @@
 // Threads: main thread only.
 
 #include "runner/platform/Platform.h"
+#include "runner/world/Room_Layer_Data.h"
 #include "runner/world/Room_Layers.h"
 
 #include <array>
@@ -117,6 +118,7 @@ struct RoomRecord {
   float gravity_x = 0;
   float gravity_y = 0;
   float pixels_to_metres = 0;
+  std::vector<StoredLayer> layers;  // the layer list, in list order
   // The file offset of the record's instance-list field when it names an empty list (the reader
   // clears it), else 0.
   uint32_t empty_instance_list_field = 0;

@@ -92,6 +92,10 @@ TEST(AssetGenerator, StopsTheBuildForAManifestItCannotRead) {
       {"unknown attribute", "sprite 0 s_a persistent\n", "is not an attribute of a sprite"},
       {"parent that is no object", "sprite 0 s_a\nobject 0 o_a parent=s_a\n", "is no object of the manifest"},
       {"no start room", "object 0 o_a\n", "no room is marked 'start'"},
+      {"layer of no room", "layer rm_b Back 0 instances\n", "rm_b is no room of the manifest"},
+      {"layer sprite that is no sprite", "layer rm_a Back 0 background sprite=rm_a\n", "is no sprite of the manifest"},
+      {"unknown layer type", "layer rm_a Back 0 clouds\n", "is not a layer type"},
+      {"attribute of another layer type", "layer rm_a Back 0 instances htiled\n", "is not an attribute of layers of type instances"},
   };
   for (const Case& test : cases) {
     TempFolder folder;

@@ -117,6 +117,32 @@ int32_t RoomCreationCode(std::string_view p_room) {
   return -1;
 }
 
+// The manifest's layers of the room; its placed instances join its first instances layer.
+std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const std::vector<wad::RoomInstanceDesc>& p_instances) {
+  std::vector<wad::LayerDesc> layers;
+  bool instances_placed = false;
+  for (const game::assets::RoomLayerAsset& asset : game::assets::RoomLayers()) {
+    if (asset.room != p_room) continue;
+    wad::LayerDesc layer;
+    layer.name = asset.name;
+    layer.id = asset.id;
+    layer.depth = asset.depth;
+    if (asset.type == game::assets::RoomLayerType::kBackground) {
+      layer.type = static_cast<int32_t>(wad::LayerDescType::kBackground);
+      layer.background.sprite = asset.sprite;
+      layer.background.colour = 0xFF000000u | asset.colour;
+      layer.background.htiled = asset.htiled;
+      layer.background.vtiled = asset.vtiled;
+      layer.background.stretch = asset.stretch;
+    } else if (!instances_placed) {
+      for (const wad::RoomInstanceDesc& instance : p_instances) layer.instances.push_back(instance.id);
+      instances_placed = true;
+    }
+    layers.push_back(std::move(layer));
+  }
+  return layers;
+}
+
 void AddRooms(wad::WadWriter& p_writer) {
   std::vector<std::optional<wad::RoomDesc>> rooms;
   std::span<const game::assets::Asset> assets = game::assets::Rooms();
@@ -135,6 +161,7 @@ void AddRooms(wad::WadWriter& p_writer) {
         room.creation_order.push_back(instance.id);
       }
     }
+    room.layers = LayersOf(static_cast<int32_t>(index), room.instances);
     rooms.emplace_back(std::move(room));
   }
   wad::AddRooms(p_writer, rooms);

@@ -187,7 +187,8 @@ void WriteRoom(WadWriter& p_writer, Blob& p_blob, const RoomDesc& p_room) {
   for (int32_t id : p_room.creation_order) p_blob.I32(id);
   // Bound even when the record version has no field for them.
   p_blob.Bind(lists.layers);
-  p_blob.U32(0);
+  WriteLayerList(p_writer, p_blob, p_room.layers);
+  p_blob.Align(4);
   p_blob.Bind(lists.sequences);
   p_blob.U32(0);
 }

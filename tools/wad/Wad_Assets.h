@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runner/world/World.h"
+#include "tools/wad/Wad_Layers.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace wad {
@@ -96,9 +97,9 @@ void AddObjects(WadWriter& p_writer, const std::vector<std::optional<ObjectDesc>
 // The room record: 100 bytes of u32 fields (92 before record version 2, 96 at version 2), then
 // its lists. Every list is a u32 count followed by that many u32 values: offsets of records for
 // views and instances, instance ids for the creation order, zeros for the legacy background and
-// tile lists. The layer list (record version 2 on) and the sequence list (version 3 on) are
-// written empty. The u32 at 36 holds the flags in its low half and the record version in its
-// high half.
+// tile lists. The layer list (record version 2 on) is laid out as Wad_Layers.h says; the
+// sequence list (version 3 on) is written empty. The u32 at 36 holds the flags in its low half and
+// the record version in its high half.
 inline constexpr uint32_t kRoomRecordSize = 100;
 inline constexpr uint32_t kRoomViewRecordSize = 56;
 inline constexpr uint32_t kRoomInstanceRecordSize = 48;
@@ -157,6 +158,7 @@ struct RoomDesc {
   std::vector<RoomInstanceDesc> instances;
   uint32_t legacy_tiles = 0;  // entries of the legacy tile list
   std::vector<int32_t> creation_order;
+  std::vector<LayerDesc> layers;
   bool physics = false;
   float gravity_x = 0.0f;
   float gravity_y = 10.0f;

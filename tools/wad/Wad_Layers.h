@@ -1,0 +1,161 @@
+#pragma once
+// The layer list of a room record: the layers a room is built with and their elements, written
+// where the room record's layer field points.
+//
+// Layout (u32 words, offsets from the start of the file, 0 for none):
+//   list:   count N, then N offsets of layer records
+//   layer:  name, id, type, depth, x offset, y offset, hspeed, vspeed (floats), visible, effect
+//           enabled, effect type name, property count P, P properties {type, name, value}, then
+//           the type's data:
+//     1 background: visible, foreground, sprite, htiled, vtiled, stretch, colour, image index,
+//                   image speed (floats), speed type
+//     2 instances:  count N, N instance ids
+//     3 assets:     offsets of five lists (tiles, sprites, sequences, particle systems, text
+//                   items), each a count and record offsets
+//     4 tilemap:    tileset, width, height, then the run-length coded cells
+//     6 effect:     nothing
+// A colour word holds the blend colour in its low 24 bits and the alpha byte on top.
+//
+// Cell coding: blocks, each a control byte c; with bit 7 clear, (c & 0x7F) literal words follow;
+// with it set, one word follows that stands for (c & 0x7F) + 1 cells.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/wad/Wad_Writer.h"
+
+namespace wad {
+
+enum class LayerDescType : int32_t {
+  kBackground = 1,
+  kInstances = 2,
+  kAssets = 3,
+  kTilemap = 4,
+  kEffect = 6,
+};
+
+// An effect property: type 0 number, 1 colour ("#AABBGGRR" style hex), 2 text.
+struct LayerFxPropertyDesc {
+  int32_t type = 0;
+  std::string name;
+  std::string value;
+};
+
+struct LayerBackgroundDesc {
+  bool visible = true;
+  bool foreground = false;
+  int32_t sprite = -1;
+  bool htiled = false;
+  bool vtiled = false;
+  bool stretch = false;
+  uint32_t colour = 0xFFFFFFFFu;
+  float image_index = 0.0f;
+  float image_speed = 1.0f;
+  int32_t speed_type = 0;
+};
+
+// Twelve words; two of them are written as zeros.
+struct LayerTileDesc {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t sprite = -1;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  float xscale = 1.0f;
+  float yscale = 1.0f;
+  uint32_t colour = 0xFFFFFFFFu;
+};
+
+// A sprite record, and with `index` a sequence (its image index being the head position).
+struct LayerSpriteDesc {
+  std::optional<std::string> name;
+  int32_t index = -1;
+  int32_t x = 0;
+  int32_t y = 0;
+  float xscale = 1.0f;
+  float yscale = 1.0f;
+  uint32_t colour = 0xFFFFFFFFu;
+  float image_speed = 1.0f;
+  int32_t speed_type = 0;
+  float image_index = 0.0f;
+  float angle = 0.0f;
+};
+
+struct LayerParticleSystemDesc {
+  std::optional<std::string> name;
+  int32_t system = -1;
+  int32_t x = 0;
+  int32_t y = 0;
+  float xscale = 1.0f;
+  float yscale = 1.0f;
+  uint32_t colour = 0xFFFFFFFFu;
+  float angle = 0.0f;
+};
+
+struct LayerTextItemDesc {
+  std::optional<std::string> name;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t font = -1;
+  float xscale = 1.0f;
+  float yscale = 1.0f;
+  float angle = 0.0f;
+  uint32_t colour = 0xFFFFFFFFu;
+  float origin_x = 0.0f;
+  float origin_y = 0.0f;
+  std::optional<std::string> text;
+  uint32_t alignment = 0;  // low byte horizontal, next byte vertical
+  float char_spacing = 0.0f;
+  float line_spacing = 0.0f;
+  float frame_width = -1.0f;
+  float frame_height = -1.0f;
+  bool wrap = false;
+};
+
+struct LayerTilemapDesc {
+  int32_t tileset = -1;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> cells;  // width x height words, coded by EncodeTileRuns
+  // Written in place of the coded cells when set (fixtures of damaged data).
+  std::optional<std::vector<uint8_t>> coded;
+};
+
+struct LayerDesc {
+  std::optional<std::string> name;
+  int32_t id = 0;
+  int32_t type = int32_t(LayerDescType::kInstances);
+  int32_t depth = 0;
+  float x_offset = 0.0f;
+  float y_offset = 0.0f;
+  float hspeed = 0.0f;
+  float vspeed = 0.0f;
+  bool visible = true;
+  bool effect_enabled = true;
+  std::optional<std::string> effect_type;
+  std::vector<LayerFxPropertyDesc> properties;
+  // The type's data; only the part of the layer's type is written.
+  LayerBackgroundDesc background;
+  std::vector<int32_t> instances;
+  // Assets lists; an absent list is written as offset 0.
+  std::optional<std::vector<LayerTileDesc>> tiles;
+  std::optional<std::vector<LayerSpriteDesc>> sprites;
+  std::optional<std::vector<LayerSpriteDesc>> sequences;
+  std::optional<std::vector<LayerParticleSystemDesc>> particle_systems;
+  std::optional<std::vector<LayerTextItemDesc>> text_items;
+  LayerTilemapDesc tilemap;
+};
+
+// The run-length coding of p_cells: runs of two or more equal words become repeat blocks (at
+// most 128 words each), the rest literal blocks (at most 127 words each).
+[[nodiscard]] std::vector<uint8_t> EncodeTileRuns(std::span<const uint32_t> p_cells);
+
+// Writes the layer list (count, offsets, then the records) at the blob's end.
+void WriteLayerList(WadWriter& p_writer, Blob& p_blob, const std::vector<LayerDesc>& p_layers);
+
+}  // namespace wad
