@@ -3,6 +3,7 @@
 // room flow gives each view its camera.
 #include "runner/layer/Camera_Views.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace layer {
@@ -98,6 +99,16 @@ void EndRoomCameras(const world::CRoom& p_room) {
   cameras.EndRoom();
 }
 
+// The view events read a camera's current inverse view-projection.
+bool ViewInverse(int32_t p_id, float out_matrix[16]) {
+  CCamera* camera = CCameraManager::Get().FindCamera(p_id);
+  if (!camera) return false;
+  if (camera->HasAutoView()) camera->Update();
+  const Matrix44& inverse = camera->GetInverseViewProjMatrix();
+  std::copy(inverse.m.begin(), inverse.m.end(), out_matrix);
+  return true;
+}
+
 }  // namespace
 
 void ApplyCameraToPort(float p_x, float p_y, float p_w, float p_h, float p_angle, CCamera* p_camera) {
@@ -134,6 +145,7 @@ void InstallCameraHooks() {
   hooks.clone = CloneForView;
   hooks.start_room = StartRoomCameras;
   hooks.end_room = EndRoomCameras;
+  hooks.view_inverse = ViewInverse;
 }
 
 void RemoveCameraHooks() { world::GetWorldServices().cameras = world::RoomCameraHooks{}; }

@@ -52,6 +52,9 @@ struct RoomCameraHooks {
   void (*start_room)() = nullptr;
   // The current room ends (still current, its views intact).
   void (*end_room)(const CRoom& p_room) = nullptr;
+  // The inverse view-projection matrix of camera p_id (brought up to date first when its view
+  // waits to be rebuilt) into out_matrix; false when there is no such camera.
+  bool (*view_inverse)(int32_t p_id, float out_matrix[16]) = nullptr;
 };
 
 // What the room flow and the game commands need from the host; each is installed by its owner.

@@ -1,6 +1,7 @@
 #include "runner/world/Step_Phases.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
@@ -8,6 +9,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
+#include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Main.h"
 
 namespace world {
@@ -42,41 +44,102 @@ Box ShapeOf(CInstance* p_instance, bool* out_has_shape) {
   return {p_instance->bbox_left, p_instance->bbox_top, p_instance->bbox_right, p_instance->bbox_bottom};
 }
 
-// A view's bounds. Without a camera the bounds are 0, 0, 0, 0 and the view is not oriented.
+// A view's shape: its bounds, and with a camera the four corners of the (possibly turned) view
+// rectangle, which make the view oriented. Without a camera the bounds are 0, 0, 0, 0.
 struct ViewShape {
   Box bounds{0, 0, 0, 0};
+  bool oriented = false;
+  float corner[4][2] = {};
+  float edge[4][2] = {};
+
+  // s_k(q): 0 or more on the outer side of edge k.
+  [[nodiscard]] float Side(int p_edge, float p_x, float p_y) const {
+    return (p_y - corner[p_edge][1]) * edge[p_edge][0] - (p_x - corner[p_edge][0]) * edge[p_edge][1];
+  }
+  [[nodiscard]] bool OffBounds(const Box& p_box) const {
+    return p_box.right < bounds.left || p_box.left > bounds.right || p_box.bottom < bounds.top ||
+           p_box.top > bounds.bottom;
+  }
+  // Some edge has the whole box on its outer side.
+  [[nodiscard]] bool WhollyOutside(const Box& p_box) const {
+    const float points[4][2] = {{p_box.left, p_box.top}, {p_box.right, p_box.top}, {p_box.right, p_box.bottom},
+                                {p_box.left, p_box.bottom}};
+    for (int k = 0; k < 4; ++k) {
+      bool all_out = true;
+      for (const auto& point : points) all_out = all_out && Side(k, point[0], point[1]) >= 0;
+      if (all_out) return true;
+    }
+    return false;
+  }
+  // Every corner of the box is on the inner side of every edge.
+  [[nodiscard]] bool WhollyInside(const Box& p_box) const {
+    const float points[4][2] = {{p_box.left, p_box.top}, {p_box.right, p_box.top}, {p_box.right, p_box.bottom},
+                                {p_box.left, p_box.bottom}};
+    for (int k = 0; k < 4; ++k)
+      for (const auto& point : points)
+        if (Side(k, point[0], point[1]) > 0) return false;
+    return true;
+  }
 };
+
+// The view's shape through its camera's inverse view-projection: with a, b and c its rows 0, 1
+// and 3 (x and y), the corners c + b - a, c + b + a, c + a - b, c - a - b.
+ViewShape ShapeOfView(const RoomView& p_view) {
+  ViewShape shape;
+  float inverse[16];
+  const auto view_inverse = GetWorldServices().cameras.view_inverse;
+  if (!view_inverse || !view_inverse(p_view.camera_id, inverse)) return shape;
+  const float a[2] = {inverse[0], inverse[1]};
+  const float b[2] = {inverse[4], inverse[5]};
+  const float c[2] = {inverse[12], inverse[13]};
+  const float signs[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // of a and b
+  for (int k = 0; k < 4; ++k)
+    for (int axis = 0; axis < 2; ++axis)
+      shape.corner[k][axis] = c[axis] + signs[k][0] * a[axis] + signs[k][1] * b[axis];
+  float low[2] = {shape.corner[0][0], shape.corner[0][1]};
+  float high[2] = {low[0], low[1]};
+  for (int k = 0; k < 4; ++k) {
+    for (int axis = 0; axis < 2; ++axis) {
+      shape.edge[k][axis] = shape.corner[(k + 1) % 4][axis] - shape.corner[k][axis];
+      low[axis] = std::min(low[axis], shape.corner[k][axis]);
+      high[axis] = std::max(high[axis], shape.corner[k][axis]);
+    }
+  }
+  shape.bounds = {std::trunc(low[0]), std::trunc(low[1]), std::trunc(high[0]), std::trunc(high[1])};
+  shape.oriented = true;
+  return shape;
+}
 
 void OutsideViewEvents(CRoom& p_room) {
   if (!p_room.views_enabled) return;
+  ViewShape shapes[kRoomViewCount];
+  for (int32_t view = 0; view < kRoomViewCount; ++view)
+    if (p_room.views[view].visible) shapes[view] = ShapeOfView(p_room.views[view]);
   int64_t stamp = TakeStamp();
   for (int32_t view = 0; view < kRoomViewCount; ++view) {
     if (!p_room.views[view].visible) continue;
-    ViewShape shape;  // cameras are not built yet: no view is oriented
+    const ViewShape& shape = shapes[view];
     ForEachListed(EventKind::Other, kOtherOutsideView + view, stamp, [&](CInstance* p_instance) {
       if (OnInterfaceLayer(p_instance)) return;
       bool has_shape = false;
-      Box box = ShapeOf(p_instance, &has_shape);
-      const Box& bounds = shape.bounds;
-      bool outside = box.right < bounds.left || box.left > bounds.right || box.bottom < bounds.top ||
-                     box.top > bounds.bottom;
+      const Box box = ShapeOf(p_instance, &has_shape);  // a point without sprite or mask
+      const bool outside = shape.OffBounds(box) || (shape.oriented && shape.WhollyOutside(box));
       if (outside) PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherOutsideView + view);
     });
   }
   stamp = TakeStamp();
   for (int32_t view = 0; view < kRoomViewCount; ++view) {
     if (!p_room.views[view].visible) continue;
-    ViewShape shape;
+    const ViewShape& shape = shapes[view];
     ForEachListed(EventKind::Other, kOtherBoundaryView + view, stamp, [&](CInstance* p_instance) {
       if (OnInterfaceLayer(p_instance)) return;
       bool has_shape = false;
-      Box box = ShapeOf(p_instance, &has_shape);
-      if (!has_shape) return;
+      const Box box = ShapeOf(p_instance, &has_shape);
+      if (!has_shape || shape.OffBounds(box)) return;
       const Box& bounds = shape.bounds;
-      if (box.right < bounds.left || box.left > bounds.right || box.bottom < bounds.top || box.top > bounds.bottom)
-        return;
-      bool crosses = box.right >= bounds.right || box.left <= bounds.left || box.bottom >= bounds.bottom ||
-                     box.top <= bounds.top;
+      const bool crosses = shape.oriented ? !shape.WhollyOutside(box) && !shape.WhollyInside(box)
+                                          : box.right >= bounds.right || box.left <= bounds.left ||
+                                                box.bottom >= bounds.bottom || box.top <= bounds.top;
       if (crosses) PerformEventSafe(p_instance, p_instance, EventKind::Other, kOtherBoundaryView + view);
     });
   }

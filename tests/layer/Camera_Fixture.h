@@ -3,6 +3,8 @@
 // camera and view built-ins callable by name, the view variables registered, and a headless
 // renderer that keeps the matrices it is handed.
 //
+// Objects: the room fixture's, and 8 o_viewer (16 x 16 box; its Outside View 0 and Boundary
+// View 0 events are logged).
 // Rooms (read again after the hooks are in, so their views get cameras): 0 rm_views (800 x 600,
 // views enabled; view 0 visible 0,0 320x240 following o_mover with border 32; view 1 visible,
 // 100,50 200x100, port 320,0 320x240; view 2 not visible), 1 rm_plain (no views), 2 rm_keep
@@ -21,6 +23,8 @@
 
 namespace layer_test {
 
+inline constexpr int32_t kViewer = 8;
+
 class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_support::RoomTest> {
  protected:
   void SetUp() override {
@@ -32,11 +36,20 @@ class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_su
     layer::RegisterCameraBuiltins();
     Cameras().Clear();
     layer::InstallCameraHooks();
+    std::vector<std::optional<wad::ObjectDesc>> objects = Objects();
+    wad::ObjectDesc viewer = Named("o_viewer");
+    viewer.sprite = m_box_sprite;
+    for (uint32_t subtype : {40u, 50u})
+      viewer.events.push_back({world::EventKind::Other, subtype, world::testing_support::kSiteEvent});
+    objects.push_back(std::nullopt);  // the first load's internal object keeps index 7
+    objects.push_back(viewer);
+    ASSERT_TRUE(LoadObjects(objects));
     world::RoomModuleFree();
     world::RoomModuleInit();
     ASSERT_TRUE(LoadRooms(ViewRooms())) << m_error;
     const int32_t order[] = {0, 1, 2};
     world::RoomOrderSet(order);
+    world::ObjectListsBuild();
     world::SetCurrentRoom(&m_room);
   }
   void TearDown() override {

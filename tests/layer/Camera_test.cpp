@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/layer/Camera_Fixture.h"
 
@@ -228,6 +230,42 @@ TEST_F(CameraTest, TheViewUpdateMovesTheCamerasOfVisibleViews) {
   layer::ViewCamera(0)->view_x = 0;
   layer::UpdateViewCameras();
   EXPECT_FLOAT_EQ(layer::ViewCamera(0)->view_x, 0) << "nothing while the room's views are off";
+}
+
+TEST_F(CameraTest, ViewEventsSeeTheViewThroughItsCameraTurnedOrNot) {
+  ASSERT_EQ(world::StartRoom(0, true), StepStatus::Continue);
+  world::CRoom& room = *world::CurrentRoom();
+  room.views[1].visible = false;
+  world::CInstance* viewer = room.CreateInstance(100, 100, kViewer);
+  viewer->flags |= world::kInstanceCreateStarted;
+  const std::string outside = "E7.40#" + std::to_string(viewer->id);
+  const std::string crossing = "E7.50#" + std::to_string(viewer->id);
+  CCamera* camera = layer::ViewCamera(0);  // 0, 0, 320 x 240
+  struct Place {
+    float angle, x, y;
+    std::vector<std::string> events;
+  };
+  const Place places[] = {
+      {0, 100, 100, {}},
+      {0, 310, 100, {crossing}},
+      {0, 400, 100, {outside}},
+      // Turned a quarter: 240 x 320 around the same centre, x from 40 to 280.
+      {90, 300, 100, {outside}},
+      {90, 272, 100, {crossing}},
+      // Turned an eighth: inside the bounds of the turned view, outside the view itself.
+      {45, 340, -40, {outside}},
+      {45, 150, 110, {}},
+  };
+  TakeLog();
+  for (const Place& place : places) {
+    camera->SetAngle(place.angle);
+    camera->needs_rebuild = true;
+    viewer->x = place.x;
+    viewer->y = place.y;
+    viewer->InvalidateBBox();
+    world::OutsideAndBoundaryEvents();
+    EXPECT_EQ(TakeLog(), place.events) << place.angle << " at " << place.x << ", " << place.y;
+  }
 }
 
 TEST_F(CameraTest, AMethodInAScriptSlotLivesAsLongAsTheCamera) {
