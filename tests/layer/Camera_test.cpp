@@ -268,6 +268,61 @@ TEST_F(CameraTest, ViewEventsSeeTheViewThroughItsCameraTurnedOrNot) {
   }
 }
 
+// What the last camera script saw.
+struct ScriptRun {
+  int32_t runs = 0;
+  script::VVObjectBase* self = nullptr;
+  script::VVObjectBase* other = nullptr;
+  int32_t event_object = -2;
+};
+ScriptRun g_script_run;
+
+RValue& RecordCameraScript(script::VVObjectBase* p_self, script::VVObjectBase* p_other, RValue& r_result, int,
+                           RValue**) {
+  ++g_script_run.runs;
+  g_script_run.self = p_self;
+  g_script_run.other = p_other;
+  g_script_run.event_object = world::EventObject();
+  return r_result;
+}
+
+TEST_F(CameraTest, ScriptsRunAsTheCameraScriptInstanceWithTheCameraAsEventObject) {
+  // Script 0 of the game is a compiled function at the game-end call site.
+  m_sites[world::testing_support::kSiteGameEnd] = {"tsl_Script_camera", RecordCameraScript, nullptr, nullptr};
+  wad::WadWriter writer(17);
+  wad::AddScripts(writer, {wad::ScriptDesc{"tsl_Script_camera", uint32_t(world::testing_support::kSiteGameEnd)}});
+  const wad::WadFile file = writer.Finish();
+  const wad::ChunkPlace& chunk = file.chunks.front();
+  ASSERT_TRUE(script::ScriptTableLoad(file.bytes.data() + chunk.offset + 8, chunk.size, file.bytes.data(),
+                                      file.bytes.size()));
+  ASSERT_TRUE(script::Script_Prepare(nullptr, 0));
+  ASSERT_EQ(world::StartRoom(0, true), StepStatus::Continue);
+  g_script_run = ScriptRun{};
+
+  const int32_t id = int32_t(Real(Call("camera_create")));
+  CCamera* camera = Cameras().FindCamera(id);
+  Call("camera_set_begin_script", {Num(id), Num(0)});
+  world::EventObject() = 5;
+  EXPECT_TRUE(camera->RunBeginScript());
+  EXPECT_EQ(g_script_run.runs, 1);
+  EXPECT_EQ(g_script_run.self, Cameras().ScriptInstance());
+  EXPECT_EQ(g_script_run.other, Cameras().ScriptInstance());
+  EXPECT_EQ(g_script_run.event_object, id);
+  EXPECT_EQ(world::EventObject(), 5) << "restored afterwards";
+  EXPECT_FALSE(camera->RunEndScript()) << "-1: no script";
+
+  camera->view_width = 100;
+  camera->border_x = 10;
+  camera->speed_x = -1;
+  camera->target = kMover;
+  world::CurrentRoom()->CreateInstance(500, 0, kMover);
+  Call("camera_set_update_script", {Num(id), Num(0)});
+  camera->Update();
+  EXPECT_EQ(g_script_run.runs, 2);
+  EXPECT_FLOAT_EQ(camera->view_x, 0) << "the script replaces following";
+  script::Script_Free();
+}
+
 TEST_F(CameraTest, AMethodInAScriptSlotLivesAsLongAsTheCamera) {
   CCamera* camera = Cameras().CreateCamera();
   {
