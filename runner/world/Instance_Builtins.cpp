@@ -129,7 +129,10 @@ void InstanceCreateLayerBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, 
   const CInstance* made =
       script::IsKind(p_args[2], script::ValueKind::String)
           ? InstanceCreateLayer(object, x, y, script::ArgumentToString(p_args, 2), nullptr, variables)
-          : InstanceCreateLayer(object, x, y, script::RValueToInt32(p_args[2]), nullptr, variables);
+          : InstanceCreateLayer(object, x, y,
+                                script::IsKind(p_args[2], script::ValueKind::Ref) ? script::RefIndex(p_args[2])
+                                                                                 : script::RValueToInt32(p_args[2]),
+                                nullptr, variables);
   SetInstanceResult(r_result, made);
 }
 

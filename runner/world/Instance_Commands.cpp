@@ -111,19 +111,43 @@ CInstance* InstanceCreateDepth(int32_t p_object, float p_x, float p_y, int32_t p
   return instance;
 }
 
-CInstance* InstanceCreateLayer(int32_t p_object, float, float, int32_t p_layer_id, script::VVObjectBase*,
-                               script::VVObjectBase*) {
-  if (!CheckObjectForCreation(p_object)) return nullptr;
-  script::ReportRuntimeError("instance_create_layer :: specified layer (%d) does not exist", p_layer_id);
-  return nullptr;
+namespace {
+
+// A new instance on p_layer of the current room, at the layer's depth.
+CInstance* CreateOnLayer(CRoom* p_room, CLayer* p_layer, int32_t p_object, float p_x, float p_y,
+                         script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables) {
+  CInstance* instance = p_room->CreateUnplacedInstance(p_x, p_y, p_object);
+  instance->depth = float(p_layer->depth);
+  CRoom::AddInstanceToLayer(p_room, p_layer, instance, 0);
+  RunCreation(instance, p_sequence_owner, p_variables);
+  return instance;
 }
 
-CInstance* InstanceCreateLayer(int32_t p_object, float, float, const char* p_layer_name, script::VVObjectBase*,
-                               script::VVObjectBase*) {
-  if (!CheckObjectForCreation(p_object)) return nullptr;
-  script::ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
-                             p_layer_name ? p_layer_name : "");
-  return nullptr;
+}  // namespace
+
+CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, int32_t p_layer_id,
+                               script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables) {
+  CRoom* room = CurrentRoom();
+  if (!room || !CheckObjectForCreation(p_object)) return nullptr;
+  CLayer* layer = CRoom::FindLayerById(room, p_layer_id);
+  if (!layer) {
+    script::ReportRuntimeError("instance_create_layer :: specified layer (%d) does not exist", p_layer_id);
+    return nullptr;
+  }
+  return CreateOnLayer(room, layer, p_object, p_x, p_y, p_sequence_owner, p_variables);
+}
+
+CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, const char* p_layer_name,
+                               script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables) {
+  CRoom* room = CurrentRoom();
+  if (!room || !CheckObjectForCreation(p_object)) return nullptr;
+  CLayer* layer = CRoom::FindLayerByName(room, p_layer_name);
+  if (!layer) {
+    script::ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist",
+                               p_layer_name ? p_layer_name : "");
+    return nullptr;
+  }
+  return CreateOnLayer(room, layer, p_object, p_x, p_y, p_sequence_owner, p_variables);
 }
 
 void CopyStructVariablesToInstance(CInstance* p_instance, script::VVObjectBase* p_struct) {

@@ -40,8 +40,8 @@ inline constexpr int32_t kFirstInstanceId = 100000;
 // object ("Creating instance for non-existing object: <index>").
 CInstance* InstanceCreateDepth(int32_t p_object, float p_x, float p_y, int32_t p_depth,
                                script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables);
-// As InstanceCreateDepth on the layer with that id or name. The room holds no layers yet, so
-// after the object check the layer error is raised and none is returned.
+// As InstanceCreateDepth on the layer with that id or name (at the layer's depth); a missing
+// layer raises "instance_create_layer :: specified layer ... does not exist" and gives none.
 CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, int32_t p_layer_id,
                                script::VVObjectBase* p_sequence_owner, script::VVObjectBase* p_variables);
 CInstance* InstanceCreateLayer(int32_t p_object, float p_x, float p_y, const char* p_layer_name,

@@ -28,7 +28,6 @@ using script::VVObjectBase;
 constexpr uint32_t kRefTagObject = script::AssetTag(script::AssetKind::Object);
 constexpr uint32_t kRefTagSprite = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kRefTagPath = script::AssetTag(script::AssetKind::Path);
-constexpr uint32_t kRefTagLayer = 0x8000006;
 constexpr int32_t kAlarmCount = 12;
 
 // --- Conversions ---------------------------------------------------------------------------------
@@ -180,11 +179,12 @@ bool Get_depth(VVObjectBase* p_self, int32_t, RValue* r_out) {
   OutReal(r_out, instance->depth);
   return true;
 }
-// Rooms hold no layers yet, so a new depth has no layer to move the instance to: it is stored.
+// An instance on a layer follows its new depth to another layer with the deferred changes.
 bool Set_depth(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
   instance->depth = AsFloat(p_value);
+  QueueLayerMove(instance);
   return true;
 }
 
@@ -330,24 +330,29 @@ bool Get_webgl_enabled(VVObjectBase*, int32_t, RValue* r_out) {
   return true;
 }
 
-// Rooms hold no layers yet: no instance is on one.
 bool Get_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {
-  if (!AsInstance(p_self)) return false;
-  OutRef(r_out, kRefTagLayer, -1);
+  CInstance* instance = AsInstance(p_self);
+  if (!instance) return false;
+  OutRef(r_out, kRefTagLayer, (instance->flags & kInstanceOnLayer) ? instance->layer : -1);
   return true;
 }
+// The instance leaves its layer for the layer with the given id, when the current room has it.
 bool Set_layer(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  // Leaving the old layer: the room holds none, so the instance is on no layer afterwards.
-  instance->flags &= ~(kInstanceOnLayer | kInstanceOnNonRoomLayer | kInstanceOnGuiLayer);
-  instance->layer = script::IsKind(*p_value, script::ValueKind::Ref) ? script::RefIndex(*p_value)
-                                                                       : script::RValueToInt32(*p_value);
+  const int32_t id = script::IsKind(*p_value, script::ValueKind::Ref) ? script::RefIndex(*p_value)
+                                                                      : script::RValueToInt32(*p_value);
+  CRoom* room = CurrentRoom();
+  CLayer* layer = CRoom::FindLayerById(room, id);
+  if (!layer) return true;
+  CRoom::RemoveInstanceFromLayer(room, instance);
+  CRoom::AddInstanceToLayer(room, layer, instance, 0);
   return true;
 }
 bool Get_on_ui_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {
-  if (!AsInstance(p_self)) return false;
-  OutReal(r_out, 0);
+  CInstance* instance = AsInstance(p_self);
+  if (!instance) return false;
+  OutReal(r_out, (instance->flags & kInstanceOnNonRoomLayer) ? 1 : 0);
   return true;
 }
 bool Get_sequence_instance(VVObjectBase* p_self, int32_t, RValue* r_out) {

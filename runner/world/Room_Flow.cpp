@@ -245,6 +245,8 @@ void EndRoom(bool p_game_ending) {
   InstanceListCaches& caches = GetInstanceListCaches();
   caches.active_stale = caches.deactivated_stale = true;
   if (const auto end_cameras = State().services.cameras.end_room) end_cameras(*room);
+  CRoom::EndLayers(room);
+  ClearLayerMoves();
   if (room->persistent) {
     PutToSleep(*room);
   } else {
@@ -288,6 +290,8 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   if (const auto start_cameras = state.services.cameras.start_room) start_cameras();
   RebuildSpatialIndex(true);
   PlaceTravellers(room);
+  CRoom::AttachCarriedLayers(&room);
+  CRoom::StartLayers(&room);
   if (is_new) RunCreationEvents(room);
   SettleInstances();
   if (p_first_room) {
@@ -379,6 +383,7 @@ StepStatus StepInstanceImages() {
     if (instance == last) break;
     instance = next;
   }
+  room->UpdateLayers(FrameRate());
   return Status();
 }
 
@@ -390,7 +395,10 @@ StepStatus ApplyDeferredInstanceChanges() {
     instance->flags &= ~kInstanceObjectChangePending;
   }
   changes.count = 0;
-  if (CRoom* room = CurrentRoom()) room->SyncActiveLists();
+  if (CRoom* room = CurrentRoom()) {
+    room->SyncActiveLists();
+    ApplyLayerMoves(room);
+  }
   return Status();
 }
 

@@ -51,6 +51,16 @@ struct RoomLayerState {
   CLayerElement* element_cache = nullptr;
 };
 
+// The reference tag of layer ids in script values.
+inline constexpr uint32_t kRefTagLayer = 0x8000006;
+
+// --- Instances whose depth changed -----------------------------------------------------------
+// The depth setter queues an instance on a layer; the deferred changes move each queued live
+// instance of the current room to the layer of its new depth (CRoom::FollowInstanceDepth).
+void QueueLayerMove(CInstance* p_instance);
+void ApplyLayerMoves(CRoom* p_room);
+void ClearLayerMoves();
+
 // --- Run-wide values ---------------------------------------------------------------------------
 
 // The id the last run-time layer received; the highest id of a layer read from the game data.

@@ -35,7 +35,8 @@ class CurrentRoomScope {
 
 // Takes p_instance out of p_list and every table, for the collector to free; script values
 // that still refer to it see a deleted instance.
-void DropInstance(RoomInstanceList& p_list, CInstance* p_instance) {
+void DropInstance(CRoom& p_room, RoomInstanceList& p_list, CInstance* p_instance) {
+  CRoom::RemoveInstanceFromLayer(&p_room, p_instance);
   UnregisterInstanceId(p_instance);
   p_instance->Unlink();
   script::RemoveFromObjectContainer(p_instance);
@@ -45,10 +46,10 @@ void DropInstance(RoomInstanceList& p_list, CInstance* p_instance) {
 
 // Drops every instance of p_list that p_condition selects.
 template <typename Condition>
-void DropWhere(RoomInstanceList& p_list, Condition&& p_condition) {
+void DropWhere(CRoom& p_room, RoomInstanceList& p_list, Condition&& p_condition) {
   for (CInstance* instance = p_list.first; instance;) {
     CInstance* next = instance->room_list_next;
-    if (p_condition(instance)) DropInstance(p_list, instance);
+    if (p_condition(instance)) DropInstance(p_room, p_list, instance);
     instance = next;
   }
 }
@@ -116,9 +117,10 @@ bool RoomInstanceList::Contains(const CInstance* p_instance) const {
 // The record
 // ---------------------------------------------------------------------------------------------
 
-CRoom::~CRoom() = default;
+CRoom::~CRoom() { ClearLayers(this); }
 
 void CRoom::Reset() {
+  ClearLayers(this);
   width = 640;
   height = 480;
   speed = 30;
@@ -250,17 +252,24 @@ void CRoom::Clear(std::span<CInstance* const> p_travellers) {
 // ---------------------------------------------------------------------------------------------
 
 CInstance* CRoom::CreateInstance(float p_x, float p_y, int32_t p_object_index) {
+  CInstance* instance = CreateUnplacedInstance(p_x, p_y, p_object_index);
+  if (CurrentRoom() == this) PlaceInstanceOnLayer(this, instance);
+  return instance;
+}
+
+CInstance* CRoom::CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, int32_t p_object_index) {
+  CInstance* instance = CreateUnplacedInstance(p_x, p_y, p_object_index);
+  instance->depth = float(p_depth);
+  if (CurrentRoom() == this) PlaceInstanceOnLayer(this, instance);
+  return instance;
+}
+
+CInstance* CRoom::CreateUnplacedInstance(float p_x, float p_y, int32_t p_object_index) {
   auto* instance = new CInstance(p_x, p_y, NextInstanceId(), p_object_index, true);
   script::AddToObjectContainer(instance);
   active.Append(instance);
   RegisterInstanceId(instance);
   instance->ComputeBoundingBox(true);
-  return instance;
-}
-
-CInstance* CRoom::CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, int32_t p_object_index) {
-  CInstance* instance = CreateInstance(p_x, p_y, p_object_index);
-  instance->depth = float(p_depth);
   return instance;
 }
 
@@ -271,11 +280,13 @@ void CRoom::AddInstance(CInstance* p_instance) {
   // Marked before the box is computed, so that the first box already makes the entry.
   if (CObjectDef* object = p_instance->object) InheritAncestorCollisions(*object);
   p_instance->ComputeBoundingBox(true);
+  if (CurrentRoom() == this) PlaceInstanceOnLayer(this, p_instance);
 }
 
 void CRoom::RemoveInstance(CInstance* p_instance, bool p_drop_from_container, bool p_check_membership) {
   RoomInstanceList& list = (p_instance->flags & kInstanceInDeactivatedList) ? deactivated : active;
   if (p_check_membership && !list.Contains(p_instance)) return;
+  RemoveInstanceFromLayer(this, p_instance);
   UnregisterInstanceId(p_instance);
   p_instance->Unlink();
   if (p_drop_from_container) script::RemoveFromObjectContainer(p_instance);
@@ -296,12 +307,12 @@ void CRoom::UnlinkInstance(CInstance* p_instance) {
 
 void CRoom::DeleteInstances() {
   sleeping_instances.clear();
-  DropWhere(active, [](const CInstance*) { return true; });
-  DropWhere(deactivated, [](const CInstance*) { return true; });
+  DropWhere(*this, active, [](const CInstance*) { return true; });
+  DropWhere(*this, deactivated, [](const CInstance*) { return true; });
 }
 
 void CRoom::DeleteManagedInstances() {
-  DropWhere(active, [](CInstance* p_instance) {
+  DropWhere(*this, active, [](CInstance* p_instance) {
     if (!(p_instance->flags & kInstanceManaged)) return false;
     p_instance->flags &= ~kInstancePersistent;
     return true;
@@ -323,6 +334,7 @@ void CRoom::SyncActiveLists() {
     active.Append(instance);
     if (instance->object) instance->object->AddInstance(instance);
     instance->flags &= ~kInstanceInDeactivatedList;
+    SortInstanceElement(this, instance);
   }
   for (int32_t i = 0; i < changes.count; ++i) {
     CInstance* instance = changes.items[i];
@@ -331,6 +343,7 @@ void CRoom::SyncActiveLists() {
     deactivated.Append(instance);
     if (instance->object) instance->object->RemoveInstance(instance);
     instance->flags |= kInstanceInDeactivatedList;
+    SortInstanceElement(this, instance);
   }
   changes.count = 0;
 }
@@ -342,8 +355,8 @@ void CRoom::RemoveDeletedInstances(bool /*p_at_room_end*/) {
   const bool rebuild = count > kPurgeRebuildThreshold && CurrentRoom() == this;
   if (rebuild) SpatialIndexFree();
   auto deleted = [](const CInstance* p_instance) { return (p_instance->flags & kInstanceDeleted) != 0; };
-  DropWhere(active, deleted);
-  DropWhere(deactivated, deleted);
+  DropWhere(*this, active, deleted);
+  DropWhere(*this, deactivated, deleted);
   if (rebuild) RebuildSpatialIndex(false);
   ClearDeletedInstanceCount();
 }

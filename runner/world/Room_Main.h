@@ -164,9 +164,12 @@ class CRoom {
 
   // --- Instances -------------------------------------------------------------------------------
   // A new instance with the next instance id, kept alive by the object container, appended to
-  // the active list and entered in the id map, its box computed.
+  // the active list and entered in the id map, its box computed; in the current room it is put
+  // on the layer its depth names.
   CInstance* CreateInstance(float p_x, float p_y, int32_t p_object_index);
   CInstance* CreateInstanceAtDepth(float p_x, float p_y, int32_t p_depth, int32_t p_object_index);
+  // As CreateInstance, the instance not yet on a layer (its creator places it).
+  CInstance* CreateUnplacedInstance(float p_x, float p_y, int32_t p_object_index);
   // An instance built elsewhere joins the room as a created one does: kept alive by the object
   // container, appended to the active list, entered in the id map and, by its computed box, in
   // the spatial index. Its object inherits the collisions of an ancestor first
@@ -245,6 +248,10 @@ class CRoom {
   static void AddInstanceToLayer(CRoom* p_room, CLayer* p_layer, CInstance* p_instance, int32_t p_order);
   // The deferred move of an instance whose depth changed.
   static void FollowInstanceDepth(CRoom* p_room, CInstance* p_instance);
+  // Once a step: layers move by their speeds, backgrounds and sprites animate (per second at
+  // p_frame_rate unless their speed is per step); the walk of a layer stops at a deactivated
+  // instance.
+  void UpdateLayers(double p_frame_rate);
 
   // --- Effect layers and sequence elements (kept for the layer and sequence code) ---------------
   void AddEffectLayerId(int32_t p_id);  // no duplicates

@@ -24,6 +24,7 @@
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"
+#include "runner/world/Layer_State.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Path_Class.h"
@@ -210,6 +211,8 @@ struct WorldState {
   WorldState(const WorldState&) = delete;
   WorldState& operator=(const WorldState&) = delete;
 
+  // First, so that it dies last: rooms hand their layer records back to its pools.
+  detail::LayerRunState layers;
   detail::ObjectState objects;
   detail::ObjectListState object_lists;
   detail::InstanceState instances;

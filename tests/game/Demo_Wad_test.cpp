@@ -42,6 +42,7 @@ class DemoData : public host::testing_support::GameLoadTest {
   }
   void TearDown() override {
     world::SetCurrentRoom(nullptr);
+    world::CRoom::ClearLayers(&m_room);  // its records go back to the world's pools
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();
     world::RoomModuleFree();

@@ -81,6 +81,7 @@ class WorldTest : public script::testing_support::RuntimeTest {
   // then the world goes.
   void EndWorld() {
     SetCurrentRoom(nullptr);
+    CRoom::ClearLayers(&m_room);  // its records go back to the world's pools
     m_room.DeleteInstances();
     ForgetInstancePrototype();
     script::GCReleaseRoots();

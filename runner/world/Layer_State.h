@@ -1,0 +1,57 @@
+#pragma once
+// The run-wide layer state: the record pools, the id counters, the layers kept between rooms,
+// the layer-script instance and the layer built-ins' target room. Private to the world's layer
+// files (Room_Layers.cpp, Room_Layer_Elements.cpp).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "runner/world/Layer_Pool.h"
+#include "runner/world/Layer_Types.h"
+#include "runner/world/Room_Layers.h"
+
+namespace world {
+
+class CInstance;
+
+namespace detail {
+
+struct LayerPools {
+  LayerObjectPool<CLayer> layers{32};
+  LayerObjectPool<CBackgroundElement> backgrounds{32};
+  LayerObjectPool<CInstanceElement> instances{256};
+  LayerObjectPool<COldTileGroupElement> old_tiles{32};
+  LayerObjectPool<CSpriteElement> sprites{64};
+  LayerObjectPool<CTilemapElement> tilemaps{32};
+  LayerObjectPool<CParticleSystemElement> particle_systems{32};
+  LayerObjectPool<CTileElement> tiles{1024};
+  LayerObjectPool<CSequenceElement> sequences{32};
+  LayerObjectPool<CTextItemElement> text_items{32};
+};
+
+struct LayerRunState {
+  std::unique_ptr<LayerPools> pools;  // made by InitLayerPools (or the first take)
+  int32_t last_layer_id = 0;
+  int32_t highest_loaded_layer_id = 0;
+  int32_t next_element_id = 0;
+  LayerList kept_layers;
+  CInstance* script_instance = nullptr;
+  int32_t target_room_index = -1;
+  uint32_t global_tilemap_mask = kTilemapDefaultMask;
+  std::vector<CInstance*> layer_moves;  // instances whose depth changed, by the deferred changes
+};
+
+// The state, with the pools made.
+LayerRunState& Layers();
+LayerPools& Pools();
+
+// Links of a layer list.
+void LayerListAppend(LayerList& p_list, CLayer* p_layer);
+void LayerListInsertBefore(LayerList& p_list, CLayer* p_before, CLayer* p_layer);  // null: append
+void LayerListRemove(LayerList& p_list, CLayer* p_layer);
+
+}  // namespace detail
+}  // namespace world
