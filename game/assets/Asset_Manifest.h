@@ -33,14 +33,14 @@ struct Asset {
 };
 
 // A layer of a room, in the room's layer order.
-enum class RoomLayerType { kInstances, kBackground };
+enum class RoomLayerType { kInstances, kBackground, kTilemap };
 struct RoomLayerAsset {
   int32_t room;
   const char* name;
   int32_t id;  // unique over all rooms, counting from 1
   int32_t depth;
   RoomLayerType type;
-  int32_t sprite;   // background: the sprite drawn, -1 none
+  int32_t asset;    // background: the sprite drawn (-1 none); tilemap: its tile set
   uint32_t colour;  // background: the blend colour (red in the low byte)
   bool htiled;
   bool vtiled;

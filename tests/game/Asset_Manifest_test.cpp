@@ -95,6 +95,7 @@ TEST(AssetGenerator, StopsTheBuildForAManifestItCannotRead) {
       {"layer of no room", "layer rm_b Back 0 instances\n", "rm_b is no room of the manifest"},
       {"layer sprite that is no sprite", "layer rm_a Back 0 background sprite=rm_a\n", "is no sprite of the manifest"},
       {"unknown layer type", "layer rm_a Back 0 clouds\n", "is not a layer type"},
+      {"tilemap without a tile set", "layer rm_a Ground 0 tilemap\n", "needs tileset=NAME"},
       {"attribute of another layer type", "layer rm_a Back 0 instances htiled\n", "is not an attribute of layers of type instances"},
   };
   for (const Case& test : cases) {

@@ -117,8 +117,30 @@ int32_t RoomCreationCode(std::string_view p_room) {
   return -1;
 }
 
+// A tilemap over the whole room: a sea floor of the tile set's still tiles along the bottom rows,
+// with its animated tiles standing on it here and there.
+wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room_width, int32_t p_room_height) {
+  constexpr int32_t kFloorRows = 3;
+  constexpr int32_t kStillTiles = kTileCount - kAnimatedTiles - 1;  // tiles 1 to kStillTiles
+  wad::LayerTilemapDesc tilemap;
+  tilemap.tileset = p_tileset;
+  tilemap.width = p_room_width / kTileSize;
+  tilemap.height = p_room_height / kTileSize;
+  tilemap.cells.assign(static_cast<size_t>(tilemap.width) * static_cast<size_t>(tilemap.height), 0);
+  for (int32_t y = std::max(0, tilemap.height - kFloorRows - 1); y < tilemap.height; ++y) {
+    for (int32_t x = 0; x < tilemap.width; ++x) {
+      uint32_t& cell = tilemap.cells[static_cast<size_t>(y) * static_cast<size_t>(tilemap.width) + size_t(x)];
+      if (y >= tilemap.height - kFloorRows)
+        cell = static_cast<uint32_t>(1 + (x + 3 * y) % kStillTiles);
+      else if (x % 6 == 2)
+        cell = static_cast<uint32_t>(kTileCount - kAnimatedTiles + (x / 6) % kAnimatedTiles);
+    }
+  }
+  return tilemap;
+}
+
 // The manifest's layers of the room; its placed instances join its first instances layer.
-std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const std::vector<wad::RoomInstanceDesc>& p_instances) {
+std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc) {
   std::vector<wad::LayerDesc> layers;
   bool instances_placed = false;
   for (const game::assets::RoomLayerAsset& asset : game::assets::RoomLayers()) {
@@ -129,13 +151,16 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const std::vector<wad::Room
     layer.depth = asset.depth;
     if (asset.type == game::assets::RoomLayerType::kBackground) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kBackground);
-      layer.background.sprite = asset.sprite;
+      layer.background.sprite = asset.asset;
       layer.background.colour = 0xFF000000u | asset.colour;
       layer.background.htiled = asset.htiled;
       layer.background.vtiled = asset.vtiled;
       layer.background.stretch = asset.stretch;
+    } else if (asset.type == game::assets::RoomLayerType::kTilemap) {
+      layer.type = static_cast<int32_t>(wad::LayerDescType::kTilemap);
+      layer.tilemap = FloorTilemap(asset.asset, p_desc.width, p_desc.height);
     } else if (!instances_placed) {
-      for (const wad::RoomInstanceDesc& instance : p_instances) layer.instances.push_back(instance.id);
+      for (const wad::RoomInstanceDesc& instance : p_desc.instances) layer.instances.push_back(instance.id);
       instances_placed = true;
     }
     layers.push_back(std::move(layer));
@@ -161,7 +186,7 @@ void AddRooms(wad::WadWriter& p_writer) {
         room.creation_order.push_back(instance.id);
       }
     }
-    room.layers = LayersOf(static_cast<int32_t>(index), room.instances);
+    room.layers = LayersOf(static_cast<int32_t>(index), room);
     rooms.emplace_back(std::move(room));
   }
   wad::AddRooms(p_writer, rooms);
