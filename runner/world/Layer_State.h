@@ -1,7 +1,7 @@
 #pragma once
 // The run-wide layer state: the record pools, the id counters, the layers kept between rooms,
 // the layer-script instance and the layer built-ins' target room. Private to the world's layer
-// files (Room_Layers.cpp, Room_Layer_Elements.cpp).
+// files (Room_Layers.cpp, Room_Layer_Elements.cpp, Room_Layer_Copy.cpp).
 //
 // Threads: main thread only.
 
@@ -52,6 +52,8 @@ LayerPools& Pools();
 void LayerListAppend(LayerList& p_list, CLayer* p_layer);
 void LayerListInsertBefore(LayerList& p_list, CLayer* p_before, CLayer* p_layer);  // null: append
 void LayerListRemove(LayerList& p_list, CLayer* p_layer);
+// Puts p_layer into p_room's list by the depth rule and enters it in the layer map under its id.
+void PlaceLayerByDepth(CRoom* p_room, CLayer* p_layer);
 
 }  // namespace detail
 }  // namespace world

@@ -198,6 +198,8 @@ void ApplyLayerMoves(CRoom* p_room) {
 
 void ClearLayerMoves() { Layers().layer_moves.clear(); }
 
+void detail::PlaceLayerByDepth(CRoom* p_room, CLayer* p_layer) { PlaceLayer(p_room, p_layer); }
+
 // ---------------------------------------------------------------------------------------------
 // Run-wide values
 // ---------------------------------------------------------------------------------------------

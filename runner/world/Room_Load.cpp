@@ -236,6 +236,7 @@ void CRoom::LoadFromData(const RoomRecord& p_record, bool p_game_has_code) {
     for (int32_t id : p_record.creation_order) AddToCreationOrder(id, int32_t(p_record.creation_order.size()));
     has_creation_order = true;
   }
+  LoadLayers(this, p_record.layers);
 }
 
 }  // namespace world

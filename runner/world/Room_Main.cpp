@@ -167,6 +167,7 @@ void CRoom::CopyFrom(const CRoom* p_source, bool p_reset_first, bool p_create_in
     instance_table = std::make_shared<const RoomInstanceTable>(*p_source->instance_table);
   else
     instance_table = p_source->instance_table;
+  CopyLayersFrom(this, p_source);
 
   if (!RoomMadeLive()) {
     creation_order = p_source->creation_order;

@@ -253,6 +253,15 @@ class CRoom {
   // instance.
   void UpdateLayers(double p_frame_rate);
 
+  // --- Layers from the game data and room copies (Room_Layer_Copy.cpp) --------------------------
+  // Builds a definition's layers and elements from its stored records: layers keep their stored
+  // ids (raising HighestLoadedLayerId) and go by the depth rule; elements get new ids and are not
+  // set up.
+  static void LoadLayers(CRoom* p_room, std::span<const StoredLayer> p_layers);
+  // Replaces p_room's layers with copies of p_source's, in its order and with its layer and element
+  // ids; the copies own their data (pictures, cells, texts) and share nothing with the source.
+  static void CopyLayersFrom(CRoom* p_room, const CRoom* p_source);
+
   // --- Effect layers and sequence elements (kept for the layer and sequence code) ---------------
   void AddEffectLayerId(int32_t p_id);  // no duplicates
   void RemoveEffectLayerId(int32_t p_id);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -168,6 +169,23 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
   for (const world::RoomInstanceRecord& record : *start->instance_table)
     placed.push_back(record.object_index);
   EXPECT_EQ(placed, (std::vector<int32_t>{assets::o_control, assets::o_input}));
+
+  // Its layers come from the manifest, front to back, its placed instances on the instances layer.
+  std::vector<std::string> layers;
+  for (const world::CLayer* layer = start->layer_state.layers.first; layer; layer = layer->next) {
+    layers.push_back(layer->name);
+    for (const world::CLayerElement* element = layer->elements.first; element; element = element->next) {
+      if (element->kind == world::LayerElementKind::kTilemap) {
+        const auto* tilemap = static_cast<const world::CTilemapElement*>(element);
+        EXPECT_EQ(tilemap->tileset_index, assets::ts_blocks);
+        EXPECT_EQ(tilemap->cells.size(), size_t(tilemap->width) * size_t(tilemap->height));
+        EXPECT_GT(std::count_if(tilemap->cells.begin(), tilemap->cells.end(), [](uint32_t p_cell) { return p_cell; }),
+                  0);
+      }
+    }
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"Instances", "Ground", "Background"}));
+  EXPECT_EQ(start->layer_state.layers.first->elements.count, 2);
 }
 
 TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {

@@ -1,0 +1,217 @@
+// Room definitions built from their stored layers, and playing rooms made as copies of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
+#include "tests/world/Room_Fixture.h"
+#include "tests/world/Room_Layer_Fixture.h"
+
+namespace world {
+namespace {
+
+using testing_support::EveryKindRoom;
+
+class RoomLayerLoadTest : public testing_support::RoomTest {
+ protected:
+  // The definition of EveryKindRoom, read as the only room.
+  CRoom* LoadEveryKind() {
+    EXPECT_TRUE(LoadRooms({EveryKindRoom()})) << m_error;
+    return RoomGet(0);
+  }
+
+  static std::vector<int32_t> LayerIds(const CRoom& p_room) {
+    std::vector<int32_t> ids;
+    for (const CLayer* layer = p_room.layer_state.layers.first; layer; layer = layer->next)
+      ids.push_back(layer->id);
+    return ids;
+  }
+
+  // The element ids of each layer in list order, sorted within the layer (a layer keeps its
+  // instances newest first, so their order turns over with each insertion pass).
+  static std::vector<int32_t> ElementIds(const CRoom& p_room) {
+    std::vector<int32_t> ids;
+    for (const CLayer* layer = p_room.layer_state.layers.first; layer; layer = layer->next) {
+      const size_t first = ids.size();
+      for (const CLayerElement* element = layer->elements.first; element; element = element->next)
+        ids.push_back(element->id);
+      std::sort(ids.begin() + std::ptrdiff_t(first), ids.end());
+    }
+    return ids;
+  }
+
+  template <typename Element>
+  static Element* Only(CRoom* p_room, int32_t p_layer_id) {
+    CLayer* layer = CRoom::FindLayerById(p_room, p_layer_id);
+    if (!layer) return nullptr;
+    for (CLayerElement* element = layer->elements.first; element; element = element->next)
+      if (element->kind == Element::kKind) return static_cast<Element*>(element);
+    return nullptr;
+  }
+};
+
+TEST_F(RoomLayerLoadTest, StoredLayersBecomeTheDefinitionsLayersWithTheirIds) {
+  CRoom* room = LoadEveryKind();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(LayerIds(*room), (std::vector<int32_t>{12, 9, 8, 10, 11, 7}))
+      << "by depth; the later of two layers of equal depth behind";
+  EXPECT_GE(HighestLoadedLayerId(), 12);
+  CLayer* made = CRoom::CreateLayer(room, 5, "made", LayerKind::kRoom);
+  ASSERT_NE(made, nullptr);
+  EXPECT_GT(made->id, 12) << "a layer made at run time never takes an id of the data";
+
+  CLayer* backdrop = CRoom::FindLayerById(room, 7);
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop->name, "Backdrop");
+  EXPECT_EQ(backdrop->depth, 400);
+  EXPECT_EQ(backdrop->x_offset, 1.5f);
+  EXPECT_EQ(backdrop->vspeed, 3.0f);
+  EXPECT_FALSE(backdrop->visible);
+  EXPECT_FALSE(backdrop->effect_enabled);
+  EXPECT_FALSE(backdrop->effect_to_be_enabled);
+  EXPECT_FALSE(backdrop->dynamic);
+  auto* background = Only<CBackgroundElement>(room, 7);
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->name, "Backdrop");
+  ASSERT_NE(background->background, nullptr);
+  EXPECT_EQ(background->background->sprite_index, 3);
+  EXPECT_EQ(background->background->blend, 0x123456u);
+  EXPECT_FALSE(background->runtime_ready) << "a definition's elements are never set up";
+
+  std::vector<int32_t> instance_ids;
+  for (CLayerElement* e = CRoom::FindLayerById(room, 8)->elements.first; e; e = e->next) {
+    ASSERT_EQ(e->kind, LayerElementKind::kInstance);
+    instance_ids.push_back(static_cast<CInstanceElement*>(e)->instance_id);
+    EXPECT_EQ(static_cast<CInstanceElement*>(e)->instance, nullptr) << "a placeholder";
+  }
+  EXPECT_EQ(instance_ids, (std::vector<int32_t>{100002, 100001})) << "newest first";
+
+  auto* tile = Only<CTileElement>(room, 9);
+  ASSERT_NE(tile, nullptr);
+  EXPECT_TRUE(tile->visible);
+  EXPECT_EQ(tile->name, "");
+  EXPECT_EQ(tile->left, 1);
+  EXPECT_EQ(tile->height, 40);
+  EXPECT_EQ(tile->blend, 0xFF0000u);
+  EXPECT_FLOAT_EQ(tile->alpha, 0x40 / 255.0f);
+  auto* sprite = Only<CSpriteElement>(room, 9);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->name, "torch");
+  EXPECT_EQ(sprite->sprite_index, 5);
+  EXPECT_EQ(sprite->frame_position, 2.0f) << "starts at the image index";
+  EXPECT_EQ(sprite->angle, 45.0f);
+  auto* sequence = Only<CSequenceElement>(room, 9);
+  ASSERT_NE(sequence, nullptr);
+  EXPECT_EQ(sequence->instance_index, -1);
+  EXPECT_EQ(sequence->speed_scale, 1.25f);
+  EXPECT_EQ(sequence->head_position, 12.0f);
+  auto* system = Only<CParticleSystemElement>(room, 9);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->system_asset, 1);
+  EXPECT_EQ(system->system_instance, -1);
+  EXPECT_EQ(system->blend, 0x0000FFu);
+  auto* text = Only<CTextItemElement>(room, 9);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Welcome below");
+  EXPECT_EQ(text->alignment, 0x0201);
+  EXPECT_TRUE(text->wrap);
+
+  auto* tilemap = Only<CTilemapElement>(room, 10);
+  ASSERT_NE(tilemap, nullptr);
+  EXPECT_EQ(tilemap->name, "Ground");
+  EXPECT_EQ(tilemap->width, 4);
+  EXPECT_EQ(tilemap->cells, EveryKindRoom().layers[3].tilemap.cells);
+  EXPECT_EQ(tilemap->mask, kTilemapDefaultMask);
+  EXPECT_EQ(CRoom::FindLayerById(room, 11)->elements.count, 0) << "no tile set, no tilemap";
+
+  CLayer* tint = CRoom::FindLayerById(room, 12);
+  ASSERT_NE(tint->fx_info, nullptr);
+  EXPECT_FALSE(tint->fx_info->single_layer_only);
+  ASSERT_EQ(tint->fx_info->params.size(), 1u);
+  EXPECT_EQ(tint->fx_info->params[0].numbers.size(), 4u);
+
+  // Every element is in the room's maps under its own id, ids counting up in record order.
+  std::vector<int32_t> ids = ElementIds(*room);
+  ASSERT_EQ(ids.size(), 9u);
+  for (int32_t id : ids) EXPECT_NE(CRoom::FindElementById(room, id), nullptr) << id;
+  EXPECT_LT(sprite->id, sequence->id);
+  EXPECT_LT(tile->id, sprite->id);
+}
+
+TEST_F(RoomLayerLoadTest, ACopyKeepsTheIdsAndOwnsItsData) {
+  CRoom* definition = LoadEveryKind();
+  ASSERT_NE(definition, nullptr);
+  CRoom copy;
+  copy.CopyFrom(definition, true, false);
+  EXPECT_EQ(LayerIds(copy), LayerIds(*definition));
+  EXPECT_EQ(ElementIds(copy), ElementIds(*definition));
+  for (int32_t id : ElementIds(copy))
+    EXPECT_NE(CRoom::FindElementById(&copy, id), CRoom::FindElementById(definition, id));
+  EXPECT_NE(CRoom::FindLayerById(&copy, 12)->fx_info, nullptr);
+
+  // Changing the copy leaves the definition as it was.
+  auto* cells = Only<CTilemapElement>(&copy, 10);
+  ASSERT_NE(cells, nullptr);
+  cells->cells[0] = 77;
+  Only<CTextItemElement>(&copy, 9)->text = "changed";
+  Only<CBackgroundElement>(&copy, 7)->background->sprite_index = 9;
+  CRoom::FindLayerById(&copy, 7)->depth = -5;
+  EXPECT_EQ(Only<CTilemapElement>(definition, 10)->cells[0], 0u);
+  EXPECT_EQ(Only<CTextItemElement>(definition, 9)->text, "Welcome below");
+  EXPECT_EQ(Only<CBackgroundElement>(definition, 7)->background->sprite_index, 3);
+  EXPECT_EQ(CRoom::FindLayerById(definition, 7)->depth, 400);
+
+  // A layer script goes with the copy and makes the instance layer scripts run as.
+  script::RValue script_index;
+  script::RValueInitReal(&script_index, 3);
+  CRoom::FindLayerById(definition, 8)->SetEndScript(script_index);
+  DropLayerScriptInstance();
+  copy.CopyFrom(definition, false, false);
+  EXPECT_TRUE(CRoom::FindLayerById(&copy, 8)->HasEndScript());
+  EXPECT_FALSE(CRoom::FindLayerById(&copy, 8)->HasBeginScript());
+  EXPECT_NE(LayerScriptInstance(), nullptr);
+
+  // A second copy replaces the first's layers rather than adding to them.
+  copy.CopyFrom(definition, false, false);
+  EXPECT_EQ(ElementIds(copy), ElementIds(*definition));
+  EXPECT_EQ(Only<CTilemapElement>(&copy, 10)->cells[0], 0u);
+}
+
+TEST_F(RoomLayerLoadTest, ABackgroundWithoutItsPictureIsNotCopied) {
+  CRoom* definition = LoadEveryKind();
+  ASSERT_NE(definition, nullptr);
+  CLayer* backdrop = CRoom::FindLayerById(definition, 7);
+  auto* bare = TakeElement<CBackgroundElement>();
+  const int32_t bare_id = CRoom::AddElementToLayer(definition, backdrop, bare, false);
+  ASSERT_GE(bare_id, 0);
+  CRoom copy;
+  copy.CopyFrom(definition, true, false);
+  EXPECT_EQ(CRoom::FindElementById(&copy, bare_id), nullptr);
+  EXPECT_EQ(CRoom::FindLayerById(&copy, 7)->elements.count, 1);
+}
+
+TEST_F(RoomLayerLoadTest, APlayingRoomPutsItsPlacedInstancesOnTheirStoredLayer) {
+  wad::RoomDesc desc = EveryKindRoom();
+  desc.instances = {Placed(testing_support::kPlain, 100001), Placed(testing_support::kPlain, 100002)};
+  ASSERT_TRUE(LoadRooms({desc})) << m_error;
+  const int32_t order[] = {0};
+  RoomOrderSet(order);
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  CRoom* playing = CurrentRoom();
+  ASSERT_NE(playing, nullptr);
+  ASSERT_NE(playing, RoomGet(0));
+  for (int32_t id : {100001, 100002}) {
+    CInstance* instance = FindInstanceById(id);
+    ASSERT_NE(instance, nullptr) << id;
+    EXPECT_EQ(instance->layer, 8) << id;
+  }
+  EXPECT_EQ(Only<CInstanceElement>(RoomGet(0), 8)->instance, nullptr)
+      << "the definition keeps its placeholders";
+  EXPECT_EQ(LayerIds(*playing), LayerIds(*RoomGet(0)));
+}
+
+}  // namespace
+}  // namespace world
