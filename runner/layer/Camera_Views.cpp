@@ -138,6 +138,49 @@ void UpdateViewCameras() {
   current = 0;
 }
 
+void BeginViewSpaceDraw(std::array<int32_t, 4>& r_saved_viewport, std::array<float, 4>& r_saved_view,
+                        float p_scale_x, float p_scale_y) {
+  graphics::Graphics* renderer = graphics::Graphics::Get();
+  if (renderer) {
+    const graphics::ViewportRecord& viewport = renderer->viewport_record;
+    r_saved_viewport = {viewport.x, viewport.y, viewport.width, viewport.height};
+  }
+  CCameraManager& cameras = CCameraManager::Get();
+  if (CCamera* camera = cameras.GetActiveCamera()) {
+    camera->RunBeginScript();
+    // Looked up again: the script may have destroyed it.
+    if ((camera = cameras.GetActiveCamera())) {
+      camera->Apply();
+      r_saved_view = {camera->view_x, camera->view_y, camera->view_width, camera->view_height};
+    }
+  }
+  const world::CRoom* room = world::CurrentRoom();
+  if (!room || !room->views_enabled) return;
+  const int32_t current = world::GetGameState().view_current;
+  const world::RoomView& view = room->views[size_t(current >= 0 && current < world::kRoomViewCount ? current : 0)];
+  if (renderer)
+    renderer->SetViewport(script::TruncateToInt32(view.port_x * double(p_scale_x)),
+                          script::TruncateToInt32(view.port_y * double(p_scale_y)),
+                          script::TruncateToInt32(view.port_width * double(p_scale_x)),
+                          script::TruncateToInt32(view.port_height * double(p_scale_y)));
+  CCamera* camera = cameras.GetActiveCamera();
+  const float width = camera ? r_saved_view[2] : float(view.port_width);
+  const float height = camera ? r_saved_view[3] : float(view.port_height);
+  ApplyCameraToPort(0, 0, width, height, 0, camera);
+}
+
+void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport, const std::array<float, 4>& p_saved_view) {
+  const world::CRoom* room = world::CurrentRoom();
+  graphics::Graphics* renderer = graphics::Graphics::Get();
+  if (room && room->views_enabled && renderer)
+    renderer->SetViewport(p_saved_viewport[0], p_saved_viewport[1], p_saved_viewport[2], p_saved_viewport[3]);
+  CCameraManager& cameras = CCameraManager::Get();
+  CCamera* camera = cameras.GetActiveCamera();
+  if (!camera) return;
+  camera->RunEndScript();
+  ApplyCameraToPort(p_saved_view[0], p_saved_view[1], p_saved_view[2], p_saved_view[3], 0, cameras.GetActiveCamera());
+}
+
 void InstallCameraHooks() {
   world::RoomCameraHooks& hooks = world::GetWorldServices().cameras;
   hooks.create_for_view = CreateForView;

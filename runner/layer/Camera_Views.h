@@ -22,6 +22,15 @@ void ApplyCameraToPort(float p_x, float p_y, float p_w, float p_h, float p_angle
 // Once per step with views on: each visible view's camera updates, with the current view index
 // set to that view (0 afterwards).
 void UpdateViewCameras();
+// The brackets around drawing a UI layer laid out in the room display (the layer keeps the two
+// saved records). Begin saves the viewport; with an active camera runs its begin script, applies
+// it and saves its view rectangle; with the room's views on, sets the viewport to the current
+// view's port (times the window-to-port scales, truncated) and shows the camera (or none) at
+// (0, 0) with the saved view size (the port's size without a camera). End restores the viewport
+// (views on) and, with an active camera, runs its end script and gives it back the saved view.
+void BeginViewSpaceDraw(std::array<int32_t, 4>& r_saved_viewport, std::array<float, 4>& r_saved_view,
+                        float p_scale_x, float p_scale_y);
+void EndViewSpaceDraw(const std::array<int32_t, 4>& p_saved_viewport, const std::array<float, 4>& p_saved_view);
 // Installs (removes) the room flow's camera hooks.
 void InstallCameraHooks();
 void RemoveCameraHooks();

@@ -7,7 +7,8 @@
 //     goes through, the default camera id, the fallback camera, the view cameras of the room;
 //   - `ApplyCameraToPort` gives a camera (or none) the view of a port rectangle and angle;
 //     `ViewCamera` is the camera of one of the room's views; `UpdateViewCameras` is the step's
-//     view update;
+//     view update; `BeginViewSpaceDraw` and `EndViewSpaceDraw` bracket the drawing of a UI layer
+//     laid out in the room display;
 //   - `InstallCameraHooks` lets the room flow give each room view its camera.
 // The runner's start-up installs the hooks before the game data is read, registers the
 // built-ins, and calls `CCameraManager::Clear()` at shut-down while the script runtime is up.

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -182,6 +183,37 @@ TEST_F(CameraTest, PortCamerasComeFromTheCacheWhenThePortRepeats) {
   EXPECT_FALSE(deep->IsOrthographic());
   EXPECT_FLOAT_EQ(renderer.graphics->view_area.x, 100);
   EXPECT_FLOAT_EQ(renderer.graphics->view_area.height, 20);
+}
+
+TEST_F(CameraTest, ViewSpaceDrawingShowsTheCurrentPortAtTheOriginAndGivesTheViewBack) {
+  gal_test::Renderer renderer("null");
+  graphics::Graphics& graphics = *renderer.graphics;
+  ASSERT_EQ(world::StartRoom(0, true), StepStatus::Continue);
+  world::GetGameState().view_current = 1;  // port 320, 0, 320 x 240
+  graphics.SetViewport(1, 2, 30, 40);
+  CCamera* camera = layer::ViewCamera(1);  // view 100, 50, 200 x 100
+  Cameras().SetActiveCamera(camera->id);
+  std::array<int32_t, 4> saved_viewport{};
+  std::array<float, 4> saved_view{};
+  layer::BeginViewSpaceDraw(saved_viewport, saved_view, 0.5f, 1.0f);
+  EXPECT_EQ(saved_viewport, (std::array<int32_t, 4>{1, 2, 30, 40}));
+  EXPECT_EQ(saved_view, (std::array<float, 4>{100, 50, 200, 100}));
+  const graphics::ViewportRecord& port = graphics.viewport_record;
+  EXPECT_EQ((std::array<int32_t, 4>{port.x, port.y, port.width, port.height}),
+            (std::array<int32_t, 4>{160, 0, 160, 240})) << "the port times the scales";
+  EXPECT_EQ((std::array<float, 4>{camera->view_x, camera->view_y, camera->view_width, camera->view_height}),
+            (std::array<float, 4>{0, 0, 200, 100}));
+  layer::EndViewSpaceDraw(saved_viewport, saved_view);
+  EXPECT_EQ((std::array<int32_t, 4>{port.x, port.y, port.width, port.height}), saved_viewport);
+  EXPECT_EQ((std::array<float, 4>{camera->view_x, camera->view_y, camera->view_width, camera->view_height}),
+            saved_view);
+
+  // Without a camera the port's size is the view.
+  Cameras().SetActiveCamera(-1);
+  layer::BeginViewSpaceDraw(saved_viewport, saved_view, 1.0f, 1.0f);
+  EXPECT_EQ(port.x, 320);
+  layer::EndViewSpaceDraw(saved_viewport, saved_view);
+  world::GetGameState().view_current = 0;
 }
 
 TEST_F(CameraTest, RoomViewsGetCamerasWhenReadAndCopiesWhileTheRoomRuns) {
