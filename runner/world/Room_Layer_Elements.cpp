@@ -7,6 +7,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Background_Table.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Layer_State.h"
@@ -459,6 +460,12 @@ void CRoom::UpdateLayers(double p_frame_rate) {
         sprite_element->image_index =
             AdvanceFrame(sprite_element->image_index, sprite->playback_speed * sprite_element->image_speed,
                          sprite->playback_speed_type != 0, p_frame_rate, sprite->frame_count);
+      } else if (element->kind == LayerElementKind::kTilemap) {
+        auto* tilemap = static_cast<CTilemapElement*>(element);
+        const CBackground* tileset = FindBackgroundByIndex(tilemap->tileset_index);
+        if (!tileset || tileset->frame_time <= 0 || tileset->frames_per_tile <= 0 || p_frame_rate == 0) continue;
+        const double frames = 1000000.0 / double(tileset->frame_time) / p_frame_rate;
+        tilemap->frame = float(std::fmod(double(tilemap->frame) + frames, double(tileset->frames_per_tile)));
       } else if (const CInstanceElement* instance_element = AsInstanceElement(element)) {
         if (instance_element->instance && (instance_element->instance->flags & kInstanceDeactivated)) break;
       }

@@ -249,8 +249,8 @@ class CRoom {
   // The deferred move of an instance whose depth changed.
   static void FollowInstanceDepth(CRoom* p_room, CInstance* p_instance);
   // Once a step: layers move by their speeds, backgrounds and sprites animate (per second at
-  // p_frame_rate unless their speed is per step); the walk of a layer stops at a deactivated
-  // instance.
+  // p_frame_rate unless their speed is per step), tilemaps step through their tile set's frames
+  // by its frame time; the walk of a layer stops at a deactivated instance.
   void UpdateLayers(double p_frame_rate);
 
   // --- Layers from the game data and room copies (Room_Layer_Copy.cpp) --------------------------

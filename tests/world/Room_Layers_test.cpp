@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
+#include "runner/world/Background_Table.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Layer_State.h"
 #include "runner/world/Room_Layers.h"
@@ -280,6 +282,20 @@ TEST_F(RoomLayersTest, UpdateLayersMovesLayersAndAnimatesBackgrounds) {
   element->background->image_speed = 30;
   m_room.UpdateLayers(60);
   EXPECT_EQ(element->background->image_index, 0.5f);
+}
+
+TEST_F(RoomLayersTest, UpdateLayersStepsTilemapsThroughTheirTileSetFrames) {
+  auto tileset = std::make_unique<CBackground>();
+  tileset->frames_per_tile = 4;
+  tileset->frame_time = 100000;  // ten frames a second: one every six steps at 60
+  auto* tilemap = TakeElement<CTilemapElement>();
+  tilemap->tileset_index = BackgroundAdd(std::move(tileset), "ts_test");
+  CRoom::AddElementToLayer(&m_room, CRoom::CreateLayer(&m_room, 0, "tiles", LayerKind::kRoom), tilemap, true);
+  for (int step = 0; step < 21; ++step) m_room.UpdateLayers(60);
+  EXPECT_NEAR(tilemap->frame, 3.5f, 1e-4f);
+  for (int step = 0; step < 6; ++step) m_room.UpdateLayers(60);
+  EXPECT_NEAR(tilemap->frame, 0.5f, 1e-4f);  // past the last frame, back to the first
+  BackgroundModuleFree();
 }
 
 TEST_F(RoomLayersTest, ScriptSlotsAcceptOnlyScripts) {
