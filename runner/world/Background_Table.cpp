@@ -43,6 +43,7 @@ bool Fail(std::string* out_error, const char* p_part, uint32_t p_at) {
 
 // --- CBackground -----------------------------------------------------------------------------
 
+CBackground::CBackground() = default;
 CBackground::~CBackground() { Clear(); }
 
 bool CBackground::LoadFromData(std::span<uint8_t> p_file, uint32_t p_at, std::string* out_error) {

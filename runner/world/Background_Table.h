@@ -38,7 +38,7 @@ struct BackgroundTexture {
 
 class CBackground {
  public:
-  CBackground() = default;
+  CBackground();
   ~CBackground();
   CBackground(const CBackground&) = delete;
   CBackground& operator=(const CBackground&) = delete;
