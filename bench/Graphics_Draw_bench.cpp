@@ -7,48 +7,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/Bench_Renderer.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Platform.h"
 
 namespace {
 
-const bool g_headless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-  return true;
-}();
-
 constexpr int32_t kSide = 256;
 
-struct Scene {
-  Scene() {
-    graphics = &graphics::Graphics::Create();
-    window = platform::CreatePlatformWindow("sdl");
-    if (!window || !window->Init({.caption = "bench", .width = kSide, .height = kSide, .hidden = true})) {
-      window.reset();
-      return;
-    }
-    graphics->Init(window.get(), kSide, kSide, 0);
-    graphics->display.pacing.timing_method = 2;  // present without pacing waits
-  }
-  ~Scene() {
-    graphics->Shutdown();
-    graphics::Graphics::Destroy();
-  }
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
-
-  [[nodiscard]] bool Ready() const { return window && graphics->Device() != nullptr; }
-  // Presents and waits until the frame is drawn.
-  void EndFrame() {
-    graphics->PresentFrame(true);
-    uint32_t pixel = 0;
-    graphics->ReadPixel(0, 0, &pixel);
-    benchmark::DoNotOptimize(pixel);
-  }
-
-  std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
-  graphics::Graphics* graphics = nullptr;
+struct Scene : bench::RendererScene {
+  Scene() : RendererScene(kSide, kSide) {}
 };
 
 enum class Shape { Rectangle, Circle, Quad };

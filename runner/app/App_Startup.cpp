@@ -64,6 +64,7 @@ void RegisterMiscGroup() {
 // The layer subsystem's built-ins, registered at the end of the platform group.
 void RegisterLayerGroup() {
   layer::RegisterCameraBuiltins();
+  layer::RegisterTilemapBuiltins();
 }
 
 // The platform group, and the change to another game.

@@ -2,7 +2,8 @@
 // The layer subsystem's public header (other subsystems include this one alone).
 //
 // What the room draws through and with, beside the layer model the room owns (runner/world):
-// cameras and the room's views, and their built-ins.
+// cameras and the room's views, and their built-ins; tilemaps (their tile words, cells,
+// pixel-to-cell mapping and drawing) and their built-ins.
 //   - `CCameraManager::Get()` owns every camera (`CCamera`) by id: the active camera drawing
 //     goes through, the default camera id, the fallback camera, the view cameras of the room;
 //   - `ApplyCameraToPort` gives a camera (or none) the view of a port rectangle and angle;
@@ -17,6 +18,7 @@
 
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Camera_Views.h"
+#include "runner/layer/Tilemap_Main.h"
 
 namespace layer {
 

@@ -1,0 +1,49 @@
+#pragma once
+// The renderer the drawing benchmarks run on: a hidden window of the given size under SDL's
+// offscreen driver with Mesa's software rasteriser, and a renderer on it that presents without
+// pacing waits. `EndFrame` presents and reads a pixel back, so a frame's time includes drawing.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
+
+namespace bench {
+
+struct RendererScene {
+  RendererScene(int32_t p_width, int32_t p_height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    graphics = &graphics::Graphics::Create();
+    window = platform::CreatePlatformWindow("sdl");
+    if (!window || !window->Init({.caption = "bench", .width = p_width, .height = p_height, .hidden = true})) {
+      window.reset();
+      return;
+    }
+    graphics->Init(window.get(), p_width, p_height, 0);
+    graphics->display.pacing.timing_method = 2;  // present without pacing waits
+  }
+  ~RendererScene() {
+    graphics->Shutdown();
+    graphics::Graphics::Destroy();
+  }
+  RendererScene(const RendererScene&) = delete;
+  RendererScene& operator=(const RendererScene&) = delete;
+
+  [[nodiscard]] bool Ready() const { return window && graphics->Device() != nullptr; }
+  // Presents and waits until the frame is drawn.
+  void EndFrame() {
+    graphics->PresentFrame(true);
+    uint32_t pixel = 0;
+    graphics->ReadPixel(0, 0, &pixel);
+    benchmark::DoNotOptimize(pixel);
+  }
+
+  std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
+  graphics::Graphics* graphics = nullptr;
+};
+
+}  // namespace bench
