@@ -1,7 +1,7 @@
 // A full-screen tilemap drawn each frame on Mesa's software rasteriser: 80 x 45 cells of 16 x 16
 // tiles covering 1280 x 720, beside the same number of 16 x 16 sprites drawn through the sprite
 // path from the same page (the same-run baseline). Each frame is presented and read back, so the
-// time per frame includes the rasterising.
+// time per frame includes the rasterising; the "Fill" forms time only filling the vertex batch.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -63,30 +63,40 @@ struct TileScene : bench::RendererScene {
   sprite::CSprite sprite;
 };
 
-void BM_FullScreenTilemap(benchmark::State& p_state) {
+// Each frame: p_draw fills the batch for the whole screen, then the frame is presented and read
+// back. With p_fill_only the clock stops for the present, so the time is that of filling the
+// vertex batch alone.
+template <typename Draw>
+void RunFrames(benchmark::State& p_state, bool p_fill_only, Draw&& p_draw) {
   TileScene scene;
   if (!scene.Ready()) return p_state.SkipWithError("no device");
   for (auto _ : p_state) {
     scene.graphics->BeginFrame();
-    layer::DrawTilemapElement(scene.graphics->view_bounds, nullptr, scene.tilemap, 0, 0, 0);
+    p_draw(scene);
+    if (p_fill_only) p_state.PauseTiming();
     scene.EndFrame();
+    if (p_fill_only) p_state.ResumeTiming();
   }
-  p_state.counters["tiles/frame"] = double(kCellsX * kCellsY);
+  p_state.counters["cells/frame"] = double(kCellsX * kCellsY);
 }
-BENCHMARK(BM_FullScreenTilemap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The baseline: one sprite draw per cell, the tile's frame at the cell's place.
-void BM_FullScreenSprites(benchmark::State& p_state) {
-  TileScene scene;
-  if (!scene.Ready()) return p_state.SkipWithError("no device");
-  for (auto _ : p_state) {
-    scene.graphics->BeginFrame();
-    for (int32_t i = 0; i < kCellsX * kCellsY; ++i)
-      scene.sprite.Draw(float(scene.tilemap.cells[size_t(i)]), float((i % kCellsX) * kTile), float((i / kCellsX) * kTile));
-    scene.EndFrame();
-  }
-  p_state.counters["sprites/frame"] = double(kCellsX * kCellsY);
+void DrawTilemap(TileScene& p_scene) {
+  layer::DrawTilemapElement(p_scene.graphics->view_bounds, nullptr, p_scene.tilemap, 0, 0, 0);
 }
+// The baseline: one sprite draw per cell, the tile's image as the frame, at the cell's place.
+void DrawSprites(TileScene& p_scene) {
+  for (int32_t i = 0; i < kCellsX * kCellsY; ++i)
+    p_scene.sprite.Draw(float(p_scene.tilemap.cells[size_t(i)]), float((i % kCellsX) * kTile),
+                        float((i / kCellsX) * kTile));
+}
+
+void BM_FullScreenTilemap(benchmark::State& p_state) { RunFrames(p_state, false, DrawTilemap); }
+void BM_FullScreenSprites(benchmark::State& p_state) { RunFrames(p_state, false, DrawSprites); }
+void BM_FullScreenTilemapFill(benchmark::State& p_state) { RunFrames(p_state, true, DrawTilemap); }
+void BM_FullScreenSpritesFill(benchmark::State& p_state) { RunFrames(p_state, true, DrawSprites); }
+BENCHMARK(BM_FullScreenTilemap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullScreenTilemapFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenSpritesFill)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
