@@ -221,32 +221,10 @@ void CCamera::Apply() {
 // Scripts
 // ---------------------------------------------------------------------------------------------
 
-bool ValidateScriptReference(const RValue& p_value, const char* p_builtin) {
-  bool valid = false;
-  switch (script::KindOf(p_value)) {
-    case script::ValueKind::Real:
-    case script::ValueKind::Int32:
-    case script::ValueKind::Int64:
-    case script::ValueKind::Bool:
-      valid = true;
-      break;
-    case script::ValueKind::Object:
-      valid = p_value.pObj && p_value.pObj->m_kind == script::ObjectKind::ScriptRef;
-      break;
-    case script::ValueKind::Ref:
-      valid = script::RefTag(p_value) == script::kRefTagScript;
-      break;
-    default:
-      break;
-  }
-  if (!valid) script::ReportRuntimeError("%s :: invalid script reference", p_builtin);
-  return valid;
-}
-
 void CCamera::SetScriptValue(CCamera* p_camera, CameraScript p_slot, const RValue& p_value) {
   static constexpr const char* kSetterNames[kCameraScriptCount] = {
       "camera_set_begin_script", "camera_set_end_script", "camera_set_update_script"};
-  if (!p_camera || !ValidateScriptReference(p_value, kSetterNames[size_t(p_slot)])) return;
+  if (!p_camera || !world::ValidateScriptReference(p_value, kSetterNames[size_t(p_slot)])) return;
   if (script::IsKind(p_value, script::ValueKind::Object) && !p_camera->proxy)
     p_camera->proxy = new Camera_GCProxy(p_camera);
   RValue& slot = p_camera->scripts[size_t(p_slot)];

@@ -109,8 +109,8 @@ class CCamera {
   void SetProjMatrix(const Matrix44& p_matrix);
   // `simple2D`: projection elements 1, 2, 4, 6, 8, 9, 11 and view elements 2, 6 all exactly 0.
   void UpdateSimpleFlag();
-  // Stores a script value into a slot after checking it (the setter's built-in name is in the
-  // error text); a refused value leaves the slot as it was.
+  // Stores a script value into a slot after checking it (world::ValidateScriptReference, with the
+  // setter's built-in name in the error text); a refused value leaves the slot as it was.
   static void SetScriptValue(CCamera* p_camera, CameraScript p_slot, const script::RValue& p_value);
   // The six matrices, the view rectangle and the angle of p_source.
   void CopyTransforms(const CCamera& p_source);
@@ -247,11 +247,6 @@ class CCameraManager {
   std::array<CCamera*, world::kRoomViewCount + 1> m_view_table{};
   int32_t m_default_camera_id = -1;
 };
-
-// Checks a script value for a script slot: numbers, integers, booleans, callable method values
-// and script references pass; anything else raises "<p_builtin> :: invalid script reference".
-// False when refused.
-bool ValidateScriptReference(const script::RValue& p_value, const char* p_builtin);
 
 // --- Colour helpers of drawing ------------------------------------------------------------------
 // Clamped to 0..1, times 255, truncated.
