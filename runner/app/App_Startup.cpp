@@ -65,6 +65,7 @@ void RegisterMiscGroup() {
 void RegisterLayerGroup() {
   layer::RegisterCameraBuiltins();
   layer::RegisterTilemapBuiltins();
+  layer::RegisterLayerBuiltins();
 }
 
 // The platform group, and the change to another game.

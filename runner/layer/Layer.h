@@ -3,14 +3,17 @@
 //
 // What the room draws through and with, beside the layer model the room owns (runner/world):
 // cameras and the room's views, and their built-ins; tilemaps (their tile words, cells,
-// pixel-to-cell mapping and drawing) and their built-ins.
+// pixel-to-cell mapping and drawing) and their built-ins; the layer built-ins and the run-wide
+// forced draw depth.
 //   - `CCameraManager::Get()` owns every camera (`CCamera`) by id: the active camera drawing
 //     goes through, the default camera id, the fallback camera, the view cameras of the room;
 //   - `ApplyCameraToPort` gives a camera (or none) the view of a port rectangle and angle;
 //     `ViewCamera` is the camera of one of the room's views; `UpdateViewCameras` is the step's
 //     view update; `BeginViewSpaceDraw` and `EndViewSpaceDraw` bracket the drawing of a UI layer
 //     laid out in the room display;
-//   - `InstallCameraHooks` lets the room flow give each room view its camera.
+//   - `InstallCameraHooks` lets the room flow give each room view its camera;
+//   - the layer built-ins act on the room `world::LayerTargetRoom()` names, through the room's
+//     layer functions.
 // The runner's start-up installs the hooks before the game data is read, registers the
 // built-ins, and calls `CCameraManager::Clear()` at shut-down while the script runtime is up.
 //
@@ -24,5 +27,17 @@ namespace layer {
 
 // Registers the camera_* and view_* built-ins.
 void RegisterCameraBuiltins();
+
+// The forced draw depth: while `on`, layers and single tiles are drawn at `depth` (kept within
+// -16000..16000) instead of their own.
+struct ForcedDrawDepth {
+  bool on = false;
+  float depth = 0;
+};
+ForcedDrawDepth& GetForcedDrawDepth();
+
+// Adds every layer, element, tilemap and tile built-in to the built-in table, in the group's
+// fixed order.
+void RegisterLayerBuiltins();
 
 }  // namespace layer
