@@ -31,7 +31,7 @@ namespace layer {
 using script::RValue;
 using script::VVObjectBase;
 
-inline constexpr uint32_t kRefTagLayer = 0x8000006;
+using world::kRefTagLayer;
 inline constexpr uint32_t kRefTagFlexPanel = 0x8000007;
 inline constexpr uint32_t kRefTagTilemap = script::AssetTag(script::AssetKind::Tilemap);
 inline constexpr uint32_t kRefTagShader = script::AssetTag(script::AssetKind::Shader);
@@ -48,7 +48,9 @@ struct LayerBuiltinRow {
 template <size_t N>
 struct BuiltinName {
   char text[N];
-  constexpr BuiltinName(const char (&p_text)[N]) { std::copy_n(p_text, N, text); }  // NOLINT: implicit by design
+  constexpr BuiltinName(const char (&p_text)[N]) {
+    std::copy_n(p_text, N, text);
+  }  // NOLINT: implicit by design
 };
 
 // --- Results -----------------------------------------------------------------------------------
@@ -73,7 +75,8 @@ inline void SetRef(RValue& r_result, uint32_t p_tag, int32_t p_index) {
 [[nodiscard]] world::CLayer* ResolveLayer(world::CRoom* p_room, const RValue* p_args, int32_t p_index);
 
 // The element whose id argument p_index holds, in p_room; the id is converted even without a room.
-[[nodiscard]] world::CLayerElement* ResolveElement(world::CRoom* p_room, const RValue* p_args, int32_t p_index);
+[[nodiscard]] world::CLayerElement* ResolveElement(world::CRoom* p_room, const RValue* p_args,
+                                                   int32_t p_index);
 template <typename Element>
 [[nodiscard]] Element* ResolveElementOfKind(world::CRoom* p_room, const RValue* p_args, int32_t p_index) {
   world::CLayerElement* element = ResolveElement(p_room, p_args, p_index);
@@ -81,11 +84,17 @@ template <typename Element>
 }
 
 // The first element of p_layer with that id decides: true when it is of p_kind.
-[[nodiscard]] bool LayerHoldsElementOfKind(const world::CLayer* p_layer, int32_t p_id, world::LayerElementKind p_kind);
+[[nodiscard]] bool LayerHoldsElementOfKind(const world::CLayer* p_layer, int32_t p_id,
+                                           world::LayerElementKind p_kind);
 // The first element of p_layer named p_name (without case) decides: its id when it is of p_kind,
 // else -1.
 [[nodiscard]] int32_t FindElementIdByName(const world::CLayer* p_layer, const char* p_name,
                                           world::LayerElementKind p_kind);
+
+// The layer a creator adds to, resolved from argument 0 in p_room. None found: p_missing is
+// reported as a runtime error, or with p_warn_only printed on the debug console.
+[[nodiscard]] world::CLayer* CreatorLayer(world::CRoom* p_room, const RValue* p_args, const char* p_missing,
+                                          bool p_warn_only = false);
 
 // Adds a new element to p_layer of p_room with the next element id, set up only when p_room is
 // the current room (another room sets it up when it starts); the id.
@@ -184,8 +193,8 @@ void ElementIdByName(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
 // --- The tables --------------------------------------------------------------------------------
 
 // The rows of each module; RegisterLayerBuiltins registers them in the group's fixed order.
-std::span<const LayerBuiltinRow> LayerGeneralBuiltins();    // layers, target room, draw depth
-std::span<const LayerBuiltinRow> LayerContentBuiltins();    // elements, instances, tilemap elements
+std::span<const LayerBuiltinRow> LayerGeneralBuiltins();  // layers, target room, draw depth
+std::span<const LayerBuiltinRow> LayerContentBuiltins();  // elements, instances, tilemap elements
 std::span<const LayerBuiltinRow> BackgroundElementBuiltins();
 std::span<const LayerBuiltinRow> SpriteElementBuiltins();
 std::span<const LayerBuiltinRow> TextItemElementBuiltins();

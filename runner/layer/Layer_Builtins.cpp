@@ -25,9 +25,13 @@ using world::LayerKind;
 
 constexpr float kDepthLimit = 16000.0f;
 
-float ClampDepth(float p_depth) { return std::clamp(p_depth, -kDepthLimit, kDepthLimit); }
+float ClampDepth(float p_depth) {
+  return std::clamp(p_depth, -kDepthLimit, kDepthLimit);
+}
 
-void SetLayerRef(RValue& r_result, int32_t p_id) { SetRef(r_result, kRefTagLayer, p_id); }
+void SetLayerRef(RValue& r_result, int32_t p_id) {
+  SetRef(r_result, kRefTagLayer, p_id);
+}
 
 // A new array of the layer references of p_layers.
 void SetLayerArray(RValue& r_result, const std::vector<int32_t>& p_ids) {
@@ -103,7 +107,8 @@ void LayerGetId(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RVal
   if (!room) return;
   if (!CheckArgumentCountWith("layer_get_id() - takes a single argument", p_argc, 1)) return;
   const char* name = script::ArgumentToString(p_args, 0);
-  if (const CLayer* layer = name ? CRoom::FindLayerByName(room, name) : nullptr) SetLayerRef(r_result, layer->id);
+  if (const CLayer* layer = name ? CRoom::FindLayerByName(room, name) : nullptr)
+    SetLayerRef(r_result, layer->id);
 }
 
 // The layers of that depth that are not dynamic; [layer -1] when there are none.
@@ -248,7 +253,8 @@ void LayerGetScript(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, 
 
 void LayerShader(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   script::RValueSetReal(&r_result, -1);
-  if (CLayer* layer = CheckedLayer("layer_shader", p_argc, 2, p_args)) layer->shader = script::ArgumentToInt32(p_args, 1);
+  if (CLayer* layer = CheckedLayer("layer_shader", p_argc, 2, p_args))
+    layer->shader = script::ArgumentToInt32(p_args, 1);
 }
 
 void LayerGetShader(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
@@ -282,7 +288,9 @@ void LayerGetTargetRoom(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RVa
   script::RValueSetReal(&r_result, world::LayerTargetRoomIndex());
 }
 
-void LayerResetTargetRoom(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { world::SetLayerTargetRoomIndex(-1); }
+void LayerResetTargetRoom(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  world::SetLayerTargetRoomIndex(-1);
+}
 
 // The flex panel of the UI layer of that name; no UI layer carries a panel here, so undefined.
 void LayerGetFlexpanelNode(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
@@ -330,6 +338,8 @@ constexpr LayerBuiltinRow kGeneralBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltinRow> LayerGeneralBuiltins() { return kGeneralBuiltins; }
+std::span<const LayerBuiltinRow> LayerGeneralBuiltins() {
+  return kGeneralBuiltins;
+}
 
 }  // namespace layer

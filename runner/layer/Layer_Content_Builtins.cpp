@@ -128,7 +128,8 @@ void PlaceInstanceIdOnLayer(CRoom* p_room, CLayer* p_layer, int32_t p_instance_i
     CInstanceElement* old = *found;
     CLayer* old_layer = old->layer;
     CRoom::RemoveElement(p_room, old_layer, old, false);
-    if (old_layer && old_layer->dynamic && old_layer->elements.count == 0) CRoom::DestroyLayer(p_room, old_layer->id);
+    if (old_layer && old_layer->dynamic && old_layer->elements.count == 0)
+      CRoom::DestroyLayer(p_room, old_layer->id);
   }
   auto* element = world::TakeElement<CInstanceElement>();
   element->instance_id = p_instance_id;
@@ -175,7 +176,8 @@ void LayerHasInstance(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
       script::DebugConsolePrintf("layer_has_instance() - could not find specified instance\n");
       return;
     }
-    script::RValueSetBool(&r_result, (instance->flags & world::kInstanceOnLayer) && instance->layer == layer->id);
+    script::RValueSetBool(&r_result,
+                          (instance->flags & world::kInstanceOnLayer) && instance->layer == layer->id);
     return;
   }
   for (CLayerElement* element = layer->elements.first; element; element = element->next) {
@@ -247,11 +249,9 @@ void LayerTilemapCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
   SetRef(r_result, kRefTagTilemap, -1);
   if (!CheckArgumentCount("layer_tilemap_create", p_argc, 6)) return;
   CRoom* room = world::LayerTargetRoom();
-  CLayer* layer = ResolveLayer(room, p_args, 0);
-  if (!layer) {
-    script::ReportRuntimeError("layer_tilemap_create() - could not find specified layer in current room\n");
-    return;
-  }
+  CLayer* layer =
+      CreatorLayer(room, p_args, "layer_tilemap_create() - could not find specified layer in current room\n");
+  if (!layer) return;
   const int32_t tileset = script::ArgumentToInt32(p_args, 3);
   const float x = script::ArgumentToFloat(p_args, 1);
   const float y = script::ArgumentToFloat(p_args, 2);
@@ -276,8 +276,8 @@ void LayerTilemapExists(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
     script::DebugConsolePrintf("layer_tilemap_exists() - specified tilemap not found\n");
     return;
   }
-  script::RValueSetReal(&r_result,
-                        LayerHoldsElementOfKind(layer, script::ArgumentToInt32(p_args, 1), LayerElementKind::kTilemap));
+  script::RValueSetReal(&r_result, LayerHoldsElementOfKind(layer, script::ArgumentToInt32(p_args, 1),
+                                                           LayerElementKind::kTilemap));
 }
 
 // The last tilemap of the layer in list order.
@@ -335,6 +335,8 @@ constexpr LayerBuiltinRow kContentBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltinRow> LayerContentBuiltins() { return kContentBuiltins; }
+std::span<const LayerBuiltinRow> LayerContentBuiltins() {
+  return kContentBuiltins;
+}
 
 }  // namespace layer

@@ -1,6 +1,7 @@
 // The background and sprite element families: layer_background_* and layer_sprite_*.
-#include <cmath>
 #include <strings.h>
+
+#include <cmath>
 
 #include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/sequence/Sequence.h"
@@ -33,11 +34,9 @@ void LayerBackgroundCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int p
   script::RValueSetReal(&r_result, -1);
   if (!CheckArgumentCount("layer_background_create", p_argc, 2)) return;
   world::CRoom* room = world::LayerTargetRoom();
-  world::CLayer* layer = ResolveLayer(room, p_args, 0);
-  if (!layer) {
-    script::ReportRuntimeError("layer_background_create() - could not find specified layer in current room");
-    return;
-  }
+  world::CLayer* layer = CreatorLayer(
+      room, p_args, "layer_background_create() - could not find specified layer in current room");
+  if (!layer) return;
   const int32_t sprite_index = script::ArgumentToInt32(p_args, 1);
   auto* element = world::TakeElement<CBackgroundElement>();
   element->background = std::make_unique<CLayerBackground>();
@@ -52,7 +51,8 @@ void LayerBackgroundGetId(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_
   if (!CheckArgumentCount("layer_background_get_id", p_argc, 1)) return;
   const world::CLayer* layer = ResolveLayer(world::LayerTargetRoom(), p_args, 0);
   if (!layer || layer->name.empty()) return;
-  script::RValueSetReal(&r_result, FindElementIdByName(layer, layer->name.c_str(), LayerElementKind::kBackground));
+  script::RValueSetReal(&r_result,
+                        FindElementIdByName(layer, layer->name.c_str(), LayerElementKind::kBackground));
 }
 
 // The image index wrapped into the sprite's frames; stored as given for a missing sprite.
@@ -71,11 +71,9 @@ void LayerSpriteCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_arg
   script::RValueSetReal(&r_result, -1);
   if (!CheckArgumentCount("layer_sprite_create", p_argc, 4)) return;
   world::CRoom* room = world::LayerTargetRoom();
-  world::CLayer* layer = ResolveLayer(room, p_args, 0);
-  if (!layer) {
-    script::ReportRuntimeError("layer_sprite_create() - could not find specified layer in current room\n");
-    return;
-  }
+  world::CLayer* layer =
+      CreatorLayer(room, p_args, "layer_sprite_create() - could not find specified layer in current room\n");
+  if (!layer) return;
   const int32_t sprite_index = script::ArgumentToInt32(p_args, 3);
   const float x = script::ArgumentToFloat(p_args, 1);
   const float y = script::ArgumentToFloat(p_args, 2);
@@ -132,17 +130,26 @@ constexpr LayerBuiltinRow kBackgroundBuiltins[] = {
     // Two names of one built-in, which words its errors with the first.
     {"layer_background_sprite", 2, SetElementField<"layer_background_sprite", CBE, &CLB::sprite_index>},
     {"layer_background_change", 2, SetElementField<"layer_background_sprite", CBE, &CLB::sprite_index>},
-    {"layer_background_get_visible", 1, GetElementField<"layer_background_get_visible", CBE, &CLB::visible, 1.0>},
-    {"layer_background_get_sprite", 1, GetElementField<"layer_background_get_sprite", CBE, &CLB::sprite_index, -1.0>},
-    {"layer_background_get_htiled", 1, GetElementField<"layer_background_get_htiled", CBE, &CLB::htiled, 0.0>},
-    {"layer_background_get_vtiled", 1, GetElementField<"layer_background_get_vtiled", CBE, &CLB::vtiled, 0.0>},
-    {"layer_background_get_xscale", 1, GetElementField<"layer_background_get_xscale", CBE, &CLB::xscale, 1.0>},
-    {"layer_background_get_yscale", 1, GetElementField<"layer_background_get_yscale", CBE, &CLB::yscale, 1.0>},
-    {"layer_background_get_stretch", 1, GetElementField<"layer_background_get_stretch", CBE, &CLB::stretch, 0.0>},
+    {"layer_background_get_visible", 1,
+     GetElementField<"layer_background_get_visible", CBE, &CLB::visible, 1.0>},
+    {"layer_background_get_sprite", 1,
+     GetElementField<"layer_background_get_sprite", CBE, &CLB::sprite_index, -1.0>},
+    {"layer_background_get_htiled", 1,
+     GetElementField<"layer_background_get_htiled", CBE, &CLB::htiled, 0.0>},
+    {"layer_background_get_vtiled", 1,
+     GetElementField<"layer_background_get_vtiled", CBE, &CLB::vtiled, 0.0>},
+    {"layer_background_get_xscale", 1,
+     GetElementField<"layer_background_get_xscale", CBE, &CLB::xscale, 1.0>},
+    {"layer_background_get_yscale", 1,
+     GetElementField<"layer_background_get_yscale", CBE, &CLB::yscale, 1.0>},
+    {"layer_background_get_stretch", 1,
+     GetElementField<"layer_background_get_stretch", CBE, &CLB::stretch, 0.0>},
     {"layer_background_get_blend", 1, GetElementField<"layer_background_get_blend", CBE, &CLB::blend, 0.0>},
     {"layer_background_get_alpha", 1, GetElementField<"layer_background_get_alpha", CBE, &CLB::alpha, 0.0>},
-    {"layer_background_get_index", 1, GetElementField<"layer_background_get_index", CBE, &CLB::image_index, -1.0>},
-    {"layer_background_get_speed", 1, GetElementField<"layer_background_get_speed", CBE, &CLB::image_speed, 0.0>},
+    {"layer_background_get_index", 1,
+     GetElementField<"layer_background_get_index", CBE, &CLB::image_index, -1.0>},
+    {"layer_background_get_speed", 1,
+     GetElementField<"layer_background_get_speed", CBE, &CLB::image_speed, 0.0>},
 };
 
 constexpr LayerBuiltinRow kSpriteBuiltins[] = {
@@ -174,7 +181,11 @@ constexpr LayerBuiltinRow kSpriteBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltinRow> BackgroundElementBuiltins() { return kBackgroundBuiltins; }
-std::span<const LayerBuiltinRow> SpriteElementBuiltins() { return kSpriteBuiltins; }
+std::span<const LayerBuiltinRow> BackgroundElementBuiltins() {
+  return kBackgroundBuiltins;
+}
+std::span<const LayerBuiltinRow> SpriteElementBuiltins() {
+  return kSpriteBuiltins;
+}
 
 }  // namespace layer

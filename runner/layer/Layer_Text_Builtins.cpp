@@ -28,11 +28,9 @@ void LayerTextCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
   script::RValueSetReal(&r_result, -1);
   if (!CheckArgumentCount("layer_textitem_create", p_argc, 5)) return;
   world::CRoom* room = world::LayerTargetRoom();
-  world::CLayer* layer = ResolveLayer(room, p_args, 0);
-  if (!layer) {
-    script::ReportRuntimeError("layer_textitem_create() - could not find specified layer in current room\n");
-    return;
-  }
+  world::CLayer* layer = CreatorLayer(
+      room, p_args, "layer_textitem_create() - could not find specified layer in current room\n");
+  if (!layer) return;
   const int32_t font = FontArgument(p_args, 3);
   const float x = script::ArgumentToFloat(p_args, 1);
   const float y = script::ArgumentToFloat(p_args, 2);
@@ -67,7 +65,8 @@ void LayerTextHAlign(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
   script::RValueSetReal(&r_result, 0);
   if (!CheckArgumentCount("layer_text_halign", p_argc, 2)) return;
   if (auto* element = ResolveElementOfKind<CTextItemElement>(world::LayerTargetRoom(), p_args, 0))
-    element->alignment = (element->alignment & ~kAlignMask) | (script::ArgumentToInt32(p_args, 1) & kAlignMask);
+    element->alignment =
+        (element->alignment & ~kAlignMask) | (script::ArgumentToInt32(p_args, 1) & kAlignMask);
 }
 
 void LayerTextVAlign(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
@@ -107,11 +106,9 @@ void LayerTileCreate(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
   script::RValueSetReal(&r_result, -1);
   if (!CheckArgumentCount("layer_tile_create", p_argc, 8)) return;
   world::CRoom* room = world::LayerTargetRoom();
-  world::CLayer* layer = ResolveLayer(room, p_args, 0);
-  if (!layer) {
-    script::DebugConsolePrintf("layer_tile_create() - could not find specified layer in current room\n");
-    return;
-  }
+  world::CLayer* layer = CreatorLayer(
+      room, p_args, "layer_tile_create() - could not find specified layer in current room\n", true);
+  if (!layer) return;
   const int32_t sprite_index = script::ArgumentToInt32(p_args, 3);
   const float x = script::ArgumentToFloat(p_args, 1);
   const float y = script::ArgumentToFloat(p_args, 2);
@@ -143,8 +140,8 @@ void LayerTileExists(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
   }
   const world::CLayer* layer = ResolveLayer(room, p_args, 0);
   if (!layer) return;
-  script::RValueSetReal(&r_result,
-                        LayerHoldsElementOfKind(layer, script::ArgumentToInt32(p_args, 1), LayerElementKind::kTile));
+  script::RValueSetReal(
+      &r_result, LayerHoldsElementOfKind(layer, script::ArgumentToInt32(p_args, 1), LayerElementKind::kTile));
 }
 
 // Visible unless the value is exactly 0 (a NaN shows the tile).
@@ -222,8 +219,10 @@ constexpr LayerBuiltinRow kTextItemBuiltins[] = {
     {"layer_text_get_text", 1, LayerTextGetText},
     {"layer_text_get_halign", 1, LayerTextGetAlign<"layer_text_get_halign", 0>},
     {"layer_text_get_valign", 1, LayerTextGetAlign<"layer_text_get_valign", kVerticalAlignShift>},
-    {"layer_text_get_charspacing", 1, GetElementField<"layer_text_get_charspacing", CTI, &CTI::char_spacing, 0.0>},
-    {"layer_text_get_linespacing", 1, GetElementField<"layer_text_get_linespacing", CTI, &CTI::line_spacing, 0.0>},
+    {"layer_text_get_charspacing", 1,
+     GetElementField<"layer_text_get_charspacing", CTI, &CTI::char_spacing, 0.0>},
+    {"layer_text_get_linespacing", 1,
+     GetElementField<"layer_text_get_linespacing", CTI, &CTI::line_spacing, 0.0>},
     {"layer_text_get_framew", 1, GetElementField<"layer_text_get_framew", CTI, &CTI::frame_width, -1.0>},
     {"layer_text_get_frameh", 1, GetElementField<"layer_text_get_frameh", CTI, &CTI::frame_height, -1.0>},
     {"layer_text_get_wrap", 1, GetElementField<"layer_text_get_wrap", CTI, &CTI::wrap, 0.0>},
@@ -256,7 +255,11 @@ constexpr LayerBuiltinRow kTileBuiltins[] = {
 
 }  // namespace
 
-std::span<const LayerBuiltinRow> TextItemElementBuiltins() { return kTextItemBuiltins; }
-std::span<const LayerBuiltinRow> TileElementBuiltins() { return kTileBuiltins; }
+std::span<const LayerBuiltinRow> TextItemElementBuiltins() {
+  return kTextItemBuiltins;
+}
+std::span<const LayerBuiltinRow> TileElementBuiltins() {
+  return kTileBuiltins;
+}
 
 }  // namespace layer

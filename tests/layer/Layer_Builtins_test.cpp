@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/world/World_Builtins.h"
+#include "runner/world/World.h"
 #include "tests/layer/Layer_Fixture.h"
 
 namespace layer {
@@ -22,10 +22,13 @@ class LayerBuiltinsTest : public testing_support::LayerTest {
   std::vector<int32_t> AllLayers() {
     const RValue& all = Call("layer_get_all");
     std::vector<int32_t> ids;
-    for (int32_t i = 0; i < script::ArrayLength(all); ++i) ids.push_back(LayerIdOf(all.pArray->m_elements[i]));
+    for (int32_t i = 0; i < script::ArrayLength(all); ++i)
+      ids.push_back(LayerIdOf(all.pArray->m_elements[i]));
     return ids;
   }
-  std::vector<double> Elements(int32_t p_layer) { return Contents(Call("layer_get_all_elements", {LayerRef(p_layer)})); }
+  std::vector<double> Elements(int32_t p_layer) {
+    return Contents(Call("layer_get_all_elements", {LayerRef(p_layer)}));
+  }
   world::CLayer* Layer(int32_t p_id) { return world::CRoom::FindLayerById(&m_room, p_id); }
 };
 
@@ -87,36 +90,36 @@ TEST_F(LayerBuiltinsTest, BadIdsAndCountsReportTheirTexts) {
       {"layer_get_depth", {Str("none")}, "layer_get_depth() - layer not found in current room\n"},
       {"layer_depth", {LayerRef(999), Num(3)}, "layer_depth() - can't find specified layer\n"},
       {"layer_depth", {LayerRef(layer)}, "layer_depth() - wrong number of parameters"},
-      {"layer_get_visible", {LayerRef(999)}, "layer_get_visible() - could not find specified layer in current room\n"},
-      {"layer_set_visible", {Str("none"), Num(1)}, "layer_set_visible() - could not find specified layer in current room\n"},
+      {"layer_get_visible",
+       {LayerRef(999)},
+       "layer_get_visible() - could not find specified layer in current room\n"},
+      {"layer_set_visible",
+       {Str("none"), Num(1)},
+       "layer_set_visible() - could not find specified layer in current room\n"},
       {"layer_get_all", {Num(1)}, "layer_get_all() - doesn't take any arguments"},
       {"layer_get_name", {}, "layer_get_name() - takes a layer name or ID"},
       {"layer_exists", {}, "layer_exists() - wrong number of arguments"},
-      {"layer_add_instance", {LayerRef(999), Num(100001)}, "layer_add_instance() - could not find specified layer in current room"},
-      {"layer_add_instance", {LayerRef(layer), Num(123456)}, "layer_add_instance() - could not find specified instance"},
+      {"layer_add_instance",
+       {LayerRef(999), Num(100001)},
+       "layer_add_instance() - could not find specified layer in current room"},
+      {"layer_add_instance",
+       {LayerRef(layer), Num(123456)},
+       "layer_add_instance() - could not find specified instance"},
       {"layer_destroy_instances", {Str("none")}, "layer_destroy_instances() - can't find specified layer\n"},
       {"layer_get_all_elements", {LayerRef(999)}, "layer_get_all_elements() - can't find specified layer\n"},
-      {"layer_element_move", {Num(999), LayerRef(layer)}, "layer_element_move() - can't find specified element\n"},
+      {"layer_element_move",
+       {Num(999), LayerRef(layer)},
+       "layer_element_move() - can't find specified element\n"},
       {"layer_get_element_type", {Num(999)}, "layer_get_element_type() - can't find specified element\n"},
-      {"layer_tilemap_create", {Str("none"), Num(0), Num(0), Num(0), Num(2), Num(2)},
+      {"layer_tilemap_create",
+       {Str("none"), Num(0), Num(0), Num(0), Num(2), Num(2)},
        "layer_tilemap_create() - could not find specified layer in current room\n"},
       {"layer_force_draw_depth", {Num(1)}, "layer_force_draw_depth() - takes two parameters"},
       {"layer_x", {Undefined(), Num(1)}, "layer_x argument 1 incorrect type (undefined)"},
       {"layer_x", {Ref(script::kRefTagInstance, 100001), Num(1)}, "layer_x argument 1 incorrect type"},
   };
   for (const Case& test : cases) {
-    std::vector<RValue> args = test.args;
-    const std::string printed = Printed([&] {
-      const script::BuiltinFunction* entry = nullptr;
-      int32_t index = -1;
-      ASSERT_TRUE(script::FindFunctionIndexByName(test.name, &index));
-      entry = script::BuiltinFunctionAt(index);
-      RValue result;
-      script::RValueInitUndefined(&result);
-      script::CurrentBuiltinScope current(entry);
-      entry->function(result, nullptr, nullptr, int(args.size()), args.data());
-      script::RValueFree(&result);
-    });
+    const std::string printed = Printed([&] { CallWith(nullptr, nullptr, test.name, test.args); });
     EXPECT_THAT(printed, HasSubstr(test.text)) << test.name;
   }
   EXPECT_EQ(Printed([&] { Call("layer_exists", {LayerRef(999)}); }), "") << "a missing layer is silent here";
@@ -161,8 +164,11 @@ TEST_F(LayerBuiltinsTest, InstancesAreAddedFoundDeactivatedAndDestroyedByLayer) 
   EXPECT_TRUE(Call("layer_has_instance", {LayerRef(layer), Num(kPlain)}).val) << "a child object counts";
   EXPECT_FALSE(Call("layer_has_instance", {LayerRef(other), Num(kPlain)}).val);
   EXPECT_EQ(Elements(layer).size(), 2u);
-  const int32_t child_element = int32_t(Elements(layer)[0]);
-  EXPECT_EQ(script::RefIndex(Call("layer_instance_get_instance", {Num(child_element)})), child->id);
+  int32_t child_element = -1;
+  for (double element : Elements(layer))
+    if (script::RefIndex(Call("layer_instance_get_instance", {Num(element)})) == child->id)
+      child_element = int32_t(element);
+  ASSERT_GE(child_element, 0);
   EXPECT_EQ(Real(Call("layer_get_element_type", {Num(child_element)})), 2);
   EXPECT_EQ(Real(Call("layer_get_element_layer", {Num(child_element)})), layer);
 
@@ -193,7 +199,9 @@ TEST_F(LayerBuiltinsTest, ScriptsShaderAndForcedDepth) {
   const RValue& missing = Call("layer_get_script_end", {LayerRef(999)});
   EXPECT_EQ(script::RefTag(missing), script::kRefTagScript);
   EXPECT_EQ(script::RefIndex(missing), -1);
-  EXPECT_THAT(Printed([&] { Call("layer_script_begin", {LayerRef(layer), Str("x")}); }),
+  EXPECT_THAT(Printed([&] {
+                Call("layer_script_begin", {LayerRef(layer), Str("x")});
+              }),
               HasSubstr("layer_script_begin :: invalid script reference"));
 
   Call("layer_shader", {LayerRef(layer), Num(3)});

@@ -57,29 +57,35 @@ TEST_F(ElementBuiltinsTest, BackgroundsStoreTheirFieldsAndWrapTheirFrame) {
   Call("layer_background_index", {Num(bg), Num(5.5)});
   EXPECT_EQ(Real(Call("layer_background_get_index", {Num(bg)})), 5.5) << "no frames to wrap into";
 
-  EXPECT_EQ(Real(Call("layer_background_get_id", {LayerRef(m_layer)})), -1) << "created backgrounds carry no name";
+  EXPECT_EQ(Real(Call("layer_background_get_id", {LayerRef(m_layer)})), -1)
+      << "created backgrounds carry no name";
   world::CLayerElement* named = world::CRoom::FindElementById(&m_room, bg);
   named->name = "things";
-  EXPECT_EQ(Real(Call("layer_background_get_id", {LayerRef(m_layer)})), bg) << "a room's background is named after its layer";
+  EXPECT_EQ(Real(Call("layer_background_get_id", {LayerRef(m_layer)})), bg)
+      << "a room's background is named after its layer";
 }
 
 // A getter of a missing element, or of an element of another kind, answers its fallback; a
 // setter changes nothing.
 TEST_F(ElementBuiltinsTest, MissingOrForeignElementsGiveTheFallbacks) {
-  const int32_t sprite = Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(1), Num(2), Num(m_four_frames)}));
-  const int32_t tile = Made(Call("layer_tile_create", {LayerRef(m_layer), Num(0), Num(0), Num(m_four_frames), Num(1),
-                                                       Num(2), Num(3), Num(4)}));
+  const int32_t sprite =
+      Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(1), Num(2), Num(m_four_frames)}));
+  const int32_t tile = Made(Call("layer_tile_create", {LayerRef(m_layer), Num(0), Num(0), Num(m_four_frames),
+                                                       Num(1), Num(2), Num(3), Num(4)}));
   struct Case {
     const char* getter;
     double fallback;
   };
   const Case cases[] = {
-      {"layer_background_get_alpha", 0},  {"layer_background_get_index", -1}, {"layer_background_get_visible", 1},
-      {"layer_background_get_xscale", 1}, {"layer_sprite_get_index", -1},     {"layer_sprite_get_x", 0},
-      {"layer_sprite_get_xscale", 1},     {"layer_sprite_get_blend", 0},      {"layer_text_get_blend", 16777215},
-      {"layer_text_get_alpha", 1},        {"layer_text_get_font", 0},         {"layer_text_get_text", 0},
-      {"layer_text_get_framew", -1},      {"layer_tile_get_visible", 0},      {"layer_tile_get_xscale", 1},
-      {"layer_tile_get_sprite", -1},      {"layer_tile_get_region", -1},      {"layer_tile_get_alpha", 0},
+      {"layer_background_get_alpha", 0},   {"layer_background_get_index", -1},
+      {"layer_background_get_visible", 1}, {"layer_background_get_xscale", 1},
+      {"layer_sprite_get_index", -1},      {"layer_sprite_get_x", 0},
+      {"layer_sprite_get_xscale", 1},      {"layer_sprite_get_blend", 0},
+      {"layer_text_get_blend", 16777215},  {"layer_text_get_alpha", 1},
+      {"layer_text_get_font", 0},          {"layer_text_get_text", 0},
+      {"layer_text_get_framew", -1},       {"layer_tile_get_visible", 0},
+      {"layer_tile_get_xscale", 1},        {"layer_tile_get_sprite", -1},
+      {"layer_tile_get_region", -1},       {"layer_tile_get_alpha", 0},
   };
   for (const Case& test : cases) {
     const int32_t foreign = std::string(test.getter).starts_with("layer_sprite") ? tile : sprite;
@@ -105,8 +111,10 @@ TEST_F(ElementBuiltinsTest, SpriteFramesFollowTheSpritesOwnSequence) {
   frames.tracks.push_back({sequence::kTrackSpriteFrames, {{0, 2}, {2, 2}, {4, 2}, {6, 2}}});
   const int32_t timed = AddSprite({.frames = 4});
   sprite::FindSpriteByIndex(timed)->sequence = &frames;
-  const int32_t plain = Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(0), Num(0), Num(m_four_frames)}));
-  const int32_t sequenced = Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(0), Num(0), Num(timed)}));
+  const int32_t plain =
+      Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(0), Num(0), Num(m_four_frames)}));
+  const int32_t sequenced =
+      Made(Call("layer_sprite_create", {LayerRef(m_layer), Num(0), Num(0), Num(timed)}));
   auto* element = static_cast<world::CSpriteElement*>(world::CRoom::FindElementById(&m_room, sequenced));
 
   EXPECT_EQ(Real(Call("layer_sprite_index", {Num(plain), Num(7)})), 0) << "the frame setter answers 0";
@@ -155,21 +163,27 @@ TEST_F(ElementBuiltinsTest, TextItemsKeepTextAlignmentAndFont) {
   EXPECT_EQ(Real(Call("layer_text_text", {Num(text), Str("Bye")})), 0);
   EXPECT_EQ(Text(Call("layer_text_get_text", {Num(text)})), "Bye");
   EXPECT_EQ(Real(Call("layer_text_get_id", {Str("things"), Str("none")})), -1);
-  EXPECT_EQ(Printed([&] { Call("layer_text_font", {Num(9999), Num(5)}); }), "")
+  EXPECT_EQ(Printed([&] {
+              Call("layer_text_font", {Num(9999), Num(5)});
+            }),
+            "")
       << "the font is checked only for an element that exists";
-  EXPECT_THAT(Printed([&] { Call("layer_text_font", {Num(text), Num(0)}); }), HasSubstr("invalid reference to (font)"));
+  EXPECT_THAT(Printed([&] {
+                Call("layer_text_font", {Num(text), Num(0)});
+              }),
+              HasSubstr("invalid reference to (font)"));
 }
 
 TEST_F(ElementBuiltinsTest, TilesKeepTheirRegionAndVisibility) {
   EXPECT_EQ(Printed([&] {
-              EXPECT_EQ(Real(Call("layer_tile_create", {Str("none"), Num(0), Num(0), Num(0), Num(0), Num(0), Num(8),
-                                                        Num(8)})),
+              EXPECT_EQ(Real(Call("layer_tile_create",
+                                  {Str("none"), Num(0), Num(0), Num(0), Num(0), Num(0), Num(8), Num(8)})),
                         -1);
             }),
             "layer_tile_create() - could not find specified layer in current room\n")
       << "only a warning";
-  const int32_t tile = Made(Call("layer_tile_create", {LayerRef(m_layer), Num(10), Num(20), Num(m_four_frames),
-                                                       Num(1), Num(2), Num(3), Num(4)}));
+  const int32_t tile = Made(Call("layer_tile_create", {LayerRef(m_layer), Num(10), Num(20),
+                                                       Num(m_four_frames), Num(1), Num(2), Num(3), Num(4)}));
   EXPECT_EQ(Contents(Call("layer_tile_get_region", {Num(tile)})), (std::vector<double>{1, 2, 3, 4}));
   Call("layer_tile_region", {Num(tile), Num(5), Num(6), Num(7), Num(8)});
   EXPECT_EQ(Contents(Call("layer_tile_get_region", {Num(tile)})), (std::vector<double>{5, 6, 7, 8}));
@@ -201,18 +215,14 @@ TEST_F(ElementBuiltinsTest, CountErrorsNameTheirMember) {
   };
   for (const Case& test : cases) {
     std::vector<RValue> args(size_t(test.argc), Num(0));
-    EXPECT_THAT(Printed([&] {
-                  int32_t index = -1;
-                  ASSERT_TRUE(script::FindFunctionIndexByName(test.name, &index));
-                  const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
-                  RValue result;
-                  script::RValueInitUndefined(&result);
-                  entry->function(result, nullptr, nullptr, test.argc, args.data());
-                  EXPECT_EQ(result.val, test.name == std::string("layer_tile_exists") ? 0 : -1) << test.name;
-                }),
+    double result = 0;
+    EXPECT_THAT(Printed([&] { result = CallWith(nullptr, nullptr, test.name, args).val; }),
                 HasSubstr(test.text));
+    EXPECT_EQ(result, test.name == std::string("layer_tile_exists") ? 0 : -1) << test.name;
   }
-  EXPECT_THAT(Printed([&] { Call("layer_sprite_create", {Num(999), Num(0), Num(0), Num(0)}); }),
+  EXPECT_THAT(Printed([&] {
+                Call("layer_sprite_create", {Num(999), Num(0), Num(0), Num(0)});
+              }),
               HasSubstr("layer_sprite_create() - could not find specified layer in current room\n"));
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Layer built-ins called through the built-in table on the world's room fixture: the layer group
-// registered, the target room and the forced draw depth back at their defaults, and the room's
-// layers taken down (instances kept) before the instances go.
+// registered, the target room and the forced draw depth back at their defaults.
 
 #include <string>
 
@@ -25,7 +24,6 @@ class LayerTest : public ::testing_support::BuiltinCallTestOn<world::testing_sup
   void TearDown() override {
     world::SetLayerTargetRoomIndex(-1);
     GetForcedDrawDepth() = {};
-    TakeDownLayers(&m_room);
     BuiltinCallTestOn::TearDown();
   }
 
@@ -40,7 +38,8 @@ class LayerTest : public ::testing_support::BuiltinCallTestOn<world::testing_sup
 
   // A layer made by layer_create; its id.
   int32_t MakeLayer(int32_t p_depth, const char* p_name = nullptr) {
-    const RValue& made = p_name ? Call("layer_create", {Num(p_depth), Str(p_name)}) : Call("layer_create", {Num(p_depth)});
+    const RValue& made =
+        p_name ? Call("layer_create", {Num(p_depth), Str(p_name)}) : Call("layer_create", {Num(p_depth)});
     return LayerIdOf(made);
   }
   static int32_t LayerIdOf(const RValue& p_value) {

@@ -32,11 +32,18 @@ class LayerRegisterTest : public script::testing_support::RuntimeTest {
 TEST_F(LayerRegisterTest, EveryRowIsRegisteredOnceInTheGroupOrder) {
   script::RegisterBuiltinFunction("before", nullptr, 0);
   RegisterLayerBuiltins();
-  const std::vector<const char*> in_order = {"layer_get_id", "layer_get_type", "layer_background_get_id",
-                                             "layer_background_get_speed", "layer_sprite_get_y",
-                                             "instance_activate_layer", "layer_tilemap_destroy",
-                                             "layer_tile_exists", "layer_instance_get_instance",
-                                             "sequence_instance_exists", "layer_text_get_id", "layer_text_get_wrap"};
+  const std::vector<const char*> in_order = {"layer_get_id",
+                                             "layer_get_type",
+                                             "layer_background_get_id",
+                                             "layer_background_get_speed",
+                                             "layer_sprite_get_y",
+                                             "instance_activate_layer",
+                                             "layer_tilemap_destroy",
+                                             "layer_tile_exists",
+                                             "layer_instance_get_instance",
+                                             "sequence_instance_exists",
+                                             "layer_text_get_id",
+                                             "layer_text_get_wrap"};
   int32_t previous = IndexOf("before");
   EXPECT_EQ(previous, 0);
   for (const char* name : in_order) {
@@ -46,8 +53,8 @@ TEST_F(LayerRegisterTest, EveryRowIsRegisteredOnceInTheGroupOrder) {
   }
   std::set<std::string> names;
   size_t rows = 0;
-  for (auto table : {LayerGeneralBuiltins, LayerContentBuiltins, BackgroundElementBuiltins, SpriteElementBuiltins,
-                     TextItemElementBuiltins, TileElementBuiltins}) {
+  for (auto table : {LayerGeneralBuiltins, LayerContentBuiltins, BackgroundElementBuiltins,
+                     SpriteElementBuiltins, TextItemElementBuiltins, TileElementBuiltins}) {
     for (const LayerBuiltinRow& row : table()) {
       ++rows;
       names.insert(row.name);
@@ -57,7 +64,8 @@ TEST_F(LayerRegisterTest, EveryRowIsRegisteredOnceInTheGroupOrder) {
     }
   }
   EXPECT_EQ(names.size(), rows) << "no name twice";
-  EXPECT_EQ(script::BuiltinFunctionAt(IndexOf(*in_order.rbegin()) + 1), nullptr) << "the group ends the table";
+  EXPECT_EQ(script::BuiltinFunctionAt(IndexOf(*in_order.rbegin()) + 1), nullptr)
+      << "the group ends the table";
 }
 
 TEST_F(LayerRegisterTest, OneBuiltinServesBothBackgroundSpriteNames) {

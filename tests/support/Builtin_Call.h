@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ class BuiltinCallTestOn : public Base {
   // As Call, with the given self and other.
   const RValue& CallAs(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const char* p_name,
                        std::initializer_list<RValue> p_args = {}) {
+    return CallWith(p_self, p_other, p_name, std::span<const RValue>(p_args.begin(), p_args.size()));
+  }
+  // As CallAs, with the arguments of a range (their number is the argument count).
+  const RValue& CallWith(script::VVObjectBase* p_self, script::VVObjectBase* p_other, const char* p_name,
+                         std::span<const RValue> p_args) {
     int32_t index = -1;
     EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
     const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
