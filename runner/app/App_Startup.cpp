@@ -64,7 +64,6 @@ void RegisterMiscGroup() {
 // The layer subsystem's built-ins, registered at the end of the platform group.
 void RegisterLayerGroup() {
   layer::RegisterCameraBuiltins();
-  layer::RegisterTilemapBuiltins();
   layer::RegisterLayerBuiltins();
 }
 

@@ -60,6 +60,12 @@ inline void SetRef(RValue& r_result, uint32_t p_tag, int32_t p_index) {
   script::RValueInitRef(&r_result, p_tag, p_index);
 }
 
+// The depth range every draw depth is kept in.
+inline constexpr float kDepthLimit = 16000.0f;
+[[nodiscard]] inline float ClampDepth(float p_depth) {
+  return std::clamp(p_depth, -kDepthLimit, kDepthLimit);
+}
+
 // --- Argument counts ---------------------------------------------------------------------------
 
 // False, after reporting "<p_name>() - wrong number of arguments", unless p_argc is p_expected.
@@ -199,5 +205,6 @@ std::span<const LayerBuiltinRow> BackgroundElementBuiltins();
 std::span<const LayerBuiltinRow> SpriteElementBuiltins();
 std::span<const LayerBuiltinRow> TextItemElementBuiltins();
 std::span<const LayerBuiltinRow> TileElementBuiltins();
+std::span<const LayerBuiltinRow> TilemapBuiltins();  // tilemaps, tile words, draw_tile, draw_tilemap
 
 }  // namespace layer

@@ -23,12 +23,6 @@ using world::CRoom;
 using world::LayerElementKind;
 using world::LayerKind;
 
-constexpr float kDepthLimit = 16000.0f;
-
-float ClampDepth(float p_depth) {
-  return std::clamp(p_depth, -kDepthLimit, kDepthLimit);
-}
-
 void SetLayerRef(RValue& r_result, int32_t p_id) {
   SetRef(r_result, kRefTagLayer, p_id);
 }

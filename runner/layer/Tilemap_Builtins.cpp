@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer.h"
+#include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/layer/Tilemap_Main.h"
 #include "runner/script/Script.h"
 #include "runner/vm/Vm.h"
@@ -315,13 +317,25 @@ TILEMAP_BUILTIN(TileSetRotate) {
 
 // --- Drawing ---------------------------------------------------------------------------------
 
-// The depth single tiles and free tilemaps are drawn at.
-float DrawDepth() {
+// The depth single tiles and free tilemaps are drawn at: the forced depth when it is on, else
+// p_depth kept within the depth range.
+float DrawDepth(float p_depth) {
+  const ForcedDrawDepth& forced = GetForcedDrawDepth();
+  return forced.on ? forced.depth : ClampDepth(p_depth);
+}
+
+float CurrentDrawDepth() {
   graphics::Graphics* renderer = graphics::Graphics::Get();
   return renderer ? renderer->CurrentDrawDepth() : 0.0f;
 }
 
-TILEMAP_BUILTIN(DrawTile) {
+// The calling instance's depth, or the current draw depth when no instance calls.
+float SelfDrawDepth(script::VVObjectBase* p_self) {
+  const world::CInstance* instance = world::AsInstance(p_self);
+  return instance ? instance->depth : CurrentDrawDepth();
+}
+
+void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc, RValue* p_args) {
   SetReal(r_result, -1);
   if (!CountIs("draw_tile", p_argc, 5)) return;
   const int32_t index = script::ArgumentToInt32(p_args, 0);
@@ -331,7 +345,7 @@ TILEMAP_BUILTIN(DrawTile) {
   if (TileIndex(word) >= uint32_t(std::max(tileset->tile_count, 0)))
     return vm::DebugConsole().Output("draw_tile() - tile index outside tile set count\n");
   DrawTilesetTile(tileset, index, word, script::ArgumentToInt32(p_args, 2), script::ArgumentToFloat(p_args, 3),
-                  script::ArgumentToFloat(p_args, 4), DrawDepth());
+                  script::ArgumentToFloat(p_args, 4), DrawDepth(SelfDrawDepth(p_self)));
 }
 
 TILEMAP_BUILTIN(DrawTilemap) {
@@ -343,18 +357,12 @@ TILEMAP_BUILTIN(DrawTilemap) {
   graphics::Graphics* renderer = graphics::Graphics::Get();
   if (!renderer) return;
   DrawTilemapElement(renderer->view_bounds, nullptr, *found->tilemap, script::ArgumentToFloat(p_args, 1),
-                     script::ArgumentToFloat(p_args, 2), DrawDepth());
+                     script::ArgumentToFloat(p_args, 2), DrawDepth(CurrentDrawDepth()));
 }
 
 #undef TILEMAP_BUILTIN
 
-struct Row {
-  const char* name;
-  int32_t argument_count;
-  script::BuiltinRoutine function;
-};
-
-constexpr Row kRows[] = {
+constexpr LayerBuiltinRow kRows[] = {
     {"tilemap_tileset", 2, TilemapTileset},
     {"tilemap_x", 2, TilemapX},
     {"tilemap_y", 2, TilemapY},
@@ -395,8 +403,6 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-void RegisterTilemapBuiltins() {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
-}
+std::span<const LayerBuiltinRow> TilemapBuiltins() { return kRows; }
 
 }  // namespace layer

@@ -69,7 +69,4 @@ void DrawTilemapElement(const graphics::ViewBounds& p_cull, const world::CLayer*
 void DrawTilesetTile(const world::CBackground* p_record, int32_t p_tileset, uint32_t p_word, int32_t p_frame, float p_x,
                      float p_y, float p_depth);
 
-// Registers the tile_*, tilemap_*, draw_tile and draw_tilemap built-ins.
-void RegisterTilemapBuiltins();
-
 }  // namespace layer

@@ -54,7 +54,7 @@ TEST_F(LayerRegisterTest, EveryRowIsRegisteredOnceInTheGroupOrder) {
   std::set<std::string> names;
   size_t rows = 0;
   for (auto table : {LayerGeneralBuiltins, LayerContentBuiltins, BackgroundElementBuiltins,
-                     SpriteElementBuiltins, TextItemElementBuiltins, TileElementBuiltins}) {
+                     SpriteElementBuiltins, TextItemElementBuiltins, TileElementBuiltins, TilemapBuiltins}) {
     for (const LayerBuiltinRow& row : table()) {
       ++rows;
       names.insert(row.name);

@@ -33,7 +33,7 @@ class TilemapTest : public ::testing_support::BuiltinCallTestOn<world::testing_s
     BuiltinCallTestOn::SetUp();
     world::InitLayerPools();
     world::SetLayerTargetRoomIndex(-1);
-    RegisterTilemapBuiltins();
+    RegisterLayerBuiltins();
     m_layer = world::CRoom::CreateLayer(&m_room, 0, "tiles", world::LayerKind::kRoom);
   }
   void TearDown() override {
