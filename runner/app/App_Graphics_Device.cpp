@@ -4,7 +4,11 @@
 // that window and only draws into it. The host paces frames, so the renderer never waits for
 // vertical syncs itself.
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runner/app/App_Startup.h"
 #include "runner/graphics/Graphics.h"
@@ -92,6 +96,24 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
 
 std::unique_ptr<host::IFrameDevice> CreateGraphicsFrameDevice() {
   return std::make_unique<GraphicsFrameDevice>();
+}
+
+void SaveScreenshot(const std::string& p_path) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  std::string error = "no frame to read";
+  if (graphics != nullptr) {
+    const int32_t width = graphics->display.FrameWidth();
+    const int32_t height = graphics->display.FrameHeight();
+    uint32_t format = 0;
+    const std::vector<uint8_t> bytes = graphics->GrabScreenRect(0, 0, width, height, &format);
+    if (width > 0 && height > 0 && bytes.size() == size_t(width) * size_t(height) * 4) {
+      std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+      std::memcpy(pixels.data(), bytes.data(), bytes.size());
+      for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;  // the window shows no transparency
+      if (graphics::WritePngFile(p_path.c_str(), pixels.data(), width, height, &error)) return;
+    }
+  }
+  std::fprintf(stderr, "The screenshot %s was not written: %s\n", p_path.c_str(), error.c_str());
 }
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runner/app/App_Main.h"
@@ -62,6 +63,9 @@ struct FrameDeviceBackend {
 [[nodiscard]] std::span<const FrameDeviceBackend> FrameDeviceBackends();
 // The renderer's device (App_Graphics_Device.cpp); its Init fails on a window without GL.
 [[nodiscard]] std::unique_ptr<host::IFrameDevice> CreateGraphicsFrameDevice();
+// Writes the window's frame as a PNG file at p_path (-screenshot); a failure is printed on
+// standard error.
+void SaveScreenshot(const std::string& p_path);
 // The frame device of this cycle (the null device outside start-up and shut-down).
 [[nodiscard]] host::IFrameDevice& FrameDevice();
 

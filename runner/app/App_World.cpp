@@ -73,29 +73,6 @@ bool WriteSaveFile(const char* p_name, std::span<const uint8_t> p_bytes) {
   return data::WriteFileToSaveArea(p_name, p_bytes.data(), int32_t(p_bytes.size()));
 }
 
-// An instance without a Draw event draws its sprite: plain when its simple-draw flag says it can.
-void DrawInstanceSprite(world::CInstance& p_instance) {
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
-  if (!sprite) return;
-  if ((p_instance.flags & world::kInstanceSimpleDraw) != 0) {
-    sprite->DrawForInstanceSimple(p_instance.image_index, p_instance.x, p_instance.y);
-    return;
-  }
-  sprite->DrawForInstance(p_instance.image_index, p_instance.x, p_instance.y, p_instance.image_xscale,
-                          p_instance.image_yscale, p_instance.image_angle, p_instance.image_blend,
-                          p_instance.image_alpha);
-}
-
-// The room seen whole through one view: cleared, then its instances back to front.
-void RenderRoom() {
-  graphics::Graphics* graphics = graphics::Graphics::Get();
-  const world::CRoom* room = world::CurrentRoom();
-  if (!graphics || !graphics->Device() || !room) return;
-  graphics->SetViewRectangle(0, 0, float(room->width), float(room->height), 0);
-  graphics->targets.Clear(0xFF000000, 1.0f, 0, graphics::kClearColour | graphics::kClearDepthBit);
-  world::DrawInstances(DrawInstanceSprite);
-}
-
 // The instances of the room whose mask, or sprite without a mask, is p_sprite need a new box.
 void InvalidateSpriteUsers(int32_t p_sprite) {
   world::CRoom* room = world::CurrentRoom();
@@ -149,7 +126,9 @@ void InstallWorld() {
   hooks.start_room = StartRoom;
   hooks.switch_room = SwitchRoom;
   hooks.end_rooms = EndRooms;
-  hooks.render_room = RenderRoom;
+  hooks.render_room = layer::RenderRoom;
+  layer::GetRoomRenderServices().frame_number = [] { return GetFrameRunState().frame_count; };
+  layer::GetRoomRenderServices().deferred_changes = ApplyDeferredChanges;
   sprite::GetSpriteServices().invalidate_users = InvalidateSpriteUsers;
   sprite::GetSpriteServices().image_index = world::CInstance::GetImageIndex;
 }

@@ -201,6 +201,7 @@ constexpr OptionRow kOptions[] = {
     {"-monitor", [](HostOptions& o, TokenCursor& c) { o.monitor = c.Value(); }},
     {"-frames", [](HostOptions& o, TokenCursor& c) { o.frame_limit = DecimalValue(c.Value()); }},
     {"-virtualclock", [](HostOptions& o, TokenCursor&) { o.virtual_clock = true; }},
+    {"-screenshot", [](HostOptions& o, TokenCursor& c) { o.screenshot_file = c.Value(); }},
     {"-seed",
      [](HostOptions& o, TokenCursor& c) { o.seed = static_cast<uint32_t>(DecimalValue(c.Value())); }},
 };

@@ -20,7 +20,8 @@
 // Options of our own, testing aids: `-frames N` ends the game after N frames (and runs the main
 // loop for them even when headless); `-virtualclock` makes the runner's clock advance only when
 // it sleeps, by exactly the time asked; `-seed N` seeds the C random generator with N instead of
-// the time (0 under `-virtualclock` unless given).
+// the time (0 under `-virtualclock` unless given); `-screenshot FILE` writes the window's last
+// frame as a PNG file when `-frames` ends the game.
 //
 // Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
 // says why; a token is never cut, as a cut file name could name another file); the parameter
@@ -91,6 +92,7 @@ struct HostOptions {
   int64_t frame_limit = -1;  // -frames; -1: no limit
   bool virtual_clock = false;
   std::optional<uint32_t> seed;
+  std::string screenshot_file;  // -screenshot
 };
 [[nodiscard]] HostOptions& GetHostOptions();
 

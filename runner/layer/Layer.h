@@ -17,10 +17,17 @@
 // The runner's start-up installs the hooks before the game data is read, registers the
 // built-ins, and calls `CCameraManager::Clear()` at shut-down while the script runtime is up.
 //
+// What a room shows through its layers: the whole draw of a frame (`RenderRoom`: Pre-Draw, the
+// views with their layers and the instances' draw events, Post-Draw, the application surface,
+// the GUI passes), the drawing of the layers' elements (`DrawLayers`), and text items.
+//
 // Threads: main thread only.
 
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Camera_Views.h"
+#include "runner/layer/Layer_Render.h"
+#include "runner/layer/Room_Render.h"
+#include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
 
 namespace layer {

@@ -153,32 +153,6 @@ void StepEvents(int32_t p_subtype) {
   ForEachListed(EventKind::Step, p_subtype, stamp, [&](CInstance* p_instance) { run.Perform(p_instance); });
 }
 
-void DrawInstances(void (*p_default_draw)(CInstance& p_instance)) {
-  CRoom* room = CurrentRoom();
-  if (!room) return;
-  // Kept between frames: the room's instances are gathered again each frame without allocating.
-  static std::vector<CInstance*> order;
-  order.clear();
-  for (CInstance* instance = room->active.first; instance; instance = instance->room_list_next)
-    if (instance->IsLive() && (instance->flags & kInstanceVisible) != 0) order.push_back(instance);
-  auto deeper = [](const CInstance* p_a, const CInstance* p_b) { return p_a->depth > p_b->depth; };
-  if (!std::is_sorted(order.begin(), order.end(), deeper)) std::stable_sort(order.begin(), order.end(), deeper);
-  EventRun run(EventKind::Draw, 0);
-  const CObjectDef* last_object = nullptr;
-  bool has_draw = false;
-  for (CInstance* instance : order) {
-    if (!instance->IsLive()) continue;  // destroyed by an earlier Draw event
-    if (instance->object != last_object) {  // runs of one object look the event up once
-      last_object = instance->object;
-      has_draw = last_object && instance->object->HasEvent(EventKind::Draw, 0);
-    }
-    if (has_draw)
-      run.Perform(instance);
-    else if (p_default_draw && instance->sprite_index >= 0)
-      p_default_draw(*instance);
-  }
-}
-
 void AlarmEvents() {
   int64_t stamp = TakeStamp();
   for (int32_t alarm = 0; alarm < 12; ++alarm) {

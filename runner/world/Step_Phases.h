@@ -42,11 +42,6 @@ void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp,
 void StepEvents(int32_t p_subtype);
 void AlarmEvents();
 void OutsideAndBoundaryEvents();
-// The room's instances drawn back to front: the live, visible instances of the current room
-// ordered by depth (deepest first, list order among equals); each runs its Draw event, or when
-// its object has none and it has a sprite, p_default_draw. The order is taken before the first
-// draw, so an instance made by a Draw event waits for the next frame.
-void DrawInstances(void (*p_default_draw)(CInstance& p_instance));
 // Dispatches asynchronous event (7, p_subtype) to every listening instance; subtypes outside
 // 60 to 64, 66 to 75 and 80 do nothing.
 void AsyncEvents(int32_t p_subtype);

@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Assets.h"
@@ -103,6 +106,30 @@ TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
   EXPECT_NE(run.output.find("Frame limit reached after 300 frames"), std::string::npos) << run.output;
   for (const char* failure : {"ERROR", "Unable to", "unresolved"})
     EXPECT_EQ(run.output.find(failure), std::string::npos) << failure << " in:\n" << run.output;
+}
+
+// The demo's first room drawn by the runner without a display (SDL's offscreen driver on
+// llvmpipe) and saved by -screenshot after the last frame: a PNG of the window's size that is
+// not one colour.
+TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshot) {
+  const std::string shot = m_folder + "/shot.png";
+  RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-frames", "10", "-virtualclock",
+                                              "-screenshot", shot},
+                                             m_folder + "/output.txt",
+                                             {"XDG_DATA_HOME=" + m_folder, "SDL_VIDEODRIVER=offscreen",
+                                              "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string bytes = m_temp.Read("shot.png");
+  graphics::ImageResult<graphics::DecodedImage> image = graphics::DecodeImage(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(image.Ok()) << image.error << "\n" << run.output;
+  EXPECT_GE(image.value->width, 320);
+  EXPECT_GE(image.value->height, 180);
+  const std::vector<uint8_t>& pixels = image.value->pixels;
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < pixels.size() && colours.size() < 3; i += 4)
+    colours.insert(uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16);
+  EXPECT_GE(colours.size(), 3u) << "the screenshot is blank";
 }
 
 // The demo's files in the save area over three runs: the first start writes Game.json and

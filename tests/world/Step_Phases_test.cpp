@@ -87,28 +87,6 @@ TEST_F(StepTest, AnInstanceMadeDuringStepWaitsForTheNextPhase) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"step1", "end1", "end50"}));
 }
 
-// Deepest first, list order among equals; a Draw event replaces the sprite; invisible, spriteless
-// and deactivated instances are skipped.
-TEST_F(StepTest, DrawingGoesBackToFrontThroughDrawEventsOrTheSprite) {
-  const struct {
-    int32_t object;
-    float depth;
-    int32_t sprite;
-    bool visible;
-    bool active;
-  } spawned[] = {{0, 0, 0, true, true},  {1, 10, 0, true, true},  {0, 10, 0, true, true}, {0, -5, 0, true, true},
-                 {0, 20, -1, true, true}, {0, 30, 0, false, true}, {1, 40, 0, true, false}};
-  for (const auto& s : spawned) {
-    CInstance* instance = Spawn(s.object);
-    instance->depth = s.depth;
-    instance->sprite_index = s.sprite;
-    if (!s.visible) instance->flags &= ~kInstanceVisible;
-    if (!s.active) instance->flags |= kInstanceDeactivated;
-  }
-  DrawInstances([](CInstance& p_instance) { g_events.push_back("sprite" + Tag(&p_instance)); });
-  EXPECT_EQ(g_events, (std::vector<std::string>{"draw2", "sprite3", "sprite1", "sprite4"}));
-}
-
 TEST_F(StepTest, AlarmsFireWhenTheyCountDownToZero) {
   CInstance* one = Spawn(0);
   CInstance* zero = Spawn(0);

@@ -1,0 +1,317 @@
+#include "runner/layer/Layer_Render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runner/layer/Layer_Scopes.h"
+#include "runner/layer/Room_Render.h"
+#include "runner/layer/Text_Item_Draw.h"
+#include "runner/layer/Tilemap_Main.h"
+#include "runner/sprite/Sprite.h"
+
+namespace layer {
+
+namespace {
+
+using graphics::Graphics;
+using graphics::ViewBounds;
+using world::CLayer;
+using world::CLayerElement;
+using world::LayerElementKind;
+
+// Sets the sprite's origin for the guard's life and puts the old one back.
+class SpriteOriginScope {
+ public:
+  SpriteOriginScope(sprite::CSprite& p_sprite, int32_t p_x, int32_t p_y)
+      : m_sprite(p_sprite), m_x(p_sprite.x_origin), m_y(p_sprite.y_origin) {
+    p_sprite.x_origin = p_x;
+    p_sprite.y_origin = p_y;
+  }
+  ~SpriteOriginScope() {
+    m_sprite.x_origin = m_x;
+    m_sprite.y_origin = m_y;
+  }
+  SpriteOriginScope(const SpriteOriginScope&) = delete;
+  SpriteOriginScope& operator=(const SpriteOriginScope&) = delete;
+
+ private:
+  sprite::CSprite& m_sprite;
+  int32_t m_x;
+  int32_t m_y;
+};
+
+// Saves world, view and projection and the render states for the guard's life.
+class FullTargetScope {
+ public:
+  explicit FullTargetScope(Graphics& p_graphics) : m_graphics(p_graphics) {
+    for (int kind = 0; kind < 3; ++kind) m_saved[kind] = p_graphics.targets.GetMatrix(kind);
+    p_graphics.render_states.PushState();
+  }
+  ~FullTargetScope() {
+    m_graphics.FlushBatch();
+    m_graphics.targets.SetViewProjection(&m_saved[graphics::kMatrixWorld], &m_saved[graphics::kMatrixView],
+                                         &m_saved[graphics::kMatrixProjection]);
+    m_graphics.render_states.PopState(false);
+  }
+  FullTargetScope(const FullTargetScope&) = delete;
+  FullTargetScope& operator=(const FullTargetScope&) = delete;
+
+ private:
+  Graphics& m_graphics;
+  graphics::Matrix44 m_saved[3];
+};
+
+// The element clips of one layer walk. The scissor in force when the walk began is the one to
+// go back to; Restore runs on every way out of the walk.
+class ElementClip {
+ public:
+  explicit ElementClip(Graphics& p_graphics) : m_graphics(p_graphics), m_saved(p_graphics.scissor_record) {}
+  ~ElementClip() { Restore(); }
+  ElementClip(const ElementClip&) = delete;
+  ElementClip& operator=(const ElementClip&) = delete;
+
+  void Apply(const CLayer& p_layer, const world::ElementClipRect* p_rect);
+  void Restore() {
+    if (!m_active) return;
+    m_graphics.FlushBatch();
+    m_graphics.SetScissorRect(m_saved.x, m_saved.y, m_saved.width, m_saved.height);
+    m_active = false;
+  }
+
+ private:
+  Graphics& m_graphics;
+  graphics::ViewportRecord m_saved;
+  bool m_active = false;
+  world::ElementClipRect m_rect{};
+};
+
+// The scale from room units to port pixels of the active view: 1 on room layers and GUI layers.
+void ClipScale(const CLayer& p_layer, float* out_x, float* out_y) {
+  *out_x = *out_y = 1.0f;
+  if (p_layer.kind == world::LayerKind::kRoom || p_layer.kind == world::LayerKind::kUiGui) return;
+  const Graphics& graphics = *Graphics::Get();
+  const graphics::ViewArea& view = graphics.view_area;
+  if (view.width == 0 || view.height == 0) return;
+  *out_x = float(graphics.viewport_record.width) / view.width;
+  *out_y = float(graphics.viewport_record.height) / view.height;
+}
+
+// A point of GUI space in window pixels through the view matrix.
+void GuiPointToWindow(const graphics::Matrix44& p_view, int32_t p_frame_width, int32_t p_frame_height,
+                      float p_x, float p_y, float* out_x, float* out_y) {
+  const auto& m = p_view.m;
+  *out_x = p_x * m[0] + p_y * m[4] + m[12] + float(p_frame_width / 2);
+  *out_y = p_x * m[1] + p_y * m[5] + m[13] + float(p_frame_height / 2);
+}
+
+void ElementClip::Apply(const CLayer& p_layer, const world::ElementClipRect* p_rect) {
+  if (p_rect == nullptr) return Restore();
+  if (m_active && *p_rect == m_rect) return;
+  const auto [left, top, right, bottom] = *p_rect;
+  float scale_x = 1.0f;
+  float scale_y = 1.0f;
+  ClipScale(p_layer, &scale_x, &scale_y);
+  const world::CRoom* room = world::CurrentRoom();
+  const bool offset = room != nullptr && room->views_enabled;
+  const float offset_x = offset ? float(m_graphics.viewport_record.x) : 0.0f;
+  const float offset_y = offset ? float(m_graphics.viewport_record.y) : 0.0f;
+  float x = left * scale_x + offset_x;
+  float y = top * scale_y + offset_y;
+  float width = (right - left + 1) * scale_x;
+  float height = (bottom - top + 1) * scale_y;
+  if (p_layer.kind == world::LayerKind::kUiGui) {
+    const graphics::Matrix44& view = m_graphics.targets.GetMatrix(graphics::kMatrixView);
+    const int32_t frame_width = m_graphics.display.FrameWidth();
+    const int32_t frame_height = m_graphics.display.FrameHeight();
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    GuiPointToWindow(view, frame_width, frame_height, x, y, &x1, &y1);
+    GuiPointToWindow(view, frame_width, frame_height, x + width, y + height, &x2, &y2);
+    x = x1;
+    y = y1;
+    width = x2 - x1;
+    height = y2 - y1;
+  }
+  m_graphics.FlushBatch();
+  m_graphics.SetScissorRect(int32_t(x), int32_t(y), int32_t(width), int32_t(height));
+  m_rect = *p_rect;
+  m_active = true;
+}
+
+// Whether a tile's own rectangle (without the layer offset) meets the cull rectangle.
+bool TileVisible(const ViewBounds& p_cull, float p_x, float p_y, float p_width, float p_height) {
+  const float x2 = p_x + p_width;
+  const float y2 = p_y + p_height;
+  return std::min(p_x, x2) <= p_cull.right && std::min(p_y, y2) <= p_cull.bottom &&
+         std::max(p_x, x2) >= p_cull.left && std::max(p_y, y2) >= p_cull.top;
+}
+
+// Draw (8, 0) of an instance element; false when the walk of this layer ends here (a deactivated
+// instance on a room layer: the deactivated ones are last).
+bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p_element) {
+  world::CInstance* instance = p_element.instance;
+  if (instance == nullptr) return true;
+  if ((instance->flags & world::kInstanceDeactivated) != 0) return p_layer.kind != world::LayerKind::kRoom;
+  if (!IsDrawable(*instance)) return true;
+  const uint32_t sequence_drawn = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
+  if ((instance->flags & sequence_drawn) == sequence_drawn) return true;
+  if (instance->object == nullptr) return true;
+  if (instance->object->HasEvent(world::EventKind::Draw, kDrawNormal))
+    (void)world::PerformEventSafe(instance, instance, world::EventKind::Draw, kDrawNormal);
+  else
+    DrawInstanceSprite(*instance);
+  return true;
+}
+
+void DrawOldTiles(const ViewBounds& p_cull, const CLayer& p_layer,
+                  const world::COldTileGroupElement& p_element) {
+  for (const world::OldTileEntry& tile : p_element.tiles) {
+    if (!tile.visible) continue;
+    if (!TileVisible(p_cull, tile.x, tile.y, tile.width * tile.xscale, tile.height * tile.yscale)) continue;
+    const sprite::CSprite* sprite = sprite::FindSpriteByIndex(int32_t(tile.sprite_index));
+    if (sprite == nullptr) continue;
+    sprite->DrawPart(0, tile.left, tile.top, tile.width, tile.height, p_layer.x_offset + tile.x,
+                     p_layer.y_offset + tile.y, tile.xscale, tile.yscale, uint32_t(int32_t(tile.blend)),
+                     tile.alpha);
+  }
+}
+
+void DrawSpriteElement(const CLayer& p_layer, const world::CSpriteElement& p_element) {
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_element.sprite_index);
+  if (sprite == nullptr) return;
+  const float x = p_layer.x_offset + p_element.x;
+  const float y = p_layer.y_offset + p_element.y;
+  if (!p_element.htiled && !p_element.vtiled) {
+    sprite->DrawExt(p_element.image_index, x, y, p_element.xscale, p_element.yscale, p_element.angle,
+                    p_element.blend, p_element.alpha);
+    return;
+  }
+  const float region[4] = {float(p_element.tiling_area[0]), float(p_element.tiling_area[1]),
+                           float(p_element.tiling_area[2]), float(p_element.tiling_area[3])};
+  sprite->DrawTiled(p_element.image_index, x, y, p_element.xscale, p_element.yscale, p_element.htiled,
+                    p_element.vtiled, region, p_element.blend, p_element.alpha);
+}
+
+void DrawTileElement(const ViewBounds& p_cull, const CLayer& p_layer, const world::CTileElement& p_element) {
+  if (!p_element.visible) return;
+  if (!TileVisible(p_cull, p_element.x, p_element.y, float(p_element.width) * p_element.xscale,
+                   float(p_element.height) * p_element.yscale))
+    return;
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_element.sprite_index);
+  if (sprite == nullptr) return;
+  sprite->DrawPart(0, float(p_element.left), float(p_element.top), float(p_element.width),
+                   float(p_element.height), p_layer.x_offset + p_element.x, p_layer.y_offset + p_element.y,
+                   p_element.xscale, p_element.yscale, p_element.blend, p_element.alpha);
+}
+
+// One element by kind; false when the layer's walk ends.
+bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element) {
+  switch (p_element.kind) {
+    case LayerElementKind::kBackground:
+      DrawBackgroundElement(p_cull, p_layer, static_cast<const world::CBackgroundElement&>(p_element));
+      return true;
+    case LayerElementKind::kInstance:
+      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element));
+    case LayerElementKind::kOldTileGroup:
+      DrawOldTiles(p_cull, p_layer, static_cast<const world::COldTileGroupElement&>(p_element));
+      return true;
+    case LayerElementKind::kSprite:
+      DrawSpriteElement(p_layer, static_cast<const world::CSpriteElement&>(p_element));
+      return true;
+    case LayerElementKind::kTile:
+      DrawTileElement(p_cull, p_layer, static_cast<const world::CTileElement&>(p_element));
+      return true;
+    case LayerElementKind::kTextItem:
+      DrawTextItemElement(p_cull, p_layer, static_cast<const world::CTextItemElement&>(p_element));
+      return true;
+    case LayerElementKind::kTilemap:
+      DrawTilemapElement(p_cull, &p_layer, static_cast<const world::CTilemapElement&>(p_element), 0, 0, 0);
+      return true;
+    // Particle systems and sequences have no drawing yet.
+    case LayerElementKind::kParticleSystem:
+    case LayerElementKind::kSequence:
+    case LayerElementKind::kNone:
+      return true;
+  }
+  return true;  // a kind outside 1..9 is skipped
+}
+
+void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) {
+  p_graphics.SetCurrentDrawDepth(LayerDrawDepth(p_layer));
+  const LayerShaderScope shader(p_layer.shader);
+  RunLayerScript(p_layer.id, p_layer.begin_script, world::EventKind::Draw, kDrawNormal);
+  {
+    ElementClip clip(p_graphics);
+    for (CLayerElement* element = p_layer.elements.first; element != nullptr;) {
+      // A draw event may take elements out of the layer; a next element that left it ends the walk.
+      CLayerElement* next = element->next;
+      clip.Apply(p_layer, element->clip_rect.get());
+      if (!DrawElement(p_cull, p_layer, *element)) break;
+      element = next != nullptr && next->layer == &p_layer ? next : nullptr;
+    }
+  }
+  RunLayerScript(p_layer.id, p_layer.end_script, world::EventKind::Draw, kDrawNormal);
+}
+
+}  // namespace
+
+void DrawInstanceSprite(const world::CInstance& p_instance) {
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
+  if (sprite == nullptr) return;
+  if ((p_instance.flags & world::kInstanceSimpleDraw) != 0) {
+    sprite->DrawForInstanceSimple(p_instance.image_index, p_instance.x, p_instance.y);
+    return;
+  }
+  sprite->DrawForInstance(p_instance.image_index, p_instance.x, p_instance.y, p_instance.image_xscale,
+                          p_instance.image_yscale, p_instance.image_angle, p_instance.image_blend,
+                          p_instance.image_alpha);
+}
+
+void DrawLayers(const ViewBounds& p_cull, uint32_t p_mask) {
+  world::CRoom* room = world::CurrentRoom();
+  Graphics* graphics = Graphics::Get();
+  if (room == nullptr || graphics == nullptr) return;
+  for (CLayer* layer = room->layer_state.layers.last; layer != nullptr; layer = layer->prev) {
+    if (!layer->visible || (p_mask & uint32_t(layer->kind)) == 0) continue;
+    DrawLayer(*graphics, p_cull, *layer);
+  }
+  graphics->FlushBatch();
+}
+
+void DrawBackgroundElement(const ViewBounds& p_cull, const CLayer& p_layer,
+                           const world::CBackgroundElement& p_element) {
+  const world::CLayerBackground* background = p_element.background.get();
+  if (background == nullptr || !background->visible) return;
+  Graphics& graphics = *Graphics::Get();
+  if (sprite::CSprite* sprite = sprite::FindSpriteByIndex(background->sprite_index)) {
+    float xscale = background->xscale;
+    float yscale = background->yscale;
+    if (const world::CRoom* room = world::CurrentRoom(); background->stretch && room != nullptr) {
+      xscale = float(room->width) / float(sprite->width);
+      yscale = float(room->height) / float(sprite->height);
+    }
+    const SpriteOriginScope origin(*sprite, 0, 0);
+    if (sprite->nine_slice.enabled)
+      script::ReportRuntimeError("Background can't draw sprites that have nine-slice drawing enabled\n");
+    const float region[4] = {p_cull.left, p_cull.top, p_cull.right - p_cull.left, p_cull.bottom - p_cull.top};
+    sprite->DrawTiled(std::trunc(background->image_index), p_layer.x_offset, p_layer.y_offset, xscale, yscale,
+                      background->htiled, background->vtiled, region, background->blend, background->alpha);
+    return;
+  }
+  // No sprite: the colour over the whole target, drawn through clip space.
+  const FullTargetScope scope(graphics);
+  const graphics::Matrix44 identity = graphics::Matrix44::Identity();
+  graphics.targets.SetViewProjection(&identity, &identity, &identity);
+  graphics.render_states.SetRenderState(graphics::kRsCullMode, 0);
+  graphics.render_states.SetRenderState(graphics::kRsFogEnable, 0);
+  const float alpha = std::clamp(std::trunc(background->alpha * 255.0f), 0.0f, 255.0f);
+  const uint32_t colour = (background->blend & 0xFFFFFFu) | uint32_t(alpha) << 24;
+  auto* vertices = static_cast<PlainVertex*>(
+      graphics.batch.AllocVerts(graphics::kPrimitiveTriangleStrip, nullptr, kPlainVertexFormat, 4));
+  if (vertices == nullptr) return;
+  vertices[0] = {-1, -1, 1, colour};
+  vertices[1] = {-1, 1, 1, colour};
+  vertices[2] = {1, -1, 1, colour};
+  vertices[3] = {1, 1, 1, colour};
+}
+
+}  // namespace layer

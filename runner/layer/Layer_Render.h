@@ -1,0 +1,45 @@
+#pragma once
+// The drawing of a room's layers: each visible layer whose kind a pass asks for, from the
+// deepest to the nearest (the room's layer list from last to first), element by element in the
+// layer's order, with the layer's shader and its begin and end scripts around it and the clip
+// rectangle an element may carry applied as a scissor.
+//
+// Element kinds drawn: backgrounds, instances (their Draw event, else their sprite), old-style
+// tiles, sprites, tilemaps, tiles and text items. Particle systems and sequences draw nothing
+// yet.
+//
+// Invariant: an element clip never outlives its layer: the scissor in force before the walk is
+// back before the layer's end script runs.
+//
+// Threads: main thread only, during the room's draw.
+
+#include <cstdint>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/world/World.h"
+
+namespace layer {
+
+// Instances a sequence's instance track holds (the sequence draws them while their
+// kInstanceDrawnBySequence flag is set).
+inline constexpr uint32_t kInstanceHeldBySequence = 0x800000;
+// Flags that must read exactly kInstanceVisible for an instance to be drawn: visible, and neither
+// deleted, deactivated nor waiting for a managed destroy.
+inline constexpr uint32_t kInstanceDrawTestFlags = world::kInstanceNotLive | world::kInstanceVisible;
+
+// True when p_instance takes part in draw events: live and visible.
+[[nodiscard]] inline bool IsDrawable(const world::CInstance& p_instance) {
+  return (p_instance.flags & kInstanceDrawTestFlags) == world::kInstanceVisible;
+}
+
+// Draws every visible layer of the current room with (p_mask AND kind) not 0 against the cull
+// rectangle p_cull; nothing without a room.
+void DrawLayers(const graphics::ViewBounds& p_cull, uint32_t p_mask);
+// One background element: its sprite tiled over the cull rectangle (or stretched over the room),
+// or without a sprite its colour over the whole target.
+void DrawBackgroundElement(const graphics::ViewBounds& p_cull, const world::CLayer& p_layer,
+                           const world::CBackgroundElement& p_element);
+// An instance without a Draw event drawn with its sprite (plain when its simple-draw flag is set).
+void DrawInstanceSprite(const world::CInstance& p_instance);
+
+}  // namespace layer

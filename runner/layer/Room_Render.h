@@ -1,0 +1,126 @@
+#pragma once
+// The draw of one frame of the current room and the state frames share.
+//
+// `RenderRoom` runs, in this fixed order: the application surface's upkeep, Pre-Draw (into the
+// window), every visible view (into the application surface while it is in use, or into the
+// view's own surface) with Draw Begin, the layers with their instances' Draw events and Draw
+// End, Post-Draw (into the window), the application surface drawn over the window, the six GUI
+// steps in window pixels scaled by the GUI size, and the cursor sprite. The deferred instance
+// changes are applied after every event pass and layer walk.
+//
+// Invariants: `view_current` (the game state's) is the index of the view being drawn and 0 outside the view
+// loop; `gui_pass` is true only while the GUI steps run; after `RenderRoom` the surface stack is as it was
+// before, unless a draw event left a surface pushed (reported, and the frame then ends after Post-Draw).
+//
+// Threads: main thread only, while the frame holds the buffer lock.
+
+#include <cstdint>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/layer/Camera_Main.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+
+namespace layer {
+
+// Subtypes of the Draw event (type 8) that the passes run.
+inline constexpr int32_t kDrawNormal = 0;
+inline constexpr int32_t kDrawGui = 64;
+inline constexpr int32_t kDrawBegin = 72;
+inline constexpr int32_t kDrawEnd = 73;
+inline constexpr int32_t kDrawGuiBegin = 74;
+inline constexpr int32_t kDrawGuiEnd = 75;
+inline constexpr int32_t kDrawPre = 76;
+inline constexpr int32_t kDrawPost = 77;
+
+// Masks of layer kinds a pass walks: room layers and UI layers laid out in the views, or UI
+// layers laid out in GUI space.
+inline constexpr uint32_t kViewLayers = 3;
+inline constexpr uint32_t kGuiLayers = 4;
+
+// GUI maximise offsets hold this while unset.
+inline constexpr float kGuiOffsetUnset = 2147483648.0f;
+
+struct RoomRenderState {
+  // The application surface: enabled by the game, in use this frame (the enabled flag sampled
+  // at the frame's start), composited into the window, and the size it had when disabled.
+  bool application_surface_enabled = true;
+  bool application_surface_in_use = true;
+  bool application_surface_draw_enabled = true;
+  int32_t saved_application_width = -1;
+  int32_t saved_application_height = -1;
+  // Port coordinates to application-surface pixels.
+  float view_scale_x = 1.0f;
+  float view_scale_y = 1.0f;
+  bool gui_pass = false;
+  graphics::Matrix44 gui_inverse = graphics::Matrix44::Identity();  // window pixels to GUI space
+  // GUI size (-1: the application surface's) and the maximised GUI's offsets and scales.
+  int32_t gui_width = -1;
+  int32_t gui_height = -1;
+  bool gui_maximise = false;
+  float gui_offset_x = kGuiOffsetUnset;
+  float gui_offset_y = kGuiOffsetUnset;
+  float gui_scale_x = 1.0f;
+  float gui_scale_y = 1.0f;
+  // The layer whose script or effect runs while the layers draw; -1 outside.
+  int32_t current_layer_id = -1;
+};
+[[nodiscard]] RoomRenderState& GetRoomRenderState();
+// Back to the start values (room module start-up and tests).
+void ResetRoomRenderState();
+
+// What the room drawing needs from the runner, installed by its owner.
+struct RoomRenderServices {
+  // The frames run since start-up (the cursor sprite's image). Null: 0.
+  int64_t (*frame_number)() = nullptr;
+  // Applies the deferred instance changes. Null: the world's own.
+  void (*deferred_changes)() = nullptr;
+};
+[[nodiscard]] RoomRenderServices& GetRoomRenderServices();
+
+// Draws the frame of the current room (nothing without a room or a device): see the header.
+void RenderRoom();
+// One view's content into the current target: Draw Begin, the layers, Draw End.
+void DrawView(const graphics::ViewBounds& p_cull, float p_view_width, float p_view_height);
+// Runs draw event (p_type, p_subtype) on the room's instances layer by layer, through the
+// layers whose kind has a bit in p_mask.
+void DrawEventPass(const graphics::ViewBounds& p_cull, world::EventKind p_type, int32_t p_subtype,
+                   uint32_t p_mask);
+// The same over every visible layer, without draw depths; with p_clear the current target is
+// cleared with the window colour right before the first event runs. True when it cleared.
+bool PreDrawEventPass(const graphics::ViewBounds& p_cull, world::EventKind p_type, int32_t p_subtype,
+                      bool p_clear);
+// Runs a layer's begin or end script: a method with the global struct as self, or a script
+// index as the layer-script instance; the real -1 runs nothing.
+void RunLayerScript(int32_t p_layer_id, const script::RValue& p_script, world::EventKind p_type,
+                    int32_t p_subtype);
+// Records each visible view's mapping and the view scale of the application surface.
+void UpdateViewsForDraw();
+// Shows the rectangle (x, y, w, h, angle) of the room in the current viewport through the default
+// camera, which becomes the active one; the camera active before.
+CCamera* SetViewToPort(float p_x, float p_y, float p_width, float p_height, float p_angle);
+// The GUI view matrix, the window-to-GUI inverse, the scale and the offset.
+struct GuiMatrices {
+  graphics::Matrix44 view = graphics::Matrix44::Identity();
+  graphics::Matrix44 inverse = graphics::Matrix44::Identity();
+  float scale_x = 1.0f;
+  float scale_y = 1.0f;
+  float offset_x = 0.0f;
+  float offset_y = 0.0f;
+};
+[[nodiscard]] GuiMatrices ComputeGuiMatrices();
+// The GUI rectangle visible in the window (left, top, right, bottom).
+[[nodiscard]] graphics::ViewBounds GuiVisibleRect(const GuiMatrices& p_gui);
+// Recomputes the GUI view matrix and the cull rectangle (GUI size changes during the GUI steps).
+void ApplyGuiMatrices();
+// Viewport, projection and view of GUI space.
+void ApplyGuiSpace();
+// Draws the application surface over (x, y, w, h), letterboxed with p_keep_aspect; with
+// p_reset_states culling, depth, lighting, fog, blending, alpha test, stencil and the shader are
+// off for the copy and restored after it.
+void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, float p_height,
+                            bool p_keep_aspect, bool p_reset_states);
+// Clears the current target with the window colour (alpha 0), depth 1 and stencil 0.
+void ClearWithWindowColour();
+
+}  // namespace layer

@@ -1,0 +1,216 @@
+// Layer elements drawn by the room's draw, read back on llvmpipe: backgrounds, tiles, sprite
+// clips and text items.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/layer/Render_Fixture.h"
+
+namespace layer {
+namespace {
+
+using sprite_test::kBlue;
+using sprite_test::kYellow;
+using world::LayerKind;
+
+constexpr uint32_t kNothing = 0x00000000;
+
+class LayerRenderTest : public render_test::RenderTest {
+ protected:
+  world::CBackgroundElement* Background(world::CLayer* p_layer, int32_t p_sprite) {
+    auto* element = AddElement<world::CBackgroundElement>(p_layer);
+    if (!element->background) element->background = std::make_unique<world::CLayerBackground>();
+    element->background->sprite_index = p_sprite;
+    return element;
+  }
+  // Pixels of the frame that are not the clear colour inside (or, with p_outside, outside) the
+  // rectangle [left, right) x [top, bottom).
+  int CountDrawn(int32_t p_left, int32_t p_top, int32_t p_right, int32_t p_bottom, bool p_outside) {
+    const std::vector<uint32_t> frame = f.r.Frame();
+    int count = 0;
+    for (int32_t y = 0; y < gal_test::kHeight; ++y)
+      for (int32_t x = 0; x < gal_test::kWidth; ++x) {
+        const bool inside = x >= p_left && x < p_right && y >= p_top && y < p_bottom;
+        if (inside != p_outside && frame[size_t(y * gal_test::kWidth + x)] != kNothing) ++count;
+      }
+    return count;
+  }
+};
+
+// A colour background fills the target of each view: view 0's port of the window, and view 1's
+// own surface at the surface's size (the window's half behind its port stays empty). A stretched
+// sprite background covers the room whatever the sprite's size and origin.
+TEST_F(LayerRenderTest, BackgroundsFillTheViewTargetOrStretchOverTheRoom) {
+  ASSERT_TRUE(f.r.Ready());
+  graphics::SurfaceTable& surfaces = f.r.graphics->surfaces;
+  const int32_t surface = surfaces.Create(8, 8, -1, graphics::kSurfaceRgba8);
+  ASSERT_GE(surface, 0);
+  m_room.views_enabled = true;
+  m_room.clear_view_background = true;
+  const world::RoomView view = {
+      .visible = true, .view_width = 32, .view_height = 32, .port_width = 32, .port_height = 32};
+  View(0, view);
+  View(1, view);
+  m_room.views[1].port_x = 32;
+  m_room.views[1].surface_id = surface;
+  world::CBackgroundElement* fill = Background(Layer(0), -1);
+  fill->background->blend = kBlue & 0xFFFFFF;
+  Frame();
+  EXPECT_EQ(Pixel(0, 0), kBlue);
+  EXPECT_EQ(Pixel(31, 31), kBlue);
+  EXPECT_EQ(Pixel(40, 10), kNothing);
+  const std::vector<uint32_t> target = surfaces.Grab(surface, 0, 0, 8, 8);
+  EXPECT_EQ(target, std::vector<uint32_t>(64, kBlue));
+  surfaces.Free(surface, false);
+
+  fill->background->visible = false;
+  m_room.views_enabled = false;
+  world::CBackgroundElement* stretched = Background(Layer(10), f.Sprite(2, 2).index);
+  stretched->background->stretch = true;
+  stretched->background->xscale = 0.25f;  // ignored while stretching
+  Frame();
+  for (const auto [x, y] : {std::pair{0, 0}, {63, 31}, {33, 17}})
+    EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+}
+
+// Tiles are culled by their own rectangle before the layer offset moves them.
+TEST_F(LayerRenderTest, TilesAreCulledByTheirOwnPosition) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  layer->x_offset = 20;
+  const int32_t sprite = f.Sprite().index;
+  for (float x : {-10.0f, 2.0f}) {
+    auto* tile = AddElement<world::CTileElement>(layer);
+    tile->visible = true;
+    tile->sprite_index = sprite;
+    tile->x = x;
+    tile->width = tile->height = 4;
+  }
+  Frame();
+  EXPECT_EQ(Pixel(11, 1), kNothing);  // -10 + 20: its own rectangle lies left of the room
+  EXPECT_EQ(Pixel(23, 1), kYellow);
+}
+
+// An element's clip rectangle scissors it; the next element without one draws whole.
+TEST_F(LayerRenderTest, ElementClipsScissorTheirElementOnly) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  const int32_t sprite = f.Sprite().index;
+  for (float y : {0.0f, 16.0f}) {
+    auto* bar = AddElement<world::CSpriteElement>(layer);
+    bar->sprite_index = sprite;
+    bar->y = y;
+    bar->xscale = 16;  // 64 pixels wide
+    if (y == 0)
+      bar->clip_rect = std::make_unique<world::ElementClipRect>(world::ElementClipRect{0, 0, 7, 31});
+  }
+  Frame();
+  EXPECT_EQ(Pixel(5, 1), kYellow);
+  EXPECT_EQ(Pixel(12, 1), kNothing);
+  EXPECT_EQ(Pixel(40, 17), kYellow);
+  EXPECT_EQ(f.r.graphics->scissor_record.width, gal_test::kWidth);
+}
+
+// Which instance elements draw: live and visible ones, by their Draw event or their sprite;
+// not those a sequence holds and draws, unless they ask to be drawn by their layer.
+TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0, LayerKind::kUiRoom);
+  const uint32_t held = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
+  const struct {
+    uint32_t set, cleared;
+    bool drawn;
+  } cases[] = {{0, 0, true},
+               {0, world::kInstanceVisible, false},
+               {world::kInstanceDeactivated, 0, false},
+               {held, 0, false},
+               {kInstanceHeldBySequence, world::kInstanceDrawnBySequence, true}};
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    world::CInstance* instance = Painter(layer, 0, 0, 0, 1, 1, kBlue);
+    instance->flags = (instance->flags | c.set) & ~c.cleared;
+    if (c.drawn) expected.push_back("0:" + std::to_string(instance->id - 100000));
+  }
+  world::CInstance* plain =
+      Painter(layer, 3, 40, 20, 1, 1, sprite_test::kWhite);  // no Draw event: its sprite
+  plain->sprite_index = f.Sprite().index;
+  DrawLayers(f.r.graphics->view_bounds, kViewLayers);
+  EXPECT_EQ(render_test::DrawLog(), expected);
+  EXPECT_EQ(Pixel(41, 21), kYellow);
+}
+
+script::RValue& BeginScript(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                            script::RValue**) {
+  render_test::DrawLog().push_back("begin@" + std::to_string(GetRoomRenderState().current_layer_id));
+  return r_result;
+}
+script::RValue& EndScript(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                          script::RValue**) {
+  render_test::DrawLog().push_back("end@" + std::to_string(GetRoomRenderState().current_layer_id));
+  return r_result;
+}
+
+// A layer's begin and end scripts run around its elements with the layer as the current one; a
+// hidden layer runs neither.
+TEST_F(LayerRenderTest, LayerScriptsRunAroundVisibleLayersOnly) {
+  ASSERT_TRUE(f.r.Ready());
+  std::vector<std::string> expected;
+  for (bool visible : {true, false}) {
+    world::CLayer* layer = Layer(visible ? 0 : -10);
+    layer->visible = visible;
+    script::RValue begin = script::RValueMakeMethod(BeginScript, nullptr);
+    script::RValue end = script::RValueMakeMethod(EndScript, nullptr);
+    layer->SetBeginScript(begin);
+    layer->SetEndScript(end);
+    script::RValueFree(&begin);
+    script::RValueFree(&end);
+    world::CInstance* instance = Painter(layer, 0, 0, 0, 1, 1, kBlue);
+    if (visible) {
+      const std::string id = std::to_string(layer->id);
+      expected = {"begin@" + id, "0:" + std::to_string(instance->id - 100000), "end@" + id};
+    }
+  }
+  DrawLayers(f.r.graphics->view_bounds, kViewLayers);
+  EXPECT_EQ(render_test::DrawLog(), expected);
+  EXPECT_EQ(GetRoomRenderState().current_layer_id, -1);
+}
+
+// A wrapped text item wider than its frame is clipped to the frame through the stencil and
+// leaves the render states as it found them; unwrapped, it draws whole. The layer's offset does
+// not move it.
+TEST_F(LayerRenderTest, WrappedTextItemsAreClippedToTheirFrame) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  layer->x_offset = 30;
+  auto* text = AddElement<world::CTextItemElement>(layer);
+  text->text = "WWWWWWWW WWWWWWWW WWWWWWWW";
+  text->x = 10;
+  text->y = 4;
+  text->frame_width = 8;
+  text->frame_height = 8;
+  text->wrap = true;
+  graphics::RenderStateManager& states = f.r.graphics->render_states;
+  const int kWatched[] = {graphics::kRsStencilEnable, graphics::kRsStencilRef,  graphics::kRsStencilFunc,
+                          graphics::kRsStencilPass,   graphics::kRsColourWrite, graphics::kRsDepthWrite,
+                          graphics::kRsAlphaTest};
+  std::vector<uint32_t> before;
+  for (int state : kWatched) before.push_back(states.GetRenderState(state));
+  Frame();
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(states.GetRenderState(kWatched[i]), before[i]) << kWatched[i];
+  EXPECT_EQ(TextClipDepth(), 0);
+  EXPECT_GT(CountDrawn(10, 4, 20, 14, false), 0);
+  EXPECT_EQ(CountDrawn(10, 4, 20, 14, true), 0);
+
+  text->wrap = false;
+  Frame();
+  EXPECT_GT(CountDrawn(10, 4, 20, 14, true), 0);
+
+  text->text = "W";
+  Frame();
+  EXPECT_GT(CountDrawn(10, 0, 30, 32, false), 0);
+  EXPECT_EQ(CountDrawn(10, 0, 30, 32, true), 0);  // nothing where the layer offset would put it
+}
+
+}  // namespace
+}  // namespace layer

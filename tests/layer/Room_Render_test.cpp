@@ -1,0 +1,180 @@
+// The whole draw of a room's frame through its views, layers and passes, read back on llvmpipe.
+#include <gtest/gtest.h>
+
+#include "tests/layer/Render_Fixture.h"
+#include "tests/support/Show_Every_Error.h"
+
+namespace layer {
+namespace {
+
+using sprite_test::kBlue;
+using sprite_test::kGreen;
+using sprite_test::kRed;
+using sprite_test::kWhite;
+using sprite_test::kYellow;
+using render_test::DrawLog;
+using world::LayerKind;
+
+constexpr uint32_t kNothing = 0x00000000;  // the window colour (black) with alpha 0
+
+class RoomRenderTest : public render_test::RenderTest {};
+
+// Two views side by side: view 0 shows room (0, 0, 32, 32) on the left half; view 1 shows room
+// (4, 0, 16, 16) doubled on the right half. Back to front: a red instance (room 0..8), a yellow
+// sprite element (room 4..8), a green instance (room 6..10); a hidden layer in front would
+// cover them with white. A Draw GUI rectangle is drawn over view 1 in window pixels, unscaled.
+TEST_F(RoomRenderTest, ViewsShowTheLayersBackToFrontWithTheGuiOnTop) {
+  ASSERT_TRUE(f.r.Ready());
+  GetRoomRenderState().application_surface_enabled = true;
+  m_room.views_enabled = true;
+  m_room.clear_view_background = true;
+  // clang-format off
+  View(0, {.visible = true, .view_x = 0, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 0, .port_y = 0, .port_width = 32, .port_height = 32});
+  View(1, {.visible = true, .view_x = 4, .view_y = 0, .view_width = 16, .view_height = 16,
+           .port_x = 32, .port_y = 0, .port_width = 32, .port_height = 32});
+  // clang-format on
+  Painter(Layer(100), 0, 0, 0, 8, 8, kRed);
+  auto* sprite = AddElement<world::CSpriteElement>(Layer(0));
+  sprite->sprite_index = f.Sprite().index;
+  sprite->x = sprite->y = 4;
+  world::CLayer* front = Layer(-100);
+  Painter(front, 0, 6, 6, 4, 4, kGreen);
+  world::CLayer* hidden = Layer(-200);
+  hidden->visible = false;
+  Painter(hidden, 0, 0, 0, 16, 16, kWhite);
+  Painter(front, 1, 36, 0, 8, 8, kBlue);  // Draw GUI: window pixels 36..44, 0..8
+  Frame();
+  const struct {
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {// View 0, one pixel per room unit.
+               {1, 1, kRed},
+               {5, 2, kRed},
+               {5, 5, kYellow},
+               {7, 7, kGreen},
+               {9, 9, kGreen},
+               {12, 12, kNothing},
+               // View 1: room (x, y) at window (32 + 2 (x - 4), 2 y).
+               {33, 9, kYellow},
+               {38, 14, kGreen},
+               {42, 18, kGreen},
+               {33, 17, kNothing},
+               {46, 2, kNothing},
+               // The GUI rectangle over red room pixels, with its edges where it was asked.
+               {37, 1, kBlue},
+               {43, 7, kBlue},
+               {35, 1, kRed},
+               {45, 1, kNothing},
+               {37, 9, kYellow}};
+  for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+// Every pass in its order for an instance that has them all; the layers' Draw runs once per
+// view, and the GUI layer's Draw Begin and Draw End run in the GUI steps only.
+TEST_F(RoomRenderTest, PassesRunInFrameOrder) {
+  ASSERT_TRUE(f.r.Ready());
+  Painter(Layer(0), 2, 0, 0, 1, 1, kRed);
+  Painter(Layer(0, LayerKind::kUiGui), 2, 0, 0, 1, 1, kRed);
+  Painter(Layer(0, LayerKind::kUiRoom), 0, 0, 0, 1, 1, kRed);
+  Frame();
+  const std::vector<std::string> expected = {
+      "76:1", "76:2",                 // Pre-Draw: every layer
+      "72:1", "0:1",  "0:3", "73:1",  // the view: room layers and view UI layers
+      "77:1",                         // Post-Draw
+      "72:2", "74:1", "0:2", "64:1",  // GUI: Draw Begin of GUI layers, GUI Begin, GUI layers, GUI
+      "73:2", "75:1"};                // Draw End of GUI layers, GUI End
+  EXPECT_EQ(DrawLog(), expected);
+}
+
+// A deactivated instance ends the event walk of a room layer (the deactivated ones are last) but
+// is only skipped on a UI layer; an invisible instance is skipped.
+TEST_F(RoomRenderTest, DeactivatedInstancesEndRoomLayerWalks) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* room_layer = Layer(0);
+  world::CLayer* ui_layer = Layer(0, LayerKind::kUiRoom);
+  world::CInstance* room_instances[3] = {Painter(room_layer, 2, 0, 0, 1, 1, kRed),
+                                         Painter(room_layer, 2, 0, 0, 1, 1, kRed),
+                                         Painter(room_layer, 2, 0, 0, 1, 1, kRed)};
+  world::CInstance* ui_instances[3] = {Painter(ui_layer, 2, 0, 0, 1, 1, kRed),
+                                       Painter(ui_layer, 2, 0, 0, 1, 1, kRed),
+                                       Painter(ui_layer, 2, 0, 0, 1, 1, kRed)};
+  room_instances[0]->flags &= ~world::kInstanceVisible;
+  ui_instances[1]->flags |= world::kInstanceDeactivated;
+  room_instances[1]->flags |= world::kInstanceDeactivated;
+  world::CRoom::SortInstanceElement(&m_room, room_instances[1]);
+  DrawLog().clear();
+  DrawEventPass(f.r.graphics->view_bounds, world::EventKind::Draw, kDrawBegin, kViewLayers);
+  EXPECT_EQ(DrawLog(), (std::vector<std::string>{"72:3", "72:4", "72:6"}));
+}
+
+// With the application surface off and no Pre-Draw event the window is cleared before the views,
+// whose content lands in the window directly.
+TEST_F(RoomRenderTest, WithoutTheApplicationSurfaceTheWindowIsClearedAndDrawnInto) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  Painter(layer, 0, 0, 0, 4, 4, kRed);
+  Frame();
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(Pixel(10, 10), kNothing);  // cleared, not the fixture's grey
+  EXPECT_FALSE(f.r.graphics->surfaces.Exists(f.r.graphics->surfaces.application_surface));
+}
+
+// The application surface drawn with its aspect kept is centred between bars; drawn stretched
+// it fills the window. Blending and the other states it turns off come back afterwards.
+TEST_F(RoomRenderTest, TheApplicationSurfaceKeepsItsAspectBetweenBars) {
+  ASSERT_TRUE(f.r.Ready());
+  graphics::Graphics& graphics = *f.r.graphics;
+  graphics::SurfaceTable& surfaces = graphics.surfaces;
+  const int32_t surface = surfaces.Create(16, 16, -1, graphics::kSurfaceRgba8);
+  ASSERT_GE(surface, 0);
+  ASSERT_TRUE(surfaces.SetTargetStage(0, surface, -1));
+  graphics.targets.Clear(kRed, 1.0f, 0, graphics::kClearColour);
+  ASSERT_TRUE(surfaces.ResetTarget());
+  graphics.SetViewRectangle(0, 0, gal_test::kWidth, gal_test::kHeight, 0);
+  const uint32_t blending = graphics.render_states.GetRenderState(graphics::kRsBlendEnable);
+  DrawApplicationSurface(surface, 0, 0, gal_test::kWidth, gal_test::kHeight, true, true);
+  EXPECT_EQ(Pixel(15, 10), sprite_test::kClear);
+  EXPECT_EQ(Pixel(17, 10), kRed);
+  EXPECT_EQ(Pixel(46, 10), kRed);
+  EXPECT_EQ(Pixel(48, 10), sprite_test::kClear);
+  EXPECT_EQ(graphics.render_states.GetRenderState(graphics::kRsBlendEnable), blending);
+  DrawApplicationSurface(surface, 0, 0, gal_test::kWidth, gal_test::kHeight, false, true);
+  EXPECT_EQ(Pixel(1, 10), kRed);
+  surfaces.Free(surface, false);
+}
+
+// A GUI size of half the window doubles what the GUI events draw.
+TEST_F(RoomRenderTest, TheGuiSizeScalesTheGuiPasses) {
+  ASSERT_TRUE(f.r.Ready());
+  GetRoomRenderState().gui_width = gal_test::kWidth / 2;
+  GetRoomRenderState().gui_height = gal_test::kHeight / 2;
+  Painter(Layer(0), 1, 2, 2, 4, 4, kBlue);  // GUI units 2..6: window pixels 4..12
+  Frame();
+  EXPECT_EQ(Pixel(3, 3), kNothing);
+  EXPECT_EQ(Pixel(5, 5), kBlue);
+  EXPECT_EQ(Pixel(11, 11), kBlue);
+  EXPECT_EQ(Pixel(13, 13), kNothing);
+}
+
+// A draw event that leaves a surface pushed ends the frame after Post-Draw: no GUI is drawn.
+TEST_F(RoomRenderTest, AnUnbalancedSurfaceStackSkipsTheGui) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  Painter(layer, 1, 0, 0, 4, 4, kBlue);
+  graphics::SurfaceTable& surfaces = f.r.graphics->surfaces;
+  const int32_t surface = surfaces.Create(8, 8, -1, graphics::kSurfaceRgba8);
+  ASSERT_GE(surface, 0);
+  ASSERT_TRUE(surfaces.SetTargetStage(0, surface, -1));
+  const int32_t depth = surfaces.StackDepth();
+  {
+    const ::testing_support::ShowEveryError shown;
+    Frame();
+  }
+  EXPECT_EQ(DrawLog(), std::vector<std::string>{});
+  EXPECT_EQ(surfaces.StackDepth(), depth);
+  (void)surfaces.ResetTarget();
+}
+
+}  // namespace
+}  // namespace layer
