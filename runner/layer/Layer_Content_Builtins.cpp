@@ -155,8 +155,7 @@ void LayerAddInstance(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
     script::ReportRuntimeError("layer_add_instance() - could not find specified instance");
     return;
   }
-  CRoom::RemoveInstanceFromLayer(room, instance);
-  CRoom::AddInstanceToLayer(room, layer, instance, 0);
+  world::MoveInstanceToLayer(room, instance, layer->id);
 }
 
 // (layer, instance id): that instance is on the layer; (layer, object): an instance of the object

@@ -343,10 +343,7 @@ bool Set_layer(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   const int32_t id = script::IsKind(*p_value, script::ValueKind::Ref) ? script::RefIndex(*p_value)
                                                                       : script::RValueToInt32(*p_value);
   CRoom* room = CurrentRoom();
-  CLayer* layer = CRoom::FindLayerById(room, id);
-  if (!layer) return true;
-  CRoom::RemoveInstanceFromLayer(room, instance);
-  CRoom::AddInstanceToLayer(room, layer, instance, 0);
+  if (CRoom::FindLayerById(room, id)) MoveInstanceToLayer(room, instance, id);
   return true;
 }
 bool Get_on_ui_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {

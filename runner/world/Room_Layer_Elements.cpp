@@ -282,6 +282,7 @@ void CRoom::RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_eleme
   RoomLayerState& state = p_room->layer_state;
   ForgetElement(state, p_element);
   ReleaseElementRuntime(p_room, p_element);
+  CInstance* doomed = nullptr;
   if (CInstanceElement* instance_element = AsInstanceElement(p_element)) {
     CInstanceElement** mapped = state.instance_map.Find(instance_element->instance_id);
     if (mapped && *mapped == instance_element) state.instance_map.Remove(instance_element->instance_id);
@@ -291,11 +292,12 @@ void CRoom::RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_eleme
       instance->layer = -1;
     }
     if (p_destroy_instance && instance_element->instance_id != kNoInstanceToDestroy)
-      if (CInstance* target = instance ? instance : FindInstanceById(instance_element->instance_id))
-        DestroyWithEvents(target);
+      doomed = instance ? instance : FindInstanceById(instance_element->instance_id);
   }
   Unlink(p_layer->elements, p_element);
   ReturnLayerElement(p_element);
+  // Last: its Destroy event may change this layer (even destroy it).
+  if (doomed) DestroyWithEvents(doomed);
 }
 
 void CRoom::RemoveElementById(CRoom* p_room, int32_t p_element_id, bool p_destroy_empty_dynamic_layer,
@@ -515,6 +517,16 @@ void CRoom::AddInstanceToLayer(CRoom* p_room, CLayer* p_layer, CInstance* p_inst
   // A placeholder stays in the list that holds it; only one in the asked layer moves.
   if ((p_instance->flags & kInstanceDeactivated) && IsRoomLayerKind(p_layer->kind) && element->layer == p_layer)
     MoveToEnd(element);
+}
+
+void MoveInstanceToLayer(CRoom* p_room, CInstance* p_instance, int32_t p_layer_id) {
+  if (!p_room || !p_instance) return;
+  if ((p_instance->flags & kInstanceOnLayer) && p_instance->layer == p_layer_id) return;
+  CRoom::RemoveInstanceFromLayer(p_room, p_instance);
+  if (CLayer* layer = CRoom::FindLayerById(p_room, p_layer_id))
+    CRoom::AddInstanceToLayer(p_room, layer, p_instance, 0);
+  else
+    CRoom::PlaceInstanceOnLayer(p_room, p_instance);
 }
 
 void CRoom::FollowInstanceDepth(CRoom* p_room, CInstance* p_instance) {

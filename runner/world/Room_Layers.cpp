@@ -184,7 +184,15 @@ void MergeLayerInto(CRoom* p_room, CLayer* p_from, CLayer* p_into) {
 // ---------------------------------------------------------------------------------------------
 
 void QueueLayerMove(CInstance* p_instance) {
-  if (p_instance && (p_instance->flags & kInstanceOnLayer)) Layers().layer_moves.push_back(p_instance);
+  if (!p_instance || !(p_instance->flags & kInstanceOnLayer)) return;
+  std::vector<CInstance*>& moves = Layers().layer_moves;
+  if (std::find(moves.begin(), moves.end(), p_instance) == moves.end()) moves.push_back(p_instance);
+}
+
+void ForgetLayerMove(CInstance* p_instance) {
+  std::vector<CInstance*>& moves = Layers().layer_moves;
+  if (moves.empty()) return;
+  moves.erase(std::remove(moves.begin(), moves.end(), p_instance), moves.end());
 }
 
 void ApplyLayerMoves(CRoom* p_room) {
@@ -222,6 +230,22 @@ void InitLayerPools() {
   }
   state.global_tilemap_mask = kTilemapDefaultMask;
 }
+void FreeKeptLayers() {
+  LayerList& kept = Layers().kept_layers;
+  while (CLayer* layer = kept.first) {
+    LayerListRemove(kept, layer);
+    while (CLayerElement* element = layer->elements.first) {
+      ElementList& list = layer->elements;
+      list.first = element->next;
+      if (list.first) list.first->prev = nullptr;
+      element->next = nullptr;
+      ReturnLayerElement(element);
+    }
+    layer->elements = ElementList{};
+    PoolLayer(layer);
+  }
+}
+
 uint32_t GlobalTilemapMask() { return Layers().global_tilemap_mask; }
 void SetGlobalTilemapMask(uint32_t p_mask) { Layers().global_tilemap_mask = p_mask; }
 
@@ -381,7 +405,7 @@ CLayer* CRoom::FindLayerById(CRoom* p_room, int32_t p_layer_id) {
 CLayer* CRoom::FindLayerByName(CRoom* p_room, const char* p_name) {
   if (!p_room || !p_name) return nullptr;
   for (CLayer* layer = p_room->layer_state.layers.first; layer; layer = layer->next)
-    if (strcasecmp(layer->name.c_str(), p_name) == 0 && (!layer->name.empty() || !*p_name)) return layer;
+    if (!layer->name.empty() && strcasecmp(layer->name.c_str(), p_name) == 0) return layer;
   return nullptr;
 }
 

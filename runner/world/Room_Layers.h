@@ -54,11 +54,18 @@ struct RoomLayerState {
 // The reference tag of layer ids in script values.
 inline constexpr uint32_t kRefTagLayer = 0x8000006;
 
+// p_instance leaves its layer for the layer p_layer_id names (nothing when it is already there).
+// Leaving a dynamic layer it was alone on destroys that layer; when that was the target, the
+// instance goes to the layer its depth names instead.
+void MoveInstanceToLayer(CRoom* p_room, CInstance* p_instance, int32_t p_layer_id);
+
 // --- Instances whose depth changed -----------------------------------------------------------
 // The depth setter queues an instance on a layer; the deferred changes move each queued live
 // instance of the current room to the layer of its new depth (CRoom::FollowInstanceDepth).
 void QueueLayerMove(CInstance* p_instance);
 void ApplyLayerMoves(CRoom* p_room);
+// An instance leaving the room leaves the queue.
+void ForgetLayerMove(CInstance* p_instance);
 void ClearLayerMoves();
 
 // --- Run-wide values ---------------------------------------------------------------------------
@@ -74,6 +81,9 @@ void SetLayerIdFloor(int32_t p_value);
 [[nodiscard]] int32_t NextElementId();
 int32_t TakeElementId();
 
+// Releases the layers kept between rooms and their elements (shut-down, before the final
+// collection: their proxies leave the object container).
+void FreeKeptLayers();
 // Makes the pools on the first call; every call sets the run-wide tilemap mask to its default.
 void InitLayerPools();
 [[nodiscard]] uint32_t GlobalTilemapMask();

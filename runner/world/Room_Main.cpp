@@ -37,6 +37,7 @@ class CurrentRoomScope {
 // that still refer to it see a deleted instance.
 void DropInstance(CRoom& p_room, RoomInstanceList& p_list, CInstance* p_instance) {
   CRoom::RemoveInstanceFromLayer(&p_room, p_instance);
+  ForgetLayerMove(p_instance);
   UnregisterInstanceId(p_instance);
   p_instance->Unlink();
   script::RemoveFromObjectContainer(p_instance);
@@ -287,7 +288,6 @@ void CRoom::AddInstance(CInstance* p_instance) {
 void CRoom::RemoveInstance(CInstance* p_instance, bool p_drop_from_container, bool p_check_membership) {
   RoomInstanceList& list = (p_instance->flags & kInstanceInDeactivatedList) ? deactivated : active;
   if (p_check_membership && !list.Contains(p_instance)) return;
-  RemoveInstanceFromLayer(this, p_instance);
   UnregisterInstanceId(p_instance);
   p_instance->Unlink();
   if (p_drop_from_container) script::RemoveFromObjectContainer(p_instance);

@@ -58,6 +58,7 @@ void RoomModuleInit() {
 
 void RoomModuleFree() {
   RoomModuleInit();
+  FreeKeptLayers();
   SetCurrentRoom(nullptr);
   Table().rooms.shrink_to_fit();
   Table().order.shrink_to_fit();

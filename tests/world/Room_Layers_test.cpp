@@ -83,6 +83,8 @@ TEST_F(RoomLayersTest, DepthRuleOrdersUiLayersFirstAndNewerBehindEqualDepths) {
   EXPECT_EQ(Ids(), (std::vector<int32_t>{gui->id, front->id, older->id, newer->id}));
   EXPECT_EQ(CRoom::FindLayerByName(&m_room, "NEWER"), newer);
   EXPECT_EQ(CRoom::FindLayerByName(&m_room, nullptr), nullptr);
+  CRoom::CreateDynamicLayer(&m_room, 7);
+  EXPECT_EQ(CRoom::FindLayerByName(&m_room, ""), nullptr);  // unnamed layers are never found by name
   // The walk stops at the first greater depth, here the GUI layer at the front.
   EXPECT_EQ(CRoom::FindLayerAtDepth(&m_room, 100, false), nullptr);
 }
@@ -208,6 +210,13 @@ TEST_F(RoomLayersTest, DepthChangesDragOrMoveTheInstance) {
   CRoom::FollowInstanceDepth(&m_room, alone);
   EXPECT_EQ(CRoom::FindLayerById(&m_room, own_layer), nullptr);  // left and destroyed
   EXPECT_EQ(CRoom::FindLayerById(&m_room, alone->layer)->depth, 130);
+
+  // Moved to the dynamic layer it is alone on: nothing changes (the layer is not destroyed).
+  const int32_t current = alone->layer;
+  MoveInstanceToLayer(&m_room, alone, current);
+  ASSERT_NE(CRoom::FindLayerById(&m_room, current), nullptr);
+  EXPECT_EQ(alone->layer, current);
+  EXPECT_EQ(CRoom::FindLayerById(&m_room, current)->elements.first, ElementOf(alone));
 
   // Dragged onto another dynamic layer of that depth: merged into it, at its front.
   CInstance* other = SpawnAt(135);
