@@ -20,6 +20,7 @@ constexpr int32_t kCellsX = kWidth / kTile, kCellsY = kHeight / kTile;
 
 struct TileScene : bench::RendererScene {
   TileScene() : RendererScene(kWidth, kHeight) {
+    world::World::Create();  // the tilemap masks live in the world's layer state
     if (!Ready()) return;
     graphics->view_bounds = {0, 0, float(kWidth), float(kHeight)};
     // A 256 x 256 tile set image: tile t a flat colour of its own.
@@ -54,7 +55,10 @@ struct TileScene : bench::RendererScene {
     sprite.width = sprite.height = kTile;
     sprite.ComputeCullRadius();
   }
-  ~TileScene() { world::BackgroundModuleFree(); }
+  ~TileScene() {
+    world::BackgroundModuleFree();
+    world::World::Destroy();
+  }
 
   graphics::TPageEntry entry{};
   std::vector<graphics::TPageEntry> tile_entries;
