@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,22 @@ TEST_F(LayerRegisterTest, EveryRowIsRegisteredOnceInTheGroupOrder) {
   EXPECT_EQ(names.size(), rows) << "no name twice";
   EXPECT_EQ(script::BuiltinFunctionAt(IndexOf(*in_order.rbegin()) + 1), nullptr)
       << "the group ends the table";
+}
+
+// Registered argument counts as the layer group's table gives them, sampled across its families.
+TEST_F(LayerRegisterTest, ArgumentCountsFollowTheGroupTable) {
+  RegisterLayerBuiltins();
+  const std::pair<const char*, int32_t> expected[] = {
+      {"layer_get_id", 1},          {"layer_create", 2},          {"layer_add_instance", 2},
+      {"layer_background_create", 2}, {"layer_sprite_get_id", 2}, {"layer_sprite_create", 4},
+      {"layer_tilemap_create", 6},  {"tilemap_set", 4},           {"tilemap_set_width", 1},
+      {"layer_tile_create", 8},     {"layer_tile_region", 5},     {"layer_text_create", 5},
+      {"instance_activate_layer", 1}, {"layer_instance_get_instance", 1}};
+  for (const auto& [name, count] : expected) {
+    const script::BuiltinFunction* entry = script::BuiltinFunctionAt(IndexOf(name));
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->argument_count, count) << name;
+  }
 }
 
 TEST_F(LayerRegisterTest, OneBuiltinServesBothBackgroundSpriteNames) {
