@@ -73,6 +73,19 @@ TEST_F(LayerRenderTest, BackgroundsFillTheViewTargetOrStretchOverTheRoom) {
     EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
 }
 
+// A background tiled across the room only, scrolled down by its layer's speed: after one step the
+// strip of the 4 x 4 sprite stands three rows lower, along the whole width.
+TEST_F(LayerRenderTest, TiledBackgroundsScrollWithTheirLayer) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  Background(layer, f.Sprite().index)->background->htiled = true;
+  layer->vspeed = 3;
+  m_room.UpdateLayers(60);
+  Frame();
+  for (const auto [x, y] : {std::pair{0, 3}, {63, 6}, {31, 4}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+  for (const auto [x, y] : {std::pair{0, 2}, {63, 7}, {31, 0}}) EXPECT_EQ(Pixel(x, y), kNothing) << x << "," << y;
+}
+
 // Tiles are culled by their own rectangle before the layer offset moves them.
 TEST_F(LayerRenderTest, TilesAreCulledByTheirOwnPosition) {
   ASSERT_TRUE(f.r.Ready());
