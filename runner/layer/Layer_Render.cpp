@@ -1,8 +1,10 @@
 #include "runner/layer/Layer_Render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/layer/Text_Item_Draw.h"
@@ -235,8 +237,33 @@ bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerEl
   return true;  // a kind outside 1..9 is skipped
 }
 
+// A UI layer laid out in the room display draws in view space: the viewport and camera are set
+// for it on entry and given back on exit. The saved records are kept here as well as in the layer,
+// so a Draw event that destroys the layer cannot change what is restored.
+class ViewSpaceScope {
+ public:
+  explicit ViewSpaceScope(CLayer& p_layer) : m_on(p_layer.kind == world::LayerKind::kUiRoom) {
+    if (!m_on) return;
+    const RoomRenderState& state = GetRoomRenderState();
+    BeginViewSpaceDraw(p_layer.saved_viewport, p_layer.saved_view, state.view_scale_x, state.view_scale_y);
+    m_viewport = p_layer.saved_viewport;
+    m_view = p_layer.saved_view;
+  }
+  ~ViewSpaceScope() {
+    if (m_on) EndViewSpaceDraw(m_viewport, m_view);
+  }
+  ViewSpaceScope(const ViewSpaceScope&) = delete;
+  ViewSpaceScope& operator=(const ViewSpaceScope&) = delete;
+
+ private:
+  bool m_on;
+  std::array<int32_t, 4> m_viewport{};
+  std::array<float, 4> m_view{};
+};
+
 void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) {
   p_graphics.SetCurrentDrawDepth(LayerDrawDepth(p_layer));
+  const ViewSpaceScope view_space(p_layer);
   const LayerShaderScope shader(p_layer.shader);
   RunLayerScript(p_layer.id, p_layer.begin_script, world::EventKind::Draw, kDrawNormal);
   {

@@ -19,6 +19,25 @@ constexpr uint32_t kNothing = 0x00000000;  // the window colour (black) with alp
 
 class RoomRenderTest : public render_test::RenderTest {};
 
+// A UI layer laid out in the room display draws in each view's own space: its sprite at (0, 0)
+// stands at the corner of both ports, though view 1 looks at the room from x = 16 on.
+TEST_F(RoomRenderTest, UiLayersInTheRoomDisplayDrawInViewSpace) {
+  ASSERT_TRUE(f.r.Ready());
+  m_room.views_enabled = true;
+  // clang-format off
+  View(0, {.visible = true, .view_x = 0, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 0, .port_y = 0, .port_width = 32, .port_height = 32});
+  View(1, {.visible = true, .view_x = 16, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 32, .port_y = 0, .port_width = 32, .port_height = 32});
+  // clang-format on
+  auto* sprite = AddElement<world::CSpriteElement>(Layer(0, world::LayerKind::kUiRoom));
+  sprite->sprite_index = f.Sprite().index;
+  Frame();
+  for (const auto [x, y] : {std::pair{1, 1}, {33, 1}, {35, 3}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+  EXPECT_EQ(Pixel(5, 5), kNothing);
+  EXPECT_EQ(Pixel(37, 1), kNothing);
+}
+
 // Two views side by side: view 0 shows room (0, 0, 32, 32) on the left half; view 1 shows room
 // (4, 0, 16, 16) doubled on the right half. Back to front: a red instance (room 0..8), a yellow
 // sprite element (room 4..8), a green instance (room 6..10); a hidden layer in front would
