@@ -48,10 +48,41 @@ struct LayerRunState {
 LayerRunState& Layers();
 LayerPools& Pools();
 
-// Links of a layer list.
-void LayerListAppend(LayerList& p_list, CLayer* p_layer);
-void LayerListInsertBefore(LayerList& p_list, CLayer* p_before, CLayer* p_layer);  // null: append
-void LayerListRemove(LayerList& p_list, CLayer* p_layer);
+// Links of the intrusive lists of layers (LayerList of CLayer) and of elements (ElementList of
+// CLayerElement): first, last and count in the list, next and prev in the node.
+template <typename List>
+using ListNode = decltype(List::first);
+template <typename List>
+void ListInsertBefore(List& p_list, ListNode<List> p_before, ListNode<List> p_node) {  // p_before null: append
+  p_node->next = p_before;
+  p_node->prev = p_before ? p_before->prev : p_list.last;
+  if (p_node->prev)
+    p_node->prev->next = p_node;
+  else
+    p_list.first = p_node;
+  if (p_before)
+    p_before->prev = p_node;
+  else
+    p_list.last = p_node;
+  ++p_list.count;
+}
+template <typename List>
+void ListAppend(List& p_list, ListNode<List> p_node) {
+  ListInsertBefore(p_list, nullptr, p_node);
+}
+template <typename List>
+void ListRemove(List& p_list, ListNode<List> p_node) {
+  if (p_node->prev)
+    p_node->prev->next = p_node->next;
+  else
+    p_list.first = p_node->next;
+  if (p_node->next)
+    p_node->next->prev = p_node->prev;
+  else
+    p_list.last = p_node->prev;
+  p_node->next = p_node->prev = nullptr;
+  --p_list.count;
+}
 // Puts p_layer into p_room's list by the depth rule and enters it in the layer map under its id.
 void PlaceLayerByDepth(CRoom* p_room, CLayer* p_layer);
 

@@ -357,7 +357,7 @@ void CRoom::CopyLayersFrom(CRoom* p_room, const CRoom* p_source) {
     CopyLayerValues(layer, *source);
     for (const CLayerElement* element = source->elements.first; element; element = element->next)
       if (CLayerElement* copy = CopyElement(*element)) InsertElement(p_room, layer, copy, false);
-    detail::LayerListAppend(p_room->layer_state.layers, layer);
+    detail::ListAppend(p_room->layer_state.layers, layer);
     p_room->layer_state.layer_map.Insert(layer->id, layer);
   }
 }

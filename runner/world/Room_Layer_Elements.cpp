@@ -16,6 +16,8 @@
 
 namespace world {
 
+using detail::ListInsertBefore;
+using detail::ListRemove;
 using detail::Pools;
 
 namespace {
@@ -53,33 +55,6 @@ CInstanceElement* AsInstanceElement(CLayerElement* p_element) {
                                                                       : nullptr;
 }
 
-void LinkBefore(ElementList& p_list, CLayerElement* p_before, CLayerElement* p_element) {
-  p_element->next = p_before;
-  p_element->prev = p_before ? p_before->prev : p_list.last;
-  if (p_element->prev)
-    p_element->prev->next = p_element;
-  else
-    p_list.first = p_element;
-  if (p_before)
-    p_before->prev = p_element;
-  else
-    p_list.last = p_element;
-  ++p_list.count;
-}
-
-void Unlink(ElementList& p_list, CLayerElement* p_element) {
-  if (p_element->prev)
-    p_element->prev->next = p_element->next;
-  else
-    p_list.first = p_element->next;
-  if (p_element->next)
-    p_element->next->prev = p_element->prev;
-  else
-    p_list.last = p_element->prev;
-  p_element->next = p_element->prev = nullptr;
-  --p_list.count;
-}
-
 void ForgetElement(RoomLayerState& p_state, const CLayerElement* p_element) {
   p_state.element_map.Remove(p_element->id);
   if (p_state.element_cache == p_element) p_state.element_cache = nullptr;
@@ -110,8 +85,8 @@ void LeaveLayer(CInstance* p_instance) {
 void MoveToEnd(CLayerElement* p_element) {
   ElementList& list = p_element->layer->elements;
   if (list.last == p_element) return;
-  Unlink(list, p_element);
-  LinkBefore(list, nullptr, p_element);
+  ListRemove(list, p_element);
+  detail::ListAppend(list, p_element);
 }
 
 // p_index advanced by p_speed (per step with p_per_step, else per second at p_frame_rate) and
@@ -147,7 +122,7 @@ void BindInstanceElement(CRoom* p_room, CLayer* p_layer, CInstanceElement* p_ele
       for (CLayerElement* at = old_layer->elements.first; at; at = at->next) {
         CInstanceElement* old = AsInstanceElement(at);
         if (!old || old->instance != instance || old == p_element) continue;
-        Unlink(old_layer->elements, old);
+        ListRemove(old_layer->elements, old);
         ForgetElement(state, old);
         Pools().instances.Give(old);
         break;
@@ -223,7 +198,7 @@ void CRoom::InsertElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_eleme
     before = list.first;
     while (before && before->order >= p_element->order) before = before->next;
   }
-  LinkBefore(list, before, p_element);
+  ListInsertBefore(list, before, p_element);
   p_element->layer = p_layer;
   RoomLayerState& state = p_room->layer_state;
   state.element_map.Insert(p_element->id, p_element);
@@ -294,7 +269,7 @@ void CRoom::RemoveElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_eleme
     if (p_destroy_instance && instance_element->instance_id != kNoInstanceToDestroy)
       doomed = instance ? instance : FindInstanceById(instance_element->instance_id);
   }
-  Unlink(p_layer->elements, p_element);
+  ListRemove(p_layer->elements, p_element);
   ReturnLayerElement(p_element);
   // Last: its Destroy event may change this layer (even destroy it).
   if (doomed) DestroyWithEvents(doomed);
@@ -331,7 +306,7 @@ void CRoom::DetachInstanceElement(CRoom* p_room, CLayer* p_layer, CInstance* p_i
   }
   ForgetElement(state, element);
   state.instance_map.Remove(p_instance->id);
-  Unlink(p_layer->elements, element);
+  ListRemove(p_layer->elements, element);
   Pools().instances.Give(element);
   LeaveLayer(p_instance);
   if (p_layer->dynamic && p_layer->elements.count == 0) DestroyLayer(p_room, p_layer->id);
@@ -344,8 +319,8 @@ void CRoom::SortInstanceElement(CRoom* p_room, CInstance* p_instance) {
   if (!layer || !found || !(*found)->layer || !IsRoomLayerKind(layer->kind)) return;
   CInstanceElement* element = *found;
   ElementList& list = element->layer->elements;
-  Unlink(list, element);
-  LinkBefore(list, (p_instance->flags & kInstanceDeactivated) ? nullptr : list.first, element);
+  ListRemove(list, element);
+  ListInsertBefore(list, (p_instance->flags & kInstanceDeactivated) ? nullptr : list.first, element);
 }
 
 // ---------------------------------------------------------------------------------------------

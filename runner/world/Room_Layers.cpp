@@ -28,40 +28,11 @@ LayerPools& Pools() {
   return *state.pools;
 }
 
-void LayerListAppend(LayerList& p_list, CLayer* p_layer) { LayerListInsertBefore(p_list, nullptr, p_layer); }
-
-void LayerListInsertBefore(LayerList& p_list, CLayer* p_before, CLayer* p_layer) {
-  p_layer->next = p_before;
-  p_layer->prev = p_before ? p_before->prev : p_list.last;
-  if (p_layer->prev)
-    p_layer->prev->next = p_layer;
-  else
-    p_list.first = p_layer;
-  if (p_before)
-    p_before->prev = p_layer;
-  else
-    p_list.last = p_layer;
-  ++p_list.count;
-}
-
-void LayerListRemove(LayerList& p_list, CLayer* p_layer) {
-  if (p_layer->prev)
-    p_layer->prev->next = p_layer->next;
-  else
-    p_list.first = p_layer->next;
-  if (p_layer->next)
-    p_layer->next->prev = p_layer->prev;
-  else
-    p_list.last = p_layer->prev;
-  p_layer->next = p_layer->prev = nullptr;
-  --p_list.count;
-}
-
 }  // namespace detail
 
 using detail::Layers;
-using detail::LayerListInsertBefore;
-using detail::LayerListRemove;
+using detail::ListInsertBefore;
+using detail::ListRemove;
 using detail::Pools;
 
 namespace {
@@ -82,7 +53,7 @@ CLayer* DepthRulePlace(const LayerList& p_list, LayerKind p_kind, int32_t p_dept
 
 void PlaceLayer(CRoom* p_room, CLayer* p_layer) {
   RoomLayerState& state = p_room->layer_state;
-  LayerListInsertBefore(state.layers, DepthRulePlace(state.layers, p_layer->kind, p_layer->depth), p_layer);
+  ListInsertBefore(state.layers, DepthRulePlace(state.layers, p_layer->kind, p_layer->depth), p_layer);
   state.layer_map.Insert(p_layer->id, p_layer);
 }
 
@@ -100,8 +71,8 @@ void PoolLayer(CLayer* p_layer) {
 
 // Moves p_layer, in p_list, to stand right after p_after (the front when null).
 void MoveLayerAfter(LayerList& p_list, CLayer* p_layer, CLayer* p_after) {
-  LayerListRemove(p_list, p_layer);
-  LayerListInsertBefore(p_list, p_after ? p_after->next : p_list.first, p_layer);
+  ListRemove(p_list, p_layer);
+  ListInsertBefore(p_list, p_after ? p_after->next : p_list.first, p_layer);
 }
 
 bool InDeactivatedList(const CLayerElement* p_element) {
@@ -172,7 +143,7 @@ void MergeLayerInto(CRoom* p_room, CLayer* p_from, CLayer* p_into) {
   p_from->elements = ElementList{};
 
   RoomLayerState& state = p_room->layer_state;
-  LayerListRemove(state.layers, p_from);
+  ListRemove(state.layers, p_from);
   state.layer_map.Remove(p_from->id);
   PoolLayer(p_from);
 }
@@ -233,7 +204,7 @@ void InitLayerPools() {
 void FreeKeptLayers() {
   LayerList& kept = Layers().kept_layers;
   while (CLayer* layer = kept.first) {
-    LayerListRemove(kept, layer);
+    ListRemove(kept, layer);
     while (CLayerElement* element = layer->elements.first) {
       ElementList& list = layer->elements;
       list.first = element->next;
@@ -324,14 +295,14 @@ void CRoom::SetLayerDepth(CRoom* p_room, CLayer* p_layer, int32_t p_depth, bool 
   }
   for (CLayer* q = p_layer->next;; q = q->next) {
     if (!q) {
-      LayerListRemove(list, p_layer);
-      LayerListInsertBefore(list, nullptr, p_layer);
+      ListRemove(list, p_layer);
+      detail::ListAppend(list, p_layer);
       return;
     }
     if (q->depth > p_depth) {
       if (p_layer->next != q) {
-        LayerListRemove(list, p_layer);
-        LayerListInsertBefore(list, q, p_layer);
+        ListRemove(list, p_layer);
+        ListInsertBefore(list, q, p_layer);
       }
       return;
     }
@@ -351,7 +322,7 @@ void CRoom::DestroyLayer(CRoom* p_room, int32_t p_layer_id) {
     if (layer->elements.first == element) break;  // an element of an unknown kind stays
   }
   RoomLayerState& state = p_room->layer_state;
-  LayerListRemove(state.layers, layer);
+  ListRemove(state.layers, layer);
   state.layer_map.Remove(layer->id);
   PoolLayer(layer);
 }
@@ -360,7 +331,7 @@ void CRoom::ClearLayers(CRoom* p_room) {
   if (!p_room) return;
   RoomLayerState& state = p_room->layer_state;
   while (CLayer* layer = state.layers.first) {
-    LayerListRemove(state.layers, layer);
+    ListRemove(state.layers, layer);
     if (IsRoomLayerKind(layer->kind)) {
       while (CLayerElement* element = layer->elements.first) {
         RemoveElement(p_room, layer, element, false);
@@ -368,7 +339,7 @@ void CRoom::ClearLayers(CRoom* p_room) {
       }
       PoolLayer(layer);
     } else {
-      detail::LayerListAppend(Layers().kept_layers, layer);
+      detail::ListAppend(Layers().kept_layers, layer);
     }
   }
   state.layer_map.Clear();
@@ -381,7 +352,7 @@ void CRoom::AttachCarriedLayers(CRoom* p_room) {
   if (!p_room) return;
   LayerList& kept = Layers().kept_layers;
   while (CLayer* layer = kept.first) {
-    LayerListRemove(kept, layer);
+    ListRemove(kept, layer);
     PlaceLayer(p_room, layer);
     RoomLayerState& state = p_room->layer_state;
     for (CLayerElement* element = layer->elements.first; element; element = element->next) {
