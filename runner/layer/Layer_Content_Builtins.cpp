@@ -23,17 +23,6 @@ CInstance* InstanceOf(CLayerElement* p_element) {
                                                         : nullptr;
 }
 
-// Takes p_element out of its layer's list only; the room's maps keep it.
-void UnlinkFromLayer(CLayerElement* p_element) {
-  world::ElementList& list = p_element->layer->elements;
-  (p_element->prev ? p_element->prev->next : list.first) = p_element->next;
-  (p_element->next ? p_element->next->prev : list.last) = p_element->prev;
-  p_element->next = nullptr;
-  p_element->prev = nullptr;
-  p_element->layer = nullptr;
-  --list.count;
-}
-
 // --- Elements ----------------------------------------------------------------------------------
 
 // The ids of the layer's elements, leaving out instances that are deleted or about to be.
@@ -103,20 +92,7 @@ void LayerElementMove(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc
     script::DebugConsolePrintf("layer_element_move() - can't find target layer\n");
     return;
   }
-  if (element->layer == target) return;
-  if (element->layer) UnlinkFromLayer(element);
-  CInstance* instance = InstanceOf(element);
-  if (instance) {
-    instance->layer = target->id;
-    instance->flags |= world::kInstanceOnLayer;
-    const bool room_layer = world::IsRoomLayerKind(target->kind);
-    instance->flags = room_layer ? instance->flags & ~world::kInstanceOnNonRoomLayer
-                                 : instance->flags | world::kInstanceOnNonRoomLayer;
-    instance->flags = target->kind == LayerKind::kUiGui ? instance->flags | world::kInstanceOnGuiLayer
-                                                        : instance->flags & ~world::kInstanceOnGuiLayer;
-  }
-  CRoom::InsertElement(room, target, element, false);
-  if (instance) CRoom::SortInstanceElement(room, instance);
+  CRoom::MoveElementToLayer(room, element, target);
 }
 
 // --- Instances ---------------------------------------------------------------------------------

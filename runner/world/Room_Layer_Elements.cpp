@@ -323,6 +323,16 @@ void CRoom::SortInstanceElement(CRoom* p_room, CInstance* p_instance) {
   ListInsertBefore(list, (p_instance->flags & kInstanceDeactivated) ? nullptr : list.first, element);
 }
 
+void CRoom::MoveElementToLayer(CRoom* p_room, CLayerElement* p_element, CLayer* p_target) {
+  if (!p_room || !p_element || !p_target || p_element->layer == p_target) return;
+  if (p_element->layer) ListRemove(p_element->layer->elements, p_element);
+  CInstanceElement* instance_element = AsInstanceElement(p_element);
+  CInstance* instance = instance_element ? instance_element->instance : nullptr;
+  if (instance) BindInstance(instance_element, p_target, instance);
+  InsertElement(p_room, p_target, p_element, false);
+  if (instance) SortInstanceElement(p_room, instance);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Run-time parts
 // ---------------------------------------------------------------------------------------------

@@ -237,6 +237,9 @@ class CRoom {
   static void RemoveInstanceFromLayer(CRoom* p_room, CInstance* p_instance);
   static void DetachInstanceElement(CRoom* p_room, CLayer* p_layer, CInstance* p_instance);
   static void SortInstanceElement(CRoom* p_room, CInstance* p_instance);
+  // Moves p_element from its layer into p_target by the target's ordering rule (its id and map
+  // entries stay); a bound instance takes the target's id and layer flags.
+  static void MoveElementToLayer(CRoom* p_room, CLayerElement* p_element, CLayer* p_target);
   // Run-time parts of elements (instance binding, tile blocks, particle systems, sequences).
   static void SetUpElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element);
   static void ReleaseElementRuntime(CRoom* p_room, CLayerElement* p_element);
