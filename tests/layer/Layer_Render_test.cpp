@@ -69,7 +69,7 @@ TEST_F(LayerRenderTest, BackgroundsFillTheViewTargetOrStretchOverTheRoom) {
   stretched->background->stretch = true;
   stretched->background->xscale = 0.25f;  // ignored while stretching
   Frame();
-  for (const auto [x, y] : {std::pair{0, 0}, {63, 31}, {33, 17}})
+  for (const auto& [x, y] : {std::pair{0, 0}, {63, 31}, {33, 17}})
     EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
 }
 
@@ -82,8 +82,8 @@ TEST_F(LayerRenderTest, TiledBackgroundsScrollWithTheirLayer) {
   layer->vspeed = 3;
   m_room.UpdateLayers(60);
   Frame();
-  for (const auto [x, y] : {std::pair{0, 3}, {63, 6}, {31, 4}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
-  for (const auto [x, y] : {std::pair{0, 2}, {63, 7}, {31, 0}}) EXPECT_EQ(Pixel(x, y), kNothing) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{0, 3}, {63, 6}, {31, 4}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{0, 2}, {63, 7}, {31, 0}}) EXPECT_EQ(Pixel(x, y), kNothing) << x << "," << y;
 }
 
 // Tiles are culled by their own rectangle before the layer offset moves them.

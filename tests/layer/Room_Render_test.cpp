@@ -33,7 +33,7 @@ TEST_F(RoomRenderTest, UiLayersInTheRoomDisplayDrawInViewSpace) {
   auto* sprite = AddElement<world::CSpriteElement>(Layer(0, world::LayerKind::kUiRoom));
   sprite->sprite_index = f.Sprite().index;
   Frame();
-  for (const auto [x, y] : {std::pair{1, 1}, {33, 1}, {35, 3}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{1, 1}, {33, 1}, {35, 3}}) EXPECT_EQ(Pixel(x, y), kYellow) << x << "," << y;
   EXPECT_EQ(Pixel(5, 5), kNothing);
   EXPECT_EQ(Pixel(37, 1), kNothing);
 }
