@@ -23,6 +23,21 @@ void SetColour(uint32_t p_word, uint32_t* out_blend, float* out_alpha) {
 
 // --- From the stored records ----------------------------------------------------------------------
 
+// An element of a stored asset record with the placement every such record has: name, position,
+// scale, colour and angle.
+template <typename Element, typename Stored>
+Element* TakePlaced(const Stored& p_stored) {
+  auto* element = TakeElement<Element>();
+  element->name = p_stored.name;
+  element->x = p_stored.x;
+  element->y = p_stored.y;
+  element->xscale = p_stored.xscale;
+  element->yscale = p_stored.yscale;
+  SetColour(p_stored.colour, &element->blend, &element->alpha);
+  element->angle = p_stored.angle;
+  return element;
+}
+
 void AddLoaded(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element) {
   p_element->id = TakeElementId();
   CRoom::InsertElement(p_room, p_layer, p_element, false);
@@ -45,59 +60,31 @@ void LoadAssets(CRoom* p_room, CLayer* p_layer, const StoredLayer& p_stored) {
     AddLoaded(p_room, p_layer, tile);
   }
   for (const StoredSprite& stored : p_stored.sprites) {
-    auto* sprite = TakeElement<CSpriteElement>();
-    sprite->name = stored.name;
+    auto* sprite = TakePlaced<CSpriteElement>(stored);
     sprite->sprite_index = stored.index;
-    sprite->x = stored.x;
-    sprite->y = stored.y;
-    sprite->xscale = stored.xscale;
-    sprite->yscale = stored.yscale;
-    SetColour(stored.colour, &sprite->blend, &sprite->alpha);
     sprite->image_speed = stored.image_speed;
     sprite->speed_type = stored.speed_type;
     sprite->image_index = stored.image_index;
     sprite->frame_position = stored.image_index;
-    sprite->angle = stored.angle;
     AddLoaded(p_room, p_layer, sprite);
   }
   for (const StoredSprite& stored : p_stored.sequences) {
-    auto* sequence = TakeElement<CSequenceElement>();
-    sequence->name = stored.name;
+    auto* sequence = TakePlaced<CSequenceElement>(stored);
     sequence->sequence_index = stored.index;
     sequence->instance_index = -1;
-    sequence->x = stored.x;
-    sequence->y = stored.y;
-    sequence->xscale = stored.xscale;
-    sequence->yscale = stored.yscale;
-    SetColour(stored.colour, &sequence->blend, &sequence->alpha);
     sequence->speed_scale = stored.image_speed;
     sequence->head_position = stored.image_index;
-    sequence->angle = stored.angle;
     AddLoaded(p_room, p_layer, sequence);
   }
   for (const StoredParticleSystem& stored : p_stored.particle_systems) {
-    auto* system = TakeElement<CParticleSystemElement>();
-    system->name = stored.name;
+    auto* system = TakePlaced<CParticleSystemElement>(stored);
     system->system_asset = stored.system_asset;
     system->system_instance = -1;
-    system->x = stored.x;
-    system->y = stored.y;
-    system->xscale = stored.xscale;
-    system->yscale = stored.yscale;
-    SetColour(stored.colour, &system->blend, &system->alpha);
-    system->angle = stored.angle;
     AddLoaded(p_room, p_layer, system);
   }
   for (const StoredTextItem& stored : p_stored.text_items) {
-    auto* text = TakeElement<CTextItemElement>();
-    text->name = stored.name;
-    text->x = stored.x;
-    text->y = stored.y;
+    auto* text = TakePlaced<CTextItemElement>(stored);
     text->font_index = stored.font_index;
-    text->xscale = stored.xscale;
-    text->yscale = stored.yscale;
-    text->angle = stored.angle;
-    SetColour(stored.colour, &text->blend, &text->alpha);
     text->origin_x = stored.origin_x;
     text->origin_y = stored.origin_y;
     text->text = stored.text;
