@@ -108,6 +108,10 @@ void InstallWorld() {
   services.frame_rate = [] { return host::GetFrameClock().GetFPS(); };
   services.set_frame_rate = [](double p_speed) { host::GetFrameClock().SetFPS(p_speed); };
   services.delta_time = [] { return host::GetFrameClock().Delta(); };
+  services.set_exit_code = [](int32_t p_code) { host::GetHostState().exit_code = p_code; };
+  services.sleep_microseconds = [](int64_t p_microseconds) { host::PreciseSleep(p_microseconds, false); };
+  services.set_scheduler_resolution = host::SetSchedulerResolution;
+  services.scheduler_resolution = host::GetSchedulerResolution;
   FrameHooks& hooks = GetFrameHooks();
   hooks.advance_instances = AdvanceInstances;
   hooks.update_views = layer::UpdateViewCameras;

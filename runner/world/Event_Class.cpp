@@ -2,6 +2,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/Event_Dispatch.h"
 
 namespace world {
 
@@ -20,6 +21,7 @@ bool CEvent::LoadFromData(platform::ByteReader& p_file, uint32_t p_offset) {
 }
 
 void CEvent::Execute(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  ArgumentRelativeCleared relative;
   if (!m_code) return;
   script::ScopedRValue result;
   script::ExecuteCodeReportingError(p_self, p_other, m_code, result.Get(), 0);

@@ -77,6 +77,7 @@ int32_t& EventType() { return script::GetErrorContext().event_type; }
 int32_t& EventNumber() { return script::GetErrorContext().event_subtype; }
 int32_t& EventObject() { return script::GetErrorContext().object_index; }
 int32_t EventNestingDepth() { return Nesting(); }
+bool& ArgumentRelative() { return World::State().argument_relative; }
 bool CurrentRoomPersistent() { return World::State().current.persistent; }
 void SetCurrentRoomPersistent(bool p_persistent) { World::State().current.persistent = p_persistent; }
 
@@ -151,6 +152,7 @@ bool EventRun::Perform(CInstance* p_instance) {
     return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
   try {
     EventScope scope(m_context, m_type, m_subtype, m_event->Owner());
+    ArgumentRelativeCleared relative;  // as the event's Execute does
     m_errors.pending = false;  // as every code run starts
     m_function(p_instance, p_instance);
   } catch (...) {

@@ -34,6 +34,21 @@ int32_t& EventType();
 int32_t& EventNumber();
 int32_t& EventObject();
 int32_t EventNestingDepth();
+// Whether the event code being run carries the relative flag (`argument_relative`); events run
+// with it cleared and put it back afterwards.
+bool& ArgumentRelative();
+
+// Clears the relative flag for an event's code and puts the caller's back on every exit.
+class ArgumentRelativeCleared {
+ public:
+  ArgumentRelativeCleared() : m_saved(ArgumentRelative()) { ArgumentRelative() = false; }
+  ~ArgumentRelativeCleared() { ArgumentRelative() = m_saved; }
+  ArgumentRelativeCleared(const ArgumentRelativeCleared&) = delete;
+  ArgumentRelativeCleared& operator=(const ArgumentRelativeCleared&) = delete;
+
+ private:
+  bool m_saved;
+};
 
 // Runs (type, subtype) of object p_object on p_self. False when refused (no room, a refused Clean
 // Up, the pending-room-change filter); true otherwise, also when there is no such event.

@@ -42,6 +42,18 @@ void EndGameWithError(const char* p_message) {
   script::ReportRuntimeError("%s", p_message);
 }
 
+// Marks the game-end scripts as running for a scope.
+class EndScriptsRunning {
+ public:
+  explicit EndScriptsRunning(GameStateModule& r_module) : m_module(r_module) { m_module.end_scripts_running = true; }
+  ~EndScriptsRunning() { m_module.end_scripts_running = false; }
+  EndScriptsRunning(const EndScriptsRunning&) = delete;
+  EndScriptsRunning& operator=(const EndScriptsRunning&) = delete;
+
+ private:
+  GameStateModule& m_module;
+};
+
 // Resets every variable but the captions.
 void ResetScalars(GameStateVariables& r_state) {
   r_state.score = 0;
@@ -144,21 +156,25 @@ void GameEndRequest() {
   if (!module.end_scripts_done && services.game_end_scripts) {
     // Marked first, so that a game-end script that ends the game does not start them again.
     module.end_scripts_done = true;
+    EndScriptsRunning running(module);
     script::VVObjectBase* global = script::GCGlobalStruct();
     for (int32_t code_index : services.game_end_scripts()) {
       auto code = std::make_unique<script::CCode>(code_index, 0);
-      script::RValue result;
-      script::RValueInitUndefined(&result);
-      try {
-        script::ExecuteCodeReportingError(global, global, code.get(), &result, 0);
-      } catch (...) {
-        script::RValueFree(&result);
-        throw;
-      }
-      script::RValueFree(&result);
+      script::ScopedRValue result;
+      script::ExecuteCodeReportingError(global, global, code.get(), result.Get(), 0);
     }
   }
   script::GetRunState().pending_room_change = script::kRoomChangeEndGame;
+}
+
+void GameEnd(const int32_t* p_exit_code) {
+  GameStateModule& module = Module();
+  if (p_exit_code) module.exit_code = *p_exit_code;
+  const WorldServices& services = GetWorldServices();
+  if (services.set_exit_code) services.set_exit_code(module.exit_code);
+  if (module.end_scripts_running) return;
+  GameEndRequest();
+  vm::ReleaseConsole().Output("###game_end###%d\n", module.exit_code);
 }
 
 }  // namespace world

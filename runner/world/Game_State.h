@@ -76,5 +76,9 @@ void GameRestartRequest();
 // Runs the game-end scripts (once per run, with the global struct as self), then asks for the
 // end of the game.
 void GameEndRequest();
+// `game_end`: records the exit code when one is given (the last one given stands); unless called
+// from the game-end scripts, ends the game (GameEndRequest) and prints "###game_end###<code>" on
+// the release console.
+void GameEnd(const int32_t* p_exit_code);
 
 }  // namespace world

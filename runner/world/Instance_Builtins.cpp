@@ -327,7 +327,8 @@ constexpr const char* kGameGroupOrder[] = {
 };
 
 const WorldBuiltinRow* FindRow(const char* p_name) {
-  for (std::span<const WorldBuiltinRow> rows : {CollisionBuiltins(), InstanceBuiltins(), MotionBuiltins()})
+  for (std::span<const WorldBuiltinRow> rows :
+       {CollisionBuiltins(), InstanceBuiltins(), MotionBuiltins(), ActivationBuiltins(), RoomBuiltins()})
     for (const WorldBuiltinRow& row : rows)
       if (std::string_view(row.name) == p_name) return &row;
   return nullptr;

@@ -159,6 +159,8 @@ void PlaceTravellers(CRoom& p_room) {
   std::vector<CInstance*> travellers;
   travellers.swap(State().travellers);
   for (CInstance* traveller : travellers) {
+    // A traveller's object takes the collisions an ancestor has, as a created one's does.
+    if (traveller->object) InheritAncestorCollisions(*traveller->object);
     if (CInstance* existing = FindActiveWithId(p_room, traveller->id)) {
       // The room already holds this instance: it takes the traveller's state.
       existing->depth = traveller->depth;

@@ -80,6 +80,13 @@ struct WorldServices {
   bool (*read_save_file)(const char* p_name, std::vector<uint8_t>* out_bytes) = nullptr;
   // Writes a file of the save area whole or not at all. Null: nothing is written.
   bool (*write_save_file)(const char* p_name, std::span<const uint8_t> p_bytes) = nullptr;
+  // The process's exit code (game_end). Null: not kept.
+  void (*set_exit_code)(int32_t p_code) = nullptr;
+  // Sleeps the thread for the microseconds (sleep). Null: no sleep.
+  void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;
+  // The scheduler's timer period in milliseconds, set and read; -1 reads as none in force.
+  void (*set_scheduler_resolution)(int32_t p_milliseconds) = nullptr;
+  int32_t (*scheduler_resolution)() = nullptr;
   // The cameras of room views, kept by the layer subsystem. Null: views have no cameras.
   RoomCameraHooks cameras;
 };

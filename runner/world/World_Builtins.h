@@ -9,14 +9,9 @@
 #include <span>
 
 #include "runner/script/Script.h"
+#include "runner/world/World_Builtin_Rows.h"
 
 namespace world {
-
-struct WorldBuiltinRow {
-  const char* name;
-  int32_t argument_count;  // -1: variable
-  script::BuiltinRoutine function;
-};
 
 class CInstance;
 
@@ -26,6 +21,8 @@ void SetInstanceResult(script::RValue& r_result, const CInstance* p_instance);
 std::span<const WorldBuiltinRow> CollisionBuiltins();
 std::span<const WorldBuiltinRow> InstanceBuiltins();
 std::span<const WorldBuiltinRow> MotionBuiltins();
+std::span<const WorldBuiltinRow> ActivationBuiltins();
+std::span<const WorldBuiltinRow> RoomBuiltins();
 
 // Registers the group in its fixed order; names no module implements yet are left out.
 void RegisterGameFunctions();

@@ -143,7 +143,9 @@ struct CurrentRoomState {
 // --- Events and game state (Event_Dispatch.cpp, Game_State.cpp) ---------------------------------
 struct GameStateModule {
   GameStateVariables variables;
-  bool end_scripts_done = false;  // the game-end scripts run once per run
+  bool end_scripts_done = false;     // the game-end scripts run once per run
+  bool end_scripts_running = false;  // game_end called from them only records its exit code
+  int32_t exit_code = 0;             // the last exit code game_end was given
 };
 
 // --- Display names (Event_Names.cpp) -------------------------------------------------------------
@@ -223,6 +225,7 @@ struct WorldState {
   detail::CurrentRoomState current;
   detail::GameStateModule game;
   int32_t event_nesting = 0;
+  bool argument_relative = false;  // the running event code carries the relative flag
   detail::EventNameBuffers event_names;
   // Made on first use; emptied by TimeSourceShutdown before the runtime's final collection.
   std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;

@@ -19,7 +19,7 @@ int g_recursions = 0;
 
 void Record(const char* p_name) {
   g_calls.push_back(std::string(p_name) + ":" + std::to_string(EventType()) + "/" + std::to_string(EventNumber()) +
-                    "/" + std::to_string(EventObject()));
+                    "/" + std::to_string(EventObject()) + (ArgumentRelative() ? " relative" : ""));
 }
 
 void ParentStep(script::VVObjectBase*, script::VVObjectBase*) { Record("parent_step"); }
@@ -65,6 +65,17 @@ TEST_F(DispatchTest, AnInheritedHandlerRunsAsItsDefiningObject) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"child_step:3/0/1", "parent_step:3/0/0"}));
   EXPECT_EQ(EventObject(), -1) << "the context is put back";
   EXPECT_EQ(EventType(), 0);
+}
+
+TEST_F(DispatchTest, EventsRunWithTheRelativeFlagClearedAndPutItBack) {
+  CInstance* parent = Spawn(0);
+  ArgumentRelative() = true;
+  EXPECT_TRUE(PerformEventSafe(parent, parent, EventKind::Other, 10));
+  EventRun run(EventKind::Step, 0);
+  EXPECT_TRUE(run.Perform(parent));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"user:7/10/0", "parent_step:3/0/0"}));
+  EXPECT_TRUE(ArgumentRelative()) << "the caller's flag is back";
+  ArgumentRelative() = false;
 }
 
 TEST_F(DispatchTest, AMissingEventSucceedsWithoutRunningAnything) {

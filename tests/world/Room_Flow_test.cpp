@@ -48,6 +48,19 @@ TEST_F(RoomFlowTest, PersistentInstancesTravelAndTheRoomLeftBehindIsCleared) {
   EXPECT_TRUE(TravellingInstances().empty());
 }
 
+TEST_F(RoomFlowTest, ATravellerTakesTheCollisionsOfAnAncestor) {
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  // The keeper's object gets a parent with collision events while the keeper travels.
+  CObjectDef* keeper = FindObjectByIndex(testing_support::kKeeper);
+  CObjectDef* plain = FindObjectByIndex(testing_support::kPlain);
+  keeper->parent = plain;
+  plain->flags |= kObjectCollides;
+  ASSERT_FALSE(keeper->flags & kObjectKeptInSpatialIndex);
+  ASSERT_EQ(SwitchRoom(1), StepStatus::Continue);
+  EXPECT_TRUE(keeper->flags & kObjectKeptInSpatialIndex);
+  keeper->parent = nullptr;
+}
+
 TEST_F(RoomFlowTest, APersistentRoomKeepsItsInstancesAndRunsOnlyRoomStartWhenEnteredAgain) {
   ASSERT_EQ(StartRoom(2, true), StepStatus::Continue);
   CInstance* kept = FindInstanceById(100004);
