@@ -14,7 +14,6 @@ namespace app {
 namespace {
 
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
-constexpr double kDefaultTargetRate = 60.0;
 
 using detail::FrameModule;
 
@@ -92,7 +91,7 @@ void RunFrameBody() {
   run.frame_start_us = std::min(run.frame_start_us, now);
 
   const bool speed_set = clock.HasSpeed();
-  const double target = speed_set ? clock.GetFPS() : kDefaultTargetRate;
+  const double target = speed_set ? clock.GetFPS() : platform::kFallbackRateHz;
   host::TimingWait(host::FrameWaitBudget(speed_set, target, now, run.frame_start_us), speed_set, target);
   if (!host::GetHostState().running) return;
   RunCountedFrame();

@@ -168,7 +168,7 @@ bool InitGraphics() {
   host::PacingSettings& pacing = host::GetPacingSettings();
   pacing.vsync_counting_failed = !state.device->HasFeature(host::FrameDeviceFeature::VsyncCounting);
   float refresh = host::GetRefreshRate();
-  pacing.refresh_rate = refresh > 0.0f ? refresh : 60.0f;
+  pacing.refresh_rate = refresh > 0.0f ? refresh : float(platform::kFallbackRateHz);
   Stage().Output("Tileset_InitTextures()\n");
   Stage().Output("Sprite_InitTextures()\n");
   state.device->PrepareTextures();

@@ -20,7 +20,7 @@ void GameWindow::WindowSetFullscreen(bool p_fullscreen) {
   Display& display = m_graphics.display;
   if (p_fullscreen) display.fullscreen_restore_size = Size{display.FrameWidth(), display.FrameHeight()};
   state.fullscreen = p_fullscreen;
-  display.display_reset_countdown = 10;
+  display.display_reset_countdown = platform::kDeviceResetFrames;
   if (!state.borderless) display.keep_window_position = true;
 }
 
@@ -31,9 +31,9 @@ void GameWindow::WindowSetSize(int32_t p_width, int32_t p_height) {
   display.pending_size = Size{p_width, p_height};
   if (m_window.ClientWidth() == p_width && m_window.ClientHeight() == p_height) return;
   if (m_graphics.window_state.fullscreen) return;
-  if (display.display_reset_countdown != 1 && display.display_reset_countdown <= 10) {
-    display.display_reset_countdown = 10;
-  }
+  const int32_t countdown = display.display_reset_countdown;
+  if (countdown != 1 && countdown <= platform::kDeviceResetFrames)
+    display.display_reset_countdown = platform::kDeviceResetFrames;
   display.keep_window_position = true;
   m_graphics.RestoreWindowSize();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The game window: what the game and the window built-ins do to the one window besides
 // presenting into it. Size and mode changes are recorded here and carried out by the display
-// layer at the next display reset (a countdown of 10 frames); a windowed size change also
-// resizes the window at once.
+// layer at the next display reset (a countdown of platform::kDeviceResetFrames); a windowed size
+// change also resizes the window at once.
 //
 // It acts on the platform window the renderer draws into and does not own it: the window is made
 // before graphics start, handed to `Graphics::Init`, and outlives this object. Once per frame the

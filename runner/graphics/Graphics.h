@@ -53,8 +53,8 @@ namespace graphics {
 
 // The window fields the renderer shares with the host (kept across a game restart by the host).
 struct WindowState {
-  int32_t client_width = 640;
-  int32_t client_height = 480;
+  int32_t client_width = platform::kDefaultClientWidth;
+  int32_t client_height = platform::kDefaultClientHeight;
   bool focus = true;
   bool fullscreen = false;        // the wanted mode
   bool exclusive_active = false;  // the swap chain is in exclusive fullscreen

@@ -11,9 +11,6 @@ namespace graphics {
 
 namespace {
 
-// What the pacing assumes when the display's rate cannot be read.
-constexpr float kUnknownRefreshRate = 60.0f;
-
 struct FrameVertex {
   float u, v;
   uint32_t colour;
@@ -362,7 +359,7 @@ bool Display::PresentSwapChain() {
   }
   if (m_window != nullptr) {
     const float display_rate = m_window->Display().refresh_rate;
-    refresh_rate = display_rate > 0 ? display_rate : kUnknownRefreshRate;
+    refresh_rate = display_rate > 0 ? display_rate : float(platform::kFallbackRateHz);
   }
   return true;
 }

@@ -38,7 +38,7 @@ struct Size {
 // The frame loop's pacing inputs and the vertical-blank record.
 struct FramePacing {
   int32_t timing_method = 1;  // 0 sleep, 1 vertical-blank counting, 2 present paces
-  double frame_rate = 60.0;
+  double frame_rate = platform::kFallbackRateHz;
   int32_t sync_interval = 1;
   int64_t last_timing_end = -1;
   int64_t timing_drift = 0;
@@ -98,12 +98,12 @@ class Display {
   // The window functions' requests and the display-reset countdown.
   Size pending_size;
   Size fullscreen_restore_size;
-  Size windowed_size{640, 480};
+  Size windowed_size{platform::kDefaultClientWidth, platform::kDefaultClientHeight};
   bool keep_window_position = false;
   int32_t display_reset_countdown = 0;
   bool show_window_on_first_present = true;
   FramePacing pacing;
-  float refresh_rate = 60.0f;
+  float refresh_rate = float(platform::kFallbackRateHz);
 
  private:
   bool ResizeSwapChain(int32_t p_width, int32_t p_height, bool p_exclusive);

@@ -240,11 +240,11 @@ void Graphics::SetViewRectangle(float p_x, float p_y, float p_width, float p_hei
   view_area = ViewArea{p_x, p_y, p_width, p_height, p_angle};
   ComputeViewBounds(p_x, p_y, p_width, p_height, p_angle);
   const float radians = p_angle * kDegreesToRadians;
-  const float eye[3] = {p_x + p_width * 0.5f, p_y + p_height * 0.5f, -16000.0f};
+  const float eye[3] = {p_x + p_width * 0.5f, p_y + p_height * 0.5f, -platform::kOrthoEyeDistance};
   const float target[3] = {eye[0], eye[1], 0.0f};
   const float up[3] = {std::sin(-radians), std::cos(-radians), 0.0f};
   const Matrix44 view = BuildLookAt(eye, target, up);
-  const Matrix44 projection = BuildOrtho(p_width, -p_height, 1.0f, 32000.0f);
+  const Matrix44 projection = BuildOrtho(p_width, -p_height, 1.0f, platform::kViewFarPlane);
   targets.SetViewProjection(nullptr, &view, &projection);
 }
 
@@ -318,7 +318,7 @@ const FrustumPlanes& Graphics::GetFrustumPlanes() {
 }
 
 void Graphics::SetCurrentDrawDepth(float p_depth) {
-  m_draw_depth = std::clamp(p_depth, -16000.0f, 16000.0f);
+  m_draw_depth = std::clamp(p_depth, -platform::kDrawDepthLimit, platform::kDrawDepthLimit);
 }
 
 }  // namespace graphics

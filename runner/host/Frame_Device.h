@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "runner/platform/Platform.h"
+
 namespace platform {
 class PlatformWindow;
 }
@@ -20,8 +22,8 @@ namespace host {
 
 struct FrameDeviceDesc {
   platform::PlatformWindow* window = nullptr;  // the main window (NativeHandle for the device)
-  int32_t width = 640;                         // client size
-  int32_t height = 480;
+  int32_t width = platform::kDefaultClientWidth;  // client size
+  int32_t height = platform::kDefaultClientHeight;
   uint32_t flags = 0;  // the general settings' window flags
 };
 

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runner/platform/Platform.h"
+
 namespace host {
 
 // --- Clock ---------------------------------------------------------------------------------------
@@ -82,7 +84,7 @@ struct PacingSettings {
   bool vsync_on = false;
   bool vsync_counting_failed = false;  // the device cannot count vertical syncs
   bool present_flag = false;           // forbids vertical-sync counting
-  float refresh_rate = 60.0f;
+  float refresh_rate = float(platform::kFallbackRateHz);
   int32_t swap_interval = 0;  // given to the present
 };
 [[nodiscard]] PacingSettings& GetPacingSettings();

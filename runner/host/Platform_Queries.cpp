@@ -95,7 +95,7 @@ std::string GetMachineId() {
 
 double GetDisplayDpi() {
   platform::PlatformWindow* window = MainWindow();
-  return window ? window->DisplayDpi() : 96.0;
+  return window ? window->DisplayDpi() : platform::kDefaultDpi;
 }
 
 std::string NormaliseUrl(std::string_view p_address) {

@@ -38,7 +38,7 @@ struct LocaleParts {
 // own id is never handed out; "NOT SUPPORTED" when the machine has none.
 [[nodiscard]] std::string GetMachineId();
 
-// The screen's dots per inch; 96 when the window cannot say.
+// The screen's dots per inch; platform::kDefaultDpi when the window cannot say.
 [[nodiscard]] double GetDisplayDpi();
 
 // The address with every '\' turned into '/' and every doubled '/' reduced to one, except the

@@ -129,7 +129,7 @@ void Resized(const WindowEvent& p_event) {
   window.new_width = empty ? -1 : p_event.x;
   window.new_height = empty ? -1 : p_event.y;
   window.resize_pending = true;
-  window.reset_countdown = kDeviceResetFrames;
+  window.reset_countdown = platform::kDeviceResetFrames;
 }
 
 }  // namespace

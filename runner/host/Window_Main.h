@@ -4,7 +4,7 @@
 // that turns the platform window's events into input reports and window events.
 //
 // Window events are changes of the window record that the frame acts on: the focus flag, a
-// resize (the resize-pending flag, the new client size and a 10-frame device-reset countdown),
+// resize (the resize-pending flag, the new client size and the device-reset countdown),
 // and a close (logged as "###game_end###254\n" and posted as a quit).
 //
 // Touch pointers go to the input subsystem's touch table (client coordinates); a pointer that
@@ -19,7 +19,6 @@
 
 namespace host {
 
-inline constexpr int32_t kDeviceResetFrames = 10;
 // Keys the window procedure drops on key-down (input method processing and a Japanese mode key).
 inline constexpr int32_t kKeyImeProcess = 229;
 inline constexpr int32_t kKeyOemCopy = 242;
@@ -27,8 +26,8 @@ inline constexpr int32_t kKeyOemCopy = 242;
 inline constexpr int32_t kCaptionAllowance = 31;
 
 struct WindowRecord {
-  int32_t client_width = 640;
-  int32_t client_height = 480;
+  int32_t client_width = platform::kDefaultClientWidth;
+  int32_t client_height = platform::kDefaultClientHeight;
   int32_t windowed_width = -1;  // the size before full screen
   int32_t windowed_height = -1;
   int32_t min_client_width = -1;
@@ -65,15 +64,15 @@ struct WindowServices {
 // --- Creation ------------------------------------------------------------------------------------
 
 struct WindowGeometryInput {
-  int32_t width = 640;  // requested client size
-  int32_t height = 480;
+  int32_t width = platform::kDefaultClientWidth;  // requested client size
+  int32_t height = platform::kDefaultClientHeight;
   uint32_t flags = 0;  // the general settings' window flags
-  int32_t screen_width = 1024;
-  int32_t screen_height = 768;
+  int32_t screen_width = platform::kFallbackDisplayWidth;
+  int32_t screen_height = platform::kFallbackDisplayHeight;
 };
 struct WindowGeometry {
-  int32_t width = 640;
-  int32_t height = 480;
+  int32_t width = platform::kDefaultClientWidth;
+  int32_t height = platform::kDefaultClientHeight;
   bool fullscreen = false;
   bool resizable = false;
   bool borderless = false;

@@ -23,7 +23,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kStillInches = 0.001f;
 
 TouchSample Sample(int32_t p_device, int64_t p_now) {
-  float dpi_x = 96, dpi_y = 96;
+  float dpi_x = 0, dpi_y = 0;  // ScreenDpi always writes both
   detail::ScreenDpi(&dpi_x, &dpi_y);
   TouchSample sample;
   sample.time = p_now;
@@ -121,7 +121,7 @@ const TouchSample& TouchTracker::Previous() const {
 }
 
 float Inches(float p_dx, float p_dy) {
-  float dpi_x = 96, dpi_y = 96;
+  float dpi_x = 0, dpi_y = 0;  // ScreenDpi always writes both
   detail::ScreenDpi(&dpi_x, &dpi_y);
   return std::sqrt((p_dx / dpi_x) * (p_dx / dpi_x) + (p_dy / dpi_y) * (p_dy / dpi_y));
 }

@@ -47,12 +47,13 @@ int32_t ViewAtWindowPoint(float p_x, float p_y) {
   return find ? find(p_x, p_y) : -1;
 }
 void ScreenDpi(float* out_x, float* out_y) {
-  *out_x = 96.0f;
-  *out_y = 96.0f;
+  constexpr float kDefaultDpi = float(platform::kDefaultDpi);
+  *out_x = kDefaultDpi;
+  *out_y = kDefaultDpi;
   if (auto dpi = Module().services.screen_dpi) dpi(out_x, out_y);
-  // A screen that answers nonsense is measured as the usual 96 dots per inch.
-  if (!(*out_x > 0.0f)) *out_x = 96.0f;
-  if (!(*out_y > 0.0f)) *out_y = 96.0f;
+  // A screen that answers nonsense is measured at the usual dots per inch.
+  if (!(*out_x > 0.0f)) *out_x = kDefaultDpi;
+  if (!(*out_y > 0.0f)) *out_y = kDefaultDpi;
 }
 int64_t NowMicroseconds() {
   auto now = Module().services.now_us;

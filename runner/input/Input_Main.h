@@ -147,7 +147,7 @@ struct InputServices {
   // Window point to room coordinates through the views, or through view p_view (-1: any).
   void (*window_to_room)(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) = nullptr;  // identity
   int32_t (*view_at_window_point)(float p_x, float p_y) = nullptr;  // -1
-  void (*screen_dpi)(float* out_x, float* out_y) = nullptr;         // 96 x 96
+  void (*screen_dpi)(float* out_x, float* out_y) = nullptr;         // platform::kDefaultDpi
   int64_t (*now_us)() = nullptr;                                    // the monotonic clock
   // Sends a key through the system as if typed (synthesized keys, Num Lock).
   void (*synthesize_key)(int32_t p_key, bool p_down) = nullptr;  // nothing

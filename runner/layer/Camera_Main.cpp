@@ -147,8 +147,8 @@ Matrix44 LookAt(float p_cx, float p_cy, float p_eye_z, float p_angle) {
 }  // namespace
 
 void CCamera::BuildOrtho(float p_cx, float p_cy) {
-  SetViewMatrix(LookAt(p_cx, p_cy, -kOrthoEyeDistance, angle));
-  SetProjMatrix(graphics::BuildOrtho(view_width, view_height, 0.0f, kFarPlane));
+  SetViewMatrix(LookAt(p_cx, p_cy, -platform::kOrthoEyeDistance, angle));
+  SetProjMatrix(graphics::BuildOrtho(view_width, view_height, 0.0f, platform::kViewFarPlane));
   needs_rebuild = false;
 }
 
@@ -158,7 +158,7 @@ void CCamera::BuildPerspective(float p_cx, float p_cy) {
   // on z = 0; a view without width has no such plane.
   const Matrix44 projection = view_width == 0.0f ? Matrix44::Identity()
                                                  : graphics::BuildPerspective(1.0f, -(view_height / view_width),
-                                                                              1.0f, kFarPlane);
+                                                                              1.0f, platform::kViewFarPlane);
   SetProjMatrix(projection);
   needs_rebuild = false;
 }

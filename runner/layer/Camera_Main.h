@@ -56,9 +56,8 @@ inline constexpr int32_t kLastObjectIndex = 99999;
 // Instances that camera following skips: deleted, deactivated or pending a managed destroy.
 inline constexpr uint32_t kCameraSkipFlags = world::kInstanceNotLive;
 
-// The distances of the eye and the far plane the builders use.
-inline constexpr float kOrthoEyeDistance = 16000.0f;
-inline constexpr float kFarPlane = 32000.0f;
+// The builders put the eye at platform::kOrthoEyeDistance and the far plane at
+// platform::kViewFarPlane.
 inline constexpr float kDegreesToRadians = 0.017453292f;
 
 class CCamera {
@@ -116,7 +115,7 @@ class CCamera {
   void CopyTransforms(const CCamera& p_source);
 
   // --- Matrices -------------------------------------------------------------------------------
-  // A look-at from (cx, cy, -16000) to (cx, cy, 0) turned by the angle, and an orthographic
+  // A look-at from (cx, cy, -eye distance) to (cx, cy, 0) turned by the angle, and an orthographic
   // projection of the view's size; clears `needs_rebuild`.
   void BuildOrtho(float p_cx, float p_cy);
   // The same look-at from (cx, cy, -view width) with a perspective projection that shows the

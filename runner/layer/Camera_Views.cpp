@@ -66,7 +66,7 @@ void ApplyPerspectivePort(float p_x, float p_y, float p_w, float p_h, float p_an
   const float up[3] = {std::sin(radians), std::cos(radians), 0.0f};
   r_camera.SetViewMatrix(graphics::BuildLookAt(eye, target, up));
   r_camera.SetProjMatrix(p_w == 0.0f ? Matrix44::Identity()
-                                     : graphics::BuildPerspective(1.0f, -(p_h / p_w), 1.0f, kFarPlane));
+                                     : graphics::BuildPerspective(1.0f, -(p_h / p_w), 1.0f, platform::kViewFarPlane));
   r_camera.Apply();
   if (graphics::Graphics* renderer = graphics::Graphics::Get()) {
     renderer->view_area = graphics::ViewArea{p_x, p_y, p_w, p_h, p_angle};

@@ -36,7 +36,7 @@ namespace layer {
 void RegisterCameraBuiltins();
 
 // The forced draw depth: while `on`, layers and single tiles are drawn at `depth` (kept within
-// -16000..16000) instead of their own.
+// the draw depth limit) instead of their own.
 struct ForcedDrawDepth {
   bool on = false;
   float depth = 0;

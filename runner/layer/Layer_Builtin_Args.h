@@ -60,10 +60,9 @@ inline void SetRef(RValue& r_result, uint32_t p_tag, int32_t p_index) {
   script::RValueInitRef(&r_result, p_tag, p_index);
 }
 
-// The depth range every draw depth is kept in.
-inline constexpr float kDepthLimit = 16000.0f;
+// Every draw depth is kept within the range of platform::kDrawDepthLimit.
 [[nodiscard]] inline float ClampDepth(float p_depth) {
-  return std::clamp(p_depth, -kDepthLimit, kDepthLimit);
+  return std::clamp(p_depth, -platform::kDrawDepthLimit, platform::kDrawDepthLimit);
 }
 
 // --- Argument counts ---------------------------------------------------------------------------

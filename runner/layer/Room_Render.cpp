@@ -215,7 +215,7 @@ void DrawCursor(Graphics& p_graphics) {
   Matrix44 view = Matrix44::Identity();
   view.m[12] = -float(width) / 2;
   view.m[13] = -float(height) / 2;
-  view.m[14] = 16000;
+  view.m[14] = platform::kOrthoEyeDistance;
   p_graphics.targets.SetMatrix(graphics::kMatrixView, view);
   sprite::DrawSettings& settings = sprite::GetDrawSettings();
   const bool cull = settings.cull;
@@ -343,7 +343,7 @@ GuiMatrices ComputeGuiMatrices() {
   }
   gui.view.m[12] += gui.offset_x;
   gui.view.m[13] += gui.offset_y;
-  gui.view.m[14] += 16000;
+  gui.view.m[14] += platform::kOrthoEyeDistance;
   gui.inverse.m[0] = 1.0f / gui.scale_x;
   gui.inverse.m[5] = 1.0f / gui.scale_y;
   gui.inverse.m[12] = -(float(frame_width) * 0.5f + gui.offset_x) / gui.scale_x;
@@ -376,7 +376,7 @@ void ApplyGuiSpace() {
   const int32_t height = graphics.display.FrameHeight();
   graphics.SetViewport(0, 0, width, height);
   graphics.targets.SetMatrix(graphics::kMatrixProjection,
-                             graphics::BuildOrtho(float(width), -float(height), 1.0f, 32000.0f));
+                             graphics::BuildOrtho(float(width), -float(height), 1.0f, platform::kViewFarPlane));
   ApplyGuiMatrices();
 }
 

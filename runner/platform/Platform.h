@@ -1,8 +1,8 @@
 #pragma once
-// Our stand-ins for platform services and the lowest shared helpers: single-precision angle
-// conversions, the internal assertion, shared libraries loaded by absolute path, the
-// bounds-checked reader of outside bytes, the reader of whole regular files, the monotonic
-// clock, named locks, child processes, opening web addresses, the audio output endpoint (backend:
+// Our stand-ins for platform services and the lowest shared helpers: the runner's tunables
+// (Config.h), single-precision angle conversions, the internal assertion, shared libraries
+// loaded by absolute path, the bounds-checked reader of outside bytes, the reader of whole
+// regular files, the monotonic clock, named locks, child processes, opening web addresses, the audio output endpoint (backend:
 // SDL), the game controllers (backend: SDL), and the platform window with its queue of window
 // events (backends: SDL and a headless one, chosen from a table).
 //
@@ -16,6 +16,7 @@
 #include "runner/platform/Assert.h"
 #include "runner/platform/Byte_Reader.h"
 #include "runner/platform/Clock.h"
+#include "runner/platform/Config.h"
 #include "runner/platform/Desktop_Open.h"
 #include "runner/platform/Dialog_Tool.h"
 #include "runner/platform/File_Read.h"

@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/platform/Config.h"
+
 namespace platform {
 
 // Modifier bits of key events.
@@ -89,8 +91,8 @@ struct WindowRect {
 
 struct WindowDesc {
   std::string caption;
-  int32_t width = 640;  // client size
-  int32_t height = 480;
+  int32_t width = kDefaultClientWidth;  // client size
+  int32_t height = kDefaultClientHeight;
   bool resizable = false;
   bool borderless = false;
   bool fullscreen = false;
@@ -101,9 +103,9 @@ struct WindowDesc {
 struct DisplayInfo {
   int32_t x = 0;
   int32_t y = 0;
-  int32_t width = 1024;
-  int32_t height = 768;
-  float refresh_rate = 60.0f;  // hertz; 0 when it cannot be read
+  int32_t width = kFallbackDisplayWidth;
+  int32_t height = kFallbackDisplayHeight;
+  float refresh_rate = float(kFallbackRateHz);  // hertz; 0 when it cannot be read
 };
 
 // Capabilities a caller may ask a backend about.
@@ -160,8 +162,8 @@ class PlatformWindow {
   [[nodiscard]] virtual bool HasClipboardText() const { return false; }
   [[nodiscard]] virtual std::string ClipboardText() const { return {}; }
   virtual bool SetClipboardText(std::string_view p_text) { return false; }
-  // The display's dots per inch; 96 when it cannot be read.
-  [[nodiscard]] virtual double DisplayDpi() const { return 96.0; }
+  // The display's dots per inch; kDefaultDpi when it cannot be read.
+  [[nodiscard]] virtual double DisplayDpi() const { return kDefaultDpi; }
 
   // A modal message box titled with the caption; false when it could not be shown.
   virtual bool ShowMessageBox(std::string_view p_text) { return false; }

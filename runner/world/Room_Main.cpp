@@ -122,9 +122,9 @@ CRoom::~CRoom() { ClearLayers(this); }
 
 void CRoom::Reset() {
   ClearLayers(this);
-  width = 640;
-  height = 480;
-  speed = 30;
+  width = platform::kDefaultRoomWidth;
+  height = platform::kDefaultRoomHeight;
+  speed = platform::kDefaultRoomSpeed;
   caption.reset();
   creation_code_name.reset();
   physics_world = false;

@@ -54,12 +54,12 @@ struct RoomView {
   bool visible = false;
   float view_x = 0;
   float view_y = 0;
-  float view_width = 640;
-  float view_height = 480;
+  float view_width = platform::kDefaultRoomWidth;
+  float view_height = platform::kDefaultRoomHeight;
   int32_t port_x = 0;
   int32_t port_y = 0;
-  int32_t port_width = 640;
-  int32_t port_height = 480;
+  int32_t port_width = platform::kDefaultRoomWidth;
+  int32_t port_height = platform::kDefaultRoomHeight;
   float angle = 0;
   int32_t border_x = 32;
   int32_t border_y = 32;
@@ -101,9 +101,9 @@ struct RoomRecord {
   RoomDataRecord data;
   std::string name;
   std::optional<std::string> caption;
-  int32_t width = 640;
-  int32_t height = 480;
-  int32_t speed = 30;
+  int32_t width = platform::kDefaultRoomWidth;
+  int32_t height = platform::kDefaultRoomHeight;
+  int32_t speed = platform::kDefaultRoomSpeed;
   bool persistent = false;
   int32_t creation_code = -1;  // a code index of the game data
   uint16_t flags = 0;
@@ -273,9 +273,9 @@ class CRoom {
   void RemoveSequenceElementId(int32_t p_id);
 
   std::optional<std::string> caption;
-  int32_t speed = 30;
-  int32_t width = 640;
-  int32_t height = 480;
+  int32_t speed = platform::kDefaultRoomSpeed;
+  int32_t width = platform::kDefaultRoomWidth;
+  int32_t height = platform::kDefaultRoomHeight;
   bool persistent = false;
   bool views_enabled = false;
   bool clear_view_background = false;

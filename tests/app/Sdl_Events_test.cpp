@@ -154,7 +154,7 @@ TEST_F(SdlEventsTest, FocusAndResizeChangeTheWindowRecord) {
   EXPECT_TRUE(window.resize_pending);
   EXPECT_EQ(window.new_width, 400);
   EXPECT_EQ(window.new_height, 300);
-  EXPECT_EQ(window.reset_countdown, host::kDeviceResetFrames);
+  EXPECT_EQ(window.reset_countdown, platform::kDeviceResetFrames);
 }
 
 TEST_F(SdlEventsTest, WindowCloseEndsTheRun) {

@@ -99,7 +99,7 @@ TEST(Window, SizeRequestsWaitForTheDisplayReset) {
   EXPECT_EQ(r.graphics->display.display_reset_countdown, 0);
 
   window.WindowSetSize(100, 40);
-  EXPECT_EQ(r.graphics->display.display_reset_countdown, 10);
+  EXPECT_EQ(r.graphics->display.display_reset_countdown, platform::kDeviceResetFrames);
   EXPECT_EQ(window.WindowGetClientWidth(), 100);  // the window follows at once
   for (int frame = 0; frame < 10; ++frame) {
     EXPECT_EQ(r.graphics->textures.WindowTarget()->width, kWidth) << frame;
@@ -133,7 +133,7 @@ TEST(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
 
   window.WindowSetFullscreen(true);
   EXPECT_TRUE(window.WindowIsFullscreen());
-  EXPECT_EQ(r.graphics->display.display_reset_countdown, 10);
+  EXPECT_EQ(r.graphics->display.display_reset_countdown, platform::kDeviceResetFrames);
   window.WindowSetPosition(1, 1);
   window.WindowCenter();
   EXPECT_EQ(r.window->Frame().x, (1024 - kWidth) / 2);

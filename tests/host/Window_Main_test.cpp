@@ -128,7 +128,7 @@ TEST_F(WindowProcedureTest, Resize_StartsTheResetCountdownOnceAndIgnoresResizesW
   Pump();
   WindowState& window = GetWindowState();
   EXPECT_TRUE(window.resize_pending);
-  EXPECT_EQ(window.reset_countdown, kDeviceResetFrames);
+  EXPECT_EQ(window.reset_countdown, platform::kDeviceResetFrames);
   EXPECT_EQ(window.new_width, 800);
   PostAt(WindowEventKind::Resized, 1024, 768);
   Pump();

@@ -84,7 +84,7 @@ class NullWindow final : public PlatformWindow {
  private:
   std::string m_caption;
   std::string m_clipboard;
-  WindowRect m_frame{0, 0, 640, 480};
+  WindowRect m_frame{0, 0, kDefaultClientWidth, kDefaultClientHeight};
   bool m_focus = true;
   bool m_open = false;
   std::deque<WindowEvent> m_events;

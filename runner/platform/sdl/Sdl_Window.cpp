@@ -21,7 +21,7 @@ namespace platform {
 
 namespace {
 
-constexpr DisplayInfo kFallbackDisplay{0, 0, 1024, 768, 60.0f};
+constexpr DisplayInfo kFallbackDisplay{};
 
 // Appends one Char event per code point of p_text (invalid bytes are skipped).
 void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
@@ -209,7 +209,7 @@ class SdlWindow final : public PlatformWindow {
     const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
     if (!m_has_video || SDL_GetDisplayDPI(display < 0 ? 0 : display, nullptr, &horizontal, nullptr) != 0 ||
         horizontal <= 0.0f)
-      return 96.0;
+      return kDefaultDpi;
     return horizontal;
   }
   void* NativeHandle() const override { return m_window; }
