@@ -243,7 +243,9 @@ void TimingWait(int64_t p_budget_us, bool p_speed_set, double p_target_rate) {
     if (!keep_budget) budget = left;
   }
   if (budget > 0 && services.delete_recycled_objects) {
-    int64_t left = services.delete_recycled_objects(budget);
+    // Under the virtual clock work takes no time, so every waiting object fits in the budget:
+    // the real clock, which a loaded machine slows, must not decide what a run deletes.
+    int64_t left = services.delete_recycled_objects(keep_budget ? INT64_MAX / 1000 : budget);
     if (!keep_budget) budget = left;
   }
   SleepMicroseconds(budget, true);

@@ -1,0 +1,41 @@
+# Writes the CTest entries of one test program, one entry per test suite:
+#
+#   cmake -DTEST_EXECUTABLE=<program> -DCTEST_FILE=<file> -DFOLDER=<label>
+#         [-DENVIRONMENT=<NAME=value;...>] -P Test_Suites.cmake
+#
+# A suite's tests run in one process (`<program> --gtest_filter=<Suite>.*`), named
+# <folder>.<Suite> and labelled with the folder. Starting a sanitizer-built program costs more than
+# most tests, so one process per suite keeps the suite's time in its tests. One test alone still
+# runs as `<program> --gtest_filter=<Suite>.<Test>`.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT TEST_EXECUTABLE OR NOT CTEST_FILE OR NOT FOLDER)
+  message(FATAL_ERROR "usage: cmake -DTEST_EXECUTABLE=<program> -DCTEST_FILE=<file> -DFOLDER=<label> -P Test_Suites.cmake")
+endif()
+
+execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing RESULT_VARIABLE listed TIMEOUT 60)
+if(NOT listed EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${listed}):\n${listing}")
+endif()
+
+string(REPLACE "\n" ";" lines "${listing}")
+set(script "")
+foreach(line IN LISTS lines)
+  # A suite line starts in the first column and ends in '.', before any "# TypeParam" note.
+  if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+    set(name "${FOLDER}.${suite}")
+    string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${FOLDER}")
+    if(ENVIRONMENT)
+      string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+    endif()
+    string(APPEND script ")\n")
+  endif()
+endforeach()
+
+file(WRITE "${CTEST_FILE}.new" "${script}")
+file(COPY_FILE "${CTEST_FILE}.new" "${CTEST_FILE}" ONLY_IF_DIFFERENT)
+file(REMOVE "${CTEST_FILE}.new")
