@@ -135,7 +135,7 @@ void DecoderWorker::Update() {
     m_new.clear();
     for (const auto& [noise_id, message] : m_messages) {
       auto found = std::find_if(m_active.begin(), m_active.end(),
-                                [&](const auto& task) { return task->GetNoiseId() == noise_id; });
+                                [id = noise_id](const auto& task) { return task->GetNoiseId() == id; });
       if (found != m_active.end()) (*found)->QueueMessage(message);
     }
     m_messages.clear();

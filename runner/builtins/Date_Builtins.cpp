@@ -141,8 +141,11 @@ DATE_BUILTIN(GetOfYear) {
   Return(r_result, fields ? double(SecondsIntoYear(*fields) / kUnitSeconds + kFrom) : 0);
 }
 
-template <double kFactor>
+// The span in units of kDays / kUnits days. (The ratio is two integers: clang 14 takes no
+// floating-point template arguments; the quotient rounds to the same double as the decimal.)
+template <int64_t kUnits, int64_t kDays>
 DATE_BUILTIN(Span) {
+  constexpr double kFactor = double(kUnits) / double(kDays);
   Return(r_result, std::fabs(Date(p_args, 0) - Date(p_args, 1)) * kFactor);
 }
 
@@ -250,13 +253,13 @@ constexpr BuiltinRow kDate[] = {
     {"date_get_hour_of_year", 1, GetOfYear<3600, 0>},
     {"date_get_minute_of_year", 1, GetOfYear<60, 0>},
     {"date_get_second_of_year", 1, GetOfYear<1, 0>},
-    {"date_year_span", 2, Span<1.0 / 365.25>},
-    {"date_month_span", 2, Span<12.0 / 365.25>},
-    {"date_week_span", 2, Span<1.0 / 7.0>},
-    {"date_day_span", 2, Span<1.0>},
-    {"date_hour_span", 2, Span<24.0>},
-    {"date_minute_span", 2, Span<1440.0>},
-    {"date_second_span", 2, Span<86400.0>},
+    {"date_year_span", 2, Span<100, 36525>},
+    {"date_month_span", 2, Span<1200, 36525>},
+    {"date_week_span", 2, Span<1, 7>},
+    {"date_day_span", 2, Span<1, 1>},
+    {"date_hour_span", 2, Span<24, 1>},
+    {"date_minute_span", 2, Span<1440, 1>},
+    {"date_second_span", 2, Span<86400, 1>},
     {"date_compare_datetime", 2, CompareDatetime},
     {"date_compare_date", 2, CompareDate},
     {"date_compare_time", 2, CompareTime},

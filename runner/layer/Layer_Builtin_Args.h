@@ -151,14 +151,14 @@ void SetElementField(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc,
 }
 
 // layer_<family>_get_<field>(id): the field as a real (flags 1 or 0, colours unsigned), or
-// kFallback when the element is missing; -1 after a wrong argument count. (kFallback is
-// written as a floating literal: g++ 12 refuses an integer one beside a class-type argument.)
-template <BuiltinName kName, typename Element, auto kField, double kFallback>
+// kFallback when the element is missing; -1 after a wrong argument count. (kFallback is an
+// integer: clang 14 takes no floating-point template arguments.)
+template <BuiltinName kName, typename Element, auto kField, int64_t kFallback>
 void GetElementField(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   using Field = FieldOf<decltype(kField)>;
   script::RValueSetReal(&r_result, -1);
   if (!CheckArgumentCount(kName.text, p_argc, 1)) return;
-  script::RValueSetReal(&r_result, kFallback);
+  script::RValueSetReal(&r_result, static_cast<double>(kFallback));
   Element* element = ResolveElementOfKind<Element>(world::LayerTargetRoom(), p_args, 0);
   if (!element) return;
   if (const auto* record = RecordOf<typename Field::RecordType>(element))

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,22 @@ TEST(FuzzRegressions, EverySavedInputRunsThroughItsReaderAsItsNameExpects) {
     }
   }
   EXPECT_GT(replayed, 0u) << "the saved inputs are missing";
+}
+
+// The fuzz build makes one program for each line of fuzz/targets: every line names an entry, and
+// every entry has its line.
+TEST(FuzzTargets, TheListOfProgramsAndTheEntriesAgree) {
+  std::ifstream list(FUZZ_TARGETS_PATH);
+  ASSERT_TRUE(list.is_open()) << FUZZ_TARGETS_PATH;
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty()) continue;
+    EXPECT_NE(FindTarget(line), nullptr) << "fuzz/targets names " << line << ", which has no entry";
+    listed.push_back(line);
+  }
+  for (const Target& target : Targets())
+    EXPECT_NE(std::find(listed.begin(), listed.end(), target.name), listed.end())
+        << target.name << " is missing from fuzz/targets";
 }
 
 }  // namespace
