@@ -14,7 +14,7 @@ using script::VVObjectBase;
 namespace {
 
 // User events are Other events from this subtype on.
-constexpr int32_t kFirstUserEvent = 10;
+constexpr int32_t kFirstUserEvent = world::kOtherUser0;
 
 enum class SpeedType : int32_t {
   FramesPerSecond = 0,

@@ -16,9 +16,11 @@ std::vector<CGamepad*>& Slots() {
   return *slots;
 }
 
-// Standard button codes 32769..32784 on the standard-layout pads: bits of its button word.
+// Standard button codes kPadFaceA..kPadDpadRight on the standard-layout pads: bits of its
+// button word.
 constexpr int32_t kStandardButtonIndex[16] = {12, 13, 14, 15, 8, 9, 10, 11, 5, 4, 6, 7, 0, 1, 2, 3};
-constexpr int32_t kFirstButtonCode = 32769;
+constexpr int32_t kFirstButtonCode = kPadFaceA;
+static_assert(kPadDpadRight - kFirstButtonCode + 1 == 16, "one bit for each standard button");
 constexpr int32_t kFirstExtraCode = kPadGuide;  // guide, misc, paddles, touchpad: raw pads only
 constexpr int32_t kFirstExtraIndex = 16;
 constexpr int32_t kStandardCodeBase = 32768;

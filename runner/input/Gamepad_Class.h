@@ -34,8 +34,22 @@ inline constexpr int32_t kCodeNegativeSide = 0x2000;  // ... its negative side
 inline constexpr int32_t kCodeAxisFlag = 0x4000;      // cleared from the axis index
 inline constexpr int32_t kCodeNegate = 0x8000;        // an axis query negates its result
 
-// Standard codes scripts use.
-inline constexpr int32_t kPadFaceA = 32769;
+// Standard codes scripts use: buttons, then axes, then the raw pads' extra buttons.
+inline constexpr int32_t kPadFaceA = 32769;  // the bottom face button
+inline constexpr int32_t kPadFaceB = 32770;  // right
+inline constexpr int32_t kPadFaceX = 32771;  // left
+inline constexpr int32_t kPadFaceY = 32772;  // top
+inline constexpr int32_t kPadShoulderLeft = 32773;
+inline constexpr int32_t kPadShoulderRight = 32774;
+inline constexpr int32_t kPadTriggerLeft = 32775;
+inline constexpr int32_t kPadTriggerRight = 32776;
+inline constexpr int32_t kPadSelect = 32777;
+inline constexpr int32_t kPadStart = 32778;
+inline constexpr int32_t kPadStickLeft = 32779;   // the left stick pressed
+inline constexpr int32_t kPadStickRight = 32780;
+inline constexpr int32_t kPadDpadUp = 32781;
+inline constexpr int32_t kPadDpadDown = 32782;
+inline constexpr int32_t kPadDpadLeft = 32783;
 inline constexpr int32_t kPadDpadRight = 32784;
 inline constexpr int32_t kPadLeftX = 32785;
 inline constexpr int32_t kPadLeftY = 32786;

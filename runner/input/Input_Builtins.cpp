@@ -45,12 +45,12 @@ bool CheckKey(int32_t p_key, bool (*p_flag)(int32_t)) {
   return p_key > kKeyAny && p_key < kKeyCount && p_flag(p_key);
 }
 
-// The same scheme over the five buttons of a device; -1 asks for any.
+// The same scheme over the five buttons of a device.
 bool CheckButton(int32_t p_button, int32_t p_device, bool (*p_flag)(int32_t, int32_t)) {
-  if (p_button == 0 || p_button == -1) {
+  if (p_button == kMouseButtonNone || p_button == kMouseButtonAny) {
     bool any = false;
     for (int32_t button = 1; button <= kMouseButtons; ++button) any = any || p_flag(button, p_device);
-    return p_button == -1 ? any : !any;
+    return p_button == kMouseButtonAny ? any : !any;
   }
   return p_button >= 1 && p_button <= kMouseButtons && p_flag(p_button, p_device);
 }

@@ -32,6 +32,9 @@ inline constexpr int32_t kKeyLeftShift = 160;
 inline constexpr int32_t kKeyRightShift = 161;
 inline constexpr int32_t kPointerDevices = 10;
 inline constexpr int32_t kMouseButtons = 5;
+// The button checks' "no button" and "any button".
+inline constexpr int32_t kMouseButtonNone = 0;
+inline constexpr int32_t kMouseButtonAny = -1;
 inline constexpr int32_t kTouchSlotCount = 128;
 inline constexpr int32_t kVirtualKeyCount = 128;
 inline constexpr int32_t kVirtualKeyHittable = 32;  // the hit mask has 32 bits

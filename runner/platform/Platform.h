@@ -20,6 +20,7 @@
 #include "runner/platform/Desktop_Open.h"
 #include "runner/platform/Dialog_Tool.h"
 #include "runner/platform/File_Read.h"
+#include "runner/platform/Input_Codes.h"
 #include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Input_Source.h"
 #include "runner/platform/Mutex.h"

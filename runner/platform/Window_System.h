@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "runner/platform/Config.h"
+#include "runner/platform/Input_Codes.h"
 
 namespace platform {
 
@@ -36,15 +37,6 @@ inline constexpr uint32_t kModifierShift = 1;
 inline constexpr uint32_t kModifierAlt = 2;
 inline constexpr uint32_t kModifierCtrl = 4;
 
-// Virtual-key codes the host treats specially.
-inline constexpr int32_t kKeyShift = 16;
-inline constexpr int32_t kKeyControl = 17;
-inline constexpr int32_t kKeyAlt = 18;
-inline constexpr int32_t kKeyLeftControl = 0xA2;
-inline constexpr int32_t kKeyRightControl = 0xA3;
-inline constexpr int32_t kKeyLeftAlt = 0xA4;
-inline constexpr int32_t kKeyRightAlt = 0xA5;
-inline constexpr int32_t kKeyF4 = 0x73;
 // Wheel units per notch.
 inline constexpr int32_t kWheelNotch = 120;
 

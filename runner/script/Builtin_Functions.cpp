@@ -14,6 +14,7 @@ struct BuiltinFunctionTable {
   BuiltinFunction* entries = nullptr;
   int32_t count = 0;
   int32_t capacity = 0;
+  uint32_t generation = 1;  // see BuiltinTableGeneration
 };
 
 constinit BuiltinFunctionTable g_table;
@@ -33,12 +34,14 @@ void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int3
     g_table.capacity = capacity;
   }
   g_table.entries[g_table.count++] = BuiltinFunction{p_name, p_function, p_argument_count};
+  ++g_table.generation;
 }
 
 void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function) {
   for (int32_t i = 0; i < g_table.count; ++i)
     if (std::strcmp(g_table.entries[i].name, p_name) == 0) {
       g_table.entries[i].function = p_function;
+      ++g_table.generation;
       return;
     }
 }
@@ -77,12 +80,15 @@ const BuiltinFunction* BuiltinFunctionAt(int32_t p_index) {
   return p_index >= 0 && p_index < g_table.count ? &g_table.entries[p_index] : nullptr;
 }
 
+uint32_t BuiltinTableGeneration() { return g_table.generation; }
 int32_t BuiltinFunctionCount() { return g_table.count; }
 int32_t BuiltinFunctionCapacity() { return g_table.capacity; }
 
 void ClearBuiltinFunctions() {
   MemFree(g_table.entries);
+  const uint32_t generation = g_table.generation;
   g_table = BuiltinFunctionTable{};
+  g_table.generation = generation + 1;
 }
 
 bool BuiltinCheckingEnabled() { return g_checking; }

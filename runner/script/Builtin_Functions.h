@@ -32,6 +32,9 @@ bool FindFunctionIndexByName(const char* p_name, int32_t* out_index);
 void GetBuiltinFunctionInfo(int32_t p_index, const char** out_name, BuiltinRoutine* out_function,
                             int32_t* out_argument_count);
 const BuiltinFunction* BuiltinFunctionAt(int32_t p_index);
+// A number that changes whenever an entry is added or replaced or the table is cleared: a caller
+// that keeps an entry (or its address) across calls takes it again when the number moved.
+[[nodiscard]] uint32_t BuiltinTableGeneration();
 int32_t BuiltinFunctionCount();
 int32_t BuiltinFunctionCapacity();
 void ClearBuiltinFunctions();

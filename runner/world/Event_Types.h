@@ -37,6 +37,11 @@ inline constexpr int32_t kEventTypeCount = [] {
   return highest + 1;
 }();
 
+// Subtypes of Step events.
+inline constexpr int32_t kStepNormal = 0;
+inline constexpr int32_t kStepBegin = 1;
+inline constexpr int32_t kStepEnd = 2;
+
 // Subtypes of Other events that the world raises itself.
 inline constexpr int32_t kOtherOutsideRoom = 0;        // the instance left the room
 inline constexpr int32_t kOtherIntersectBoundary = 1;  // the instance crosses the room's edge
@@ -47,6 +52,7 @@ inline constexpr int32_t kOtherRoomEnd = 5;            // a room ends
 inline constexpr int32_t kOtherNoMoreLives = 6;        // `lives` fell below 1
 inline constexpr int32_t kOtherAnimationEnd = 7;       // the sprite animation wrapped
 inline constexpr int32_t kOtherNoMoreHealth = 9;       // `health` fell to 0 or below
+inline constexpr int32_t kOtherUser0 = 10;             // plus 0..15: the user events scripts raise
 inline constexpr int32_t kOtherOutsideView = 40;       // plus the view: the instance left that view
 inline constexpr int32_t kOtherBoundaryView = 50;      // plus the view: it crosses that view's edge
 
