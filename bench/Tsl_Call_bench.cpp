@@ -1,7 +1,8 @@
 // One call of a built-in from game code through the facade (`f_add(a, b)`: arguments made into
-// values on the stack, self and other from the innermost context, the call-by-index entry)
-// against the same built-in called directly with values the caller already holds, and against
-// the call-by-index entry alone.
+// values on the stack, self and other from the innermost context, the built-in's table entry that
+// the name keeps) against the same built-in called directly with values the caller already
+// holds, against the call-by-index entry alone, and against the facade going through the
+// call-by-index entry (as it did before names kept their entries).
 #include <benchmark/benchmark.h>
 
 #include "bench/Bench_Runtime.h"
@@ -73,8 +74,21 @@ void BM_FacadeCall(benchmark::State& state) {
   }
 }
 
+void BM_FacadeCallByIndex(benchmark::State& state) {
+  script::VVObjectBase* self = Prepare();
+  tsl::Context context("BM_FacadeCallByIndex", self, self);
+  double x = 0;
+  for (auto _ : state) {
+    tsl::ArgumentBlock<2> block(1.5, x);
+    tsl::Value result = tsl::CallFunction(f_bench_add, block.Count(), block.Pointers());
+    x = result.Real();
+    benchmark::DoNotOptimize(result);
+  }
+}
+
 BENCHMARK(BM_BuiltinDirect);
 BENCHMARK(BM_BuiltinByIndex);
 BENCHMARK(BM_FacadeCall);
+BENCHMARK(BM_FacadeCallByIndex);
 
 }  // namespace

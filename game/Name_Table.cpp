@@ -23,7 +23,7 @@ LinkTables& Tables() {
     made->call_sites.reserve(entries.size());
     for (const CodeEntry& entry : entries) {
       script::CallSiteTarget* target = nullptr;
-      if (entry.kind == CodeKind::Script) {
+      if (entry.kind == CodeKind::Script || entry.kind == CodeKind::Constructor) {
         made->targets.push_back({entry.owner, -1});
         target = &made->targets.back();
       }

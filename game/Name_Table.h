@@ -4,17 +4,19 @@
 //
 // The table is generated at build time (Name_Table_Generate.cmake) from the definitions in the
 // game's sources, so a new source adds its functions without a list to edit. A function's name
-// is its identifier, or, for a name that C++ cannot spell (`tsl_Script_anon@2341@...`), the
-// name given by a comment on the line right above the definition:
+// is the one its opening spells (game/tsl/Tsl_Function.h), with "_40_" read as '@':
 //
-//     // tsl-name: tsl_Script_anon@2341@tsl_Object_par_jellyfish_Create_0
-//     RValue& tsl_Script_anon_2341_par_jellyfish_Create_0(VVObjectBase* p_self, ...) {
+//     TSL_SCRIPT(anon_40_2341_40_tsl_Object_par_jellyfish_Create_0, alpha) {
+//
+// names tsl_Script_anon@2341@tsl_Object_par_jellyfish_Create_0. A comment "// tsl-name: NAME"
+// on the line right above gives a name no identifier can spell.
 //
 // Names and kinds:
 //   tsl_Object_<object>_<Event>_<n>   object event (void (self, other)); Event is one of Create,
 //                                     Destroy, Alarm, Step, Collision, Keyboard, Mouse, Other,
 //                                     Draw, KeyPress, KeyRelease, CleanUp, Gesture, PreCreate
-//   tsl_Script_<function>             script function (RValue& (self, other, result, argc, args))
+//   tsl_Script_<function>             script function (RValue& (self, other, result, argc, args)),
+//                                     or a constructor when its opening is TSL_CONSTRUCTOR
 //   tsl_GlobalScript_<asset>          top level of a script asset (script signature)
 //   tsl_RoomCC_<room>                 room creation code (void (self, other))
 //
@@ -34,6 +36,7 @@ namespace game {
 enum class CodeKind : uint8_t {
   ObjectEvent,   // an event of an object
   Script,        // a script function, callable by name
+  Constructor,   // a script function that `new` runs on a new struct
   GlobalScript,  // a script asset's top level, run once before the first room
   RoomCreation,  // a room's creation code
 };

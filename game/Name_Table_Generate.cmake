@@ -1,25 +1,34 @@
-# Generates, from the game's sources, the name table of the compiled game (game/Name_Table.h) and
-# the names header every game source includes (game/Game_Names.h):
+# Generates, from the game's sources, the name table of the compiled game (game/Name_Table.h), the
+# names header every game source includes (game/Game_Names.h) and, for each source, the unit the
+# build compiles in its place:
 #
 #   cmake -DSOURCE_LIST=<file naming one source per line> -DOUTPUT=<C++ file> -DHEADER=<header>
-#         -P Name_Table_Generate.cmake
+#         [-DUNIT_DIR=<folder> -DSOURCE_ROOT=<folder>] -P Name_Table_Generate.cmake
 #
-# A compiled function is a definition that starts a line with its return type (void, or
+# A compiled function is written with one of the openings of game/tsl/Tsl_Function.h at the start
+# of a line: TSL_EVENT(object, Event, n), TSL_SCRIPT(name, parameters...),
+# TSL_CONSTRUCTOR(name, parameters...), TSL_GLOBAL_SCRIPT(asset) or TSL_ROOM_CREATION(room)
+# (comments left out). A script's or constructor's name spells each '@' of the game data's name
+# as "_40_" (anon_40_1_40_tsl_Object_o_a_Create_0 is tsl_Script_anon@1@tsl_Object_o_a_Create_0).
+# A definition written out in full is one too: a line starting with its return type (void, or
 # RValue& spelled plain, script:: or tsl::) followed by an identifier that begins with
 # tsl_Object_, tsl_Script_, tsl_GlobalScript_ or tsl_RoomCC_, and whose parameter list is
 # followed by its body (a declaration, ending in ';', is not one). A comment line
-# "// tsl-name: NAME" right above the definition gives the name the game data uses when the
-# identifier cannot spell it; NAME must be of the identifier's kind, and such a comment anywhere
-# else is an error.
+# "// tsl-name: NAME" right above a script's opening or a full definition gives the name the game
+# data uses where the identifier cannot spell it; NAME must be of the identifier's kind, and such
+# a comment anywhere else is an error.
 #
 # Names: every identifier v_<name> in the code (comments and literals left out) is the variable
-# <name>, every f_<name> the function <name>. The header declares each name once, and every
-# compiled function; the C++ file defines the names as constant records, their null-terminated
-# link tables, and the code table.
+# <name>, every f_<name> the built-in <name>. The header declares each name once, every compiled
+# function, and for each script function or constructor whose name is an identifier a callable
+# of that name (`save_game_progress()`); the C++ file defines the names as constant records,
+# their null-terminated link tables, and the code table. The unit of a source (UNIT_DIR/<the
+# source's path below SOURCE_ROOT>) includes the source and then defines the entry point of each
+# of its TSL_SCRIPT functions (TSL_SCRIPT_ENTRY), after the body whose result type it needs.
 #
 # The build stops, naming the source, for a name of no known kind, an unknown event, a return
 # type that does not fit the kind, a name that appears twice, or a character in a name other
-# than letters, digits, '_' and '@'. The output is rewritten only when its text changes.
+# than letters, digits, '_' and '@'. The outputs are rewritten only when their text changes.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -45,6 +54,8 @@ endif()
 
 set(return_type "(void|RValue ?&|script::RValue ?&|tsl::RValue ?&)")
 set(definition "\n(// tsl-name: ([^\n]*)\n)?${return_type} +(tsl_[A-Za-z0-9_]+) *\\(([^;{}]*)\\) *(noexcept *)?{")
+set(opening_word "(TSL_EVENT|TSL_SCRIPT|TSL_CONSTRUCTOR|TSL_GLOBAL_SCRIPT|TSL_ROOM_CREATION)")
+set(opening "\n(// tsl-name: ([^\n]*)\n)?[ \t]*${opening_word} *\\(([^()]*)\\)")
 
 # Splits a name into its kind and what it names; stops the build for a name of no known kind.
 function(classify p_name p_source)
@@ -100,7 +111,85 @@ function(scan_names p_text)
   set(source_functions "${functions}" PARENT_SCOPE)
 endfunction()
 
+# Checks a compiled function's name against its identifier and kind, and adds its row: the name
+# first, ended by a blank, which sorts before every character a name may hold, so that a name
+# comes before the longer names it begins.
+function(add_row p_name p_identifier p_returns p_kind_override p_source)
+  if(NOT p_name MATCHES "^[A-Za-z0-9_@]+$")
+    message(FATAL_ERROR "${p_source}: the name '${p_name}' holds a character other than letters, digits, '_' and '@'")
+  endif()
+  classify("${p_name}" "${p_source}")
+  set(name_kind "${kind}")
+  classify("${p_identifier}" "${p_source}")
+  if(NOT kind STREQUAL name_kind)
+    message(FATAL_ERROR "${p_source}: ${p_identifier} is named ${p_name}, a name of another kind")
+  endif()
+  classify("${p_name}" "${p_source}")
+  if(kind STREQUAL "ObjectEvent" OR kind STREQUAL "RoomCreation")
+    set(wanted "void")
+  else()
+    set(wanted "RValue&")
+  endif()
+  string(REGEX REPLACE "^(script::|tsl::)" "" returned "${p_returns}")
+  string(REPLACE " " "" returned "${returned}")
+  if(NOT returned STREQUAL wanted)
+    message(FATAL_ERROR "${p_source}: ${p_name} returns ${p_returns}; its kind returns ${wanted}")
+  endif()
+  if(p_kind_override)
+    set(kind "${p_kind_override}")
+  endif()
+  set(rows ${rows} "${p_name} |${p_name}|${p_identifier}|${kind}|${owner}|${type}|${subtype}|${p_source}" PARENT_SCOPE)
+endfunction()
+
+# The compiled function an opening makes: its identifier, its return type, a kind that differs
+# from what its name says (constructors), and whether the source's unit defines its entry point.
+function(read_opening p_word p_arguments p_source)
+  string(REPLACE "," ";" arguments "${p_arguments}")
+  set(words "")
+  foreach(argument IN LISTS arguments)
+    string(STRIP "${argument}" argument)
+    list(APPEND words "${argument}")
+  endforeach()
+  list(LENGTH words count)
+  list(GET words 0 first)
+  set(returns "RValue&")
+  set(kind_override "")
+  set(entry FALSE)
+  if(p_word STREQUAL "TSL_EVENT")
+    if(NOT count EQUAL 3)
+      message(FATAL_ERROR "${p_source}: TSL_EVENT(${p_arguments}) does not name an object, an event and a number")
+    endif()
+    list(GET words 1 event)
+    list(GET words 2 number)
+    set(identifier "tsl_Object_${first}_${event}_${number}")
+    set(returns "void")
+  elseif(p_word STREQUAL "TSL_ROOM_CREATION")
+    set(identifier "tsl_RoomCC_${first}")
+    set(returns "void")
+  elseif(p_word STREQUAL "TSL_GLOBAL_SCRIPT")
+    set(identifier "tsl_GlobalScript_${first}")
+  else()
+    set(identifier "tsl_Script_${first}")
+    if(p_word STREQUAL "TSL_CONSTRUCTOR")
+      set(kind_override "Constructor")
+    else()
+      set(entry TRUE)
+    endif()
+  endif()
+  if(NOT identifier MATCHES "^[A-Za-z0-9_]+$")
+    message(FATAL_ERROR "${p_source}: ${p_word}(${p_arguments}) does not open a function with an identifier")
+  endif()
+  set(identifier "${identifier}" PARENT_SCOPE)
+  set(returns "${returns}" PARENT_SCOPE)
+  set(kind_override "${kind_override}" PARENT_SCOPE)
+  set(entry ${entry} PARENT_SCOPE)
+endfunction()
+
 file(STRINGS "${SOURCE_LIST}" sources)
+if(UNIT_DIR AND NOT SOURCE_ROOT)
+  message(FATAL_ERROR "UNIT_DIR needs SOURCE_ROOT, the folder the units' includes start from")
+endif()
+set(unit_paths "")
 set(rows "")
 set(variable_names "")
 set(function_names "")
@@ -109,46 +198,52 @@ foreach(source IN LISTS sources)
   scan_names("${text}")
   list(APPEND variable_names ${source_variables})
   list(APPEND function_names ${source_functions})
-  string(REGEX MATCHALL "${definition}" found "\n${text}")
   string(REGEX MATCHALL "// tsl-name:" name_comments "${text}")
   list(LENGTH name_comments name_comment_count)
   set(aliases_used 0)
+  set(entries "")
+  # Definitions written out in full.
+  string(REGEX MATCHALL "${definition}" found "\n${text}")
   foreach(match IN LISTS found)
     string(REGEX MATCH "${definition}" ignored "${match}")
+    set(name "${CMAKE_MATCH_4}")
+    if(CMAKE_MATCH_2)
+      string(STRIP "${CMAKE_MATCH_2}" name)
+      math(EXPR aliases_used "${aliases_used} + 1")
+    endif()
+    add_row("${name}" "${CMAKE_MATCH_4}" "${CMAKE_MATCH_3}" "" "${source}")
+  endforeach()
+  # Openings, block comments left out (a line comment cannot stand before an opening's word).
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " code "${text}")
+  string(REGEX MATCHALL "${opening}" found "\n${code}")
+  foreach(match IN LISTS found)
+    string(REGEX MATCH "${opening}" ignored "${match}")
     set(alias "${CMAKE_MATCH_2}")
-    set(returns "${CMAKE_MATCH_3}")
-    set(identifier "${CMAKE_MATCH_4}")
-    set(name "${identifier}")
+    read_opening("${CMAKE_MATCH_3}" "${CMAKE_MATCH_4}" "${source}")
+    string(REPLACE "_40_" "@" name "${identifier}")
     if(alias)
       string(STRIP "${alias}" name)
       math(EXPR aliases_used "${aliases_used} + 1")
     endif()
-    if(NOT name MATCHES "^[A-Za-z0-9_@]+$")
-      message(FATAL_ERROR "${source}: the name '${name}' holds a character other than letters, digits, '_' and '@'")
+    add_row("${name}" "${identifier}" "${returns}" "${kind_override}" "${source}")
+    if(entry)
+      string(REGEX REPLACE "^tsl_Script_" "" spelled "${identifier}")
+      string(APPEND entries "TSL_SCRIPT_ENTRY(${spelled}, \"${name}\")\n")
     endif()
-    classify("${name}" "${source}")
-    set(name_kind "${kind}")
-    classify("${identifier}" "${source}")
-    if(NOT kind STREQUAL name_kind)
-      message(FATAL_ERROR "${source}: ${identifier} is named ${name}, a name of another kind")
-    endif()
-    classify("${name}" "${source}")
-    if(kind STREQUAL "ObjectEvent" OR kind STREQUAL "RoomCreation")
-      set(wanted "void")
-    else()
-      set(wanted "RValue&")
-    endif()
-    string(REGEX REPLACE "^(script::|tsl::)" "" returned "${returns}")
-    string(REPLACE " " "" returned "${returned}")
-    if(NOT returned STREQUAL wanted)
-      message(FATAL_ERROR "${source}: ${name} returns ${returns}; its kind returns ${wanted}")
-    endif()
-    # The name first, ended by a blank, which sorts before every character a name may hold: a
-    # name comes before the longer names it begins.
-    list(APPEND rows "${name} |${name}|${identifier}|${kind}|${owner}|${type}|${subtype}|${source}")
   endforeach()
   if(NOT aliases_used EQUAL name_comment_count)
     message(FATAL_ERROR "${source}: a '// tsl-name:' comment does not stand on the line right above a definition")
+  endif()
+  # The unit the build compiles for the source: the source, then its scripts' entry points.
+  if(UNIT_DIR)
+    file(RELATIVE_PATH relative "${SOURCE_ROOT}" "${source}")
+    list(LENGTH unit_paths unit_number)
+    list(APPEND unit_paths "${UNIT_DIR}/${relative}")
+    set(unit_text_${unit_number} "// Generated from ${relative} by game/Name_Table_Generate.cmake; edits here are lost.
+
+#include \"${relative}\"
+
+${entries}")
   endif()
 endforeach()
 
@@ -156,6 +251,7 @@ endforeach()
 list(SORT rows COMPARE STRING CASE SENSITIVE)
 
 set(declarations "")
+set(callables "")
 set(entries "")
 set(previous_name "")
 set(previous_source "")
@@ -180,6 +276,10 @@ foreach(row IN LISTS rows)
     string(APPEND declarations
            "script::RValue& ${identifier}(script::VVObjectBase* p_self, script::VVObjectBase* p_other, script::RValue& r_result, int p_argc, script::RValue** p_args);\n")
     set(pointers "${identifier}, nullptr")
+  endif()
+  # A script function or constructor whose name is an identifier is called by that name.
+  if((kind STREQUAL "Script" OR kind STREQUAL "Constructor") AND owner MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    string(APPEND callables "inline constexpr tsl::Script ${owner}{${identifier}};\n")
   endif()
   string(APPEND entries "    {\"${name}\", CodeKind::${kind}, \"${owner}\", ${type}, ${subtype}, ${pointers}},\n")
 endforeach()
@@ -208,14 +308,24 @@ endforeach()
 set(header_content "#pragma once
 // Generated from the game's sources by game/Name_Table_Generate.cmake; edits here are lost.
 //
-// Every variable (v_<name>) and function (f_<name>) name the game's code uses, declared once, and
-// every compiled function of the game. The names are defined in the generated name table, whose
-// link tables hand them to the game data's link.
+// The vocabulary of the game's code: the facade (values, `global`, `undefined`), the script
+// language's constants, the game's enumerations and asset names; every variable (v_<name>) and
+// built-in (f_<name>) name the code uses, declared once; every compiled function of the game,
+// and each script function by its name. The names are defined in the generated name table,
+// whose link tables hand them to the game data's link.
 
+#include \"game/Game_Enums.h\"
+#include \"game/assets/Asset_Globals.h\"
 #include \"game/tsl/Tsl.h\"
+#include \"game/tsl/Tsl_Builtin_Constants.h\"
+
+using tsl::global;
+using tsl::undefined;
+using tsl::Value;
 
 ${name_declarations}
-${declarations}")
+${declarations}
+${callables}")
 
 set(content "// Generated from the game's sources by game/Name_Table_Generate.cmake; edits here are lost.
 
@@ -252,3 +362,10 @@ file(REMOVE "${HEADER}.new")
 file(WRITE "${OUTPUT}.new" "${content}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")
+set(unit_number 0)
+foreach(unit_path IN LISTS unit_paths)
+  file(WRITE "${unit_path}.new" "${unit_text_${unit_number}}")
+  file(COPY_FILE "${unit_path}.new" "${unit_path}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${unit_path}.new")
+  math(EXPR unit_number "${unit_number} + 1")
+endforeach()

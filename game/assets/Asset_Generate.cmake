@@ -3,7 +3,8 @@
 #
 #   cmake -DMANIFEST=<Assets.manifest> -DOUTPUT_DIR=<folder> -P Asset_Generate.cmake
 #
-# writes OUTPUT_DIR/Asset_Names.h (one constant per named asset, and the count of each kind) and
+# writes OUTPUT_DIR/Asset_Names.h (one constant per named asset, and the count of each kind),
+# OUTPUT_DIR/Asset_Globals.h (a using-declaration of each constant, for game code) and
 # OUTPUT_DIR/Asset_Table.cpp (the tables, placeholders included). The manifest's lines are
 # "KIND INDEX NAME [ATTRIBUTE ...]", "count KIND N" and "layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]"
 # (see Assets.manifest). A kind holds the larger of its highest index plus one and its count. The
@@ -169,6 +170,7 @@ endif()
 
 # --- Writing -------------------------------------------------------------------------------------
 set(constants "")
+set(using_lines "")
 set(tables "")
 set(accessors "")
 foreach(kind IN LISTS kinds)
@@ -182,6 +184,7 @@ foreach(kind IN LISTS kinds)
       if(DEFINED name_${kind}_${index})
         set(name "${name_${kind}_${index}}")
         string(APPEND constants "inline constexpr int32_t ${name} = ${index};\n")
+        string(APPEND using_lines "using game::assets::${name};\n")
       else()
         set(placeholder true)
         set(name "${prefix_${kind}}placeholder_${index}")
@@ -293,7 +296,16 @@ int32_t StartRoom() { return ${start_room}; }
 }  // namespace game::assets
 ")
 
-foreach(output IN ITEMS "Asset_Names.h|header" "Asset_Table.cpp|source")
+set(globals "#pragma once
+// Generated from Assets.manifest by game/assets/Asset_Generate.cmake; edits here are lost.
+// The named assets as game code spells them, without their namespace (the game's names header
+// includes this one).
+
+#include \"game/assets/Asset_Names.h\"
+
+${using_lines}")
+
+foreach(output IN ITEMS "Asset_Names.h|header" "Asset_Globals.h|globals" "Asset_Table.cpp|source")
   string(REPLACE "|" ";" parts "${output}")
   list(GET parts 0 file_name)
   list(GET parts 1 variable)

@@ -6,20 +6,19 @@
 // data without copying them (bit 31 of the length: the record does not own its text) and holds
 // one reference, the constant's own. Game code only reads a constant: it copies it (one more
 // reference; the copy then lives like any string value) or compares a value with it by text.
-// The constant's own reference is dropped only by its destructor at normal exit, which runs in
-// the reverse order of building; the record goes then, the text never does.
+// The constant's own reference is dropped only by its destructor at normal exit; the record goes
+// then, the text never does.
 //
-// One constant per text and source unit: each game source declares the texts its code uses once,
-// in its anonymous namespace, and never tells two constants apart by identity:
+// Game code writes its texts as literals with the suffix `_s`: `"save"_s` is a counted copy of
+// the one constant of that text in the whole program (a static member of a template
+// instantiated per text), so a text is neither declared nor copied where it is used:
 //
-//     const tsl::Constant k_idle{"idle"};
-//     ...
-//     if (self[v_state] == k_idle) self[v_state] = k_move;
+//     if (self[v_state] == "idle"_s) self[v_state] = "move"_s;
 //
 // A switch over texts keeps a `TextSwitch` as a function-local static, so that its table is
 // built the first time the switch runs (and released at exit before the constants it copies):
 //
-//     static const tsl::TextSwitch s_state{&k_idle, &k_move};
+//     static const tsl::TextSwitch s_state{"idle"_s, "move"_s};
 //     switch (s_state.Case(self[v_state])) { case 0: ...; case 1: ...; default: ...; }
 //
 // Threads: built on the thread that runs static initialisation, which becomes the main thread;
@@ -29,7 +28,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "game/tsl/Tsl.h"
+#include "game/tsl/Tsl_Value.h"
 #include "runner/script/Script.h"
 
 namespace tsl {
@@ -68,6 +67,7 @@ class TextSwitch {
   TextSwitch(std::initializer_list<const Constant*> p_labels) {
     for (const Constant* label : p_labels) m_labels.push_back(*label);
   }
+  TextSwitch(std::initializer_list<Value> p_labels) : m_labels(p_labels) {}
   TextSwitch(const TextSwitch&) = delete;
   TextSwitch& operator=(const TextSwitch&) = delete;
 
@@ -83,4 +83,16 @@ class TextSwitch {
   std::vector<Value> m_labels;
 };
 
+// The one constant of a text.
+template <FixedText Text>
+struct Literal {
+  static inline const Constant constant{Text.text};
+};
+
 }  // namespace tsl
+
+// `"text"_s`: a counted copy of the program's constant of the text (no text is copied).
+template <tsl::FixedText Text>
+tsl::Value operator""_s() {
+  return tsl::Value::Copy(tsl::Literal<Text>::constant.Get());
+}

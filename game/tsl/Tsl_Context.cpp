@@ -1,22 +1,9 @@
 #include "game/tsl/Tsl_Context.h"
 
+#include "game/tsl/Tsl_Function.h"
 #include "runner/script/Script.h"
 
 namespace tsl {
-
-namespace {
-
-VVObjectBase* InnermostSelf() {
-  Context* context = Context::Innermost();
-  return context ? context->Self().Get() : nullptr;
-}
-
-VVObjectBase* InnermostOther() {
-  Context* context = Context::Innermost();
-  return context ? context->Other().Get() : nullptr;
-}
-
-}  // namespace
 
 Context::Context(const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other)
     : m_frame(p_name, 1),
@@ -44,26 +31,39 @@ Value CallFunction(const Function& p_function, int p_argc, RValue** p_args) {
     script::ReportRuntimeError("%s is not a function", p_function.Name());
     return result;
   }
+  VVObjectBase* self = Context::InnermostSelf();
+  VVObjectBase* other = Context::InnermostOther();
   if (index < script::kFirstScriptFunction) {
-    script::CallBuiltinByIndex(InnermostSelf(), InnermostOther(), result, p_argc, index, p_args);
+    script::CallBuiltinByIndex(self, other, result, p_argc, index, p_args);
   } else if (index < script::kFirstExtensionFunction) {
-    script::CallMethodOrFunction(InnermostSelf(), InnermostOther(), result, p_argc, Value(double(index)), p_args);
+    script::CallMethodOrFunction(self, other, result, p_argc, Value(double(index)), p_args);
   } else {
-    script::CallExtensionFunction(InnermostSelf(), InnermostOther(), result, p_argc, index, p_args);
+    script::CallExtensionFunction(self, other, result, p_argc, index, p_args);
   }
   return result;
 }
 
 Value CallMethod(const Value& p_callable, int p_argc, RValue** p_args) {
   Value result;
-  script::CallMethodOrFunction(InnermostSelf(), InnermostOther(), result, p_argc, p_callable, p_args);
+  script::CallMethodOrFunction(Context::InnermostSelf(), Context::InnermostOther(), result, p_argc, p_callable,
+                               p_args);
   return result;
 }
 
 Value CallScript(script::CompiledFunction p_script, int p_argc, RValue** p_args) {
   Value result;
-  p_script(InnermostSelf(), InnermostOther(), result, p_argc, p_args);
+  p_script(Context::InnermostSelf(), Context::InnermostOther(), result, p_argc, p_args);
   return result;
+}
+
+void ConstructorStart(VVObjectBase* p_new_struct) {
+  script::ConstructorPrologue(p_new_struct, p_new_struct ? p_new_struct->m_prototype : nullptr);
+}
+
+Value Method(script::CompiledFunction p_function, VVObjectBase* p_self) {
+  Value value;
+  script::RValueInitMethod(&value, p_function, p_self);
+  return value;
 }
 
 }  // namespace tsl

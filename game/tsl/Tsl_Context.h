@@ -1,26 +1,32 @@
 #pragma once
-// The context of a running game function, its one-line opening, and calls (included by Tsl.h).
+// The context of a running game function, and calls (included by Tsl.h).
 //
-// A context is a named local of every compiled function. It pushes the function's stack-trace
-// frame and holds self and other; it is the innermost context until it ends or a deeper one
-// opens, and calls (`f_min(a, b)`, `tsl::Call(tsl_Script_x, a)`) take their self and other from
-// the innermost context. `tsl::With` moves the innermost context's self and other for its body.
+// A context is a local of every compiled function, opened by the function's opening (see
+// Tsl_Function.h). It pushes the function's stack-trace frame and holds self and other; it is the
+// innermost context until it ends or a deeper one opens, and calls (`f_min(a, b)`,
+// `save_game_progress()`, `global[v_all_reset]()`) take their self and other from the innermost
+// context. `tsl::With` moves the innermost context's self and other for its body.
 //
 // Invariant: the innermost context is the one of the innermost compiled function now running
 // (null while none runs); a context ends in the reverse order of opening, so its destructor puts
 // back the innermost context, its frame and the collector's context stack as they were at its
 // opening, on every exit, a thrown script exception included.
 //
-// Calls pass their arguments as a block of values on the caller's stack, with a pointer to each,
-// the shape the runtime's call entry points take: no call allocates.
+// Calls pass their arguments as a block of values on the caller's stack, the shape the runtime's
+// call entries take: no call allocates. A built-in whose name the link bound is called through
+// its table entry kept by the name (no by-index lookup), with borrowed copies of the arguments,
+// the running built-in set for its errors, exactly as the call-by-index entry calls it.
 //
 // Threads: main thread only.
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
-#include "game/tsl/Tsl.h"
+#include "game/tsl/Tsl_Names.h"
+#include "game/tsl/Tsl_Ref.h"
+#include "game/tsl/Tsl_Value.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -40,6 +46,9 @@ class Context {
   void Line(int32_t p_line) { m_frame.SetLine(p_line); }
   // The innermost context, or null while no compiled function runs.
   [[nodiscard]] static Context* Innermost() { return s_innermost; }
+  // The innermost context's self and other (null while none runs).
+  [[nodiscard]] static VVObjectBase* InnermostSelf() { return s_innermost ? s_innermost->m_self.m_holder : nullptr; }
+  [[nodiscard]] static VVObjectBase* InnermostOther() { return s_innermost ? s_innermost->m_other.m_holder : nullptr; }
 
   // Runs p_body for each member p_target names, as self, with the former self as other; puts
   // self and other back on every way out.
@@ -56,9 +65,10 @@ class Context {
   static constinit inline Context* s_innermost = nullptr;
 };
 
-// Opens an object event's or room creation code's context: `void name(VVObjectBase* p_self,
-// VVObjectBase* p_other) { TSL_SCOPE(name); ... }`. It gives the body `self`, `other`, `global`
-// and `tsl_context`, and stops the build when the name is not the enclosing function's.
+// Opens a context in a function written out by hand (tests and tools; game code uses the
+// openings of Tsl_Function.h): `void name(VVObjectBase* p_self, VVObjectBase* p_other) {
+// TSL_SCOPE(name); ... }`. It gives the body `self`, `other`, `global` and `tsl_context`, and
+// stops the build when the name is not the enclosing function's.
 #define TSL_SCOPE(name)                                                                            \
   static_assert(std::string_view(#name) == __func__, "TSL_SCOPE names another function");          \
   ::tsl::Context tsl_context(#name, p_self, p_other);                                              \
@@ -66,8 +76,8 @@ class Context {
   [[maybe_unused]] ::tsl::Holder& other = tsl_context.Other();                                     \
   [[maybe_unused]] const ::tsl::GlobalHolder& global = ::tsl::global
 
-// Opens a script function's context (parameters p_self, p_other, r_result, p_argc, p_args) with
-// `declared` named parameters: TSL_SCOPE, and `arguments`.
+// TSL_SCOPE in a script function written out by hand, with `declared` named parameters, and
+// `arguments`.
 #define TSL_SCRIPT_SCOPE(name, declared) \
   TSL_SCOPE(name);                       \
   [[maybe_unused]] const ::tsl::Arguments arguments(p_argc, p_args, declared)
@@ -95,13 +105,15 @@ template <std::size_t N>
 class ArgumentBlock {
  public:
   template <typename... Args>
-  explicit ArgumentBlock(const Args&... p_args) : m_values{Value(p_args)...} {
-    for (std::size_t i = 0; i < N; ++i) m_pointers[i] = &m_values[i];
-  }
+  explicit ArgumentBlock(const Args&... p_args) : m_values{Value(p_args)...} {}
   ArgumentBlock(const ArgumentBlock&) = delete;
   ArgumentBlock& operator=(const ArgumentBlock&) = delete;
-  [[nodiscard]] int Count() const { return int(N); }
-  [[nodiscard]] RValue** Pointers() { return m_pointers.data(); }
+  [[nodiscard]] static constexpr int Count() { return int(N); }
+  [[nodiscard]] const Value* Values() const { return m_values.data(); }
+  [[nodiscard]] RValue** Pointers() {
+    for (std::size_t i = 0; i < N; ++i) m_pointers[i] = &m_values[i];
+    return m_pointers.data();
+  }
 
  private:
   std::array<Value, N> m_values;
@@ -115,24 +127,65 @@ Value CallFunction(const Function& p_function, int p_argc, RValue** p_args);
 Value CallMethod(const Value& p_callable, int p_argc, RValue** p_args);
 Value CallScript(script::CompiledFunction p_script, int p_argc, RValue** p_args);
 
+// A built-in's routine called as the call-by-index entry calls it: the running built-in set to
+// p_entry for the call's errors, self and other from the innermost context, the arguments
+// borrowed copies of the block's values (a built-in may overwrite its arguments), the result a
+// fresh value.
+template <std::size_t N>
+Value CallBuiltin(script::BuiltinRoutine p_routine, const script::BuiltinFunction* p_entry,
+                  const ArgumentBlock<N>& p_block) {
+  std::array<RValue, N> borrowed;
+  if constexpr (N > 0) std::memcpy(borrowed.data(), p_block.Values(), sizeof(RValue) * N);
+  Value result;
+  script::CurrentBuiltinScope running(p_entry);
+  p_routine(result, Context::InnermostSelf(), Context::InnermostOther(), int(N), borrowed.data());
+  return result;
+}
+
 template <typename... Args>
 Value Function::operator()(const Args&... p_args) const {
   ArgumentBlock<sizeof...(Args)> block(p_args...);
+  if (const script::BuiltinFunction* entry = Builtin()) return CallBuiltin(entry->function, entry, block);
   return CallFunction(*this, block.Count(), block.Pointers());
+}
+
+// A compiled script function called by its name, as a built-in is: `save_game_progress()`.
+// The game's names header declares one for each script function of the game.
+class Script {
+ public:
+  constexpr explicit Script(script::CompiledFunction p_function) : m_function(p_function) {}
+  template <typename... Args>
+  Value operator()(const Args&... p_args) const {
+    ArgumentBlock<sizeof...(Args)> block(p_args...);
+    return CallScript(m_function, block.Count(), block.Pointers());
+  }
+  [[nodiscard]] constexpr script::CompiledFunction Function() const { return m_function; }
+
+ private:
+  script::CompiledFunction m_function;
+};
+
+template <typename... Args>
+Value Value::operator()(const Args&... p_args) const {
+  ArgumentBlock<sizeof...(Args)> block(p_args...);
+  return CallMethod(*this, block.Count(), block.Pointers());
+}
+
+template <typename... Args>
+Value VariableRef::operator()(const Args&... p_args) const {
+  return Get()(p_args...);
 }
 
 // `callable(args)` for a method value or a function number.
 template <typename... Args>
 Value Call(const Value& p_callable, const Args&... p_args) {
-  ArgumentBlock<sizeof...(Args)> block(p_args...);
-  return CallMethod(p_callable, block.Count(), block.Pointers());
+  return p_callable(p_args...);
 }
 
 // `scr_name(args)` for a compiled script function.
 template <typename... Args>
 Value Call(script::CompiledFunction p_script, const Args&... p_args) {
-  ArgumentBlock<sizeof...(Args)> block(p_args...);
-  return CallScript(p_script, block.Count(), block.Pointers());
+  return Script(p_script)(p_args...);
 }
 
 // `with (target) { body }` in the innermost context; the body names the member as `self`.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,17 +98,21 @@ struct Generated {
   std::string output;  // the generator's messages, each run of white space made one space
   std::string table;   // the generated source
   std::string header;  // the generated names header
+  std::string unit;    // the unit made of the first source
 };
 
 Generated Generate(const TempFolder& p_folder, const std::vector<std::string>& p_sources) {
+  std::filesystem::create_directories(p_folder.Path("game"));
   std::string list;
   for (size_t i = 0; i < p_sources.size(); ++i)
-    list += p_folder.Write("unit_" + std::to_string(i) + ".cpp", p_sources[i]) + "\n";
+    list += p_folder.Write("game/source_" + std::to_string(i) + ".cpp", p_sources[i]) + "\n";
   std::string list_file = p_folder.Write("sources.txt", list);
   testing_support::ProcessResult run =
       RunProcess({CMAKE_COMMAND_PATH, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
-                  "-DHEADER=" + p_folder.Path("names.h"), "-P", NAME_TABLE_GENERATOR});
-  return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp"), p_folder.Read("names.h")};
+                  "-DHEADER=" + p_folder.Path("names.h"), "-DUNIT_DIR=" + p_folder.Path("units"),
+                  "-DSOURCE_ROOT=" + p_folder.Root(), "-P", NAME_TABLE_GENERATOR});
+  return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp"), p_folder.Read("names.h"),
+          p_folder.Read("units/game/source_0.cpp")};
 }
 
 constexpr const char* kEvent = "(script::VVObjectBase* self, script::VVObjectBase* other) {\n}\n";
@@ -151,6 +156,61 @@ TEST(NameTableGenerator, FindsEveryKindOfDefinitionAndSortsThem) {
       std::string::npos);
   for (const char* left_out : {"o_commented", "tsl_Script_declared"})
     EXPECT_EQ(generated.table.find(left_out), std::string::npos) << left_out;
+}
+
+TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEntryPoints) {
+  TempFolder folder;
+  const std::string source =
+      "TSL_EVENT(o_a, Create, 0) {\n}\n"
+      "TSL_SCRIPT(input_check, input, kind) { return 1; }\n"
+      "  TSL_SCRIPT(anon_40_3_40_tsl_Object_o_a_Create_0) {}\n"
+      "TSL_CONSTRUCTOR(___struct___4_40_tsl_Object_o_a_Create_0, x) {}\n"
+      "TSL_CONSTRUCTOR(point, x, y) {}\n"
+      "TSL_GLOBAL_SCRIPT(scr_a) {}\n"
+      "TSL_ROOM_CREATION(rm_a) {}\n"
+      "// tsl-name: tsl_Script_odd.name\n"
+      "TSL_SCRIPT(odd_name) {}\n"
+      "// TSL_SCRIPT(commented) {}\n"
+      "/*\nTSL_SCRIPT(blocked) {}\n*/\n";
+  Generated generated = Generate(folder, {source});
+  ASSERT_NE(generated.exit_code, 0) << "a name with '.' is refused";
+  EXPECT_NE(generated.output.find("tsl_Script_odd.name"), std::string::npos) << generated.output;
+
+  std::string accepted = source.substr(0, source.find("// tsl-name")) + "// tsl-name: tsl_Script_odd@name\n" +
+                         source.substr(source.find("TSL_SCRIPT(odd_name)"));
+  generated = Generate(folder, {accepted});
+  ASSERT_EQ(generated.exit_code, 0) << generated.output;
+  const std::vector<std::string> rows = {
+      R"({"tsl_GlobalScript_scr_a", CodeKind::GlobalScript, "scr_a", -1, -1, tsl_GlobalScript_scr_a, nullptr})",
+      R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
+      R"({"tsl_RoomCC_rm_a", CodeKind::RoomCreation, "rm_a", -1, -1, nullptr, tsl_RoomCC_rm_a})",
+      R"({"tsl_Script____struct___4@tsl_Object_o_a_Create_0", CodeKind::Constructor, "___struct___4@tsl_Object_o_a_Create_0", -1, -1, tsl_Script____struct___4_40_tsl_Object_o_a_Create_0, nullptr})",
+      R"({"tsl_Script_anon@3@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@3@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_40_3_40_tsl_Object_o_a_Create_0, nullptr})",
+      R"({"tsl_Script_input_check", CodeKind::Script, "input_check", -1, -1, tsl_Script_input_check, nullptr})",
+      R"({"tsl_Script_odd@name", CodeKind::Script, "odd@name", -1, -1, tsl_Script_odd_name, nullptr})",
+      R"({"tsl_Script_point", CodeKind::Constructor, "point", -1, -1, tsl_Script_point, nullptr})",
+  };
+  size_t at = 0;
+  for (const std::string& row : rows) {
+    size_t found = generated.table.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row << "\nin order in\n" << generated.table;
+    at = found + row.size();
+  }
+  EXPECT_NE(generated.table.find("std::array<CodeEntry, 8>"), std::string::npos) << "nothing commented out";
+  // Scripts and constructors with a plain name are called by it.
+  for (const char* callable : {"inline constexpr tsl::Script input_check{tsl_Script_input_check};",
+                               "inline constexpr tsl::Script point{tsl_Script_point};"})
+    EXPECT_NE(generated.header.find(callable), std::string::npos) << callable << "\nin\n" << generated.header;
+  EXPECT_EQ(generated.header.find("tsl::Script anon"), std::string::npos);
+  EXPECT_EQ(generated.header.find("tsl::Script odd"), std::string::npos);
+  // The unit: the source, then the entry point of each TSL_SCRIPT function (no others).
+  const std::string unit_tail =
+      "#include \"game/source_0.cpp\"\n\n"
+      "TSL_SCRIPT_ENTRY(input_check, \"tsl_Script_input_check\")\n"
+      "TSL_SCRIPT_ENTRY(anon_40_3_40_tsl_Object_o_a_Create_0, \"tsl_Script_anon@3@tsl_Object_o_a_Create_0\")\n"
+      "TSL_SCRIPT_ENTRY(odd_name, \"tsl_Script_odd@name\")\n";
+  EXPECT_NE(generated.unit.find(unit_tail), std::string::npos) << generated.unit;
+  EXPECT_EQ(generated.unit.find("point"), std::string::npos) << generated.unit;
 }
 
 // The generator takes its event words and numbers from the runner's table of event types.
@@ -236,6 +296,9 @@ TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
       {"character a name cannot hold",
        {std::string("// tsl-name: tsl_Script_a-b\nRValue& tsl_Script_a_b") + kScript},
        "holds a character"},
+      {"event opening without its number", {"TSL_EVENT(o_a, Create) {}\n"}, "does not name an object, an event and a number"},
+      {"event opening naming no event", {"TSL_EVENT(o_a, Jump, 0) {}\n"}, "names the event 'Jump'"},
+      {"opening given twice", {"TSL_SCRIPT(s) {}\n", "TSL_SCRIPT(s, a) {}\n"}, "is defined twice"},
   };
   for (const Case& test : cases) {
     TempFolder folder;
@@ -245,6 +308,7 @@ TEST(NameTableGenerator, StopsTheBuildForNamesItCannotPlace) {
                                                                       << generated.output;
     EXPECT_EQ(generated.table, "") << test.what << ": nothing is written";
     EXPECT_EQ(generated.header, "") << test.what << ": nothing is written";
+    EXPECT_EQ(generated.unit, "") << test.what << ": nothing is written";
   }
 }
 

@@ -23,10 +23,28 @@ constinit tsl::Variable v_message{"message"};
 constinit tsl::Function f_double_it{"double_it"};
 constinit tsl::Function f_seen{"seen"};
 constinit tsl::Function f_missing{"no_such_function"};
+constinit tsl::Function f_whoami{"whoami"};
+constinit tsl::Function f_forget{"forget"};
 
 // A built-in registered by the test: twice its argument.
 void DoubleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
   script::RValueSetReal(&r_result, p_argc > 0 ? p_args[0].val * 2 : 0);
+}
+
+void TripleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+  script::RValueSetReal(&r_result, p_argc > 0 ? p_args[0].val * 3 : 0);
+}
+
+// The running built-in's name, as argument errors give it.
+void WhoAmI(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+  script::RValueInitStringCopy(&r_result, script::CurrentBuiltinName());
+}
+
+// Leaves its argument undefined without releasing it, as the runtime's delete does: arguments
+// are borrowed copies.
+void Forget(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+  if (p_argc > 0) script::RValueInitUndefined(&p_args[0]);
+  script::RValueSetUndefined(&r_result);
 }
 
 // What the last call of the "seen" built-in received.
@@ -80,7 +98,10 @@ class TslTest : public world::testing_support::WorldTest {
     script::ClearBuiltinFunctions();
     script::RegisterBuiltinFunction("double_it", DoubleIt, 1);
     script::RegisterBuiltinFunction("seen", RecordSeen, -1);
-    EXPECT_EQ(tsl::ResolveNames({&v_hp, &v_spawned, &v_log, &v_list, &v_message}, {&f_double_it, &f_seen, &f_missing}),
+    script::RegisterBuiltinFunction("whoami", WhoAmI, 0);
+    script::RegisterBuiltinFunction("forget", Forget, 1);
+    EXPECT_EQ(tsl::ResolveNames({&v_hp, &v_spawned, &v_log, &v_list, &v_message},
+                                {&f_double_it, &f_seen, &f_missing, &f_whoami, &f_forget}),
               std::vector<std::string>{"no_such_function"});
     m_sites[0] = script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_tester_Step_0", nullptr, tsl_Object_o_tester_Step_0, nullptr};
@@ -171,6 +192,37 @@ TEST_F(TslTest, ANameThatNamesNoFunctionIsReportedWhenCalled) {
   }
   script::GetErrorState().game_code_loaded = false;
   EXPECT_NE(caught.find("no_such_function is not a function"), std::string::npos) << caught;
+}
+
+TEST_F(TslTest, ABuiltinIsCalledThroughItsKeptEntryWhichIsTakenAgainWhenTheTableChanges) {
+  tsl::Context context("caller", nullptr, nullptr);
+  EXPECT_EQ(f_double_it(2).Real(), 4.0);
+  ASSERT_EQ(f_double_it.Builtin(), script::BuiltinFunctionAt(f_double_it.Index()));
+  // A replaced routine, and a table built again with other routines at the same indices, are
+  // called as they are now, without the name being linked again.
+  script::ReplaceBuiltinFunction("double_it", TripleIt);
+  EXPECT_EQ(f_double_it(2).Real(), 6.0);
+  script::ClearBuiltinFunctions();
+  script::RegisterBuiltinFunction("double_it", DoubleIt, 1);
+  EXPECT_EQ(f_double_it(2).Real(), 4.0);
+  script::ClearBuiltinFunctions();
+  script::RegisterBuiltinFunction("triple_it", TripleIt, 1);
+  EXPECT_EQ(f_double_it(2).Real(), 6.0) << "index 0 is triple_it now";
+  // A name linked to a script's number is no built-in's.
+  tsl::Function script_number{"a_script"};
+  script_number.Link()->id = script::kFirstScriptFunction + 3;
+  EXPECT_EQ(script_number.Builtin(), nullptr);
+}
+
+TEST_F(TslTest, ABuiltinRunsAsTheCallByIndexEntryRunsIt) {
+  tsl::Context context("caller", nullptr, nullptr);
+  EXPECT_EQ(f_whoami().Text(), "whoami") << "the running built-in is set for its errors";
+  EXPECT_STREQ(script::CurrentBuiltinName(), "") << "and put back after";
+  Value text("kept");
+  const int32_t count = text.pString->m_count.load();
+  EXPECT_TRUE(f_forget(text).IsUndefined());
+  EXPECT_EQ(text.Text(), "kept") << "the built-in overwrote its borrowed copy only";
+  EXPECT_EQ(text.pString->m_count.load(), count);
 }
 
 TEST_F(TslTest, CallsPassTheirArgumentsWithoutAllocating) {

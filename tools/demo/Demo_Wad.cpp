@@ -24,6 +24,8 @@ namespace {
 
 // Instance ids of the rooms' placed instances count up from here.
 constexpr int32_t kFirstInstanceId = 100001;
+// The bit of a script record's code index that marks a constructor.
+constexpr uint32_t kConstructorFlag = 0x80000000u;
 
 // The index of the asset named p_name, or -1.
 template <typename Table>
@@ -70,6 +72,9 @@ void AddCodeAndScripts(wad::WadWriter& p_writer) {
     code.push_back({entry.name, {}, std::nullopt});
     if (entry.kind == game::CodeKind::Script)
       scripts.emplace_back(wad::ScriptDesc{entry.name, static_cast<uint32_t>(index)});
+    // A constructor's script record carries the constructor flag in its code index.
+    if (entry.kind == game::CodeKind::Constructor)
+      scripts.emplace_back(wad::ScriptDesc{entry.name, static_cast<uint32_t>(index) | kConstructorFlag});
     if (entry.kind == game::CodeKind::GlobalScript)
       global_scripts.code_indices.push_back(static_cast<int32_t>(index));
   }

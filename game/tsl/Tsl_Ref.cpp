@@ -1,0 +1,152 @@
+#include "game/tsl/Tsl_Ref.h"
+
+#include <utility>
+
+#include "game/tsl/Tsl.h"
+#include "runner/script/Script.h"
+
+namespace tsl {
+
+namespace {
+
+// A value read from the runtime: unset (a variable never written) reads as undefined.
+Value Defined(Value p_value) {
+  if (script::IsUnset(p_value)) script::RValueInitUndefined(&p_value);
+  return p_value;
+}
+
+// A game-wide built-in variable (async_load, ...) reads the same whatever holds it.
+bool IsGameWideBuiltin(int32_t p_slot) {
+  return p_slot >= script::BuiltinInstanceVariableCount() && p_slot < script::kBuiltinSlotBound &&
+         script::BuiltinVariableAt(p_slot);
+}
+
+}  // namespace
+
+VariableRef VariableRef::OfTarget(const Value& p_target, int32_t p_slot) {
+  // Only read: the target entries take the target by constant reference.
+  return VariableRef(Way::Target, const_cast<Value*>(&p_target), p_slot, script::kNoElementIndex);
+}
+
+VariableRef VariableRef::OfTarget(Value&& p_target, int32_t p_slot) {
+  VariableRef ref(Way::Target, nullptr, p_slot, script::kNoElementIndex);
+  ref.m_owned = std::move(p_target);
+  ref.m_value = &ref.m_owned;
+  return ref;
+}
+
+VariableRef VariableRef::OfElement(Value& p_array, int32_t p_index) {
+  return VariableRef(Way::Element, &p_array, -1, p_index);
+}
+
+VariableRef VariableRef::OfElement(Value&& p_array, int32_t p_index) {
+  VariableRef ref(Way::Element, nullptr, -1, p_index);
+  ref.m_owned = std::move(p_array);
+  ref.m_value = &ref.m_owned;
+  return ref;
+}
+
+VariableRef::VariableRef(const VariableRef& p_other)
+    : m_way(p_other.m_way),
+      m_holder(p_other.m_holder),
+      m_value(p_other.m_value),
+      m_owned(p_other.m_owned),
+      m_slot(p_other.m_slot),
+      m_index(p_other.m_index) {
+  if (p_other.m_value == &p_other.m_owned) m_value = &m_owned;
+}
+
+Value VariableRef::Get() const {
+  Value value;
+  switch (m_way) {
+    case Way::Object:
+      if (IsGameWideBuiltin(m_slot))
+        script::GetBuiltinVariable(m_holder, m_slot, m_index, &value);
+      else
+        script::GetObjectVariable(m_holder, m_slot, m_index, &value, false, false);
+      break;
+    case Way::Target:
+      script::GetTargetVariable(*m_value, m_slot, m_index, &value, false, false);
+      break;
+    case Way::Element:
+      return m_value->At(m_index);
+  }
+  return Defined(std::move(value));
+}
+
+void VariableRef::Set(const Value& p_value) const {
+  switch (m_way) {
+    case Way::Object:
+      script::SetObjectVariable(m_holder, m_slot, m_index, &p_value);
+      return;
+    case Way::Target:
+      script::SetTargetVariable(*m_value, m_slot, m_index, &p_value);
+      return;
+    case Way::Element:
+      m_value->Set(m_index, p_value);
+      return;
+  }
+}
+
+VariableRef VariableRef::operator[](int32_t p_index) const {
+  // An array variable's element is written through the variable, so that the runtime makes and
+  // grows the array in place; an element of an element, through the array read here.
+  if (m_way != Way::Element && m_index == script::kNoElementIndex) {
+    VariableRef element(*this);
+    element.m_index = p_index;
+    return element;
+  }
+  return OfElement(Get(), p_index);
+}
+
+template <typename Operation>
+VariableRef& VariableRef::Combine(Operation p_operation) {
+  Value value = Get();
+  p_operation(&value);
+  Set(value);
+  return *this;
+}
+
+VariableRef& VariableRef::operator+=(const Value& p_value) {
+  return Combine([&](RValue* p_place) { script::RValueAddAssign(p_place, p_value); });
+}
+VariableRef& VariableRef::operator-=(const Value& p_value) {
+  return Combine([&](RValue* p_place) { script::RValueSubAssign(p_place, p_value); });
+}
+VariableRef& VariableRef::operator*=(const Value& p_value) {
+  return Combine([&](RValue* p_place) { script::RValueMulAssign(p_place, p_value); });
+}
+VariableRef& VariableRef::operator/=(const Value& p_value) {
+  return Combine([&](RValue* p_place) { script::RValueDivAssign(p_place, p_value); });
+}
+VariableRef& VariableRef::operator%=(const Value& p_value) {
+  return Combine([&](RValue* p_place) { script::RValueModAssign(p_place, p_value); });
+}
+VariableRef& VariableRef::operator++() {
+  return Combine([](RValue* p_place) { script::RValuePreIncrement(p_place); });
+}
+VariableRef& VariableRef::operator--() {
+  return Combine([](RValue* p_place) { script::RValuePreDecrement(p_place); });
+}
+Value VariableRef::operator++(int) {
+  Value before;
+  Combine([&](RValue* p_place) { script::RValuePostIncrement(&before, p_place); });
+  return before;
+}
+Value VariableRef::operator--(int) {
+  Value before;
+  Combine([&](RValue* p_place) { script::RValuePostDecrement(&before, p_place); });
+  return before;
+}
+
+VariableRef GlobalHolder::operator[](const Variable& p_variable) const {
+  return VariableRef(script::GCGlobalStruct(), p_variable.Slot());
+}
+
+Value GetAt(const Value& p_target, const Variable& p_variable) { return p_target[p_variable]; }
+
+void SetAt(const Value& p_target, const Variable& p_variable, const Value& p_value) {
+  p_target[p_variable] = p_value;
+}
+
+}  // namespace tsl

@@ -1,0 +1,119 @@
+#pragma once
+// Variables and array elements as compiled code reads and writes them: `self[v_hp]`,
+// `global[v_menu_pos][v_xpos] += 4`, `list[2] = x`.
+//
+// A `VariableRef` names one place, in one of three ways:
+//   - a variable (or an element of an array variable) of an object held by pointer: `self`,
+//     `other`, `global`, a struct passed to a helper as a `Holder`; read and written through
+//     the runtime's object variable entries, a missing variable reading as undefined;
+//   - a variable (or element) of a target value: a struct or instance the value holds, or an
+//     instance id, object index or reference, resolved by the runtime's target entries exactly
+//     as compiled code's `target.name` is (its errors included);
+//   - an element of an array value.
+// It reads as a value, takes assignments and compound assignments (read, combine through the
+// runtime's operator, write back), increments, truth tests, further members and elements
+// (`a[v_b][v_c]`, `a[v_list][2]`) and calls (`global[v_all_reset]()`).
+//
+// Invariant: a reference made from a temporary value owns a copy of it (so the struct or array
+// it names lives as long as the reference); one made from a named value or a holder borrows it,
+// and must not outlive it: references are for use within the expression that makes them.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "game/tsl/Tsl_Names.h"
+#include "game/tsl/Tsl_Value.h"
+#include "runner/script/Script.h"
+
+namespace tsl {
+
+class VariableRef {
+ public:
+  // Variable p_slot (element p_index of it when given) of the object p_holder.
+  VariableRef(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index = script::kNoElementIndex)
+      : m_way(Way::Object), m_holder(p_holder), m_slot(p_slot), m_index(p_index) {}
+  // Variable p_slot of the target a named value holds (borrowed) or a temporary one (owned).
+  static VariableRef OfTarget(const Value& p_target, int32_t p_slot);
+  static VariableRef OfTarget(Value&& p_target, int32_t p_slot);
+  // Element p_index of the array a named value holds (borrowed) or a temporary one (owned).
+  static VariableRef OfElement(Value& p_array, int32_t p_index);
+  static VariableRef OfElement(Value&& p_array, int32_t p_index);
+
+  VariableRef(const VariableRef& p_other);
+  VariableRef& operator=(const VariableRef& p_other) { return *this = Value(p_other); }
+  ~VariableRef() = default;
+
+  operator Value() const { return Get(); }  // NOLINT: reads as the script reads
+  explicit operator bool() const { return bool(Get()); }
+  [[nodiscard]] Value Get() const;
+  void Set(const Value& p_value) const;
+  VariableRef& operator=(const Value& p_value) {
+    Set(p_value);
+    return *this;
+  }
+
+  // `ref.name` of the value read here; `ref[index]`: an element of the array variable (or of
+  // the array read here, for an element of an element).
+  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const { return OfTarget(Get(), p_variable.Slot()); }
+  [[nodiscard]] VariableRef operator[](int32_t p_index) const;
+  [[nodiscard]] VariableRef operator[](const Value& p_index) const { return (*this)[p_index.Int()]; }
+  // `ref(args)`: calls the method or function read here.
+  template <typename... Args>
+  Value operator()(const Args&... p_args) const;
+
+  VariableRef& operator+=(const Value& p_value);
+  VariableRef& operator-=(const Value& p_value);
+  VariableRef& operator*=(const Value& p_value);
+  VariableRef& operator/=(const Value& p_value);
+  VariableRef& operator%=(const Value& p_value);
+  VariableRef& operator++();
+  VariableRef& operator--();
+  // The value before the change.
+  Value operator++(int);
+  Value operator--(int);
+
+ private:
+  enum class Way : uint8_t {
+    Object,   // m_holder's variable m_slot
+    Target,   // *m_value's variable m_slot, through the target entries
+    Element,  // element m_index of the array *m_value
+  };
+  VariableRef(Way p_way, Value* p_value, int32_t p_slot, int32_t p_index)
+      : m_way(p_way), m_value(p_value), m_slot(p_slot), m_index(p_index) {}
+  // Changes the place's value through one of the runtime's in-place operators.
+  template <typename Operation>
+  VariableRef& Combine(Operation p_operation);
+
+  Way m_way;
+  VVObjectBase* m_holder = nullptr;
+  Value* m_value = nullptr;  // the target or array: borrowed, or m_owned (read-only for targets)
+  Value m_owned;
+  int32_t m_slot = -1;
+  int32_t m_index = script::kNoElementIndex;
+};
+
+// `self`, `other` or a struct held by pointer: `holder[v_hp]`. As a value it is the object
+// itself, so `self` passes the instance to a built-in or binds a method.
+class Holder {
+ public:
+  explicit Holder(VVObjectBase* p_holder) : m_holder(p_holder) {}
+  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const {
+    return VariableRef(m_holder, p_variable.Slot());
+  }
+  [[nodiscard]] VVObjectBase* Get() const { return m_holder; }
+  operator Value() const { return m_holder ? Value(m_holder) : Value(); }  // NOLINT: `self` as the script reads it
+
+ private:
+  friend class Context;
+  VVObjectBase* m_holder;
+};
+
+// `global.name`: the global struct of the moment.
+class GlobalHolder {
+ public:
+  [[nodiscard]] VariableRef operator[](const Variable& p_variable) const;
+};
+inline constexpr GlobalHolder global{};
+
+}  // namespace tsl

@@ -1,0 +1,178 @@
+// Members, elements and calls through the facade's references: `value[v_name]` on structs,
+// instances, ids and object indices, with assignments, compound assignments and chains;
+// elements of arrays held in values and variables; method values called through references.
+
+#include "game/tsl/Tsl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+#include "tests/world/World_Fixture.h"
+
+namespace {
+
+using tsl::Value;
+
+constinit tsl::Variable v_a{"a"};
+constinit tsl::Variable v_b{"b"};
+constinit tsl::Variable v_inner{"inner"};
+constinit tsl::Variable v_list{"list"};
+constinit tsl::Variable v_grid{"grid"};
+constinit tsl::Variable v_menu{"menu"};
+constinit tsl::Variable v_call{"call"};
+constinit tsl::Variable v_hp{"hp"};
+
+// function(x, y) { return (x ?? 0) * 10 + (y ?? 0) + self.hp; } with self the caller's or the
+// method's bound self.
+script::RValue& Combine(script::VVObjectBase* p_self, script::VVObjectBase* p_other, script::RValue& r_result,
+                        int p_argc, script::RValue** p_args) {
+  TSL_SCRIPT_SCOPE(Combine, 2);
+  const Value x = arguments[0].IsUndefined() ? Value(0) : arguments[0];
+  const Value y = arguments[1].IsUndefined() ? Value(0) : arguments[1];
+  return tsl::Return(r_result, x * 10 + y + (self.Get() ? Value(self[v_hp]) : Value(0)));
+}
+
+class TslRefTest : public world::testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &v_list, &v_grid, &v_menu, &v_call, &v_hp}, {});
+    ASSERT_TRUE(LoadObjects({Named("o_first"), Named("o_second")}));
+  }
+};
+
+// One operation on a struct member, from a starting value to the value it leaves and the value
+// the expression gives.
+struct MemberCase {
+  const char* what;
+  Value start;
+  std::function<Value(const Value&)> operation;
+  Value stored;
+  Value given;
+};
+
+TEST_F(TslRefTest, MembersOfAStructValueTakeAssignmentsCompoundAssignmentsAndIncrements) {
+  const std::vector<MemberCase> cases = {
+      {"=", 1, [](const Value& s) { return Value(s[v_a] = 5); }, 5, 5},
+      {"+= number", 10, [](const Value& s) { return Value(s[v_a] += 4); }, 14, 14},
+      {"+= text", "ab", [](const Value& s) { return Value(s[v_a] += "cd"); }, "abcd", "abcd"},
+      {"-=", 10, [](const Value& s) { return Value(s[v_a] -= 2.5); }, 7.5, 7.5},
+      {"*=", 3, [](const Value& s) { return Value(s[v_a] *= 4); }, 12, 12},
+      {"/=", 9, [](const Value& s) { return Value(s[v_a] /= 2); }, 4.5, 4.5},
+      {"%=", 9, [](const Value& s) { return Value(s[v_a] %= 4); }, 1, 1},
+      {"pre ++", 1, [](const Value& s) { return Value(++s[v_a]); }, 2, 2},
+      {"post --", 1, [](const Value& s) { return s[v_a]--; }, 0, 1},
+      {"truth", 0.6, [](const Value& s) { return Value(bool(s[v_a])); }, 0.6, true},
+      {"compare", 3, [](const Value& s) { return Value(s[v_a] > 2 && s[v_a] != 4); }, 3, true},
+  };
+  for (const MemberCase& test : cases) {
+    const Value record = tsl::NewStruct({{v_a, test.start}});
+    const Value given = test.operation(record);
+    const Value stored = record[v_a];
+    EXPECT_TRUE(stored == test.stored) << test.what << ": stored " << stored.Text();
+    EXPECT_TRUE(given == test.given) << test.what << ": gave " << given.Text();
+  }
+}
+
+TEST_F(TslRefTest, ChainsReachMembersOfMembersAndElementsOfArrayMembers) {
+  tsl::Context context("chains", m_global, nullptr);
+  tsl::global[v_menu] = tsl::NewStruct({{v_a, 1}, {v_inner, tsl::NewStruct({{v_b, 2}})}});
+  tsl::global[v_menu][v_a] += 4;
+  tsl::global[v_menu][v_inner][v_b] *= 10;
+  EXPECT_EQ(Value(tsl::global[v_menu][v_a]).Real(), 5.0);
+  EXPECT_EQ(Value(tsl::global[v_menu][v_inner][v_b]).Real(), 20.0);
+
+  // An element of an array member: the variable's array made and grown in place.
+  const Value record = tsl::NewStruct();
+  record[v_list][2] = 7;
+  record[v_list][0] += 3;
+  const Value list = record[v_list];
+  ASSERT_EQ(list.Length(), 3);
+  EXPECT_EQ(list.At(0).Real(), 3.0);
+  EXPECT_EQ(list.At(1).Real(), 0.0) << "the grown tail reads as 0";
+  EXPECT_EQ(list.At(2).Real(), 7.0);
+
+  // An element of an element, and a member of an element.
+  record[v_grid] = tsl::NewArray({tsl::NewArray({1, 2}), tsl::NewStruct({{v_b, 1}})});
+  record[v_grid][0][1] = 20;
+  record[v_grid][1][v_b] += 1;
+  EXPECT_EQ(Value(record[v_grid]).At(0).At(1).Real(), 20.0);
+  EXPECT_EQ(Value(record[v_grid][1][v_b]).Real(), 2.0);
+}
+
+TEST_F(TslRefTest, TargetsAreResolvedAsTheRuntimeResolvesInstanceIdsAndObjectIndices) {
+  world::CInstance* first = Spawn(0);
+  world::CInstance* second_a = Spawn(1);
+  world::CInstance* second_b = Spawn(1);
+  tsl::Context context("targets", first, nullptr);
+  const Value id = tsl::Holder(first)[v_hp].Get();  // unset yet: undefined
+  EXPECT_TRUE(id.IsUndefined());
+
+  // An instance id names that instance.
+  const Value first_id(double(first->id));
+  first_id[v_hp] = 10;
+  first_id[v_hp] += 5;
+  EXPECT_EQ(Value(tsl::Holder(first)[v_hp]).Real(), 15.0);
+  // An object index writes every instance of the object and reads the first.
+  const Value second_object(1);
+  second_object[v_hp] = 3;
+  EXPECT_EQ(Value(tsl::Holder(second_a)[v_hp]).Real(), 3.0);
+  EXPECT_EQ(Value(tsl::Holder(second_b)[v_hp]).Real(), 3.0);
+  EXPECT_EQ(Value(second_object[v_hp]).Real(), 3.0);
+  // An instance held as an object value, and `self` as a value.
+  const Value held = context.Self();
+  EXPECT_EQ(held.Object(), first);
+  EXPECT_EQ(Value(held[v_hp]).Real(), 15.0);
+  // noone reads undefined.
+  EXPECT_TRUE(Value(Value(script::kTargetNone)[v_hp]).IsUndefined());
+}
+
+TEST_F(TslRefTest, ElementsOfNamedArraysAreWrittenInPlaceAndOthersOnlyRead) {
+  Value list = tsl::NewArray({1, 2});
+  list[1] += 40;
+  list[3] = "four";
+  ++list[0];
+  list[Value(2)] = true;
+  ASSERT_EQ(list.Length(), 4);
+  EXPECT_EQ(list.At(0).Real(), 2.0);
+  EXPECT_EQ(list.At(1).Real(), 42.0);
+  EXPECT_TRUE(bool(list.At(2)));
+  EXPECT_EQ(list.At(3).Text(), "four");
+  const Value& constant = list;
+  EXPECT_EQ(constant[1].Real(), 42.0);
+  EXPECT_EQ(tsl::NewArray({5, 6})[1].Real(), 6.0) << "an element of a temporary is read";
+}
+
+TEST_F(TslRefTest, AReferenceMadeFromATemporaryKeepsItsValue) {
+  // The struct exists only in the reference, which must keep it through later work.
+  tsl::VariableRef member = tsl::NewStruct({{v_a, "kept"}})[v_a];
+  const tsl::VariableRef copy = member;
+  const Value other_work = tsl::NewStruct({{v_a, "other"}});
+  member += "!";
+  EXPECT_EQ(Value(member).Text(), "kept!");
+  EXPECT_EQ(Value(copy).Text(), "kept!") << "a copy names the same struct";
+  tsl::VariableRef owned_element = tsl::VariableRef::OfElement(tsl::NewArray({1, 2}), 1);
+  owned_element *= 21;
+  EXPECT_EQ(Value(owned_element).Real(), 42.0);
+}
+
+TEST_F(TslRefTest, MethodValuesAreCalledThroughVariablesMembersAndValues) {
+  world::CInstance* instance = Spawn(0);
+  tsl::Holder{instance}[v_hp] = 100;
+  tsl::Context context("calls", instance, nullptr);
+  tsl::global[v_call] = tsl::Method(Combine, nullptr);
+  EXPECT_EQ(tsl::global[v_call](1, 2).Real(), 112.0) << "unbound: the caller's self";
+  const Value owner = tsl::NewStruct({{v_hp, 1000}});
+  const Value record = tsl::NewStruct({{v_call, tsl::Method(Combine, owner.Object())}});
+  EXPECT_EQ(record[v_call](3).Real(), 1030.0) << "bound: the method's own self";
+  const Value method = tsl::Method(Combine, instance);
+  EXPECT_EQ(method(4, 5).Real(), 145.0);
+  EXPECT_EQ(tsl::Call(method).Real(), 100.0);
+}
+
+}  // namespace
