@@ -3,18 +3,10 @@
 // global.in_game, global.pause and global.time stay as they are).
 
 #include "game/Game_Names.h"
-#include "game/assets/Asset_Names.h"
 
-using script::RValue;
-using script::VVObjectBase;
-
-// function restart_game()
-RValue& tsl_Script_restart_game(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
-                                RValue** p_args) {
-  TSL_SCRIPT_SCOPE(tsl_Script_restart_game, 0);
+TSL_SCRIPT(restart_game) {
   // TODO(#37): load_base_font() and window_set_cursor(-1) once the language module and the
   // window built-ins are in the game.
-  TSL_LINE(3);
   global[v_game_mode] = f_int64(0);
   global[v_is_showing_results] = false;
   // The controller's End Step destroys every particle system it manages.
@@ -31,7 +23,7 @@ RValue& tsl_Script_restart_game(VVObjectBase* p_self, VVObjectBase* p_other, RVa
   global[v_low_oxygen_lerp] = 0;
   global[v_on_hurt_lerp] = 0;
   global[v_lerp_ui] = 0;
-  global[v_interactable_ui] = -4;
+  global[v_interactable_ui] = noone;
   global[v_skill_tree_ui] = false;
   global[v_skill_tree_ui_lerp] = 0;
   global[v_skill_tree_disable_draw] = false;
@@ -43,22 +35,17 @@ RValue& tsl_Script_restart_game(VVObjectBase* p_self, VVObjectBase* p_other, RVa
   global[v_jellyfish_execute_threshold] = 0;
   global[v_jellyfish_amount] = 0;
   global[v_last_jellyfish_amount] = 0;
-  TSL_LINE(4);
   if (!global[v_in_game]) {
-    f_instance_destroy(game::assets::o_submarine_travel);
-    f_instance_destroy(game::assets::o_unnamed_run_object);
-    if (!tsl::GetAt(global[v_debug_cheats], v_debug_spawn)) global[v_player_spawn] = f_int64(1);
+    f_instance_destroy(o_submarine_travel);
+    f_instance_destroy(o_unnamed_run_object);
+    if (!global[v_debug_cheats][v_debug_spawn]) global[v_player_spawn] = f_int64(1);
   }
-  TSL_LINE(5);
   global[v_is_on_final_cutscene] = false;
   global[v_auto_music_system] = true;
-  return tsl::Return(r_result, tsl::Value());
 }
 
 // The asset's top level: the run's first values.
-RValue& tsl_GlobalScript_scr_game(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result, int p_argc,
-                                  RValue** p_args) {
-  TSL_SCRIPT_SCOPE(tsl_GlobalScript_scr_game, 0);
+TSL_GLOBAL_SCRIPT(scr_game) {
   global[v_time] = 0;
   global[v_pause] = false;
   global[v_in_game] = false;
@@ -74,5 +61,4 @@ RValue& tsl_GlobalScript_scr_game(VVObjectBase* p_self, VVObjectBase* p_other, R
   global[v_delay_sell_jellyfish] = 0;
   global[v_delay_transmute_jellyfish] = 0;
   global[v_delay_create_flask] = 0;
-  return tsl::Return(r_result, tsl::Value());
 }

@@ -199,7 +199,7 @@ TEST_F(GameFilesTest, Completion_RemovesRunsAndFreesOnlyThePackageOfTheReport) {
   const Value second_buffer = f_buffer_create(1, 1, 1);
   Run(tsl_Script_async_create_package, 1, 9001, first_buffer, tsl::Method(tsl_Script_set_skills, nullptr));
   Run(tsl_Script_async_create_package, 0, 9002, second_buffer,
-      tsl::Method(tsl_Script_anon_1_save_game_progress, nullptr));
+      tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_save_game_progress, nullptr));
   const Value inventories_before = Global(v__all_inventories);
   auto report = [&](double p_id) {
     const Value map = t_ds_map_create();
