@@ -1,6 +1,6 @@
 #pragma once
 // Our stand-ins for platform services and the lowest shared helpers: the runner's tunables
-// (Config.h), single-precision angle conversions, the internal assertion, shared libraries
+// (Config.h), the key codes and mouse buttons (Input_Codes.h), single-precision angle conversions, the internal assertion, shared libraries
 // loaded by absolute path, the bounds-checked reader of outside bytes, the reader of whole
 // regular files, the monotonic clock, named locks, child processes, opening web addresses, the audio output endpoint (backend:
 // SDL), the game controllers (backend: SDL), and the platform window with its queue of window
