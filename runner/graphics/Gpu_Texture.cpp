@@ -324,10 +324,11 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
     width = p_width;
     height = p_height;
   } else {
-    if (p_texture->format == 0) return;  // its header could not be read
+    if (p_texture->format == 0) return;  // its header or its pixels could not be read
     decoded = DecodeImage(p_texture->image_data, (p_texture->flags & kTexNoGlobalScale) != 0 ? 0 : Halvings());
     if (!decoded.Ok()) {
       vm::DebugConsole().Output("Texture image cannot be decoded: %s\n", decoded.error.c_str());
+      p_texture->format = 0;  // unreadable from now on: not decoded again at every use
       return;
     }
     pixels = decoded.value->pixels.data();

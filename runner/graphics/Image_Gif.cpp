@@ -1,8 +1,8 @@
 // GIF reading over giflib: the first image of the file on a canvas of the logical screen's size.
 //
 // The file is read record by record rather than slurped whole, so that the size of the image
-// is checked against the screen and the limits before its raster is allocated, and nothing
-// after the first image is read at all.
+// is checked against the limits and against what the file's bytes can hold before its raster is
+// allocated, and nothing after the first image is read at all.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -13,6 +13,10 @@
 namespace graphics {
 
 namespace {
+
+// The most pixels one byte of LZW data can give: a 12-bit code names a string of at most 4096
+// pixels, so 8 bits give at most 4096 x 8 / 12.
+constexpr uint64_t kLzwMaxPixelsPerByte = 2731;
 
 struct GifSource {
   std::span<const uint8_t> data;
@@ -77,6 +81,9 @@ std::string ReadFirstImage(GifFileType* p_gif, FirstImage* out_image) {
     const GifImageDesc& desc = p_gif->Image;
     std::string error = CheckImageSize(desc.Width, desc.Height);
     if (!error.empty()) return "GIF image: " + error;
+    const uint64_t file_bytes = static_cast<GifSource*>(p_gif->UserData)->data.size();
+    if (uint64_t(desc.Width) * uint64_t(desc.Height) > file_bytes * kLzwMaxPixelsPerByte)
+      return "GIF image data is too short for the image size";
     *out_image = {desc.Left, desc.Top, desc.Width, desc.Height, out_image->transparent, {}};
     out_image->raster.resize(size_t(desc.Width) * size_t(desc.Height));
     // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2,
@@ -97,10 +104,13 @@ std::string ReadFirstImage(GifFileType* p_gif, FirstImage* out_image) {
 }
 
 // Transparent pixels take the mean colour of the opaque pixels of their 3 x 3 neighbourhood and
-// stay transparent, so filtered edges show no dark fringe.
-void BleedColours(uint32_t* p_pixels, int32_t p_width, int32_t p_height) {
-  for (int32_t y = 0; y < p_height; ++y) {
-    for (int32_t x = 0; x < p_width; ++x) {
+// stay transparent, so filtered edges show no dark fringe. Only the pixels from p_left, p_top up
+// to (not including) p_right, p_bottom change: the image's own rectangle and the ring of canvas
+// pixels around it, since no pixel further out has an opaque neighbour.
+void BleedColours(uint32_t* p_pixels, int32_t p_width, int32_t p_height, int32_t p_left, int32_t p_top,
+                  int32_t p_right, int32_t p_bottom) {
+  for (int32_t y = p_top; y < p_bottom; ++y) {
+    for (int32_t x = p_left; x < p_right; ++x) {
       uint32_t& pixel = p_pixels[size_t(y) * size_t(p_width) + size_t(x)];
       if ((pixel >> 24) != 0) continue;
       uint32_t sum[3] = {0, 0, 0};
@@ -166,7 +176,10 @@ ImageResult<DecodedImage> ReadGif(std::span<const uint8_t> p_data, bool p_bleed)
       out[size_t(y) * size_t(width) + size_t(x)] = colour;
     }
   }
-  if (p_bleed) BleedColours(out, width, height);
+  if (p_bleed) {
+    BleedColours(out, width, height, std::max(left - 1, 0), std::max(top - 1, 0), std::min(right + 1, width),
+                 std::min(bottom + 1, height));
+  }
   return {.value = std::move(decoded), .error = {}};
 }
 

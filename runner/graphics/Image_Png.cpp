@@ -41,7 +41,8 @@ void ReadFromMemory(png_structp p_png, png_bytep p_out, png_size_t p_count) {
 }
 
 // Walks the chunk list without inflating anything: the chunks must lie inside the data and the
-// IDAT bytes must be able to inflate to the image (deflate cannot expand beyond kDeflateMaxRatio).
+// IDAT bytes must be able to inflate to p_raw_bytes (deflate cannot expand beyond
+// kDeflateMaxRatio, one 258-byte match in two bits).
 std::string CheckChunks(std::span<const uint8_t> p_data, uint64_t p_raw_bytes) {
   uint64_t idat = 0;
   size_t at = kSignatureSize;
@@ -61,7 +62,18 @@ std::string CheckChunks(std::span<const uint8_t> p_data, uint64_t p_raw_bytes) {
 struct PngImage {
   int32_t width = 0;
   int32_t height = 0;
+  int bits_per_pixel = 0;  // of the stored image, before any transformation
+  bool interlaced = false;
 };
+
+// The fewest bytes the inflated image data holds: the stored pixels' bits, and a filter byte a
+// row (of the whole image when it is not interlaced; the passes' rows are not counted).
+uint64_t RawBytes(const PngImage& p_image) {
+  const uint64_t width = uint64_t(p_image.width);
+  const uint64_t height = uint64_t(p_image.height);
+  if (p_image.interlaced) return (width * height * uint64_t(p_image.bits_per_pixel) + 7) / 8;
+  return height * (1 + (width * uint64_t(p_image.bits_per_pixel) + 7) / 8);
+}
 
 // Sets up the transformations to 8-bit RGBA and reads the header; with p_rows reads the pixels
 // too. p_check runs between the header and the pixels and may refuse (false).
@@ -80,6 +92,8 @@ bool RunRead(ReadSession* p_session, PngImage* out_image, Check p_check, std::ve
     png_set_read_fn(png, p_session, ReadFromMemory);
     png_set_sig_bytes(png, kSignatureSize);
     png_read_info(png, info);
+    out_image->bits_per_pixel = png_get_bit_depth(png, info) * png_get_channels(png, info);
+    out_image->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     const int colour = png_get_color_type(png, info);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -136,7 +150,7 @@ ImageResult<DecodedImage> DecodePng(std::span<const uint8_t> p_data) {
   auto check = [&](const PngImage& p_image, size_t p_row_bytes) {
     refusal = CheckImageSize(p_image.width, p_image.height);
     if (refusal.empty() && p_row_bytes != size_t(p_image.width) * 4) refusal = "PNG rows are not 8-bit RGBA";
-    if (refusal.empty()) refusal = CheckChunks(p_data, (uint64_t(p_image.width + 7) / 8 + 1) * uint64_t(p_image.height));
+    if (refusal.empty()) refusal = CheckChunks(p_data, RawBytes(p_image));
     if (!refusal.empty()) return false;
     pixels.resize(size_t(p_image.width) * size_t(p_image.height) * 4);
     rows.resize(size_t(p_image.height));

@@ -55,6 +55,36 @@ std::string CheckHeader(std::span<const uint8_t> p_data, uint32_t* out_magic, in
   return CheckImageSize(*out_width, *out_height);
 }
 
+// The bytes that follow an op's first byte p_op.
+int OpTailBytes(uint8_t p_op) {
+  const int operands = (p_op & 0xE0) == 0x60 || (p_op & 0xE0) == 0xC0 ? 1 : (p_op & 0xF0) == 0xE0 ? 2 : 0;
+  return operands + ((p_op & 0xF0) == 0xF0 ? __builtin_popcount(p_op & 0x0F) : 0);
+}
+
+// The pixels an op writes; p_tail holds the bytes that follow its first byte.
+uint64_t OpPixels(uint8_t p_op, const uint8_t* p_tail) {
+  if ((p_op & 0xE0) == 0x40) return (p_op & 0x1Fu) + 1u;
+  if ((p_op & 0xE0) == 0x60) return ((p_op & 0x1Fu) << 8 | p_tail[0]) + 33u;
+  return 1;
+}
+
+// Walks the op stream without decoding it: empty when its ops write p_count pixels or more,
+// else why not. Run before the pixels are allocated, so that a stream too short for the size
+// its header claims costs no more than the walk.
+std::string CheckOpPixels(std::span<const uint8_t> p_ops, uint64_t p_count) {
+  const uint8_t* at = p_ops.data();
+  const uint8_t* const end = at + p_ops.size();
+  uint64_t pixels = 0;
+  while (pixels < p_count) {
+    if (at == end) return "QOI op stream holds fewer pixels than the image size";
+    const uint8_t op = *at++;
+    if (end - at < OpTailBytes(op)) return "QOI op stream ends inside an op";
+    pixels += OpPixels(op, at);
+    at += OpTailBytes(op);
+  }
+  return {};
+}
+
 // Decodes the op stream of a checked "fioq" image into p_out (width x height words).
 std::string DecodeOps(std::span<const uint8_t> p_ops, uint32_t* p_out, uint64_t p_count) {
   std::array<uint32_t, 64> index{};
@@ -65,18 +95,15 @@ std::string DecodeOps(std::span<const uint8_t> p_ops, uint32_t* p_out, uint64_t 
   while (written < p_count) {
     if (at == end) return "QOI op stream ends before the image is complete";
     const uint8_t b = *at++;
-    const int needed = (b & 0xE0) == 0x60 || (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 0;
-    const int colour_bytes = (b & 0xF0) == 0xF0 ? __builtin_popcount(b & 0x0F) : 0;
-    if (end - at < needed + colour_bytes) return "QOI op stream ends inside an op";
+    if (end - at < OpTailBytes(b)) return "QOI op stream ends inside an op";
     uint64_t copies = 1;
     if ((b & 0xC0) == 0x00) {
       const uint32_t word = index[b & 63];
       pixel = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
                static_cast<uint8_t>(word >> 24)};
-    } else if ((b & 0xE0) == 0x40) {
-      copies = (b & 0x1F) + 1u;
-    } else if ((b & 0xE0) == 0x60) {
-      copies = ((b & 0x1Fu) << 8 | *at++) + 33u;
+    } else if ((b & 0xE0) == 0x40 || (b & 0xE0) == 0x60) {
+      copies = OpPixels(b, at);
+      at += OpTailBytes(b);
     } else {
       if ((b & 0xC0) == 0x80) {
         pixel.r = Add(pixel.r, Signed(b >> 4, 2));
@@ -183,6 +210,8 @@ ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
   const std::span<const uint8_t> ops = image.subspan(kHeaderSize);
   if (ops.size() < shortest)
     return {.value = std::nullopt, .error = "QOI op stream is too short for the image size"};
+  error = CheckOpPixels(ops, count);
+  if (!error.empty()) return {.value = std::nullopt, .error = std::move(error)};
   DecodedImage decoded{.pixels = {}, .width = width, .height = height, .format = kImageFormatRgba8};
   decoded.pixels.resize(count * 4);
   error = DecodeOps(ops, reinterpret_cast<uint32_t*>(decoded.pixels.data()), count);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "runner/graphics/Image_Codecs.h"
 #include "tests/graphics/Image_Fixtures.h"
 
@@ -219,6 +221,112 @@ TEST(ImageDecode, MalformedFilesAreRefusedWithAReason) {
   for (const auto& data : {PngSized(65536, 65536), WithU16(WithU16(qoi, 4, 65535), 6, 65535),
                            WithU16(WithU16(gif, 6, 65535), 8, 65535), image_test::Raw({}, 65536, 65536, 0)}) {
     EXPECT_FALSE(graphics::ReadImageHeader(data).Ok());
+  }
+}
+
+// A PNG of the given header fields and IDAT bytes (chunk CRCs right).
+std::vector<uint8_t> PngOfChunks(uint32_t p_width, uint32_t p_height, uint8_t p_depth, uint8_t p_colour,
+                                 const std::vector<uint8_t>& p_idat) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* p_tag, const std::vector<uint8_t>& p_body) {
+    std::vector<uint8_t> tagged(p_tag, p_tag + 4);
+    tagged.insert(tagged.end(), p_body.begin(), p_body.end());
+    const uint32_t length = uint32_t(p_body.size());
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(length >> (24 - 8 * i)));
+    out.insert(out.end(), tagged.begin(), tagged.end());
+    const uint32_t crc = uint32_t(crc32(0, tagged.data(), uInt(tagged.size())));
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(crc >> (24 - 8 * i)));
+  };
+  std::vector<uint8_t> header(13, 0);
+  header = WithU32(header, 0, p_width, true);
+  header = WithU32(header, 4, p_height, true);
+  header[8] = p_depth;
+  header[9] = p_colour;
+  chunk("IHDR", header);
+  chunk("IDAT", p_idat);
+  chunk("IEND", {});
+  return out;
+}
+
+// The frame of a GIF made by giflib moved to a screen and frame size of p_side x p_side.
+std::vector<uint8_t> GifClaiming(uint16_t p_side) {
+  std::vector<uint8_t> gif = image_test::Gif({1, 0, 0, 1}, 2, 2, {{0, 0, 0}, {255, 0, 0}}, -1);
+  gif = WithU16(WithU16(gif, 6, p_side), 8, p_side);
+  const size_t descriptor = size_t(std::find(gif.begin() + 13, gif.end(), 0x2C) - gif.begin());
+  return WithU16(WithU16(gif, descriptor + 5, p_side), descriptor + 7, p_side);
+}
+
+// A JPEG made by libjpeg whose frame header is rewritten to p_width x p_height: its scan still
+// holds the 16 x 16 image.
+std::vector<uint8_t> JpegClaiming(uint16_t p_width, uint16_t p_height) {
+  std::vector<uint8_t> jpeg = image_test::Jpeg(std::vector<uint8_t>(256, 120), 16, 16, 1);
+  for (size_t at = 2; at + 9 < jpeg.size(); ++at) {
+    if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xC0) continue;
+    jpeg[at + 5] = uint8_t(p_height >> 8), jpeg[at + 6] = uint8_t(p_height);
+    jpeg[at + 7] = uint8_t(p_width >> 8), jpeg[at + 8] = uint8_t(p_width);
+    break;
+  }
+  return jpeg;
+}
+
+// libjpeg pads a scan that ends early with grey and only warns: the image is refused instead.
+TEST(ImageDecode, JpegWhoseScanHoldsLessThanItsHeaderClaimsIsRefused) {
+  const std::vector<uint8_t> jpeg = JpegClaiming(64, 64);
+  auto header = graphics::ReadImageHeader(jpeg);
+  ASSERT_TRUE(header.Ok()) << header.error;
+  EXPECT_EQ(header.value->width, 64);
+  auto decoded = DecodeImage(jpeg);
+  EXPECT_FALSE(decoded.Ok());
+  EXPECT_NE(decoded.error.find("corrupt"), std::string::npos) << decoded.error;
+  EXPECT_TRUE(DecodeImage(JpegClaiming(16, 16)).Ok());
+}
+
+// Small files whose header claims 16384 x 16384: each is refused for its size before a pixel is
+// allocated (the reason says so; a refusal after decoding would give another reason).
+TEST(ImageDecode, SizesTheDataCannotHoldAreRefusedBeforeDecoding) {
+  // 33 KB of IDAT: enough for a 1-bit image of that size, not for 8-bit RGBA.
+  const std::vector<uint8_t> png = PngOfChunks(16384, 16384, 8, 6, std::vector<uint8_t>(33 << 10, 0x55));
+  // As many one-pixel ops as the shortest stream of runs would need.
+  const std::vector<uint8_t> qoi_ops((16384u * 16384u + 8223) / 8224, 0x00);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> data;
+    const char* reason;
+  } cases[] = {
+      {"png", png, "PNG image data is too short for the image size"},
+      {"qoi", Qoi(16384, 16384, qoi_ops), "QOI op stream holds fewer pixels than the image size"},
+      {"qoi in bzip2", Bzip2Wrap(Qoi(16384, 16384, qoi_ops), 16384, 16384, uint32_t(12 + qoi_ops.size())),
+       "QOI op stream holds fewer pixels than the image size"},
+      {"gif", GifClaiming(16384), "GIF image data is too short for the image size"},
+      {"jpeg", JpegClaiming(16384, 16384), "JPEG data is too short for the image size"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(graphics::ReadImageHeader(c.data).Ok()) << c.name << ": the header alone is sound";
+    auto decoded = DecodeImage(c.data);
+    EXPECT_FALSE(decoded.Ok()) << c.name;
+    EXPECT_EQ(decoded.error, c.reason) << c.name;
+  }
+}
+
+// The limits are the formats' own: images compressed as far as their encoders go still decode.
+TEST(ImageDecode, TheMostCompressedImagesStillDecode) {
+  const std::vector<uint32_t> zeros(2048 * 2048, 0);
+  const std::vector<uint8_t> flat_grey(1024 * 1024, 77);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> data;
+    int32_t side;
+  } cases[] = {
+      {"png of zeros", image_test::Png(zeros, 2048, 2048), 2048},
+      {"qoi of one colour in bzip2", graphics::EncodeQoiImage(zeros.data(), 2048, 2048, true), 2048},
+      {"gif of one colour", image_test::Gif(std::vector<uint8_t>(1024 * 1024, 1), 1024, 1024, {{0, 0, 0}, {9, 9, 9}}, -1),
+       1024},
+      {"flat jpeg", image_test::Jpeg(flat_grey, 1024, 1024, 1), 1024},
+  };
+  for (const auto& c : cases) {
+    auto decoded = DecodeImage(c.data);
+    ASSERT_TRUE(decoded.Ok()) << c.name << ": " << decoded.error;
+    EXPECT_EQ(decoded.value->width, c.side) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
+#include "tests/host/Log_Capture.h"
 
 namespace {
 
@@ -113,6 +114,22 @@ TEST(TextureImage, UnreadableHeadersMakeNoDrawableTexture) {
   EXPECT_FALSE(broken->device);
   const uint8_t text[8] = {'h', 'e', 'l', 'l', 'o', '!', '!', '!'};
   EXPECT_EQ(r.graphics->textures.CreateTextureFromImageData(text, sizeof(text), &info, true), nullptr);
+}
+
+// A page whose header reads but whose pixels do not is decoded once, not again at every use.
+TEST(TextureImage, APageThatFailsToDecodeIsNotDecodedAgain) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  std::vector<uint8_t> png = image_test::Png(kTexels, 4, 2);
+  png.resize(png.size() - 16);  // the image data and the end are cut
+  TextureInfo info;
+  GPUTexture* broken = r.graphics->textures.CreateTextureFromImageData(png.data(), png.size(), &info, true);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(info.width, 4) << "the header is whole";
+  host::testing_support::LogCapture log;
+  for (int use = 0; use < 3; ++use) r.graphics->textures.EnsureDeviceTexture(broken, false, 0);
+  EXPECT_FALSE(broken->device);
+  EXPECT_EQ(log.CountOf("Texture image cannot be decoded"), 1u) << log.Captured();
 }
 
 TEST(TextureImage, GlobalScaleHalvesScalableImagesOnly) {
