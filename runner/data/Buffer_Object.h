@@ -48,6 +48,8 @@ inline constexpr int32_t kBufferUnsupported = -4;  // a mode or type the buffer 
 // The number a typed read outside the buffer leaves in its output value.
 inline constexpr double kBufferOutsideMarker = -3.0;
 inline constexpr int32_t kBufferMaxAlignment = 1024;
+// The most bytes buffer_decompress gives: the largest buffer there can be.
+inline constexpr int64_t kDecompressedLimit = INT32_MAX - kBufferMaxAlignment;
 
 // The fixed byte count of a data type; 0 for the two texts and for unknown codes.
 [[nodiscard]] int32_t BufferTypeSize(int32_t p_type);
@@ -106,8 +108,9 @@ class IBuffer : public script::IBuffer {
   [[nodiscard]] bool SetSurfaceDepth(int32_t p_surface, int32_t p_offset);
   // A new tracked block holding a zlib stream of the used region, or null (empty, zlib error).
   [[nodiscard]] unsigned char* CompressRegion(int32_t p_offset, int32_t p_size, int32_t* out_length);
-  // A new tracked block holding the inflated used bytes, or null (the failure is printed).
-  [[nodiscard]] unsigned char* Decompress(int32_t* out_length);
+  // A new tracked block holding the inflated used bytes, or null (the failure is printed). The
+  // output stops at p_limit bytes: a stream that inflates to more fails like a damaged one.
+  [[nodiscard]] unsigned char* Decompress(int32_t* out_length, int64_t p_limit = kDecompressedLimit);
 
   // --- The serialisation interface of script values ---
   void WriteU32(uint32_t p_value) override;

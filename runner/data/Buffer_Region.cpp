@@ -329,7 +329,10 @@ unsigned char* IBuffer::CompressRegion(int32_t p_offset, int32_t p_size, int32_t
   return block;
 }
 
-unsigned char* IBuffer::Decompress(int32_t* out_length) {
+// The output block starts at twice the input (8192 bytes at least) and doubles each time it
+// fills, up to p_limit, so a stream at deflate's largest ratio costs a few dozen reallocations,
+// not one for every few kilobytes of output.
+unsigned char* IBuffer::Decompress(int32_t* out_length, int64_t p_limit) {
   if (!m_data || m_used_size <= 0) return nullptr;
   z_stream stream{};
   int status = inflateInit(&stream);
@@ -337,8 +340,7 @@ unsigned char* IBuffer::Decompress(int32_t* out_length) {
     vm::ReleaseConsole().Output("inflateInit failed with error:%d\n", status);
     return nullptr;
   }
-  int64_t step = Max(int64_t{m_used_size} * 2, 8192);
-  int64_t capacity = step;
+  int64_t capacity = Min(Max(int64_t{m_used_size} * 2, 8192), p_limit);
   auto* block = static_cast<unsigned char*>(script::MemAlloc(uint64_t(capacity), false));
   stream.next_in = m_data;
   stream.avail_in = uInt(m_used_size);
@@ -347,20 +349,18 @@ unsigned char* IBuffer::Decompress(int32_t* out_length) {
     stream.avail_out = uInt(capacity - int64_t(stream.total_out));
     status = inflate(&stream, Z_NO_FLUSH);
     if (status == Z_STREAM_END) break;
-    if (status != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0)) {
-      if (status == Z_OK) status = Z_DATA_ERROR;  // the stream ended before its end mark
-      vm::ReleaseConsole().Output("inflate failed with error:%d %s\n", status, stream.msg ? stream.msg : "");
+    const bool full = stream.avail_out == 0;
+    if (status == Z_OK && !full && stream.avail_in == 0) status = Z_DATA_ERROR;  // ended before its end mark
+    if (status == Z_OK && full && capacity >= p_limit) status = Z_MEM_ERROR;     // more than the limit
+    if (status != Z_OK) {
+      vm::ReleaseConsole().Output("inflate failed with error:%d %s\n", status,
+                                  stream.msg && status != Z_MEM_ERROR ? stream.msg : "");
       script::MemFree(block);
       block = nullptr;
       break;
     }
-    if (capacity + step > INT32_MAX) {
-      vm::ReleaseConsole().Output("inflate failed with error:%d %s\n", Z_MEM_ERROR, "");
-      script::MemFree(block);
-      block = nullptr;
-      break;
-    }
-    capacity += step;
+    if (!full) continue;  // inflate stops when either side runs out; this keeps the loop honest
+    capacity = Min(capacity * 2, p_limit);
     auto* grown = static_cast<unsigned char*>(script::MemRealloc(block, uint64_t(capacity)));
     if (!grown) script::MemFree(block);
     block = grown;

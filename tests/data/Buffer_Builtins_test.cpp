@@ -1,6 +1,7 @@
 // The buffer table and built-ins, and the region methods they reach: copies, fill, base64,
 // hashes and compression.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <stdlib.h>
 
@@ -263,6 +264,45 @@ TEST_F(BufferBuiltinTest, CompressionRoundTripsAndRefusesCorruptStreams) {
   ASSERT_NE(fast_buffer, nullptr);
   EXPECT_EQ(fast_buffer->Kind(), BufferKind::Fast);
   EXPECT_EQ(fast_buffer->Position(), fast_buffer->Size());
+}
+
+// A stream at deflate's largest ratio (16 MB of zeros in about 16 KB) grows its output by
+// doubling: a few dozen blocks, not one for every 32 KB of output.
+TEST_F(BufferBuiltinTest, DecompressionGrowsItsOutputGeometrically) {
+  const std::string zeros(16 << 20, '\0');
+  uLongf packed_size = compressBound(uLong(zeros.size()));
+  std::string packed(packed_size, '\0');
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                      reinterpret_cast<const Bytef*>(zeros.data()), uLong(zeros.size()), Z_BEST_COMPRESSION),
+            Z_OK);
+  packed.resize(packed_size);
+  ASSERT_LT(packed.size(), zeros.size() / 1000);
+  RValue source = Holding(packed);
+  const uint64_t allocations_before = script::ThreadAllocationCount();
+  int32_t length = 0;
+  unsigned char* block = FindBufferByIndex(Index(source))->Decompress(&length);
+  const uint64_t allocations = script::ThreadAllocationCount() - allocations_before;
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(length, int32_t(zeros.size()));
+  EXPECT_EQ(std::memcmp(block, zeros.data(), zeros.size()), 0);
+  script::MemFree(block);
+  EXPECT_LT(allocations, 40u);
+}
+
+// Output beyond the limit fails as a damaged stream does; output up to it is given whole.
+TEST_F(BufferBuiltinTest, DecompressionStopsAtItsOutputLimit) {
+  const std::string text(100000, 'x');
+  RValue packed = Call("buffer_compress", {Holding(text), Num(0), Num(-1)});
+  IBuffer* buffer = FindBufferByIndex(Index(packed));
+  ASSERT_NE(buffer, nullptr);
+  host::testing_support::LogCapture log;
+  int32_t length = 0;
+  EXPECT_EQ(buffer->Decompress(&length, int64_t(text.size()) - 1), nullptr);
+  EXPECT_EQ(log.CountOf("inflate failed with error:-4"), 1u);
+  unsigned char* whole = buffer->Decompress(&length, int64_t(text.size()));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(whole), size_t(length)), text);
+  script::MemFree(whole);
 }
 
 TEST_F(BufferBuiltinTest, SurfacesAndVertexBuffersAreMissingWithoutGraphics) {
