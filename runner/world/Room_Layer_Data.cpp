@@ -2,6 +2,7 @@
 // tools/wad/Wad_Layers.h, the writer of it). Every read goes through a bounds-checked view; the
 // first fault ends the read with a message naming the layer.
 #include "runner/world/Room_Layer_Data.h"
+#include "runner/world/Room_Record_Bytes.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -365,6 +366,18 @@ bool ReadStoredLayers(platform::ByteReader p_file, uint32_t p_list, std::vector<
     if (!ReadLayer(p_file, offsets[i], &layers[i], out_error)) return false;
   *out_layers = std::move(layers);
   return true;
+}
+
+uint64_t StoredLayerListBytes(const StoredLayer& p_layer) {
+  const uint64_t elements = p_layer.instance_ids.size() + p_layer.tiles.size() + p_layer.sprites.size() +
+                            p_layer.sequences.size() + p_layer.particle_systems.size() + p_layer.text_items.size();
+  // A property record gives one text, one number or the four numbers of a colour.
+  uint64_t properties = 0;
+  if (p_layer.fx_info)
+    for (const LayerFxParam& param : p_layer.fx_info->params)
+      properties += (param.texts.size() + (param.numbers.size() + 3) / 4) * kPropertySize;
+  const uint64_t cells = p_layer.tilemap ? p_layer.tilemap->cells.size() / kMostCellsPerCodedByte : 0;
+  return elements * 4 + properties + cells;
 }
 
 TileRunResult DecodeTileRuns(platform::ByteReader& p_coded, std::span<uint32_t> out_cells) {

@@ -12,6 +12,7 @@
 // A list is a u32 count followed by count u32 entries; view records are 14 int32, instance
 // records 48 bytes.
 #include "runner/world/Room_Main.h"
+#include "runner/world/Room_Record_Bytes.h"
 
 #include "runner/script/Script.h"
 
@@ -199,6 +200,13 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
   if (!read) return std::nullopt;
   if (room.instances.empty() && instance_list != 0) room.empty_instance_list_field = p_offset + 48;
   return room;
+}
+
+uint64_t RoomRecordListBytes(const RoomRecord& p_room) {
+  uint64_t bytes = 4 * (uint64_t(p_room.views.size()) + p_room.instances.size() + p_room.creation_order.size() +
+                        p_room.layers.size());
+  for (const StoredLayer& layer : p_room.layers) bytes += StoredLayerListBytes(layer);
+  return bytes;
 }
 
 void CRoom::LoadFromData(const RoomRecord& p_record, bool p_game_has_code) {

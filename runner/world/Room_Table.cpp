@@ -2,6 +2,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
+#include "runner/world/Room_Record_Bytes.h"
 #include "runner/world/World_State.h"
 
 #include <cstdio>
@@ -81,12 +82,17 @@ std::optional<RoomChunk> RoomChunkParse(platform::ByteReader p_payload, platform
   }
   RoomChunk chunk;
   chunk.rooms.resize(count);
+  uint64_t claimed = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t offset = p_payload.U32();
     if (offset == 0) continue;
     std::string error;
     chunk.rooms[i] = ReadRoomRecord(p_file, offset, p_format_version, &error);
-    if (!chunk.rooms[i]) {
+    if (chunk.rooms[i]) claimed += RoomRecordListBytes(*chunk.rooms[i]);
+    if (!chunk.rooms[i] || claimed > p_payload.Size()) {
+      if (chunk.rooms[i])
+        error = "with the rooms before it, its lists claim more than the chunk's " + std::to_string(p_payload.Size()) +
+                " bytes";
       if (out_error) *out_error = "room " + std::to_string(i) + ": " + error;
       return std::nullopt;
     }

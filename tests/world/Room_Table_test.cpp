@@ -167,6 +167,38 @@ TEST_F(RoomTableTest, AMalformedChunkIsRefusedAndChangesNothing) {
   EXPECT_TRUE(ReadRoomsFile()) << m_error;
 }
 
+// Rooms whose records all name one long instance list would each read it again: together their
+// lists may claim no more than the chunk holds.
+TEST_F(RoomTableTest, RoomsSharingOneLongInstanceListAreRefused) {
+  wad::RoomDesc crowded;
+  crowded.name = "rm_crowded";
+  for (int32_t i = 0; i < 2000; ++i) crowded.instances.push_back(Placed(testing_support::kPlain, 100001 + i));
+  std::vector<std::optional<wad::RoomDesc>> rooms = {crowded};
+  for (int i = 0; i < 20; ++i) {
+    wad::RoomDesc small;
+    small.name = "rm_small" + std::to_string(i);
+    small.instances = {Placed(testing_support::kPlain, 200001 + i)};
+    rooms.push_back(small);
+  }
+  wad::WadWriter writer;
+  wad::AddRooms(writer, rooms);
+  m_rooms_file = writer.Finish();
+  ASSERT_TRUE(ReadRoomsFile()) << m_error;
+  EXPECT_EQ(RoomCount(), 21);
+  const std::vector<uint8_t> valid = m_rooms_file.bytes;
+  for (int shared : {2, 20}) {
+    SCOPED_TRACE(std::to_string(shared) + " rooms sharing the list");
+    m_rooms_file.bytes = valid;
+    for (int i = 1; i <= shared; ++i) Poke(RecordOffset(i) + 48, Peek(RecordOffset(0) + 48));
+    const bool read = ReadRoomsFile();
+    // Two more readings of 8000 bytes of offsets fit in the chunk's 100-odd KB; twenty do not.
+    EXPECT_EQ(read, shared == 2) << m_error;
+    if (!read) {
+      EXPECT_NE(m_error.find("claim more than the chunk"), std::string::npos) << m_error;
+    }
+  }
+}
+
 TEST_F(RoomTableTest, NamesAndLookups) {
   EXPECT_EQ(RoomCount(), 5);
   EXPECT_EQ(RoomCountExisting(), 5);
