@@ -1,14 +1,11 @@
 #include "fuzz/Fuzz_Entries.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/Fuzz_Runtime.h"
 #include "runner/app/App.h"
 #include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
@@ -16,122 +13,10 @@
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
-#include "tests/support/Loader_Runtime.h"
 
 namespace fuzz {
 
 namespace {
-
-// --- The runtime around one input -------------------------------------------------------------------
-
-// A runtime ready for the loader for the scope (tests/support/Loader_Runtime.h), with errors
-// reported as a headless run reports them.
-class LoaderRuntime {
- public:
-  LoaderRuntime() {
-    testing_support::StartLoaderRuntime();
-    script::GetErrorState().headless = true;
-  }
-  ~LoaderRuntime() { testing_support::EndLoaderRuntime(); }
-  LoaderRuntime(const LoaderRuntime&) = delete;
-  LoaderRuntime& operator=(const LoaderRuntime&) = delete;
-};
-
-// A world for the scope, with its readers of the game data registered; leaving deletes what the
-// load made of it.
-class WorldScope {
- public:
-  WorldScope() {
-    world::World::Create();
-    app::RegisterWorldChunkReaders();
-  }
-  ~WorldScope() {
-    world::SetCurrentRoom(nullptr);
-    world::DeleteAllInstances();
-    world::ForgetInstancePrototype();
-    world::RoomModuleFree();
-    world::World::Destroy();
-  }
-  WorldScope(const WorldScope&) = delete;
-  WorldScope& operator=(const WorldScope&) = delete;
-};
-
-// A runtime with a global struct, as built-ins expect it, for the scope.
-class BuiltinRuntime {
- public:
-  BuiltinRuntime() {
-    script::TrackedAllocInit();
-    script::SetMainThread();
-    script::GetGCSettings() = script::GCSettings{};
-    script::GetGCSettings().multithreaded = false;
-    script::GCSetLoadingGame(true);
-    script::CreateGlobalStructWithContainer(0);
-    script::GCSetLoadingGame(false);
-    script::ClearBuiltinFunctions();
-  }
-  ~BuiltinRuntime() {
-    script::ClearBuiltinFunctions();
-    script::GCReleaseRoots();
-    script::GCCollectAll();
-    script::GCClearGenerations();
-  }
-  BuiltinRuntime(const BuiltinRuntime&) = delete;
-  BuiltinRuntime& operator=(const BuiltinRuntime&) = delete;
-};
-
-// A folder of the process's own for the targets that read files, removed when the process ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/runner_fuzz_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) std::abort();
-    m_path = name.data();
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  [[nodiscard]] const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
-const std::string& Scratch() {
-  static ScratchFolder folder;
-  return folder.Path();
-}
-
-bool WriteFile(const std::string& p_path, std::span<const uint8_t> p_bytes) {
-  FILE* file = std::fopen(p_path.c_str(), "wb");
-  if (!file) return false;
-  bool written = std::fwrite(p_bytes.data(), 1, p_bytes.size(), file) == p_bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
-// Calls the built-in named p_name with the arguments; the result is left in r_result.
-void CallBuiltin(const char* p_name, std::vector<script::RValue> p_args, script::RValue& r_result) {
-  int32_t index = -1;
-  if (!script::FindFunctionIndexByName(p_name, &index)) std::abort();  // the table lost a row
-  const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
-  script::RValueInitUndefined(&r_result);
-  {
-    script::CurrentBuiltinScope current(entry);
-    entry->function(r_result, nullptr, nullptr, int(p_args.size()), p_args.data());
-  }
-  for (script::RValue& arg : p_args) script::RValueFree(&arg);
-}
-
-script::RValue Number(double p_value) {
-  script::RValue value;
-  script::RValueInitReal(&value, p_value);
-  return value;
-}
 
 // --- Data-structure kinds ---------------------------------------------------------------------------
 
@@ -257,7 +142,8 @@ std::span<const Target> Targets() {
   static constexpr Target kTargets[] = {
       {"game_file", GameFile},       {"options_ini", OptionsIni}, {"debug_file", DebugFile},
       {"command_line", CommandLine}, {"ds_text", DsText},      {"image", Image},
-      {"wav", Wav},
+      {"wav", Wav},          {"json", Json},         {"buffer", Buffer},       {"highscore", Highscore},
+      {"ogg", Ogg},          {"font", Font},         {"input_file", InputFile},
   };
   return kTargets;
 }

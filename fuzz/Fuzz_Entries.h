@@ -45,6 +45,23 @@ Outcome Image(std::span<const uint8_t> p_input);
 // A RIFF/WAVE image loaded into a buffer of the silent audio device.
 Outcome Wav(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Data.cpp ----
+// JSON text through json_parse and json_decode, and what they made written back.
+Outcome Json(std::span<const uint8_t> p_input);
+// The bytes of a buffer: the first byte picks inflating them, decoding them as base64 text, or
+// reading them through typed reads (the types taken from the first 16 bytes of the rest).
+Outcome Buffer(std::span<const uint8_t> p_input);
+// The high-score file; what it gave must come back whole from the form it is saved in.
+Outcome Highscore(std::span<const uint8_t> p_input);
+
+// ---- Fuzz_Media.cpp ----
+// Ogg Vorbis data: its information, the whole decode, and a looping stream seeked into.
+Outcome Ogg(std::span<const uint8_t> p_input);
+// A font face read through FreeType as font_add reads one, some of its glyphs drawn.
+Outcome Font(std::span<const uint8_t> p_input);
+// The input file -playback replays, and the same bytes as the saved-game block of the virtual keys.
+Outcome InputFile(std::span<const uint8_t> p_input);
+
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();
 // The target named p_name, or null.

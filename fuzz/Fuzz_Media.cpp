@@ -1,0 +1,115 @@
+// The fuzz entries of the media readers: Ogg Vorbis data, font faces through FreeType, and the
+// input file that -playback replays with the saved-game block of the virtual keys.
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/Fuzz_Entries.h"
+#include "fuzz/Fuzz_Runtime.h"
+#include "runner/audio/Audio.h"
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
+
+namespace fuzz {
+
+namespace {
+
+constexpr int32_t kMostFramesReplayed = 64;
+// Characters whose glyphs are drawn into the cache: the fallback, letters, digits and a few
+// beyond Latin-1.
+constexpr uint32_t kGlyphsDrawn[] = {'?', 'A', 'g', 'W', '0', ' ', 0xE9, 0x3A9, 0x416, 0x4E2D};
+
+// The font table's file reader: names are paths.
+bool ReadFace(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
+  std::ifstream file(p_name, std::ios::binary);
+  if (!file) return false;
+  out_bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// A graphics object without a window or device, for the scope: fonts keep their glyph pages in
+// main memory without one.
+class GraphicsScope {
+ public:
+  GraphicsScope() : m_graphics(graphics::Graphics::Create()) {}
+  ~GraphicsScope() {
+    m_graphics.Shutdown();
+    graphics::Graphics::Destroy();
+  }
+  GraphicsScope(const GraphicsScope&) = delete;
+  GraphicsScope& operator=(const GraphicsScope&) = delete;
+  [[nodiscard]] graphics::Graphics& Get() { return m_graphics; }
+
+ private:
+  graphics::Graphics& m_graphics;
+};
+
+}  // namespace
+
+Outcome Ogg(std::span<const uint8_t> p_input) {
+  audio::ResetLibraryState();
+  audio::StreamInfo info;
+  const bool readable = audio::GetMemoryStreamInfo(p_input.data(), p_input.size(), &info);
+  const bool decoded = audio::DecodeMemoryStreamToChunk(p_input.data(), p_input.size()) != nullptr;
+  // A stream that plays a loop: from the middle, around its loop points, into one chunk.
+  audio::VorbisMemoryStream stream(p_input.data(), p_input.size());
+  stream.Open();
+  if (stream.IsOpen()) {
+    std::vector<uint8_t> memory(audio::BufferQueue::kChunkBytes);
+    audio::AudioChunk chunk;
+    chunk.data = memory.data();
+    chunk.capacity = memory.size();
+    stream.SetLooping(true);
+    stream.SetLoopEnd(info.duration * 0.75);
+    stream.SetLoopStart(info.duration * 0.25);
+    stream.Seek(info.duration * 0.5);
+    stream.Decode(chunk);
+    stream.Close();
+  }
+  audio::ResetLibraryState();
+  return readable && decoded ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome Font(std::span<const uint8_t> p_input) {
+  BuiltinRuntime runtime;
+  script::GetErrorState().headless = true;
+  script::SuppressErrorsScope quiet;
+  GraphicsScope scope;
+  graphics::FontTable& fonts = scope.Get().fonts;
+  fonts.EnsureLibrary();
+  fonts.read_font_file = ReadFace;
+  const std::string path = Scratch() + "/face.ttf";
+  if (!WriteFile(path, p_input)) std::abort();
+  const int32_t index = fonts.Add(path, 12.0f, false, false, 32, 127);
+  graphics::CFontTS* font = fonts.Find(index);
+  if (font != nullptr) {
+    for (uint32_t ch : kGlyphsDrawn) (void)font->GetGlyph(ch, true);
+    const uint32_t text[] = {'W', 'a', 'v', 'e', 0};
+    (void)font->TextWidth(text, 1.0f);
+    (void)fonts.Delete(index);
+  }
+  return font != nullptr ? Outcome::Accepted : Outcome::Refused;
+}
+
+Outcome InputFile(std::span<const uint8_t> p_input) {
+  const std::string path = Scratch() + "/input.rec";
+  if (!WriteFile(path, p_input)) std::abort();
+  input::SetInputFileOptions("", path);
+  input::OpenInputFiles();
+  const bool playing = input::InputFilePlaying();
+  for (int32_t frame = 0; playing && frame < kMostFramesReplayed; ++frame) input::InputFileReadFrame();
+  input::CloseInputFiles();
+  input::SetInputFileOptions("", "");
+  // The same bytes as the saved-game block of the virtual keys.
+  data::Buffer_Standard block(int32_t(p_input.size()), data::BufferKind::Grow, 1);
+  if (!p_input.empty()) std::copy(p_input.begin(), p_input.end(), block.Data());
+  block.SetUsedSize(int32_t(p_input.size()));
+  const bool block_taken = input::ReadIOStateFromBuffer(block);
+  return playing || block_taken ? Outcome::Accepted : Outcome::Refused;
+}
+
+}  // namespace fuzz

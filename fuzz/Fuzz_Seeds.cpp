@@ -1,0 +1,218 @@
+// fuzz_seeds TARGET FOLDER: writes seed inputs for a fuzz target into FOLDER, made by the
+// runner's own encoders (the high-score file, the input file and the saved-game block of the
+// virtual keys, QOI images) or by the format's library (zlib, json-c, giflib, libjpeg).
+// scripts/fuzz calls it for the targets whose seeds no other tool makes.
+
+#include <gif_lib.h>
+#include <json-c/json.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// libjpeg's header needs FILE and size_t first.
+#include <jpeglib.h>
+
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
+#include "runner/world/World.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Writer = std::function<bool(const std::string& p_name, const Bytes& p_bytes)>;
+
+Bytes FromText(std::string_view p_text) { return Bytes(p_text.begin(), p_text.end()); }
+
+Bytes Prefixed(uint8_t p_first, const Bytes& p_rest) {
+  Bytes out{p_first};
+  out.insert(out.end(), p_rest.begin(), p_rest.end());
+  return out;
+}
+
+// A progress-like record: numbers, flags, a nested struct of levels and an array.
+json_object* ProgressRecord() {
+  json_object* record = json_object_new_object();
+  json_object_object_add(record, "shell_coins", json_object_new_double(1250));
+  json_object_object_add(record, "current_unix_time", json_object_new_int64(1733000000));
+  json_object_object_add(record, "tool_plasma_unlocked", json_object_new_boolean(1));
+  json_object* skills = json_object_new_object();
+  json_object_object_add(skills, "oxygen_1", json_object_new_double(2));
+  json_object_object_add(skills, "bubble_gun_speed", json_object_new_double(0.5));
+  json_object_object_add(record, "skills_saved", skills);
+  json_object* colours = json_object_new_array();
+  json_object_array_add(colours, json_object_new_int(1));
+  json_object_array_add(colours, json_object_new_int(2));
+  json_object_object_add(record, "hammock_colors", colours);
+  json_object_object_add(record, "language", json_object_new_string("en \"quoted\" \\u00e9"));
+  return record;
+}
+
+bool WriteJson(const Writer& p_write) {
+  json_object* record = ProgressRecord();
+  bool ok = p_write("progress_pretty", FromText(json_object_to_json_string_ext(record, JSON_C_TO_STRING_PRETTY))) &&
+            p_write("progress_plain", FromText(json_object_to_json_string_ext(record, JSON_C_TO_STRING_PLAIN)));
+  json_object_put(record);
+  // The marker texts the runner writes for values JSON cannot hold.
+  return ok && p_write("markers", FromText(R"json({"a":"@@nan$$","b":"@@-infinity$$","c":"@i64@7fffffffffffffff$i64$",)json"
+                                           R"json("d":[null,true,1e308,-0.0,"@ref buffer(3)"]})json"));
+}
+
+Bytes Deflated(const Bytes& p_bytes) {
+  uLongf size = compressBound(uLong(p_bytes.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, p_bytes.data(), uLong(p_bytes.size()), Z_BEST_COMPRESSION) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+// The first byte picks the reading (0 inflate, 1 base64, 2 typed reads), as the target says.
+bool WriteBuffer(const Writer& p_write) {
+  Bytes text = FromText("a line of text\nanother line\n");
+  Bytes zeros(65536, 0);
+  Bytes typed = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 4, 9};
+  for (int i = 0; i < 64; ++i) typed.push_back(uint8_t(i * 37));
+  typed.insert(typed.end(), text.begin(), text.end());
+  typed.push_back(0);
+  return p_write("inflate_text", Prefixed(0, Deflated(text))) && p_write("inflate_zeros", Prefixed(0, Deflated(zeros))) &&
+         p_write("base64", Prefixed(1, FromText("YSBsaW5lIG9mIHRleHQKYW5vdGhlciBsaW5lCg=="))) &&
+         p_write("typed", Prefixed(2, typed));
+}
+
+bool WriteHighscore(const Writer& p_write) {
+  world::World::Create();
+  world::HighscoreClear();
+  const bool empty = p_write("cleared", world::HighscoreSerialise());
+  world::HighscoreAdd("Marina", 4200);
+  world::HighscoreAdd("a name longer than most names are", 17);
+  world::HighscoreAdd("", -5);
+  const bool filled = p_write("three_entries", world::HighscoreSerialise());
+  world::World::Destroy();
+  return empty && filled;
+}
+
+bool WriteInputFile(const Writer& p_write) {
+  Bytes frames;
+  for (int i = 0; i < 3; ++i) {
+    const auto frame = input::EncodeInputFrame();
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  data::Buffer_Standard block(0, data::BufferKind::Grow, 1);
+  input::WriteIOStateToBuffer(block);
+  const Bytes io(block.Data(), block.Data() + block.UsedSize());
+  return p_write("three_frames", frames) && p_write("virtual_key_block", io);
+}
+
+// 16 x 8 pixels of a gradient with a transparent corner.
+std::vector<uint32_t> Pixels() {
+  std::vector<uint32_t> pixels(16 * 8);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 16; ++x) pixels[y * 16 + x] = x * 16 | y * 32 << 8 | 0x80u << 16 | 0xFF000000u;
+  pixels[0] = 0;
+  return pixels;
+}
+
+Bytes Gif(const std::vector<uint32_t>& p_pixels) {
+  Bytes out;
+  auto write = [](GifFileType* p_gif, const GifByteType* p_data, int p_count) {
+    auto* bytes = static_cast<Bytes*>(p_gif->UserData);
+    bytes->insert(bytes->end(), p_data, p_data + p_count);
+    return p_count;
+  };
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, write, &error);
+  if (gif == nullptr) return {};
+  GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifPutScreenDesc(gif, 16, 8, 2, 0, map);
+  const GifByteType control[4] = {1, 0, 0, 0};  // index 0 is transparent
+  EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+  EGifPutImageDesc(gif, 0, 0, 16, 8, false, nullptr);
+  std::vector<GifPixelType> line(p_pixels.size());
+  for (size_t i = 0; i < line.size(); ++i) line[i] = GifPixelType(p_pixels[i] % 4);
+  EGifPutLine(gif, line.data(), int(line.size()));
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+Bytes Jpeg(const std::vector<uint32_t>& p_pixels, bool p_progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 16;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (p_progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(16 * 3);
+  while (info.next_scanline < info.image_height) {
+    for (size_t x = 0; x < 16; ++x)
+      for (size_t c = 0; c < 3; ++c) row[x * 3 + c] = uint8_t(p_pixels[info.next_scanline * 16 + x] >> (8 * c));
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+// Each after the byte that picks the halvings (0 here).
+bool WriteImage(const Writer& p_write) {
+  const std::vector<uint32_t> pixels = Pixels();
+  return p_write("qoi", Prefixed(0, graphics::EncodeQoiImage(pixels.data(), 16, 8, false))) &&
+         p_write("qoi_bzip2", Prefixed(0, graphics::EncodeQoiImage(pixels.data(), 16, 8, true))) &&
+         p_write("gif", Prefixed(0, Gif(pixels))) && p_write("jpeg", Prefixed(0, Jpeg(pixels, false))) &&
+         p_write("jpeg_progressive", Prefixed(0, Jpeg(pixels, true)));
+}
+
+struct SeedRow {
+  std::string_view target;
+  bool (*write)(const Writer& p_write);
+};
+
+constexpr SeedRow kSeeds[] = {
+    {"json", WriteJson},
+    {"buffer", WriteBuffer},
+    {"highscore", WriteHighscore},
+    {"input_file", WriteInputFile},
+    {"image", WriteImage},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds TARGET FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[2];
+  Writer write = [&](const std::string& p_name, const Bytes& p_bytes) {
+    const std::string path = folder + "/" + p_name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(p_bytes.data(), 1, p_bytes.size(), file) == p_bytes.size();
+    return std::fclose(file) == 0 && written;
+  };
+  for (const SeedRow& row : kSeeds) {
+    if (row.target != argv[1]) continue;
+    if (row.write(write)) return 0;
+    std::fprintf(stderr, "fuzz_seeds: cannot write the seeds of %s into %s\n", argv[1], argv[2]);
+    return 1;
+  }
+  std::fprintf(stderr, "fuzz_seeds: no seeds are made here for %s\n", argv[1]);
+  return 2;
+}
