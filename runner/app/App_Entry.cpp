@@ -23,8 +23,8 @@
 #include "runner/app/App_State.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace app {
 
@@ -41,7 +41,7 @@ void MainLoop() {
   host::HostState& host_state = host::GetHostState();
   while (host_state.running) {
     if (FrameLimitReached()) {
-      vm::ReleaseConsole().Output("Frame limit reached after %lld frames; the clock reads %lld us\n",
+      platform::ReleaseConsole().Output("Frame limit reached after %lld frames; the clock reads %lld us\n",
                                   static_cast<long long>(GetFrameRunState().frame_count),
                                   static_cast<long long>(host::GetTimeMicroseconds()));
       if (const std::string& path = host::GetHostOptions().screenshot_file; !path.empty()) SaveScreenshot(path);

@@ -4,8 +4,8 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_World.h"
 #include "runner/host/Host.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace app {
 
@@ -13,8 +13,8 @@ namespace {
 
 constexpr int32_t kOldestGeneration = 4;
 
-vm::tagIConsole& Stage() {
-  return vm::StartupConsole();
+platform::tagIConsole& Stage() {
+  return platform::StartupConsole();
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void Run_Start() {
   run.fps = 0;
   run.frames_this_second = 0;
   host::ProcessMessages();
-  vm::tagIConsole& log = vm::ReleaseConsole();
+  platform::tagIConsole& log = platform::ReleaseConsole();
   log.Output("**********************************.\n");
   log.Output("Entering main loop.\n");
   log.Output("**********************************.\n");
@@ -62,7 +62,7 @@ bool StartGame(bool p_restart) {
 
   int32_t& pending = script::GetRunState().pending_room_change;
   if (pending == script::kRoomChangeEndGame || pending == script::kRoomChangeEndGameError) {
-    vm::DebugConsole().Output("Game ended before loading first room\n");
+    platform::DebugConsole().Output("Game ended before loading first room\n");
     host::GetHostState().running = false;
     return false;
   }

@@ -13,7 +13,6 @@
 #include "runner/app/App_Startup.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -35,7 +34,7 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
     platform::PlatformWindow* window = p_desc.window;
     if (!window || !window->HasFeature(platform::WindowFeature::RealDisplay)) return false;
     if (!window->HasFeature(platform::WindowFeature::GlSurface)) {
-      vm::DebugConsole().Output("Graphics device: the window cannot take a GL context\n");
+      platform::DebugConsole().Output("Graphics device: the window cannot take a GL context\n");
       return false;
     }
     if (graphics::Graphics::Get()) return false;
@@ -44,10 +43,10 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
     m_graphics->Init(window, p_desc.width, p_desc.height, p_desc.flags);
     gal::Device* device = m_graphics->Device();
     if (!device) {
-      vm::DebugConsole().Output("Graphics device: no GL device could be made\n");
+      platform::DebugConsole().Output("Graphics device: no GL device could be made\n");
       return false;
     }
-    vm::DebugConsole().Output("Graphics device: OpenGL on %s, %d x %d\n", device->Description(),
+    platform::DebugConsole().Output("Graphics device: OpenGL on %s, %d x %d\n", device->Description(),
                               m_graphics->display.FrameWidth(), m_graphics->display.FrameHeight());
     return true;
   }
@@ -55,7 +54,7 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
   void Shutdown() override {
     if (m_graphics) {
       if (m_graphics->Device())
-        vm::DebugConsole().Output("Graphics device: %llu frames presented\n",
+        platform::DebugConsole().Output("Graphics device: %llu frames presented\n",
                                   static_cast<unsigned long long>(m_graphics->display.PresentCount()));
       m_graphics->Shutdown();
       graphics::Graphics::Destroy();

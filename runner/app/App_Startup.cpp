@@ -32,8 +32,8 @@ using detail::StartupState;
 
 StartupState& State() { return Runner::State().startup; }
 
-vm::tagIConsole& Stage() {
-  return vm::StartupConsole();
+platform::tagIConsole& Stage() {
+  return platform::StartupConsole();
 }
 
 constexpr FrameDeviceBackend kFrameDevices[] = {
@@ -213,11 +213,11 @@ void LoadAndStartGame() {
   uint32_t seed = options.seed ? *options.seed : options.virtual_clock ? 0u : uint32_t(std::time(nullptr));
   std::srand(seed);
   if (!host::LoadGameData()) {
-    vm::DebugConsole().Output("Failed to load the game\n");
+    platform::DebugConsole().Output("Failed to load the game\n");
     host_state.exit_code = 1;
     return;
   }
-  vm::ReleaseConsole().Output("Variable_Global_Init()\n");
+  platform::ReleaseConsole().Output("Variable_Global_Init()\n");
   script::ResetGlobalSlotFlags();
   Stage().Output("PrepareGame()\n");
   if (!PrepareGame()) {
@@ -243,7 +243,7 @@ StartOutcome StartStages() {
   Stage().Output("Get Resolution\n");
   if (!host::PreloadGameChunks(host::GameData())) {
     // The file cannot be walked: no window is opened for a game that cannot be read.
-    vm::DebugConsole().Output("Failed to load the game\n");
+    platform::DebugConsole().Output("Failed to load the game\n");
     host_state.exit_code = 1;
     return StartOutcome::Exit;
   }
@@ -331,7 +331,7 @@ void Game_Prepare() {
 }
 
 bool PrepareGame() {
-  vm::tagIConsole& log = vm::ReleaseConsole();
+  platform::tagIConsole& log = platform::ReleaseConsole();
   log.Output("Audio_Init()\n");
   log.Output("Game_Prepare()\n");
   Game_Prepare();
@@ -366,7 +366,7 @@ int32_t BuiltinCheckingMode() {
 }
 
 void ShowRunnerMessageBox(const char* p_text) {
-  vm::ReleaseConsole().Output("%s\n", p_text);
+  platform::ReleaseConsole().Output("%s\n", p_text);
   if (host::GetHostOptions().headless) return;
   platform::PlatformWindow* window = host::MainWindow();
   if (window && window->HasFeature(platform::WindowFeature::MessageBox)) window->ShowMessageBox(p_text);

@@ -8,9 +8,9 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/data/Data.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace builtins {
@@ -35,7 +35,7 @@ constinit DebugOverlayWords g_overlay;
 // Prints a message on the release console, in pieces when it is long.
 void PrintMessage(const char* p_text) {
   size_t length = std::strlen(p_text);
-  vm::TConsole& console = vm::ReleaseConsole();
+  platform::TConsole& console = platform::ReleaseConsole();
   if (length <= kMessagePiece) {
     console.Output("%s\n", p_text);
     return;
@@ -108,9 +108,9 @@ void DumpInstances(VVObjectBase*, bool) {
   int32_t counter = 0;
   for (world::CInstance* instance = room->active.first; instance; instance = instance->room_list_next, ++counter) {
     if (world::ObjectExists(instance->object_index))
-      vm::DebugConsole().Output("Instance %d of type %s\n", counter, world::ObjectGetName(instance->object_index));
+      platform::DebugConsole().Output("Instance %d of type %s\n", counter, world::ObjectGetName(instance->object_index));
     else
-      vm::DebugConsole().Output("Instance %d of unknown type \n", counter);
+      platform::DebugConsole().Output("Instance %d of unknown type \n", counter);
   }
 }
 
@@ -200,7 +200,7 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   world::CRoom* room = world::CurrentRoom();
   if (room) p_result->SetMemberReal("instanceCount", RoomInstanceCount(room));
   if (p_silent) return;
-  vm::TConsole& console = vm::DebugConsole();
+  platform::TConsole& console = platform::DebugConsole();
   console.Output("Resource Counts\n");
   for (const FamilyCounts& counts : families)
     console.Output("%s: %d (Max Index %d Allocated Size %d)\n", counts.family->label, counts.live, counts.highest,

@@ -3,8 +3,8 @@
 // are copied and, when their bound self was copied too, rebound to that copy afterwards.
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace builtins {
 
@@ -125,7 +125,7 @@ class Cloner {
       return;
     } else {
       // Instances, accessors, weak references and the runtime's own objects are shared.
-      vm::DebugConsole().Output(
+      platform::DebugConsole().Output(
           "variable_clone(): Trying to clone unsupported object type - object will only be shallow copied\n");
       script::RValueAssign(r_result, &p_source);
       return;

@@ -6,8 +6,8 @@
 
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -130,7 +130,7 @@ void HTTP_REQ_CONTEXT::ParseResponseHeaders(const char* p_text) {
   if (!p_text) return;
   platform::MutexLock ds_lock(DsMutex());
   if (!FindDsMapByIndex(header_map)) {
-    vm::DebugConsole().Output("Unable to find ResponseHeaders map\n");
+    platform::DebugConsole().Output("Unable to find ResponseHeaders map\n");
     return;
   }
   const char* line = p_text;

@@ -11,8 +11,8 @@
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Path_Allow.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -84,12 +84,12 @@ std::string ItemPath(const std::string& p_directory, const std::string& p_group,
 void DecreaseUserCount(int32_t p_index) {
   IBuffer* buffer = FindBufferByIndex(p_index);
   if (p_index < 0 || p_index >= BufferTableCapacity()) {
-    vm::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer with invalid index %d\n", p_index);
+    platform::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer with invalid index %d\n", p_index);
   } else if (!buffer) {
-    vm::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer that doesn't exist index: %d\n",
+    platform::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer that doesn't exist index: %d\n",
                                 p_index);
   } else if (--buffer->user_count < 0) {
-    vm::ReleaseConsole().Output("Decrementing buffer ref count to less than zero\n");
+    platform::ReleaseConsole().Output("Decrementing buffer ref count to less than zero\n");
   }
 }
 
@@ -143,16 +143,16 @@ int32_t MakeAsyncLoadRequest(ItemList&& p_items, const std::string& p_group) {
   ClearGroupLists();
   if (p_items.size() > 1) {
     for (const AsyncSaveLoadItem& item : p_items) {
-      vm::ReleaseConsole().Output("LOAD: checking file %s\n", item.file_name.c_str());
+      platform::ReleaseConsole().Output("LOAD: checking file %s\n", item.file_name.c_str());
       if (FileExistsInBundle(item.file_name.c_str())) {
-        vm::ReleaseConsole().Output("LOAD: numFiles %d, numBundleFiles %d\n", int32_t(p_items.size()), 1);
+        platform::ReleaseConsole().Output("LOAD: numFiles %d, numBundleFiles %d\n", int32_t(p_items.size()), 1);
         for (const AsyncSaveLoadItem& each : p_items) DecreaseUserCount(each.buffer_index);
         script::ReportRuntimeError("Do not mix buffer loads from bundle and savedata in one group.");
         return -1;
       }
     }
   }
-  vm::ReleaseConsole().Output("LOAD: numFiles %d, numBundleFiles %d\n", int32_t(p_items.size()), 0);
+  platform::ReleaseConsole().Output("LOAD: numFiles %d, numBundleFiles %d\n", int32_t(p_items.size()), 0);
   platform::MutexLock lock(HttpMutex());
   return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(std::move(p_items), p_group, false))->id;
 }
@@ -275,7 +275,7 @@ DS_BUILTIN(BufferAsyncGroupOption) {
       return;
     }
   }
-  vm::ReleaseConsole().Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option.c_str());
+  platform::ReleaseConsole().Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option.c_str());
 }
 
 void ResetBufferAsyncGroups() {

@@ -5,8 +5,8 @@
 
 #include "runner/data/Buffer_Builtins.h"
 #include "runner/data/File_Sandbox.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -61,7 +61,7 @@ DS_BUILTIN(BufferLoad) {
   auto* buffer = new Buffer_Standard();
   if (!buffer->LoadFromFile(name, 0, -1, 0)) {
     delete buffer;
-    vm::ReleaseConsole().Output("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name);
+    platform::ReleaseConsole().Output("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name);
     script::RValueFree(&r_result);
     script::RValueInitReal(&r_result, -1);
     return;

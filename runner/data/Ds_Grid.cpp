@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runner/data/Ds_Table.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -149,7 +149,7 @@ void CDS_Grid::CellOp(GridOp p_op, RValue* p_cell, const RValue& p_value) {
 
 void CDS_Grid::ApplyCell(int32_t p_grid_index, GridOp p_op, int32_t p_x, int32_t p_y, const RValue& p_value) {
   if (!Contains(p_x, p_y) || !m_cells) {
-    vm::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", p_grid_index,
+    platform::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", p_grid_index,
                                 p_x, p_y, m_width, m_height);
     return;
   }
@@ -239,7 +239,7 @@ void CDS_Grid::Select(RValue* r_result, const char* p_warning, bool p_maximum, b
   else
     ForRegion(p_rect, visit);
   if (!best) return;
-  if (mixed) vm::ReleaseConsole().Output("%s", p_warning);
+  if (mixed) platform::ReleaseConsole().Output("%s", p_warning);
   script::RValueAssign(r_result, best);
 }
 

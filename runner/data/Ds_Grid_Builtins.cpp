@@ -3,8 +3,8 @@
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -66,7 +66,7 @@ void GridSet(RValue& r_result, RValue* p_args, SetResult p_result, bool p_guarde
   int32_t x = I(p_args, 1);
   int32_t y = I(p_args, 2);
   if (p_guarded && !grid->Contains(x, y)) {
-    vm::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", index, x, y,
+    platform::ReleaseConsole().Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", index, x, y,
                                 grid->Width(), grid->Height());
     return;
   }
@@ -86,7 +86,7 @@ void GridGet(RValue& r_result, RValue* p_args, bool p_guarded) {
   RValue* cell = grid->Cell(x, y);
   if (!cell) {
     if (p_guarded)
-      vm::ReleaseConsole().Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", index, x, y,
+      platform::ReleaseConsole().Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", index, x, y,
                                   grid->Width(), grid->Height());
     script::RValueSetUndefined(&r_result);
     return;

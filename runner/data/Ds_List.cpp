@@ -5,8 +5,8 @@
 
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -157,11 +157,11 @@ void CDS_List::Shuffle() {
     int32_t first = DsRandom(m_count);
     int32_t second = DsRandom(m_count);
     if (first < 0 || first >= m_count) {
-      vm::DebugConsole().Output("ind1=%d", first);
+      platform::DebugConsole().Output("ind1=%d", first);
       continue;
     }
     if (second < 0 || second >= m_count) {
-      vm::DebugConsole().Output("ind2=%d", second);
+      platform::DebugConsole().Output("ind2=%d", second);
       continue;
     }
     std::swap(m_elements[first], m_elements[second]);

@@ -4,8 +4,8 @@
 #include "runner/data/Ds_Sequence.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -185,7 +185,7 @@ DS_BUILTIN(ds_list_set) {
   int32_t position = script::ArgumentToInt32(p_args, 1);
   if (position < 0) {
     int32_t index = script::RValueToInt32(p_args[0]);
-    vm::ReleaseConsole().Output("LIST %d index is negative (%d)\n", index, position);
+    platform::ReleaseConsole().Output("LIST %d index is negative (%d)\n", index, position);
     return;
   }
   list->Set(position, p_args[2]);

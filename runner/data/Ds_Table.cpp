@@ -7,7 +7,6 @@
 #include "runner/data/Ds_Sequence.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 

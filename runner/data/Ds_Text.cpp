@@ -7,8 +7,8 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -186,7 +186,7 @@ void WriteValueAt(CMemoryStream* p_stream, const RValue& p_value, int32_t p_dept
     case ValueKind::Undefined:
       return;
     default:
-      vm::DebugConsole().Output("Attempting to WriteValue for unsupported type %d\n", int(p_value.kind));
+      platform::DebugConsole().Output("Attempting to WriteValue for unsupported type %d\n", int(p_value.kind));
       return;
   }
 }

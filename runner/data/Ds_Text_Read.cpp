@@ -8,8 +8,8 @@
 #include "runner/data/Ds_Sequence.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Ds_Text.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -165,7 +165,7 @@ class ValueReader {
       case ValueKind::Array:
         return ReadLaterArray(r_value, p_depth);
       default:
-        vm::DebugConsole().Output("Attempting to ReadValue for unsupported type %d\n", p_kind);
+        platform::DebugConsole().Output("Attempting to ReadValue for unsupported type %d\n", p_kind);
         return true;
     }
   }
@@ -207,7 +207,7 @@ bool ModeOf(int32_t p_version, int32_t p_base, bool p_legacy, ReadMode* out_mode
 }
 
 bool Refuse(const char* p_what) {
-  vm::DebugConsole().Output("%s read refused: the text is cut short or holds a count past its end\n", p_what);
+  platform::DebugConsole().Output("%s read refused: the text is cut short or holds a count past its end\n", p_what);
   return false;
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "runner/data/Ds_Text.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace data {
 
@@ -44,7 +44,7 @@ CMemoryStream* ZDecompressStream(CMemoryStream* p_input) {
     block_size = p_input->Capacity();
     p_input->Seek(0, 2);
   }
-  vm::DebugConsole().Output("ZDecompressStream %d\n", length);
+  platform::DebugConsole().Output("ZDecompressStream %d\n", length);
 
   z_stream zs{};
   zs.zalloc = ZAlloc;
@@ -70,7 +70,7 @@ CMemoryStream* ZDecompressStream(CMemoryStream* p_input) {
       return nullptr;
     output->WriteBytes(chunk, kChunk - int64_t(zs.avail_out));
   }
-  vm::DebugConsole().Output("Done ZDecompressStream\n");
+  platform::DebugConsole().Output("Done ZDecompressStream\n");
   output->SetPosition(0);
   return output.release();
 }

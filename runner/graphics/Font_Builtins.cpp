@@ -7,8 +7,8 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -375,7 +375,7 @@ TEXT_BUILTIN(FontSdfSpread) {
   }
   const int32_t spread = Int(p_args, 1);
   if (spread < kSpreadMin || spread > kSpreadMax) {
-    vm::DebugConsole().Output("font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
+    platform::DebugConsole().Output("font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
                               spread, kSpreadMin, kSpreadMax);
     return;
   }

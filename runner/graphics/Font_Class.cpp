@@ -11,7 +11,7 @@
 #include "runner/graphics/Font_Main.h"
 #include "runner/graphics/Glyph_Cache.h"
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -99,12 +99,12 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
                        ? FT_Err_Invalid_Library_Handle
                        : FT_New_Memory_Face(p_freetype.library, m_file.data(), FT_Long(m_file.size()), 0, &face);
   if (error != 0) {
-    vm::DebugConsole().Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error, name.c_str());
+    platform::DebugConsole().Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error, name.c_str());
     valid = false;
     return;
   }
   auto fail = [&](const char* p_text) {
-    vm::DebugConsole().Output(p_text, error, error);
+    platform::DebugConsole().Output(p_text, error, error);
     FT_Done_Face(face);
     valid = false;
   };

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -42,7 +42,7 @@ FontTable::~FontTable() {
 void FontTable::EnsureLibrary() {
   if (m_freetype.library != nullptr) return;
   if (const FT_Error error = FT_Init_FreeType(&m_freetype.library); error != 0) {
-    vm::DebugConsole().Output("Error while initialising FreeType %d\n", error);
+    platform::DebugConsole().Output("Error while initialising FreeType %d\n", error);
     m_freetype.library = nullptr;
   }
 }
@@ -52,7 +52,7 @@ void FontTable::Init() {
   if (m_freetype.library != nullptr) {
     FT_Int spread = 0;
     if (const FT_Error error = FT_Property_Get(m_freetype.library, "bsdf", "spread", &spread); error != 0)
-      vm::DebugConsole().Output("Couldn't get SDF spread value from FreeType %d\n", error);
+      platform::DebugConsole().Output("Couldn't get SDF spread value from FreeType %d\n", error);
     else
       m_freetype.current_spread = spread;
   }
@@ -115,7 +115,7 @@ int32_t FontTable::Add(const std::string& p_name, float p_size, bool p_bold, boo
   if (read_font_file != nullptr && read_font_file(p_name, &bytes)) {
     font->LoadFreeType(m_graphics, m_freetype, std::move(bytes));
   } else {
-    vm::DebugConsole().Output("FreeType :: unable to find font file %s\n", p_name.c_str());
+    platform::DebugConsole().Output("FreeType :: unable to find font file %s\n", p_name.c_str());
     font->valid = false;
   }
   return Append(std::move(font));
@@ -178,7 +178,7 @@ void FontTable::SetSpread(const CFontTS& p_font) {
   if (FT_Property_Set(m_freetype.library, "bsdf", "spread", &spread) == 0) {
     m_freetype.current_spread = spread;
   } else {
-    vm::DebugConsole().Output("Could not set spread value of %d for SDF rendering of font %s\n", p_font.sdf_spread,
+    platform::DebugConsole().Output("Could not set spread value of %d for SDF rendering of font %s\n", p_font.sdf_spread,
                               p_font.name.empty() ? "unknown" : p_font.name.c_str());
   }
 }

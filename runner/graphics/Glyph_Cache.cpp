@@ -9,8 +9,8 @@
 
 #include "runner/graphics/Font_Class.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -143,7 +143,7 @@ GlyphCache::Cell* GlyphCache::AddGlyph(Graphics& p_graphics, FontGlyph& p_glyph,
   const int32_t left = cell.x - kPad, region_top = cell.y - kPad;
   const int32_t width = m_cell_width + 2 * kPad, height = m_cell_height + 2 * kPad;
   if (left < 0 || region_top < 0 || left + width > m_width || region_top + height > m_height) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "ERROR: Font cache too small for font glyph - cache size is %dx%d, glyph bounds are %d,%d to %d,%d\n", m_width,
         m_height, left, region_top, left + width, region_top + height);
     p_glyph.x = p_glyph.y = -1;

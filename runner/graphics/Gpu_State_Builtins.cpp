@@ -12,7 +12,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -246,7 +246,7 @@ bool SamplerArgument(const SamplerProperty& p_row, const RValue* p_args, int p_i
         *out_value = uint32_t(value);
         return true;
       }
-      vm::DebugConsole().Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
+      platform::DebugConsole().Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
       return false;
     }
   }

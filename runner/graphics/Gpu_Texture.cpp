@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -211,7 +211,7 @@ GPUTexture* TextureStore::CreateTextureFromImageData(const void* p_data, size_t 
     texture->mip_count = header.value->mip_count;
     if (header.value->mip_count > 1) texture->flags |= kTexDdsMips;
   } else if (container != ImageContainer::Dds) {
-    vm::DebugConsole().Output("an error occured: %s\n", header.error.c_str());
+    platform::DebugConsole().Output("an error occured: %s\n", header.error.c_str());
   }
   *out_info = TextureInfo{.width = texture->width,
                           .height = texture->height,
@@ -238,7 +238,7 @@ bool TextureStore::CopySurface(GPUTexture* p_texture, int32_t p_width, int32_t p
     return true;
   }
   if (p_format != p_texture->format) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "Graphics::CopySurface - source buffer does not match format of destination texture\n");
     return false;
   }
@@ -247,7 +247,7 @@ bool TextureStore::CopySurface(GPUTexture* p_texture, int32_t p_width, int32_t p
   const size_t columns = static_cast<size_t>(std::min(p_width, p_texture->width));
   if (p_pixels == nullptr || p_byte_size < bytes_per_pixel * static_cast<size_t>(p_width) * rows ||
       p_texture->pixels.empty()) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
     return false;
   }
@@ -327,7 +327,7 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
     if (p_texture->format == 0) return;  // its header or its pixels could not be read
     decoded = DecodeImage(p_texture->image_data, (p_texture->flags & kTexNoGlobalScale) != 0 ? 0 : Halvings());
     if (!decoded.Ok()) {
-      vm::DebugConsole().Output("Texture image cannot be decoded: %s\n", decoded.error.c_str());
+      platform::DebugConsole().Output("Texture image cannot be decoded: %s\n", decoded.error.c_str());
       p_texture->format = 0;  // unreadable from now on: not decoded again at every use
       return;
     }

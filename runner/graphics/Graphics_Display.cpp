@@ -5,7 +5,6 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -63,10 +62,10 @@ void Display::CreateDevice() {
   if (m_window == nullptr || !m_graphics.MakeDevice()) return;
   switch (m_graphics.Device()->GetDriverType()) {
     case gal::DriverType::Hardware:
-      vm::DebugConsole().Output("DirectX11: Using hardware device\n");
+      platform::DebugConsole().Output("DirectX11: Using hardware device\n");
       break;
     case gal::DriverType::Software:
-      vm::DebugConsole().Output("DirectX11: Using warp device\n");
+      platform::DebugConsole().Output("DirectX11: Using warp device\n");
       break;
     case gal::DriverType::Null:
       break;
@@ -153,11 +152,11 @@ bool Display::MakeBackBufferViews() {
 // Resizes the existing chain and enters or leaves exclusive fullscreen. False when the device
 // was lost on the way (it has been rebuilt then) or the chain is gone.
 bool Display::ResizeSwapChain(int32_t p_width, int32_t p_height, bool p_exclusive) {
-  vm::DebugConsole().Output("Resizing swap chain...\n");
+  platform::DebugConsole().Output("Resizing swap chain...\n");
   m_resizing = true;
   const gal::Result fullscreen = m_swap_chain->SetFullscreenState(p_exclusive);
   if (fullscreen == gal::kNotCurrentlyAvailable) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "Couldn't set app to fullscreen as it's occluded by something. Will try again later...\n");
   }
   m_graphics.window_state.exclusive_active = p_exclusive && fullscreen.Succeeded();
@@ -247,7 +246,7 @@ void Display::ApplyWindowMode() {
   if (!state.fullscreen && m_window != nullptr) {
     m_window->SetClientSize(state.client_width, state.client_height);
     if (!keep_window_position) {
-      vm::DebugConsole().Output("Resizing window...\n");
+      platform::DebugConsole().Output("Resizing window...\n");
       const platform::DisplayInfo monitor = m_window->Display();
       m_window->SetPosition(monitor.x + (monitor.width - state.client_width + 1) / 2,
                             monitor.y + (monitor.height - state.client_height + 1) / 2);
@@ -370,7 +369,7 @@ void Display::MeasureVBlank() {
   FramePacing& p = pacing;
   const int64_t started = platform::NowMicroseconds();
   if (!m_swap_chain || m_swap_chain->WaitForVerticalBlank().Failed()) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "Vsync timing not supported in this output configuration - reverting to sleep-based timing\n");
     p.vblank_timing_disabled = true;
     p.head = p.tail = p.out_of_bounds = 0;
@@ -387,7 +386,7 @@ void Display::MeasureVBlank() {
   if (static_cast<double>(waited) > threshold) ++p.out_of_bounds;
   p.head = next;
   if (p.out_of_bounds >= 10) {
-    vm::DebugConsole().Output("Vsync wait times out of bounds - reverting to sleep based timing\n");
+    platform::DebugConsole().Output("Vsync wait times out of bounds - reverting to sleep based timing\n");
     p.vblank_timing_disabled = true;
     p.head = p.tail = p.out_of_bounds = 0;
   }

@@ -8,7 +8,6 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -97,7 +96,7 @@ void Graphics::CheckResult(gal::Result p_result, const char* p_call, const char*
     std::snprintf(lost, sizeof(lost), "\nDevice lost - reason: 0x%x\n", static_cast<uint32_t>(reason.code));
     std::strncat(message, lost, sizeof(message) - std::strlen(message) - 1);
     if (reason == gal::kDeviceRemoved) {
-      vm::DebugConsole().Output("%s", message);
+      platform::DebugConsole().Output("%s", message);
       return;
     }
   }
@@ -113,7 +112,7 @@ void Graphics::ShowMessageBox(const char* p_format, ...) {
   const bool headless = script::GetErrorState().headless;
   if (!headless && m_window != nullptr && m_window->ShowMessageBox(text)) return;
   const size_t length = std::strlen(text);
-  vm::DebugConsole().Output(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
+  platform::DebugConsole().Output(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
 }
 
 // ---- Start-up and frames ------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -150,7 +150,7 @@ void RenderStateManager::PushState() {
   std::memcpy(slot.sampler, m_pending_sampler, sizeof(slot.sampler));
   std::memcpy(slot.textures, m_stage_texture, sizeof(slot.textures));
   if (m_stack_depth > kStateStackSlots - 2) {
-    vm::DebugConsole().Output("GPU state stack has run out of space\n");
+    platform::DebugConsole().Output("GPU state stack has run out of space\n");
     return;
   }
   ++m_stack_depth;
@@ -160,7 +160,7 @@ void RenderStateManager::PushState() {
 // made at depth 0).
 void RenderStateManager::PopState(bool p_restore_textures) {
   if (m_stack_depth == 0) {
-    vm::DebugConsole().Output("Attempting to drop below bottom of GPU state stack\n");
+    platform::DebugConsole().Output("Attempting to drop below bottom of GPU state stack\n");
   } else {
     --m_stack_depth;
   }
@@ -174,7 +174,7 @@ void RenderStateManager::PopState(bool p_restore_textures) {
 
 uint32_t RenderStateManager::PeekPrevState(int p_index) const {
   if (m_stack_depth < 1) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "RenderStateManager::PeekPrevState() - state stack is empty so nothing to read\n");
     return 0;
   }

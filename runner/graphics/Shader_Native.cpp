@@ -6,7 +6,6 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -173,11 +172,11 @@ bool NativeShader::SetUniformData(int32_t p_handle, const void* p_data, uint32_t
     const uint32_t row = 4 * uniform->columns;
     const int64_t count = p_bytes / row;
     if (count <= 0) {
-      vm::ReleaseConsole().Output("Trying to set too little data for shader uniform %s...\n", uniform->name.c_str());
+      platform::ReleaseConsole().Output("Trying to set too little data for shader uniform %s...\n", uniform->name.c_str());
       return false;
     }
     if (int64_t{uniform->size} < 16 * count + row - 16) {
-      vm::ReleaseConsole().Output("Trying to set too much data for shader uniform %s...\n", uniform->name.c_str());
+      platform::ReleaseConsole().Output("Trying to set too much data for shader uniform %s...\n", uniform->name.c_str());
       return false;
     }
     for (int64_t i = 0; i < count; ++i) std::memcpy(target + 16 * i, source + row * i, row);

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -141,7 +141,7 @@ void ShaderTable::Compile(ShaderRecord& p_record, platform::ByteReader& p_file) 
     p_record.error_stage = vertex != 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
   }
   if (p_record.native < 0 && p_record.error.empty()) {
-    vm::DebugConsole().Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+    platform::DebugConsole().Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
                               p_record.name.c_str());
     p_record.error = "Invalid shader";
   }

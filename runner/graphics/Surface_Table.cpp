@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -198,13 +198,13 @@ void SurfaceTable::RecordEntry() {
 
 bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth_id) {
   if (p_stage != 0 && (p_stage < 1 || p_stage >= kSurfaceStages)) {
-    vm::DebugConsole().Output("surface_set_target failing as stage not valid %d %d\n", p_stage, m_depth);
+    platform::DebugConsole().Output("surface_set_target failing as stage not valid %d %d\n", p_stage, m_depth);
     return false;
   }
   const int32_t depth_id = p_stage == 0 && p_depth_id == -1 ? p_id : p_depth_id;
   const bool changes = p_id != m_targets[p_stage] || (p_stage == 0 && depth_id != m_targets[kSurfaceStages]);
   if (changes && m_graphics.Device() == nullptr) {
-    vm::DebugConsole().Output("surface_set_target failing as graphics are not valid %d\n", m_depth);
+    platform::DebugConsole().Output("surface_set_target failing as graphics are not valid %d\n", m_depth);
     return false;
   }
   if (changes) m_graphics.FlushBatch();
@@ -227,7 +227,7 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
   const TexturePage* colour_page = pages.Find(record->texture);
   GPUTexture* colour = colour_page != nullptr ? colour_page->texture : nullptr;
   if (colour == nullptr) {
-    vm::DebugConsole().Output("surface_set_target failing as texture is NULL\n");
+    platform::DebugConsole().Output("surface_set_target failing as texture is NULL\n");
     return false;
   }
   if (m_depth > kSurfaceStackEntries - 1) {
@@ -249,7 +249,7 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
   }
   // A depth texture of its own, or the colour target again (a level that draws without depth).
   if (!m_graphics.targets.SetRenderTarget(0, colour, depth_texture != nullptr ? depth_texture : colour)) {
-    vm::DebugConsole().Output("surface_set_target failing as SetRenderTarget failed %d\n", m_depth);
+    platform::DebugConsole().Output("surface_set_target failing as SetRenderTarget failed %d\n", m_depth);
     return false;
   }
   m_graphics.SetViewport(0, 0, record->width, record->height);
@@ -275,7 +275,7 @@ bool SurfaceTable::ResetTarget() {
   const bool changed = !std::equal(entry.targets, entry.targets + kSurfaceStages + 1, m_targets);
   if (changed) {
     if (m_graphics.Device() == nullptr) {
-      vm::DebugConsole().Output("surface_reset_target failing as graphics not valid %d\n", m_depth);
+      platform::DebugConsole().Output("surface_reset_target failing as graphics not valid %d\n", m_depth);
       return false;
     }
     m_graphics.FlushBatch();
@@ -353,14 +353,14 @@ std::vector<uint32_t> SurfaceTable::Grab(int32_t p_id, int32_t p_x, int32_t p_y,
   if (texture == nullptr) return {};
   m_graphics.FlushBatch();
   if (texture->format != kSurfaceRgba8) {
-    vm::DebugConsole().Output("GR_Surface_Screenshot_Part - can't add surface with format %s, must be %s\n",
+    platform::DebugConsole().Output("GR_Surface_Screenshot_Part - can't add surface with format %s, must be %s\n",
                               SurfaceFormatName(texture->format), "surface_rgba8unorm");
     return {};
   }
   const bool inside = p_x >= 0 && p_y >= 0 && int64_t{p_x} + p_width <= texture->width &&
                       int64_t{p_y} + p_height <= texture->height;
   if (!inside)
-    vm::DebugConsole().Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n",
+    platform::DebugConsole().Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n",
                               p_x, p_y, p_width, p_height);
   // The read answers zeros wherever the rectangle leaves the texture.
   const std::vector<uint8_t> bytes = m_graphics.ReadTextureRect(texture, p_x, p_y, p_width, p_height);

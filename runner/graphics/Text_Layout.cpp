@@ -6,8 +6,8 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -73,7 +73,7 @@ void TextSplitLines(CFontTS& p_font, std::string_view p_text, int32_t p_width, T
       make_line(start);
     } else {
       if (pos == start) {
-        vm::ReleaseConsole().Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n",
+        platform::ReleaseConsole().Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n",
                                     std::string(p_text).c_str(), p_width, "");
         return;
       }

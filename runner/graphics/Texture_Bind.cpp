@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -35,11 +35,11 @@ void TextureStore::BindTexture(int p_stage, GPUTexture* p_texture, bool p_force)
   if (!p_force && p_texture != nullptr && m_graphics.targets.TopLevel() > 0) {
     const TargetEntry& top = m_graphics.targets.Top();
     if (std::find(std::begin(top.colour), std::end(top.colour), p_texture) != std::end(top.colour)) {
-      vm::DebugConsole().Output("Trying to set texture that is also bound as surface - bailing...\n");
+      platform::DebugConsole().Output("Trying to set texture that is also bound as surface - bailing...\n");
       return;
     }
     if (top.depth == p_texture) {
-      vm::DebugConsole().Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
+      platform::DebugConsole().Output("Trying to set texture that is also bound as depth buffer - bailing...\n");
       return;
     }
   }

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -214,11 +214,11 @@ bool TextureLoadManager::HasTextureRequest(int32_t p_page) {
 bool TextureLoadManager::LoadGroup(int32_t p_group, bool p_fetch, bool p_asynchronous) {
   TextureGroup* group = Group(p_group);
   if (group == nullptr) {
-    vm::DebugConsole().Output("TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", p_group);
+    platform::DebugConsole().Output("TextureLoadManager::LoadGroup(): Texture group with index %d not found\n", p_group);
     return false;
   }
   if (group->type == GroupType::Default) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - \"%s\" is of "
         "type Default\n",
         group->name.c_str());
@@ -243,11 +243,11 @@ bool TextureLoadManager::LoadGroup(int32_t p_group, bool p_fetch, bool p_asynchr
 bool TextureLoadManager::UnloadGroup(int32_t p_group) {
   TextureGroup* group = Group(p_group);
   if (group == nullptr) {
-    vm::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", p_group);
+    platform::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group with index %d not found\n", p_group);
     return false;
   }
   if (group->type == GroupType::Default) {
-    vm::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
+    platform::DebugConsole().Output("TextureLoadManager::UnloadGroup(): Texture group %s is in WAD and can't be unloaded\n",
                               group->name.c_str());
     return false;
   }
@@ -320,7 +320,7 @@ void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
   }
   ImageResult<DecodedImage> image = DecodeImage(p_request.data);
   if (!image.Ok()) {
-    vm::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
+    platform::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
                               image.error.c_str());
     p_request.state = TextureState::DecodeFailed;
     return;
@@ -331,7 +331,7 @@ void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
 
 void TextureLoadManager::BuildTexture(TextureRequest& p_request) {
   if (m_debug)
-    vm::DebugConsole().Output("Loaded texture - %s - %d(%08x)\n", p_request.file_name.c_str(), int(p_request.data.size()),
+    platform::DebugConsole().Output("Loaded texture - %s - %d(%08x)\n", p_request.file_name.c_str(), int(p_request.data.size()),
                               unsigned(p_request.data.size()));
   TextureInfo info;
   GPUTexture* texture =
@@ -391,7 +391,7 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
           p_request.pixels = std::move(found->second.value);
           p_request.state = TextureState::BuildFromPixels;
         } else {
-          vm::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
+          platform::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
                                     found->second.error.c_str());
           p_request.state = TextureState::DecodeFailed;
         }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -181,7 +181,7 @@ TexturePage* TexturePageTable::Get(int32_t p_index, PageLoad p_load) {
   if (page == nullptr) return nullptr;
   if (EnsureLoaded(p_index, p_load)) return page;
   if (page->Ready()) {
-    vm::DebugConsole().Output("State error for texture %d\n", p_index);
+    platform::DebugConsole().Output("State error for texture %d\n", p_index);
     return page;
   }
   const int32_t placeholder = services.placeholder_page != nullptr ? services.placeholder_page() : -1;

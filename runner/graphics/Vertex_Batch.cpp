@@ -7,7 +7,6 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace graphics {
 
@@ -275,7 +274,7 @@ void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_
   if (NativeShader* native = m_graphics.shaders.AppliedNative()) {
     gal::InputLayout* layout = native->InputLayoutFor(m_graphics, p_format_word);
     if (layout == nullptr) {
-      vm::DebugConsole().Output("Draw failed due to invalid input layout\n");
+      platform::DebugConsole().Output("Draw failed due to invalid input layout\n");
       return;
     }
     device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);
@@ -290,7 +289,7 @@ void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_
   gal::InputLayout* layout = ChooseBuiltin(p_format_word, stride, &pair);
   const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
   if (layout == nullptr || !shaders.vertex || !shaders.pixel) {
-    vm::DebugConsole().Output("Draw failed due to invalid input layout\n");
+    platform::DebugConsole().Output("Draw failed due to invalid input layout\n");
     return;
   }
   device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -111,7 +111,7 @@ WriteResult VertexBufferTable::Write(VertexBuffer& p_buffer, const VertexElement
     for (const VertexElement& element : format->Elements()) {
       if (element.bit >= found->bit) break;
       if ((p_buffer.written_mask & element.bit) == 0)
-        vm::ReleaseConsole().Output(
+        platform::ReleaseConsole().Output(
             "warning - %s - vertex buffer is being filled out of order, should be filled in same order as format "
             "declaration\n",
             p_write.writer);
@@ -178,7 +178,7 @@ SubmitResult VertexBufferTable::Submit(int32_t p_index, int32_t p_type, int32_t 
     return SubmitResult::Drawn;
   }
   if (p_type != kPrimitivePointList && p_type != kPrimitiveLineList && p_type != kPrimitiveTriangleList) {
-    vm::DebugConsole().Output("vertex_submit()::size exceeds maximum allowable size\n");
+    platform::DebugConsole().Output("vertex_submit()::size exceeds maximum allowable size\n");
     return SubmitResult::TooLarge;
   }
   const uint32_t chunk = ChunkVertices(p_type, stride);

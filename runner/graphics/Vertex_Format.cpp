@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "runner/graphics/Graphics.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -145,7 +145,7 @@ uint32_t StrideOfFormatWord(const VertexFormatTable& p_table, uint32_t p_word) {
   if ((p_word & kFormatIdBit) == 0) return p_word != 0 ? p_word : 1;  // a stride of 0 would divide by zero
   const VertexFormat* format = p_table.Find(p_word);
   if (format != nullptr && format->ByteSize() != 0) return format->ByteSize();
-  vm::DebugConsole().Output("Invalid vertex format: 0x%x\n", p_word);
+  platform::DebugConsole().Output("Invalid vertex format: 0x%x\n", p_word);
   return 1;
 }
 
@@ -207,7 +207,7 @@ gal::InputLayout* GetInputLayout(Graphics& p_graphics, uint32_t p_format_word, I
   if (elements.empty()) return p_cache.Add(p_format_word, nullptr);
   gal::Made<gal::InputLayout> made = p_graphics.Device()->CreateInputLayout(elements, p_vertex_code);
   if (made.result.Failed()) {
-    vm::DebugConsole().Output(
+    platform::DebugConsole().Output(
         "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n");
   }
   return p_cache.Add(p_format_word, std::move(made.object));

@@ -16,7 +16,6 @@
 #include "runner/host/Host_Paths.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -226,7 +225,7 @@ void BindFile(const CExtensionFile& p_file) {
   const int32_t module = LoadExtensionLibrary(p_file.file_name, &path);
   for (const CExtensionFunction& function : p_file.functions) {
     if (function.id < 0 || size_t(function.id) >= state.function_by_id.size()) {
-      vm::ReleaseConsole().Output("Extension function %s has an id outside 0 to %d and is not bound\n",
+      platform::ReleaseConsole().Output("Extension function %s has an id outside 0 to %d and is not bound\n",
                                   function.name.c_str(), kHighestFunctionId);
       continue;
     }
@@ -297,14 +296,14 @@ int32_t LoadExtensionLibrary(std::string_view p_name, std::string* out_path) {
   out_path->assign(p_name);
   if (const StandInLibrary* stand_in = FindStandIn(p_name)) {
     if (int32_t module = FindOpenModule(std::string(p_name)); module >= 0) return module;
-    vm::DebugConsole().Output("Extension library %s: the %s service is not available on this platform\n",
+    platform::DebugConsole().Output("Extension library %s: the %s service is not available on this platform\n",
                               stand_in->file_name.data(), stand_in->service.data());
     ExtensionModule module;
     module.path = std::string(p_name);
     module.stand_in = stand_in;
     return AddModule(std::move(module));
   }
-  vm::TConsole& log = vm::ReleaseConsole();
+  platform::TConsole& log = platform::ReleaseConsole();
   if (!IsPlainLibraryName(p_name)) {
     log.Output("Extension library \"%.*s\" refused: only a plain file name of the game folder is loaded\n",
                int(p_name.size()), p_name.data());
@@ -353,12 +352,12 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
       }
       const uint32_t used_flags = p_count >= 32 ? p_text_flags : p_text_flags & ((1u << std::max(p_count, 0)) - 1u);
       if (p_count > kExtensionArgumentLimit) {
-        vm::DebugConsole().Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
+        platform::DebugConsole().Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
                                   p_function.c_str(), p_count);
         return -1;
       }
       if (p_count > kNativeMixedArgumentLimit && used_flags != 0) {
-        vm::DebugConsole().Output(
+        platform::DebugConsole().Output(
             "ERROR :: Extension function %s has more than 4 parameters and they are not all numbers\n",
             p_function.c_str());
         return -1;
@@ -366,7 +365,7 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
     }
     if (!bound.entry) {
       if (p_has_flags)
-        vm::ReleaseConsole().Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n",
+        platform::ReleaseConsole().Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n",
                                     p_function.c_str(), p_path.c_str(), FlagList(p_count, p_text_flags).c_str());
       return -1;
     }
@@ -446,7 +445,7 @@ int32_t DefineExternalFunction(std::string_view p_library, const std::string& p_
     if (package)
       for (const CExtensionFile& file : package->files) declared = declared || file.file_name == p_library;
   if (!declared) {
-    vm::ReleaseConsole().Output("external_define: \"%.*s\" is not a library the game declares\n",
+    platform::ReleaseConsole().Output("external_define: \"%.*s\" is not a library the game declares\n",
                                 int(p_library.size()), p_library.data());
     return -1;
   }

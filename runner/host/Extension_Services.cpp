@@ -19,7 +19,6 @@
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -87,7 +86,7 @@ void DebugPrint(const char* p_format, ...) noexcept {
   char text[1024];
   std::vsnprintf(text, sizeof text, p_format ? p_format : "", args);
   va_end(args);
-  vm::DebugConsole().Output("%s", text);
+  platform::DebugConsole().Output("%s", text);
 }
 
 void ReleasePrint(const char* p_format, ...) noexcept {
@@ -95,7 +94,7 @@ void ReleasePrint(const char* p_format, ...) noexcept {
   va_start(args, p_format);
   std::string text = FormatV(p_format, args);
   va_end(args);
-  vm::ReleaseConsole().Output("%s", text.c_str());
+  platform::ReleaseConsole().Output("%s", text.c_str());
 }
 
 void ShowMessage(const char* p_text) noexcept {
@@ -189,7 +188,7 @@ bool FindFunction(const char* p_name, int* out_index) noexcept {
 
 void NoHttp() noexcept {
   static bool logged = false;
-  if (!logged) vm::DebugConsole().Output("Extension HTTP requests are not available on this platform\n");
+  if (!logged) platform::DebugConsole().Output("Extension HTTP requests are not available on this platform\n");
   logged = true;
 }
 void HttpGet(const char*, void*, void*, void*) noexcept { NoHttp(); }

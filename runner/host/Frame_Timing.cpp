@@ -12,7 +12,6 @@
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -201,14 +200,14 @@ void SetSchedulerResolution(int32_t p_period_ms) {
   RunnerOptions& options = GetRunnerOptions();
   if (scheduler.set) {
     scheduler.set = false;
-    vm::DebugConsole().Output("Unsetting previous scheduler resolution of %d\n", scheduler.period_ms);
+    platform::DebugConsole().Output("Unsetting previous scheduler resolution of %d\n", scheduler.period_ms);
     options.sleep_margin_ms = scheduler.saved_margin_ms;
   }
   if (p_period_ms <= 0) return;
   int32_t period = std::clamp(p_period_ms, kShortestPeriodMs, kLongestPeriodMs);
   scheduler.set = true;
   scheduler.period_ms = period;
-  vm::DebugConsole().Output("Setting scheduler resolution to %d\n", period);
+  platform::DebugConsole().Output("Setting scheduler resolution to %d\n", period);
   scheduler.saved_margin_ms = options.sleep_margin_ms;
   if (period < options.sleep_margin_ms) options.sleep_margin_ms = period;
 }

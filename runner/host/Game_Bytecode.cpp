@@ -13,8 +13,8 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -243,7 +243,7 @@ const char* RenumberBody(platform::ByteReader p_body, size_t p_body_at, FilePatc
 }  // namespace
 
 ChunkStatus ReadVariableRefs(ChunkInput& p_chunk) {
-  vm::ReleaseConsole().Output("VARI_Load()\n");
+  platform::ReleaseConsole().Output("VARI_Load()\n");
   VariableChunk parsed;
   parsed.info = VariableTableInfo{true, p_chunk.PayloadOffset(), p_chunk.PayloadSize() / 4, 0, 0, 0};
   if (p_chunk.PayloadSize() < kSmallestVariableTable) {

@@ -14,7 +14,6 @@
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -109,7 +108,7 @@ std::optional<std::string> GameToLaunch(std::string_view p_parameters, std::stri
 
 std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, const std::string& p_parameters,
                                                   const std::string& p_working_directory) {
-  vm::TConsole& log = vm::ReleaseConsole();
+  platform::TConsole& log = platform::ReleaseConsole();
   const std::string program = p_program.empty() ? std::string(GetExecutablePath()) : p_program;
   if (program.empty()) return std::nullopt;
   std::string reason;
@@ -124,7 +123,7 @@ std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, 
   if (p_program.empty()) {
     std::error_code error;
     request.working_directory = std::filesystem::current_path(error).string() + p_working_directory;
-    vm::DebugConsole().Output("Setting workingdir to %s\n", request.working_directory.c_str());
+    platform::DebugConsole().Output("Setting workingdir to %s\n", request.working_directory.c_str());
   }
   platform::HandOverPipe pipe;
   if (!platform::OpenHandOverPipe(&pipe)) {
@@ -147,7 +146,7 @@ void GameChangeRelaunch(const std::string& p_working_directory, const std::strin
   std::optional<LaunchedRunner> launched = LaunchRunnerProcess("", p_parameters, p_working_directory);
   if (!launched) return;
   if (!platform::WaitForHandOver(launched->hand_over))
-    vm::ReleaseConsole().Output("game_change(): the new runner ended before its game started\n");
+    platform::ReleaseConsole().Output("game_change(): the new runner ended before its game started\n");
   platform::CloseDescriptor(launched->hand_over);
   // This run ends; the new process is not waited for.
   GetHostState().exit_code = 0;
@@ -163,7 +162,7 @@ bool InheritRelaunchHandOver() {
   const bool parsed = errno == 0 && end != value && *end == '\0' && descriptor < 1u << 20;
   unsetenv(kHandOverVariable);
   if (!parsed || !platform::IsPipeDescriptor(int(descriptor))) {
-    vm::ReleaseConsole().Output("Unable to map inherited SharedRunnerBlock (error %u)!\n", unsigned(parsed ? EBADF : EINVAL));
+    platform::ReleaseConsole().Output("Unable to map inherited SharedRunnerBlock (error %u)!\n", unsigned(parsed ? EBADF : EINVAL));
     return false;
   }
   InheritedHandOver() = int(descriptor);

@@ -9,8 +9,8 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Paths.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -35,8 +35,8 @@ HeaderRecords& Records() {
   return *records;
 }
 
-vm::TConsole& Log() {
-  return vm::ReleaseConsole();
+platform::TConsole& Log() {
+  return platform::ReleaseConsole();
 }
 
 // --- General settings -------------------------------------------------------------------------------
@@ -311,7 +311,7 @@ ChunkStatus ReadScripts(ChunkInput& p_chunk) {
 }
 
 ChunkStatus LogNineSlice(ChunkInput& p_chunk) {
-  vm::DebugConsole().Output("Nine-slice resource type not handled yet\n");
+  platform::DebugConsole().Output("Nine-slice resource type not handled yet\n");
   return ChunkStatus::Read;
 }
 
@@ -328,7 +328,7 @@ void RewriteTexturePageIndices(std::span<const int32_t> p_texture_ids) {
     if (at > file.size() || file.size() - at < 2) continue;
     auto index = static_cast<int16_t>(file[at] | (file[at + 1] << 8));
     if (index < 0 || size_t(index) >= p_texture_ids.size()) {
-      vm::DebugConsole().Output("what!!!!\n");
+      platform::DebugConsole().Output("what!!!!\n");
       continue;
     }
     auto id = static_cast<uint16_t>(p_texture_ids[size_t(index)]);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "runner/host/Game_Readers.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -47,7 +47,7 @@ void BindVariables(script::LinkName** p_table) {
     // The compiled code sized its instance slots: a position past them is a broken record,
     // and growing the name lists to reach it could take any amount of memory.
     if (position >= std::max(instance_slots, 0)) {
-      vm::ReleaseConsole().Output(
+      platform::ReleaseConsole().Output(
           "Compiled variable %s has the slot %d beyond the game's %d instance slots\n", name.name, name.id,
           instance_slots);
       continue;
@@ -67,7 +67,7 @@ void BindFunctions(script::LinkName** p_table) {
     missing += name.name;
   }
   if (!missing.empty())
-    vm::ReleaseConsole().Output("Compiled code names functions that do not exist: %s\n", missing.c_str());
+    platform::ReleaseConsole().Output("Compiled code names functions that do not exist: %s\n", missing.c_str());
 }
 
 // Each call site's target learns the number through which compiled code calls its function.

@@ -12,8 +12,8 @@
 #include "runner/host/Game_Options.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Paths.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -55,8 +55,8 @@ LoadState& State() {
   return *state;
 }
 
-vm::TConsole& Log() {
-  return vm::ReleaseConsole();
+platform::TConsole& Log() {
+  return platform::ReleaseConsole();
 }
 
 // --- The chunk layout ------------------------------------------------------------------------------
@@ -127,7 +127,7 @@ bool ChunksTileTheFile(std::span<const uint8_t> p_file, const char* p_what) {
 // A listed kind whose reader has not been built: the chunk is logged and skipped, and the load
 // goes on as if it had been read.
 ChunkStatus SkipUnreadChunk(ChunkInput& p_chunk) {
-  vm::DebugConsole().Output("Chunk %s not read yet\n", p_chunk.Tag());
+  platform::DebugConsole().Output("Chunk %s not read yet\n", p_chunk.Tag());
   return ChunkStatus::Read;
 }
 
@@ -371,7 +371,7 @@ bool WalkMainPass(std::span<uint8_t> p_data) {
     if (chunk.size == 0) continue;
     ChunkReader reader = FindReader(chunk.tag, ChunkPass::Main);
     if (!reader) {
-      vm::DebugConsole().Output("unknown Chunk %s:%d\n", input.Tag(), static_cast<int32_t>(chunk.tag));
+      platform::DebugConsole().Output("unknown Chunk %s:%d\n", input.Tag(), static_cast<int32_t>(chunk.tag));
       all_read = false;
       continue;
     }

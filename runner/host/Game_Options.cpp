@@ -8,8 +8,8 @@
 #include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -134,7 +134,7 @@ void Commit(OptionsChunk& p_options) {
     Records().runner.sleep_margin_ms = *p_options.sleep_margin < 0 ? 0 : *p_options.sleep_margin;
   ApplyRuntimeSwitches(flags);
   if (game.sandbox_off_requested)
-    vm::ReleaseConsole().Output("The game options ask for the file sandbox to be off; it stays on\n");
+    platform::ReleaseConsole().Output("The game options ask for the file sandbox to be off; it stays on\n");
 }
 
 // --- options.ini ---------------------------------------------------------------------------------------
@@ -208,7 +208,7 @@ void ReadWindowsOptions(const data::IniFile& p_ini) {
     const std::string* argument = section.Find("PreGraphicsInitArg");
     runner.pre_graphics.push_back(
         PreGraphicsRequest{section.name, *file, argument ? *argument : std::string()});
-    vm::ReleaseConsole().Output(
+    platform::ReleaseConsole().Output(
         "options.ini asks for the library %s before graphics start; it is not loaded\n", file->c_str());
   }
   const GameLoadSwitches& switches = GetGameLoadSwitches();

@@ -7,8 +7,8 @@
 
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -281,7 +281,7 @@ const std::string& CommandLineRefusal() {
 
 void ApplyCommandLineOptions() {
   const HostOptions& options = State().options;
-  vm::ConsoleSettings& consoles = vm::GetConsoleSettings();
+  platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
   consoles.output_file = options.output_file;
   consoles.debug_output_file = options.debug_output_file;
   consoles.output_file_refused = IsGameOwnFile("-output", options.output_file, options.game_file);

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -52,10 +52,10 @@ void FreeText(char*& r_text) {
 // debug console does.
 void StartupConsoleOutput(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
 void StartupConsoleOutput(const char* p_format, ...) {
-  if (vm::GetConsoleSettings().debug_output_file.empty()) return;
+  if (platform::GetConsoleSettings().debug_output_file.empty()) return;
   va_list args;
   va_start(args, p_format);
-  vm::DebugConsole().OutputV(p_format, args);
+  platform::DebugConsole().OutputV(p_format, args);
   va_end(args);
 }
 

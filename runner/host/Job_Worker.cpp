@@ -2,7 +2,6 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -76,7 +75,7 @@ void JobWorker::RouseThread() {
 
 void JobWorker::StartThread() {
   if (m_thread.HasHandle()) {
-    vm::DebugConsole().Output("Job worker thread %d being restarted incorrectly\n", m_index);
+    platform::DebugConsole().Output("Job worker thread %d being restarted incorrectly\n", m_index);
     m_thread.RequestStop();
     m_thread.Join();
     m_thread.Close();

@@ -13,7 +13,6 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -59,7 +58,7 @@ PLATFORM_BUILTIN(CloudFileSave) {
   if (!CloudArgumentsOk(p_argc, p_args)) return;
   const char* name = script::ArgumentToString(p_args, 0);
   if (!data::FileExistsInSaveArea(name) && !data::FileExistsInBundle(name)) {
-    vm::DebugConsole().Output("ERROR!!! :: Failed to open file: %s\n", name);
+    platform::DebugConsole().Output("ERROR!!! :: Failed to open file: %s\n", name);
     return;
   }
   script::RValueSetReal(&r_result, data::NextAsyncRequestId());
@@ -322,11 +321,11 @@ void RegisterPlatformVariables() {
 void UpdatePauseEvent() {
   PauseState& state = Pause();
   if (state.requested) {
-    vm::DebugConsole().Output("Pause event has been registered for this frame\n");
+    platform::DebugConsole().Output("Pause event has been registered for this frame\n");
     state.paused = true;
     state.requested = false;
   } else if (state.paused) {
-    vm::DebugConsole().Output("Pause event has been unregistered\n");
+    platform::DebugConsole().Output("Pause event has been unregistered\n");
     state.paused = false;
   }
 }

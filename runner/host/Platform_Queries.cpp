@@ -12,7 +12,6 @@
 #include "runner/data/Data.h"
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -124,7 +123,7 @@ double OpenURL(const std::string& p_address) {
   bool (*open)(const std::string&) = GetPlatformServices().open_with_desktop;
   if (!open) open = platform::OpenWithDesktop;
   if (open(NormaliseUrl(p_address))) return 0.0;
-  vm::DebugConsole().Output("OpenURL: the desktop's handler could not be started.\n");
+  platform::DebugConsole().Output("OpenURL: the desktop's handler could not be started.\n");
   return 1.0;
 }
 

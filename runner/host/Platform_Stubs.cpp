@@ -1,10 +1,10 @@
 // Built-ins of other platforms, registered so that every such name resolves: each ignores its
 // arguments and answers a fixed number. Generated once from the list of names; edit as a table.
 #include "runner/host/Platform_Builtins.h"
+#include "runner/platform/Platform.h"
 
 #include "runner/host/Platform_Tables.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -17,11 +17,11 @@ void AnswerMinusOne(script::RValue& r_result, script::VVObjectBase*, script::VVO
   script::RValueSetReal(&r_result, -1.0);
 }
 void Windows8NotSupported(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
-  vm::DebugConsole().Output("Windows8 functionality not supported\n");
+  platform::DebugConsole().Output("Windows8 functionality not supported\n");
   script::RValueSetReal(&r_result, 0.0);
 }
 void UwpNotSupported(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
-  vm::DebugConsole().Output("Windows UWP functionality not supported\n");
+  platform::DebugConsole().Output("Windows UWP functionality not supported\n");
   script::RValueSetReal(&r_result, 0.0);
 }
 

@@ -1,6 +1,7 @@
 #include "runner/host/Window_Main.h"
 
 #include "runner/host/Platform_Builtins.h"
+#include "runner/platform/Platform.h"
 
 #include <algorithm>
 
@@ -9,7 +10,6 @@
 #include "runner/host/Host_State.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 
@@ -60,7 +60,7 @@ int32_t SidedKey(const WindowEvent& p_event) {
 }
 
 void CloseRequested() {
-  vm::ReleaseConsole().Output("###game_end###254\n");
+  platform::ReleaseConsole().Output("###game_end###254\n");
   PostQuit();
 }
 
@@ -169,7 +169,7 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
   MainWindowState& state = State();
   DestroyMainWindow();
   if (!p_window) {
-    vm::ReleaseConsole().Output("Failed to create mainwindow\n");
+    platform::ReleaseConsole().Output("Failed to create mainwindow\n");
     return false;
   }
   const GeneralSettings& general = GetGeneralSettings();
@@ -185,7 +185,7 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
   desc.fullscreen = geometry.fullscreen;
   if (!p_window->Init(desc)) {
     p_window->Shutdown();
-    vm::ReleaseConsole().Output("Failed to create mainwindow\n");
+    platform::ReleaseConsole().Output("Failed to create mainwindow\n");
     return false;
   }
   WindowRecord& record = state.window.record;

@@ -6,8 +6,8 @@
 #include "runner/input/Gamepad_Class.h"
 #include "runner/input/Gamepad_Drivers.h"
 #include "runner/input/Gamepad_Mapping.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace input {
 
@@ -145,7 +145,7 @@ GAMEPAD_BUILTIN(AddMappingFromString) {
   if (std::unique_ptr<GamepadMapping> mapping = ParseGamepadMapping(line))
     AddGamepadMapping(std::move(mapping));
   else
-    vm::DebugConsole().Output("Unable to parse mapping string - %s\n", line);
+    platform::DebugConsole().Output("Unable to parse mapping string - %s\n", line);
 }
 GAMEPAD_BUILTIN(AddMappingFromFile) {
   script::RValueSetReal(&r_result, LoadGamepadMappingsFromFile(script::ArgumentToString(p_args, 0)));
@@ -177,7 +177,7 @@ GAMEPAD_BUILTIN(SetOption) {
   if (!PadArgument(p_args, &slot)) return;
   const char* name =
       script::IsKind(p_args[1], script::ValueKind::String) ? script::ArgumentToString(p_args, 1) : "";
-  vm::DebugConsole().Output("Failed to set option '%s' for gamepad %d.\n", name, slot);
+  platform::DebugConsole().Output("Failed to set option '%s' for gamepad %d.\n", name, slot);
 }
 GAMEPAD_BUILTIN(GetOption) {
   WarnUnlessSupported();
@@ -186,7 +186,7 @@ GAMEPAD_BUILTIN(GetOption) {
   if (!PadArgument(p_args, &slot)) return;
   const char* name =
       script::IsKind(p_args[1], script::ValueKind::String) ? script::ArgumentToString(p_args, 1) : "";
-  vm::DebugConsole().Output("Could not get option '%s' for gamepad %d.\n", name, slot);
+  platform::DebugConsole().Output("Could not get option '%s' for gamepad %d.\n", name, slot);
 }
 GAMEPAD_BUILTIN(Enumerate) {}
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runner/data/Data.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace input {
 
@@ -107,7 +107,7 @@ void CGamepad::SetGUID(std::span<const uint8_t, 16> p_guid) {
   m_own_mapping.reset();
   m_guid = GuidText(p_guid);
   m_mapping = FindGamepadMapping(p_guid);
-  if (!m_mapping) vm::DebugConsole().Output("No gamepad mapping found for GUID %s\n", m_guid->c_str());
+  if (!m_mapping) platform::DebugConsole().Output("No gamepad mapping found for GUID %s\n", m_guid->c_str());
 }
 
 void CGamepad::SetTestMapping(std::string_view p_line) {
@@ -191,7 +191,7 @@ float CGamepad::GetAxisValue(int32_t p_code) const {
 // --- The slot table ---------------------------------------------------------------------------------
 
 void SetGamepadCount(int32_t p_count) {
-  vm::DebugConsole().Output("Attempting to set gamepadcount to %d\n", p_count);
+  platform::DebugConsole().Output("Attempting to set gamepadcount to %d\n", p_count);
   std::vector<CGamepad*>& slots = Slots();
   if (p_count <= 0) {
     slots.clear();

@@ -9,7 +9,7 @@
 
 #include "runner/input/Gamepad_Class.h"
 #include "runner/input/Input_State.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace input {
 
@@ -223,7 +223,7 @@ void PollRawDevices() {
     platform::RawJoystickState state;
     if (!drivers.host->ReadRaw(device.id, &state)) {
       if (device.pad) device.pad->SetConnected(false);
-      vm::DebugConsole().Output("Lost device -> %s - %08x\n", device.name.c_str(), kInputLost);
+      platform::DebugConsole().Output("Lost device -> %s - %08x\n", device.name.c_str(), kInputLost);
       continue;
     }
     if (!device.pad) continue;
@@ -357,7 +357,7 @@ void GamepadSupportWarning() {
   GamepadDrivers& drivers = Drivers();
   if (drivers.warned) return;
   drivers.warned = true;
-  vm::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled", "SDL game controller support");
+  platform::DebugConsole().Output("!!!!! %s not found. Gamepad support disabled", "SDL game controller support");
 }
 
 }  // namespace input

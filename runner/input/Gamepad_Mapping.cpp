@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "runner/data/Data.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace input {
 
@@ -112,7 +112,7 @@ void ParseValue(GamepadMappingEntry& r_entry, std::string_view p_value) {
       r_entry.hat_mask = value.size() > 3 ? LeadingNumber(value.substr(3)) : 0;
       break;
     default:
-      vm::DebugConsole().Output("Unable to parse gamepad mapping value - %s", std::string(p_value).c_str());
+      platform::DebugConsole().Output("Unable to parse gamepad mapping value - %s", std::string(p_value).c_str());
       break;
   }
 }
@@ -158,7 +158,7 @@ std::optional<float> EntryPosition(const GamepadMappingEntry& p_entry, std::span
                  ? 1.0f
                  : 0.0f;
   }
-  vm::DebugConsole().Output("Unhandled pEntry->type (%d) in getMappedPadValueForMappingInput()\n",
+  platform::DebugConsole().Output("Unhandled pEntry->type (%d) in getMappedPadValueForMappingInput()\n",
                             int32_t(p_entry.kind));
   return std::nullopt;
 }
@@ -260,7 +260,7 @@ int32_t ParseGamepadMappings(std::string_view p_text) {
       AddGamepadMapping(std::move(mapping));
       ++added;
     } else {
-      vm::DebugConsole().Output("Unable to parse mapping string - %s\n", std::string(line).c_str());
+      platform::DebugConsole().Output("Unable to parse mapping string - %s\n", std::string(line).c_str());
     }
   }
   return added;

@@ -8,8 +8,8 @@
 #include "runner/input/Input_Dialogs.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace input {
 
@@ -201,11 +201,11 @@ INPUT_BUILTIN(ShowError) {
   script::ReportRuntimeError("%s", text.c_str());
 }
 INPUT_BUILTIN(ShowInfo) {
-  vm::DebugConsole().Output("show_info(str) not supported\n");
+  platform::DebugConsole().Output("show_info(str) not supported\n");
   ClearIOState();
 }
 INPUT_BUILTIN(LoadInfo) {
-  vm::DebugConsole().Output("load_info(str) not supported\n");
+  platform::DebugConsole().Output("load_info(str) not supported\n");
   script::RValueSetReal(&r_result, 0);
 }
 INPUT_BUILTIN(GetInteger) {

@@ -7,7 +7,6 @@
 
 #include "runner/data/Data.h"
 #include "runner/platform/Platform.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace input {
@@ -121,7 +120,7 @@ void CompleteFromAnswer(int32_t p_id, DialogKind p_kind, const platform::DialogT
       DialogComplete(p_id, p_answer.accepted ? 1 : 0, p_answer.accepted ? Bounded(p_answer.text) : "");
       return;
     case DialogKind::Question:
-      vm::DebugConsole().Output(p_answer.accepted ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+      platform::DebugConsole().Output(p_answer.accepted ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
       DialogComplete(p_id, p_answer.accepted ? 1 : 0, p_answer.accepted ? "1" : "");
       return;
     case DialogKind::Message:

@@ -10,7 +10,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/input/Input_State.h"
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace input {
 
@@ -128,7 +128,7 @@ bool HoldsWholeFrames(FILE* p_file, const char* p_name) {
   if (std::fseek(p_file, 0, SEEK_END) == 0) size = std::ftell(p_file);
   std::rewind(p_file);
   if (size >= 0 && size % kInputFrameSize == 0) return true;
-  vm::DebugConsole().Output(
+  platform::DebugConsole().Output(
       "Input playback file %s is not a whole number of %d-byte frames: not played back\n", p_name,
       kInputFrameSize);
   return false;

@@ -13,8 +13,8 @@
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/layer/Tilemap_Main.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/World.h"
 
 namespace layer {
@@ -51,7 +51,7 @@ std::optional<Found> FindTilemap(const char* p_name, const RValue* p_args, Missi
   world::CLayerElement* element =
       room ? world::CRoom::FindElementById(room, script::ArgumentToInt32(p_args, 0), &layer) : nullptr;
   if (!element || element->kind != world::LayerElementKind::kTilemap) {
-    if (p_missing == Missing::Reported) vm::DebugConsole().Output("%s() - couldn't find specified tilemap\n", p_name);
+    if (p_missing == Missing::Reported) platform::DebugConsole().Output("%s() - couldn't find specified tilemap\n", p_name);
     return std::nullopt;
   }
   return Found{static_cast<world::CTilemapElement*>(element), layer ? layer : element->layer};
@@ -96,12 +96,12 @@ TILEMAP_BUILTIN(TilemapSet) {
   const int32_t x = script::ArgumentToInt32(p_args, 2);
   const int32_t y = script::ArgumentToInt32(p_args, 3);
   if (!TilemapHasCells(tilemap))
-    return vm::DebugConsole().Output("tilemap_set() - tilemap is 0 by 0, not setting anything\n");
+    return platform::DebugConsole().Output("tilemap_set() - tilemap is 0 by 0, not setting anything\n");
   if (!InsideMap(tilemap, x, y)) return;
   // A missing tile set does not stop the write.
   const world::CBackground* tileset = world::FindBackgroundByIndex(tilemap.tileset_index);
   if (tileset && EffectiveIndex(tilemap, word) >= uint32_t(std::max(tileset->tile_count, 0)))
-    return vm::DebugConsole().Output("tilemap_set() - tile index outside tile set size\n");
+    return platform::DebugConsole().Output("tilemap_set() - tile index outside tile set size\n");
   CellAt(tilemap, x, y) = word;
   script::RValueSetBool(&r_result, true);
 }
@@ -175,7 +175,7 @@ TILEMAP_BUILTIN(TilemapSetAtPixel) {
   const auto word = uint32_t(script::ArgumentToInt32(p_args, 1));
   const world::CBackground* tileset = world::FindBackgroundByIndex(tilemap.tileset_index);
   if (EffectiveIndex(tilemap, word) >= uint32_t(std::max(tileset->tile_count, 0)))
-    return vm::DebugConsole().Output("tilemap_set_at_pixel() - tile index outside tile set count\n");
+    return platform::DebugConsole().Output("tilemap_set_at_pixel() - tile index outside tile set count\n");
   CellAt(tilemap, target->cell->x, target->cell->y) = word;
   script::RValueSetBool(&r_result, true);
 }
@@ -340,10 +340,10 @@ void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBa
   if (!CountIs("draw_tile", p_argc, 5)) return;
   const int32_t index = script::ArgumentToInt32(p_args, 0);
   const world::CBackground* tileset = world::FindBackgroundByIndex(index);
-  if (!tileset) return vm::DebugConsole().Output("draw_tile() - couldn't find specified tilemap\n");
+  if (!tileset) return platform::DebugConsole().Output("draw_tile() - couldn't find specified tilemap\n");
   const auto word = uint32_t(script::ArgumentToInt32(p_args, 1));
   if (TileIndex(word) >= uint32_t(std::max(tileset->tile_count, 0)))
-    return vm::DebugConsole().Output("draw_tile() - tile index outside tile set count\n");
+    return platform::DebugConsole().Output("draw_tile() - tile index outside tile set count\n");
   DrawTilesetTile(tileset, index, word, script::ArgumentToInt32(p_args, 2), script::ArgumentToFloat(p_args, 3),
                   script::ArgumentToFloat(p_args, 4), DrawDepth(SelfDrawDepth(p_self)));
 }

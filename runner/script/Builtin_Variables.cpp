@@ -1,9 +1,9 @@
 #include "runner/script/Builtin_Variables.h"
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Hash_Map.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -36,7 +36,7 @@ void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, Builtin
   BuiltinVariableTable& table = Table();
   if (!table.names) table.names = new NameIndexMap();
   if (table.used == kBuiltinVariableCapacity) {
-    vm::ReleaseConsole().Output("INTERNAL ERROR: Adding too many variables\n");
+    platform::ReleaseConsole().Output("INTERNAL ERROR: Adding too many variables\n");
     return;
   }
   BuiltinVariable& entry = table.entries[table.used];

@@ -6,11 +6,11 @@
 #include <exception>
 #include <string>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Code_StackTrace.h"
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -165,7 +165,7 @@ void ShowErrorMessage(const char* p_text, bool p_fatal) {
   }
   if (services.clear_input) services.clear_input();
   SetLastErrorText(p_text);
-  if (!state.suppressed) vm::ReleaseConsole().Output("ERROR!!! :: %s\n", p_text);
+  if (!state.suppressed) platform::ReleaseConsole().Output("ERROR!!! :: %s\n", p_text);
   state.shown = true;
   if (!fatal) return;
   state.fatal_shown = true;

@@ -10,7 +10,6 @@
 #include "runner/script/Runtime_Thread.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -276,7 +275,7 @@ SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32
     ++visited;
     if (IsMarkedBit(p_gc, slot) || object->m_generation > p_generation) continue;
     if (object->m_table_slot != slot)
-      vm::DebugConsole().Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_table_slot, slot);
+      platform::DebugConsole().Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_table_slot, slot);
     if (object->m_flags & kObjectRemembered)
       for (int32_t g = 0; g < p_generation; ++g) GCRemoveRemembered(g, object);
     if (p_to_thread && object->m_kind != ObjectKind::Instance) {

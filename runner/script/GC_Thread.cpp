@@ -16,7 +16,6 @@
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/String_Record.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -48,10 +47,10 @@ void DeleteStaleArrays(CollectorThread& p_worker) {
   for (int32_t i = p_worker.stale_count - 1; i >= 0; --i) {
     GCArrayThing* holder = p_worker.stale_arrays[i];
     if (!holder) {
-      vm::DebugConsole().Output("NULL array found in free list\n");
+      platform::DebugConsole().Output("NULL array found in free list\n");
       continue;
     }
-    if (!holder->m_array) vm::DebugConsole().Output("Array in free list is malformed\n");
+    if (!holder->m_array) platform::DebugConsole().Output("Array in free list is malformed\n");
     delete holder;
   }
   p_worker.stale_count = 0;
@@ -198,7 +197,7 @@ void GCFlushDeferredFrees() {
         RValueReleasePayload(value);
         break;
       default:
-        vm::DebugConsole().Output("Invalid rval found in decref list\n");
+        platform::DebugConsole().Output("Invalid rval found in decref list\n");
         break;
     }
     RValueInitUnset(value);

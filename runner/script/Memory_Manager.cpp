@@ -15,7 +15,6 @@
 #include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
 #include "runner/script/Memory_ThreadCache.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -101,7 +100,7 @@ void* HeapAllocate(uint64_t p_size, bool p_clear) {
 void PrintFigures(const MemoryFigures& p_figures) {
   auto line = [](const char* p_format, uint64_t p_value) {
     if (p_value == 0) return;
-    vm::ReleaseConsole().Output(p_format, static_cast<long long>(p_value),
+    platform::ReleaseConsole().Output(p_format, static_cast<long long>(p_value),
                                 static_cast<unsigned long long>(p_value), double(p_value) / 1048576.0);
   };
   line("Total memory used = %lld (0x%08llx) bytes %.2fMB\n", p_figures.total_used);
@@ -230,7 +229,7 @@ void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int
   std::scoped_lock stripe(StripeLockFor(p_block));
   uint64_t old_size = 0;
   if (!FindBlockSize(p_block, old_size)) {
-    vm::DebugConsole().Output("Why are we reallocing a block that we didn't alloc?!\n");
+    platform::DebugConsole().Output("Why are we reallocing a block that we didn't alloc?!\n");
     std::abort();
   }
   if (p_new_size == old_size) return p_block;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Builtin_Arguments.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
@@ -14,7 +15,6 @@
 #include "runner/script/Script_Interpreter.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Variable_Access.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -57,7 +57,7 @@ void BuiltinDelete(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, R
 }
 
 void BuiltinPrint(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  vm::DebugConsole().Output("%s\n", p_argc > 0 ? ArgumentToString(p_args, 0) : "");
+  platform::DebugConsole().Output("%s\n", p_argc > 0 ? ArgumentToString(p_args, 0) : "");
 }
 
 // The static struct of the running code block, made when missing (the script of that code

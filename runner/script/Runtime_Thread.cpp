@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 
 namespace script {
 
@@ -22,7 +22,7 @@ bool IsMainThread() { return !g_main_thread_set || t_thread_marker == kMainThrea
 
 void CheckMainThread(const char* p_what) {
   if (IsMainThread()) return;
-  vm::ReleaseConsole().Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
+  platform::ReleaseConsole().Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
                               p_what);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Code_Calls.h"
 #include "runner/script/Error_Report.h"
@@ -13,7 +14,6 @@
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Value_Text.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -129,7 +129,7 @@ void ReportUnhandledException(const RValue& p_exception) {
     RValueFree(&argument);
     RValueFree(&result);
   } else {
-    vm::TErrStreamConsole report;
+    platform::TErrStreamConsole report;
     if (IsExceptionStruct(p_exception)) {
       VVObjectBase* object = p_exception.pObj;
       report.Output("%s\n", kReportRule);

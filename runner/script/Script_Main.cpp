@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Code_Calls.h"
@@ -17,7 +18,6 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -127,7 +127,7 @@ bool CScript::Prepare() {
 
 void Script_Init() {
   ScriptTable& table = Table();
-  if (table.scripts) vm::DebugConsole().Output("Script_Init called with Script_Main_number %d\n", table.count);
+  if (table.scripts) platform::DebugConsole().Output("Script_Init called with Script_Main_number %d\n", table.count);
   DestroyScripts(table);
 }
 
@@ -214,7 +214,7 @@ bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
 
 void Script_Free() {
   ScriptTable& table = Table();
-  vm::DebugConsole().Output("Script_Free called with %d and global %d\n", table.count, table.global_count);
+  platform::DebugConsole().Output("Script_Free called with %d and global %d\n", table.count, table.global_count);
   DestroyScripts(table);
   for (int32_t j = 0; j < table.global_count; ++j) delete table.global_code[j];
   MemFree(table.global_code);

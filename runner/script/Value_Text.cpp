@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/Asset_Kinds.h"
 #include "runner/script/Error_Report.h"
@@ -16,7 +17,6 @@
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Names.h"
-#include "runner/vm/Vm.h"
 
 namespace script {
 
@@ -265,7 +265,7 @@ int32_t VisitedSetInsert(const void* p_container) {
 void VisitedSetRemove(const void* p_container) {
   int32_t at = VisitedLowerBound(p_container);
   if (at >= g_state.visited_count || g_state.visited[at] != p_container) {
-    vm::DebugConsole().Output("This should not happen\n");
+    platform::DebugConsole().Output("This should not happen\n");
     return;
   }
   --g_state.visited_count;
@@ -367,7 +367,7 @@ void DebugConsolePrintf(const char* p_format, ...) {
   va_start(args, p_format);
   std::vsnprintf(message, sizeof message, p_format, args);
   va_end(args);
-  vm::DebugConsole().Output("%s", message);
+  platform::DebugConsole().Output("%s", message);
 }
 
 void ReportErrorText(const char* p_text) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Shapes.h"
-#include "runner/vm/Vm.h"
 
 namespace sprite {
 
@@ -125,7 +125,7 @@ SPRITE_BUILTIN(SpriteDelete) {
 SPRITE_BUILTIN(SpriteSetSpeed) {
   CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
   if (!sprite) {
-    vm::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
+    platform::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
     return;
   }
   sprite->playback_speed = script::ArgumentToFloat(p_args, 1);
@@ -135,7 +135,7 @@ SPRITE_BUILTIN(SpriteSetSpeed) {
 template <typename Read>
 void SpeedQuery(RValue& r_result, const RValue* p_args, Read&& p_read) {
   const CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
-  if (!sprite) vm::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
+  if (!sprite) platform::DebugConsole().Output("Sprite id %d not found\n", script::ArgumentToInt32(p_args, 0));
   script::RValueSetReal(&r_result, sprite ? double(p_read(*sprite)) : -1.0);
 }
 SPRITE_BUILTIN(SpriteGetSpeed) { SpeedQuery(r_result, p_args, [](const CSprite& s) { return s.playback_speed; }); }

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_NineSlice.h"
-#include "runner/vm/Vm.h"
 
 namespace sprite {
 
@@ -60,7 +60,7 @@ bool NineSliceOn(const CSprite& p_sprite) {
 // The frame's entry, or null after reporting the missing page.
 graphics::TPageEntry* EntryOrReport(const CSprite& p_sprite, int32_t p_frame) {
   graphics::TPageEntry* entry = size_t(p_frame) < p_sprite.frames.size() ? p_sprite.frames[size_t(p_frame)] : nullptr;
-  if (!entry) vm::DebugConsole().Output("Error: Texture page for %s is not loaded\n", p_sprite.name);
+  if (!entry) platform::DebugConsole().Output("Error: Texture page for %s is not loaded\n", p_sprite.name);
   return entry;
 }
 
@@ -75,7 +75,7 @@ graphics::TPageEntry* UnslicedEntry(const CSprite& p_sprite, float p_subimage) {
 }
 
 void ReportFailure(const CSprite& p_sprite, const char* p_format) {
-  vm::DebugConsole().Output(p_format, p_sprite.name);
+  platform::DebugConsole().Output(p_format, p_sprite.name);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/World_State.h"
 
 namespace world {
@@ -42,7 +41,7 @@ bool TagsLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file) {
   const uint32_t version = p_payload.U32At(0);
   if (p_payload.Failed()) return false;
   if (version != kTagsVersion) {
-    vm::ReleaseConsole().Output("unknown TAGS_VERSION:%d expected:%d\n", int32_t(version), int32_t(kTagsVersion));
+    platform::ReleaseConsole().Output("unknown TAGS_VERSION:%d expected:%d\n", int32_t(version), int32_t(kTagsVersion));
     Store() = detail::TagStore{};
     return true;
   }

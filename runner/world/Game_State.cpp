@@ -1,7 +1,7 @@
 #include "runner/world/Game_State.h"
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
@@ -117,7 +117,7 @@ void SetCaption(Caption p_which, const script::RValue& p_value) {
 
 void RoomGoto(int32_t p_index) {
   if (GameIsEnding()) {
-    vm::DebugConsole().Output("Unable to change room when exiting the game\n");
+    platform::DebugConsole().Output("Unable to change room when exiting the game\n");
     return;
   }
   Module().variables.transition_kind = 0;
@@ -174,7 +174,7 @@ void GameEnd(const int32_t* p_exit_code) {
   if (services.set_exit_code) services.set_exit_code(module.exit_code);
   if (module.end_scripts_running) return;
   GameEndRequest();
-  vm::ReleaseConsole().Output("###game_end###%d\n", module.exit_code);
+  platform::ReleaseConsole().Output("###game_end###%d\n", module.exit_code);
 }
 
 }  // namespace world

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"
@@ -76,7 +76,7 @@ bool GetRoomLast(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, k
 bool GetTransitionKind(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, GetGameState().transition_kind); }
 // Room transitions are not supported: the kind stays 0.
 bool SetTransitionKind(VVObjectBase*, int32_t, const RValue*) {
-  vm::DebugConsole().Output(
+  platform::DebugConsole().Output(
       "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
   GetGameState().transition_kind = 0;
   return true;

@@ -10,7 +10,6 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/World_State.h"
 
@@ -397,7 +396,7 @@ bool ObjectsLink() {
   int64_t start = platform::NowMicroseconds();
   ForEachObject([](CObjectDef* p_object) { InheritEvents(p_object); });
   ForEachObject([](CObjectDef* p_object) { ExpandCollisionEvents(p_object); });
-  vm::ReleaseConsole().Output("Collision Event time(microsecs)=%ld\n", long(platform::NowMicroseconds() - start));
+  platform::ReleaseConsole().Output("Collision Event time(microsecs)=%ld\n", long(platform::NowMicroseconds() - start));
   return true;
 }
 
@@ -441,7 +440,7 @@ bool ObjectChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file
 }
 
 bool Object_Prepare() {
-  vm::StartupConsole().Output("Preparing %d objects:\n", Globals().object_count);
+  platform::StartupConsole().Output("Preparing %d objects:\n", Globals().object_count);
   return true;
 }
 

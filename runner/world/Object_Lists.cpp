@@ -5,7 +5,6 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Object_Class.h"
@@ -122,7 +121,7 @@ void CreateColPairs() {
     });
   }
   int64_t elapsed = platform::NowMicroseconds() - start;
-  vm::ReleaseConsole().Output(
+  platform::ReleaseConsole().Output(
       "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final size %d\n",
       double(elapsed / 1000) / 1000.0, static_cast<long long>(elapsed), ObjectCount(), 0, tally, 0,
       int32_t(lists.pairs.size()));

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace world {
 
@@ -400,7 +400,7 @@ TileRunResult DecodeTileRuns(platform::ByteReader& p_coded, std::span<uint32_t> 
   }
   const int64_t words = expected - remaining;
   if (remaining < 0)
-    vm::ReleaseConsole().Output("size mismatch got %d expected %d - sz=%d\n", int32_t(words),
+    platform::ReleaseConsole().Output("size mismatch got %d expected %d - sz=%d\n", int32_t(words),
                                 int32_t(expected), int32_t(remaining));
   return {true, words};
 }

@@ -2,6 +2,7 @@
 // each parse resets, and what the options hand to the other modules.
 
 #include "runner/host/Host_Options.h"
+#include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 
 namespace host {
 namespace {
@@ -20,12 +20,12 @@ class HostOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GetHostOptions() = HostOptions{};
-    m_consoles = vm::GetConsoleSettings();
+    m_consoles = platform::GetConsoleSettings();
     m_collector = script::GetGCSettings();
   }
   void TearDown() override {
     GetHostOptions() = HostOptions{};
-    vm::GetConsoleSettings() = m_consoles;
+    platform::GetConsoleSettings() = m_consoles;
     script::GetGCSettings() = m_collector;
     GetGameLoadSwitches() = GameLoadSwitches{};
     GetRunnerOptions() = RunnerOptions{};
@@ -33,7 +33,7 @@ class HostOptionsTest : public ::testing::Test {
 
   static void Parse(std::vector<std::string> p_tokens) { EXPECT_TRUE(ParseCommandTokens(p_tokens)); }
 
-  vm::ConsoleSettings m_consoles;
+  platform::ConsoleSettings m_consoles;
   script::GCSettings m_collector;
 };
 
@@ -163,7 +163,7 @@ TEST_F(HostOptionsTest, Apply_HandsTheOptionsToTheModulesThatReadThem) {
   Parse({"-game", "/g/data.win", "-headless", "-inawindow", "-sleepmargin", "3", "-noerrors", "-manualvsync",
          "-debugoutput", "/tmp/never-written.txt"});
   ApplyCommandLineOptions();
-  vm::GetConsoleSettings().debug_output_file.clear();  // nothing below prints
+  platform::GetConsoleSettings().debug_output_file.clear();  // nothing below prints
   const GameLoadSwitches& switches = GetGameLoadSwitches();
   EXPECT_EQ(switches.game_file, "/g/data.win");
   EXPECT_TRUE(switches.headless);

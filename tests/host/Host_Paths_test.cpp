@@ -1,4 +1,5 @@
 #include "runner/host/Host_Paths.h"
+#include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include "runner/script/Script.h"
-#include "runner/vm/Vm.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Temp_Folder.h"
 
@@ -129,7 +129,7 @@ TEST_F(HostPathsTest, SaveAreaThatCannotBeMadeIsEmpty) {
 TEST_F(HostPathsTest, SaveAreaIsLoggedToTheStartupConsoleOnlyWithDebugOutput) {
   setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
   SetProjectName("Abyss");
-  vm::ConsoleSettings& settings = vm::GetConsoleSettings();
+  platform::ConsoleSettings& settings = platform::GetConsoleSettings();
   std::string saved_debug_file = settings.debug_output_file;
   {
     testing_support::LogCapture log;

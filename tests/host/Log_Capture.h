@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "runner/vm/Vm.h"
+#include "runner/platform/Platform.h"
 #include "tests/support/Show_Every_Error.h"
 
 namespace host::testing_support {
@@ -14,10 +14,10 @@ class LogCapture {
  public:
   LogCapture() {
     Text().clear();
-    m_previous = vm::GetConsoleSettings().log_listener;
-    vm::GetConsoleSettings().log_listener = &Listen;
+    m_previous = platform::GetConsoleSettings().log_listener;
+    platform::GetConsoleSettings().log_listener = &Listen;
   }
-  ~LogCapture() { vm::GetConsoleSettings().log_listener = m_previous; }
+  ~LogCapture() { platform::GetConsoleSettings().log_listener = m_previous; }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 

@@ -12,10 +12,10 @@
 #include <deque>
 #include <string>
 
+#include "runner/platform/Console.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"
 #include "runner/platform/sdl/Sdl_Keys.h"
-#include "runner/vm/Vm.h"
 
 namespace platform {
 
@@ -87,12 +87,12 @@ class SdlWindow final : public PlatformWindow {
                                 height, flags | SDL_WINDOW_OPENGL);
     m_gl_surface = m_window != nullptr;
     if (!m_window) {
-      vm::DebugConsole().Output("No GL window (%s); the window will not draw\n", SDL_GetError());
+      platform::DebugConsole().Output("No GL window (%s); the window will not draw\n", SDL_GetError());
       m_window = SDL_CreateWindow(m_caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, flags);
     }
     if (!m_window) {
-      vm::DebugConsole().Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
+      platform::DebugConsole().Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
       return false;
     }
     m_window_id = SDL_GetWindowID(m_window);
@@ -229,7 +229,7 @@ class SdlWindow final : public PlatformWindow {
   bool AcquireVideo() {
     if (!m_has_video) {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        vm::DebugConsole().Output("SDL video could not start: %s\n", SDL_GetError());
+        platform::DebugConsole().Output("SDL video could not start: %s\n", SDL_GetError());
         return false;
       }
       m_has_video = true;

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vm {
+namespace platform {
 
 class tagIConsole {
  public:
@@ -97,4 +97,4 @@ DummyConsole& StartupConsole();
 // "\n\r" pair into "\n". Returns the length written.
 size_t FoldLineBreaks(const char* p_text, char* p_out, size_t p_capacity);
 
-}  // namespace vm
+}  // namespace platform

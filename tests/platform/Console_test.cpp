@@ -1,4 +1,4 @@
-#include "runner/vm/Console.h"
+#include "runner/platform/Console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "tests/support/Temp_Folder.h"
 
-namespace vm {
+namespace platform {
 namespace {
 
 class ConsoleTest : public ::testing::Test {
@@ -128,4 +128,4 @@ TEST(StringConsole, GrowsKeepingItsTextAndReturnsEachPiece) {
 }
 
 }  // namespace
-}  // namespace vm
+}  // namespace platform

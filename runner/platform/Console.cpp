@@ -1,4 +1,4 @@
-#include "runner/vm/Console.h"
+#include "runner/platform/Console.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace vm {
+namespace platform {
 
 namespace {
 
@@ -145,4 +145,4 @@ DummyConsole& StartupConsole() {
   return console;
 }
 
-}  // namespace vm
+}  // namespace platform
