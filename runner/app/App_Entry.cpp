@@ -21,6 +21,7 @@
 #include "runner/app/App_Main.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
@@ -64,7 +65,7 @@ void PrepareRelaunch() {
   host_state.next_command_line = {"-game", options.exit_game};
   host_state.restart = true;
   options.exit_game.clear();
-  host::ResetSaveAreaPrefix();
+  data::ResetSaveAreaPrefix();
 }
 
 // One cycle of the restart loop; false when the process is to end at once with the exit code.

@@ -239,7 +239,7 @@ StartOutcome StartStages() {
     host_state.exit_code = host::ReportGameFileFailure(found);
     return StartOutcome::Exit;
   }
-  data::SetSandboxWorkingDirectory(host::GetGameDirectory());
+  data::SetSandboxWorkingDirectory(data::GetGameDirectory());
   Stage().Output("Get Resolution\n");
   if (!host::PreloadGameChunks(host::GameData())) {
     // The file cannot be walked: no window is opened for a game that cannot be read.
@@ -426,7 +426,7 @@ SplashRect FitSplash(int32_t p_window_width, int32_t p_window_height, int32_t p_
 }
 
 bool SplashAvailable() {
-  std::string path = std::string(host::GetGameDirectory()) + "splash.png";
+  std::string path = std::string(data::GetGameDirectory()) + "splash.png";
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   std::fclose(file);

@@ -14,6 +14,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Textures.h"
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 
@@ -33,7 +34,7 @@ bool IsContainedName(const std::string& p_name) {
 
 std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name) {
   if (!IsContainedName(p_name)) return std::nullopt;
-  const std::filesystem::path path = std::filesystem::path(host::GetGameDirectory()) / p_name;
+  const std::filesystem::path path = std::filesystem::path(data::GetGameDirectory()) / p_name;
   std::error_code code;
   if (!std::filesystem::is_regular_file(path, code)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
@@ -51,7 +52,7 @@ bool SubmitJob(std::function<void()> p_job) {
   host::JobManager* jobs = host::JobManager::Get();
   if (jobs == nullptr) return false;
   auto job = std::make_unique<std::function<void()>>(std::move(p_job));
-  if (jobs->SubmitJob(RunJob, job.get(), nullptr, -1, nullptr, 0, false) < 0) return false;
+  if (!jobs->QueueBackgroundJob(RunJob, job.get())) return false;
   (void)job.release();  // RunJob owns it now
   return true;
 }

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "runner/builtins/Utf8_Text.h"
-
 namespace script {
 struct RValue;
 class VVObjectBase;

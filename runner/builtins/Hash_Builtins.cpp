@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/builtins/Utf8_Text.h"
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
@@ -26,7 +25,7 @@ std::vector<uint8_t> UnitsOf(const char* p_text) {
     bytes.push_back(uint8_t((p_unit >> 8) & 0xFF));
   };
   for (const char* cursor = p_text; *cursor;) {
-    const uint32_t code_point = Utf8DecodeNext(&cursor);
+    const uint32_t code_point = script::Utf8DecodeNext(&cursor);
     unit(code_point & 0xFFFF);
     if (code_point >= 0x10000) unit(code_point >> 16);
   }
@@ -91,15 +90,15 @@ HASH_BUILTIN(Sha1File) {
 
 HASH_BUILTIN(Base64EncodeText) {
   const std::string text = script::ArgumentToString(p_args, 0);
-  std::string encoded(host::Base64EncodedLength(text.size()) + 1, '\0');
-  if (!host::Base64Encode(text.data(), text.size(), encoded.data(), encoded.size())) return;
+  std::string encoded(data::Base64EncodedLength(text.size()) + 1, '\0');
+  if (!data::Base64Encode(text.data(), text.size(), encoded.data(), encoded.size())) return;
   script::RValueSetStringCopy(&r_result, encoded.c_str());
 }
 // The decoded bytes up to the first zero byte.
 HASH_BUILTIN(Base64DecodeText) {
   const char* text = script::ArgumentToString(p_args, 0);
-  std::string decoded(host::Base64DecodedLength(text) + 1, '\0');
-  host::Base64Decode(text, decoded.size(), decoded.data(), true);
+  std::string decoded(data::Base64DecodedLength(text) + 1, '\0');
+  data::Base64Decode(text, decoded.size(), decoded.data(), true);
   script::RValueSetStringCopy(&r_result, decoded.c_str());
 }
 

@@ -10,7 +10,6 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/builtins/Utf8_Text.h"
 #include "runner/script/Script.h"
 
 namespace builtins {
@@ -45,7 +44,7 @@ void ReturnNumber(RValue& r_result, double p_value) { script::RValueSetReal(&r_r
 // The character starts of a text, and the end.
 std::vector<const char*> Starts(const char* p_text) {
   std::vector<const char*> starts;
-  for (const char* at = p_text; *at; at = Utf8Next(at)) starts.push_back(at);
+  for (const char* at = p_text; *at; at = script::Utf8Next(at)) starts.push_back(at);
   return starts;
 }
 
@@ -57,7 +56,7 @@ const char* Skip(const char* p_text, int32_t p_count, bool* out_ran_out) {
       *out_ran_out = true;
       return p_text;
     }
-    p_text = Utf8Next(p_text);
+    p_text = script::Utf8Next(p_text);
   }
   return p_text;
 }
@@ -70,7 +69,7 @@ bool MatchAt(const char* p_at, const char* p_end, std::string_view p_needle) {
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc, \
             RValue* p_args)
 
-STRING_BUILTIN(StringLength) { ReturnNumber(r_result, Utf8Length(ArgumentToString(p_args, 0))); }
+STRING_BUILTIN(StringLength) { ReturnNumber(r_result, script::Utf8Length(ArgumentToString(p_args, 0))); }
 STRING_BUILTIN(StringByteLength) { ReturnNumber(r_result, double(std::strlen(ArgumentToString(p_args, 0)))); }
 
 // The 1-based position of the first match at or after character p_from (0-based), or 0.
@@ -78,7 +77,7 @@ int32_t FirstMatch(const char* p_text, std::string_view p_needle, int32_t p_from
   const char* end = p_text + std::strlen(p_text);
   if (size_t(end - p_text) < p_needle.size()) return 0;
   int32_t position = 0;
-  for (const char* at = p_text;; at = Utf8Next(at), ++position) {
+  for (const char* at = p_text;; at = script::Utf8Next(at), ++position) {
     if (size_t(end - at) < p_needle.size()) return 0;
     if (position >= p_from && MatchAt(at, end, p_needle)) return position + 1;
     if (!*at) return 0;
@@ -94,7 +93,7 @@ STRING_BUILTIN(StringPosExt) {
     return;
   }
   const char* text = ArgumentToString(p_args, 1);
-  int32_t from = std::min(std::max(start, 1) - 1, Utf8Length(text));
+  int32_t from = std::min(std::max(start, 1) - 1, script::Utf8Length(text));
   ReturnNumber(r_result, FirstMatch(text, ArgumentToString(p_args, 0), from));
 }
 
@@ -115,7 +114,7 @@ STRING_BUILTIN(StringLastPos) {
     ReturnNumber(r_result, 0);
     return;
   }
-  ReturnNumber(r_result, LastMatch(text, ArgumentToString(p_args, 0), Utf8Length(text) - 1));
+  ReturnNumber(r_result, LastMatch(text, ArgumentToString(p_args, 0), script::Utf8Length(text) - 1));
 }
 
 STRING_BUILTIN(StringLastPosExt) {
@@ -125,7 +124,7 @@ STRING_BUILTIN(StringLastPosExt) {
     return;
   }
   const char* text = ArgumentToString(p_args, 1);
-  int32_t length = Utf8Length(text);
+  int32_t length = script::Utf8Length(text);
   ReturnNumber(r_result, LastMatch(text, ArgumentToString(p_args, 0), start > length ? length : std::max(start, 1) - 1));
 }
 
@@ -134,7 +133,7 @@ STRING_BUILTIN(StringCount) {
   std::string_view needle = ArgumentToString(p_args, 0);
   const char* end = text + std::strlen(text);
   int32_t count = 0;
-  for (const char* at = text; *at; at = Utf8Next(at))
+  for (const char* at = text; *at; at = script::Utf8Next(at))
     if (MatchAt(at, end, needle)) ++count;
   ReturnNumber(r_result, count);
 }
@@ -159,20 +158,20 @@ STRING_BUILTIN(StringCopy) {
     return;
   }
   const char* to = from;
-  for (int32_t i = 0; i < std::max(ArgumentToInt32(p_args, 2), 0) && *to; ++i) to = Utf8Next(to);
+  for (int32_t i = 0; i < std::max(ArgumentToInt32(p_args, 2), 0) && *to; ++i) to = script::Utf8Next(to);
   ReturnText(r_result, std::string_view(from, size_t(to - from)));
 }
 
 STRING_BUILTIN(StringCharAt) {
   bool ran_out;
   const char* at = Skip(ArgumentToString(p_args, 0), std::max(ArgumentToInt32(p_args, 1) - 1, 0), &ran_out);
-  ReturnText(r_result, ran_out || !*at ? std::string_view() : std::string_view(at, size_t(Utf8Next(at) - at)));
+  ReturnText(r_result, ran_out || !*at ? std::string_view() : std::string_view(at, size_t(script::Utf8Next(at) - at)));
 }
 
 STRING_BUILTIN(StringOrdAt) {
   bool ran_out;
   const char* at = Skip(ArgumentToString(p_args, 0), std::max(ArgumentToInt32(p_args, 1) - 1, 0), &ran_out);
-  ReturnNumber(r_result, ran_out ? -1 : double(Utf8DecodeAt(at)));
+  ReturnNumber(r_result, ran_out ? -1 : double(script::Utf8DecodeAt(at)));
 }
 
 STRING_BUILTIN(StringByteAt) {
@@ -248,7 +247,7 @@ std::string Replace(const char* p_text, std::string_view p_needle, std::string_v
       if (!p_all) break;
       continue;
     }
-    at = Utf8Next(at);
+    at = script::Utf8Next(at);
   }
   result.append(copied);
   return result;
@@ -278,13 +277,13 @@ std::string MapCase(const char* p_text, bool p_upper) {
   result.reserve(std::strlen(p_text));
   char encoded[4];
   for (const char* at = p_text; *at;) {
-    uint32_t cp = Utf8DecodeNext(&at);
+    uint32_t cp = script::Utf8DecodeNext(&at);
     if (cp <= 0xFFFF) {
       wint_t wide = wint_t(cp);
       if (p_upper && std::iswlower(wide)) cp = uint32_t(std::towupper(wide));
       if (!p_upper && std::iswupper(wide)) cp = uint32_t(std::towlower(wide));
     }
-    result.append(encoded, size_t(Utf8Encode(encoded, cp)));
+    result.append(encoded, size_t(script::Utf8Encode(encoded, cp)));
   }
   return result;
 }
@@ -296,7 +295,7 @@ enum Keep { kLetters = 1, kDigits = 2 };
 
 std::string Filter(const char* p_text, int p_keep) {
   std::string result;
-  for (const char* at = p_text; *at; at = Utf8Next(at)) {
+  for (const char* at = p_text; *at; at = script::Utf8Next(at)) {
     unsigned char c = static_cast<unsigned char>(*at);
     bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     bool digit = c >= '0' && c <= '9';
@@ -342,11 +341,11 @@ void Trim(RValue& r_result, int p_argc, RValue* p_args, bool p_start, bool p_end
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (p_start)
-      while (begin < end && IsUnicodeWhitespace(begin)) begin = Utf8Next(begin);
+      while (begin < end && script::IsUnicodeWhitespace(begin)) begin = script::Utf8Next(begin);
     if (p_end) {
       const char* last_kept = begin;
-      for (const char* at = begin; at < end; at = Utf8Next(at))
-        if (!IsUnicodeWhitespace(at)) last_kept = Utf8Next(at);
+      for (const char* at = begin; at < end; at = script::Utf8Next(at))
+        if (!script::IsUnicodeWhitespace(at)) last_kept = script::Utf8Next(at);
       end = last_kept;
     }
     ReturnText(r_result, std::string_view(begin, size_t(end - begin)));
@@ -433,7 +432,7 @@ void Split(RValue& r_result, int p_argc, RValue* p_args, const std::vector<std::
         break;
       }
     if (!hit) {
-      at = Utf8Next(at);
+      at = script::Utf8Next(at);
       continue;
     }
     std::string_view part(part_start, size_t(at - part_start));

@@ -8,7 +8,6 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/builtins/Utf8_Text.h"
 #include "runner/script/Script.h"
 
 namespace builtins {
@@ -41,7 +40,7 @@ std::string PlaceholderFormat(const char* p_format, const std::vector<std::strin
   const char* copied = p_format;
   const char* at = p_format;
   auto next_brace = [](const char* p_from) {
-    while (*p_from && *p_from != '{' && *p_from != '}') p_from = Utf8Next(p_from);
+    while (*p_from && *p_from != '{' && *p_from != '}') p_from = script::Utf8Next(p_from);
     return p_from;
   };
   at = next_brace(at);
@@ -63,7 +62,7 @@ std::string PlaceholderFormat(const char* p_format, const std::vector<std::strin
         at += 2;
         copied = at;
       } else {
-        at = Utf8Next(at);
+        at = script::Utf8Next(at);
       }
     }
     at = next_brace(at);

@@ -7,7 +7,6 @@
 
 #include "runner/builtins/Builtins.h"
 #include "runner/builtins/Builtins_Table.h"
-#include "runner/builtins/Utf8_Text.h"
 #include "runner/script/Script.h"
 
 namespace builtins {
@@ -230,7 +229,7 @@ TYPE_BUILTIN(Chr) {
   uint32_t code_point = uint32_t(script::ArgumentToInt32(p_args, 0));
   char encoded[5] = {};
   // Beyond U+FFFF only the low 21 bits are encoded, as the four-byte form holds them.
-  if (code_point != 0) Utf8Encode(encoded, code_point >= 0x10000 ? code_point & 0x1FFFFF : code_point);
+  if (code_point != 0) script::Utf8Encode(encoded, code_point >= 0x10000 ? code_point & 0x1FFFFF : code_point);
   script::RValueSetStringCopy(&r_result, encoded);
 }
 
@@ -239,7 +238,7 @@ TYPE_BUILTIN(AnsiChar) {
   script::RValueSetStringCopy(&r_result, text);
 }
 
-TYPE_BUILTIN(Ord) { script::RValueSetReal(&r_result, Utf8DecodeAt(script::ArgumentToString(p_args, 0))); }
+TYPE_BUILTIN(Ord) { script::RValueSetReal(&r_result, script::Utf8DecodeAt(script::ArgumentToString(p_args, 0))); }
 
 constexpr BuiltinRow kType[] = {
     {"is_real", 1, IsReal},         {"is_string", 1, IsString},   {"is_array", 1, IsArray},

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "runner/data/Base64.h"
 #include "runner/data/Buffer_Object.h"
 #include "runner/data/Hash_Digest.h"
-#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -234,17 +234,17 @@ void IBuffer::Base64EncodeRegion(RValue* r_out, int32_t p_offset, int32_t p_size
   size_t capacity = size_t(4 * region.length / 3 + 4);
   auto* text = static_cast<char*>(script::MemAlloc(capacity, true));
   if (!text) return;
-  if (host::Base64Encode(m_data + region.start, size_t(region.length), text, capacity)) SetOwnedString(r_out, text);
+  if (data::Base64Encode(m_data + region.start, size_t(region.length), text, capacity)) SetOwnedString(r_out, text);
   script::MemFree(text);
 }
 
 bool IBuffer::Base64DecodeInto(const char* p_text, int32_t p_offset, int32_t p_size) {
   if (!p_text) return false;
-  size_t length = host::Base64DecodedLength(p_text);
+  size_t length = data::Base64DecodedLength(p_text);
   if (length == 0 || length > size_t(INT32_MAX - kBufferMaxAlignment)) return false;
   auto* bytes = static_cast<unsigned char*>(script::MemAlloc(length, true));
   if (!bytes) return false;
-  (void)host::Base64Decode(p_text, length, bytes, false);
+  (void)data::Base64Decode(p_text, length, bytes, false);
   bool grow = m_kind == BufferKind::Grow || m_size == 0;
   CopyMemoryIntoBuffer(this, bytes, int32_t(length), 0, p_size, p_offset, grow, m_kind == BufferKind::Wrap, false);
   script::MemFree(bytes);

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "runner/data/Host_Paths.h"
 #include "runner/data/Path_Allow.h"
-#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -129,8 +129,8 @@ RootTexts CurrentRoots() {
   SandboxRoots& roots = Roots();
   std::lock_guard<std::mutex> guard(roots.lock);
   RootTexts texts;
-  texts.bundle = roots.bundle.empty() ? std::string(host::GetGameDirectory()) : roots.bundle;
-  texts.save = roots.save.empty() ? std::string(host::GetSaveAreaPrefix()) : roots.save;
+  texts.bundle = roots.bundle.empty() ? std::string(data::GetGameDirectory()) : roots.bundle;
+  texts.save = roots.save.empty() ? std::string(data::GetSaveAreaPrefix()) : roots.save;
   texts.working = roots.working;
   texts.has_working = roots.has_working;
   // Roots are compared as normalised absolute paths; an empty save area stays empty (refused).
@@ -261,14 +261,13 @@ bool DeleteSaveAreaFile(const char* p_name) {
   return unlink(path) == 0;
 }
 
-bool ReadBundleFileAsync(const char* p_name, ReadFileCallback p_callback, void* p_user) {
+bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name, ReadFileCallback p_callback,
+                         void* p_user) {
   if (!p_name || !p_callback) return false;
-  host::JobManager* jobs = host::JobManager::Get();
-  if (!jobs) return false;
   char path[kMappedPathSize];
   (void)MapPathForRead(path, kMappedPathSize, p_name);
   auto job = std::make_unique<ReadJob>(ReadJob{path, p_callback, p_user});
-  if (jobs->SubmitJob(RunReadJob, job.get(), nullptr, host::JobManager::kNoToken, nullptr, 0, false) < 0) return false;
+  if (!p_jobs.QueueBackgroundJob(RunReadJob, job.get())) return false;
   job.release();  // the job frees itself
   return true;
 }

@@ -27,6 +27,10 @@
 #include <cstdio>
 #include <string>
 
+namespace platform {
+class IJobQueue;
+}
+
 namespace data {
 
 // Capacities of mapped paths: the whole-file operations and the file built-ins.
@@ -55,11 +59,12 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name);
 [[nodiscard]] bool WriteFileToSaveArea(const char* p_name, const void* p_data, int32_t p_length);
 // Deletes a file of the save area (never the save area itself).
 [[nodiscard]] bool DeleteSaveAreaFile(const char* p_name);
-// Reads a bundle file on a job worker and calls p_callback(data, size, user) there (data null
-// and size 0 when it does not open; the callback owns the block). False for a null name or
+// Reads a bundle file on a worker of p_jobs and calls p_callback(data, size, user) there (data
+// null and size 0 when it does not open; the callback owns the block). False for a null name or
 // callback, or when no job could be queued.
 using ReadFileCallback = void (*)(unsigned char* p_data, int32_t p_size, void* p_user);
-[[nodiscard]] bool ReadBundleFileAsync(const char* p_name, ReadFileCallback p_callback, void* p_user);
+[[nodiscard]] bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name, ReadFileCallback p_callback,
+                                       void* p_user);
 
 // Plain wrappers: no mapping.
 [[nodiscard]] FILE* FileOpenUtf8(const char* p_path, const char* p_mode);

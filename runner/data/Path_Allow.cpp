@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runner/builtins/Builtins.h"
+#include "runner/script/Script.h"
 
 namespace data {
 
@@ -10,7 +10,7 @@ namespace {
 
 // The directory entry's text begins p_path and ends there at a component boundary.
 bool DirectoryAdmits(const char* p_entry, const char* p_path) {
-  if (builtins::Utf8CompareN(p_path, p_entry, builtins::Utf8Length(p_entry)) != 0) return false;
+  if (script::Utf8CompareN(p_path, p_entry, script::Utf8Length(p_entry)) != 0) return false;
   size_t length = std::strlen(p_entry);
   return length == 0 || p_entry[length - 1] == '/' || p_path[length] == '/' || p_path[length] == '\0';
 }
@@ -19,7 +19,7 @@ bool Matches(const PathList& p_list, const char* p_path, bool p_files_too) {
   if (!p_path) return false;
   for (AllowedPath* entry = p_list.load(std::memory_order_acquire); entry; entry = entry->next) {
     if (entry->directory ? DirectoryAdmits(entry->path, p_path)
-                         : p_files_too && builtins::Utf8CompareNoCase(entry->path, p_path) == 0)
+                         : p_files_too && script::Utf8CompareNoCase(entry->path, p_path) == 0)
       return true;
   }
   return false;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/builtins/Builtins.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -272,7 +271,7 @@ TEXT_BUILTIN(FontGetInfo) {
     script::GcContextScope glyph_scope(glyphs.pObj);
     for (const FontGlyph& glyph : font->glyphs) {
       char name[8] = {};
-      builtins::Utf8Encode(name, glyph.ch);
+      script::Utf8Encode(name, glyph.ch);
       RValue entry;
       GlyphStruct(*font, glyph, &entry);
       glyphs.pObj->SetMemberRValue(name, &entry);

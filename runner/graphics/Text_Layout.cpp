@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "runner/builtins/Builtins.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -35,7 +34,7 @@ std::vector<uint32_t> DecodeText(std::string_view p_text) {
   const std::string text(p_text.substr(0, p_text.find('\0')));
   std::vector<uint32_t> code_points;
   code_points.reserve(text.size() + 1);
-  for (const char* cursor = text.c_str(); *cursor != 0;) code_points.push_back(builtins::Utf8DecodeNext(&cursor));
+  for (const char* cursor = text.c_str(); *cursor != 0;) code_points.push_back(script::Utf8DecodeNext(&cursor));
   code_points.push_back(0);
   return code_points;
 }

@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/host/Extension_Native.h"
 #include "runner/host/Extension_Package.h"
 #include "runner/host/Extension_Services.h"
 #include "runner/host/Host_Options.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -109,7 +109,7 @@ Bindings& State() {
 // The game folder's real path, or empty when it cannot be resolved.
 std::filesystem::path GameFolder() {
   std::error_code error;
-  std::filesystem::path folder = std::filesystem::canonical(GetGameDirectory(), error);
+  std::filesystem::path folder = std::filesystem::canonical(data::GetGameDirectory(), error);
   return error ? std::filesystem::path() : folder;
 }
 

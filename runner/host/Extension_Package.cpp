@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "runner/host/Base64.h"
+#include "runner/data/Data.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Game_Chunks.h"
 #include "runner/script/Script.h"
@@ -174,7 +174,7 @@ const CExtensionOption* FindOption(const CExtensionPackage& p_package, std::stri
 void DecodeOption(const CExtensionOption& p_option, script::RValue* r_value) {
   // The decoded text is never longer than three quarters of the base64 text.
   std::string decoded(p_option.value.size() * 3 / 4 + 4, '\0');
-  Base64Decode(p_option.value.c_str(), decoded.size(), decoded.data(), true);
+  data::Base64Decode(p_option.value.c_str(), decoded.size(), decoded.data(), true);
   const char* text = decoded.c_str();
   switch (static_cast<ExtensionOptionType>(p_option.type)) {
     case ExtensionOptionType::Bool:

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "runner/data/Data.h"
-#include "runner/host/Base64.h"
 #include "runner/host/Extension_Package.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -319,7 +317,7 @@ bool MapForWrite(char* out_path, int p_size, const char* p_name) noexcept {
 bool EncodeBase64(const void* p_memory, int p_size, char* out_text, int p_out_size) noexcept {
   const int groups = (p_size + 2) / 3;
   if (p_size < 0 || p_out_size < 4 || p_out_size / 4 - 1 < groups) return false;
-  return Guarded(false, [&] { return Base64Encode(p_memory, size_t(p_size), out_text, size_t(p_out_size)); });
+  return Guarded(false, [&] { return data::Base64Encode(p_memory, size_t(p_size), out_text, size_t(p_out_size)); });
 }
 void ListAddInt64(int p_list, int64_t p_value) noexcept { GuardedVoid([&] { data::DsListAddInt64(p_list, p_value); }); }
 bool Allow(data::PathList& r_list, const char* p_path, bool p_directory) noexcept {
@@ -404,7 +402,7 @@ bool IsDirectory(const char* p_path) noexcept { return p_path && data::Directory
 data::IBuffer* FindBuffer(int p_buffer) noexcept { return data::FindBufferByIndex(p_buffer); }
 int BufferPosition(data::IBuffer* p_buffer) noexcept { return p_buffer ? int(p_buffer->Tell()) : 0; }
 void* BufferAddress(data::IBuffer* p_buffer) noexcept { return p_buffer ? p_buffer->Data() : nullptr; }
-const char* SaveAreaPrefix() noexcept { return GetSaveAreaPrefix(); }
+const char* SaveAreaPrefix() noexcept { return data::GetSaveAreaPrefix(); }
 void StructSetInt64(RValue* p_struct, const char* p_name, int64_t p_value) noexcept {
   StructSet(p_struct, p_name, [&](VVObjectBase* p_object) { p_object->SetMemberInt64(p_name, p_value, 0); });
 }

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runner/data/Data.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Host_Options.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -93,7 +93,7 @@ std::optional<std::string> GameToLaunch(std::string_view p_parameters, std::stri
     return std::nullopt;
   }
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::canonical(GetGameDirectory(), error);
+  const std::filesystem::path folder = std::filesystem::canonical(data::GetGameDirectory(), error);
   if (error) {
     *out_reason = "the game's folder cannot be resolved";
     return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<std::string> GameToLaunch(std::string_view p_parameters, std::stri
 std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, const std::string& p_parameters,
                                                   const std::string& p_working_directory) {
   platform::TConsole& log = platform::ReleaseConsole();
-  const std::string program = p_program.empty() ? std::string(GetExecutablePath()) : p_program;
+  const std::string program = p_program.empty() ? std::string(data::GetExecutablePath()) : p_program;
   if (program.empty()) return std::nullopt;
   std::string reason;
   std::optional<std::string> game = GameToLaunch(p_parameters, &reason);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
+#include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -207,8 +207,8 @@ ChunkStatus ReadGeneralSettingsFirst(ChunkInput& p_chunk) {
   Records().general = std::move(*settings);
   const GeneralSettings& general = Records().general;
   // The save area refuses a project name that is not one plain folder name.
-  SetProjectName(general.project_name.c_str());
-  SetSaveAreaRoaming((general.window_flags & kGameRoamingSaveArea) != 0);
+  data::SetProjectName(general.project_name.c_str());
+  data::SetSaveAreaRoaming((general.window_flags & kGameRoamingSaveArea) != 0);
   Log().Output("InitTSLFunctions\n");
   if (void (*register_all)() = GetGameLoadServices().register_all_builtins) register_all();
   return ChunkStatus::Read;

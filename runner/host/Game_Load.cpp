@@ -11,7 +11,6 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Game_Readers.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -416,7 +415,7 @@ std::string FindGameFile(std::string_view p_named) {
     std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(p_named), error);
     return error ? std::string(p_named) : absolute.string();
   }
-  std::string executable = GetExecutablePath();
+  std::string executable = data::GetExecutablePath();
   size_t separator = executable.rfind('/');
   if (separator == std::string::npos) return {};
   std::string beside = executable.substr(0, separator + 1) + "data.win";
@@ -430,7 +429,7 @@ GameFileResult RunnerLoadGame() {
   const bool embedded = state.link && state.link->embedded_data && state.link->embedded_size > 0;
   std::string name;
   if (embedded) {
-    name = GetExecutablePath();
+    name = data::GetExecutablePath();
   } else if (!state.switches.game_file.empty()) {
     name = state.switches.game_file;
   } else if (state.switches.headless) {
@@ -441,7 +440,7 @@ GameFileResult RunnerLoadGame() {
   }
   Log().Output("RunnerLoadGame() - %s\n", name.c_str());
   state.game_file = name;
-  SetGameFileName(name.c_str());
+  data::SetGameFileName(name.c_str());
 
   Log().Output("VVG Game launching. Game file: %s\n", name.c_str());
   ReadOptionsIni(state);

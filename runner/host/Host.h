@@ -1,10 +1,9 @@
 #pragma once
-// The runner host: the command line and its options, host paths, the process-wide run state,
-// the game data file loader with its registry of chunk readers and load steps, what the header
-// chunks and the options say about the game, frame timing and the frame device, the main
-// window's message handling, the job manager, the base64 codec, the fatal-signal handler, and the
-// extension packages with their bound native functions, the platform built-ins and queries, and
-// the change to another game.
+// The runner host: the command line and its options, the process-wide run state, the game data
+// file loader with its registry of chunk readers and load steps, what the header chunks and the
+// options say about the game, frame timing and the frame device, the main window's message
+// handling, the job manager, the fatal-signal handler, and the extension packages with their
+// bound native functions, the platform built-ins and queries, and the change to another game.
 //
 // Invariants: every subsystem reads its chunks through a reader registered with the loader, so
 // the host itself knows no subsystem above it; a malformed game file is refused and changes
@@ -12,7 +11,6 @@
 //
 // Threads: main thread, except the job manager's workers and what each header names.
 
-#include "runner/host/Base64.h"
 #include "runner/host/Crash_Handler.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Extension_Builtins.h"
@@ -26,7 +24,6 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_Options.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/host/Host_State.h"
 #include "runner/host/Job_Manager.h"
 #include "runner/host/Platform_Builtins.h"

@@ -134,6 +134,10 @@ int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p
   return id;  // the job may have run and gone already
 }
 
+bool JobManager::QueueBackgroundJob(JobFunction p_function, void* p_user_data) {
+  return SubmitJob(p_function, p_user_data, nullptr, kNoToken, nullptr, 0, false) >= 0;
+}
+
 int32_t JobManager::CreateTaskToken() {
   platform::MutexLock guard(m_lock);
   int32_t token;

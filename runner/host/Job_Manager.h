@@ -46,7 +46,7 @@ struct JobManagerConfig {
   return p_hardware_threads - 2 > 1 ? p_hardware_threads - 2 : 1;
 }
 
-class JobManager {
+class JobManager final : public platform::IJobQueue {
  public:
   static constexpr int32_t kMainThreadWorker = -1;
   static constexpr int32_t kNoToken = -1;
@@ -54,7 +54,7 @@ class JobManager {
   explicit JobManager(const JobManagerConfig& p_config = {});
   // Stops every worker thread (each finishes the job it is running) and joins it; jobs still
   // queued are dropped without running. No job may be submitted meanwhile.
-  ~JobManager();
+  ~JobManager() override;
   JobManager(const JobManager&) = delete;
   JobManager& operator=(const JobManager&) = delete;
 
@@ -70,6 +70,9 @@ class JobManager {
   [[nodiscard]] int64_t SubmitJob(JobFunction p_function, void* p_user_data, void* p_completion,
                                   int32_t p_token, const int32_t* p_dependencies,
                                   int32_t p_dependency_count, bool p_main_thread);
+
+  // SubmitJob for any worker, without tokens.
+  [[nodiscard]] bool QueueBackgroundJob(JobFunction p_function, void* p_user_data) override;
 
   // A new token with reference count 1.
   [[nodiscard]] int32_t CreateTaskToken();

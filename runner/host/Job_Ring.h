@@ -16,9 +16,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runner/platform/Platform.h"
+
 namespace host {
 
-using JobFunction = void (*)(void* p_user_data);
+using JobFunction = platform::JobFunction;
 
 struct Job {
   int64_t id;

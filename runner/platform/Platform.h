@@ -3,10 +3,10 @@
 // (Config.h), the key codes and mouse buttons (Input_Codes.h), the release, debug and start-up
 // consoles every log line goes through, single-precision angle conversions, the internal
 // assertion, shared libraries loaded by absolute path, the bounds-checked reader of outside bytes,
-// the reader of whole regular files, the monotonic clock, named locks, child processes, opening
-// web addresses, the audio output endpoint (backend: SDL), the game controllers (backend: SDL),
-// and the platform window with its queue of window events (backends: SDL and a headless one,
-// chosen from a table).
+// the reader of whole regular files, the monotonic clock, named locks, child processes, the
+// interface of the background job queue (the host implements it), opening web addresses, the
+// audio output endpoint (backend: SDL), the game controllers (backend: SDL), and the platform
+// window with its queue of window events (backends: SDL and a headless one, chosen from a table).
 //
 // Invariants: no header here includes SDL or GL; outside bytes are read only through a checked
 // view; a broken internal invariant stops the process with a message; a console line is cut to
@@ -28,6 +28,7 @@
 #include "runner/platform/Input_Codes.h"
 #include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Input_Source.h"
+#include "runner/platform/Job_Queue.h"
 #include "runner/platform/Mutex.h"
 #include "runner/platform/Process_Spawn.h"
 #include "runner/platform/Shared_Library.h"

@@ -4,7 +4,7 @@
 // and method values; the memory manager, the per-frame scratch arena and the garbage collector;
 // variables by slot and the globals; the built-in function and variable tables; calls, stack
 // frames, runtime errors and script exceptions from compiled code; the code link record and the
-// instance directory other subsystems fill in.
+// instance directory other subsystems fill in; the UTF-8 text functions the whole runner shares.
 //
 // Invariants: the value's reference rule lives in Value.h alone; every store of a reference into
 // a collected object goes through the collector's write barrier; a script error leaves the
@@ -40,6 +40,7 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Utf8_Text.h"
 #include "runner/script/Value.h"
 #include "runner/script/Value_Compare.h"
 #include "runner/script/Value_Convert.h"

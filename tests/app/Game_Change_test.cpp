@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "tests/app/Runner_Process.h"
@@ -25,7 +26,7 @@ class GameChangeTest : public ::testing::Test {
     wad::WadFile game = sample::BuildSampleGame();
     ASSERT_TRUE(game.Ok()) << game.error;
     for (const char* name : {"first.win", "second.win"}) ASSERT_TRUE(wad::WriteFileBytes(m_folder + "/" + name, game.bytes));
-    host::SetGameFileName((m_folder + "/first.win").c_str());
+    data::SetGameFileName((m_folder + "/first.win").c_str());
     m_saved = host::GetHostOptions();
     host::HostOptions& options = host::GetHostOptions();
     options.headless = true;
@@ -35,7 +36,7 @@ class GameChangeTest : public ::testing::Test {
   }
   void TearDown() override {
     host::GetHostOptions() = m_saved;
-    host::SetGameFileName("");
+    data::SetGameFileName("");
   }
   std::string ChildOutput() {
     std::ifstream file(m_folder + "/child.txt");

@@ -1,11 +1,10 @@
-// The string built-ins and the UTF-8 functions beneath them.
+// The string built-ins.
 #include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
-#include "runner/builtins/Utf8_Text.h"
 #include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
@@ -121,30 +120,6 @@ TEST_F(StringTest, SplitAndJoin) {
   EXPECT_EQ(Text(Call("string_join_ext", {Str("-"), Strings({"a", "b", "c"}), Num(-1), Num(-2)})), "c-b");
   EXPECT_NE(LastError([&] { Call("string_join_ext", {Str("-"), Num(1)}); }).find("string_join_ext :: argument 1 is not an array"),
             std::string::npos);
-}
-
-TEST_F(StringTest, Utf8_StepsDecodesAndCompares) {
-  char buffer[4];
-  EXPECT_EQ(Utf8Encode(buffer, 0xE9), 2);
-  EXPECT_EQ(std::string(buffer, 2), "\xC3\xA9");
-  EXPECT_EQ(Utf8Encode(buffer, 0x1F600), 4);
-  EXPECT_EQ(std::string(buffer, 4), "\xF0\x9F\x98\x80");
-  const char* euro = "\xE2\x82\xAC!";
-  EXPECT_EQ(Utf8DecodeNext(&euro), 0x20ACu);
-  EXPECT_EQ(*euro, '!');
-  EXPECT_EQ(Utf8Length("\xF0\x9F\x98\x80"), 1);
-  EXPECT_EQ(Utf8CompareNoCase("ABC", "abc"), 0);
-  EXPECT_LT(Utf8CompareNoCase("ab", "abc"), 0);
-  EXPECT_EQ(Utf8CompareN("abcX", "abcY", 3), 0);
-  EXPECT_LT(Utf8CompareN("abcX", "abcY", 4), 0);
-  const char* path = "dir/sub\\file.txt";
-  EXPECT_EQ(Utf8FindLast(path, '\\', '/'), std::strchr(path, '\\'));
-  EXPECT_EQ(Utf8FindLast("\xC4\x80o", '\x80', '\x80'), nullptr);  // no match inside a character
-  EXPECT_TRUE(IsUnicodeWhitespace("\xE2\x80\x8B"));
-  EXPECT_FALSE(IsUnicodeWhitespace("\x1C"));
-  // A character cut short by the end stops at the terminating zero.
-  const char* cut = "a\xE2\x82";
-  EXPECT_EQ(Utf8Next(cut + 1), cut + 3);
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Path_Allow.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
 
@@ -163,6 +166,66 @@ TEST_F(SandboxTest, WholeFilesAreWrittenAndReadBack) {
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(m_root + "/save")) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A queue that holds its jobs until the test runs them, or refuses every job.
+class HeldJobs final : public platform::IJobQueue {
+ public:
+  explicit HeldJobs(bool p_accepts) : m_accepts(p_accepts) {}
+  bool QueueBackgroundJob(platform::JobFunction p_function, void* p_user_data) override {
+    if (!m_accepts) return false;
+    m_jobs.push_back({p_function, p_user_data});
+    return true;
+  }
+  void RunAll() {
+    for (const auto& [function, user_data] : m_jobs) function(user_data);
+    m_jobs.clear();
+  }
+  [[nodiscard]] size_t Count() const { return m_jobs.size(); }
+
+ private:
+  bool m_accepts;
+  std::vector<std::pair<platform::JobFunction, void*>> m_jobs;
+};
+
+struct ReadResult {
+  std::string text;
+  int32_t size = -1;
+  bool called = false;
+  bool had_data = false;
+};
+
+void KeepRead(unsigned char* p_data, int32_t p_size, void* p_user) {
+  auto* result = static_cast<ReadResult*>(p_user);
+  result->called = true;
+  result->size = p_size;
+  result->had_data = p_data != nullptr;
+  if (p_data) result->text.assign(reinterpret_cast<const char*>(p_data), size_t(p_size));
+  script::MemFree(p_data);
+}
+
+TEST_F(SandboxTest, BundleFilesAreReadThroughTheJobQueueTheyAreGiven) {
+  std::ofstream(m_root + "/bundle/level.txt") << "tides";
+  HeldJobs jobs(true);
+  ReadResult found, missing;
+  ASSERT_TRUE(ReadBundleFileAsync(jobs, "level.txt", KeepRead, &found));
+  ASSERT_TRUE(ReadBundleFileAsync(jobs, "absent.txt", KeepRead, &missing));
+  EXPECT_FALSE(ReadBundleFileAsync(jobs, nullptr, KeepRead, &found));
+  EXPECT_FALSE(ReadBundleFileAsync(jobs, "level.txt", nullptr, &found));
+  EXPECT_EQ(jobs.Count(), 2u);
+  EXPECT_FALSE(found.called);  // nothing is read before the queue runs the job
+  jobs.RunAll();
+  EXPECT_TRUE(found.called);
+  EXPECT_EQ(found.text, "tides");
+  EXPECT_EQ(found.size, 5);
+  EXPECT_TRUE(missing.called);
+  EXPECT_FALSE(missing.had_data);
+  EXPECT_EQ(missing.size, 0);
+  // A queue that takes nothing: the read is refused and its job freed, the callback never runs.
+  HeldJobs full(false);
+  ReadResult refused;
+  EXPECT_FALSE(ReadBundleFileAsync(full, "level.txt", KeepRead, &refused));
+  EXPECT_FALSE(refused.called);
 }
 
 // A writer killed at any moment leaves the old file whole: readers see the old or the new

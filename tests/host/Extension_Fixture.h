@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/host/Base64.h"
+#include "runner/data/Data.h"
 #include "runner/host/Host_Options.h"
 #include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
@@ -52,7 +52,7 @@ inline wad::ExtensionFileDesc TestLibraryFile(const std::string& p_file_name) {
 
 inline std::string Base64Text(const std::string& p_text) {
   std::string out(p_text.size() * 4 / 3 + 8, '\0');
-  EXPECT_TRUE(Base64Encode(p_text.data(), p_text.size(), out.data(), out.size()));
+  EXPECT_TRUE(data::Base64Encode(p_text.data(), p_text.size(), out.data(), out.size()));
   return out.c_str();
 }
 

@@ -1,6 +1,7 @@
 // The header chunks by format version, the bytecode references and the old code renumbering,
 // and the debug-information file.
 
+#include "runner/data/Data.h"
 #include "runner/host/Game_Header.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "runner/host/Game_Load.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
@@ -92,7 +92,7 @@ TEST_F(HeaderTest, GeneralSettingsReadTheFieldsTheirVersionHas) {
       EXPECT_EQ(read.window_flags, kGameNoExternalCalls) << "-inawindow clears the full-screen flag";
       EXPECT_TRUE(read.external_calls_off);
     }
-    EXPECT_STREQ(GetSaveAreaPrefix(), "") << "a project name that leaves its folder makes no save area";
+    EXPECT_STREQ(data::GetSaveAreaPrefix(), "") << "a project name that leaves its folder makes no save area";
     ReleaseGameData();
   }
 }

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "runner/data/Data.h"
 #include "runner/host/Game_Chunks.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/script/Script.h"
 #include "tests/support/Loader_Runtime.h"
 #include "tests/support/Temp_Folder.h"

@@ -1,6 +1,7 @@
 // Loading a game data file built with the wad library: finding and reading it, the two chunk
 // passes, the header chunks, refusals, and the link of the compiled game code.
 
+#include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "runner/host/Game_Header.h"
-#include "runner/host/Host_Paths.h"
 #include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
@@ -265,7 +265,7 @@ TEST_F(LoadTest, AGameCompiledIntoTheExecutableLoadsFromACopyOfItsData) {
   GetGameLoadServices().fill_link_record = FillEmbeddedLinkRecord;
   LogCapture log;
   ASSERT_TRUE(LoadGame("")) << log.Captured();
-  EXPECT_EQ(GameFileName(), GetExecutablePath());
+  EXPECT_EQ(GameFileName(), data::GetExecutablePath());
   EXPECT_EQ(GetGeneralSettings().project_name, "Tide");
   const size_t use = built.LabelOffset(code) + kFunctionUseAt;
   EXPECT_EQ(GetU32(g_embedded, use), 0u) << "the executable's own bytes are not patched";

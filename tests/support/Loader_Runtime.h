@@ -4,6 +4,7 @@
 // thread; ended in the shut-down order, which releases the game data and collects everything.
 // Neither needs a test framework.
 
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 
@@ -19,7 +20,7 @@ inline void ResetLoader() {
   host::GetGameLoadServices() = host::GameLoadServices{};
   host::GetGameOptions() = host::GameOptions{};
   host::GetRunnerOptions() = host::RunnerOptions{};
-  host::ReleaseHostPaths();
+  data::ReleaseHostPaths();
   script::ClearBuiltinFunctions();
   script::GetFunctionNameResolvers() = script::FunctionNameResolvers{};
   script::GetArrayRuntime().copy_on_write = false;

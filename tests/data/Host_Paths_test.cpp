@@ -1,4 +1,4 @@
-#include "runner/host/Host_Paths.h"
+#include "runner/data/Host_Paths.h"
 #include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Temp_Folder.h"
 
-namespace host {
+namespace data {
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,7 +132,7 @@ TEST_F(HostPathsTest, SaveAreaIsLoggedToTheStartupConsoleOnlyWithDebugOutput) {
   platform::ConsoleSettings& settings = platform::GetConsoleSettings();
   std::string saved_debug_file = settings.debug_output_file;
   {
-    testing_support::LogCapture log;
+    host::testing_support::LogCapture log;
     settings.debug_output_file.clear();
     (void)GetSaveAreaPrefix();
     EXPECT_EQ(log.CountOf("SavePrePend"), 0u);
@@ -140,7 +140,7 @@ TEST_F(HostPathsTest, SaveAreaIsLoggedToTheStartupConsoleOnlyWithDebugOutput) {
   ResetSaveAreaPrefix();
   SetProjectName("Abyss");
   {
-    testing_support::LogCapture log;
+    host::testing_support::LogCapture log;
     settings.debug_output_file = m_root + "/debug.txt";
     std::string prefix = GetSaveAreaPrefix();
     (void)GetSaveAreaPrefix();  // cached: logged once
@@ -174,7 +174,7 @@ TEST_F(HostPathsTest, ExecutablePathNamesThisProgram) {
   std::string path = GetExecutablePath();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path[0], '/');
-  EXPECT_EQ(fs::path(path).filename(), "test_host");
+  EXPECT_EQ(fs::path(path).filename(), "test_data");
   EXPECT_TRUE(fs::is_regular_file(path));
   EXPECT_EQ(GetExecutablePath(), GetExecutablePath()) << "cached: the same text each time";
 }
@@ -225,4 +225,4 @@ TEST_F(HostPathsTest, MakeDirectoriesCreatesMissingParents) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace data

@@ -20,7 +20,7 @@
 
 #include <string>
 
-namespace host {
+namespace data {
 
 // Inputs of the caches, given by start-up once they are known.
 // The game file's name as the command line or the entry found it; empties the directory cache.
@@ -58,4 +58,4 @@ enum class XdgBase {
 // Creates p_path and its missing parents with mode p_mode. True when it exists as a folder.
 [[nodiscard]] bool MakeDirectories(const std::string& p_path, unsigned p_mode);
 
-}  // namespace host
+}  // namespace data

@@ -1,4 +1,4 @@
-#include "runner/host/Base64.h"
+#include "runner/data/Base64.h"
 
 #include <array>
 #include <climits>
@@ -6,7 +6,7 @@
 
 #include "runner/script/Script.h"
 
-namespace host {
+namespace data {
 
 namespace {
 
@@ -107,4 +107,4 @@ size_t Base64DecodedLength(const char* p_text) {
   return total;
 }
 
-}  // namespace host
+}  // namespace data

@@ -1,9 +1,9 @@
-#include "runner/builtins/Utf8_Text.h"
+#include "runner/script/Utf8_Text.h"
 
 #include <cstring>
 #include <cwctype>
 
-namespace builtins {
+namespace script {
 
 namespace {
 
@@ -107,4 +107,4 @@ bool IsUnicodeWhitespace(const char* p_text) {
          cp == 0x2060 || cp == 0x3000 || cp == 0xFEFF;
 }
 
-}  // namespace builtins
+}  // namespace script

@@ -1,4 +1,4 @@
-#include "runner/host/Host_Paths.h"
+#include "runner/data/Host_Paths.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -13,7 +13,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
-namespace host {
+namespace data {
 
 namespace {
 
@@ -207,4 +207,4 @@ void ReleaseHostPaths() {
   state.roaming = false;
 }
 
-}  // namespace host
+}  // namespace data

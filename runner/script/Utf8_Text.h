@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace builtins {
+namespace script {
 
 // The byte length of the character starting with p_first (1 to 4).
 [[nodiscard]] constexpr int32_t Utf8CharLength(unsigned char p_first) {
@@ -35,4 +35,4 @@ int32_t Utf8Encode(char* p_buffer, uint32_t p_code_point);
 [[nodiscard]] const char* Utf8FindLast(const char* p_text, char p_first, char p_second);
 [[nodiscard]] bool IsUnicodeWhitespace(const char* p_text);
 
-}  // namespace builtins
+}  // namespace script

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace data {
 
 // 4 x ceil(p_count / 3): the encoded length of p_count bytes, without the terminator.
 [[nodiscard]] constexpr size_t Base64EncodedLength(size_t p_count) { return (p_count + 2) / 3 * 4; }
@@ -36,4 +36,4 @@ size_t Base64Decode(const char* p_text, size_t p_destination_size, void* p_desti
 // the whole result.
 [[nodiscard]] size_t Base64DecodedLength(const char* p_text);
 
-}  // namespace host
+}  // namespace data

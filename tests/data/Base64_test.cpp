@@ -1,4 +1,4 @@
-#include "runner/host/Base64.h"
+#include "runner/data/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "tests/host/Log_Capture.h"
 
-namespace host {
+namespace data {
 namespace {
 
 struct CodecCase {
@@ -49,7 +49,7 @@ TEST(Base64, DecodesTheStandardVectorsWithTheirExactLength) {
 }
 
 TEST(Base64, ATooSmallBufferIsReportedAndNothingIsWrittenPastItsEnd) {
-  testing_support::LogCapture log;
+  host::testing_support::LogCapture log;
   // "foob" needs 8 characters and a NUL; offer 8 with a guard byte behind them.
   char buffer[9];
   std::memset(buffer, '#', sizeof buffer);
@@ -158,4 +158,4 @@ TEST(Base64, DecodedLengthIsNeverLessThanWhatDecodingGives) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace data
