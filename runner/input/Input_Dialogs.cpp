@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "runner/data/Data.h"
+#include "runner/input/Input_Events.h"
+#include "runner/input/Input_Main.h"
 #include "runner/platform/Platform.h"
-#include "runner/world/World.h"
 
 namespace input {
 
@@ -278,7 +279,7 @@ void DialogAsyncEvents() {
     int32_t& async_load = data::Ds().async_load_map;
     const int32_t saved = async_load;
     async_load = map;
-    world::AsyncEvents(kDialogAsyncEvent);
+    if (const IEventWorld* world = GetInputServices().events) world->RaiseAsyncEvent(kDialogAsyncEvent);
     async_load = saved;
     data::DsMapDestroyIfExists(map);
   }

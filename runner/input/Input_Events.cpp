@@ -7,30 +7,37 @@
 #include "runner/input/Input_Gestures.h"
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
-#include "runner/world/World.h"
 
 namespace input {
 
 namespace {
 
-using world::CInstance;
-using world::EventKind;
+using Kind = InputEventKind;
 
 constexpr int32_t kFirstEventKey = 8;  // codes 0..7 raise no key events
 constexpr int32_t kEventButtons = 3;   // left, right and middle raise mouse events
 
+const IEventWorld* EventWorld() {
+  return GetInputServices().events;
+}
+
 // The point an instance is tested at: GUI-space instances through the window transform,
 // raw-window ones at the window position, the rest in the room.
-bool UnderMouse(CInstance* p_instance) {
+bool UnderMouse(IEventInstance& p_instance) {
   const detail::PhasePoint& point = detail::Module().phase_point;
   float x = float(point.room_x), y = float(point.room_y);
-  if (p_instance->flags & world::kInstanceOnGuiLayer) {
-    detail::WindowToGui(float(point.window_x), float(point.window_y), &x, &y);
-  } else if (p_instance->flags & world::kInstanceOnNonRoomLayer) {
-    x = float(point.window_x);
-    y = float(point.window_y);
+  switch (p_instance.Space()) {
+    case PointerSpace::Gui:
+      detail::WindowToGui(float(point.window_x), float(point.window_y), &x, &y);
+      break;
+    case PointerSpace::Window:
+      x = float(point.window_x);
+      y = float(point.window_y);
+      break;
+    case PointerSpace::Room:
+      break;
   }
-  return p_instance->CollisionPoint(x, y, true);
+  return p_instance.ContainsPoint(x, y);
 }
 
 void RecordPhasePoint() {
@@ -46,29 +53,32 @@ void RecordPhasePoint() {
 
 // Each dispatch advances the stamp; the phases pass the stamp they began with, so an instance
 // made by one of their events receives nothing more of the phase.
-void DispatchToAll(EventKind p_type, int32_t p_subtype, int64_t p_phase_stamp) {
-  const int64_t stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
-  world::EventRun run(p_type, p_subtype);
-  world::ForEachListedInstance(p_type, p_subtype, stamp, [&](CInstance* p_instance) { run.Perform(p_instance); });
+void DispatchToAll(Kind p_type, int32_t p_subtype, int64_t p_phase_stamp) {
+  const IEventWorld* world = EventWorld();
+  if (!world) return;
+  const int64_t stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
+  world->RaiseOnListed(p_type, p_subtype, stamp, nullptr);
 }
 
 void DispatchUnderMouse(int32_t p_subtype, int64_t p_phase_stamp) {
-  const int64_t stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
-  world::EventRun run(EventKind::Mouse, p_subtype);
-  world::ForEachListedInstance(EventKind::Mouse, p_subtype, stamp, [&](CInstance* p_instance) {
-    if (UnderMouse(p_instance)) run.Perform(p_instance);
-  });
+  const IEventWorld* world = EventWorld();
+  if (!world) return;
+  const int64_t stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
+  world->RaiseOnListed(Kind::Mouse, p_subtype, stamp, UnderMouse);
 }
 
 void DispatchEnterLeave(int64_t p_phase_stamp) {
-  int64_t stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
-  std::unordered_set<CInstance*> evaluated;
+  const IEventWorld* world = EventWorld();
+  if (!world) return;
+  int64_t stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
+  std::unordered_set<int32_t> evaluated;
   for (int32_t subtype : {kMouseEnter, kMouseLeave}) {
-    world::ForEachListedInstance(EventKind::Mouse, subtype, stamp, [&](CInstance* p_instance) {
-      if (!evaluated.insert(p_instance).second) return;
+    world->ForEachListed(Kind::Mouse, subtype, stamp, [&](IEventInstance& p_instance) {
+      if (!evaluated.insert(p_instance.Id()).second) return;
+      uint16_t& over = p_instance.MouseOver();
       const uint16_t now = UnderMouse(p_instance) ? kMouseOverInside : kMouseOverOutside;
-      const uint16_t changed = uint16_t((p_instance->mouse_over & 3) ^ now);
-      p_instance->mouse_over = uint16_t(changed << 2 | now);
+      const uint16_t changed = uint16_t((over & 3) ^ now);
+      over = uint16_t(changed << 2 | now);
     });
   }
   struct Edge {
@@ -78,18 +88,17 @@ void DispatchEnterLeave(int64_t p_phase_stamp) {
   };
   for (const Edge& edge : {Edge{kMouseEnter, kMouseOverBecameInside, kMouseOverInside},
                            Edge{kMouseLeave, kMouseOverBecameOutside, kMouseOverOutside}}) {
-    stamp = std::min(world::TakeEventPhaseStamp(), p_phase_stamp);
-    world::EventRun run(EventKind::Mouse, edge.subtype);
-    world::ForEachListedInstance(EventKind::Mouse, edge.subtype, stamp, [&](CInstance* p_instance) {
-      if ((p_instance->mouse_over & edge.changed_bit) && (p_instance->mouse_over & 3) == edge.state)
-        run.Perform(p_instance);
+    stamp = std::min(world->TakePhaseStamp(), p_phase_stamp);
+    world->RaiseOnListed(Kind::Mouse, edge.subtype, stamp, [&](IEventInstance& p_instance) {
+      const uint16_t over = p_instance.MouseOver();
+      return (over & edge.changed_bit) && (over & 3) == edge.state;
     });
   }
 }
 
 }  // namespace
 
-void DispatchEventToAll(EventKind p_type, int32_t p_subtype) {
+void DispatchEventToAll(InputEventKind p_type, int32_t p_subtype) {
   DispatchToAll(p_type, p_subtype, INT64_MAX);
 }
 
@@ -102,7 +111,9 @@ void DispatchMouseEnterLeave() {
 }
 
 void KeyboardEventsPhase() {
-  const int64_t phase = world::TakeEventPhaseStamp();
+  const IEventWorld* world = EventWorld();
+  if (!world) return;
+  const int64_t phase = world->TakePhaseStamp();
   const InputState& state = GetInputState();
   bool any_held = state.any_key_c || state.any_key_a;
   bool any_pressed = state.any_key_a != 0;
@@ -110,49 +121,51 @@ void KeyboardEventsPhase() {
   for (int32_t key = kFirstEventKey; key < kKeyCount; ++key) {
     // Events may clear keys: each flag is read when its event is due.
     if (GetInputState().held[key] || GetInputState().pressed[key]) {
-      DispatchToAll(EventKind::Keyboard, key, phase);
+      DispatchToAll(Kind::Keyboard, key, phase);
       any_held = true;
       if (GetInputState().pressed[key]) {
-        DispatchToAll(EventKind::KeyPress, key, phase);
+        DispatchToAll(Kind::KeyPress, key, phase);
         any_pressed = true;
       }
     }
     if (GetInputState().released[key]) {
-      DispatchToAll(EventKind::KeyRelease, key, phase);
+      DispatchToAll(Kind::KeyRelease, key, phase);
       any_released = true;
     }
   }
-  DispatchToAll(EventKind::Keyboard, any_held ? kKeyAny : kKeyNone, phase);
-  DispatchToAll(EventKind::KeyPress, any_pressed ? kKeyAny : kKeyNone, phase);
-  DispatchToAll(EventKind::KeyRelease, any_released ? kKeyAny : kKeyNone, phase);
+  DispatchToAll(Kind::Keyboard, any_held ? kKeyAny : kKeyNone, phase);
+  DispatchToAll(Kind::KeyPress, any_pressed ? kKeyAny : kKeyNone, phase);
+  DispatchToAll(Kind::KeyRelease, any_released ? kKeyAny : kKeyNone, phase);
 }
 
 void MouseEventsPhase() {
   if (!detail::WindowVisible()) return;
   GestureUpdate();
   RecordPhasePoint();
-  const int64_t phase = world::TakeEventPhaseStamp();
+  const IEventWorld* world = EventWorld();
+  if (!world) return;
+  const int64_t phase = world->TakePhaseStamp();
   for (int32_t button = 1; button <= kEventButtons; ++button) {
     if (!MouseButtonWasPressed(button, 0)) continue;
     DispatchUnderMouse(kMouseButtonPressedBase + button - 1, phase);
-    DispatchToAll(EventKind::Mouse, kMouseGlobalPressedBase + button - 1, phase);
+    DispatchToAll(Kind::Mouse, kMouseGlobalPressedBase + button - 1, phase);
   }
   bool any = false;
   for (int32_t button = 1; button <= kEventButtons; ++button) {
     if (!MouseButtonIsDown(button, 0) && !MouseButtonWasPressed(button, 0)) continue;
     any = true;
     DispatchUnderMouse(kMouseButtonHeldBase + button - 1, phase);
-    DispatchToAll(EventKind::Mouse, kMouseGlobalHeldBase + button - 1, phase);
+    DispatchToAll(Kind::Mouse, kMouseGlobalHeldBase + button - 1, phase);
   }
   if (!any) DispatchUnderMouse(kMouseNoButton, phase);
   for (int32_t button = 1; button <= kEventButtons; ++button) {
     if (!MouseButtonWasReleased(button, 0)) continue;
     DispatchUnderMouse(kMouseButtonReleasedBase + button - 1, phase);
-    DispatchToAll(EventKind::Mouse, kMouseGlobalReleasedBase + button - 1, phase);
+    DispatchToAll(Kind::Mouse, kMouseGlobalReleasedBase + button - 1, phase);
   }
   DispatchEnterLeave(phase);
-  if (MouseWheelWentUp(0)) DispatchToAll(EventKind::Mouse, kMouseWheelUp, phase);
-  if (MouseWheelWentDown(0)) DispatchToAll(EventKind::Mouse, kMouseWheelDown, phase);
+  if (MouseWheelWentUp(0)) DispatchToAll(Kind::Mouse, kMouseWheelUp, phase);
+  if (MouseWheelWentDown(0)) DispatchToAll(Kind::Mouse, kMouseWheelDown, phase);
 }
 
 int32_t PhaseMouseWindowX() {

@@ -5,13 +5,76 @@
 // built for the step, so every instance sees the same input; an instance made by an event of a
 // phase receives nothing more of that phase.
 //
+// The phases raise their events through `IEventWorld`, the instances as the world shows them to
+// input: the world installs its own in `InputServices::events` with its services and withdraws
+// it when it goes. Without one, the phases raise nothing.
+//
 // Threads: main thread only, inside the step.
 
 #include <cstdint>
-
-#include "runner/world/World.h"
+#include <functional>
+#include <span>
 
 namespace input {
+
+// The events the phases raise, each numbered as the world's event type of its name.
+enum class InputEventKind : int32_t {
+  Keyboard = 5,
+  Mouse = 6,
+  KeyPress = 9,
+  KeyRelease = 10,
+  Gesture = 13,
+};
+
+// Where an instance meets the pointer.
+enum class PointerSpace : uint8_t {
+  Room,    // room coordinates, through the views
+  Gui,     // GUI coordinates, through the window-to-GUI transform
+  Window,  // window pixels
+};
+
+// An instance as the phases see it during one visit; valid only inside the visit.
+class IEventInstance {
+ public:
+  [[nodiscard]] virtual int32_t Id() const = 0;
+  [[nodiscard]] virtual PointerSpace Space() const = 0;
+  // The instance's precise collision test at a point of its space.
+  [[nodiscard]] virtual bool ContainsPoint(float p_x, float p_y) = 0;
+  // The mouse-over state the instance keeps for the enter and leave events (kMouseOver* bits).
+  [[nodiscard]] virtual uint16_t& MouseOver() = 0;
+
+ protected:
+  ~IEventInstance() = default;
+};
+
+// The world's instances as the phases reach them. The object has no state of its own: every
+// call goes to the world it stands for.
+class IEventWorld {
+ public:
+  using Visit = std::function<void(IEventInstance&)>;
+  // Whether the event is raised on an instance; an empty filter takes every instance.
+  using Filter = std::function<bool(IEventInstance&)>;
+
+  // A new event-phase stamp: an instance made after it receives nothing raised with it.
+  [[nodiscard]] virtual int64_t TakePhaseStamp() const = 0;
+  // The number of objects with a handler for the event.
+  [[nodiscard]] virtual int32_t ListenerCount(InputEventKind p_kind, int32_t p_subtype) const = 0;
+  // Visits every live instance of the objects listed for the event made no later than p_stamp,
+  // in the world's order, raising nothing.
+  virtual void ForEachListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp, const Visit& p_visit) const = 0;
+  // Raises the event on each of those instances that p_filter accepts, when the visit reaches it.
+  virtual void RaiseOnListed(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp,
+                             const Filter& p_filter) const = 0;
+  // Raises the event on the instances of p_ids, in order, that are live and made no later than
+  // p_stamp.
+  virtual void RaiseOnIds(InputEventKind p_kind, int32_t p_subtype, int64_t p_stamp,
+                          std::span<const int32_t> p_ids) const = 0;
+  // Runs the asynchronous event p_subtype on every listening instance.
+  virtual void RaiseAsyncEvent(int32_t p_subtype) const = 0;
+
+ protected:
+  ~IEventWorld() = default;
+};
 
 // Mouse event subtypes.
 inline constexpr int32_t kMouseButtonHeldBase = 0;      // + button - 1 (left, right, middle)
@@ -34,7 +97,7 @@ inline constexpr uint16_t kMouseOverBecameOutside = 8;
 void KeyboardEventsPhase();
 void MouseEventsPhase();
 // Raises (type, subtype) on every live instance of every object listed for it.
-void DispatchEventToAll(world::EventKind p_type, int32_t p_subtype);
+void DispatchEventToAll(InputEventKind p_type, int32_t p_subtype);
 // Raises Mouse event p_subtype on the listed instances under the mouse.
 void DispatchMouseEventUnderMouse(int32_t p_subtype);
 void DispatchMouseEnterLeave();

@@ -11,7 +11,6 @@
 #include "runner/input/Input_Main.h"
 #include "runner/input/Input_State.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
 
 namespace input {
 
@@ -63,14 +62,13 @@ void UpdateTrackers(int64_t p_now) {
 
 bool AnyObjectListens() {
   GestureModule& module = Gestures();
+  const IEventWorld* world = GetInputServices().events;
+  if (!world) return false;
   if (module.listening_objects < 0) {
     module.listening_objects = 0;
     for (int32_t kind = 0; kind < kGestureKindCount; ++kind) {
-      for (int32_t subtype : {kind, kind + kGestureGlobalOffset}) {
-        int32_t count = 0;
-        (void)world::EventObjectList(world::EventKind::Gesture, subtype, &count);
-        module.listening_objects += count;
-      }
+      for (int32_t subtype : {kind, kind + kGestureGlobalOffset})
+        module.listening_objects += world->ListenerCount(InputEventKind::Gesture, subtype);
     }
   }
   return module.listening_objects > 0;
@@ -145,18 +143,20 @@ void CollectInstances(int32_t p_subtype, float p_x, float p_y, std::vector<int32
   if (!p_unique) r_list.clear();
   float room_x = p_x, room_y = p_y;
   detail::WindowToRoom(-1, p_x, p_y, &room_x, &room_y);
-  const int64_t stamp = world::TakeEventPhaseStamp();
-  world::ForEachListedInstance(world::EventKind::Gesture, p_subtype, stamp, [&](world::CInstance* p_instance) {
+  const IEventWorld* world = GetInputServices().events;
+  if (!world) return;
+  const int64_t stamp = world->TakePhaseStamp();
+  world->ForEachListed(InputEventKind::Gesture, p_subtype, stamp, [&](IEventInstance& p_instance) {
     float x = room_x, y = room_y;
-    if (p_instance->flags & world::kInstanceOnGuiLayer) {
+    if (p_instance.Space() == PointerSpace::Gui) {
       detail::WindowToGui(float(PhaseMouseWindowX()), float(PhaseMouseWindowY()), &x, &y);
-    } else if (p_instance->flags & world::kInstanceOnNonRoomLayer) {
+    } else if (p_instance.Space() == PointerSpace::Window) {
       x = float(GetDeviceMouseRawX(0));
       y = float(GetDeviceMouseRawY(0));
     }
-    if (!p_instance->CollisionPoint(x, y, true)) return;
-    if (p_unique && std::find(r_list.begin(), r_list.end(), p_instance->id) != r_list.end()) return;
-    r_list.push_back(p_instance->id);
+    if (!p_instance.ContainsPoint(x, y)) return;
+    if (p_unique && std::find(r_list.begin(), r_list.end(), p_instance.Id()) != r_list.end()) return;
+    r_list.push_back(p_instance.Id());
   });
 }
 
@@ -256,16 +256,13 @@ namespace {
 
 void DispatchGestureEvents() {
   gesture::GestureModule& module = Gestures();
+  const IEventWorld* world = GetInputServices().events;
+  if (!world) return;
   for (const gesture::GestureEvent& event : module.events) {
     const int32_t kind = int32_t(event.kind);
     module.event_data = event.map;
-    const int64_t stamp = world::TakeEventPhaseStamp();
-    world::EventRun local(world::EventKind::Gesture, kind);
-    for (int32_t id : event.instances) {
-      world::CInstance* instance = world::FindInstanceById(id);
-      if (instance && instance->IsLive() && instance->creation_stamp <= stamp) local.Perform(instance);
-    }
-    DispatchEventToAll(world::EventKind::Gesture, kind + kGestureGlobalOffset);
+    world->RaiseOnIds(InputEventKind::Gesture, kind, world->TakePhaseStamp(), event.instances);
+    DispatchEventToAll(InputEventKind::Gesture, kind + kGestureGlobalOffset);
     module.event_data = -1;
   }
 }

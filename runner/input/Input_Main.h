@@ -12,8 +12,9 @@
 // 3 middle, 4 and 5 extra. Pointer devices 0..9: device 0 is the mouse unless a touch pointer
 // holds touch slot 0. The touch table (128 slots) and the virtual keys (128 records) live here.
 //
-// What input needs of the window and the views comes through `InputServices`, which the
-// runner's start-up fills; each entry has a stand-in that keeps callers on their normal path.
+// What input needs of the window, the views and the world comes through `InputServices`, which
+// the runner's start-up and the world fill; each entry has a stand-in that keeps callers on their
+// normal path.
 //
 // Threads: main thread only.
 
@@ -137,8 +138,10 @@ struct PendingInputState {
   int32_t touch_held_previous[kPointerDevices] = {};
 };
 
-// What input asks of the window, the views and the platform. Null entries use the stand-in
-// named beside them.
+class IEventWorld;
+
+// What input asks of the window, the views, the platform and the world. Null entries use the
+// stand-in named beside them.
 struct InputServices {
   void (*client_size)(int32_t* out_width, int32_t* out_height) = nullptr;  // 0 x 0
   bool (*window_has_focus)() = nullptr;                                    // true
@@ -155,6 +158,8 @@ struct InputServices {
   // Sends a key through the system as if typed (synthesized keys, Num Lock).
   void (*synthesize_key)(int32_t p_key, bool p_down) = nullptr;  // nothing
   bool (*num_lock_on)() = nullptr;                               // false
+  // The instances the event phases raise events on (Input_Events.h).
+  const IEventWorld* events = nullptr;  // no events are raised
 };
 [[nodiscard]] InputServices& GetInputServices();
 

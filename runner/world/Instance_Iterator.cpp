@@ -1,9 +1,11 @@
 #include "runner/world/Instance_Iterator.h"
 
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
+#include "runner/world/Instance_Input_Events.h"
 #include "runner/world/Path_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
@@ -234,6 +236,7 @@ class WorldDirectory final : public script::IInstanceDirectory {
 void InstallWorldServices() {
   static WorldDirectory directory;
   script::SetInstanceDirectory(&directory);
+  input::GetInputServices().events = &InstanceInputEvents();
   script::GetErrorServices().object_name = [](int32_t p_object) -> const char* {
     return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;
   };

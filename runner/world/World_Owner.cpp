@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World_State.h"
@@ -56,6 +57,7 @@ void World::Destroy() {
   if (!s_state) return;
   RUNNER_ASSERT(s_state->instances.ids.Used() == 0, "instances outlive the world");
   script::SetInstanceDirectory(nullptr);
+  input::GetInputServices().events = nullptr;
   script::ErrorServices& errors = script::GetErrorServices();
   errors.room_name = nullptr;
   errors.object_name = nullptr;
