@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runner/data/Buffer_Object.h"
-#include "tests/script/Runtime_Fixture.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace data {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
-#include "tests/script/Runtime_Fixture.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace layer {
 namespace {

@@ -1,10 +1,10 @@
 #include "runner/script/Array_Record.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
-#include "tests/script/Runtime_Fixture.h"
 
 namespace script {
 namespace {

@@ -1,4 +1,5 @@
 #include "runner/script/Builtin_Arguments.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include "runner/script/Memory_Nursery.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 
 namespace script {

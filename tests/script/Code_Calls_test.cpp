@@ -1,4 +1,5 @@
 #include "runner/script/Code_Calls.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Link_Record.h"
 

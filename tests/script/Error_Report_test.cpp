@@ -1,4 +1,5 @@
 #include "runner/script/Error_Report.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
-#include "tests/script/Runtime_Fixture.h"
 
 namespace script {
 namespace {

@@ -1,4 +1,5 @@
 #include "runner/script/Object_Base.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
-#include "tests/script/Runtime_Fixture.h"
 
 namespace script {
 namespace {

@@ -19,9 +19,9 @@
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/support/Link_Record.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script::testing_support {
 

@@ -1,4 +1,5 @@
 #include "runner/script/Value_Compare.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "runner/script/Array_Record.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 
 namespace script {

@@ -1,4 +1,5 @@
 #include "runner/script/Value_Convert.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include "runner/script/Array_Record.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 
 namespace script {

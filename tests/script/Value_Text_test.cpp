@@ -1,4 +1,5 @@
 #include "runner/script/Value_Text.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include "runner/script/Asset_Kinds.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Hooks.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 
 namespace script {

@@ -5,8 +5,8 @@
 #include "runner/script/Buffer_Grow.h"
 #include "runner/script/Array_Record.h"
 #include "runner/script/String_Record.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
+#include "tests/support/Runtime_Fixture.h"
 
 namespace script {
 namespace {

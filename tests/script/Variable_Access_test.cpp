@@ -1,4 +1,5 @@
 #include "runner/script/Variable_Access.h"
+#include "tests/support/Runtime_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Global.h"
 #include "runner/script/Variable_Names.h"
-#include "tests/script/Runtime_Fixture.h"
 #include "tests/script/Value_Test_Support.h"
 
 namespace script {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
-#include "tests/script/Runtime_Fixture.h"
+#include "tests/support/Runtime_Fixture.h"
 #include "tests/support/Show_Every_Error.h"
 
 namespace testing_support {

@@ -15,7 +15,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/World_Owner.h"
-#include "tests/script/Runtime_Fixture.h"
+#include "tests/support/Runtime_Fixture.h"
 #include "tools/wad/Wad_Assets.h"
 
 namespace world::testing_support {

@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/script/GC_Collector.h"
-#include "runner/script/Memory_Manager.h"
-#include "runner/script/Object_Kinds.h"
-#include "runner/script/Runtime_Thread.h"
-#include "runner/script/Value.h"
+#include "runner/script/Script.h"
 
 namespace script::testing_support {
 
