@@ -73,7 +73,7 @@ void TextSplitLines(CFontTS& p_font, std::string_view p_text, int32_t p_width, T
     } else {
       if (pos == start) {
         platform::ReleaseConsole().Output("string \"%s\" with width %d - unable to fit\ncallstack - %s\n",
-                                    std::string(p_text).c_str(), p_width, "");
+                                          std::string(p_text).c_str(), p_width, script::CallStackText().c_str());
         return;
       }
       if (pos < n && !IsTextWhitespace(cp[pos])) {
@@ -215,12 +215,11 @@ void TextItemLayout(CFontTS& p_font, std::string_view p_text, TStringList& p_lis
       }
       if (words > 0)
         push(line_start, p_font.TextWidthN(cp.data() + line_start, int32_t(end - line_start), p_char_spacing), words);
-      if (p_list.lines.size() > first_line) {
+      if (p_list.lines.size() > first_line)
         p_list.lines.back().last_line = true;
-        y += p_paragraph_spacing;
-      } else {
-        y += p_paragraph_spacing;
-      }
+      else
+        y += step;  // an empty or all-space paragraph still takes a line's height
+      y += p_paragraph_spacing;
     }
     for (size_t l = first_line; l < p_list.lines.size(); ++l) max_width = std::max(max_width, p_list.lines[l].width);
   }

@@ -76,15 +76,20 @@ std::string ComposeHeader(const char* p_message) {
   return header;
 }
 
-// One text per frame of the chain, innermost first: "name (line n)", or the bare name.
+// A frame's text: "name (line n)", or the bare name.
+void FrameText(const StackTraceFrame& p_frame, char (&out_line)[512]) {
+  if (p_frame.line >= 0)
+    std::snprintf(out_line, sizeof out_line, "%s (line %d)", p_frame.name, p_frame.line);
+  else
+    std::snprintf(out_line, sizeof out_line, "%s", p_frame.name);
+}
+
+// One text per frame of the chain, innermost first.
 int32_t CollectStack(char** out_lines, int32_t p_capacity) {
   int32_t count = 0;
   for (StackTraceFrame* frame = StackTraceInnermost(); frame && count < p_capacity; frame = frame->previous) {
     char line[512];
-    if (frame->line >= 0)
-      std::snprintf(line, sizeof line, "%s (line %d)", frame->name, frame->line);
-    else
-      std::snprintf(line, sizeof line, "%s", frame->name);
+    FrameText(*frame, line);
     out_lines[count++] = DuplicateCString(line);
   }
   return count;
@@ -97,6 +102,17 @@ int32_t StackDepth() {
 }
 
 }  // namespace
+
+std::string CallStackText() {
+  std::string text;
+  for (StackTraceFrame* frame = StackTraceInnermost(); frame; frame = frame->previous) {
+    char line[512];
+    FrameText(*frame, line);
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
 
 ErrorState& GetErrorState() { return Records().state; }
 ErrorContext& GetErrorContext() { return Records().context; }

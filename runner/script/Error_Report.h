@@ -15,6 +15,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <string>
 
 namespace script {
 
@@ -28,6 +29,9 @@ bool ShowErrorForm(const char* p_text, bool p_allow_ignore);
 // The dialog text: a rule of underscores, tabs as seven spaces, each line break pair as one.
 // Returns a text the caller frees with RuntimeFree.
 char* LayoutErrorFormText(const char* p_text);
+// The script call stack as text: one "name (line n)" a line, innermost first; "" while no script
+// code runs.
+[[nodiscard]] std::string CallStackText();
 
 // Error flags and switches.
 struct ErrorState {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Font_Fixtures.h"
 
@@ -62,6 +63,21 @@ TEST(TextLayout, SplitLinesAtBreaksAndWidths) {
     const bool unfit = std::string(c.text) == "ab\nWa";
     EXPECT_EQ(printed.find("with width 10 - unable to fit") != std::string::npos, unfit) << printed;
   }
+}
+
+// The unfit text names the script call stack, innermost frame first.
+TEST(TextLayout, UnfitTextCarriesTheCallStack) {
+  LayoutFixture f;
+  const script::FrameScope outer("gml_Script_outer", 3);
+  script::FrameScope inner("gml_Script_inner", 12);
+  TStringList list;
+  testing::internal::CaptureStdout();
+  graphics::TextSplitLines(f.font(), "W", 10, list);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("string \"W\" with width 10 - unable to fit\n"
+                         "callstack - gml_Script_inner (line 12)\ngml_Script_outer (line 3)\n"),
+            std::string::npos)
+      << printed;
 }
 
 TEST(TextLayout, WidthsAndHeights) {
@@ -130,6 +146,21 @@ TEST(TextLayout, TextItemsCollapseWrapAndJustify) {
   graphics::TextItemLayout(font, "", list, 40, 100, 0, true, 0, 3, 4, &max_width, &total_height);
   EXPECT_EQ(list.Count(), 0u);
   EXPECT_FLOAT_EQ(total_height, -7);
+}
+
+// A wrapped paragraph that is empty or all spaces makes no line but takes a line's height, the
+// line spacing and the paragraph spacing: "b" sits at 17 + 5 for "a" and 17 + 5 for the gap.
+TEST(TextLayout, EmptyWrappedParagraphsTakeAWholeLine) {
+  LayoutFixture f;
+  TStringList list;
+  float max_width = 0, total_height = 0;
+  for (const char* text : {"a\n\nb", "a\n   \nb", "a\r\n\r\nb"}) {
+    graphics::TextItemLayout(f.font(), text, list, 0, 100, 0, true, 0, 2, 5, &max_width, &total_height);
+    ASSERT_EQ(Lines(list), (std::vector<std::u32string>{U"a", U"b"})) << text;
+    EXPECT_FLOAT_EQ(list.lines[0].y, 0) << text;
+    EXPECT_FLOAT_EQ(list.lines[1].y, 44) << text;
+    EXPECT_FLOAT_EQ(total_height, 44 + 17 + 5 - 2 - 5) << text;
+  }
 }
 
 TEST(TextLayout, TextStateAlignmentAndFonts) {
