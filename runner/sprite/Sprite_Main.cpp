@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite_Math.h"
+#include "runner/sprite/Sprite_Shapes.h"
 
 namespace sprite {
 
@@ -52,6 +55,25 @@ float RemapNineSlice(float p_value, int32_t p_low, int32_t p_high, int32_t p_siz
   else
     result = (p_value - low) / (float(p_size) - high - low) * drawn_centre + drawn_low;
   return result > p_drawn ? p_drawn : result;
+}
+
+// The union of the frames' opaque pixels, read back from their pages, from width - 1,
+// height - 1, 0, 0 (a frame with nothing opaque counts as 0, 0, 0, 0); only the frames before
+// the first that cannot be read count, and none read gives nothing.
+std::optional<RectF> OpaqueBox(const CSprite& p_sprite) {
+  RectF box{float(p_sprite.width - 1), float(p_sprite.height - 1), 0, 0};
+  int32_t read = 0;
+  for (; read < p_sprite.frame_count; ++read) {
+    const graphics::CBitmap32 bitmap = GenerateBitmapDataForFrame(p_sprite, read);
+    if (!bitmap.IsValid()) break;
+    const graphics::OpaqueBounds opaque = bitmap.GetOpaqueBounds();
+    box.left = std::min(box.left, opaque.left);
+    box.top = std::min(box.top, opaque.top);
+    box.right = std::max(box.right, opaque.right);
+    box.bottom = std::max(box.bottom, opaque.bottom);
+  }
+  if (read == 0) return std::nullopt;
+  return box;
 }
 
 }  // namespace
@@ -114,6 +136,13 @@ void CSprite::ComputeBoundingBox() {
     bbox_bottom = float(height - 1);
   }
   if (frame_count == 0) bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
+  if (bbox_mode != BBoxMode::Automatic || kind != SpriteKind::Bitmap) return;
+  if (const std::optional<RectF> opaque = OpaqueBox(*this)) {
+    bbox_left = opaque->left;
+    bbox_top = opaque->top;
+    bbox_right = opaque->right;
+    bbox_bottom = opaque->bottom;
+  }
 }
 
 void CSprite::SetBBoxMode(int32_t p_mode) {

@@ -130,7 +130,9 @@ class CSprite {
   // The largest distance from the origin to a corner of the frame, rounded up.
   void ComputeCullRadius();
   // The cull radius, then the box by the box mode: manual keeps it, full image (or frames
-  // without transparency) covers the frame; automatic keeps the box the data gave.
+  // without transparency) covers the frame; automatic bitmap sprites take the union of every
+  // frame's opaque pixels read back from the pages (a frame with none counts as 0, 0, 0, 0),
+  // from the frames read before the first that cannot be read; none read keeps the box.
   void ComputeBoundingBox();
   // Modes 0 to 2 other than the current one are stored and the box recomputed.
   void SetBBoxMode(int32_t p_mode);

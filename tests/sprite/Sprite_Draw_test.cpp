@@ -96,4 +96,40 @@ TEST(SpriteDraw, FramesReadBackAtTheirFullSize) {
   EXPECT_FALSE(sprite::GenerateBitmapDataForFrame(s, 2).IsValid());
 }
 
+
+// The automatic box is the union of every frame's opaque pixels read back from the page: frame
+// 0 sits at (1, 2) and frame 1 at (3, 1) in 8 x 8 frames, each 4 x 4 and opaque. A frame with
+// nothing opaque pulls left and top to 0.
+TEST(SpriteDraw, AutomaticBoxWidensByEachFramesOpaquePixels) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  graphics::TPageEntry low{0, 0, 4, 4, 1, 2, 4, 4, 8, 8, int16_t(f.page)};
+  graphics::TPageEntry high{4, 0, 4, 4, 3, 1, 4, 4, 8, 8, int16_t(f.page)};
+  sprite::CSprite& s = f.Sprite(0, 0, {&low, &high});
+  s.width = s.height = 8;
+  const auto box = [&] { return std::vector<float>{s.bbox_left, s.bbox_top, s.bbox_right, s.bbox_bottom}; };
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::FullImage));
+  EXPECT_EQ(box(), (std::vector<float>{0, 0, 7, 7}));
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Automatic));
+  EXPECT_EQ(box(), (std::vector<float>{1, 1, 6, 5}));
+  // Not transparent: automatic still takes the pixels.
+  s.transparent = false;
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Manual));
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Automatic));
+  EXPECT_EQ(box(), (std::vector<float>{1, 1, 6, 5}));
+
+  const std::vector<uint32_t> clear(16, 0x00FFFFFF);
+  const int32_t empty_page =
+      f.r.graphics->texture_pages.CreateFromPixels(4, 4, clear.data(), clear.size() * 4, graphics::kFormatRgba8);
+  graphics::TPageEntry empty{0, 0, 4, 4, 0, 0, 4, 4, 8, 8, int16_t(empty_page)};
+  s.frames = {&high, &empty};
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Manual));
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Automatic));
+  EXPECT_EQ(box(), (std::vector<float>{0, 0, 6, 4}));
+  s.frames = {&empty, &empty};
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Manual));
+  s.SetBBoxMode(int32_t(sprite::BBoxMode::Automatic));
+  EXPECT_EQ(box(), (std::vector<float>{0, 0, 0, 0}));
+}
+
 }  // namespace
