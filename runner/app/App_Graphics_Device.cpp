@@ -12,6 +12,7 @@
 
 #include "runner/app/App_Startup.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/world/World.h"
 
@@ -24,6 +25,20 @@ constexpr int32_t kPresentPaces = 2;  // graphics::FramePacing::timing_method
 // 0xAARRGGBB to the renderer's alpha, blue, green, red.
 uint32_t ToRendererColour(uint32_t p_colour) {
   return (p_colour & 0xFF00FF00u) | ((p_colour >> 16) & 0xFFu) | ((p_colour & 0xFFu) << 16);
+}
+
+// The current room's size, for the drawing that covers the room; false without a room.
+bool CurrentRoomSize(int32_t* out_width, int32_t* out_height) {
+  const world::CRoom* room = world::CurrentRoom();
+  if (room == nullptr) return false;
+  *out_width = room->width;
+  *out_height = room->height;
+  return true;
+}
+
+bool ActiveCameraHasPerspective() {
+  const layer::CCamera* camera = layer::CCameraManager::Get().GetActiveCamera();
+  return camera != nullptr && !camera->IsOrthographic();
 }
 
 class GraphicsFrameDevice final : public host::IFrameDevice {
@@ -40,6 +55,8 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
     if (graphics::Graphics::Get()) return false;
     m_graphics = &graphics::Graphics::Create();
     m_graphics->display.pacing.timing_method = kPresentPaces;
+    m_graphics->services.room_size = CurrentRoomSize;
+    m_graphics->services.active_camera_perspective = ActiveCameraHasPerspective;
     m_graphics->Init(window, p_desc.width, p_desc.height, p_desc.flags);
     gal::Device* device = m_graphics->Device();
     if (!device) {

@@ -237,7 +237,7 @@ void DrawSurfaceTiledOverRoom(int32_t p_id, float p_x, float p_y, float p_x_scal
                               float p_alpha) {
   Graphics& graphics = *Graphics::Get();
   int32_t width = 0, height = 0;
-  if (graphics.services.room_size == nullptr || !graphics.services.room_size(&width, &height)) return;
+  if (!graphics.services.RoomSize(&width, &height)) return;
   const float area[4] = {0, 0, float(width), float(height)};
   graphics.surfaces.DrawTiledExt(p_id, p_x, p_y, p_x_scale, p_y_scale, true, true, area, p_colour, p_alpha);
 }

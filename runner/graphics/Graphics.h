@@ -66,8 +66,17 @@ struct WindowState {
 struct GraphicsServices {
   void (*free_all_surfaces)() = nullptr;  // a display reset drops every surface
   bool (*room_size)(int32_t* out_width, int32_t* out_height) = nullptr;  // false without a room
+  bool (*active_camera_perspective)() = nullptr;  // an active camera whose projection has perspective
   int64_t (*run_timed_callbacks)(int64_t p_microseconds) = nullptr;      // returns the time left
   void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;          // precise sleep
+
+  // The answers of the services, with nothing installed taken as no room and no perspective.
+  [[nodiscard]] bool RoomSize(int32_t* out_width, int32_t* out_height) const {
+    return room_size != nullptr && room_size(out_width, out_height);
+  }
+  [[nodiscard]] bool ActiveCameraPerspective() const {
+    return active_camera_perspective != nullptr && active_camera_perspective();
+  }
 };
 
 struct ViewportRecord {

@@ -267,7 +267,7 @@ void Graphics::SetViewFromMatrices(const Matrix44& p_view, const Matrix44& p_pro
   if (p_projection.m[11] != 0.0f) {  // a perspective projection: the whole room
     int32_t width = 1;
     int32_t height = 1;
-    if (services.room_size == nullptr || !services.room_size(&width, &height)) width = height = 1;
+    if (!services.RoomSize(&width, &height)) width = height = 1;
     view_area = ViewArea{0, 0, static_cast<float>(width), static_cast<float>(height), 0};
     ComputeViewBounds(0, 0, view_area.width, view_area.height, 0);
     return;

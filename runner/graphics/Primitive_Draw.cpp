@@ -17,22 +17,27 @@ constexpr float kOffset = 1.0f;  // the primitive offset added to shape coordina
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kCornerBits = 0x10001;
+constexpr uint32_t kCornerRedBit = 0x1;
+constexpr uint32_t kCornerBlueBit = 0x10000;
+constexpr uint32_t kCornerBits = kCornerRedBit | kCornerBlueBit;
 
 // A coordinate with no fractional part moves 0.01 on, so that the far edge covers its pixel.
 float PastWhole(float p_value) { return p_value == std::floor(p_value) ? p_value + 0.01f : p_value; }
 
 void CornerIdSet(uint32_t p_word, uint32_t out_colours[4]) {
-  const uint32_t base = p_word & ~kCornerBits;
-  out_colours[0] = base;
-  out_colours[1] = base | 1;
-  out_colours[2] = base | 0x10000;
-  out_colours[3] = p_word | kCornerBits;
+  std::fill_n(out_colours, 4, p_word);
+  ApplyCornerIds(out_colours);
 }
 
 }  // namespace
 
 uint32_t AlphaToByte(float p_alpha) { return uint32_t(std::clamp(p_alpha, 0.0f, 1.0f) * 255.0f); }
+
+void ApplyCornerIds(uint32_t io_colours[4]) {
+  constexpr uint32_t kCornerIds[4] = {0, kCornerRedBit, kCornerBlueBit, kCornerRedBit | kCornerBlueBit};
+  for (int corner = 0; corner < 4; ++corner)
+    io_colours[corner] = (io_colours[corner] & ~kCornerBits) | kCornerIds[corner];
+}
 
 DrawState::DrawState(Graphics& p_graphics) : m_graphics(p_graphics) {
   BuildTables();

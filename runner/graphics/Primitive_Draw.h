@@ -26,6 +26,9 @@ inline constexpr int32_t kMaxCirclePrecision = 64;
 
 // Colours are BGR words (red lowest); alphas reals 0..1 (clamped, x 255, truncated).
 [[nodiscard]] uint32_t AlphaToByte(float p_alpha);
+// Puts each corner's number of a quad's four colours (top-left, top-right, bottom-right,
+// bottom-left) into the low bit of red (bit 0) and of blue (bit 16): 0, 1, 2 and 3.
+void ApplyCornerIds(uint32_t io_colours[4]);
 [[nodiscard]] constexpr uint32_t PackColourRGB(int32_t p_red, int32_t p_green, int32_t p_blue) {
   return uint32_t(p_red & 255) | uint32_t(p_green & 255) << 8 | uint32_t(p_blue & 255) << 16;
 }

@@ -10,10 +10,6 @@ namespace graphics {
 
 namespace {
 
-constexpr uint32_t kRedBit = 0x1;
-constexpr uint32_t kBlueBit = 0x10000;
-
-
 uint32_t WithAlpha(uint32_t p_colour, float p_alpha) {
   const float scaled = std::trunc(p_alpha * 255.0f);
   return (p_colour & 0xFFFFFF) | uint32_t(std::clamp(scaled, 0.0f, 255.0f)) << 24;
@@ -87,12 +83,7 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
         colours[2] = (MergeColour(k.c[3], k.c[2], to) & 0xFFFFFF) | alpha;
         colours[3] = (MergeColour(k.c[3], k.c[2], from) & 0xFFFFFF) | alpha;
       }
-      if (corner_ids) {
-        colours[0] &= ~(kRedBit | kBlueBit);
-        colours[1] = (colours[1] & ~kBlueBit) | kRedBit;
-        colours[2] = (colours[2] & ~kRedBit) | kBlueBit;
-        colours[3] |= kRedBit | kBlueBit;
-      }
+      if (corner_ids) ApplyCornerIds(colours);
       const float u0 = (sheet_x + float(glyph->x) - 1) * page->texel_width;
       const float v0 = (sheet_y + float(glyph->y) - 1) * page->texel_height;
       const float u1 = u0 + float(glyph->width + 2) * page->texel_width;

@@ -133,7 +133,8 @@ class TexturePageTable {
   void SetFallbackEntry(TPageEntry* p_entry) { m_fallback = p_entry; }
 
   // ---- Drawing (false when the page or entry cannot be had) ------------------------------
-  // Angles are radians; colours BGR words; alpha 0..1.
+  // Angles are radians; colours BGR words; alpha 0..1. With the draw state's corner-id flag the
+  // quads' corner colours carry their corner numbers.
   bool Draw(int32_t p_page, float p_x_origin, float p_y_origin, float p_x, float p_y, float p_x_scale,
             float p_y_scale, float p_angle, uint32_t p_colour, float p_alpha);
   bool DrawPart(int32_t p_page, float p_left, float p_top, float p_width, float p_height, float p_x, float p_y,
@@ -153,7 +154,8 @@ class TexturePageTable {
                         float p_alpha);
   bool EntryDrawPos(TPageEntry* p_entry, const float p_points[8], uint32_t p_colour, float p_alpha);
   bool EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha);
-  // p_view: left, top, right, bottom of the view the tiles must cover.
+  // p_view: left, top, right, bottom of the view the tiles must cover. Under an active camera
+  // with perspective, or tiling neither way, the entry is drawn once.
   bool EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y,
                       float p_x_scale, float p_y_scale, bool p_tile_x, bool p_tile_y, const float p_view[4],
                       uint32_t p_colour, float p_alpha);

@@ -26,14 +26,20 @@ uint32_t AlphaByte(float p_alpha, bool p_round) {
 // Colour word: BGR with the alpha byte on top.
 uint32_t Vertex(uint32_t p_colour, uint32_t p_alpha) { return (p_colour & 0xFFFFFF) | p_alpha << 24; }
 
-void SameColours(uint32_t p_colour, float p_alpha, bool p_round, uint32_t out_colours[4]) {
+// The four corner colours of one colour, with the corner ids when the draw state asks for them.
+void SameColours(const DrawState& p_draw, uint32_t p_colour, float p_alpha, bool p_round,
+                 uint32_t out_colours[4]) {
   const uint32_t word = Vertex(p_colour, AlphaByte(p_alpha, p_round));
   std::fill_n(out_colours, 4, word);
+  if (p_draw.corner_id) ApplyCornerIds(out_colours);
 }
 
-void CornerColours(const uint32_t p_colours[4], float p_alpha, bool p_round, uint32_t out_colours[4]) {
+// The same of four colours (top-left, top-right, bottom-right, bottom-left).
+void CornerColours(const DrawState& p_draw, const uint32_t p_colours[4], float p_alpha, bool p_round,
+                   uint32_t out_colours[4]) {
   const uint32_t alpha = AlphaByte(p_alpha, p_round);
   for (int i = 0; i < 4; ++i) out_colours[i] = Vertex(p_colours[i], alpha);
+  if (p_draw.corner_id) ApplyCornerIds(out_colours);
 }
 
 }  // namespace
@@ -84,7 +90,7 @@ bool TexturePageTable::Draw(int32_t p_page, float p_x_origin, float p_y_origin, 
   float offsets[8];
   Rect(left, top, float(page.width) * p_x_scale + left, float(page.height) * p_y_scale + top, offsets);
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, false, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
   Quad(page, offsets, p_x, p_y, p_angle, kThreshold, 0, 0, float(page.width) * page.texel_width,
        float(page.height) * page.texel_height, colours);
   return true;
@@ -98,7 +104,7 @@ bool TexturePageTable::DrawPart(int32_t p_page, float p_left, float p_top, float
   float offsets[8];
   Rect(0, 0, p_width * p_x_scale, p_height * p_y_scale, offsets);
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, false, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
   Quad(page, offsets, p_x, p_y, p_angle, kThreshold, p_left * page.texel_width, p_top * page.texel_height,
        (p_left + p_width) * page.texel_width, (p_top + p_height) * page.texel_height, colours);
   return true;
@@ -112,7 +118,7 @@ bool TexturePageTable::DrawGeneral(int32_t p_page, float p_left, float p_top, fl
   float offsets[8];
   Rect(0, 0, p_width * p_x_scale, p_height * p_y_scale, offsets);
   uint32_t colours[4];
-  CornerColours(p_colours, p_alpha, false, colours);
+  CornerColours(m_graphics.draw, p_colours, p_alpha, false, colours);
   Quad(page, offsets, p_x, p_y, p_angle, kFineThreshold, p_left * page.texel_width, p_top * page.texel_height,
        (p_left + p_width) * page.texel_width, (p_top + p_height) * page.texel_height, colours);
   return true;
@@ -124,7 +130,7 @@ bool TexturePageTable::DrawAt(int32_t p_page, float p_x, float p_y, float p_alph
   float offsets[8];
   Rect(0, 0, float(page.width), float(page.height), offsets);
   uint32_t colours[4];
-  SameColours(0xFFFFFF, p_alpha, false, colours);
+  SameColours(m_graphics.draw, 0xFFFFFF, p_alpha, false, colours);
   Quad(page, offsets, p_x, p_y, 0, kThreshold, 0, 0, float(page.width) * page.texel_width,
        float(page.height) * page.texel_height, colours);
   return true;
@@ -157,7 +163,7 @@ bool TexturePageTable::DrawTiled(int32_t p_page, float p_x_origin, float p_y_ori
   const float first_x = FirstTile(p_x, tile_width, p_area_left, p_tile_x);
   const float first_y = FirstTile(p_y, tile_height, p_area_top, p_tile_y);
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, true, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, true, colours);
   float offsets[8];
   const float left = -p_x_scale * p_x_origin;
   const float top = -p_y_scale * p_y_origin;
@@ -190,7 +196,7 @@ bool TexturePageTable::EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_
   Rect(left, top, left + float(p_entry->crop_width) * p_x_scale, top + float(p_entry->crop_height) * p_y_scale,
        offsets);
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, false, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
   Quad(*page, offsets, p_x, p_y, p_angle, kThreshold, float(p_entry->x) * page->texel_width,
        float(p_entry->y) * page->texel_height, float(p_entry->x + p_entry->width) * page->texel_width,
        float(p_entry->y + p_entry->height) * page->texel_height, colours);
@@ -251,7 +257,7 @@ bool TexturePageTable::EntryDrawPart(TPageEntry* p_entry, float p_left, float p_
   float offsets[8];
   Rect(0, 0, part.width * p_x_scale, part.height * p_y_scale, offsets);
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, false, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
   Quad(*page, offsets, part.x, part.y, p_angle, kThreshold, u0 * page->texel_width, v0 * page->texel_height,
        (u0 + part.width * sx) * page->texel_width, (v0 + part.height * sy) * page->texel_height, colours);
   return true;
@@ -272,7 +278,7 @@ bool TexturePageTable::EntryDrawGeneral(TPageEntry* p_entry, float p_left, float
   float offsets[8];
   Rect(0, 0, part.width * p_x_scale, part.height * p_y_scale, offsets);
   uint32_t colours[4];
-  CornerColours(p_colours, p_alpha, true, colours);
+  CornerColours(m_graphics.draw, p_colours, p_alpha, true, colours);
   Quad(*page, offsets, part.x, part.y, p_angle, kFineThreshold, u0 * page->texel_width, v0 * page->texel_height,
        (u0 + part.width) * page->texel_width, (v0 + part.height) * page->texel_height, colours);
   return true;
@@ -284,7 +290,7 @@ bool TexturePageTable::EntryDrawPos(TPageEntry* p_entry, const float p_points[8]
   TexturePage* page = Get(p_entry->texture_page);
   if (page == nullptr) return false;
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, false, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
   m_graphics.AddTexturedQuad(page->texture, p_points, float(p_entry->x) * page->texel_width,
                              float(p_entry->y) * page->texel_height,
                              float(p_entry->x + p_entry->width) * page->texel_width,
@@ -302,7 +308,7 @@ bool TexturePageTable::EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, fl
   Rect(float(p_entry->x_offset), float(p_entry->y_offset), float(p_entry->x_offset + p_entry->crop_width),
        float(p_entry->y_offset + p_entry->crop_height), offsets);
   uint32_t colours[4];
-  SameColours(0xFFFFFF, p_alpha, false, colours);
+  SameColours(m_graphics.draw, 0xFFFFFF, p_alpha, false, colours);
   Quad(*page, offsets, p_x, p_y, 0, kThreshold, float(p_entry->x) * page->texel_width,
        float(p_entry->y) * page->texel_height, float(p_entry->x + p_entry->width) * page->texel_width,
        float(p_entry->y + p_entry->height) * page->texel_height, colours);
@@ -316,7 +322,8 @@ bool TexturePageTable::EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, flo
     return false;
   TexturePage* page = Get(p_entry->texture_page);
   if (page == nullptr) return false;
-  if (!p_tile_x && !p_tile_y)
+  // Tiles cannot cover a view seen in perspective: the entry is drawn once instead.
+  if (m_graphics.services.ActiveCameraPerspective() || (!p_tile_x && !p_tile_y))
     return EntryDraw(p_entry, p_x_origin, p_y_origin, p_x, p_y, p_x_scale, p_y_scale, 0, p_colour, p_alpha);
   const float pitch_x = float(p_entry->full_width) * std::fabs(p_x_scale);
   const float pitch_y = float(p_entry->full_height) * std::fabs(p_y_scale);
@@ -336,7 +343,7 @@ bool TexturePageTable::EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, flo
   const auto columns = int32_t(span_x / pitch_x);
   const auto rows = int32_t(span_y / pitch_y);
   uint32_t colours[4];
-  SameColours(p_colour, p_alpha, false, colours);
+  SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
   float offsets[8];
   Rect(0, 0, float(p_entry->crop_width) * p_x_scale, float(p_entry->crop_height) * p_y_scale, offsets);
   const float u0 = float(p_entry->x) * page->texel_width;

@@ -3,6 +3,8 @@
 // page decoded again after the device is lost.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
 
@@ -32,6 +34,13 @@ struct PageFixture {
     return pages().CreateFromChunk(m_files.back().data(), m_files.back().size(), 0);
   }
   TexturePageTable& pages() { return r.graphics->texture_pages; }
+  // A new white p_size x p_size page, as its whole entry.
+  TPageEntry WhiteEntry(int16_t p_size) {
+    const std::vector<uint32_t> white(size_t(p_size * p_size), kWhite);
+    const int32_t page =
+        pages().CreateFromPixels(p_size, p_size, white.data(), white.size() * 4, graphics::kFormatRgba8);
+    return TPageEntry{0, 0, p_size, p_size, 0, 0, p_size, p_size, p_size, p_size, int16_t(page)};
+  }
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return r.Pixel(p_x, p_y); }
 
   Renderer r{"sdl"};
@@ -84,6 +93,77 @@ TEST(TexturePage, TiledDrawStartsBeforeTheAreaAndCoversIt) {
   EXPECT_EQ(f.Pixel(5, 0), quad[0]);   // the next tile starts at 5
   EXPECT_EQ(f.Pixel(60, 9), quad[2]);  // the tile at 53: texel (0, 1)
   EXPECT_EQ(f.Pixel(0, 20), kClear);   // one row only
+}
+
+// With corner ids on, the low bits of red and blue carry each corner's number (top-left 0,
+// top-right 1, bottom-right 2, bottom-left 3) in every routine: on a white 16 x 16 page the
+// corner pixels of each quad read back with exactly those bits.
+TEST(TexturePage, CornerIdsReachEveryQuadRoutine) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  TPageEntry entry = f.WhiteEntry(16);
+  const int32_t page = entry.texture_page;
+  const uint32_t whites[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+  const auto corner_bits = [&](int32_t p_x, int32_t p_y) {
+    return std::vector<uint32_t>{f.Pixel(p_x, p_y) & 0x10001, f.Pixel(p_x + 15, p_y) & 0x10001,
+                                 f.Pixel(p_x + 15, p_y + 15) & 0x10001, f.Pixel(p_x, p_y + 15) & 0x10001};
+  };
+  const std::vector<uint32_t> ids = {0, 1, 0x10000, 0x10001};
+  const std::vector<uint32_t> plain(4, 0x10001);
+  f.r.graphics->draw.corner_id = true;
+  const float view[4] = {32, 16, 40, 32};
+  const float points[8] = {48, 16, 64, 16, 64, 32, 48, 32};
+  const struct {
+    const char* routine;
+    std::function<bool()> draw;
+    int32_t x, y;
+  } cases[] = {
+      {"Draw", [&] { return f.pages().Draw(page, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1); }, 0, 0},
+      {"DrawPart", [&] { return f.pages().DrawPart(page, 0, 0, 16, 16, 16, 0, 1, 1, 0, 0xFFFFFF, 1); }, 16, 0},
+      {"DrawGeneral", [&] { return f.pages().DrawGeneral(page, 0, 0, 16, 16, 32, 0, 1, 1, 0, whites, 1); }, 32, 0},
+      {"DrawTiled",
+       [&] { return f.pages().DrawTiled(page, 0, 0, 48, 0, 1, 1, false, false, 48, 0, 16, 16, 0xFFFFFF, 1); }, 48,
+       0},
+      {"EntryDraw", [&] { return f.pages().EntryDraw(&entry, 0, 0, 0, 16, 1, 1, 0, 0xFFFFFF, 1); }, 0, 16},
+      {"EntryDrawPart",
+       [&] { return f.pages().EntryDrawPart(&entry, 0, 0, 16, 16, 16, 16, 1, 1, 0, 0xFFFFFF, 1); }, 16, 16},
+      {"EntryDrawTiled",
+       [&] { return f.pages().EntryDrawTiled(&entry, 0, 0, 32, 16, 1, 1, false, true, view, 0xFFFFFF, 1); }, 32,
+       16},
+      {"EntryDrawPos", [&] { return f.pages().EntryDrawPos(&entry, points, 0xFFFFFF, 1); }, 48, 16},
+      {"DrawAt", [&] { return f.pages().DrawAt(page, 0, 0, 1); }, 0, 0},
+      {"EntryDrawAt", [&] { return f.pages().EntryDrawAt(&entry, 16, 0, 1); }, 16, 0},
+      {"EntryDrawGeneral",
+       [&] { return f.pages().EntryDrawGeneral(&entry, 0, 0, 16, 16, 32, 0, 1, 1, 0, whites, 1); }, 32, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.draw()) << c.routine;
+    EXPECT_EQ(corner_bits(c.x, c.y), ids) << c.routine;
+  }
+  f.r.graphics->draw.corner_id = false;
+  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 16, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(corner_bits(0, 16), plain) << "off: every corner plain white";
+}
+
+bool g_perspective = false;  // what the test's camera hook answers
+
+// Under a camera with perspective a tiled entry is drawn once, where it stands.
+TEST(TexturePage, TiledEntryUnderAPerspectiveCameraIsDrawnOnce) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  TPageEntry entry = f.WhiteEntry(4);
+  const float view[4] = {0, 0, 64, 32};
+  g_perspective = true;
+  f.r.graphics->services.active_camera_perspective = [] { return g_perspective; };
+  ASSERT_TRUE(f.pages().EntryDrawTiled(&entry, 0, 0, 20, 8, 2, 2, true, true, view, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(21, 9), kWhite);
+  EXPECT_EQ(f.Pixel(13, 9), kClear) << "no tile beside it";
+  EXPECT_EQ(f.Pixel(21, 17), kClear) << "nor below";
+  g_perspective = false;
+  ASSERT_TRUE(f.pages().EntryDrawTiled(&entry, 0, 0, 20, 8, 2, 2, true, true, view, 0xFFFFFF, 1));
+  EXPECT_EQ(f.Pixel(13, 9), kWhite) << "orthographic: tiled";
+  EXPECT_EQ(f.Pixel(5, 25), kWhite);
+  f.r.graphics->services.active_camera_perspective = nullptr;
 }
 
 int32_t g_placeholder = -1;
