@@ -87,6 +87,9 @@ void RegisterTimeGroup() {
   world::RegisterTimelineBuiltins();
 }
 
+// The graphics group, with the sprite drawing built-ins at their place among the drawing ones.
+void RegisterGraphicsGroup() { graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins); }
+
 // The resource group: the sprite built-ins and asset look-ups, then the font built-ins.
 void RegisterResourceGroup() {
   sprite::RegisterSpriteBuiltins();
@@ -101,7 +104,7 @@ struct BuiltinGroup {
   void (*register_group)();
 };
 constexpr BuiltinGroup kBuiltinGroups[] = {
-    {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", graphics::RegisterGraphicsBuiltins},
+    {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", RegisterGraphicsGroup},
     {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", RegisterMiscGroup},
     {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},

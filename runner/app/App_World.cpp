@@ -135,6 +135,7 @@ void InstallWorld() {
   layer::GetRoomRenderServices().deferred_changes = ApplyDeferredChanges;
   sprite::GetSpriteServices().invalidate_users = InvalidateSpriteUsers;
   sprite::GetSpriteServices().image_index = world::CInstance::GetImageIndex;
+  sprite::GetSpriteServices().take_self_sprite = world::CInstance::TakeSelfSprite;
 }
 
 bool PrepareWorldObjects() {

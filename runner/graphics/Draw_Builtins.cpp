@@ -1,6 +1,7 @@
 // The drawing built-ins: shapes, user primitives, clears, pixel reads, the draw state and the
-// drawing of surfaces. Each converts its arguments and forwards to the draw state or the
-// surface table; the typed fast paths that compiled code calls share these implementations.
+// drawing of surfaces (the group's sprite drawing built-ins come from the sprites). Each converts
+// its arguments and forwards to the draw state or the surface table; the typed fast paths that
+// compiled code calls share these implementations.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -252,71 +253,68 @@ GRAPHICS_BUILTIN(DrawSurfaceTiledExt) {
                              F(p_args, 6));
 }
 
-constexpr BuiltinRow kRows[] = {
-    {"draw_point", 2, DrawPoint},
-    {"draw_point_colour", 3, DrawPointColour},
-    {"draw_point_color", 3, DrawPointColour},
-    {"draw_line", 4, DrawLine},
-    {"draw_line_colour", 6, DrawLineColour},
-    {"draw_line_color", 6, DrawLineColour},
-    {"draw_line_width", 5, DrawLineWidth},
-    {"draw_line_width_colour", 7, DrawLineWidthColour},
-    {"draw_line_width_color", 7, DrawLineWidthColour},
-    {"draw_rectangle", 5, DrawRectangle},
-    {"draw_rectangle_colour", 9, DrawRectangleColour},
-    {"draw_rectangle_color", 9, DrawRectangleColour},
-    {"draw_roundrect", 5, DrawRoundRect},
-    {"draw_roundrect_ext", 7, DrawRoundRectExt},
-    {"draw_roundrect_colour", 7, DrawRoundRectColour},
-    {"draw_roundrect_color", 7, DrawRoundRectColour},
-    {"draw_roundrect_colour_ext", 9, DrawRoundRectColourExt},
-    {"draw_roundrect_color_ext", 9, DrawRoundRectColourExt},
-    {"draw_ellipse", 5, DrawEllipse},
-    {"draw_ellipse_colour", 7, DrawEllipseColour},
-    {"draw_ellipse_color", 7, DrawEllipseColour},
-    {"draw_circle", 4, DrawCircle},
-    {"draw_circle_colour", 6, DrawCircleColour},
-    {"draw_circle_color", 6, DrawCircleColour},
-    {"draw_triangle", 7, DrawTriangle},
-    {"draw_triangle_colour", 10, DrawTriangleColour},
-    {"draw_triangle_color", 10, DrawTriangleColour},
-    {"draw_arrow", 5, DrawArrow},
-    {"draw_button", 5, DrawButton},
-    {"draw_healthbar", 11, DrawHealthbar},
-    {"draw_primitive_begin", 1, PrimitiveBegin},
-    {"draw_primitive_begin_texture", 2, PrimitiveBeginTexture},
-    {"draw_vertex", 2, Vertex},
-    {"draw_vertex_colour", 4, VertexColour},
-    {"draw_vertex_color", 4, VertexColour},
-    {"draw_vertex_texture", 4, VertexTexture},
-    {"draw_vertex_texture_colour", 6, VertexTextureColour},
-    {"draw_vertex_texture_color", 6, VertexTextureColour},
-    {"draw_primitive_end", 0, PrimitiveEnd},
+// The drawing group in its registration order; the sprite drawing built-ins come between the two
+// tables.
+constexpr BuiltinRow kRowsBeforeSprites[] = {
+    {"draw_enable_drawevent", 1, DrawEnableDrawEvent},
+    {"draw_getpixel", 2, DrawGetPixel},
+    {"draw_getpixel_ext", 2, DrawGetPixelExt},
+    {"draw_set_color", 1, DrawSetColour},
+    {"draw_set_colour", 1, DrawSetColour},
+    {"draw_set_alpha", 1, DrawSetAlpha},
+    {"draw_get_color", 0, DrawGetColour},
+    {"draw_get_colour", 0, DrawGetColour},
+    {"draw_get_alpha", 0, DrawGetAlpha},
     {"draw_clear", 1, DrawClear},
     {"draw_clear_alpha", 2, DrawClearAlpha},
     {"draw_clear_depth", 1, DrawClearDepth},
     {"draw_clear_stencil", 1, DrawClearStencil},
     {"draw_clear_ext", -1, DrawClearExt},
-    {"draw_getpixel_ext", 2, DrawGetPixelExt},
-    {"draw_getpixel", 2, DrawGetPixel},
-    {"draw_set_colour", 1, DrawSetColour},
-    {"draw_set_color", 1, DrawSetColour},
-    {"draw_get_colour", 0, DrawGetColour},
-    {"draw_get_color", 0, DrawGetColour},
-    {"draw_set_alpha", 1, DrawSetAlpha},
-    {"draw_get_alpha", 0, DrawGetAlpha},
-    {"draw_set_circle_precision", 1, DrawSetCirclePrecision},
+    {"draw_point", 2, DrawPoint},
+    {"draw_line", 4, DrawLine},
+    {"draw_line_width", 5, DrawLineWidth},
+    {"draw_rectangle", 5, DrawRectangle},
+    {"draw_roundrect", 5, DrawRoundRect},
+    {"draw_roundrect_ext", 7, DrawRoundRectExt},
+    {"draw_triangle", 7, DrawTriangle},
+    {"draw_circle", 4, DrawCircle},
+    {"draw_ellipse", 5, DrawEllipse},
+    {"draw_arrow", 5, DrawArrow},
+    {"draw_button", 5, DrawButton},
+    {"draw_healthbar", 11, DrawHealthbar},
+    {"draw_point_color", 3, DrawPointColour},
+    {"draw_point_colour", 3, DrawPointColour},
+    {"draw_line_color", 6, DrawLineColour},
+    {"draw_line_colour", 6, DrawLineColour},
+    {"draw_line_width_color", 7, DrawLineWidthColour},
+    {"draw_line_width_colour", 7, DrawLineWidthColour},
+    {"draw_rectangle_color", 9, DrawRectangleColour},
+    {"draw_rectangle_colour", 9, DrawRectangleColour},
+    {"draw_roundrect_color", 7, DrawRoundRectColour},
+    {"draw_roundrect_colour", 7, DrawRoundRectColour},
+    {"draw_roundrect_color_ext", 9, DrawRoundRectColourExt},
+    {"draw_roundrect_colour_ext", 9, DrawRoundRectColourExt},
+    {"draw_triangle_color", 10, DrawTriangleColour},
+    {"draw_triangle_colour", 10, DrawTriangleColour},
+    {"draw_circle_color", 6, DrawCircleColour},
+    {"draw_circle_colour", 6, DrawCircleColour},
+    {"draw_ellipse_color", 7, DrawEllipseColour},
+    {"draw_ellipse_colour", 7, DrawEllipseColour},
     {"draw_get_circle_precision", 0, DrawGetCirclePrecision},
-    {"draw_enable_drawevent", 1, DrawEnableDrawEvent},
+    {"draw_set_circle_precision", 1, DrawSetCirclePrecision},
+    {"draw_primitive_begin", 1, PrimitiveBegin},
+    {"draw_primitive_begin_texture", 2, PrimitiveBeginTexture},
+    {"draw_primitive_end", 0, PrimitiveEnd},
+    {"draw_vertex", 2, Vertex},
+    {"draw_vertex_color", 4, VertexColour},
+    {"draw_vertex_colour", 4, VertexColour},
+    {"draw_vertex_texture", 4, VertexTexture},
+    {"draw_vertex_texture_color", 6, VertexTextureColour},
+    {"draw_vertex_texture_colour", 6, VertexTextureColour},
+};
+
+constexpr BuiltinRow kRowsAfterSprites[] = {
     {"shader_enable_corner_id", 1, ShaderEnableCornerId},
-    {"draw_enable_svg_aa", 1, DrawEnableSvgAa},
-    {"draw_enable_swf_aa", 1, DrawEnableSwfAa},
-    {"draw_set_svg_aa_level", 1, DrawSetSvgAaLevel},
-    {"draw_set_swf_aa_level", 1, DrawSetSwfAaLevel},
-    {"draw_get_svg_aa_level", 0, DrawGetSvgAaLevel},
-    {"draw_get_swf_aa_level", 0, DrawGetSwfAaLevel},
-    {"draw_enable_skeleton_blendmodes", 1, DrawEnableSkeletonBlendModes},
-    {"draw_get_enable_skeleton_blendmodes", 0, DrawGetEnableSkeletonBlendModes},
     {"draw_surface", 3, DrawSurface},
     {"draw_surface_ext", 8, DrawSurfaceExt},
     {"draw_surface_stretched", 5, DrawSurfaceStretched},
@@ -326,10 +324,22 @@ constexpr BuiltinRow kRows[] = {
     {"draw_surface_general", 15, DrawSurfaceGeneral},
     {"draw_surface_tiled", 3, DrawSurfaceTiled},
     {"draw_surface_tiled_ext", 7, DrawSurfaceTiledExt},
+    {"draw_enable_skeleton_blendmodes", 1, DrawEnableSkeletonBlendModes},
+    {"draw_get_enable_skeleton_blendmodes", 0, DrawGetEnableSkeletonBlendModes},
+    {"draw_enable_swf_aa", 1, DrawEnableSwfAa},
+    {"draw_set_swf_aa_level", 1, DrawSetSwfAaLevel},
+    {"draw_get_swf_aa_level", 0, DrawGetSwfAaLevel},
+    {"draw_enable_svg_aa", 1, DrawEnableSvgAa},
+    {"draw_set_svg_aa_level", 1, DrawSetSvgAaLevel},
+    {"draw_get_svg_aa_level", 0, DrawGetSvgAaLevel},
 };
 
 }  // namespace
 
-void RegisterDrawBuiltins() { RegisterRows(kRows); }
+void RegisterDrawBuiltins(void (*p_register_sprite_drawing)()) {
+  RegisterRows(kRowsBeforeSprites);
+  if (p_register_sprite_drawing != nullptr) p_register_sprite_drawing();
+  RegisterRows(kRowsAfterSprites);
+}
 
 }  // namespace graphics

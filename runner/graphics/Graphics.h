@@ -223,8 +223,9 @@ class Graphics final : public RenderStateSink {
 };
 
 // Registers the graphics built-ins (colours, textures, surfaces, drawing, windows, vertex formats
-// and buffers) with the script runtime.
-void RegisterGraphicsBuiltins();
+// and buffers) with the script runtime; p_register_sprite_drawing, when given, registers the
+// sprite drawing built-ins at their place in the drawing group.
+void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)() = nullptr);
 // Registers the shader built-ins (shader_*, texture stages and texel sizes).
 void RegisterShaderBuiltins();
 // Registers the text drawing, measuring and font query built-ins, and the font asset built-ins.

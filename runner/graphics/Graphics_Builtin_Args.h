@@ -64,7 +64,7 @@ void SetVertexBufferResult(script::RValue& r_result, int32_t p_index);
 
 // The registration of each built-in file.
 void RegisterSurfaceBuiltins();
-void RegisterDrawBuiltins();
+void RegisterDrawBuiltins(void (*p_register_sprite_drawing)());
 void RegisterMatrixBuiltins();
 void RegisterGpuStateBuiltins();
 void RegisterWindowBuiltins();

@@ -141,10 +141,10 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-void RegisterGraphicsBuiltins() {
+void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)()) {
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSurfaceBuiltins();
-  RegisterDrawBuiltins();
+  RegisterDrawBuiltins(p_register_sprite_drawing);
   RegisterTextBuiltins();
   RegisterWindowBuiltins();
   RegisterVertexBuiltins();

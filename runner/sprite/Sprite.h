@@ -1,7 +1,9 @@
 #pragma once
 // Sprites: the sprite table and the `CSprite` record with its collision masks, as instances and
-// collision read them, and the precise tests of a mask against a shape.
+// collision read them, the precise tests of a mask against a shape, and the sprite drawing
+// built-ins of the drawing group.
 //
 // Threads: main thread only.
 
+#include "runner/sprite/Sprite_Draw_Builtins.h"
 #include "runner/sprite/Sprite_Main.h"

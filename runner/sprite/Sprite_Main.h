@@ -242,12 +242,17 @@ struct DrawSettings {
 };
 DrawSettings& GetDrawSettings();
 
+struct SelfSprite;  // Sprite_Draw_Builtins.h
+
 // What the sprite built-ins need from the world, installed by its owner.
 struct SpriteServices {
   // Marks every instance of the room whose mask (or sprite) is p_sprite as needing a new box.
   void (*invalidate_users)(int32_t p_sprite) = nullptr;
   // The calling instance's image index (0 for other callers).
   float (*image_index)(const script::VVObjectBase* p_self) = nullptr;
+  // What draw_self draws of the calling instance, whose pending image wrap offset it takes;
+  // false for other callers.
+  bool (*take_self_sprite)(script::VVObjectBase* p_self, SelfSprite* out_sprite) = nullptr;
 };
 SpriteServices& GetSpriteServices();
 void InvalidateSpriteUsers(int32_t p_sprite);

@@ -23,6 +23,7 @@ class CCode;
 }
 namespace sprite {
 class CSprite;
+struct SelfSprite;
 }
 
 namespace world {
@@ -138,6 +139,8 @@ class CInstance final : public script::VVObjectBase {
   [[nodiscard]] float GetImageNumber() const;
   // What `image_index` reads: the instance's image index; 0 for other collected objects.
   [[nodiscard]] static float GetImageIndex(const script::VVObjectBase* p_self);
+  // What draw_self draws of an instance (its pending image wrap offset taken); false for others.
+  static bool TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite* out_sprite);
   // Alarms 0 to 11; other indices read -1 and ignore writes.
   [[nodiscard]] int32_t GetAlarm(int32_t p_index) const;
   void SetAlarm(int32_t p_index, int32_t p_value);

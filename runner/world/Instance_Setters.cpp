@@ -157,6 +157,22 @@ float CInstance::GetImageIndex(const script::VVObjectBase* p_self) {
   return static_cast<const CInstance*>(p_self)->image_index;
 }
 
+bool CInstance::TakeSelfSprite(script::VVObjectBase* p_self, sprite::SelfSprite* out_sprite) {
+  CInstance* instance = AsInstance(p_self);
+  if (instance == nullptr) return false;
+  *out_sprite = {.sprite = instance->sprite_index,
+                 .sub_image = instance->image_index + instance->image_wrap,
+                 .x = instance->x,
+                 .y = instance->y,
+                 .xscale = instance->image_xscale,
+                 .yscale = instance->image_yscale,
+                 .angle = instance->image_angle,
+                 .blend = instance->image_blend,
+                 .alpha = instance->image_alpha};
+  instance->image_wrap = 0;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Alarms
 // ---------------------------------------------------------------------------------------------

@@ -34,16 +34,6 @@ class GraphicsBuiltinTest : public testing_support::BuiltinCallTest {
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return renderer->Pixel(p_x, p_y); }
   static int32_t Id(const RValue& p_ref) { return int32_t(uint32_t(p_ref.v64)); }
 
-  // The message of the last runtime error p_work raised, without the error frame ("" for none).
-  template <typename Work>
-  std::string Raised(Work&& p_work) {
-    std::string text = LastError(std::forward<Work>(p_work));
-    const size_t frame = text.find(":\n");
-    if (text.rfind("ERROR in action", 0) == 0 && frame != std::string::npos) text.erase(0, frame + 2);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
   std::unique_ptr<gal_test::Renderer> renderer;
 };
 

@@ -63,17 +63,6 @@ class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_su
 
   static layer::CCameraManager& Cameras() { return layer::CCameraManager::Get(); }
 
-  // The message of the last runtime error p_work raised, without the two lines that say where
-  // it ran and the final newline; "" for none.
-  template <typename Work>
-  std::string Raised(Work&& p_work) {
-    std::string text = LastError(std::forward<Work>(p_work));
-    if (text.rfind("ERROR in action", 0) == 0)
-      for (int line = 0; line < 2 && text.find('\n') != std::string::npos; ++line) text.erase(0, text.find('\n') + 1);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
   static std::vector<std::optional<wad::RoomDesc>> ViewRooms() {
     wad::RoomDesc views;
     views.name = "rm_views";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tests/layer/Render_Fixture.h"
 
@@ -150,6 +151,32 @@ TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   DrawLayers(f.r.graphics->view_bounds, kViewLayers);
   EXPECT_EQ(render_test::DrawLog(), expected);
   EXPECT_EQ(Pixel(41, 21), kYellow);
+}
+
+// An instance's Draw event drawing through the sprite drawing built-ins: draw_self draws its
+// sprite at its image index plus the pending wrap offset (then cleared), with its scales and
+// blend; draw_sprite at sub-image -1 draws its image index.
+TEST_F(LayerRenderTest, DrawEventsDrawSpritesThroughTheBuiltins) {
+  ASSERT_TRUE(f.r.Ready());
+  script::ClearBuiltinFunctions();
+  graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
+  sprite::SpriteServices& services = sprite::GetSpriteServices();
+  services.image_index = world::CInstance::GetImageIndex;
+  services.take_self_sprite = world::CInstance::TakeSelfSprite;
+  world::CInstance* drawer = Painter(Layer(0), 4, 20, 4, 1, 1, sprite_test::kWhite);
+  drawer->sprite_index = f.Sprite().index;
+  drawer->image_index = 1;
+  drawer->image_wrap = 4;  // frame 5: frame 1 of 2
+  drawer->image_yscale = 2;
+  DrawLayers(f.r.graphics->view_bounds, kViewLayers);
+  for (const auto& [x, y, expected] : {std::tuple{20, 4, sprite_test::kRed}, {23, 5, sprite_test::kGreen},
+                                       {20, 8, sprite_test::kBlue}, {23, 11, sprite_test::kWhite},
+                                       {28, 4, sprite_test::kRed}, {28, 6, sprite_test::kBlue}})
+    EXPECT_EQ(Pixel(x, y), expected) << x << "," << y;
+  EXPECT_EQ(drawer->image_wrap, 0) << "draw_self took the pending offset";
+  services.image_index = nullptr;
+  services.take_self_sprite = nullptr;
+  script::ClearBuiltinFunctions();
 }
 
 script::RValue& BeginScript(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,34 @@ void PaintEvent(script::VVObjectBase* p_self, script::VVObjectBase*) {
                           instance->y + instance->image_yscale - 1, false);
 }
 
+// Calls the built-in named p_name with number arguments, as p_self's code does.
+inline void CallBuiltin(script::VVObjectBase* p_self, const char* p_name, std::initializer_list<double> p_args) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName(p_name, &index)) {
+    ADD_FAILURE() << p_name << " is not registered";
+    return;
+  }
+  std::vector<script::RValue> args(p_args.size());
+  size_t i = 0;
+  for (double value : p_args) script::RValueInitReal(&args[i++], value);
+  script::RValue result;
+  script::RValueInitUndefined(&result);
+  script::BuiltinFunctionAt(index)->function(result, p_self, p_self, int(args.size()), args.data());
+  script::RValueFree(&result);
+}
+
+// Draws the instance's own sprite, and its sprite once more 8 pixels to the right at sub-image
+// -1, through the sprite drawing built-ins.
+inline void SpriteBuiltinsEvent(script::VVObjectBase* p_self, script::VVObjectBase*) {
+  auto* instance = static_cast<world::CInstance*>(p_self);
+  CallBuiltin(p_self, "draw_self", {});
+  CallBuiltin(p_self, "draw_sprite", {double(instance->sprite_index), -1, instance->x + 8, instance->y});
+}
+
 class RenderTest : public world::testing_support::WorldTest {
  protected:
-  // Objects: 0 paints in Draw, 1 paints in Draw GUI, 2 runs every draw pass (and paints in Draw).
+  // Objects: 0 paints in Draw, 1 paints in Draw GUI, 2 runs every draw pass (and paints in Draw),
+  // 3 has no event, 4 draws its sprite through the sprite drawing built-ins in Draw.
   void SetUp() override {
     WorldTest::SetUp();
     CCameraManager::Get().Clear();
@@ -54,6 +80,7 @@ class RenderTest : public world::testing_support::WorldTest {
     m_sites[5] = {"post", nullptr, PaintEvent<kDrawPost>, nullptr};
     m_sites[6] = {"gui_begin", nullptr, PaintEvent<kDrawGuiBegin>, nullptr};
     m_sites[7] = {"gui_end", nullptr, PaintEvent<kDrawGuiEnd>, nullptr};
+    m_sites[8] = {"sprites", nullptr, SpriteBuiltinsEvent, nullptr};
     m_link.Install(m_sites);
     using world::EventKind;
     wad::ObjectDesc painter = Named("o_painter");
@@ -65,7 +92,9 @@ class RenderTest : public world::testing_support::WorldTest {
                     {EventKind::Draw, kDrawEnd, 3},    {EventKind::Draw, kDrawPre, 4},
                     {EventKind::Draw, kDrawPost, 5},   {EventKind::Draw, kDrawGuiBegin, 6},
                     {EventKind::Draw, kDrawGuiEnd, 7}, {EventKind::Draw, kDrawGui, 1}};
-    ASSERT_TRUE(LoadObjects({painter, gui, every, Named("o_plain")}));
+    wad::ObjectDesc sprites = Named("o_sprites");
+    sprites.events = {{EventKind::Draw, kDrawNormal, 8}};
+    ASSERT_TRUE(LoadObjects({painter, gui, every, Named("o_plain"), sprites}));
     world::ObjectListsBuild();
     m_room.width = 64;
     m_room.height = 32;
@@ -112,7 +141,7 @@ class RenderTest : public world::testing_support::WorldTest {
   uint32_t Pixel(int32_t p_x, int32_t p_y) { return f.Pixel(p_x, p_y); }
 
   sprite_test::DrawFixture f;
-  script::CallSite m_sites[8];
+  script::CallSite m_sites[9];
   ::testing_support::TestLinkRecord m_link;
 };
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/script/Script.h"
@@ -124,6 +125,16 @@ class BuiltinCallTestOn : public Base {
     script::SetLastErrorText("");
     p_work();
     return script::LastErrorText();
+  }
+  // The message of the last runtime error p_work raised, without the lines that say where it ran
+  // and the final line break the report adds; "" for none.
+  template <typename Work>
+  std::string Raised(Work&& p_work) {
+    std::string text = LastError(std::forward<Work>(p_work));
+    const size_t frame = text.find(":\n");
+    if (text.rfind("ERROR in action", 0) == 0 && frame != std::string::npos) text.erase(0, frame + 2);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
   }
 
  private:
