@@ -409,18 +409,22 @@ void ReturnParts(RValue& r_result, const std::vector<std::string_view>& p_parts)
   }
 }
 
-// Splits at the first of p_delimiters that matches at each character start.
+// A new array of one element: a copy of the first argument itself, not its text.
+void ReturnFirstArgument(RValue& r_result, const RValue* p_args) {
+  script::RValueFree(&r_result);
+  script::RValueInitNewArray(&r_result, 0);
+  script::ArraySetElement(&r_result, &p_args[0], nullptr, 0);
+}
+
+int32_t MaxSplits(int p_argc, RValue* p_args) { return p_argc > 3 ? ArgumentToInt32(p_args, 3) : 2147483647; }
+
+// Splits at the first non-empty one of p_delimiters that matches at each character start; with
+// none that matches anywhere the whole text is the one (last) part.
 void Split(RValue& r_result, int p_argc, RValue* p_args, const std::vector<std::string>& p_delimiters) {
   const char* text = ArgumentToString(p_args, 0);
   bool remove_empty = p_argc > 2 && script::ArgumentToBool(p_args, 2);
-  int32_t max_splits = p_argc > 3 ? ArgumentToInt32(p_args, 3) : 2147483647;
-  bool any = std::any_of(p_delimiters.begin(), p_delimiters.end(), [](const std::string& d) { return !d.empty(); });
+  int32_t max_splits = MaxSplits(p_argc, p_args);
   std::vector<std::string_view> parts;
-  if (max_splits <= 0 || !any) {
-    parts.emplace_back(text);
-    ReturnParts(r_result, parts);
-    return;
-  }
   const char* end = text + std::strlen(text);
   const char* part_start = text;
   int32_t splits = 0;
@@ -446,13 +450,18 @@ void Split(RValue& r_result, int p_argc, RValue* p_args, const std::vector<std::
   ReturnParts(r_result, parts);
 }
 
-STRING_BUILTIN(StringSplit) { Split(r_result, p_argc, p_args, {ArgumentToString(p_args, 1)}); }
+STRING_BUILTIN(StringSplit) {
+  std::string delimiter = ArgumentToString(p_args, 1);
+  if (delimiter.empty() || MaxSplits(p_argc, p_args) <= 0) return ReturnFirstArgument(r_result, p_args);
+  Split(r_result, p_argc, p_args, {std::move(delimiter)});
+}
 
 STRING_BUILTIN(StringSplitExt) {
   if (!script::IsKind(p_args[1], script::ValueKind::Array)) {
     script::ReportRuntimeError("string_split_ext :: argument 1 is not an array");
     return;
   }
+  if (MaxSplits(p_argc, p_args) <= 0) return ReturnFirstArgument(r_result, p_args);
   std::vector<std::string> delimiters;
   if (script::ArrayRecord* array = p_args[1].pArray)
     for (int32_t i = 0; i < array->m_length; ++i) delimiters.push_back(ArgumentToString(array->m_elements, i));

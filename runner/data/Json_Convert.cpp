@@ -560,7 +560,8 @@ JSON_BUILTIN(JsonParse) {
     KeepStringsScope keep(p_argc > 2 && script::ArgumentToBool(p_args, 2));
     script::RValueSetUndefined(&r_result);
     const script::StringRecord* text = p_args[0].pString;
-    if (text && text->m_text && text->m_text[0]) ok = JsonParseToRValue(&r_result, text->m_text);
+    // An empty text is parsed too: json-c refuses it with its own error.
+    if (text && text->m_text) ok = JsonParseToRValue(&r_result, text->m_text);
   }
   if (!ok) script::ReportRuntimeError("JSON parse error : %s", CallState().last_error.c_str());
 }

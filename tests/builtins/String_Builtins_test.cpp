@@ -115,6 +115,32 @@ TEST_F(StringTest, SplitAndJoin) {
   EXPECT_EQ(Parts(Call("string_split", {Str("a,b,c"), Str(","), Num(0), Num(1)})), (V{"a", "b,c"}));
   EXPECT_EQ(Parts(Call("string_split_ext", {Str("a-b_c"), Strings({"-", "_"})})), (V{"a", "b", "c"}));
   EXPECT_EQ(Parts(Call("string_split_ext", {Str("a--b"), Strings({"-", "--"})})), (V{"a", "", "b"}));
+  // Only empty delimiters: nothing splits, and the whole text is the last part by the usual rule.
+  EXPECT_EQ(Parts(Call("string_split_ext", {Str("ab"), Strings({"", ""})})), (V{"ab"}));
+  EXPECT_EQ(Parts(Call("string_split_ext", {Str(""), Strings({""}), Num(1)})), V{});
+  EXPECT_EQ(Parts(Call("string_split_ext", {Num(5), Strings({""})})), (V{"5"}));
+}
+
+// An empty delimiter, or no splits allowed, gives the first argument itself, not its text.
+TEST_F(StringTest, SplitWithoutSplittingKeepsTheFirstArgument) {
+  struct Case {
+    const char* name;
+    std::vector<RValue> arguments;
+  };
+  const Case cases[] = {
+      {"string_split", {Num(123), Str("")}},
+      {"string_split", {Num(123), Str(","), Num(0), Num(0)}},
+      {"string_split", {Num(123), Str(","), Num(1), Num(-2)}},
+      {"string_split_ext", {Num(123), Strings({","}), Num(0), Num(0)}},
+  };
+  for (const Case& c : cases) {
+    const RValue& parts = CallWith(nullptr, nullptr, c.name, c.arguments);
+    ASSERT_EQ(script::ArrayLength(parts), 1) << c.name;
+    EXPECT_TRUE(script::IsKind(parts.pArray->m_elements[0], script::ValueKind::Real)) << c.name;
+    EXPECT_EQ(parts.pArray->m_elements[0].val, 123) << c.name;
+  }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Parts(Call("string_split", {Str(""), Str(""), Num(1)})), (V{""})) << "kept even when empty";
   EXPECT_EQ(Text(Call("string_join", {Str(", "), Num(1), Str("a"), Num(2.5)})), "1, a, 2.50");
   EXPECT_EQ(Text(Call("string_join", {Str(",")})), "");
   EXPECT_EQ(Text(Call("string_join_ext", {Str("-"), Strings({"a", "b", "c"}), Num(-1), Num(-2)})), "c-b");

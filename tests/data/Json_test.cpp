@@ -144,6 +144,8 @@ TEST_F(JsonTest, Malformed_IsRefusedWithTheParsersError) {
       {deep, "JSON parse error : nesting too deep"},
       {"\"\xff\xfe\"", "JSON parse error : invalid utf-8 string"},
       {"{\"a\" 1}", "JSON parse error : "},
+      {"", "JSON parse error : unexpected end of data"},
+      {" \t\n", "JSON parse error : unexpected end of data"},
   };
   for (const Case& test : cases)
     EXPECT_NE(ParseError(test.text.c_str()).find(test.error), std::string::npos)
