@@ -110,3 +110,23 @@ void BM_ZlibCrc32Baseline(benchmark::State& p_state) {
 BENCHMARK(BM_ZlibCrc32Baseline);
 
 }  // namespace
+
+namespace {
+
+// A seek from the start to the offset on a one-byte wrap buffer and one typed read, which brings
+// the position back into the buffer: the in-range offset 0 is the same run's baseline for the far
+// ones, which must cost no more.
+void BM_WrapBufferFarSeekAndRead(benchmark::State& p_state) {
+  const auto offset = int32_t(p_state.range(0));
+  BenchBuffer buffer(1, data::BufferKind::Wrap, 1);
+  RValue value;
+  script::RValueInitReal(&value, 0);
+  for (auto _ : p_state) {
+    buffer.Get().Seek(int32_t(data::BufferSeek::Start), offset);
+    benchmark::DoNotOptimize(buffer.Get().Read(kTypeU8, &value));
+  }
+  script::RValueFree(&value);
+}
+BENCHMARK(BM_WrapBufferFarSeekAndRead)->Arg(0)->Arg(1000000)->Arg(2000000000);
+
+}  // namespace

@@ -146,6 +146,9 @@ class IBuffer : public script::IBuffer {
   [[nodiscard]] bool IsWrap() const { return m_kind == BufferKind::Wrap && m_size > 0; }
   // Aligns the position (storing it at once); a wrap buffer brings it back into range.
   void AlignPosition();
+  // A wrap buffer's stream position brought into 0..size-1, the phase moved by every wrap-around
+  // skipped (forward: + size each; backward: - size each), in a few operations however far.
+  [[nodiscard]] int64_t WrapIntoRange(int64_t p_position);
   // Advances a wrap position by one byte, wrapping at the end.
   void WrapStep(int64_t* r_position);
   // r_out = the string of the bytes from p_offset to the first 0 (never past the size).

@@ -203,13 +203,19 @@ void IBuffer::UpdateUsedSize(int64_t p_end) {
 void IBuffer::AlignPosition() {
   int64_t mask = m_alignment - 1;
   int64_t position = ((int64_t{m_position} + m_wrap_phase + mask) & ~mask) - m_wrap_phase;
-  if (IsWrap()) {
-    while (position >= m_size) {
-      m_wrap_phase = int32_t((m_wrap_phase + m_size) % m_alignment);
-      position -= m_size;
-    }
-  }
+  if (IsWrap() && position >= m_size) position = WrapIntoRange(position);
   m_position = ClampToInt32(position);
+}
+
+int64_t IBuffer::WrapIntoRange(int64_t p_position) {
+  const int64_t size = m_size;
+  const int64_t alignment = m_alignment;
+  // Whole sizes skipped: positive forward, negative backward (rounded so the rest is 0..size-1).
+  int64_t wraps = p_position / size;
+  if (p_position % size < 0) --wraps;
+  const int64_t phase = (m_wrap_phase + (wraps % alignment) * (size % alignment)) % alignment;
+  m_wrap_phase = int32_t(phase < 0 ? phase + alignment : phase);
+  return p_position - wraps * size;
 }
 
 void IBuffer::WrapStep(int64_t* r_position) {
@@ -311,14 +317,7 @@ int32_t IBuffer::Seek(int32_t p_base, int32_t p_offset) {
     case BufferSeek::Relative: {
       int64_t position = int64_t{m_position} + p_offset;
       if (IsWrap()) {
-        while (position < 0) {
-          position += m_size;
-          m_wrap_phase = (m_wrap_phase - m_size % m_alignment + m_alignment) % m_alignment;
-        }
-        while (position >= m_size) {
-          position -= m_size;
-          m_wrap_phase = int32_t((m_wrap_phase + m_size) % m_alignment);
-        }
+        position = WrapIntoRange(position);
       } else if (position < 0) {
         position = 0;
       }

@@ -329,3 +329,42 @@ TEST_F(BufferTest, SerialisedValuesRoundTripThroughAScriptBuffer) {
 
 }  // namespace
 }  // namespace data
+
+namespace data {
+namespace {
+
+// Seeks far past either end of a small wrap buffer land where the byte stream puts them, with
+// the phase the skipped wrap-arounds leave, however far they go.
+TEST_F(BufferTest, FarSeeksInWrapBuffersLandAtTheirStreamPosition) {
+  struct Case {
+    int32_t size, alignment, offset;
+    int32_t position, phase;  // after the relative seek from the start
+  };
+  const Case relative[] = {
+      {6, 4, 2000000001, 3, 2}, {6, 4, -2000000001, 3, 0}, {7, 8, -2000000000, 2, 6}, {1, 1, -2147483647, 0, 0},
+      {1, 1, 2147483647, 0, 0},
+  };
+  for (const Case& c : relative) {
+    Buffer_Standard wrap(c.size, BufferKind::Wrap, c.alignment);
+    EXPECT_EQ(wrap.Seek(int32_t(BufferSeek::Relative), c.offset), c.position) << c.size << " " << c.offset;
+    EXPECT_EQ(wrap.WrapPhase(), c.phase) << c.size << " " << c.offset;
+  }
+  // From the start: the typed access that follows aligns, then brings the position in range.
+  struct Write {
+    int32_t size, alignment, offset;
+    int32_t written_at, phase;  // the byte's offset, and the phase once written
+  };
+  const Write writes[] = {{1, 1, 2000000000, 0, 0}, {6, 4, 2000000000, 2, 2}, {7, 8, 2000000001, 6, 1}};
+  for (const Write& w : writes) {
+    Buffer_Standard wrap(w.size, BufferKind::Wrap, w.alignment);
+    EXPECT_EQ(wrap.Seek(int32_t(BufferSeek::Start), w.offset), w.offset);
+    ASSERT_EQ(wrap.Write(kU8, Num(0xAB)), kBufferDone);
+    EXPECT_EQ(wrap.Data()[w.written_at], 0xAB) << w.size << " " << w.offset;
+    EXPECT_EQ(wrap.WrapPhase(), w.phase) << w.size << " " << w.offset;
+    wrap.Seek(int32_t(BufferSeek::Start), w.offset);
+    EXPECT_EQ(AsNumber(ReadValue(wrap, kU8)), 0xAB) << "a read lands on the same byte";
+  }
+}
+
+}  // namespace
+}  // namespace data
