@@ -128,9 +128,13 @@ TSL_SCRIPT(input_check, input, kind, device) {
     if (kind == INPUT_CHECK::PRESSED) return f_mouse_check_button_pressed(code);
     return f_mouse_check_button(code);
   }
-  // TODO(#33): the gamepad family's tests (gamepad_button_check_released, _pressed and
-  // gamepad_button_check of the device) once the pad built-ins are in the runner; until then no
-  // pad is there, and a pad test is false.
+  if (controller == "gamepad"_s) {
+    // The device is the pad slot: -1, or a slot without a pad, tests false.
+    if (device.IsUndefined()) device = -1;
+    if (kind == INPUT_CHECK::RELEASED) return f_gamepad_button_check_released(device, code);
+    if (kind == INPUT_CHECK::PRESSED) return f_gamepad_button_check_pressed(device, code);
+    return f_gamepad_button_check(device, code);
+  }
   return Value(false);
 }
 

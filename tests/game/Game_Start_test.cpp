@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/game/Game_Fixture.h"
 
@@ -185,6 +186,40 @@ TEST_F(GameStartTest, ActionChecks_FollowTheInputFrameByFrame) {
   input::MouseButtonDownMessage(2, 10, 10);
   Frame();
   EXPECT_EQ(tsl::GetAt(Run(tsl_Script_input_check_any, "mouse"), v_name).Text(), "RMB");
+}
+
+// A pad in slot 0 holding face button A (32769): the gamepad records of that code, "A" and
+// "CROSS" alike, test it on that slot, frame by frame; slot -1 and a slot without a pad are false.
+TEST_F(GameStartTest, PadChecks_FollowThePadOfTheirSlot) {
+  input::SetGamepadCount(input::kStandardPadSlots);
+  input::CGamepad pad(16, 4);
+  input::SetGamepadSlot(0, &pad);
+  pad.SetConnected(true);
+  const Value cross = Run(tsl_Script_input_get_input, "gamepad", "CROSS");
+  const Value face_a = Run(tsl_Script_input_get_input, "gamepad", "A");
+  std::vector<float> buttons(16, 0.0f);
+  const struct {
+    bool down;
+    bool released, held, pressed;
+  } frames[] = {{true, false, true, true}, {true, false, true, false}, {false, true, false, false}};
+  for (const auto& frame : frames) {
+    buttons[12] = frame.down ? 1.0f : 0.0f;  // face button A on a standard slot
+    pad.Store(buttons, {});
+    Frame();
+    for (const Value& record : {cross, face_a}) {
+      SCOPED_TRACE(tsl::GetAt(record, v_name).Text());
+      EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 0, 0)), frame.released);
+      EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 1, 0)), frame.held);
+      EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 2, 0)), frame.pressed);
+      EXPECT_FALSE(bool(Run(tsl_Script_input_check, record, 1, 1))) << "slot 1 holds no pad";
+      EXPECT_FALSE(bool(Run(tsl_Script_input_check, record, 1))) << "no slot given";
+    }
+    EXPECT_EQ(bool(Run(tsl_Script_input_map_check, Input(v_gamepad_map), "jump", 1, 0)), frame.held);
+    EXPECT_FALSE(bool(Run(tsl_Script_input_map_check, Input(v_gamepad_map), "jump")));
+  }
+  input::SetGamepadSlot(0, nullptr);
+  input::SetGamepadCount(0);
+  data::DiscardAsyncEvents();
 }
 
 }  // namespace

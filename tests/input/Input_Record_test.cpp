@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <set>
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input_Main.h"
+#include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
@@ -88,6 +91,66 @@ TEST_F(InputRecordTest, PlaybackRepeatsEveryRecordedFrameAndIgnoresLiveInput) {
   Frame();
   EXPECT_FALSE(KeyIsDown('Z')) << "past the end the live input still does not show";
   EXPECT_EQ(GetKeyboardString(), text) << "and nothing more is read";
+}
+
+// Each field of a frame at its offset in the file: a frame of distinct values made by hand
+// reaches, when played back, exactly the state it names, and is written back byte for byte.
+TEST_F(InputRecordTest, EveryFieldSitsAtItsOffsetInTheFrame) {
+  std::string frame(size_t(kInputFrameSize), '\0');
+  const auto put = [&](size_t p_at, uint32_t p_value) {
+    for (int i = 0; i < 4; ++i) frame[p_at + size_t(i)] = char((p_value >> (8 * i)) & 0xFF);
+  };
+  const int32_t device = 2;
+  put(0, 'Q');                     // keyboard_lastchar
+  put(4, 'h');                     // keyboard_string
+  put(8, 0xE9);
+  put(4104, 'L');                  // keyboard_lastkey
+  put(4108, 'K');                  // keyboard_key
+  frame[4112 + 'H'] = 1;           // key held
+  frame[4368 + 'R'] = 1;           // key released
+  frame[4624 + 'P'] = 1;           // key pressed
+  put(4880 + 4 * device, 3);       // mouse_lastbutton
+  put(4920 + 4 * device, 2);       // mouse_button
+  frame[4960 + device * 5 + 0] = 1;  // button 1 held
+  frame[5010 + device * 5 + 1] = 1;  // button 2 released
+  frame[5060 + device * 5 + 2] = 1;  // button 3 pressed
+  frame[5110 + 3] = 1;             // wheel up, device 3
+  frame[5120 + 4] = 1;             // wheel down, device 4
+  put(5130, 1111);                 // cursor on the screen
+  put(5134, 2222);
+  put(5138, 33);                   // mouse in the window
+  put(5142, 44);
+  Start("", m_folder.Write("hand.rec", frame));
+  ASSERT_TRUE(InputFilePlaying());
+  Frame();
+  EXPECT_EQ(GetKeyboardLastChar(), uint32_t('Q'));
+  EXPECT_EQ(GetKeyboardString(), "h\xC3\xA9");
+  EXPECT_EQ(GetKeyboardLastKey(), uint32_t('L'));
+  EXPECT_EQ(GetKeyboardKey(), uint32_t('K'));
+  const struct {
+    int32_t key;
+    bool held, released, pressed;
+  } keys[] = {{'H', true, false, false}, {'R', false, true, false}, {'P', false, false, true}};
+  for (const auto& key : keys) {
+    EXPECT_EQ(GetInputState().held[key.key] != 0, key.held) << char(key.key);
+    EXPECT_EQ(GetInputState().released[key.key] != 0, key.released) << char(key.key);
+    EXPECT_EQ(GetInputState().pressed[key.key] != 0, key.pressed) << char(key.key);
+  }
+  EXPECT_EQ(GetMouseLastButton(device), 3u);
+  EXPECT_EQ(GetMouseButton(device), 2u);
+  EXPECT_TRUE(MouseButtonIsDown(1, device));
+  EXPECT_TRUE(MouseButtonWasReleased(2, device));
+  EXPECT_TRUE(MouseButtonWasPressed(3, device));
+  EXPECT_FALSE(MouseButtonIsDown(2, device) || MouseButtonWasPressed(1, device));
+  EXPECT_TRUE(MouseWheelWentUp(3) && MouseWheelWentDown(4));
+  EXPECT_FALSE(MouseWheelWentDown(3) || MouseWheelWentUp(4));
+  EXPECT_EQ(detail::Module().cursor_screen_x, 1111);
+  EXPECT_EQ(detail::Module().cursor_screen_y, 2222);
+  EXPECT_EQ(GetInputState().mouse_x, 33);
+  EXPECT_EQ(GetInputState().mouse_y, 44);
+  const std::array<uint8_t, kInputFrameSize> written = EncodeInputFrame();
+  EXPECT_TRUE(std::equal(written.begin(), written.end(), frame.begin(),
+                         [](uint8_t p_written, char p_made) { return p_written == uint8_t(p_made); }));
 }
 
 TEST_F(InputRecordTest, APlaybackFileCutInsideAFrameIsRefused) {
