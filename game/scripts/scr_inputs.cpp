@@ -102,20 +102,20 @@ TSL_SCRIPT(input_get_input, family, name) {
 }
 
 // input_index_get_console_input(code, family): the family's record of a pad code, or -1.
-TSL_SCRIPT(input_index_get_console_input, code, family) {
+TSL_SCRIPT(input_index_get_console_input, code, family) -> Value {
   const bool face_shoulder_trigger = code >= gp_face1 && code <= gp_shoulderrb;
   if (face_shoulder_trigger && family == "playstation"_s)
     return input_get_input("gamepad"_s, kPlaystationButtons[(code - gp_face1).Int()]);
   if (face_shoulder_trigger && family == "xbox"_s)
     return input_get_input("gamepad"_s, kXboxButtons[(code - gp_face1).Int()]);
   if (code >= gp_padu && code <= gp_padr) return input_get_input("gamepad"_s, kPadDirections[(code - gp_padu).Int()]);
-  return Value(-1);
+  return -1;
 }
 
 TSL_SCRIPT(input_map_add, map, action, input) { f_variable_struct_set(map, action, input); }
 
 // input_check(input, kind, device = -1)
-TSL_SCRIPT(input_check, input, kind, device) {
+TSL_SCRIPT(input_check, input, kind, device) -> Value {
   const Value code = input[v_index_check];
   const Value controller = input[v_controller];
   if (controller == "keyboard"_s) {
@@ -135,14 +135,14 @@ TSL_SCRIPT(input_check, input, kind, device) {
     if (kind == INPUT_CHECK::PRESSED) return f_gamepad_button_check_pressed(device, code);
     return f_gamepad_button_check(device, code);
   }
-  return Value(false);
+  return false;
 }
 
 // input_map_check(map, action, kind = INPUT_CHECK.HELD, device = -1): false for an action the map
 // lacks.
-TSL_SCRIPT(input_map_check, map, action, kind, device) {
+TSL_SCRIPT(input_map_check, map, action, kind, device) -> Value {
   const Value input = f_variable_struct_get(map, action);
-  if (!f_is_struct(input)) return Value(false);
+  if (!f_is_struct(input)) return false;
   if (kind.IsUndefined()) kind = INPUT_CHECK::HELD;
   if (device.IsUndefined()) device = -1;
   return input_check(input, kind, device);
@@ -150,7 +150,7 @@ TSL_SCRIPT(input_map_check, map, action, kind, device) {
 
 // input_check_any(family, device = -1): the first record of the family pressed in this step, or
 // -1.
-TSL_SCRIPT(input_check_any, family, device) {
+TSL_SCRIPT(input_check_any, family, device) -> Value {
   if (device.IsUndefined()) device = -1;
   const Value records = f_variable_struct_get(global[v_all_inputs], family);
   const Value names = f_struct_get_names(records);
@@ -158,7 +158,7 @@ TSL_SCRIPT(input_check_any, family, device) {
     const Value input = f_variable_struct_get(records, names[i]);
     if (input_check(input, INPUT_CHECK::PRESSED, device)) return input;
   }
-  return Value(-1);
+  return -1;
 }
 
 // input_map_switch_console(map, family): every pad action to the family's record of its button.

@@ -23,18 +23,20 @@
 //
 // becomes
 //
-//     TSL_SCRIPT(scr_heal, amount) {
+//     TSL_SCRIPT(scr_heal, amount) -> Value {
 //       self[v_hp] = f_min(self[v_hp] + amount, self[v_max_hp]);
 //       if (self[v_hp] > 50) ++self[v_healthy];
 //       global[v_menu_pos][v_xpos] += 4;
-//       if (self[v_hp] == self[v_max_hp]) { global[v_all_reset](); return Value(self[v_hp]); }
+//       if (self[v_hp] == self[v_max_hp]) { global[v_all_reset](); return self[v_hp]; }
 //       f_show_debug_message("healed"_s);
 //       return undefined;
 //     }
 //
-// and is called as `scr_heal(5)` from any other game function. Texts are `_s` literals
-// (Tsl_Constant.h); the script language's constants (`vk_enter`, `noone`, `buffer_grow`, ...) are
-// in Tsl_Builtin_Constants.h and the game's assets are named by their manifest constants.
+// and is called as `scr_heal(5)` from any other game function (`-> Value` since its returns
+// differ in kind; a body whose returns are all alike, or that returns nothing, leaves it out).
+// Texts are `_s` literals (Tsl_Constant.h); the script language's constants (`vk_enter`,
+// `noone`, `buffer_grow`, ...) are in Tsl_Builtin_Constants.h and the game's assets are named by
+// their manifest constants.
 // Calls take their arguments in a block on the caller's stack: no call allocates.
 //
 // Threads: main thread only, like all script code.

@@ -20,9 +20,10 @@
 // stores the body's result. A script body's result type is deduced: `return value;` (a facade
 // value, a variable, a number, a bool or a text) gives the value, and a body that returns
 // nothing (`return;`, or the end) gives undefined. A body that returns a value returns one on
-// every path, of one type (`return undefined;` where the script returns nothing, `Value(-1)`
-// beside a variable). Events, global scripts, room creation code and constructors return
-// nothing. A script's entry point stands after its body, in the unit the name table generator
+// every path, of one type (`return undefined;` where the script returns nothing). A body whose
+// paths give different kinds (`return -1;` beside `return self[v_hp];` or `return false;`) says
+// so after its opening, `TSL_SCRIPT(find, list, item) -> Value { ... }`, and each return makes
+// its value. Events, global scripts, room creation code and constructors return nothing. A script's entry point stands after its body, in the unit the name table generator
 // makes of each game source (`TSL_SCRIPT_ENTRY`), since a deduced type is known only there.
 //
 // Threads: main thread only.

@@ -79,7 +79,9 @@ TEST_F(SdlBuiltinConstantsTest, KeysArriveUnderTheirConstants) {
     SCOPED_TRACE(SDL_GetScancodeName(row.scancode));
     Key(SDL_KEYDOWN, row.scancode);
     EXPECT_TRUE(input::KeyIsDown(row.key));
-    if (row.sided) EXPECT_TRUE(input::KeyIsDown(row.sided));
+    if (row.sided) {
+      EXPECT_TRUE(input::KeyIsDown(row.sided));
+    }
     Key(SDL_KEYUP, row.scancode);
     EXPECT_FALSE(input::KeyIsDown(row.key));
   }

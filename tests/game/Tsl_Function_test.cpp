@@ -38,6 +38,13 @@ TSL_SCRIPT(gives_undefined_or_value, flag) {
   if (!flag) return undefined;
   return flag;
 }
+// Returns of different kinds, the result type said after the opening.
+TSL_SCRIPT(gives_mixed, which) -> Value {
+  if (which == 0) return -1;
+  if (which == 1) return self[v_hp];
+  if (which == 2) return "many"_s;
+  return false;
+}
 // function(a, b) { a += 1; return [argument_count, a, b]; }
 TSL_SCRIPT(counts_and_changes, a, b) {
   a += 1;
@@ -57,6 +64,7 @@ TSL_SCRIPT_ENTRY(gives_bool, "tsl_Script_gives_bool")
 TSL_SCRIPT_ENTRY(gives_nothing, "tsl_Script_gives_nothing")
 TSL_SCRIPT_ENTRY(falls_off, "tsl_Script_falls_off")
 TSL_SCRIPT_ENTRY(gives_undefined_or_value, "tsl_Script_gives_undefined_or_value")
+TSL_SCRIPT_ENTRY(gives_mixed, "tsl_Script_gives_mixed")
 TSL_SCRIPT_ENTRY(counts_and_changes, "tsl_Script_counts_and_changes")
 TSL_SCRIPT_ENTRY(anon_40_7_40_tsl_Object_o_tester_Create_0, "tsl_Script_anon@7@tsl_Object_o_tester_Create_0")
 TSL_SCRIPT_ENTRY(scr_heal, "tsl_Script_scr_heal")
@@ -125,6 +133,13 @@ TEST_F(TslFunctionTest, ScriptBodiesGiveWhatTheyReturnAndUndefinedForNothing) {
   EXPECT_EQ(Value(tsl::Holder(instance)[v_log]).Text(), "fell");
   EXPECT_TRUE(RunEntry(tsl_Script_gives_undefined_or_value, instance, {false}).IsUndefined());
   EXPECT_EQ(RunEntry(tsl_Script_gives_undefined_or_value, instance, {5}).Real(), 5.0);
+  const std::vector<Case> mixed = {
+      {"a number", nullptr, -1}, {"a variable", nullptr, 7}, {"a text", nullptr, "many"}, {"a bool", nullptr, false}};
+  for (int which = 0; which < int(mixed.size()); ++which) {
+    const Value result = RunEntry(tsl_Script_gives_mixed, instance, {which});
+    EXPECT_EQ(script::KindOf(result), script::KindOf(mixed[which].expected)) << mixed[which].what;
+    EXPECT_TRUE(result == mixed[which].expected) << mixed[which].what << ": " << result.Text();
+  }
   EXPECT_EQ(tsl::Context::Innermost(), nullptr);
   EXPECT_EQ(script::StackTraceInnermost(), nullptr);
 }
