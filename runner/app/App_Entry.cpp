@@ -5,7 +5,8 @@
 // folders.
 //
 // One cycle: the default game file (data.win beside the executable), the command line (the
-// process's arguments the first time, the relaunch's tokens afterwards), the fatal-signal
+// process's arguments the first time, the relaunch's tokens afterwards; `--help` prints the
+// usage text and ends the process with 0 before anything starts), the fatal-signal
 // handler when minidumps are asked for, the game file made absolute, InitRunner, the scheduler
 // period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/app/App_Frame.h"
@@ -75,8 +77,14 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
   host::HostOptions& options = host::GetHostOptions();
   options.game_file = host::FindGameFile("");
   if (!host::ParseCommandTokens(p_command_line)) {
-    std::fprintf(stderr, "%s\n", host::CommandLineRefusal().c_str());
+    std::fprintf(stderr, "%s\n--help lists the options.\n", host::CommandLineRefusal().c_str());
     host_state.exit_code = 1;
+    return false;
+  }
+  if (options.help) {
+    const std::string_view usage = host::UsageText();
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    host_state.exit_code = 0;
     return false;
   }
   if (host::MinidumpsWanted()) host::InstallFatalSignalHandler();

@@ -49,7 +49,7 @@ class GraphicsFrameDevice final : public host::IFrameDevice {
     platform::PlatformWindow* window = p_desc.window;
     if (!window || !window->HasFeature(platform::WindowFeature::RealDisplay)) return false;
     if (!window->HasFeature(platform::WindowFeature::GlSurface)) {
-      platform::DebugConsole().Output("Graphics device: the window cannot take a GL context\n");
+      platform::DebugConsole().OutputError("Graphics device: the window cannot take a GL context\n");
       return false;
     }
     if (graphics::Graphics::Get()) return false;

@@ -216,7 +216,7 @@ void LoadAndStartGame() {
   uint32_t seed = options.seed ? *options.seed : options.virtual_clock ? 0u : uint32_t(std::time(nullptr));
   std::srand(seed);
   if (!host::LoadGameData()) {
-    platform::DebugConsole().Output("Failed to load the game\n");
+    platform::DebugConsole().OutputError("Failed to load the game\n");
     host_state.exit_code = 1;
     return;
   }
@@ -246,7 +246,7 @@ StartOutcome StartStages() {
   Stage().Output("Get Resolution\n");
   if (!host::PreloadGameChunks(host::GameData())) {
     // The file cannot be walked: no window is opened for a game that cannot be read.
-    platform::DebugConsole().Output("Failed to load the game\n");
+    platform::DebugConsole().OutputError("Failed to load the game\n");
     host_state.exit_code = 1;
     return StartOutcome::Exit;
   }

@@ -130,7 +130,7 @@ void HTTP_REQ_CONTEXT::ParseResponseHeaders(const char* p_text) {
   if (!p_text) return;
   platform::MutexLock ds_lock(DsMutex());
   if (!FindDsMapByIndex(header_map)) {
-    platform::DebugConsole().Output("Unable to find ResponseHeaders map\n");
+    platform::DebugConsole().OutputError("Unable to find ResponseHeaders map\n");
     return;
   }
   const char* line = p_text;

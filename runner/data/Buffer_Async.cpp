@@ -84,7 +84,8 @@ std::string ItemPath(const std::string& p_directory, const std::string& p_group,
 void DecreaseUserCount(int32_t p_index) {
   IBuffer* buffer = FindBufferByIndex(p_index);
   if (p_index < 0 || p_index >= BufferTableCapacity()) {
-    platform::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer with invalid index %d\n", p_index);
+    platform::ReleaseConsole().OutputError(
+        "Attempting to dec buffer ref count on buffer with invalid index %d\n", p_index);
   } else if (!buffer) {
     platform::ReleaseConsole().Output("Attempting to dec buffer ref count on buffer that doesn't exist index: %d\n",
                                 p_index);

@@ -61,7 +61,7 @@ DS_BUILTIN(BufferLoad) {
   auto* buffer = new Buffer_Standard();
   if (!buffer->LoadFromFile(name, 0, -1, 0)) {
     delete buffer;
-    platform::ReleaseConsole().Output("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name);
+    platform::ReleaseConsole().OutputError("ERROR!!! :: Failed to open file: %s for buffer_load()\n", name);
     script::RValueFree(&r_result);
     script::RValueInitReal(&r_result, -1);
     return;

@@ -337,7 +337,7 @@ unsigned char* IBuffer::Decompress(int32_t* out_length, int64_t p_limit) {
   z_stream stream{};
   int status = inflateInit(&stream);
   if (status != Z_OK) {
-    platform::ReleaseConsole().Output("inflateInit failed with error:%d\n", status);
+    platform::ReleaseConsole().OutputError("inflateInit failed with error:%d\n", status);
     return nullptr;
   }
   int64_t capacity = Min(Max(int64_t{m_used_size} * 2, 8192), p_limit);
@@ -353,8 +353,8 @@ unsigned char* IBuffer::Decompress(int32_t* out_length, int64_t p_limit) {
     if (status == Z_OK && !full && stream.avail_in == 0) status = Z_DATA_ERROR;  // ended before its end mark
     if (status == Z_OK && full && capacity >= p_limit) status = Z_MEM_ERROR;     // more than the limit
     if (status != Z_OK) {
-      platform::ReleaseConsole().Output("inflate failed with error:%d %s\n", status,
-                                        stream.msg && status != Z_MEM_ERROR ? stream.msg : "");
+      platform::ReleaseConsole().OutputError("inflate failed with error:%d %s\n", status,
+                                             stream.msg && status != Z_MEM_ERROR ? stream.msg : "");
       script::MemFree(block);
       block = nullptr;
       break;

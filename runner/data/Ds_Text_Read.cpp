@@ -207,7 +207,8 @@ bool ModeOf(int32_t p_version, int32_t p_base, bool p_legacy, ReadMode* out_mode
 }
 
 bool Refuse(const char* p_what) {
-  platform::DebugConsole().Output("%s read refused: the text is cut short or holds a count past its end\n", p_what);
+  platform::DebugConsole().OutputError(
+      "%s read refused: the text is cut short or holds a count past its end\n", p_what);
   return false;
 }
 

@@ -106,7 +106,7 @@ int32_t OpenText(const std::string& p_path, const char* p_mode, TextState p_stat
   slot.path = p_path;
   slot.file = BufferedFileOpen(p_path.c_str(), p_mode);
   if (!slot.file) {
-    platform::ReleaseConsole().Output("ERROR!!! :: Failed to open file: %s\n", p_path.c_str());
+    platform::ReleaseConsole().OutputError("ERROR!!! :: Failed to open file: %s\n", p_path.c_str());
     return -1;
   }
   slot.state = p_state;
@@ -121,7 +121,7 @@ DS_BUILTIN(FileTextOpenRead) {
   else if (FileExistsInBundle(name))
     path = Mapped(name, false);
   if (path.empty()) {
-    platform::ReleaseConsole().Output("ERROR!!! :: Failed to open file: %s\n", name);
+    platform::ReleaseConsole().OutputError("ERROR!!! :: Failed to open file: %s\n", name);
     return ReturnReal(r_result, -1);
   }
   ReturnReal(r_result, OpenText(path, "rt", TextState::Reading));
@@ -151,7 +151,7 @@ DS_BUILTIN(FileTextOpenAppend) {
 
 DS_BUILTIN(FileTextOpenFromString) {
   if (!script::IsKind(p_args[0], script::ValueKind::String)) {
-    platform::ReleaseConsole().Output("ERROR!!! :: wrong type for filename\n");
+    platform::ReleaseConsole().OutputError("ERROR!!! :: wrong type for filename\n");
     return ReturnReal(r_result, -1);
   }
   FileTables& tables = Tables();
@@ -281,7 +281,7 @@ DS_BUILTIN(FileBinOpen) {
   if (mode != 0) MakeParentFolders(slot.path);
   slot.file = slot.path.empty() ? nullptr : BufferedFileOpen(slot.path.c_str(), open_mode);
   if (!slot.file) {
-    platform::ReleaseConsole().Output("Error opening binary file %s\n", name);
+    platform::ReleaseConsole().OutputError("Error opening binary file %s\n", name);
     return ReturnReal(r_result, -1);
   }
   slot.mode = mode;

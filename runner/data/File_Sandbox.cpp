@@ -214,7 +214,9 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name) 
     result = roots.save + rest;
   }
   if (!result.empty() && StaysInside(result, roots.save)) {
-    if (allowed) platform::ReleaseConsole().Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
+    if (allowed)
+      platform::ReleaseConsole().OutputError("Warning! Save location - redirected to: '%s'\n",
+                                             result.c_str());
     Emit(out_path, p_capacity, result);
     return 0;
   }
@@ -222,7 +224,8 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name) 
     Emit(out_path, p_capacity, full);
     return 0;
   }
-  platform::ReleaseConsole().Output("Error! not allowing file operation with filename '%s'.\n", full.c_str());
+  platform::ReleaseConsole().OutputError("Error! not allowing file operation with filename '%s'.\n",
+                                         full.c_str());
   return 0;
 }
 
@@ -323,7 +326,8 @@ bool CreateDirectoryTree(const char* p_path) {
   std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
   if (!parent.empty() && !CreateDirectoryTree(parent.c_str())) return false;
   if (mkdir(p_path, 0755) == 0 || (errno == EEXIST && DirectoryExistsUtf8(p_path))) return true;
-  platform::ReleaseConsole().Output("Error creating directory %s (error code %u)\n", p_path, unsigned(errno));
+  platform::ReleaseConsole().OutputError("Error creating directory %s (error code %u)\n", p_path,
+                                         unsigned(errno));
   return false;
 }
 

@@ -99,7 +99,8 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
                        ? FT_Err_Invalid_Library_Handle
                        : FT_New_Memory_Face(p_freetype.library, m_file.data(), FT_Long(m_file.size()), 0, &face);
   if (error != 0) {
-    platform::DebugConsole().Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error, name.c_str());
+    platform::DebugConsole().OutputError("FreeType :: error = %08x(%d) :: Unable to open font file %s\n",
+                                         error, error, name.c_str());
     valid = false;
     return;
   }

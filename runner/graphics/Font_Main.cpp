@@ -42,7 +42,7 @@ FontTable::~FontTable() {
 void FontTable::EnsureLibrary() {
   if (m_freetype.library != nullptr) return;
   if (const FT_Error error = FT_Init_FreeType(&m_freetype.library); error != 0) {
-    platform::DebugConsole().Output("Error while initialising FreeType %d\n", error);
+    platform::DebugConsole().OutputError("Error while initialising FreeType %d\n", error);
     m_freetype.library = nullptr;
   }
 }
@@ -115,7 +115,7 @@ int32_t FontTable::Add(const std::string& p_name, float p_size, bool p_bold, boo
   if (read_font_file != nullptr && read_font_file(p_name, &bytes)) {
     font->LoadFreeType(m_graphics, m_freetype, std::move(bytes));
   } else {
-    platform::DebugConsole().Output("FreeType :: unable to find font file %s\n", p_name.c_str());
+    platform::DebugConsole().OutputError("FreeType :: unable to find font file %s\n", p_name.c_str());
     font->valid = false;
   }
   return Append(std::move(font));

@@ -211,7 +211,7 @@ GPUTexture* TextureStore::CreateTextureFromImageData(const void* p_data, size_t 
     texture->mip_count = header.value->mip_count;
     if (header.value->mip_count > 1) texture->flags |= kTexDdsMips;
   } else if (container != ImageContainer::Dds) {
-    platform::DebugConsole().Output("an error occured: %s\n", header.error.c_str());
+    platform::DebugConsole().OutputError("an error occured: %s\n", header.error.c_str());
   }
   *out_info = TextureInfo{.width = texture->width,
                           .height = texture->height,
@@ -327,7 +327,7 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
     if (p_texture->format == 0) return;  // its header or its pixels could not be read
     decoded = DecodeImage(p_texture->image_data, (p_texture->flags & kTexNoGlobalScale) != 0 ? 0 : Halvings());
     if (!decoded.Ok()) {
-      platform::DebugConsole().Output("Texture image cannot be decoded: %s\n", decoded.error.c_str());
+      platform::DebugConsole().OutputError("Texture image cannot be decoded: %s\n", decoded.error.c_str());
       p_texture->format = 0;  // unreadable from now on: not decoded again at every use
       return;
     }

@@ -141,8 +141,9 @@ void ShaderTable::Compile(ShaderRecord& p_record, platform::ByteReader& p_file) 
     p_record.error_stage = vertex != 0 ? ShaderStage::Vertex : ShaderStage::Pixel;
   }
   if (p_record.native < 0 && p_record.error.empty()) {
-    platform::DebugConsole().Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
-                              p_record.name.c_str());
+    platform::DebugConsole().OutputError(
+        "Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+        p_record.name.c_str());
     p_record.error = "Invalid shader";
   }
   if (p_record.native < 0) return;

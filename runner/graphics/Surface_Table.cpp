@@ -198,13 +198,15 @@ void SurfaceTable::RecordEntry() {
 
 bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth_id) {
   if (p_stage != 0 && (p_stage < 1 || p_stage >= kSurfaceStages)) {
-    platform::DebugConsole().Output("surface_set_target failing as stage not valid %d %d\n", p_stage, m_depth);
+    platform::DebugConsole().OutputError("surface_set_target failing as stage not valid %d %d\n", p_stage,
+                                         m_depth);
     return false;
   }
   const int32_t depth_id = p_stage == 0 && p_depth_id == -1 ? p_id : p_depth_id;
   const bool changes = p_id != m_targets[p_stage] || (p_stage == 0 && depth_id != m_targets[kSurfaceStages]);
   if (changes && m_graphics.Device() == nullptr) {
-    platform::DebugConsole().Output("surface_set_target failing as graphics are not valid %d\n", m_depth);
+    platform::DebugConsole().OutputError("surface_set_target failing as graphics are not valid %d\n",
+                                         m_depth);
     return false;
   }
   if (changes) m_graphics.FlushBatch();
@@ -227,7 +229,7 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
   const TexturePage* colour_page = pages.Find(record->texture);
   GPUTexture* colour = colour_page != nullptr ? colour_page->texture : nullptr;
   if (colour == nullptr) {
-    platform::DebugConsole().Output("surface_set_target failing as texture is NULL\n");
+    platform::DebugConsole().OutputError("surface_set_target failing as texture is NULL\n");
     return false;
   }
   if (m_depth > kSurfaceStackEntries - 1) {
@@ -249,7 +251,8 @@ bool SurfaceTable::SetTargetStage(int32_t p_stage, int32_t p_id, int32_t p_depth
   }
   // A depth texture of its own, or the colour target again (a level that draws without depth).
   if (!m_graphics.targets.SetRenderTarget(0, colour, depth_texture != nullptr ? depth_texture : colour)) {
-    platform::DebugConsole().Output("surface_set_target failing as SetRenderTarget failed %d\n", m_depth);
+    platform::DebugConsole().OutputError("surface_set_target failing as SetRenderTarget failed %d\n",
+                                         m_depth);
     return false;
   }
   m_graphics.SetViewport(0, 0, record->width, record->height);
@@ -275,7 +278,8 @@ bool SurfaceTable::ResetTarget() {
   const bool changed = !std::equal(entry.targets, entry.targets + kSurfaceStages + 1, m_targets);
   if (changed) {
     if (m_graphics.Device() == nullptr) {
-      platform::DebugConsole().Output("surface_reset_target failing as graphics not valid %d\n", m_depth);
+      platform::DebugConsole().OutputError("surface_reset_target failing as graphics not valid %d\n",
+                                           m_depth);
       return false;
     }
     m_graphics.FlushBatch();

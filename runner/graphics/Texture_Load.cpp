@@ -320,8 +320,8 @@ void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
   }
   ImageResult<DecodedImage> image = DecodeImage(p_request.data);
   if (!image.Ok()) {
-    platform::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
-                              image.error.c_str());
+    platform::DebugConsole().OutputError("Texture file %s cannot be decoded: %s\n",
+                                         p_request.file_name.c_str(), image.error.c_str());
     p_request.state = TextureState::DecodeFailed;
     return;
   }
@@ -391,8 +391,8 @@ bool TextureLoadManager::StepTextureRequest(TextureRequest& p_request, bool p_qu
           p_request.pixels = std::move(found->second.value);
           p_request.state = TextureState::BuildFromPixels;
         } else {
-          platform::DebugConsole().Output("Texture file %s cannot be decoded: %s\n", p_request.file_name.c_str(),
-                                    found->second.error.c_str());
+          platform::DebugConsole().OutputError("Texture file %s cannot be decoded: %s\n",
+                                               p_request.file_name.c_str(), found->second.error.c_str());
           p_request.state = TextureState::DecodeFailed;
         }
         m_mailbox->results.erase(found);

@@ -181,7 +181,7 @@ TexturePage* TexturePageTable::Get(int32_t p_index, PageLoad p_load) {
   if (page == nullptr) return nullptr;
   if (EnsureLoaded(p_index, p_load)) return page;
   if (page->Ready()) {
-    platform::DebugConsole().Output("State error for texture %d\n", p_index);
+    platform::DebugConsole().OutputError("State error for texture %d\n", p_index);
     return page;
   }
   const int32_t placeholder = services.placeholder_page != nullptr ? services.placeholder_page() : -1;

@@ -274,7 +274,7 @@ void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_
   if (NativeShader* native = m_graphics.shaders.AppliedNative()) {
     gal::InputLayout* layout = native->InputLayoutFor(m_graphics, p_format_word);
     if (layout == nullptr) {
-      platform::DebugConsole().Output("Draw failed due to invalid input layout\n");
+      platform::DebugConsole().OutputError("Draw failed due to invalid input layout\n");
       return;
     }
     device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);
@@ -289,7 +289,7 @@ void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_
   gal::InputLayout* layout = ChooseBuiltin(p_format_word, stride, &pair);
   const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
   if (layout == nullptr || !shaders.vertex || !shaders.pixel) {
-    platform::DebugConsole().Output("Draw failed due to invalid input layout\n");
+    platform::DebugConsole().OutputError("Draw failed due to invalid input layout\n");
     return;
   }
   device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);

@@ -145,7 +145,7 @@ uint32_t StrideOfFormatWord(const VertexFormatTable& p_table, uint32_t p_word) {
   if ((p_word & kFormatIdBit) == 0) return p_word != 0 ? p_word : 1;  // a stride of 0 would divide by zero
   const VertexFormat* format = p_table.Find(p_word);
   if (format != nullptr && format->ByteSize() != 0) return format->ByteSize();
-  platform::DebugConsole().Output("Invalid vertex format: 0x%x\n", p_word);
+  platform::DebugConsole().OutputError("Invalid vertex format: 0x%x\n", p_word);
   return 1;
 }
 

@@ -312,14 +312,14 @@ int32_t LoadExtensionLibrary(std::string_view p_name, std::string* out_path) {
   std::string reason;
   std::string real = ResolveInGameFolder(p_name, out_path, &reason);
   if (real.empty()) {
-    log.Output("Unable to load extension library \"%s\": %s\n", out_path->c_str(), reason.c_str());
+    log.OutputError("Unable to load extension library \"%s\": %s\n", out_path->c_str(), reason.c_str());
     return -1;
   }
   *out_path = real;
   if (int32_t module = FindOpenModule(real); module >= 0) return module;
   std::unique_ptr<platform::SharedLibrary> library = platform::SharedLibrary::Open(real, &reason);
   if (!library) {
-    log.Output("Unable to load extension library \"%s\": %s\n", real.c_str(), reason.c_str());
+    log.OutputError("Unable to load extension library \"%s\": %s\n", real.c_str(), reason.c_str());
     return -1;
   }
   ExtensionModule module;
@@ -352,8 +352,9 @@ int32_t BindDllFunction(int32_t p_module, const std::string& p_path, const std::
       }
       const uint32_t used_flags = p_count >= 32 ? p_text_flags : p_text_flags & ((1u << std::max(p_count, 0)) - 1u);
       if (p_count > kExtensionArgumentLimit) {
-        platform::DebugConsole().Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
-                                  p_function.c_str(), p_count);
+        platform::DebugConsole().OutputError(
+            "ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
+            p_function.c_str(), p_count);
         return -1;
       }
       if (p_count > kNativeMixedArgumentLimit && used_flags != 0) {

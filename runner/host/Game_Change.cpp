@@ -114,7 +114,7 @@ std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, 
   std::string reason;
   std::optional<std::string> game = GameToLaunch(p_parameters, &reason);
   if (!game) {
-    log.Output("game_change() refused: %s\n", reason.c_str());
+    log.OutputError("game_change() refused: %s\n", reason.c_str());
     return std::nullopt;
   }
   platform::SpawnRequest request;
@@ -127,7 +127,7 @@ std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, 
   }
   platform::HandOverPipe pipe;
   if (!platform::OpenHandOverPipe(&pipe)) {
-    log.Output("CreateProcess() failed with error code: 0x%x\n", unsigned(errno));
+    log.OutputError("CreateProcess() failed with error code: 0x%x\n", unsigned(errno));
     return std::nullopt;
   }
   request.environment = {{kHandOverVariable, HexText(pipe.write_end)}};
@@ -136,7 +136,7 @@ std::optional<LaunchedRunner> LaunchRunnerProcess(const std::string& p_program, 
   platform::CloseDescriptor(pipe.write_end);
   if (spawned.process < 0) {
     platform::CloseDescriptor(pipe.read_end);
-    log.Output("CreateProcess() failed with error code: 0x%x\n", unsigned(spawned.error));
+    log.OutputError("CreateProcess() failed with error code: 0x%x\n", unsigned(spawned.error));
     return std::nullopt;
   }
   return LaunchedRunner{spawned.process, pipe.read_end};
@@ -162,7 +162,8 @@ bool InheritRelaunchHandOver() {
   const bool parsed = errno == 0 && end != value && *end == '\0' && descriptor < 1u << 20;
   unsetenv(kHandOverVariable);
   if (!parsed || !platform::IsPipeDescriptor(int(descriptor))) {
-    platform::ReleaseConsole().Output("Unable to map inherited SharedRunnerBlock (error %u)!\n", unsigned(parsed ? EBADF : EINVAL));
+    platform::ReleaseConsole().OutputError("Unable to map inherited SharedRunnerBlock (error %u)!\n",
+                                           unsigned(parsed ? EBADF : EINVAL));
     return false;
   }
   InheritedHandOver() = int(descriptor);

@@ -70,7 +70,7 @@ ChunkStatus ChunkInput::Refuse(const char* p_format, ...) {
   va_start(args, p_format);
   std::vsnprintf(reason, sizeof reason, p_format, args);
   va_end(args);
-  platform::ReleaseConsole().Output("Chunk %s refused: %s\n", m_tag_text.text, reason);
+  platform::ReleaseConsole().OutputError("Chunk %s refused: %s\n", m_tag_text.text, reason);
   return ChunkStatus::Refused;
 }
 

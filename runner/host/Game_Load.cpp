@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/host/Host_Options.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -22,6 +24,7 @@ namespace {
 constexpr uint64_t kMaximumGameFileSize = uint64_t{UINT32_MAX} + 8;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kMessageCapacity = 1024;
+constexpr char kContainerTag[] = "FORM";
 constexpr const char* kUnexpectedSizeMessage =
     "Error attempting to load wad file with unexpected size %llu szFORM %u\n";
 
@@ -117,7 +120,7 @@ bool ChunksTileTheFile(std::span<const uint8_t> p_file, const char* p_what) {
   while (cursor.Next(&chunk)) {
   }
   if (!cursor.Problem()) return true;
-  Log().Output("%s refused: %s\n", p_what, cursor.Problem());
+  Log().OutputError("%s refused: %s\n", p_what, cursor.Problem());
   return false;
 }
 
@@ -231,15 +234,15 @@ void ReadDebugChunk(DebugTables& r_tables, const ChunkPlace& p_chunk) {
   if (p_chunk.tag == ChunkTagValue("DBGI")) {
     uint32_t code_count = payload.U32();
     if (!payload.Fits(code_count, 4)) {
-      Log().Output("Debug file refused: its DBGI code count %u points past the end of the chunk\n",
-                   code_count);
+      Log().OutputError("Debug file refused: its DBGI code count %u points past the end of the chunk\n",
+                        code_count);
       return;
     }
     platform::ByteReader record_of_code = payload.Take(size_t{code_count} * 4);
     uint32_t record_count = payload.U32();
     if (!payload.Fits(record_count, 4)) {
-      Log().Output("Debug file refused: its DBGI record count %u points past the end of the chunk\n",
-                   record_count);
+      Log().OutputError("Debug file refused: its DBGI record count %u points past the end of the chunk\n",
+                        record_count);
       return;
     }
     r_tables.record_of_code = record_of_code;
@@ -301,6 +304,23 @@ GameFileResult Failure(const char* p_format, ...) {
   return GameFileResult{false, 1, text};
 }
 
+GameFileResult GameMissing(GameFileResult p_result) {
+  p_result.game_missing = true;
+  return p_result;
+}
+
+// The size error, with a second line when the file does not even open with the container tag:
+// then it is no game data file at all (a text file, an image, ...), not a damaged one.
+GameFileResult WrongContainerSize(const std::string& p_name, const platform::FileBytes& p_start) {
+  uint32_t container_size = platform::ByteReader(p_start.bytes).U32At(4);
+  GameFileResult refused =
+      Failure(kUnexpectedSizeMessage, static_cast<unsigned long long>(p_start.size), container_size);
+  const bool has_tag = p_start.bytes.size() >= sizeof kContainerTag - 1 &&
+                       std::memcmp(p_start.bytes.data(), kContainerTag, sizeof kContainerTag - 1) == 0;
+  if (!has_tag) refused.message += "\n" + p_name + " is not a game data file: no FORM header";
+  return refused;
+}
+
 // Reads the game file whole into r_data, or says why not. A file whose container size does not
 // match its own size is refused from its first 8 bytes, before a large file is read for nothing.
 std::optional<GameFileResult> ReadGameFile(const std::string& p_name, std::vector<uint8_t>& r_data) {
@@ -312,7 +332,7 @@ std::optional<GameFileResult> ReadGameFile(const std::string& p_name, std::vecto
                      static_cast<unsigned long long>(kMaximumGameFileSize));
     uint32_t container_size = platform::ByteReader(start.bytes).U32At(4);
     if (start.size < kChunkHeaderSize || container_size != start.size - kChunkHeaderSize)
-      return Failure(kUnexpectedSizeMessage, static_cast<unsigned long long>(start.size), container_size);
+      return WrongContainerSize(p_name, start);
   }
   platform::FileBytes file = start.status == platform::FileReadStatus::Read
                                  ? platform::ReadRegularFile(p_name, kMaximumGameFileSize)
@@ -322,7 +342,7 @@ std::optional<GameFileResult> ReadGameFile(const std::string& p_name, std::vecto
       r_data = std::move(file.bytes);
       return std::nullopt;
     case platform::FileReadStatus::Missing:
-      return Failure("Unable to find game!!: %s", p_name.c_str());
+      return GameMissing(Failure("Unable to find game!!: %s", p_name.c_str()));
     case platform::FileReadStatus::NotRegular:
       return Failure("The game file %s is not a regular file", p_name.c_str());
     case platform::FileReadStatus::TooLarge:
@@ -436,7 +456,7 @@ GameFileResult RunnerLoadGame() {
     return GameFileResult{false, 1, {}};
   } else {
     name = state.services.open_game_file_dialog ? state.services.open_game_file_dialog() : std::string();
-    if (name.empty()) return GameFileResult{false, 1, {}};
+    if (name.empty()) return GameMissing(GameFileResult{false, 1, {}});
   }
   Log().Output("RunnerLoadGame() - %s\n", name.c_str());
   state.game_file = name;
@@ -453,7 +473,7 @@ GameFileResult RunnerLoadGame() {
     // The chunk readers patch the data in place: they work on a copy.
     state.data.assign(bytes, bytes + state.link->embedded_size);
   } else if (std::optional<GameFileResult> failed = ReadGameFile(name, state.data)) {
-    Log().Output("FAILED to load File %s\n", name.c_str());
+    Log().OutputError("FAILED to load File %s\n", name.c_str());
     return *failed;
   } else {
     Log().Output("Loaded File %s(%llu)\n", name.c_str(), static_cast<unsigned long long>(state.data.size()));
@@ -463,9 +483,13 @@ GameFileResult RunnerLoadGame() {
 
 int ReportGameFileFailure(const GameFileResult& p_result) {
   if (!p_result.message.empty()) {
-    Log().Output("%s\n", p_result.message.c_str());
+    Log().OutputError("%s\n", p_result.message.c_str());
     if (GameLoadServices& services = State().services; services.show_message_box)
       services.show_message_box(p_result.message.c_str());
+  }
+  if (p_result.game_missing) {
+    const std::string_view usage = UsageText();
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
   }
   return p_result.exit_code;
 }

@@ -86,12 +86,14 @@ struct GameFileResult {
   bool loaded = false;
   int exit_code = 0;    // what the entry returns when nothing was loaded (1)
   std::string message;  // "Unable to find game!!: <name>"; empty for a silent end (headless)
+  bool game_missing = false;  // no game data file was found: none named and none chosen, or not there
 };
 
 // Loads the game named by GetGameLoadSwitches() (see the order above).
 [[nodiscard]] GameFileResult RunnerLoadGame();
-// For the entry: shows the failure's message (message box, and the release console) and
-// returns the exit code to end the process with.
+// For the entry: shows the failure's message (message box, and the release console as an error)
+// and, when no game data file was found, the usage text on standard error; returns the exit code
+// to end the process with.
 [[nodiscard]] int ReportGameFileFailure(const GameFileResult& p_result);
 
 // The first pass. False when the file was not walked (the container size or the chunk layout

@@ -1,5 +1,7 @@
 #include "runner/host/Host_Options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,30 @@ class TokenCursor {
   size_t m_count = 0;  // tokens read so far; an argument vector's are numbered as in argv
   bool m_from_vector = false;
 };
+
+// The value of one of our own numeric options: a whole number from p_lowest to p_highest. Any
+// other value (none, no digits, text after them, out of range) refuses the command line naming
+// the option: a mistyped count must not quietly run no frames.
+std::optional<int64_t> WholeNumberValue(TokenCursor& r_cursor, std::string_view p_option, int64_t p_lowest,
+                                        int64_t p_highest) {
+  std::string text = r_cursor.Value();
+  if (!State().refusal.empty()) return std::nullopt;
+  const bool signed_or_digit = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) ||
+                                                 text[0] == '-' || text[0] == '+');
+  errno = 0;
+  char* end = nullptr;
+  long long value = signed_or_digit ? std::strtoll(text.c_str(), &end, 10) : 0;
+  // With no digits strtoll stops at the start, short of the end of a non-empty text.
+  if (signed_or_digit && end == text.c_str() + text.size() && errno != ERANGE && value >= p_lowest &&
+      value <= p_highest)
+    return value;
+  char range[96];
+  std::snprintf(range, sizeof range, "a whole number from %lld to %lld", static_cast<long long>(p_lowest),
+                static_cast<long long>(p_highest));
+  State().refusal = text.empty() ? std::string(p_option) + " needs " + range + " after it"
+                                 : std::string(p_option) + " takes " + range + ", not \"" + text + "\"";
+  return std::nullopt;
+}
 
 // C's decimal conversion, clamped to the int32 range.
 int32_t DecimalValue(const std::string& p_text) {
@@ -199,11 +225,19 @@ constexpr OptionRow kOptions[] = {
     {"-runTest", [](HostOptions& o, TokenCursor&) { o.run_test = true; }},
     {"-wallpaper", [](HostOptions& o, TokenCursor&) { o.wallpaper = true; }},
     {"-monitor", [](HostOptions& o, TokenCursor& c) { o.monitor = c.Value(); }},
-    {"-frames", [](HostOptions& o, TokenCursor& c) { o.frame_limit = DecimalValue(c.Value()); }},
+    {"-frames",
+     [](HostOptions& o, TokenCursor& c) {
+       if (auto frames = WholeNumberValue(c, "-frames", 0, INT64_MAX)) o.frame_limit = *frames;
+     }},
     {"-virtualclock", [](HostOptions& o, TokenCursor&) { o.virtual_clock = true; }},
     {"-screenshot", [](HostOptions& o, TokenCursor& c) { o.screenshot_file = c.Value(); }},
+    // A seed of either 32-bit reading: -1 and 4294967295 are the same seed.
     {"-seed",
-     [](HostOptions& o, TokenCursor& c) { o.seed = static_cast<uint32_t>(DecimalValue(c.Value())); }},
+     [](HostOptions& o, TokenCursor& c) {
+       if (auto seed = WholeNumberValue(c, "-seed", INT32_MIN, UINT32_MAX))
+         o.seed = static_cast<uint32_t>(*seed);
+     }},
+    {"--help", [](HostOptions& o, TokenCursor&) { o.help = true; }},
 };
 
 bool Parse(TokenCursor& r_cursor) {
@@ -311,6 +345,12 @@ void ApplyCommandLineOptions() {
   if (options.sleep_margin_ms) runner.sleep_margin_ms = *options.sleep_margin_ms;
   if (options.vertex_buffer_method) runner.vertex_buffer_method = options.vertex_buffer_method;
   if (options.manual_vsync) runner.manual_sync = true;
+}
+
+std::vector<std::string_view> OptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionRow& row : kOptions) names.push_back(row.name);
+  return names;
 }
 
 bool MinidumpsWanted() {

@@ -7,8 +7,8 @@
 // whose tokens are taken as they are. Every token, option or not, joins the parameter list
 // (`parameter_count`, `parameter_string`); tokens that name no option do nothing else. Options
 // are compared whole and case-sensitively; an option with values reads the following tokens
-// (an absent value reads as empty). Numbers are read as C's decimal conversion reads them
-// (no digits read as 0).
+// (an absent value reads as empty). Numbers of the standard options are read as C's decimal
+// conversion reads them (no digits read as 0).
 //
 // Each parse first returns the switches listed in `ResetPerParse` to their defaults; every other
 // option keeps the value an earlier cycle of the restart loop gave it.
@@ -21,7 +21,9 @@
 // loop for them even when headless); `-virtualclock` makes the runner's clock advance only when
 // it sleeps, by exactly the time asked; `-seed N` seeds the C random generator with N instead of
 // the time (0 under `-virtualclock` unless given); `-screenshot FILE` writes the window's last
-// frame as a PNG file when `-frames` ends the game.
+// frame as a PNG file when `-frames` ends the game; `--help` asks for the usage text. The values
+// of `-frames` and `-seed` must be whole numbers in their range: anything else refuses the
+// command line, naming the option.
 //
 // Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
 // says why; a token is never cut, as a cut file name could name another file); the parameter
@@ -93,6 +95,7 @@ struct HostOptions {
   bool virtual_clock = false;
   std::optional<uint32_t> seed;
   std::string screenshot_file;  // -screenshot
+  bool help = false;            // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();
 
@@ -121,5 +124,10 @@ void ApplyCommandLineOptions();
 
 // Minidumps are asked for: -minidump, -fullminidump or -headless.
 [[nodiscard]] bool MinidumpsWanted();
+
+// What `runner --help` prints: how to call the runner, its options, and where its files go.
+[[nodiscard]] std::string_view UsageText();
+// Every option the command line knows, as it is written.
+[[nodiscard]] std::vector<std::string_view> OptionNames();
 
 }  // namespace host

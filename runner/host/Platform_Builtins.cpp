@@ -58,7 +58,7 @@ PLATFORM_BUILTIN(CloudFileSave) {
   if (!CloudArgumentsOk(p_argc, p_args)) return;
   const char* name = script::ArgumentToString(p_args, 0);
   if (!data::FileExistsInSaveArea(name) && !data::FileExistsInBundle(name)) {
-    platform::DebugConsole().Output("ERROR!!! :: Failed to open file: %s\n", name);
+    platform::DebugConsole().OutputError("ERROR!!! :: Failed to open file: %s\n", name);
     return;
   }
   script::RValueSetReal(&r_result, data::NextAsyncRequestId());

@@ -169,7 +169,7 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
   MainWindowState& state = State();
   DestroyMainWindow();
   if (!p_window) {
-    platform::ReleaseConsole().Output("Failed to create mainwindow\n");
+    platform::ReleaseConsole().OutputError("Failed to create mainwindow\n");
     return false;
   }
   const GeneralSettings& general = GetGeneralSettings();
@@ -185,7 +185,7 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
   desc.fullscreen = geometry.fullscreen;
   if (!p_window->Init(desc)) {
     p_window->Shutdown();
-    platform::ReleaseConsole().Output("Failed to create mainwindow\n");
+    platform::ReleaseConsole().OutputError("Failed to create mainwindow\n");
     return false;
   }
   WindowRecord& record = state.window.record;

@@ -145,7 +145,7 @@ GAMEPAD_BUILTIN(AddMappingFromString) {
   if (std::unique_ptr<GamepadMapping> mapping = ParseGamepadMapping(line))
     AddGamepadMapping(std::move(mapping));
   else
-    platform::DebugConsole().Output("Unable to parse mapping string - %s\n", line);
+    platform::DebugConsole().OutputError("Unable to parse mapping string - %s\n", line);
 }
 GAMEPAD_BUILTIN(AddMappingFromFile) {
   script::RValueSetReal(&r_result, LoadGamepadMappingsFromFile(script::ArgumentToString(p_args, 0)));
@@ -177,7 +177,7 @@ GAMEPAD_BUILTIN(SetOption) {
   if (!PadArgument(p_args, &slot)) return;
   const char* name =
       script::IsKind(p_args[1], script::ValueKind::String) ? script::ArgumentToString(p_args, 1) : "";
-  platform::DebugConsole().Output("Failed to set option '%s' for gamepad %d.\n", name, slot);
+  platform::DebugConsole().OutputError("Failed to set option '%s' for gamepad %d.\n", name, slot);
 }
 GAMEPAD_BUILTIN(GetOption) {
   WarnUnlessSupported();

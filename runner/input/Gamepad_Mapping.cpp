@@ -112,7 +112,8 @@ void ParseValue(GamepadMappingEntry& r_entry, std::string_view p_value) {
       r_entry.hat_mask = value.size() > 3 ? LeadingNumber(value.substr(3)) : 0;
       break;
     default:
-      platform::DebugConsole().Output("Unable to parse gamepad mapping value - %s", std::string(p_value).c_str());
+      platform::DebugConsole().OutputError("Unable to parse gamepad mapping value - %s",
+                                           std::string(p_value).c_str());
       break;
   }
 }
@@ -260,7 +261,8 @@ int32_t ParseGamepadMappings(std::string_view p_text) {
       AddGamepadMapping(std::move(mapping));
       ++added;
     } else {
-      platform::DebugConsole().Output("Unable to parse mapping string - %s\n", std::string(line).c_str());
+      platform::DebugConsole().OutputError("Unable to parse mapping string - %s\n",
+                                           std::string(line).c_str());
     }
   }
   return added;

@@ -1,5 +1,8 @@
 #include "runner/platform/Console.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +55,24 @@ void FormatPiece(char (&r_text)[kConsoleBufferSize], const char* p_format, va_li
   if (whole[size_t(length) - 1] == '\n') r_text[sizeof r_text - 2] = '\n';
 }
 
+// True when standard error and standard output are one file (one terminal, or both sent to one
+// file or pipe): an error printed on standard output is then already on standard error.
+bool StandardErrorIsStandardOutput() {
+  struct stat output {};
+  struct stat error {};
+  if (fstat(STDOUT_FILENO, &output) != 0 || fstat(STDERR_FILENO, &error) != 0) return false;
+  return output.st_dev == error.st_dev && output.st_ino == error.st_ino;
+}
+
 }  // namespace
+
+void tagIConsole::OutputError(const char* p_format, ...) {
+  if (!p_format) return;
+  va_list args;
+  va_start(args, p_format);
+  OutputErrorV(p_format, args);
+  va_end(args);
+}
 
 void tagIConsole::Output(const char* p_format, ...) {
   if (!p_format) return;
@@ -78,6 +98,14 @@ size_t FoldLineBreaks(const char* p_text, char* p_out, size_t p_capacity) {
 }
 
 void TConsole::OutputV(const char* p_format, va_list p_args) {
+  Print(p_format, p_args, false);
+}
+
+void TConsole::OutputErrorV(const char* p_format, va_list p_args) {
+  Print(p_format, p_args, true);
+}
+
+void TConsole::Print(const char* p_format, va_list p_args, bool p_is_error) {
   if (!p_format) return;
   char text[kConsoleBufferSize];
   FormatPiece(text, p_format, p_args);
@@ -94,11 +122,20 @@ void TConsole::OutputV(const char* p_format, va_list p_args) {
                release ? settings.output_file_refused : settings.debug_output_file_refused, text);
   std::fwrite(folded, 1, length, stdout);
   std::fflush(stdout);
+  if (p_is_error && !settings.output_debug_string && !StandardErrorIsStandardOutput()) {
+    std::fwrite(folded, 1, length, stderr);
+    std::fflush(stderr);
+  }
 }
 
 void DummyConsole::OutputV(const char* p_format, va_list p_args) {
   if (g_settings.debug_output_file.empty()) return;
   g_debug_console.OutputV(p_format, p_args);
+}
+
+void DummyConsole::OutputErrorV(const char* p_format, va_list p_args) {
+  if (g_settings.debug_output_file.empty()) return;
+  g_debug_console.OutputErrorV(p_format, p_args);
 }
 
 TErrStreamConsole::TErrStreamConsole()

@@ -7,8 +7,13 @@
 // handed to the log listener and the debugger link when they are installed, appended to the
 // console's file (opened and closed per call so that a crash loses nothing; a file that cannot
 // be written is reported once on standard error), and written to standard output with "\r\n"
-// and "\n\r" folded to "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is given, and
-// then behaves as the debug console.
+// and "\n\r" folded to "\n", then flushed. The start-up console prints nothing unless `-debugoutput` is
+// given, and then behaves as the debug console.
+//
+// Errors and warnings are printed through `OutputError`: the text goes where `Output` sends it,
+// and a printing console also writes it to standard error, so a person sees it when standard
+// output is piped away or sent to a file. When standard error is the same file as standard
+// output (one terminal, or both redirected to one file) the text is written there once.
 //
 // `TErrStreamConsole` builds a text in memory (error reports).
 //
@@ -27,7 +32,11 @@ class tagIConsole {
   // True in every console of this system.
   virtual bool IsAvailable() const { return true; }
   void Output(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+  // An error or a warning: printed as Output prints, and also on standard error by the printing
+  // consoles.
+  void OutputError(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
   virtual void OutputV(const char* p_format, va_list p_args) = 0;
+  virtual void OutputErrorV(const char* p_format, va_list p_args) { OutputV(p_format, p_args); }
 };
 
 // Which file a printing console appends to.
@@ -53,8 +62,11 @@ class TConsole final : public tagIConsole {
  public:
   explicit constexpr TConsole(ConsoleFile p_file) : m_file(p_file) {}
   void OutputV(const char* p_format, va_list p_args) override;
+  void OutputErrorV(const char* p_format, va_list p_args) override;
 
  private:
+  void Print(const char* p_format, va_list p_args, bool p_is_error);
+
   ConsoleFile m_file;
 };
 
@@ -62,6 +74,7 @@ class TConsole final : public tagIConsole {
 class DummyConsole final : public tagIConsole {
  public:
   void OutputV(const char* p_format, va_list p_args) override;
+  void OutputErrorV(const char* p_format, va_list p_args) override;
 };
 
 // Builds a text in memory; the console owns the text.

@@ -36,7 +36,7 @@ void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, Builtin
   BuiltinVariableTable& table = Table();
   if (!table.names) table.names = new NameIndexMap();
   if (table.used == kBuiltinVariableCapacity) {
-    platform::ReleaseConsole().Output("INTERNAL ERROR: Adding too many variables\n");
+    platform::ReleaseConsole().OutputError("INTERNAL ERROR: Adding too many variables\n");
     return;
   }
   BuiltinVariable& entry = table.entries[table.used];

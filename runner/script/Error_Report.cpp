@@ -181,7 +181,7 @@ void ShowErrorMessage(const char* p_text, bool p_fatal) {
   }
   if (services.clear_input) services.clear_input();
   SetLastErrorText(p_text);
-  if (!state.suppressed) platform::ReleaseConsole().Output("ERROR!!! :: %s\n", p_text);
+  if (!state.suppressed) platform::ReleaseConsole().OutputError("ERROR!!! :: %s\n", p_text);
   state.shown = true;
   if (!fatal) return;
   state.fatal_shown = true;

@@ -197,7 +197,7 @@ void GCFlushDeferredFrees() {
         RValueReleasePayload(value);
         break;
       default:
-        platform::DebugConsole().Output("Invalid rval found in decref list\n");
+        platform::DebugConsole().OutputError("Invalid rval found in decref list\n");
         break;
     }
     RValueInitUnset(value);

@@ -22,8 +22,8 @@ bool IsMainThread() { return !g_main_thread_set || t_thread_marker == kMainThrea
 
 void CheckMainThread(const char* p_what) {
   if (IsMainThread()) return;
-  platform::ReleaseConsole().Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
-                              p_what);
+  platform::ReleaseConsole().OutputError(
+      "THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", p_what);
 }
 
 }  // namespace script

@@ -60,7 +60,8 @@ bool NineSliceOn(const CSprite& p_sprite) {
 // The frame's entry, or null after reporting the missing page.
 graphics::TPageEntry* EntryOrReport(const CSprite& p_sprite, int32_t p_frame) {
   graphics::TPageEntry* entry = size_t(p_frame) < p_sprite.frames.size() ? p_sprite.frames[size_t(p_frame)] : nullptr;
-  if (!entry) platform::DebugConsole().Output("Error: Texture page for %s is not loaded\n", p_sprite.name);
+  if (!entry)
+    platform::DebugConsole().OutputError("Error: Texture page for %s is not loaded\n", p_sprite.name);
   return entry;
 }
 

@@ -117,7 +117,7 @@ void SetCaption(Caption p_which, const script::RValue& p_value) {
 
 void RoomGoto(int32_t p_index) {
   if (GameIsEnding()) {
-    platform::DebugConsole().Output("Unable to change room when exiting the game\n");
+    platform::DebugConsole().OutputError("Unable to change room when exiting the game\n");
     return;
   }
   Module().variables.transition_kind = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // Runs the real runner executable (RUNNER_PATH, from the build), or another runner build, as a
 // child process with an argument vector and optional environment entries (NAME=value, replacing
-// the inherited ones of that name), its standard output and error captured in a file, and waits
-// for it. A child still running after kHungAfterSeconds is killed and reported as hung (exit
-// code -1, `hung` set), so that a runner waiting forever fails its test instead of stalling it.
+// the inherited ones of that name), its standard output and error captured in one file (or
+// standard error in a file of its own when one is named), and waits for it. A child still running after
+// kHungAfterSeconds is killed and reported as hung (exit code -1, `hung` set), so that a runner waiting
+// forever fails its test instead of stalling it.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,6 +27,7 @@ struct RunnerRun {
   int exit_code = -1;  // -1: did not exit normally
   bool hung = false;   // killed after kHungAfterSeconds
   std::string output;
+  std::string errors;  // standard error, when it went to a file of its own
 };
 
 // Waits for p_child; kills it when it outlives kHungAfterSeconds.
@@ -46,9 +48,17 @@ inline void WaitForChild(pid_t p_child, RunnerRun& r_run) {
   if (WIFEXITED(status)) r_run.exit_code = WEXITSTATUS(status);
 }
 
+inline std::string ReadWholeFile(const std::string& p_path) {
+  std::ifstream file(p_path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
                             const std::string& p_output_file,
-                            const std::vector<std::string>& p_environment = {}) {
+                            const std::vector<std::string>& p_environment = {},
+                            const std::string& p_error_file = {}) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
     std::string text(*entry);
@@ -72,17 +82,19 @@ inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std:
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, p_output_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  if (p_error_file.empty())
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, p_error_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
   RunnerRun run;
   pid_t child = 0;
   int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return run;
   WaitForChild(child, run);
-  std::ifstream file(p_output_file);
-  std::stringstream text;
-  text << file.rdbuf();
-  run.output = text.str();
+  run.output = ReadWholeFile(p_output_file);
+  if (!p_error_file.empty()) run.errors = ReadWholeFile(p_error_file);
   return run;
 }
 

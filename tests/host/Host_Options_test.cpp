@@ -2,15 +2,17 @@
 // each parse resets, and what the options hand to the other modules.
 
 #include "runner/host/Host_Options.h"
-#include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
+#include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
 namespace host {
@@ -133,9 +135,79 @@ TEST_F(HostOptionsTest, OptionsReadTheirValues) {
 TEST_F(HostOptionsTest, MissingOrNonNumericValues_ReadAsEmptyOrZero) {
   Parse({"-sleepmargin"});
   EXPECT_EQ(GetHostOptions().sleep_margin_ms, 0);
-  Parse({"-frames", "many", "-game"});
-  EXPECT_EQ(GetHostOptions().frame_limit, 0);
+  Parse({"-profiledump", "dump.txt", "many", "-game"});
+  EXPECT_EQ(GetHostOptions().profile_dump_frames, 0);
   EXPECT_EQ(GetHostOptions().game_file, "");
+}
+
+// Our own numeric options take whole numbers in their range and nothing else: any other value
+// refuses the command line, naming the option and the value, and no later token acts.
+TEST_F(HostOptionsTest, OwnNumericOptions_TakeWholeNumbersInRangeOrRefuseTheLine) {
+  struct Row {
+    std::vector<std::string> tokens;
+    std::optional<int64_t> frames;  // the frame limit taken; unset: refused
+    std::optional<uint32_t> seed;   // the seed taken
+    const char* refusal;            // part of the refusal
+  };
+  const Row rows[] = {
+      {{"-frames", "0"}, 0, {}, nullptr},
+      {{"-frames", "+12"}, 12, {}, nullptr},
+      {{"-frames", "9223372036854775807"}, INT64_MAX, {}, nullptr},
+      {{"-seed", "-1"}, {}, 4294967295u, nullptr},
+      {{"-seed", "4294967295"}, {}, 4294967295u, nullptr},
+      {{"-seed", "-2147483648"}, {}, 2147483648u, nullptr},
+      {{"-frames", "many", "-trace"},
+       {},
+       {},
+       "-frames takes a whole number from 0 to 9223372036854775807, not \"many\""},
+      {{"-frames", "12abc"}, {}, {}, "not \"12abc\""},
+      {{"-frames", "-1"}, {}, {}, "-frames takes"},
+      {{"-frames", "9223372036854775808"}, {}, {}, "-frames takes"},
+      {{"-frames", " 3"}, {}, {}, "-frames takes"},
+      {{"-frames", "-"}, {}, {}, "not \"-\""},
+      {{"-frames"}, {}, {}, "-frames needs a whole number from 0 to 9223372036854775807 after it"},
+      {{"-seed", "4294967296"}, {}, {}, "-seed takes a whole number from -2147483648 to 4294967295"},
+      {{"-seed", "-2147483649"}, {}, {}, "-seed takes"},
+      {{"-seed", "0x10"}, {}, {}, "not \"0x10\""},
+      {{"-seed", ""}, {}, {}, "-seed needs"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.tokens));
+    GetHostOptions() = HostOptions{};
+    const bool taken = ParseCommandTokens(row.tokens);
+    EXPECT_EQ(taken, row.refusal == nullptr);
+    if (row.refusal) {
+      EXPECT_NE(CommandLineRefusal().find(row.refusal), std::string::npos) << CommandLineRefusal();
+      EXPECT_FALSE(GetHostOptions().trace) << "nothing after the refused value acts";
+      EXPECT_EQ(GetHostOptions().frame_limit, -1);
+      EXPECT_FALSE(GetHostOptions().seed.has_value());
+      continue;
+    }
+    EXPECT_EQ(GetHostOptions().frame_limit, row.frames.value_or(-1));
+    EXPECT_EQ(GetHostOptions().seed, row.seed);
+  }
+}
+
+// --help is asked for wherever it stands and still joins the parameter list; the usage text
+// names every option the command line knows.
+TEST_F(HostOptionsTest, Help_IsAskedForAndTheUsageNamesEveryOption) {
+  Parse({"runner", "-game", "x.win", "--help"});
+  EXPECT_TRUE(GetHostOptions().help);
+  EXPECT_EQ(ParameterList().back(), "--help");
+  const std::string usage(UsageText());
+  ASSERT_GT(OptionNames().size(), 40u);
+  for (std::string_view name : OptionNames()) {
+    const std::string option(name);
+    // As a word of its own: followed by a blank, a comma, a full stop or a line end.
+    bool found = false;
+    for (size_t at = usage.find(option); at != std::string::npos && !found; at = usage.find(option, at + 1)) {
+      const char before = at == 0 ? ' ' : usage[at - 1];
+      const char after = at + option.size() < usage.size() ? usage[at + option.size()] : '\n';
+      found = (before == ' ' || before == '\n') &&
+              std::string_view(" ,.\n").find(after) != std::string_view::npos;
+    }
+    EXPECT_TRUE(found) << option << " is not in the usage text";
+  }
 }
 
 TEST_F(HostOptionsTest, ParameterList_KeepsTheFirstHundredTokensButEveryOptionActs) {

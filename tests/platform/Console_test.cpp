@@ -1,8 +1,10 @@
 #include "runner/platform/Console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,36 @@ TEST_F(ConsoleTest, WithoutOutputOptionsNoFileIsTouchedAndTheStartUpConsoleIsSil
   StartupConsole().Output("now heard\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "now heard\n");
   EXPECT_EQ(m_temp.Read("debug.txt"), "now heard\n");
+}
+
+// An error goes to the log as any line does, and to standard error as well; a plain line does not.
+TEST_F(ConsoleTest, ErrorsAlsoReachStandardError) {
+  GetConsoleSettings().output_file = m_folder + "/release.txt";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ReleaseConsole().Output("a plain line\n");
+  ReleaseConsole().OutputError("Error: %s\r\n", "it broke");
+  DebugConsole().OutputError("Warning: debug\n");
+  StartupConsole().OutputError("silent start-up console\n");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a plain line\nError: it broke\nWarning: debug\n");
+  EXPECT_EQ(errors, "Error: it broke\nWarning: debug\n");
+  EXPECT_EQ(m_temp.Read("release.txt"), "a plain line\nError: it broke\r\n");
+}
+
+// Standard error and standard output on one file (a terminal, or `2>&1`): the error is written
+// there once, not twice.
+TEST_F(ConsoleTest, AnErrorIsWrittenOnceWhenStandardErrorIsStandardOutput) {
+  std::fflush(stderr);
+  const int saved_error = dup(STDERR_FILENO);
+  ASSERT_GE(saved_error, 0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(dup2(STDOUT_FILENO, STDERR_FILENO), STDERR_FILENO);
+  ReleaseConsole().OutputError("Error: once\n");
+  std::fflush(stderr);
+  dup2(saved_error, STDERR_FILENO);
+  close(saved_error);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: once\n");
 }
 
 // Several threads logging at once: every line arrives whole, and each thread's lines in order.

@@ -39,7 +39,7 @@ GlName CompileStage(unsigned p_kind, const std::string& p_source) {
   if (compiled == GL_TRUE) return shader;
   char log[1024] = {};
   glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-  platform::DebugConsole().Output("OpenGL: shader compilation failed:\n%s\n", log);
+  platform::DebugConsole().OutputError("OpenGL: shader compilation failed:\n%s\n", log);
   glDeleteShader(shader);
   return 0;
 }
@@ -271,7 +271,7 @@ GlName GlDevice::ProgramFor(const GlVertexShader& p_vertex, const GlPixelShader&
   if (linked != GL_TRUE) {
     char log[1024] = {};
     glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-    platform::DebugConsole().Output("OpenGL: program link failed:\n%s\n", log);
+    platform::DebugConsole().OutputError("OpenGL: program link failed:\n%s\n", log);
     glDeleteProgram(program);
     program = 0;
   } else {

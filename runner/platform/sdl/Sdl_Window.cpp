@@ -92,7 +92,7 @@ class SdlWindow final : public PlatformWindow {
                                   height, flags);
     }
     if (!m_window) {
-      platform::DebugConsole().Output("SDL_CreateWindow failed: %s\n", SDL_GetError());
+      platform::DebugConsole().OutputError("SDL_CreateWindow failed: %s\n", SDL_GetError());
       return false;
     }
     m_window_id = SDL_GetWindowID(m_window);
