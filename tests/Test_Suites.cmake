@@ -1,7 +1,8 @@
 # Writes the CTest entries of one test program, one entry per test suite:
 #
 #   cmake -DTEST_EXECUTABLE=<program> -DCTEST_FILE=<file> -DFOLDER=<label>
-#         [-DENVIRONMENT=<NAME=value;...>] -P Test_Suites.cmake
+#         [-DENVIRONMENT=<NAME=value;...>] [-DENVIRONMENT_MODIFICATION=<NAME=op:value;...>]
+#         -P Test_Suites.cmake
 #
 # A suite's tests run in one process (`<program> --gtest_filter=<Suite>.*`), named
 # <folder>.<Suite> and labelled with the folder. Starting a sanitizer-built program costs more than
@@ -31,6 +32,9 @@ foreach(line IN LISTS lines)
     string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${FOLDER}")
     if(ENVIRONMENT)
       string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+    endif()
+    if(ENVIRONMENT_MODIFICATION)
+      string(APPEND script " ENVIRONMENT_MODIFICATION [==[${ENVIRONMENT_MODIFICATION}]==]")
     endif()
     string(APPEND script ")\n")
   endif()

@@ -71,7 +71,9 @@ TEST(SpeakerLayout, PanRowsAgainstHandComputedGains) {
       float power = 0;
       for (float g : row) power += g * g;
       ASSERT_NEAR(power, 1.0f, 1e-5) << "constant power at step " << p;
-      if (format == SampleFormat::Mono8) ASSERT_EQ(row[FC], 1.0f);
+      if (format == SampleFormat::Mono8) {
+        ASSERT_EQ(row[FC], 1.0f);
+      }
     }
   }
 }

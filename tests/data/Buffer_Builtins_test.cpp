@@ -218,9 +218,13 @@ TEST(HashDigestTest, DigestsMatchPublishedVectorsInAnyPieces) {
       ASSERT_EQ(sha1.Finish(), 1);
       char text[41];
       FormatMd5(md5, text);
-      if (c.md5) EXPECT_STREQ(text, c.md5) << c.message.size() << " in pieces of " << piece;
+      if (c.md5) {
+        EXPECT_STREQ(text, c.md5) << c.message.size() << " in pieces of " << piece;
+      }
       FormatSha1(sha1, text);
-      if (c.sha1) EXPECT_STREQ(text, c.sha1) << c.message.size() << " in pieces of " << piece;
+      if (c.sha1) {
+        EXPECT_STREQ(text, c.sha1) << c.message.size() << " in pieces of " << piece;
+      }
     }
   }
   EXPECT_EQ(Crc32CString(nullptr), 0xFFFFFFFFu);
