@@ -153,8 +153,10 @@ std::vector<BadFile> BadFiles() {
   writer.AddChunk("BBBB", Filled(8));
   const std::vector<uint8_t> good = writer.Finish().bytes;  // 8 + 24 + 16 = 48 bytes
 
+  // at(): a case that wrote past its file would throw instead (and the optimiser sees every write
+  // checked).
   auto with_u32 = [](std::vector<uint8_t> p_bytes, size_t p_at, uint32_t p_value) {
-    for (size_t i = 0; i < 4; ++i) p_bytes[p_at + i] = static_cast<uint8_t>(p_value >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) p_bytes.at(p_at + i) = static_cast<uint8_t>(p_value >> (8 * i));
     return p_bytes;
   };
   auto cut = [&](size_t p_size) {  // the file cut short, its container size made to match
