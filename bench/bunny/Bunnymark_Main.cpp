@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Scratch_Home.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
 #include "runner/world/World.h"
@@ -294,6 +295,7 @@ int RunGame(bool p_cpu_mode, int32_t p_target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ScratchHome home;  // the game's save area goes there, not into the real home folder
   if (argc >= 2 && std::string(argv[1]) == "find") return RunGame(false, 0);
   if (argc >= 3 && std::string(argv[1]) == "cpu") return RunGame(true, std::atoi(argv[2]));
   int32_t held = 0;
