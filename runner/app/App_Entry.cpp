@@ -103,6 +103,7 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
   host::SignalRelaunchTakenOver();
   host::BringWindowToFront();
   if (!options.headless || options.frame_limit >= 0) MainLoop();
+  if (!options.state_dump_file.empty()) (void)WriteStateDump(options.state_dump_file);
   if (!host_state.running) EndGame();
   ShutdownRunner();
   PrepareRelaunch();

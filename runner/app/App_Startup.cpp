@@ -283,15 +283,7 @@ bool InitRunner() {
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "");
     host::GetWindowState() = host::WindowState{};
-    // The built-in variables: the instance group first, then the game-wide groups in order.
-    script::ResetBuiltinVariableTable();
-    world::RegisterInstanceVariables();
-    script::MarkBuiltinInstanceVariablesEnd();
-    world::RegisterRoomVariables();
-    input::RegisterInputVariables();
-    data::RegisterDataVariables();
-    host::RegisterPlatformVariables();
-    world::RegisterGameStateVariables();
+    RegisterBuiltinVariables();
     script::InitScriptObjectRuntime();
     InstallServices();
     InstallWorld();
@@ -319,6 +311,7 @@ void RegisterAllBuiltins() {
     if (group.register_group) group.register_group();
   }
   Stage().Output("Fini\n");
+  if (const std::string& path = host::GetHostOptions().builtins_file; !path.empty()) (void)WriteBuiltinList(path);
 }
 
 // --- The game's preparation ------------------------------------------------------------------------

@@ -41,6 +41,25 @@ enum class StartOutcome {
 bool InitRunner();
 StartOutcome StartRunner();
 void RegisterAllBuiltins();
+// The built-in variable table, every group in its fixed order (App_Variables.cpp).
+void RegisterBuiltinVariables();
+// The state dump (App_State_Dump.cpp): the game's state as one JSON object, and its writing as
+// a whole file (temporary file and rename); false, with a line on standard error, when it could
+// not be written.
+[[nodiscard]] std::string StateDumpText();
+[[nodiscard]] bool WriteStateDump(const std::string& p_path);
+// The ledger of built-ins not built yet (App_Builtin_Ledger.cpp, Unbuilt_Builtins.inc).
+struct UnbuiltBuiltin {
+  const char* name;
+  int32_t argument_count;  // -1: variable
+  const char* waits_for;   // the section of the design that describes it
+  const char* built_by;    // the open issue that builds it; "-" for none yet
+};
+[[nodiscard]] std::span<const UnbuiltBuiltin> UnbuiltBuiltins();
+// Every registered built-in ("name count", in index order), then every ledger entry ("name count
+// unbuilt"), one a line.
+[[nodiscard]] std::string BuiltinListText();
+[[nodiscard]] bool WriteBuiltinList(const std::string& p_path);
 // The game's preparation; false (message shown) when a step failed.
 bool PrepareGame();
 void Game_Prepare();

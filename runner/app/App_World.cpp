@@ -112,6 +112,9 @@ void InstallWorld() {
   services.sleep_microseconds = [](int64_t p_microseconds) { host::PreciseSleep(p_microseconds, false); };
   services.set_scheduler_resolution = host::SetSchedulerResolution;
   services.scheduler_resolution = host::GetSchedulerResolution;
+  services.game_id = [] { return int32_t(host::GetGeneralSettings().game_id); };
+  services.frames_drawn = [] { return int32_t(GetFrameRunState().draw_count); };
+  services.set_frames_drawn = [](int32_t p_frames) { GetFrameRunState().draw_count = p_frames; };
   FrameHooks& hooks = GetFrameHooks();
   hooks.advance_instances = AdvanceInstances;
   hooks.update_views = layer::UpdateViewCameras;
@@ -123,6 +126,7 @@ void InstallWorld() {
   hooks.outside_and_boundary_events = world::OutsideAndBoundaryEvents;
   hooks.motion = MoveInstances;
   hooks.async_events = RunAsyncEvents;
+  hooks.serve_save_load = [] { (void)world::ServeQueuedGameLoad(); };
   hooks.deferred_changes = ApplyDeferredChanges;
   hooks.finish_step = FinishStep;
   hooks.purge_deleted_instances = PurgeDeletedInstances;

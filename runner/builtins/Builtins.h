@@ -7,6 +7,9 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <span>
+
+#include "runner/script/Script.h"
 
 namespace script {
 struct RValue;
@@ -25,6 +28,8 @@ void ForgetMethodCache();
 // Queues an asynchronous event of p_subtype whose `async_load` is map p_map (handed over: it is
 // destroyed after the event runs on a later step).
 void EventPerformAsync(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_subtype, int32_t p_map);
+// The date variables (`current_year` to `current_second`), in the date zone in force.
+std::span<const script::BuiltinVariableRow> DateVariableRows();
 // Registers the misc group: the script runtime's internal built-ins, then variables, structs,
 // deep clone, events, alarms and the game speed, debug messages and the collector's controls,
 // and dates.

@@ -276,8 +276,28 @@ constexpr BuiltinRow kDate[] = {
     {"date_get_timezone", 0, GetTimezone},
 };
 
+// The current date's fields as the date variables read them, in the date zone in force; 0
+// when the library cannot break the time down.
+template <int tm::*kField, int kOffset>
+bool GetCurrentField(VVObjectBase*, int32_t, RValue* r_out) {
+  const std::optional<tm> now = BreakDownSeconds(int64_t(time(nullptr)));
+  script::RValueSetReal(r_out, now ? double((*now).*kField + kOffset) : 0.0);
+  return true;
+}
+
+constexpr script::BuiltinVariableRow kDateVariables[] = {
+    {"current_year", GetCurrentField<&tm::tm_year, 1900>, nullptr},
+    {"current_month", GetCurrentField<&tm::tm_mon, 1>, nullptr},
+    {"current_day", GetCurrentField<&tm::tm_mday, 0>, nullptr},
+    {"current_weekday", GetCurrentField<&tm::tm_wday, 0>, nullptr},
+    {"current_hour", GetCurrentField<&tm::tm_hour, 0>, nullptr},
+    {"current_minute", GetCurrentField<&tm::tm_min, 0>, nullptr},
+    {"current_second", GetCurrentField<&tm::tm_sec, 0>, nullptr},
+};
+
 }  // namespace
 
 std::span<const BuiltinRow> DateBuiltins() { return kDate; }
+std::span<const script::BuiltinVariableRow> DateVariableRows() { return kDateVariables; }
 
 }  // namespace builtins

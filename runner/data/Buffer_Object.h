@@ -112,7 +112,10 @@ class IBuffer : public script::IBuffer {
   // output stops at p_limit bytes: a stream that inflates to more fails like a damaged one.
   [[nodiscard]] unsigned char* Decompress(int32_t* out_length, int64_t p_limit = kDecompressedLimit);
 
-  // --- The serialisation interface of script values ---
+  // --- The serialisation interface of script values (and of saved games, which also write
+  // 32-bit floats) ---
+  void WriteF32(float p_value);
+  float ReadF32();
   void WriteU32(uint32_t p_value) override;
   void WriteS32(int32_t p_value) override;
   void WriteF64(double p_value) override;

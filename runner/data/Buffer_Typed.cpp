@@ -490,6 +490,10 @@ void IBuffer::WriteS32(int32_t p_value) {
   script::RValueSetReal(&m_scratch_value, p_value);
   (void)Write(kTypeS32, m_scratch_value);
 }
+void IBuffer::WriteF32(float p_value) {
+  script::RValueSetReal(&m_scratch_value, p_value);
+  (void)Write(kTypeF32, m_scratch_value);
+}
 void IBuffer::WriteF64(double p_value) {
   script::RValueSetReal(&m_scratch_value, p_value);
   (void)Write(kTypeF64, m_scratch_value);
@@ -517,6 +521,13 @@ int32_t IBuffer::ReadS32() {
     return 0;
   }
   return int32_t(script::RValueToInt64(m_scratch_value));
+}
+float IBuffer::ReadF32() {
+  if (Read(kTypeF32, &m_scratch_value) != kBufferDone) {
+    m_overran = true;
+    return 0;
+  }
+  return float(script::RValueToReal(m_scratch_value));
 }
 double IBuffer::ReadF64() {
   if (Read(kTypeF64, &m_scratch_value) != kBufferDone) {

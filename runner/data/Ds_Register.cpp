@@ -32,7 +32,12 @@ void RegisterDsFunctions() {
   script::SetHandleCategoryCheck(kTagDsList >> 24, DsHandleLive);
 }
 
-void RegisterDataVariables() { script::RegisterBuiltinVariable("async_load", GetAsyncLoadVariable, nullptr); }
+std::span<const script::BuiltinVariableRow> DataVariableRows() {
+  static constexpr script::BuiltinVariableRow kRows[] = {{"async_load", GetAsyncLoadVariable, nullptr}};
+  return kRows;
+}
+
+void RegisterDataVariables() { script::RegisterBuiltinVariableRows(DataVariableRows()); }
 
 void SetDsGridGuardMode(bool p_guarded) {
   script::ReplaceBuiltinFunction("ds_grid_get", p_guarded ? DsGridGetGuarded : DsGridGetUnguarded);

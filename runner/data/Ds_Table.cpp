@@ -358,6 +358,24 @@ int32_t DsGridCreateSized(int32_t p_width, int32_t p_height) {
   return index;
 }
 
+bool DsGridSize(int32_t p_index, int32_t* out_width, int32_t* out_height) {
+  const CDS_Grid* grid = Ds().grids.At(p_index);
+  if (!grid) return false;
+  *out_width = grid->Width();
+  *out_height = grid->Height();
+  return true;
+}
+
+const RValue* DsGridCell(int32_t p_index, int32_t p_x, int32_t p_y) {
+  CDS_Grid* grid = Ds().grids.At(p_index);
+  return grid ? grid->Cell(p_x, p_y) : nullptr;
+}
+
+void DsGridStore(int32_t p_index, int32_t p_x, int32_t p_y, const RValue& p_value) {
+  CDS_Grid* grid = Ds().grids.At(p_index);
+  if (grid && grid->Contains(p_x, p_y)) grid->StoreCell(p_x, p_y, p_value);
+}
+
 void DestroyAllDataStructures() {
   platform::MutexLock lock(DsMutex());
   DsState& ds = Ds();

@@ -11,6 +11,7 @@
 // only. When "HttpMutex" is needed too it is taken first.
 
 #include <cstdint>
+#include <span>
 
 #include "runner/data/Ds_Containers.h"
 #include "runner/platform/Platform.h"
@@ -110,6 +111,12 @@ void DsMapAddValue(int32_t p_map, const char* p_key, const RValue& p_value);
 // The typed form of ds_map_add that compiled code calls directly.
 bool DsMapAddFast(int32_t p_map, const RValue& p_key, const RValue& p_value);
 [[nodiscard]] int32_t DsGridCreateSized(int32_t p_width, int32_t p_height);
+// A grid's size; false (outputs untouched) when the index names no grid. Nothing is reported.
+[[nodiscard]] bool DsGridSize(int32_t p_index, int32_t* out_width, int32_t* out_height);
+// A cell of a grid for reading, or null outside it or for an index naming no grid.
+[[nodiscard]] const RValue* DsGridCell(int32_t p_index, int32_t p_x, int32_t p_y);
+// Stores a copy of p_value into a cell inside a grid; nothing otherwise.
+void DsGridStore(int32_t p_index, int32_t p_x, int32_t p_y, const RValue& p_value);
 void DestroyAllDataStructures();
 
 void CountLiveDsLists(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
@@ -137,6 +144,8 @@ void SetDsMpGridConversion(DsMpGridConvert p_convert);
 void RegisterDsFunctions();
 // The game-wide built-in variables of the data subsystem: async_load.
 void RegisterDataVariables();
+// The data subsystem's built-in variables (`async_load`), for the ordered registration.
+std::span<const script::BuiltinVariableRow> DataVariableRows();
 // Whether a data-structure handle (any tag of the family) names a live structure of its kind.
 [[nodiscard]] bool DsHandleLive(uint32_t p_tag, int32_t p_index);
 void SetDsGridGuardMode(bool p_guarded);

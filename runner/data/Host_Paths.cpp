@@ -27,6 +27,8 @@ struct HostPathState {
   char* game_directory = nullptr;
   char* save_area_prefix = nullptr;  // null: the empty cache
   char* project_name = nullptr;
+  char* cache_directory = nullptr;  // made on first use
+  char* temp_directory = nullptr;   // made on first use, removed at release when empty
   bool roaming = false;
 };
 
@@ -182,6 +184,36 @@ const char* GetSaveAreaPrefix() {
   return state.save_area_prefix ? state.save_area_prefix : "";
 }
 
+const char* GetCacheDirectory() {
+  HostPathState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.cache_directory) return state.cache_directory;
+  if (!state.project_name || !IsPlainFolderName(state.project_name)) return nullptr;
+  std::string path = XdgBaseDirectory(XdgBase::Cache);
+  if (path.empty()) return nullptr;
+  path += '/';
+  path += state.project_name;
+  path += '/';
+  if (!MakeDirectories(path, kSaveAreaMode)) {
+    platform::DebugConsole().Output("Unable to create cache directory %s (%u)\n", path.c_str(), unsigned(errno));
+    return nullptr;
+  }
+  state.cache_directory = CopyText(path.c_str(), path.size());
+  return state.cache_directory;
+}
+
+const char* GetTempDirectory() {
+  HostPathState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.temp_directory) return state.temp_directory;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = WithoutTrailingSlashes(IsAbsolute(base) ? base : "/tmp") + "/runner-XXXXXX";
+  if (!mkdtemp(pattern.data())) return nullptr;
+  pattern += '/';
+  state.temp_directory = CopyText(pattern.c_str(), pattern.size());
+  return state.temp_directory;
+}
+
 char* GetEnvironmentVariableUTF8(const char* p_name) {
   if (!p_name) return nullptr;
   const char* value = std::getenv(p_name);
@@ -204,6 +236,10 @@ void ReleaseHostPaths() {
   FreeText(state.game_directory);
   FreeText(state.save_area_prefix);
   FreeText(state.project_name);
+  FreeText(state.cache_directory);
+  // The temporary folder goes when the game left nothing in it.
+  if (state.temp_directory) rmdir(state.temp_directory);
+  FreeText(state.temp_directory);
   state.roaming = false;
 }
 

@@ -37,6 +37,12 @@ void SetSaveAreaRoaming(bool p_roaming);
 // The save-area directory with a trailing '/', or an empty text when it cannot be formed.
 // Logs "SavePrePend = %s\n" to the start-up console when it is formed.
 [[nodiscard]] const char* GetSaveAreaPrefix();
+// The cache folder ($XDG_CACHE_HOME/<project name>/), made on first use; null when it cannot be
+// made or the project name cannot name a folder.
+[[nodiscard]] const char* GetCacheDirectory();
+// A private temporary folder of the run ($TMPDIR, else /tmp), made on first use with a trailing
+// '/'; null when it cannot be made. Removed at release when it is empty.
+[[nodiscard]] const char* GetTempDirectory();
 // A new copy (tracked memory; the caller frees it with script::MemFree) of the variable's
 // value, or null when it is not set.
 [[nodiscard]] char* GetEnvironmentVariableUTF8(const char* p_name);

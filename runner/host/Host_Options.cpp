@@ -231,6 +231,8 @@ constexpr OptionRow kOptions[] = {
      }},
     {"-virtualclock", [](HostOptions& o, TokenCursor&) { o.virtual_clock = true; }},
     {"-screenshot", [](HostOptions& o, TokenCursor& c) { o.screenshot_file = c.Value(); }},
+    {"-statedump", [](HostOptions& o, TokenCursor& c) { o.state_dump_file = c.Value(); }},
+    {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
     // A seed of either 32-bit reading: -1 and 4294967295 are the same seed.
     {"-seed",
      [](HostOptions& o, TokenCursor& c) {

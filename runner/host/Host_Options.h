@@ -21,9 +21,10 @@
 // loop for them even when headless); `-virtualclock` makes the runner's clock advance only when
 // it sleeps, by exactly the time asked; `-seed N` seeds the C random generator with N instead of
 // the time (0 under `-virtualclock` unless given); `-screenshot FILE` writes the window's last
-// frame as a PNG file when `-frames` ends the game; `--help` asks for the usage text. The values
-// of `-frames` and `-seed` must be whole numbers in their range: anything else refuses the
-// command line, naming the option.
+// frame as a PNG file when `-frames` ends the game; `-statedump FILE` writes the game's state as
+// JSON when the run ends; `-builtins FILE` writes every built-in function, registered or still
+// unbuilt, one a line; `--help` asks for the usage text. The values of `-frames` and `-seed` must
+// be whole numbers in their range: anything else refuses the command line, naming the option.
 //
 // Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
 // says why; a token is never cut, as a cut file name could name another file); the parameter
@@ -95,6 +96,8 @@ struct HostOptions {
   bool virtual_clock = false;
   std::optional<uint32_t> seed;
   std::string screenshot_file;  // -screenshot
+  std::string state_dump_file;  // -statedump
+  std::string builtins_file;    // -builtins
   bool help = false;            // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();

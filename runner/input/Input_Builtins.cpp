@@ -2,6 +2,7 @@
 // built-in variables.
 #include "runner/input/Input_Builtins.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -358,6 +359,23 @@ bool SetKeyboardStringVariable(script::VVObjectBase*, int32_t, const RValue* p_v
   SetKeyboardString(text.Text());
   return true;
 }
+// Device 0's mouse in room coordinates, as the mouse events see it, truncated.
+void MouseRoomPosition(float* out_x, float* out_y) {
+  const MouseDeviceState& mouse = GetInputState().devices[0];
+  detail::WindowToRoom(-1, float(mouse.x), float(mouse.y), out_x, out_y);
+}
+bool GetMouseRoomX(script::VVObjectBase*, int32_t, RValue* r_out) {
+  float x = 0, y = 0;
+  MouseRoomPosition(&x, &y);
+  script::RValueSetReal(r_out, std::trunc(x));
+  return true;
+}
+bool GetMouseRoomY(script::VVObjectBase*, int32_t, RValue* r_out) {
+  float x = 0, y = 0;
+  MouseRoomPosition(&x, &y);
+  script::RValueSetReal(r_out, std::trunc(y));
+  return true;
+}
 bool GetMouseButtonVariable(script::VVObjectBase*, int32_t, RValue* r_out) {
   script::RValueSetReal(r_out, GetMouseButton(0));
   return true;
@@ -396,13 +414,20 @@ void RegisterInteractionFunctions() {
   for (const InteractionRow& row : kDevice) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
-void RegisterInputVariables() {
-  script::RegisterBuiltinVariable("keyboard_key", GetKeyboardKeyVariable, SetKeyboardKeyVariable);
-  script::RegisterBuiltinVariable("keyboard_lastkey", GetKeyboardLastKeyVariable, SetKeyboardLastKeyVariable);
-  script::RegisterBuiltinVariable("keyboard_lastchar", GetKeyboardLastCharVariable, SetKeyboardLastCharVariable);
-  script::RegisterBuiltinVariable("keyboard_string", GetKeyboardStringVariable, SetKeyboardStringVariable);
-  script::RegisterBuiltinVariable("mouse_button", GetMouseButtonVariable, SetMouseButtonVariable);
-  script::RegisterBuiltinVariable("mouse_lastbutton", GetMouseLastButtonVariable, SetMouseLastButtonVariable);
+std::span<const script::BuiltinVariableRow> InputVariableRows() {
+  static constexpr script::BuiltinVariableRow kRows[] = {
+      {"mouse_x", GetMouseRoomX, nullptr},
+      {"mouse_y", GetMouseRoomY, nullptr},
+      {"mouse_button", GetMouseButtonVariable, SetMouseButtonVariable},
+      {"mouse_lastbutton", GetMouseLastButtonVariable, SetMouseLastButtonVariable},
+      {"keyboard_key", GetKeyboardKeyVariable, SetKeyboardKeyVariable},
+      {"keyboard_lastkey", GetKeyboardLastKeyVariable, SetKeyboardLastKeyVariable},
+      {"keyboard_lastchar", GetKeyboardLastCharVariable, SetKeyboardLastCharVariable},
+      {"keyboard_string", GetKeyboardStringVariable, SetKeyboardStringVariable},
+  };
+  return kRows;
 }
+
+void RegisterInputVariables() { script::RegisterBuiltinVariableRows(InputVariableRows()); }
 
 }  // namespace input

@@ -12,13 +12,18 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <span>
+
+#include "runner/script/Script.h"
 
 namespace input {
 
 // The interaction group, in its fixed order, then the device built-ins of the input state.
 void RegisterInteractionFunctions();
-// The game-wide built-in variables of the input state.
+// The game-wide built-in variables of the input state: the mouse of device 0 (in room
+// coordinates, as the mouse events see it) and the keyboard.
 void RegisterInputVariables();
+std::span<const script::BuiltinVariableRow> InputVariableRows();
 
 // keyboard_check for compiled code.
 [[nodiscard]] bool KeyboardCheckKey(int32_t p_key);

@@ -205,7 +205,9 @@ void WriteIOStateToBuffer(data::IBuffer& r_buffer) {
   (void)r_buffer.WriteBlock(bytes.data(), 1, int32_t(bytes.size()));
 }
 
-bool ReadIOStateFromBuffer(data::IBuffer& r_buffer) {
+namespace {
+
+bool ReadIOState(data::IBuffer& r_buffer, bool p_apply) {
   uint8_t header[8];
   if (r_buffer.ReadBlock(header, 1, sizeof header) != int32_t(sizeof header)) return false;
   FrameReader header_reader(header);
@@ -229,8 +231,13 @@ bool ReadIOStateFromBuffer(data::IBuffer& r_buffer) {
       key.width = values[4], key.height = values[5], key.key = values[8], key.button = values[9];
     }
   }
-  std::copy(std::begin(keys), std::end(keys), std::begin(detail::Module().virtual_keys));
+  if (p_apply) std::copy(std::begin(keys), std::end(keys), std::begin(detail::Module().virtual_keys));
   return true;
 }
+
+}  // namespace
+
+bool ReadIOStateFromBuffer(data::IBuffer& r_buffer) { return ReadIOState(r_buffer, true); }
+bool CheckIOStateInBuffer(data::IBuffer& r_buffer) { return ReadIOState(r_buffer, false); }
 
 }  // namespace input

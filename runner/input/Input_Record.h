@@ -48,5 +48,7 @@ void WriteIOStateToBuffer(data::IBuffer& r_buffer);
 // False (and nothing changed) for another tag, a count above the table's 128 records, a record
 // whose index is not its position, or a block cut short.
 [[nodiscard]] bool ReadIOStateFromBuffer(data::IBuffer& r_buffer);
+// Reads the block as ReadIOStateFromBuffer would, changing nothing: whether that would take it.
+[[nodiscard]] bool CheckIOStateInBuffer(data::IBuffer& r_buffer);
 
 }  // namespace input

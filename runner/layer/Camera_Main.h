@@ -26,6 +26,10 @@
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
+namespace data {
+class IBuffer;
+}
+
 namespace layer {
 
 class Camera_GCProxy;
@@ -255,5 +259,11 @@ class CCameraManager {
 [[nodiscard]] inline uint32_t PackColourAlpha(uint32_t p_colour, uint32_t p_alpha_byte) {
   return (p_alpha_byte << 24) | (p_colour & 0xFFFFFFu);
 }
+
+// The cameras' block of a saved game (Camera_Save.cpp). Reading checks the whole block first;
+// with p_apply a block that reads whole replaces every camera (under their saved ids), and
+// without it nothing changes. False for a block cut short or not a camera table.
+void WriteCamerasToBuffer(data::IBuffer& r_buffer);
+[[nodiscard]] bool ReadCamerasFromBuffer(data::IBuffer& r_buffer, bool p_apply);
 
 }  // namespace layer

@@ -189,6 +189,8 @@ void InstallCameraHooks() {
   hooks.start_room = StartRoomCameras;
   hooks.end_room = EndRoomCameras;
   hooks.view_inverse = ViewInverse;
+  hooks.write_state = WriteCamerasToBuffer;
+  hooks.read_state = ReadCamerasFromBuffer;
 }
 
 void RemoveCameraHooks() { world::GetWorldServices().cameras = world::RoomCameraHooks{}; }

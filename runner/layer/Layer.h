@@ -30,6 +30,8 @@
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
 
+#include <span>
+
 namespace layer {
 
 // Registers the camera_* and view_* built-ins.
@@ -46,5 +48,7 @@ ForcedDrawDepth& GetForcedDrawDepth();
 // Adds every layer, element, tilemap and tile built-in to the built-in table, in the group's
 // fixed order.
 void RegisterLayerBuiltins();
+// Every name of the layer group's order, implemented or not.
+std::span<const char* const> LayerGroupNames();
 
 }  // namespace layer

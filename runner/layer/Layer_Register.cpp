@@ -260,6 +260,8 @@ constexpr RowTable kRowTables[] = {
 
 }  // namespace
 
+std::span<const char* const> LayerGroupNames() { return kRegistrationOrder; }
+
 void RegisterLayerBuiltins() {
   std::unordered_map<std::string_view, const LayerBuiltinRow*> rows;
   for (RowTable table : kRowTables)

@@ -1,5 +1,7 @@
 #include "runner/script/Builtin_Variables.h"
 
+#include <cstring>
+
 #include "runner/platform/Platform.h"
 #include "runner/script/Hash_Map.h"
 #include "runner/script/String_Record.h"
@@ -44,6 +46,26 @@ void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, Builtin
   entry = BuiltinVariable{DuplicateCString(p_name), p_getter, p_setter, p_setter != nullptr};
   table.names->Insert(entry.name, table.used);
   ++table.used;
+}
+
+void RegisterBuiltinVariableRows(std::span<const BuiltinVariableRow> p_rows) {
+  for (const BuiltinVariableRow& row : p_rows) RegisterBuiltinVariable(row.name, row.getter, row.setter);
+}
+
+void RegisterBuiltinVariablesInOrder(std::span<const char* const> p_order,
+                                     std::initializer_list<std::span<const BuiltinVariableRow>> p_sources) {
+  for (const char* name : p_order) {
+    const BuiltinVariableRow* found = nullptr;
+    for (std::span<const BuiltinVariableRow> source : p_sources) {
+      for (const BuiltinVariableRow& row : source)
+        if (std::strcmp(row.name, name) == 0) {
+          found = &row;
+          break;
+        }
+      if (found) break;
+    }
+    if (found) RegisterBuiltinVariable(found->name, found->getter, found->setter);
+  }
 }
 
 int32_t FindBuiltinVariable(const char* p_name) {

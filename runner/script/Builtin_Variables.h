@@ -7,6 +7,8 @@
 // runs. Main thread only.
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 namespace script {
 
@@ -29,11 +31,25 @@ struct BuiltinVariable {
   bool settable;
 };
 
+// One variable as its owner offers it for registration.
+struct BuiltinVariableRow {
+  const char* name;
+  BuiltinGetter getter;
+  BuiltinSetter setter;  // null: read-only
+};
+
 // Clears the table and makes an empty name map (the groups register afterwards).
 void ResetBuiltinVariableTable();
 // Records the used count as the instance-variable count (after the instance group).
 void MarkBuiltinInstanceVariablesEnd();
 void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, BuiltinSetter p_setter);
+void RegisterBuiltinVariableRows(std::span<const BuiltinVariableRow> p_rows);
+// Registers the names of p_order in that order, each from the first of p_sources that offers
+// it; a name none offers is left out.
+void RegisterBuiltinVariablesInOrder(std::span<const char* const> p_order,
+                                     std::initializer_list<std::span<const BuiltinVariableRow>> p_sources);
+// The variables the script runtime owns: the running script's arguments and the last error.
+std::span<const BuiltinVariableRow> ScriptVariableRows();
 // The slot id of a built-in variable, or -1.
 int32_t FindBuiltinVariable(const char* p_name);
 // The name of a slot id; "<unknown built-in variable>" outside the table.

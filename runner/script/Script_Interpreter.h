@@ -42,6 +42,9 @@ struct InterpreterLink {
   // "Arguments" object when the code uses it).
   ObjectCallStatus (*call_script_method)(VVObjectBase* p_self, VVObjectBase* p_other, RValue& r_result,
                                          CScriptRef* p_method, int32_t p_argc, RValue* p_args) = nullptr;
+  // The arguments of the script the running frame executes (`argument`, `argument0`, ...): the
+  // first and their count in out_count; null (and 0) when none.
+  RValue* (*script_arguments)(int32_t* out_count) = nullptr;
 };
 InterpreterLink& GetInterpreterLink();
 [[nodiscard]] bool InterpreterFrameRunning();

@@ -173,6 +173,13 @@ bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_coun
 
 }  // namespace
 
+bool CheckGlobalsInBuffer(IBuffer* p_buffer) {
+  VVObjectBase* global = GCGlobalStruct();
+  StagedGlobals staged;
+  const uint32_t map_count = global && global->m_variables ? global->m_variables->Used() : 0;
+  return global && StageGlobals(p_buffer, Tables().global_count, map_count, staged);
+}
+
 bool ReadGlobalsFromBuffer(IBuffer* p_buffer) {
   GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();

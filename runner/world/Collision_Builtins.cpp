@@ -1,7 +1,7 @@
 // The collision built-ins: shape queries, places and positions, distances, and their list forms.
-// Each converts its arguments, resolves the target (a number, an instance or object reference,
-// or an array of them tried in order) and hands plain coordinates to the collision queries.
-// Rooms hold no tilemaps yet, so a tilemap reference never matches.
+// Each converts its arguments, resolves the target (a number, an instance or object reference, a
+// tilemap reference, or an array of them tried in order) and hands plain coordinates to the
+// collision queries, or, for a tilemap, to the tilemap tests.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -13,6 +13,7 @@
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Spatial_Index.h"
+#include "runner/world/Tilemap_Collision.h"
 #include "runner/world/World_Builtins.h"
 
 namespace world {
@@ -26,15 +27,16 @@ constexpr uint32_t kRefTagObject = script::AssetTag(script::AssetKind::Object);
 constexpr uint32_t kRefTagTilemap = script::AssetTag(script::AssetKind::Tilemap);
 constexpr char kGenericName[] = "Collision test";
 
-// Tries each target p_value names until p_search(target) returns true. An array is tried element
-// by element; a single reference that is neither an instance nor an object (nor a tilemap) is
-// reported under p_name and then searched by its index.
-template <typename Search>
-void ForEachTarget(RValue& p_value, const char* p_name, Search&& p_search) {
+// Tries each target p_value names until a search returns true: p_search(target) for instances,
+// p_tilemap(element id) for a tilemap reference. An array is tried element by element; a single
+// reference that is neither an instance, an object nor a tilemap is reported under p_name and
+// then searched by its index.
+template <typename Search, typename TilemapSearch>
+void ForEachTarget(RValue& p_value, const char* p_name, Search&& p_search, TilemapSearch&& p_tilemap) {
   auto one = [&](RValue& p_target, bool p_alone) {
     if (script::IsKind(p_target, script::ValueKind::Ref)) {
       const uint32_t tag = script::RefTag(p_target);
-      if (tag == kRefTagTilemap) return false;
+      if (tag == kRefTagTilemap) return p_tilemap(script::RefIndex(p_target));
       if (p_alone && tag != script::kRefTagInstance && tag != kRefTagObject)
         script::ReportRuntimeError("%s being called with handle that isn't a tilemap, instance or object %d\n", p_name,
                                    int32_t(tag));
@@ -48,6 +50,27 @@ void ForEachTarget(RValue& p_value, const char* p_name, Search&& p_search) {
     return;
   }
   one(p_value, true);
+}
+
+// What a query met: an instance, or a tilemap by its element id.
+struct Hit {
+  CInstance* instance = nullptr;
+  int32_t tilemap = -1;
+};
+using HitList = std::vector<Hit>;
+
+void AddInstanceHits(const QueryHits& p_instances, HitList* r_hits) {
+  for (CInstance* instance : p_instances) r_hits->push_back({instance, -1});
+}
+
+// The result of a single query: the instance's reference, the tilemap's, or noone.
+void SetHitResult(RValue& r_result, const Hit& p_hit) {
+  if (p_hit.tilemap >= 0) {
+    script::RValueFree(&r_result);
+    script::RValueInitRef(&r_result, kRefTagTilemap, p_hit.tilemap);
+  } else {
+    SetInstanceResult(r_result, p_hit.instance);
+  }
 }
 
 // A shape with its coordinates and switches, as the built-ins give them.
@@ -79,6 +102,16 @@ CInstance* RunQuery(const ShapeQuery& p_query, int32_t p_target, QueryHits* r_hi
   return nullptr;
 }
 
+bool RunTilemapQuery(const ShapeQuery& p_query, int32_t p_element) {
+  switch (p_query.shape) {
+    case Shape::Point: return TilemapPointPlace(p_query.x1, p_query.y1, p_element);
+    case Shape::Rectangle: return TilemapCollisionRect(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+    case Shape::Ellipse: return TilemapCollisionEllipse(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+    case Shape::Line: return TilemapCollisionLine(p_query.x1, p_query.y1, p_query.x2, p_query.y2, p_element);
+  }
+  return false;
+}
+
 // Reads the shape's coordinates (two for a point, three for a circle, four otherwise) from the
 // front of the arguments and the two switches after the target. Returns the target's position.
 int32_t ReadShape(Shape p_shape, bool p_circle, VVObjectBase* p_self, RValue* p_args, ShapeQuery* out_query) {
@@ -108,23 +141,31 @@ int32_t ReadShape(Shape p_shape, bool p_circle, VVObjectBase* p_self, RValue* p_
   return next;
 }
 
-// Appends the hits to a ds_list as instance references, nearest to (p_x, p_y) first when
-// ordered; the result is the number of hits. A missing list is reported and changes nothing.
+// Appends the hits to a ds_list (instances and tilemaps as their references), nearest to (p_x, p_y)
+// first when ordered; the result is the number of hits. A missing list is reported and changes
+// nothing.
 void FinishList(RValue& r_result, RValue* p_args, int32_t p_list_arg, bool p_ordered, float p_x, float p_y,
-                QueryHits& p_hits) {
+                HitList& p_hits) {
   data::CDS_List* list = data::FindDsListByIndex(script::RValueToInt32(p_args[p_list_arg]));
   if (!list) return;
   if (p_ordered) {
-    auto distance = [&](const CInstance* p_instance) {
-      const float dx = p_instance->x - p_x, dy = p_instance->y - p_y;
+    auto distance = [&](const Hit& p_hit) {
+      float x = 0, y = 0;
+      if (p_hit.instance) {
+        x = p_hit.instance->x;
+        y = p_hit.instance->y;
+      } else if (!TilemapPosition(p_hit.tilemap, &x, &y)) {
+        return 0.0f;
+      }
+      const float dx = x - p_x, dy = y - p_y;
       return dx * dx + dy * dy;
     };
-    std::sort(p_hits.begin(), p_hits.end(),
-              [&](const CInstance* p_a, const CInstance* p_b) { return distance(p_a) < distance(p_b); });
+    std::sort(p_hits.begin(), p_hits.end(), [&](const Hit& p_a, const Hit& p_b) { return distance(p_a) < distance(p_b); });
   }
-  for (const CInstance* instance : p_hits) {
+  for (const Hit& hit : p_hits) {
     RValue value;
-    script::RValueInitRef(&value, script::kRefTagInstance, instance->id);
+    if (hit.instance) script::RValueInitRef(&value, script::kRefTagInstance, hit.instance->id);
+    else script::RValueInitRef(&value, kRefTagTilemap, hit.tilemap);
     list->Add(value);
   }
   script::RValueFree(&r_result);
@@ -140,12 +181,16 @@ template <Shape kShape, bool kCircle = false>
 void SingleQuery(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   ShapeQuery query{};
   const int32_t target_arg = ReadShape(kShape, kCircle, p_self, p_args, &query);
-  CInstance* found = nullptr;
-  ForEachTarget(p_args[target_arg], NameOrGeneric(kShape != Shape::Ellipse), [&](int32_t p_target) {
-    found = RunQuery(query, p_target, nullptr);
-    return found != nullptr;
-  });
-  SetInstanceResult(r_result, found);
+  Hit found;
+  ForEachTarget(
+      p_args[target_arg], NameOrGeneric(kShape != Shape::Ellipse),
+      [&](int32_t p_target) { return (found.instance = RunQuery(query, p_target, nullptr)) != nullptr; },
+      [&](int32_t p_element) {
+        if (!RunTilemapQuery(query, p_element)) return false;
+        found.tilemap = p_element;
+        return true;
+      });
+  SetHitResult(r_result, found);
 }
 
 // The list forms: every match of every target, then (list, ordered) after the switches.
@@ -153,11 +198,19 @@ template <Shape kShape, bool kCircle = false>
 void ListQuery(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   ShapeQuery query{};
   const int32_t target_arg = ReadShape(kShape, kCircle, p_self, p_args, &query);
-  QueryHits hits;
-  ForEachTarget(p_args[target_arg], NameOrGeneric(kShape != Shape::Ellipse), [&](int32_t p_target) {
-    RunQuery(query, p_target, &hits);
-    return false;
-  });
+  HitList hits;
+  ForEachTarget(
+      p_args[target_arg], NameOrGeneric(kShape != Shape::Ellipse),
+      [&](int32_t p_target) {
+        QueryHits instances;
+        RunQuery(query, p_target, &instances);
+        AddInstanceHits(instances, &hits);
+        return false;
+      },
+      [&](int32_t p_element) {
+        if (RunTilemapQuery(query, p_element)) hits.push_back({nullptr, p_element});
+        return false;
+      });
   // The order's reference point: the point, the circle's centre, the box's centre, the line's start.
   float x = query.x1, y = query.y1;
   if (kShape == Shape::Rectangle || kShape == Shape::Ellipse) {
@@ -175,52 +228,66 @@ int32_t SelfOrOther(const RValue& p_value, int32_t p_target, VVObjectBase* p_sel
   return p_target;
 }
 
+// Self placed at (x, y) against a tilemap; a caller that is not an instance meets no tilemap.
+bool PlaceMeetsTilemap(VVObjectBase* p_self, float p_x, float p_y, int32_t p_element) {
+  CInstance* self = AsInstance(p_self);
+  return self && TilemapInstancePlace(*self, p_x, p_y, p_element, true);
+}
+
+// The first thing self placed at (x, y) meets of the target, searched under p_name.
+Hit FirstPlaceHit(VVObjectBase* p_self, float p_x, float p_y, RValue& p_target, const char* p_name) {
+  Hit found;
+  ForEachTarget(
+      p_target, p_name,
+      [&](int32_t p_one) { return (found.instance = InstancePlaceQuery(p_self, p_x, p_y, p_one, nullptr)) != nullptr; },
+      [&](int32_t p_element) {
+        if (!PlaceMeetsTilemap(p_self, p_x, p_y, p_element)) return false;
+        found.tilemap = p_element;
+        return true;
+      });
+  return found;
+}
+
+bool IsHit(const Hit& p_hit) { return p_hit.instance || p_hit.tilemap >= 0; }
+
 void InstancePlace(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
-  CInstance* found = nullptr;
-  ForEachTarget(p_args[2], kGenericName, [&](int32_t p_target) {
-    found = InstancePlaceQuery(p_self, x, y, p_target, nullptr);
-    return found != nullptr;
-  });
-  SetInstanceResult(r_result, found);
+  SetHitResult(r_result, FirstPlaceHit(p_self, x, y, p_args[2], kGenericName));
 }
 
 void InstancePlaceList(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
-  QueryHits hits;
-  ForEachTarget(p_args[2], script::CurrentBuiltinName(), [&](int32_t p_target) {
-    InstancePlaceQuery(p_self, x, y, p_target, &hits);
-    return false;
-  });
+  HitList hits;
+  ForEachTarget(
+      p_args[2], script::CurrentBuiltinName(),
+      [&](int32_t p_target) {
+        QueryHits instances;
+        InstancePlaceQuery(p_self, x, y, p_target, &instances);
+        AddInstanceHits(instances, &hits);
+        return false;
+      },
+      [&](int32_t p_element) {
+        if (PlaceMeetsTilemap(p_self, x, y, p_element)) hits.push_back({nullptr, p_element});
+        return false;
+      });
   FinishList(r_result, p_args, 3, script::ArgumentToBool(p_args, 4), x, y, hits);
 }
 
 void PlaceMeetingBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
   bool met = false;
-  if (script::IsNumberKind(p_args[2])) {
+  if (script::IsNumberKind(p_args[2]))
     met = PlaceMeeting(p_self, SelfOrOther(p_args[2], script::RValueToInt32(p_args[2]), p_self, p_other), x, y);
-  } else {
-    ForEachTarget(p_args[2], kGenericName, [&](int32_t p_target) {
-      met = InstancePlaceQuery(p_self, x, y, p_target, nullptr) != nullptr;
-      return met;
-    });
-  }
+  else
+    met = IsHit(FirstPlaceHit(p_self, x, y, p_args[2], kGenericName));
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, met);
 }
 
 void PlaceEmptyBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
-  bool empty = true;
-  if (p_argc < 3) {
-    empty = PlaceEmpty(p_self, x, y, kTargetAllInstances);
-  } else {
-    ForEachTarget(p_args[2], kGenericName, [&](int32_t p_target) {
-      empty = InstancePlaceQuery(p_self, x, y, p_target, nullptr) == nullptr;
-      return !empty;
-    });
-  }
+  const bool empty =
+      p_argc < 3 ? PlaceEmpty(p_self, x, y, kTargetAllInstances) : !IsHit(FirstPlaceHit(p_self, x, y, p_args[2], kGenericName));
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, empty);
 }
@@ -247,32 +314,49 @@ void PlaceSnapped(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RV
 
 void InstancePosition(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
-  CInstance* found = nullptr;
-  ForEachTarget(p_args[2], script::CurrentBuiltinName(), [&](int32_t p_target) {
-    found = InstancePositionQuery(x, y, SpatialTreeForInstance(p_self), p_target, nullptr);
-    return found != nullptr;
-  });
-  SetInstanceResult(r_result, found);
+  Hit found;
+  ForEachTarget(
+      p_args[2], script::CurrentBuiltinName(),
+      [&](int32_t p_target) {
+        return (found.instance = InstancePositionQuery(x, y, SpatialTreeForInstance(p_self), p_target, nullptr)) !=
+               nullptr;
+      },
+      [&](int32_t p_element) {
+        if (!TilemapPointPlace(x, y, p_element)) return false;
+        found.tilemap = p_element;
+        return true;
+      });
+  SetHitResult(r_result, found);
 }
 
 void InstancePositionList(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
-  QueryHits hits;
-  ForEachTarget(p_args[2], script::CurrentBuiltinName(), [&](int32_t p_target) {
-    InstancePositionQuery(x, y, SpatialTreeForInstance(p_self), p_target, &hits);
-    return false;
-  });
+  HitList hits;
+  ForEachTarget(
+      p_args[2], script::CurrentBuiltinName(),
+      [&](int32_t p_target) {
+        QueryHits instances;
+        InstancePositionQuery(x, y, SpatialTreeForInstance(p_self), p_target, &instances);
+        AddInstanceHits(instances, &hits);
+        return false;
+      },
+      [&](int32_t p_element) {
+        if (TilemapPointPlace(x, y, p_element)) hits.push_back({nullptr, p_element});
+        return false;
+      });
   FinishList(r_result, p_args, 3, script::ArgumentToBool(p_args, 4), x, y, hits);
 }
 
 void PositionMeeting(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int, RValue* p_args) {
   const float x = script::ArgumentToFloat(p_args, 0), y = script::ArgumentToFloat(p_args, 1);
   bool met = false;
-  auto search = [&](int32_t p_target) {
-    met = CollisionPointQuery(p_self, x, y, SelfOrOther(p_args[2], p_target, p_self, p_other), true, false, nullptr);
-    return met;
-  };
-  ForEachTarget(p_args[2], script::CurrentBuiltinName(), search);
+  ForEachTarget(
+      p_args[2], script::CurrentBuiltinName(),
+      [&](int32_t p_target) {
+        const int32_t target = SelfOrOther(p_args[2], p_target, p_self, p_other);
+        return met = CollisionPointQuery(p_self, x, y, target, true, false, nullptr) != nullptr;
+      },
+      [&](int32_t p_element) { return met = TilemapPointPlace(x, y, p_element); });
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, met);
 }
@@ -334,6 +418,14 @@ void DistanceToPoint(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int,
 }
 
 }  // namespace
+
+bool InstancePlaceHit(VVObjectBase* p_self, float p_x, float p_y, RValue& p_target, RValue* r_hit) {
+  const Hit found = FirstPlaceHit(p_self, p_x, p_y, p_target, kGenericName);
+  if (!IsHit(found)) return false;
+  if (found.instance) script::RValueInitRef(r_hit, script::kRefTagInstance, found.instance->id);
+  else script::RValueInitRef(r_hit, kRefTagTilemap, found.tilemap);
+  return true;
+}
 
 std::span<const WorldBuiltinRow> CollisionBuiltins() {
   static constexpr WorldBuiltinRow kRows[] = {

@@ -123,35 +123,6 @@ CInstance* RequireCaller(script::VVObjectBase* p_self) {
   return caller;
 }
 
-// Moves an instance to a trial place for a scope, its box computed there without touching the
-// index; puts the position and the box back on every exit.
-class TrialPlace {
- public:
-  TrialPlace(CInstance& p_instance, float p_x, float p_y)
-      : m_instance(p_instance), m_x(p_instance.x), m_y(p_instance.y), m_box(p_instance.Box()),
-        m_dirty(p_instance.flags & kInstanceBBoxDirty) {
-    p_instance.SetPosition(p_x, p_y);
-    p_instance.ComputeBoundingBox(false);
-  }
-  ~TrialPlace() {
-    m_instance.SetPosition(m_x, m_y);
-    m_instance.bbox_left = m_box.left;
-    m_instance.bbox_top = m_box.top;
-    m_instance.bbox_right = m_box.right;
-    m_instance.bbox_bottom = m_box.bottom;
-    m_instance.flags = (m_instance.flags & ~kInstanceBBoxDirty) | m_dirty;
-  }
-  TrialPlace(const TrialPlace&) = delete;
-  TrialPlace& operator=(const TrialPlace&) = delete;
-
- private:
-  CInstance& m_instance;
-  float m_x;
-  float m_y;
-  BBox m_box;
-  uint32_t m_dirty;
-};
-
 // The caller at (p_x, p_y) against the target's instances of its space.
 CInstance* PlaceQuery(CInstance& p_caller, float p_x, float p_y, int32_t p_target, QueryHits* r_hits) {
   const IndexPlan plan = EnsureObjectInSpatialIndex(p_target, nullptr);

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "runner/world/Instance_Class.h"
+
 namespace script {
 class VVObjectBase;
 }
@@ -36,6 +38,35 @@ enum class IndexPlan : int32_t {
   Nothing = -1,      // nothing can match
   SearchTrees = 1,   // its instances are in the trees
   ScanLinearly = 2,  // walk its instances
+};
+
+// Moves an instance to a trial place for a scope, its box computed there without touching the
+// index; puts the position and the box back on every exit.
+class TrialPlace {
+ public:
+  TrialPlace(CInstance& p_instance, float p_x, float p_y)
+      : m_instance(p_instance), m_x(p_instance.x), m_y(p_instance.y), m_box(p_instance.Box()),
+        m_dirty(p_instance.flags & kInstanceBBoxDirty) {
+    p_instance.SetPosition(p_x, p_y);
+    p_instance.ComputeBoundingBox(false);
+  }
+  ~TrialPlace() {
+    m_instance.SetPosition(m_x, m_y);
+    m_instance.bbox_left = m_box.left;
+    m_instance.bbox_top = m_box.top;
+    m_instance.bbox_right = m_box.right;
+    m_instance.bbox_bottom = m_box.bottom;
+    m_instance.flags = (m_instance.flags & ~kInstanceBBoxDirty) | m_dirty;
+  }
+  TrialPlace(const TrialPlace&) = delete;
+  TrialPlace& operator=(const TrialPlace&) = delete;
+
+ private:
+  CInstance& m_instance;
+  float m_x;
+  float m_y;
+  BBox m_box;
+  uint32_t m_dirty;
 };
 
 // Enters the target's instances into the trees when that is worth it, and says how to search.

@@ -60,6 +60,7 @@ void ResetScalars(GameStateVariables& r_state) {
   r_state.lives = -1;
   r_state.health = 100;
   r_state.show_score = true;
+  r_state.show_score_set = false;
   r_state.show_lives = false;
   r_state.show_health = false;
   r_state.transition_kind = 0;

@@ -34,6 +34,7 @@ struct GameStateVariables {
   int32_t lives = -1;
   double health = 100;
   bool show_score = true;
+  bool show_score_set = false;  // a script has assigned show_score (saved games carry it)
   bool show_lives = false;
   bool show_health = false;
   // String values sharing their records; undefined while freed.

@@ -231,6 +231,11 @@ bool SetShow(VVObjectBase*, int32_t, const RValue* p_value) {
   GetGameState().*kField = FlagHalf(p_value);
   return true;
 }
+// show_score also records that a script set it.
+bool SetShowScore(VVObjectBase* p_self, int32_t p_index, const RValue* p_value) {
+  GetGameState().show_score_set = true;
+  return SetShow<&GameStateVariables::show_score>(p_self, p_index, p_value);
+}
 template <Caption kWhich>
 bool GetCaptionVariable(VVObjectBase*, int32_t, RValue* r_out) {
   GetCaption(kWhich, r_out);
@@ -245,11 +250,12 @@ bool GetEventType(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out,
 bool GetEventNumber(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, EventNumber()); }
 bool GetEventObject(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kRefTagObject, EventObject()); }
 
-struct VariableRow {
-  const char* name;
-  script::BuiltinGetter getter;
-  script::BuiltinSetter setter;  // null: read-only
-};
+bool GetEventAction(VVObjectBase*, int32_t, RValue* r_out) {
+  return OutReal(r_out, script::GetErrorContext().action_index);
+}
+bool GetArgumentRelative(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, ArgumentRelative() ? 1 : 0); }
+
+using VariableRow = script::BuiltinVariableRow;
 
 using V = RoomView;
 
@@ -299,7 +305,7 @@ constexpr VariableRow kRoomVariables[] = {
 // The part after the input variables.
 constexpr VariableRow kGameStateVariables[] = {
     {"cursor_sprite", GetCursorSprite, SetCursorSprite},
-    {"show_score", GetShow<&GameStateVariables::show_score>, SetShow<&GameStateVariables::show_score>},
+    {"show_score", GetShow<&GameStateVariables::show_score>, SetShowScore},
     {"show_lives", GetShow<&GameStateVariables::show_lives>, SetShow<&GameStateVariables::show_lives>},
     {"show_health", GetShow<&GameStateVariables::show_health>, SetShow<&GameStateVariables::show_health>},
     {"caption_score", GetCaptionVariable<Caption::Score>, SetCaptionVariable<Caption::Score>},
@@ -308,16 +314,20 @@ constexpr VariableRow kGameStateVariables[] = {
     {"event_type", GetEventType, nullptr},
     {"event_number", GetEventNumber, nullptr},
     {"event_object", GetEventObject, nullptr},
+    {"event_action", GetEventAction, nullptr},
 };
 
-template <size_t kCount>
-void RegisterRows(const VariableRow (&p_rows)[kCount]) {
-  for (const VariableRow& row : p_rows) script::RegisterBuiltinVariable(row.name, row.getter, row.setter);
-}
+// The first of the game-wide group.
+constexpr VariableRow kEventVariables[] = {
+    {"argument_relative", GetArgumentRelative, nullptr},
+};
 
 }  // namespace
 
-void RegisterRoomVariables() { RegisterRows(kRoomVariables); }
-void RegisterGameStateVariables() { RegisterRows(kGameStateVariables); }
+void RegisterRoomVariables() { script::RegisterBuiltinVariableRows(kRoomVariables); }
+void RegisterGameStateVariables() { script::RegisterBuiltinVariableRows(kGameStateVariables); }
+std::span<const script::BuiltinVariableRow> RoomVariableRows() { return kRoomVariables; }
+std::span<const script::BuiltinVariableRow> GameStateVariableRows() { return kGameStateVariables; }
+std::span<const script::BuiltinVariableRow> EventVariableRows() { return kEventVariables; }
 
 }  // namespace world

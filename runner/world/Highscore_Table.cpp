@@ -1,7 +1,9 @@
 #include "runner/world/Highscore_Table.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/World_Builtin_Rows.h"
@@ -164,11 +166,34 @@ void HighscoreValueBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, 
   script::RValueSetReal(&r_result, HighscoreGetValue(script::ArgumentToInt32(p_args, 0)));
 }
 
+constexpr int32_t kHighscoreRows = 10;
+
+// The ten entries in rows of (y2 - y1) / 10 pixels from y1: each name at x1 and its score
+// right-aligned to x2, in the current font and colour.
+void DrawHighscore(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  HighscoreLoad();
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics) return;
+  const int32_t x1 = script::ArgumentToInt32(p_args, 0), y1 = script::ArgumentToInt32(p_args, 1);
+  const int32_t x2 = script::ArgumentToInt32(p_args, 2), y2 = script::ArgumentToInt32(p_args, 3);
+  const int32_t step = (y2 - y1) / kHighscoreRows;
+  int32_t y = y1;
+  for (int32_t position = 1; position <= kHighscoreRows; ++position, y += step) {
+    const char* name = HighscoreGetName(position);
+    graphics::DrawText(*graphics, float(x1), float(y), name ? name : "", -1, -1);
+    char score[16];
+    std::snprintf(score, sizeof score, "%d", HighscoreGetValue(position));
+    const int32_t width = graphics::GetStringWidth(graphics->text.DrawFont(*graphics), score, -1);
+    graphics::DrawText(*graphics, float(x2 - width), float(y), score, -1, -1);
+  }
+}
+
 constexpr WorldBuiltinRow kHighscoreBuiltins[] = {
     {"highscore_clear", 0, HighscoreClearBuiltin},
     {"highscore_add", 2, HighscoreAddBuiltin},
     {"highscore_value", 1, HighscoreValueBuiltin},
     {"highscore_name", 1, HighscoreNameBuiltin},
+    {"draw_highscore", 4, DrawHighscore},
 };
 
 }  // namespace

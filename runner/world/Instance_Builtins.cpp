@@ -302,7 +302,8 @@ void RectangleInTriangle(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RV
   SetReal(r_result, result);
 }
 
-// The group's fixed order. Names without an implementation here are skipped.
+// The group's fixed order. Names without an implementation here are skipped (the runner's ledger
+// of unbuilt built-ins lists them).
 constexpr const char* kGameGroupOrder[] = {
     "move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap",
     "move_towards_point", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all",
@@ -328,7 +329,8 @@ constexpr const char* kGameGroupOrder[] = {
 
 const WorldBuiltinRow* FindRow(const char* p_name) {
   for (std::span<const WorldBuiltinRow> rows :
-       {CollisionBuiltins(), InstanceBuiltins(), MotionBuiltins(), ActivationBuiltins(), RoomBuiltins()})
+       {CollisionBuiltins(), InstanceBuiltins(), MotionBuiltins(), ActivationBuiltins(), RoomBuiltins(),
+        MotionPlanningBuiltins()})
     for (const WorldBuiltinRow& row : rows)
       if (std::string_view(row.name) == p_name) return &row;
   return nullptr;
@@ -363,7 +365,10 @@ std::span<const WorldBuiltinRow> InstanceBuiltins() {
   return kRows;
 }
 
+std::span<const char* const> GameGroupNames() { return kGameGroupOrder; }
+
 void RegisterGameFunctions() {
+  InstallGridConversion();
   for (const char* name : kGameGroupOrder)
     if (const WorldBuiltinRow* row = FindRow(name))
       script::RegisterBuiltinFunction(row->name, row->function, row->argument_count);

@@ -1,13 +1,14 @@
 // The built-in variables of instances: getters and setters over the instance's fields and
-// setters, registered in the instance group's fixed order (the order gives the slot ids).
-// Variables whose subsystem is not there yet (the physics view, the display's anti-aliasing
-// levels) are left out.
+// setters. The physics view and the values other subsystems keep are in
+// Instance_Service_Variables.cpp; RegisterInstanceVariables puts them all in the group's fixed
+// order (the order gives the slot ids).
 //
 // Setter conversions: float (narrowed), flag-nonzero (narrowed, rounded, set when not 0),
 // flag-half (rounded, set when above 0.5), flag-plain (set when above 0.5), integer (narrowed,
 // then rounded). Rounding is to the nearest integer, ties to even.
 #include <cmath>
 
+#include "runner/data/Data.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
@@ -366,17 +367,10 @@ bool Set_drawn_by_sequence(VVObjectBase* p_self, int32_t, const RValue* p_value)
   return true;
 }
 
-struct VariableRow {
-  const char* name;
-  script::BuiltinGetter getter;
-  script::BuiltinSetter setter;  // null: read-only
-};
-
 using I = CInstance;
 using P = PathState;
 
-// The instance group in its fixed order.
-constexpr VariableRow kInstanceVariables[] = {
+constexpr script::BuiltinVariableRow kInstanceVariables[] = {
     {"x", Get_x, Set_x},
     {"y", Get_y, Set_y},
     {"xprevious", GetFloat<&I::xprevious>, SetFloat<&I::xprevious>},
@@ -439,10 +433,29 @@ constexpr VariableRow kInstanceVariables[] = {
     {"drawn_by_sequence", GetFlag<kInstanceDrawnBySequence>, Set_drawn_by_sequence},
 };
 
+// The instance group in its fixed order.
+constexpr const char* kInstanceGroupOrder[] = {
+    "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed", "friction",
+    "gravity", "gravity_direction", "in_collision_tree", "object_index", "id", "alarm", "solid", "visible",
+    "managed", "persistent", "depth", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom", "sprite_index",
+    "image_index", "image_single", "image_number", "sprite_width", "sprite_height", "sprite_xoffset",
+    "sprite_yoffset", "image_xscale", "image_yscale", "image_angle", "image_alpha", "image_blend", "image_speed",
+    "mask_index", "path_index", "path_position", "path_positionprevious", "path_speed", "path_scale",
+    "path_orientation", "path_endaction", "timeline_index", "timeline_position", "timeline_speed",
+    "timeline_running", "timeline_loop", "async_load", "event_data", "phy_rotation", "phy_position_x",
+    "phy_position_y", "phy_angular_velocity", "phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x",
+    "phy_speed_y", "phy_angular_damping", "phy_linear_damping", "phy_bullet", "phy_fixed_rotation", "phy_active",
+    "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y", "phy_speed", "phy_dynamic", "phy_kinematic",
+    "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious", "phy_collision_points",
+    "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time",
+    "webgl_enabled", "layer", "on_ui_layer", "in_sequence", "sequence_instance", "drawn_by_sequence",
+};
+static_assert(std::size(kInstanceGroupOrder) == 91, "the instance group holds 91 variables");
+
 }  // namespace
 
 void RegisterInstanceVariables() {
-  for (const VariableRow& row : kInstanceVariables) script::RegisterBuiltinVariable(row.name, row.getter, row.setter);
+  script::RegisterBuiltinVariablesInOrder(kInstanceGroupOrder, {kInstanceVariables, InstanceServiceVariableRows(), data::DataVariableRows()});
 }
 
 }  // namespace world

@@ -1,10 +1,11 @@
 // The room and game built-ins: room changes by index, order or restart, the rooms before and
-// after one in the order, the end and restart of the game, and the thread's sleep and the
+// after one in the order, the end and restart of the game, saved games, and the thread's sleep and the
 // scheduler's resolution. Each converts its arguments and asks the game commands (Game_State.h)
 // or the host through the world's services.
 #include <algorithm>
 
 #include "runner/script/Script.h"
+#include "runner/world/Game_Save.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"
@@ -61,6 +62,19 @@ void GameEndBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p
 
 void GameRestart(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { GameRestartRequest(); }
 
+void GameSave(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  (void)GameSaveToFile(script::ArgumentToString(p_args, 0));
+}
+void GameLoad(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  (void)GameLoadFromFile(script::ArgumentToString(p_args, 0));
+}
+void GameSaveBuffer(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  (void)GameSaveToBuffer(script::ArgumentToInt32(p_args, 0));
+}
+void GameLoadBuffer(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  (void)GameLoadFromBuffer(script::ArgumentToInt32(p_args, 0));
+}
+
 // One wait of at most three seconds; nothing for 0 or less.
 void Sleep(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   const int64_t milliseconds = script::ArgumentToInt32(p_args, 0);
@@ -91,6 +105,10 @@ std::span<const WorldBuiltinRow> RoomBuiltins() {
       {"room_restart", 0, RoomRestart},
       {"game_end", -1, GameEndBuiltin},
       {"game_restart", 0, GameRestart},
+      {"game_load", 1, GameLoad},
+      {"game_save", 1, GameSave},
+      {"game_save_buffer", 1, GameSaveBuffer},
+      {"game_load_buffer", 1, GameLoadBuffer},
       {"sleep", 1, Sleep},
       {"scheduler_resolution_set", 1, SchedulerResolutionSet},
       {"scheduler_resolution_get", 0, SchedulerResolutionGet},

@@ -276,6 +276,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   std::unique_ptr<CRoom>& slot = state.live[size_t(p_index)];
   const bool is_new = !slot;
   state.current_index = p_index;
+  state.rooms_entered.push_back(p_index);
   script::GetErrorContext().room_index = p_index;
   if (is_new) {
     slot = std::make_unique<CRoom>();
@@ -320,6 +321,7 @@ StepStatus SwitchRoom(int32_t p_index) {
 }
 
 int32_t CurrentRoomIndex() { return State().current_index; }
+std::span<const int32_t> RoomsEntered() { return State().rooms_entered; }
 bool& RoomStarted() { return State().room_started; }
 
 CRoom* LiveRoom(int32_t p_index) {

@@ -28,6 +28,10 @@
 #include <span>
 #include <vector>
 
+namespace data {
+class IBuffer;
+}
+
 namespace world {
 
 class CInstance;
@@ -55,6 +59,10 @@ struct RoomCameraHooks {
   // The inverse view-projection matrix of camera p_id (brought up to date first when its view
   // waits to be rebuilt) into out_matrix; false when there is no such camera.
   bool (*view_inverse)(int32_t p_id, float out_matrix[16]) = nullptr;
+  // The cameras' block of a saved game: written whole; read, checked whole first and applied
+  // only with p_apply (false: a block that does not read whole).
+  void (*write_state)(data::IBuffer& r_buffer) = nullptr;
+  bool (*read_state)(data::IBuffer& r_buffer, bool p_apply) = nullptr;
 };
 
 // What the room flow and the game commands need from the host; each is installed by its owner.
@@ -80,6 +88,11 @@ struct WorldServices {
   bool (*read_save_file)(const char* p_name, std::vector<uint8_t>* out_bytes) = nullptr;
   // Writes a file of the save area whole or not at all. Null: nothing is written.
   bool (*write_save_file)(const char* p_name, std::span<const uint8_t> p_bytes) = nullptr;
+  // The game's id (saved games carry it and refuse another game's). Null: 0.
+  int32_t (*game_id)() = nullptr;
+  // The frames drawn so far, as saved games keep them. Null: 0, and not restored.
+  int32_t (*frames_drawn)() = nullptr;
+  void (*set_frames_drawn)(int32_t p_frames) = nullptr;
   // The process's exit code (game_end). Null: not kept.
   void (*set_exit_code)(int32_t p_code) = nullptr;
   // Sleeps the thread for the microseconds (sleep). Null: no sleep.
@@ -103,6 +116,8 @@ void EndRoom(bool p_game_ending);
 
 // The index of the current room (the `room` variable); -1 before the first room.
 [[nodiscard]] int32_t CurrentRoomIndex();
+// The rooms started in this run (a visit of a persistent room included), in order.
+[[nodiscard]] std::span<const int32_t> RoomsEntered();
 // Set at the end of every room start.
 bool& RoomStarted();
 // The live room of an index, or null.

@@ -17,15 +17,26 @@ class CInstance;
 
 // Sets a built-in's result to the instance's reference, or to noone for null.
 void SetInstanceResult(script::RValue& r_result, const CInstance* p_instance);
+// The instance_place test: what self placed at (p_x, p_y) meets of the target (a number, an
+// instance, object or tilemap reference, or an array of them tried in order). On a hit, r_hit
+// (uninitialised) becomes the instance's reference or the tilemap reference met, and the answer
+// is true.
+bool InstancePlaceHit(script::VVObjectBase* p_self, float p_x, float p_y, script::RValue& p_target,
+                      script::RValue* r_hit);
 
 std::span<const WorldBuiltinRow> CollisionBuiltins();
 std::span<const WorldBuiltinRow> InstanceBuiltins();
 std::span<const WorldBuiltinRow> MotionBuiltins();
 std::span<const WorldBuiltinRow> ActivationBuiltins();
 std::span<const WorldBuiltinRow> RoomBuiltins();
+std::span<const WorldBuiltinRow> MotionPlanningBuiltins();
+// Gives the data subsystem's ds_grid_to_mp_grid the motion grids.
+void InstallGridConversion();
 
 // Registers the group in its fixed order; names no module implements yet are left out.
 void RegisterGameFunctions();
+// Every name of the group's order, implemented or not.
+std::span<const char* const> GameGroupNames();
 
 // The world's built-in variables, each run in its group's fixed order (variables of subsystems
 // not there yet left out): the instance group; then, of the game-wide group, the constants,
@@ -34,5 +45,13 @@ void RegisterGameFunctions();
 void RegisterInstanceVariables();
 void RegisterRoomVariables();
 void RegisterGameStateVariables();
+// The instance group's variables other subsystems keep or that need a physics body (the
+// asynchronous-event and event-data maps, the physics view, the display's anti-aliasing).
+std::span<const script::BuiltinVariableRow> InstanceServiceVariableRows();
+// The game-wide variables the world keeps, for the runner's ordered registration: the room and
+// view variables, the game state, and the running event (`argument_relative`, `event_*`).
+std::span<const script::BuiltinVariableRow> RoomVariableRows();
+std::span<const script::BuiltinVariableRow> GameStateVariableRows();
+std::span<const script::BuiltinVariableRow> EventVariableRows();
 
 }  // namespace world

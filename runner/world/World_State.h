@@ -25,6 +25,7 @@
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Layer_State.h"
+#include "runner/world/Motion_Grid.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Path_Class.h"
@@ -130,6 +131,7 @@ struct RoomFlowState {
   std::vector<CInstance*> travellers;
   int32_t current_index = -1;
   bool room_started = false;
+  std::vector<int32_t> rooms_entered;  // every room start of the run, in order
   WorldServices services;
 };
 
@@ -201,6 +203,36 @@ struct LanguageTable {
 };
 }  // namespace detail
 
+// --- Motion grids (Motion_Grid.cpp) and motion planning (Motion_Planning.cpp) ------------------------
+namespace detail {
+// The flood's ring of cell indices, kept between searches.
+struct GridQueue {
+  std::vector<int32_t> cells;
+  int32_t head = 0;
+  int32_t tail = 0;
+  int32_t count = 0;
+};
+struct MotionGridState {
+  std::vector<std::unique_ptr<CGrid>> grids;  // by id; a slot may be empty
+  GridQueue queue;
+};
+// The potential planner's settings (mp_potential_settings).
+struct PotentialSettings {
+  float max_rotation = 30;  // degrees a try may turn away; also the turn on the spot
+  float rotation_step = 10;
+  float ahead = 3;  // steps a direction must stay free
+  bool on_the_spot = true;
+};
+}  // namespace detail
+
+// --- Saved games (Game_Save.cpp) ----------------------------------------------------------------------
+namespace detail {
+struct SaveQueue {
+  int32_t buffer = -1;       // the buffer a queued load reads, -1 when none is queued
+  int32_t file_buffer = -1;  // the buffer game_load made for its file, freed once served
+};
+}  // namespace detail
+
 // --- Time sources (Time_Source.cpp) ------------------------------------------------------------------
 struct TimeSourceTree;
 struct TimeSourceTreeDeleter {
@@ -231,6 +263,9 @@ struct WorldState {
   std::unique_ptr<TimeSourceTree, TimeSourceTreeDeleter> time_sources;
   detail::TimelineTable timelines;
   detail::HighscoreState highscores;
+  detail::MotionGridState motion_grids;
+  detail::PotentialSettings potential;
+  detail::SaveQueue save_queue;
   detail::TagStore tags;
   detail::LanguageTable languages;
 };

@@ -2,11 +2,14 @@
 // events when a wad-built file is loaded, and the demo game's data file run headless.
 
 #include <gtest/gtest.h>
+#include <json-c/json.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,69 @@ TEST_F(CompiledGameTest, TheDemoReadsItsFilesBackAndNeverOverwritesThemWithoutAS
   ASSERT_NE(failed, std::string::npos) << third.output;
   EXPECT_EQ(third.output.find("load failed", failed + 1), std::string::npos) << "reported once";
   EXPECT_EQ(m_temp.Read("Tessarine/save/Game.json"), "not the game's file");
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+std::string ReadWhole(const std::string& p_path) {
+  std::ifstream file(p_path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The state dump of a real run: after three frames of the facade game, one JSON object of its
+// state, written whole (no temporary file left beside it).
+TEST_F(CompiledGameTest, TheStateDumpHoldsTheGameAsTheRunLeftIt) {
+  wad::WadFile file = FacadeGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  const std::string path = m_folder + "/data.win", dump = m_folder + "/state.json";
+  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  RunnerRun run = testing_support::RunProgram(
+      FACADE_GAME_PATH, {"-game", path, "-headless", "-frames", "3", "-virtualclock", "-statedump", dump},
+      m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  json_object* root = json_tokener_parse(ReadWhole(dump).c_str());
+  ASSERT_NE(root, nullptr) << ReadWhole(dump);
+  auto member = [](json_object* p_object, const char* p_name) {
+    json_object* found = nullptr;
+    EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
+    return found;
+  };
+  EXPECT_EQ(json_object_get_int(member(root, "frame")), 3);
+  EXPECT_STREQ(json_object_get_string(member(root, "room")), "rm_facade");
+  json_object* visited = member(root, "rooms_visited");
+  ASSERT_EQ(json_object_array_length(visited), 1u);
+  EXPECT_STREQ(json_object_get_string(json_object_array_get_idx(visited, 0)), "rm_facade");
+  EXPECT_EQ(json_object_get_int(member(member(root, "instances"), "o_facade")), 1);
+  EXPECT_EQ(json_object_get_double(member(member(root, "globals"), "spawned")), 1.0);
+  json_object* facade = member(member(root, "objects"), "o_facade");
+  EXPECT_EQ(json_object_get_int(member(facade, "id")), 100001);
+  EXPECT_EQ(json_object_get_double(member(facade, "hp")), 25.0);
+  json_object_put(root);
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder)) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"data.win", "output.txt", "state.json"}));
+}
+
+// -builtins lists every registered built-in with its argument count, then the ledger's names.
+TEST_F(CompiledGameTest, TheBuiltinListNamesRegisteredAndUnbuiltBuiltins) {
+  wad::WadFile file = FacadeGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  const std::string path = m_folder + "/data.win", list = m_folder + "/builtins.txt";
+  ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
+  RunnerRun run = testing_support::RunProgram(FACADE_GAME_PATH, {"-game", path, "-headless", "-builtins", list},
+                                              m_folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string text = ReadWhole(list);
+  for (const char* line : {"\nroom_goto 1\n", "\ngame_save 1\n", "\nmp_grid_path 7\n", "\ninstance_destroy -1\n",
+                           "\nlayer_sequence_create 4 unbuilt\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(text.find("\nroom_goto 1 unbuilt"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+#include "runner/world/Tilemap_Collision.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/Background_Table.h"
+#include "runner/world/Collision_Query.h"
+#include "runner/world/Instance_Class.h"
+#include "runner/world/Room_Layers.h"
+#include "runner/world/Room_Main.h"
+
+namespace world {
+
+namespace {
+
+// The tile index bits of a tile word (the rest are mirror, flip and rotation).
+constexpr uint32_t kTileIndexBits = 0x0007FFFFu;
+
+// A tilemap ready to be tested: its element, its tile set and where its cells start.
+struct PreparedTilemap {
+  const CTilemapElement* element = nullptr;
+  const CBackground* tileset = nullptr;
+  float ox = 0, oy = 0;  // the top-left of cell (0, 0)
+  float tw = 0, th = 0;  // a cell's size
+  int32_t frame = 0;     // the tile set's animation frame the cells show
+
+  [[nodiscard]] bool CellSolid(int32_t p_column, int32_t p_row) const {
+    const uint32_t word = element->cells[size_t(p_row) * size_t(element->width) + size_t(p_column)];
+    const uint32_t index = word & element->mask & GlobalTilemapMask() & kTileIndexBits;
+    return index != 0 && tileset->FrameImage(int32_t(index), frame) != 0;
+  }
+  [[nodiscard]] float CellLeft(int32_t p_column) const { return float(p_column) * tw + ox; }
+  [[nodiscard]] float CellTop(int32_t p_row) const { return float(p_row) * th + oy; }
+};
+
+// The element as a tilemap with cells on a layer of the target room, or none. A missing tile
+// set is reported under p_test.
+bool Prepare(int32_t p_element, const char* p_test, PreparedTilemap* out_map) {
+  CLayer* layer = nullptr;
+  CLayerElement* element = CRoom::FindElementById(LayerTargetRoom(), p_element, &layer);
+  if (!element || element->kind != LayerElementKind::kTilemap || !layer) return false;
+  const auto* tilemap = static_cast<const CTilemapElement*>(element);
+  if (tilemap->cells.empty() || tilemap->width <= 0 || tilemap->height <= 0) return false;
+  const CBackground* tileset = FindBackgroundByIndex(tilemap->tileset_index);
+  if (!tileset) {
+    script::ReportRuntimeError("%s() - could not find tileset for this map", p_test);
+    return false;
+  }
+  if (tileset->tile_width <= 0 || tileset->tile_height <= 0) return false;
+  PreparedTilemap& map = *out_map;
+  map.element = tilemap;
+  map.tileset = tileset;
+  map.ox = tilemap->x + layer->x_offset;
+  map.oy = tilemap->y + layer->y_offset;
+  map.tw = float(tileset->tile_width);
+  map.th = float(tileset->tile_height);
+  // The frame wraps into the tile set's frames, as the drawing does.
+  const int32_t frames = std::max(tileset->frames_per_tile, 1);
+  map.frame = ((int32_t(tilemap->frame) % frames) + frames) % frames;
+  return true;
+}
+
+struct CellRange {
+  int32_t first_column, last_column, first_row, last_row;
+};
+
+// The cells under [p_x1, p_x2] x [p_y1, p_y2] (normalised); false when none.
+bool RangeOf(const PreparedTilemap& p_map, float p_x1, float p_y1, float p_x2, float p_y2, CellRange* out_range) {
+  const float low_x = std::fmax((std::fmin(p_x1, p_x2) - p_map.ox) / p_map.tw, 0.0f);
+  const float high_x = std::fmin((std::fmax(p_x1, p_x2) - p_map.ox) / p_map.tw, float(p_map.element->width - 1));
+  const float low_y = std::fmax((std::fmin(p_y1, p_y2) - p_map.oy) / p_map.th, 0.0f);
+  const float high_y = std::fmin((std::fmax(p_y1, p_y2) - p_map.oy) / p_map.th, float(p_map.element->height - 1));
+  if (!(low_x <= high_x) || !(low_y <= high_y)) return false;
+  *out_range = {int32_t(low_x), int32_t(std::floor(high_x)), int32_t(low_y), int32_t(std::floor(high_y))};
+  return out_range->first_column <= out_range->last_column && out_range->first_row <= out_range->last_row;
+}
+
+// The first solid cell of the range (column by column, top to bottom in each) that p_hits.
+template <typename Hits>
+bool AnyCell(const PreparedTilemap& p_map, const CellRange& p_range, Hits&& p_hits) {
+  for (int32_t column = p_range.first_column; column <= p_range.last_column; ++column)
+    for (int32_t row = p_range.first_row; row <= p_range.last_row; ++row)
+      if (p_map.CellSolid(column, row) && p_hits(column, row)) return true;
+  return false;
+}
+
+// Whether the ellipse inside the box meets the axis-aligned rectangle.
+bool EllipseMeetsRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_left, float p_top, float p_right,
+                      float p_bottom) {
+  const float cx = (p_x1 + p_x2) / 2, cy = (p_y1 + p_y2) / 2;
+  const float rx = std::fabs(p_x2 - p_x1) / 2, ry = std::fabs(p_y2 - p_y1) / 2;
+  const float nx = std::fmin(std::fmax(cx, p_left), p_right), ny = std::fmin(std::fmax(cy, p_top), p_bottom);
+  const float dx = nx - cx, dy = ny - cy;
+  // A flat ellipse is a segment: the nearest point must lie on it.
+  const float ex = rx > 0 ? dx / rx : (dx == 0 ? 0 : 2), ey = ry > 0 ? dy / ry : (dy == 0 ? 0 : 2);
+  return ex * ex + ey * ey <= 1;
+}
+
+// Whether the segment meets the axis-aligned rectangle (clipped against each edge in turn).
+bool LineMeetsRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_left, float p_top, float p_right,
+                   float p_bottom) {
+  float t0 = 0, t1 = 1;
+  const float dx = p_x2 - p_x1, dy = p_y2 - p_y1;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {p_x1 - p_left, p_right - p_x1, p_y1 - p_top, p_bottom - p_y1};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const float t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::fmax(t0, t);
+    else t1 = std::fmin(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Box and cell overlap by whole pixels, as instance boxes meet.
+bool BoxMeetsCell(const CInstance& p_instance, float p_left, float p_top, float p_right, float p_bottom) {
+  return std::floor(std::fmax(p_instance.bbox_left, p_left) + 0.49999f) !=
+             std::floor(std::fmin(p_instance.bbox_right, p_right) + 0.5f) &&
+         std::floor(std::fmax(p_instance.bbox_top, p_top) + 0.49999f) !=
+             std::floor(std::fmin(p_instance.bbox_bottom, p_bottom) + 0.5f);
+}
+
+}  // namespace
+
+bool TilemapPointPlace(float p_x, float p_y, int32_t p_element) {
+  PreparedTilemap map;
+  if (!Prepare(p_element, "Tilemap_PointPlace", &map)) return false;
+  const float u = (p_x - map.ox) / map.tw, v = (p_y - map.oy) / map.th;
+  if (!(u >= 0) || !(v >= 0) || u >= float(map.element->width) || v >= float(map.element->height)) return false;
+  return map.CellSolid(int32_t(u), int32_t(v));
+}
+
+namespace {
+
+// Whether a solid cell within the box (p_x1, p_y1)-(p_x2, p_y2) passes p_meets(left, top, right,
+// bottom of the cell).
+template <typename Meets>
+bool AnySolidCellInBox(int32_t p_element, const char* p_test, float p_x1, float p_y1, float p_x2, float p_y2,
+                       Meets&& p_meets) {
+  PreparedTilemap map;
+  CellRange range;
+  if (!Prepare(p_element, p_test, &map) || !RangeOf(map, p_x1, p_y1, p_x2, p_y2, &range)) return false;
+  return AnyCell(map, range, [&](int32_t p_column, int32_t p_row) {
+    const float left = map.CellLeft(p_column), top = map.CellTop(p_row);
+    return p_meets(left, top, left + map.tw, top + map.th);
+  });
+}
+
+}  // namespace
+
+bool TilemapCollisionRect(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
+  return AnySolidCellInBox(p_element, "Tilemap_CollisionRect", p_x1, p_y1, p_x2, p_y2,
+                           [](float, float, float, float) { return true; });
+}
+
+bool TilemapCollisionEllipse(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
+  return AnySolidCellInBox(p_element, "Tilemap_CollisionRect", p_x1, p_y1, p_x2, p_y2,
+                           [&](float p_left, float p_top, float p_right, float p_bottom) {
+                             return EllipseMeetsRect(p_x1, p_y1, p_x2, p_y2, p_left, p_top, p_right, p_bottom);
+                           });
+}
+
+bool TilemapCollisionLine(float p_x1, float p_y1, float p_x2, float p_y2, int32_t p_element) {
+  return AnySolidCellInBox(p_element, "Tilemap_CollisionLine", p_x1, p_y1, p_x2, p_y2,
+                           [&](float p_left, float p_top, float p_right, float p_bottom) {
+                             return LineMeetsRect(p_x1, p_y1, p_x2, p_y2, p_left, p_top, p_right, p_bottom);
+                           });
+}
+
+bool TilemapInstancePlace(CInstance& p_instance, float p_x, float p_y, int32_t p_element, bool p_precise) {
+  p_instance.RefreshBoundingBox(true);
+  TrialPlace trial(p_instance, p_x, p_y);
+  const sprite::CSprite* shape = p_instance.CollisionSprite();
+  if (!shape || shape->frame_count <= 0) return false;
+  PreparedTilemap map;
+  if (!Prepare(p_element, "Tilemap_InstancePlace", &map)) return false;
+  // The part of the box inside the tilemap.
+  const float right = map.ox + map.tw * float(map.element->width), bottom = map.oy + map.th * float(map.element->height);
+  CellRange range;
+  if (!RangeOf(map, std::fmax(p_instance.bbox_left, map.ox), std::fmax(p_instance.bbox_top, map.oy),
+               std::fmin(p_instance.bbox_right, right), std::fmin(p_instance.bbox_bottom, bottom), &range))
+    return false;
+  const bool by_mask = p_precise && shape->collision_kind == sprite::CollisionKind::Precise;
+  return AnyCell(map, range, [&](int32_t p_column, int32_t p_row) {
+    const float left = map.CellLeft(p_column), top = map.CellTop(p_row);
+    if (by_mask) return p_instance.CollisionRectangle(left, top, left + map.tw - 1, top + map.th - 1, true);
+    return BoxMeetsCell(p_instance, left, top, left + map.tw, top + map.th);
+  });
+}
+
+bool TilemapPosition(int32_t p_element, float* out_x, float* out_y) {
+  CLayer* layer = nullptr;
+  CLayerElement* element = CRoom::FindElementById(LayerTargetRoom(), p_element, &layer);
+  if (!element || element->kind != LayerElementKind::kTilemap || !layer) return false;
+  const auto* tilemap = static_cast<const CTilemapElement*>(element);
+  if (tilemap->cells.empty()) return false;
+  *out_x = tilemap->x;
+  *out_y = tilemap->y;
+  return true;
+}
+
+}  // namespace world

@@ -1,0 +1,100 @@
+// The state dump's JSON: the frame, the room and the rooms visited, live instances counted by
+// object, the globals and the first live instance of each object, with values written by kind
+// (arrays and structs down to four levels, references as their kind).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_Startup.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+#include "tests/world/World_Fixture.h"
+
+namespace app {
+namespace {
+
+using script::RValue;
+
+class StateDumpTest : public world::testing_support::WorldTest {
+ protected:
+  void SetGlobal(const char* p_name, RValue p_value) {
+    m_global->SetMemberRValue(p_name, &p_value);
+    script::RValueFree(&p_value);
+  }
+  static RValue Real(double p_value) {
+    RValue value;
+    script::RValueInitReal(&value, p_value);
+    return value;
+  }
+  static RValue Text(const char* p_text) {
+    RValue value;
+    script::RValueInitStringCopy(&value, p_text);
+    return value;
+  }
+  // An array nested p_depth deep: [[...[7]...]].
+  static RValue Nested(int32_t p_depth) {
+    RValue value = Real(7);
+    for (int32_t level = 0; level < p_depth; ++level) {
+      RValue array;
+      script::RValueInitNewArray(&array, 0);
+      script::ArraySetElement(&array, &value, nullptr, 0);
+      script::RValueFree(&value);
+      value = array;
+    }
+    return value;
+  }
+};
+
+TEST_F(StateDumpTest, ValuesAreWrittenByKind) {
+  struct Case {
+    const char* name;
+    RValue value;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"a_number", Real(2.5), "\"a_number\":2.5"},
+      {"a_nan", Real(std::nan("")), "\"a_nan\":\"NaN\""},
+      {"a_text", Text("say \"hi\"\n"), "\"a_text\":\"say \\\"hi\\\"\\n\""},
+      {"shallow", Nested(2), "\"shallow\":[[7]]"},
+      {"deep", Nested(6), "\"deep\":[[[[\"array\"]]]]"},
+  };
+  for (const Case& c : cases) SetGlobal(c.name, c.value);
+  RValue box;
+  script::CreateStructValue(&box);
+  RValue inner = Real(3);
+  box.pObj->SetMemberRValue("pearls", &inner);
+  SetGlobal("box", box);
+
+  const std::string dump = StateDumpText();
+  for (const Case& c : cases) EXPECT_NE(dump.find(c.json), std::string::npos) << c.json << " in " << dump;
+  EXPECT_NE(dump.find("\"box\":{\"pearls\":3}"), std::string::npos) << dump;
+  EXPECT_EQ(dump.back(), '\n');
+  EXPECT_EQ(dump.rfind("{\"frame\":", 0), 0u) << dump;
+}
+
+TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
+  ASSERT_TRUE(LoadObjects({Named("o_fish"), Named("o_crab")}));
+  world::CInstance* first = Spawn(0, 8, 16);
+  Spawn(0, 1, 1);
+  Spawn(1, 2, 3);
+  script::RValue hp = Real(12);
+  {
+    script::GcContextScope context(first);
+    script::RValueAssign(first->GetOrCreateMapVariable(script::VariableSlotFromName("hp")), &hp);
+  }
+  GetFrameRunState().frame_count = 9;
+
+  const std::string dump = StateDumpText();
+  GetFrameRunState().frame_count = 0;
+  EXPECT_NE(dump.find("{\"frame\":9,\"room\":null,\"rooms_visited\":[]"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"instances\":{\"o_fish\":2,\"o_crab\":1}"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"objects\":{\"o_fish\":{\"id\":" + std::to_string(first->id) + ",\"x\":8,\"y\":16,\"hp\":12},\"o_crab\":{"),
+            std::string::npos)
+      << dump;
+}
+
+}  // namespace
+}  // namespace app

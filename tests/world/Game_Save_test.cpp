@@ -1,0 +1,225 @@
+// Saved games: a game saved and read back into a fresh world matches instance for instance
+// (positions, variables, alarms, paths, layers, the deactivated ones, the globals and the game
+// state); a saved game cut short anywhere, or of another game, is refused and changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runner/data/Data.h"
+#include "runner/world/Game_Save.h"
+#include "runner/world/World_Builtins.h"
+#include "tests/script/Value_Test_Support.h"
+#include "tests/support/Builtin_Call.h"
+#include "tests/world/Room_Fixture.h"
+
+namespace world {
+namespace {
+
+using script::RValue;
+using testing_support::kKeeper;
+using testing_support::kMover;
+using testing_support::kPlain;
+
+constexpr int32_t kCutEvery = 97;
+
+// The game's id the world's services give; saved games carry it.
+inline int32_t g_game_id = 7;
+
+class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support::RoomTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    RegisterGameFunctions();
+    g_game_id = 7;
+    GetWorldServices().game_id = [] { return g_game_id; };
+    // The game's globals: their names are known to both worlds, in the same order.
+    m_score_slot = script::VariableSlotFromName("g_treasure");
+    m_name_slot = script::VariableSlotFromName("g_diver");
+  }
+  void TearDown() override {
+    FreeLiveRooms();
+    GetWorldServices() = WorldServices{};
+    BuiltinCallTestOn::TearDown();
+  }
+
+  void SetGlobal(int32_t p_slot, const RValue& p_value) {
+    script::SetGlobalVariable(p_slot, script::kNoElementIndex, &p_value);
+  }
+  static void SetVariable(CInstance* p_instance, const char* p_name, const RValue& p_value) {
+    script::GcContextScope context(p_instance);
+    script::RValueAssign(p_instance->GetOrCreateMapVariable(script::VariableSlotFromName(p_name)), &p_value);
+  }
+
+  // Everything the test compares of a value: numbers and texts as text, arrays element by element.
+  static std::string ValueText(const RValue& p_value) {
+    if (script::IsKind(p_value, script::ValueKind::String)) return std::string("'") + script::StringText(p_value) + "'";
+    if (script::IsKind(p_value, script::ValueKind::Array)) {
+      std::string text = "[";
+      for (int32_t i = 0; i < script::ArrayLength(p_value); ++i)
+        text += ValueText(*script::ArrayElementAt(const_cast<RValue*>(&p_value), i)) + ",";
+      return text + "]";
+    }
+    return std::to_string(script::RValueToReal(p_value));
+  }
+
+  // The running game as text: the current room, each instance of its active and deactivated
+  // lists with its fields and variables, the globals and the score.
+  std::string GameText() {
+    std::string text = "room " + std::to_string(CurrentRoomIndex()) + " score " + std::to_string(GetGameState().score);
+    const CRoom* room = CurrentRoom();
+    if (!room) return text;
+    for (const RoomInstanceList* list : {&room->active, &room->deactivated}) {
+      text += "\n--";
+      for (CInstance* instance = list->first; instance; instance = instance->room_list_next) {
+        text += "\n#" + std::to_string(instance->id) + " object " + std::to_string(instance->object_index) + " at " +
+                std::to_string(instance->x) + "," + std::to_string(instance->y) + " speed " +
+                std::to_string(instance->speed) + " layer " + std::to_string(instance->layer) + " depth " +
+                std::to_string(instance->depth) + " alarms";
+        for (int32_t alarm : instance->alarm) text += " " + std::to_string(alarm);
+        if (const PathState* path = instance->path_state)
+          text += " path " + std::to_string(path->path_index) + "@" + std::to_string(path->path_position) + "x" +
+                  std::to_string(path->path_speed) + " end " + std::to_string(path->path_endaction);
+        std::map<std::string, std::string> variables;
+        if (instance->m_variables)
+          instance->m_variables->ForEach([&](int32_t p_slot, RValue*& p_cell) {
+            variables[script::VariableNameFromSlot(p_slot)] = ValueText(*p_cell);
+          });
+        for (const auto& [name, value] : variables) text += " " + name + "=" + value;
+      }
+    }
+    for (int32_t slot : {m_score_slot, m_name_slot}) {
+      const RValue* value = m_global->FindVariable(slot);
+      text += "\nglobal " + std::to_string(slot) + "=" + (value ? ValueText(*value) : "none");
+    }
+    return text;
+  }
+
+  // Room 0 started, then changed in every way a save keeps.
+  void PlayAWhile() {
+    ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+    m_path = PathAdd();
+    PathGet(m_path)->AddPoint(0, 0, 100);
+    PathGet(m_path)->AddPoint(64, 0, 100);
+    CInstance* plain = FindInstanceById(100001);
+    ASSERT_NE(plain, nullptr);
+    plain->SetPosition(40, 52);
+    plain->alarm[2] = 17;
+    plain->depth = -3;
+    plain->StartPath(m_path, 2, 1, 0, false, 1);
+    SetVariable(plain, "hp", Num(42));
+    SetVariable(plain, "title", Str("pearl diver"));
+    SetVariable(plain, "bag", Numbers({1, 2, 3}));
+    CInstance* made = CreateInstanceInRoom(kMover, 96, 8);
+    ASSERT_NE(made, nullptr);
+    made->speed = 3;
+    SetVariable(made, "hp", Num(5));
+    Call("instance_deactivate_object", {Num(kKeeper)});
+    ASSERT_NE(CurrentRoom()->deactivated.count, 0) << "the keeper is deactivated";
+    GetGameState().score = 1234;
+    SetGlobal(m_score_slot, Num(88));
+    SetGlobal(m_name_slot, Str("Nerissa"));
+  }
+
+  std::vector<uint8_t> Save() {
+    data::Buffer_Standard buffer(256, data::BufferKind::Grow, 1);
+    WriteSavedGame(buffer);
+    return std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.UsedSize());
+  }
+  static bool Load(const std::vector<uint8_t>& p_bytes, size_t p_size) {
+    data::Buffer_Standard buffer(int32_t(p_size > 0 ? p_size : 1), data::BufferKind::Grow, 1);
+    if (p_size > 0) (void)buffer.WriteBlock(p_bytes.data(), 1, int32_t(p_size));
+    buffer.Seek(size_t(0));
+    bool loaded = false;
+    (void)script::testing_support::CapturedOutput([&] { loaded = ReadSavedGame(buffer); });
+    return loaded;
+  }
+
+  static CInstance* CreateInstanceInRoom(int32_t p_object, float p_x, float p_y) {
+    return InstanceCreateDepth(p_object, p_x, p_y, 0, nullptr, nullptr);
+  }
+
+  int32_t m_score_slot = -1;
+  int32_t m_name_slot = -1;
+  int32_t m_path = -1;
+};
+
+TEST_F(GameSaveTest, AGameReadIntoAFreshWorldMatchesInstanceForInstance) {
+  PlayAWhile();
+  const std::string played = GameText();
+  const std::vector<uint8_t> saved = Save();
+  EXPECT_EQ(GameText(), played) << "saving changes nothing";
+
+  // A fresh world of the same game, in another room and state.
+  TearDown();
+  SetUp();
+  ASSERT_EQ(StartRoom(1, true), StepStatus::Continue);
+  (void)PathAdd();
+  SetGlobal(m_score_slot, Num(0));
+  SetGlobal(m_name_slot, Num(0));
+  ASSERT_NE(GameText(), played);
+
+  ASSERT_TRUE(Load(saved, saved.size()));
+  EXPECT_EQ(GameText(), played);
+  CInstance* plain = FindInstanceById(100001);
+  ASSERT_NE(plain, nullptr) << "the ids find the loaded instances";
+  EXPECT_EQ(plain->object_index, kPlain);
+  EXPECT_EQ(FindInstanceById(100003), nullptr) << "the fresh world's room is gone";
+}
+
+TEST_F(GameSaveTest, ASaveCutShortAnywhereIsRefusedAndChangesNothing) {
+  PlayAWhile();
+  const std::vector<uint8_t> saved = Save();
+  CInstance* plain = FindInstanceById(100001);
+  plain->SetPosition(1, 1);
+  SetVariable(plain, "hp", Num(-1));
+  SetGlobal(m_score_slot, Num(-5));
+  const std::string now = GameText();
+  int32_t cuts = 0;
+  for (size_t cut = 0; cut < saved.size(); cut += kCutEvery, ++cuts) {
+    EXPECT_FALSE(Load(saved, cut)) << "cut at " << cut << " of " << saved.size();
+    ASSERT_EQ(GameText(), now) << "cut at " << cut;
+  }
+  EXPECT_GT(cuts, 3) << "the saved game spans several cuts";
+  ASSERT_TRUE(Load(saved, saved.size())) << "the whole save still loads";
+  EXPECT_NE(GameText(), now);
+}
+
+TEST_F(GameSaveTest, AnotherGamesSaveOrOneWithoutItsTagIsRefused) {
+  PlayAWhile();
+  std::vector<uint8_t> saved = Save();
+  SetGlobal(m_score_slot, Num(-5));
+  const std::string now = GameText();
+  g_game_id = 8;
+  EXPECT_FALSE(Load(saved, saved.size())) << "another game's id";
+  EXPECT_EQ(GameText(), now);
+  g_game_id = 7;
+  saved[0] ^= 0xFF;
+  EXPECT_FALSE(Load(saved, saved.size())) << "no tag";
+  EXPECT_EQ(GameText(), now);
+}
+
+TEST_F(GameSaveTest, TheBuiltinsQueueALoadThatTheFrameServes) {
+  PlayAWhile();
+  const int32_t buffer = data::CreateBuffer(256, int32_t(data::BufferKind::Grow), 1);
+  ASSERT_GE(buffer, 0);
+  Call("game_save_buffer", {Num(buffer)});
+  const std::string played = GameText();
+  FindInstanceById(100001)->SetPosition(3, 3);
+  Call("game_load_buffer", {Num(buffer)});
+  EXPECT_NE(GameText(), played) << "nothing changes before the frame serves the load";
+  bool served = false;
+  (void)script::testing_support::CapturedOutput([&] { served = ServeQueuedGameLoad(); });
+  EXPECT_TRUE(served);
+  EXPECT_EQ(GameText(), played);
+  EXPECT_FALSE(ServeQueuedGameLoad()) << "a load is served once";
+  const std::string output = script::testing_support::CapturedOutput([&] { Call("game_load", {Str("no_such.sav")}); });
+  EXPECT_NE(output.find("Game load failed, no_such.sav not found"), std::string::npos) << output;
+  EXPECT_FALSE(ServeQueuedGameLoad());
+  data::FreeBufferByIndex(buffer);
+}
+
+}  // namespace
+}  // namespace world
