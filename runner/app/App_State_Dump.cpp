@@ -34,6 +34,8 @@ namespace {
 using script::RValue;
 using script::ValueKind;
 
+// A global's or a variable's value is level 1; arrays and structs below level 4 are written as
+// their kind.
 constexpr int32_t kDeepestLevel = 4;
 
 void AppendText(std::string& r_out, const char* p_text) {
@@ -110,7 +112,7 @@ void AppendObject(std::string& r_out, const RValue& p_value, int32_t p_level) {
   script::VVObjectBase* object = p_value.pObj;
   if (const world::CInstance* instance = world::AsInstance(object))
     return AppendReference(r_out, "instance", instance->id);
-  if (!object || object->m_kind != script::ObjectKind::Struct || p_level >= kDeepestLevel)
+  if (!object || object->m_kind != script::ObjectKind::Struct || p_level > kDeepestLevel)
     return AppendText(r_out, script::RValueKindName(p_value));
   AppendMembers(r_out, object, p_level);
 }
@@ -126,7 +128,7 @@ void AppendValue(std::string& r_out, const RValue& p_value, int32_t p_level) {
     case ValueKind::Null:
     case ValueKind::Unset: r_out += "null"; return;
     case ValueKind::Array:
-      if (p_level >= kDeepestLevel) return AppendText(r_out, "array");
+      if (p_level > kDeepestLevel) return AppendText(r_out, "array");
       return AppendArray(r_out, p_value, p_level);
     case ValueKind::Object: return AppendObject(r_out, p_value, p_level);
     case ValueKind::Ref:

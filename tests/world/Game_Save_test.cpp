@@ -38,6 +38,7 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
     // The game's globals: their names are known to both worlds, in the same order.
     m_score_slot = script::VariableSlotFromName("g_treasure");
     m_name_slot = script::VariableSlotFromName("g_diver");
+    for (const char* name : {"hp", "title", "bag"}) (void)script::VariableSlotFromName(name);
   }
   void TearDown() override {
     FreeLiveRooms();
