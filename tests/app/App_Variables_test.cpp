@@ -69,7 +69,12 @@ TEST_F(VariablesTest, EveryGroupTakesItsSlotsInOrder) {
 TEST_F(VariablesTest, GameWideValuesAreReadWhereTheyAreKept) {
   GetFrameRunState().fps = 42;
   EXPECT_EQ(script::RValueToReal(Read("fps")), 42);
-  EXPECT_EQ(script::RValueToReal(Read("current_time")), double(host::GetTimeMicroseconds() / 1000));
+  // Milliseconds of the runner's clock, read between two readings of it.
+  const int64_t before = host::GetTimeMicroseconds() / 1000;
+  const double now = script::RValueToReal(Read("current_time"));
+  const int64_t after = host::GetTimeMicroseconds() / 1000;
+  EXPECT_GE(now, double(before));
+  EXPECT_LE(now, double(after));
   const RValue relative = Read("argument_relative");
   EXPECT_EQ(script::RValueToReal(relative), 0);
   world::ArgumentRelative() = true;
