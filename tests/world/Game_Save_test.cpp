@@ -118,6 +118,7 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
     made->speed = 3;
     SetVariable(made, "hp", Num(5));
     Call("instance_deactivate_object", {Num(kKeeper)});
+    CurrentRoom()->SyncActiveLists();  // as the step's end moves it
     ASSERT_NE(CurrentRoom()->deactivated.count, 0) << "the keeper is deactivated";
     GetGameState().score = 1234;
     SetGlobal(m_score_slot, Num(88));
