@@ -455,7 +455,8 @@ static_assert(std::size(kInstanceGroupOrder) == 91, "the instance group holds 91
 }  // namespace
 
 void RegisterInstanceVariables() {
-  script::RegisterBuiltinVariablesInOrder(kInstanceGroupOrder, {kInstanceVariables, InstanceServiceVariableRows(), data::DataVariableRows()});
+  script::RegisterBuiltinVariablesInOrder(kInstanceGroupOrder,
+                                          {kInstanceVariables, InstanceServiceVariableRows(), data::DataVariableRows()});
 }
 
 }  // namespace world
