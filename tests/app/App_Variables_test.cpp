@@ -7,6 +7,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Startup.h"
+#include "runner/app/App_State.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -24,10 +25,12 @@ class VariablesTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    Runner::Create();
     RegisterBuiltinVariables();
   }
   void TearDown() override {
     script::ResetBuiltinVariableTable();
+    Runner::Destroy();
     WorldTest::TearDown();
   }
   // The value of a game-wide variable (element index p_index) as compiled code reads it.

@@ -9,6 +9,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Startup.h"
+#include "runner/app/App_State.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "tests/world/World_Fixture.h"
@@ -20,6 +21,14 @@ using script::RValue;
 
 class StateDumpTest : public world::testing_support::WorldTest {
  protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Runner::Create();
+  }
+  void TearDown() override {
+    Runner::Destroy();
+    WorldTest::TearDown();
+  }
   void SetGlobal(const char* p_name, RValue p_value) {
     m_global->SetMemberRValue(p_name, &p_value);
     script::RValueFree(&p_value);
@@ -88,7 +97,6 @@ TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
   GetFrameRunState().frame_count = 9;
 
   const std::string dump = StateDumpText();
-  GetFrameRunState().frame_count = 0;
   EXPECT_NE(dump.find("{\"frame\":9,\"room\":null,\"rooms_visited\":[]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"instances\":{\"o_fish\":2,\"o_crab\":1}"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"objects\":{\"o_fish\":{\"id\":" + std::to_string(first->id) + ",\"x\":8,\"y\":16,\"hp\":12},\"o_crab\":{"),

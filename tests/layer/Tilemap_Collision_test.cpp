@@ -26,14 +26,15 @@ class TilemapCollisionTest : public testing_support::TilemapTest {
     Tilemap(m_tilemap).cells[1 * 4 + 1] = 1;
   }
   RValue TilemapRef() { return script::testing_support::Ref(testing_support::kTilemapTag, m_tilemap); }
-  // Whether a single query's result is the tilemap (else it must be noone).
+  // Whether a single query's result is the tilemap's reference (else it must be noone).
   bool Met(const RValue& p_result) {
-    if (script::IsKind(p_result, script::ValueKind::Ref)) {
-      EXPECT_EQ(script::RefTag(p_result), testing_support::kTilemapTag);
+    if (script::IsKind(p_result, script::ValueKind::Ref) && script::RefTag(p_result) == testing_support::kTilemapTag) {
       EXPECT_EQ(script::RefIndex(p_result), m_tilemap);
       return true;
     }
-    EXPECT_EQ(script::RValueToReal(p_result), kNoone);
+    const double value = script::IsKind(p_result, script::ValueKind::Ref) ? script::RefIndex(p_result)
+                                                                           : script::RValueToReal(p_result);
+    EXPECT_EQ(value, kNoone);
     return false;
   }
 

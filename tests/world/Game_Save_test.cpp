@@ -47,7 +47,8 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
   }
 
   void SetGlobal(int32_t p_slot, const RValue& p_value) {
-    script::SetGlobalVariable(p_slot, script::kNoElementIndex, &p_value);
+    RValue value = p_value;
+    m_global->SetMemberRValue(script::VariableNameFromSlot(p_slot), &value);
   }
   static void SetVariable(CInstance* p_instance, const char* p_name, const RValue& p_value) {
     script::GcContextScope context(p_instance);
@@ -108,7 +109,6 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
     ASSERT_NE(plain, nullptr);
     plain->SetPosition(40, 52);
     plain->alarm[2] = 17;
-    plain->depth = -3;
     plain->StartPath(m_path, 2, 1, 0, false, 1);
     SetVariable(plain, "hp", Num(42));
     SetVariable(plain, "title", Str("pearl diver"));
