@@ -28,6 +28,8 @@ Without a window (tests and scripts):
   -virtualclock         the clock moves only when the runner sleeps, so runs repeat exactly
   -seed N               seed the random numbers with N (0 under -virtualclock, else the time)
   -screenshot FILE      write the last frame as a PNG file when -frames ends the game
+  -statedump FILE       write the game's state as JSON into FILE when the run ends
+  -builtins FILE        write every built-in function into FILE, one a line
 
 Input:
   -record FILE          record the input of every frame into FILE
