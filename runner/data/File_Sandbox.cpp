@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "runner/data/File_Write.h"
 #include "runner/data/Host_Paths.h"
 #include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
@@ -344,23 +345,7 @@ bool WriteWholeFileUtf8(const char* p_path, const void* p_data, int32_t p_length
   if (!p_path || !*p_path || p_length < 0 || (!p_data && p_length > 0)) return false;
   std::string path = Normalise(p_path[0] == '/' ? p_path : CurrentDirectory() + "/" + p_path);
   if (!EnsureParent(path)) return false;
-  std::string temporary = path + ".tmp-XXXXXX";
-  int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  auto* bytes = static_cast<const unsigned char*>(p_data);
-  bool ok = true;
-  for (int64_t done = 0; ok && done < p_length;) {
-    ssize_t written = write(descriptor, bytes + done, size_t(p_length - done));
-    if (written < 0 && errno == EINTR) continue;
-    ok = written > 0;
-    done += ok ? written : 0;
-  }
-  // The bytes reach the disk before the new name replaces the old file.
-  ok = ok && fsync(descriptor) == 0;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  return WriteFileReplacing(path, {static_cast<const uint8_t*>(p_data), size_t(p_length)});
 }
 
 }  // namespace data

@@ -55,10 +55,12 @@ inline std::string ReadWholeFile(const std::string& p_path) {
   return text.str();
 }
 
-inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
-                            const std::string& p_output_file,
-                            const std::vector<std::string>& p_environment = {},
-                            const std::string& p_error_file = {}) {
+// Starts p_program with the arguments, its standard output going to p_output_file and its
+// standard error there too (or to p_error_file when one is named); the child's process id, or -1
+// when it could not be started.
+inline pid_t StartProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
+                          const std::string& p_output_file, const std::vector<std::string>& p_environment = {},
+                          const std::string& p_error_file = {}) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
     std::string text(*entry);
@@ -87,11 +89,19 @@ inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std:
   else
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, p_error_file.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  RunnerRun run;
   pid_t child = 0;
   int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
+  return spawned == 0 ? child : -1;
+}
+
+inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
+                            const std::string& p_output_file,
+                            const std::vector<std::string>& p_environment = {},
+                            const std::string& p_error_file = {}) {
+  RunnerRun run;
+  const pid_t child = StartProgram(p_program, p_arguments, p_output_file, p_environment, p_error_file);
+  if (child < 0) return run;
   WaitForChild(child, run);
   run.output = ReadWholeFile(p_output_file);
   if (!p_error_file.empty()) run.errors = ReadWholeFile(p_error_file);

@@ -1,0 +1,25 @@
+#pragma once
+// Writing whole files so that a run stopped at any moment (killed, or the machine losing power
+// once the call has returned) leaves either the old file or the new one, whole, under the name.
+// Every file written whole into the save area goes through here (WriteWholeFileUtf8).
+//
+// The bytes go to a file without a name in the same folder (or, where the file system has no
+// such files, to a temporary name beside the target), reach the disk, and only then take the
+// target's name in one rename; the folder is flushed after the rename. A temporary name exists
+// only from the moment the written file is named until the rename (the fallback: while it is
+// written), so a stop in that moment can leave one file "<name>.tmp-..." beside the target.
+//
+// Threads: any thread; writers of the same name each rename a whole file of their own, so the
+// last rename wins and no file is ever mixed.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace data {
+
+// Replaces (or creates) the file at p_path with p_bytes; its folder must exist. False, with the
+// old file untouched and no temporary file left, when any step fails.
+[[nodiscard]] bool WriteFileReplacing(const std::string& p_path, std::span<const uint8_t> p_bytes);
+
+}  // namespace data

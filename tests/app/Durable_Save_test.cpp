@@ -1,0 +1,129 @@
+// Saves survive a runner killed at any moment: the saving test game (tests/app/saving/) saves a
+// record in every step, directly and through the asynchronous group; the runner is killed
+// (SIGKILL) at random moments of its saving, again and again, and after each kill every save
+// file holds one whole record, the old one or a new one.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/app/Save_Record.h"
+#include "tests/support/Temp_Folder.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Header.h"
+
+namespace app {
+namespace {
+
+constexpr int kKills = 200;
+constexpr int kLongestWaitBeforeKillUs = 8000;
+constexpr auto kStartLimit = std::chrono::seconds(60);
+
+// The file the saving runner expects: its two code names in code-index order and one room
+// holding one o_saver.
+wad::WadFile SavingGame() {
+  wad::WadWriter writer;
+  wad::Gen8Desc general;
+  general.project_name = "Saver";
+  general.display_name = "Saver";
+  general.room_order = {0};
+  wad::AddGeneralSettings(writer, general);
+  wad::AddOptions(writer, wad::OptionsDesc{});
+  wad::AddCode(writer, {{"tsl_Object_o_saver_Create_0", {}, std::nullopt},
+                        {"tsl_Object_o_saver_Step_0", {}, std::nullopt}});
+  wad::ObjectDesc object;
+  object.name = "o_saver";
+  object.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
+  wad::AddObjects(writer, {object});
+  wad::RoomDesc room;
+  room.name = "rm_saver";
+  wad::RoomInstanceDesc instance;
+  instance.object = 0;
+  instance.id = 100001;
+  room.instances = {instance};
+  room.creation_order = {instance.id};
+  wad::AddRooms(writer, {room});
+  writer.AddStringTable();
+  return writer.Finish();
+}
+
+std::optional<std::string> Contents(const std::string& p_path) {
+  std::ifstream file(p_path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The record in the file, when the file exists and holds one whole record.
+std::optional<save_record::Record> RecordIn(const std::string& p_path) {
+  std::optional<std::string> text = Contents(p_path);
+  return text ? save_record::Read(*text) : std::nullopt;
+}
+
+// Waits until the child's own saves have begun: the direct save holds a record of its process.
+bool WaitUntilSaving(const std::string& p_slot, pid_t p_child) {
+  const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+  while (std::chrono::steady_clock::now() < limit) {
+    std::optional<save_record::Record> record = RecordIn(p_slot);
+    if (record && record->process == p_child) return true;
+    int status = 0;
+    if (waitpid(p_child, &status, WNOHANG) == p_child) return false;  // it ended on its own
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
+  ::testing_support::TempFolder temp;
+  const std::string folder = temp.Root();
+  const wad::WadFile file = SavingGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  const std::string game = folder + "/data.win";
+  ASSERT_TRUE(wad::WriteFileBytes(game, file.bytes));
+  const std::string area = folder + "/Saver";
+  const std::string files[] = {area + "/slot.dat", area + "/save/Game.json"};
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<int> wait_us(0, kLongestWaitBeforeKillUs);
+  int newer_after_kill = 0;
+  bool queued_seen = false;  // the asynchronous save reached the disk once: from then on it is never missing
+  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    SCOPED_TRACE("kill " + std::to_string(kill_number));
+    const pid_t child = testing_support::StartProgram(
+        SAVING_GAME_PATH, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"}, "/dev/null",
+        {"XDG_DATA_HOME=" + folder, "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(child, 0);
+    const bool saving = WaitUntilSaving(files[0], child);
+    if (saving) std::this_thread::sleep_for(std::chrono::microseconds(wait_us(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(saving) << "the runner did not start saving";
+    for (const std::string& path : files) {
+      std::optional<std::string> text = Contents(path);
+      // The queued save may not have reached the disk before the first kills.
+      if (!text && path == files[1] && !queued_seen) continue;
+      ASSERT_TRUE(text.has_value()) << path << " is missing";
+      queued_seen |= path == files[1];
+      std::optional<save_record::Record> record = save_record::Read(*text);
+      ASSERT_TRUE(record.has_value()) << path << " is not one whole record (" << text->size() << " bytes): "
+                                      << text->substr(0, 40);
+      newer_after_kill += record->process == child;
+    }
+  }
+  // The kills fell among the saves: the files kept changing under them, both ways of saving.
+  EXPECT_GE(newer_after_kill, kKills);
+  EXPECT_TRUE(queued_seen) << "the asynchronous save never reached the disk";
+}
+
+}  // namespace
+}  // namespace app
