@@ -14,6 +14,8 @@
 //
 // A Game.json that cannot be read, is empty, or whose text is not a list holding JSON leaves the
 // defaults in place with one logged line and is not written back: only the next save replaces it.
+// Only the members the record of defaults names are read, each checked against its default's
+// type: a damaged member keeps its default with one logged line, and the game starts.
 
 #include "game/Game_Names.h"
 
@@ -27,6 +29,39 @@ TSL_SCRIPT(async_create_package, type, id, buffer, action) {
 TSL_SCRIPT(load_global_variables, record) {
   const Value names = f_struct_get_names(record);
   for (int32_t i = 0; i < names.Length(); ++i) f_variable_global_set(names[i], f_variable_struct_get(record, names[i]));
+}
+
+namespace {
+
+// Whether a file's value may stand where the default stands: a number or a truth value for
+// either, a text for a text, an array for an array, a struct for a struct.
+bool FitsDefault(const Value& p_default, const Value& p_value) {
+  if (f_is_numeric(p_default)) return bool(f_is_numeric(p_value));
+  if (f_is_string(p_default)) return bool(f_is_string(p_value));
+  if (f_is_array(p_default)) return bool(f_is_array(p_value));
+  if (f_is_struct(p_default)) return bool(f_is_struct(p_value));
+  return false;
+}
+
+}  // namespace
+
+// load_known_variables(defaults, loaded, file): the globals the defaults name, each from the
+// file's record when its value there is of the default's type, else the default (a member of
+// the wrong type is logged once). Names the defaults do not hold are never read, so a file sets
+// no other global.
+TSL_SCRIPT(load_known_variables, defaults, loaded, file) {
+  const Value names = f_struct_get_names(defaults);
+  for (int32_t i = 0; i < names.Length(); ++i) {
+    const Value name = names[i];
+    Value value = f_variable_struct_get(defaults, name);
+    const Value stored = f_variable_struct_get(loaded, name);
+    if (FitsDefault(value, stored)) {
+      value = stored;
+    } else if (f_variable_struct_exists(loaded, name)) {
+      f_show_debug_message(f_string("{0}: {1} is not of its default's type; the default stays"_s, file, name));
+    }
+    f_variable_global_set(name, value);
+  }
 }
 
 // The save's completion: the snapshot of the inventories is on disk and can go.
@@ -83,8 +118,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
     f_show_debug_message("load failed"_s);
     return;
   }
-  struct_copy_missing_variables(struct_recursive_copy(global[v_game_progress_base_struct]), loaded);
-  load_global_variables(loaded);
+  load_known_variables(struct_recursive_copy(global[v_game_progress_base_struct]), loaded, "Game.json"_s);
   // Sixty frames of island time for each second away.
   global[v_island_simulate_frames] += (unix_timestamp() - global[v_current_unix_time]) * 60;
   // TODO(#37): set_inventory_load() here once the inventory module is in the game.
@@ -93,10 +127,14 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
   const int32_t count = f_is_array(skills) ? f_array_length(skills).Int() : 0;
   for (int32_t i = 0; i < count; ++i) {
     const Value skill = skills[i];
+    if (!f_is_struct(skill)) continue;
     const Value saved = f_variable_struct_get(global[v_skills_saved], skill[v_name]);
     if (saved.IsUndefined()) continue;
-    skill[v_level] = saved;
-    skill[v_level] = f_min(skill[v_level], skill[v_level_max]);
+    if (!f_is_numeric(saved) || !f_is_numeric(skill[v_level_max])) {
+      f_show_debug_message(f_string("Game.json: the level of skill {0} is unusable; it stays"_s, skill[v_name]));
+      continue;
+    }
+    skill[v_level] = f_min(saved, skill[v_level_max]);
     global[v_total_skill_levels_upgraded] += skill[v_level];
   }
   if (global[v_debug_cheats][v_ignore_tutorial]) global[v_is_tutorial_finished] = true;

@@ -3,7 +3,8 @@
 // bytes up to a power of two. Both directions go through the packages of scr_save.
 //
 // A Settings.json that is empty or is not JSON of an object leaves the defaults in place with one
-// logged line and is not written back: only the next save replaces it.
+// logged line and is not written back: only the next save replaces it. Only the known settings
+// are read, each checked against its default's type (load_known_variables).
 
 #include "game/Game_Names.h"
 
@@ -37,8 +38,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
     f_show_debug_message("Settings.json load failed: the default settings stay"_s);
     return;
   }
-  struct_copy_missing_variables(global[v_settings_base_struct], loaded);
-  load_global_variables(loaded);
+  load_known_variables(global[v_settings_base_struct], loaded, "Settings.json"_s);
   // TODO(#37): get_language_index() and load_language() once the language module is in the game.
 }
 

@@ -189,6 +189,35 @@ TEST_F(GameFilesTest, AFileWithNoUsableData_LeavesTheDefaultsAndIsNotOverwritten
   }
 }
 
+// Members of the wrong type keep their defaults and the game starts; members no record names
+// (the game's own globals among them) are not read at all.
+TEST_F(GameFilesTest, DamagedOrUnknownMembers_KeepTheDefaultsAndTheGameStarts) {
+  WriteSavedFile("Game.json", GameFile(R"({"scrap_coins": 7, "shell_coins": "many", "crystal_coins": [1, 2],
+                                          "skills_saved": {"dash": "five", "swim": 1}, "hammock_colors": {},
+                                          "async_type": 1, "async_packages": 3, "not_a_member": 9})"));
+  WriteSavedFile("Settings.json", R"({"volume_music": "loud", "volume_sounds": 0.25, "aim_assist": [true],
+                                      "async_packages": "none", "not_a_setting": 1})");
+  StartGame();
+  tsl::global[v_all_skills] = Parse(R"([{"name": "dash", "level": 0, "level_max": 3},
+                                         {"name": "swim", "level": 0, "level_max": 4}])");
+  Frame();
+  Frame();
+  EXPECT_EQ(Global(v_scrap_coins).Real(), 7.0) << "a sound member is read";
+  EXPECT_EQ(Global(v_shell_coins).Real(), 0.0);
+  EXPECT_EQ(Global(v_crystal_coins).Real(), 0.0);
+  EXPECT_EQ(Canonical(Global(v_hammock_colors)), Canonical(Parse("[1,2]")));
+  const Value skills = Global(v_all_skills);
+  EXPECT_EQ(tsl::GetAt(skills.At(0), v_level).Real(), 0.0) << "a level that is no number is not taken";
+  EXPECT_EQ(tsl::GetAt(skills.At(1), v_level).Real(), 1.0);
+  EXPECT_EQ(Global(v_volume_music).Real(), 0.5);
+  EXPECT_EQ(Global(v_volume_sounds).Real(), 0.25);
+  EXPECT_TRUE(bool(Global(v_aim_assist)));
+  EXPECT_EQ(Global(v_async_type).Real(), -1.0) << "the files cannot set the game's own globals";
+  EXPECT_TRUE(bool(t_is_array(Global(v_async_packages))));
+  EXPECT_FALSE(bool(t_variable_global_exists("not_a_member")));
+  EXPECT_FALSE(bool(t_variable_global_exists("not_a_setting")));
+}
+
 // The controller completes exactly the package of each report, in whatever order they finish;
 // a report of a request the game did not make changes nothing.
 TEST_F(GameFilesTest, Completion_RemovesRunsAndFreesOnlyThePackageOfTheReport) {

@@ -37,6 +37,7 @@ inline constinit tsl::Function t_ds_map_create{"ds_map_create"};
 inline constinit tsl::Function t_ds_map_add{"ds_map_add"};
 inline constinit tsl::Function t_ds_map_destroy{"ds_map_destroy"};
 inline constinit tsl::Function t_buffer_exists{"buffer_exists"};
+inline constinit tsl::Function t_variable_global_exists{"variable_global_exists"};
 
 class GameTest : public world::testing_support::WorldTest {
  protected:
@@ -62,7 +63,7 @@ class GameTest : public world::testing_support::WorldTest {
       (void)script::FindFunctionIndexByName((*name)->name, &(*name)->id);
     EXPECT_TRUE(tsl::ResolveNames({}, {&t_json_stringify, &t_json_parse, &t_is_struct, &t_is_array,
                                        &t_struct_get_names, &t_variable_struct_get, &t_ds_map_create, &t_ds_map_add, &t_ds_map_destroy,
-                                       &t_buffer_exists})
+                                       &t_buffer_exists, &t_variable_global_exists})
                     .empty());
   }
   void TearDown() override {
