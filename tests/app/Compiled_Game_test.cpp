@@ -15,6 +15,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/One_Object_Game.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
@@ -34,32 +35,9 @@ class CompiledGameTest : public ::testing::Test {
 // The file the facade test runner expects: its four code names in code-index order, the two
 // scripts, and one room holding one o_facade.
 wad::WadFile FacadeGame() {
-  wad::WadWriter writer;
-  wad::Gen8Desc general;
-  general.project_name = "Facade";
-  general.display_name = "Facade";
-  general.room_order = {0};
-  wad::AddGeneralSettings(writer, general);
-  wad::AddOptions(writer, wad::OptionsDesc{});
-  wad::AddCode(writer, {{"tsl_Object_o_facade_Create_0", {}, std::nullopt},
-                        {"tsl_Object_o_facade_Step_0", {}, std::nullopt},
-                        {"tsl_Script_scr_heal", {}, std::nullopt},
-                        {"tsl_Script_scr_fail", {}, std::nullopt}});
-  wad::AddScripts(writer, {wad::ScriptDesc{"scr_heal", 2}, wad::ScriptDesc{"scr_fail", 3}});
-  wad::ObjectDesc object;
-  object.name = "o_facade";
-  object.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
-  wad::AddObjects(writer, {object});
-  wad::RoomDesc room;
-  room.name = "rm_facade";
-  wad::RoomInstanceDesc instance;
-  instance.object = 0;
-  instance.id = 100001;
-  room.instances = {instance};
-  room.creation_order = {instance.id};
-  wad::AddRooms(writer, {room});
-  writer.AddStringTable();
-  return writer.Finish();
+  return testing_support::OneObjectGame(
+      "Facade", "o_facade", "rm_facade",
+      {wad::ScriptDesc{"scr_heal", 2}, wad::ScriptDesc{"scr_fail", 3}});
 }
 
 TEST_F(CompiledGameTest, FacadeEventsRunInTheRunnerAndAThrowPutsTheRuntimeBack) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/app/One_Object_Game.h"
 #include "tests/app/Save_Record.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Assets.h"
@@ -33,29 +34,7 @@ constexpr auto kStartLimit = std::chrono::seconds(60);
 // The file the saving runner expects: its two code names in code-index order and one room
 // holding one o_saver.
 wad::WadFile SavingGame() {
-  wad::WadWriter writer;
-  wad::Gen8Desc general;
-  general.project_name = "Saver";
-  general.display_name = "Saver";
-  general.room_order = {0};
-  wad::AddGeneralSettings(writer, general);
-  wad::AddOptions(writer, wad::OptionsDesc{});
-  wad::AddCode(writer, {{"tsl_Object_o_saver_Create_0", {}, std::nullopt},
-                        {"tsl_Object_o_saver_Step_0", {}, std::nullopt}});
-  wad::ObjectDesc object;
-  object.name = "o_saver";
-  object.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
-  wad::AddObjects(writer, {object});
-  wad::RoomDesc room;
-  room.name = "rm_saver";
-  wad::RoomInstanceDesc instance;
-  instance.object = 0;
-  instance.id = 100001;
-  room.instances = {instance};
-  room.creation_order = {instance.id};
-  wad::AddRooms(writer, {room});
-  writer.AddStringTable();
-  return writer.Finish();
+  return testing_support::OneObjectGame("Saver", "o_saver", "rm_saver");
 }
 
 std::optional<std::string> Contents(const std::string& p_path) {
