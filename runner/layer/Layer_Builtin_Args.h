@@ -107,10 +107,11 @@ int32_t AddCreatedElement(world::CRoom* p_room, world::CLayer* p_layer, world::C
 
 // --- Generic family members --------------------------------------------------------------------
 
-// Where a field lives: in the element itself, or in a background's picture record.
+// Where a field lives: in the element itself (or the definition it derives from), or in a
+// background's picture record.
 template <typename Record, typename Element>
 Record* RecordOf(Element* p_element) {
-  if constexpr (std::is_same_v<Record, Element>)
+  if constexpr (std::is_base_of_v<Record, Element>)
     return p_element;
   else
     return p_element->background.get();

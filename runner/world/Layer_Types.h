@@ -1,7 +1,8 @@
 #pragma once
 // The records of a room's layers: `CLayer`, the element header `CLayerElement` and the nine
 // element kinds, as the room's layer list holds them (Room_Layers.h) and the pools hand them out
-// (Layer_Pool.h).
+// (Layer_Pool.h). An element kind with a definition (Layer_Element_Defs.h) derives from it and
+// adds only what belongs to the run.
 //
 // Invariants:
 //   - a record is in exactly one place: its pool's free list (id -1, no layer, kind defaults),
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/world/Layer_Element_Defs.h"
 
 namespace world {
 
@@ -45,11 +47,13 @@ inline constexpr int32_t kLayerElementKindCount = 10;  // slots 1 to 9 are kinds
 
 // What a layer is; the room drawing selects layers by and-ing a mask of these with the kind.
 enum class LayerKind : int32_t {
-  kRoom = 1,        // an ordinary room layer
-  kUiRoom = 2,      // a UI layer laid out in the room display
-  kUiGui = 4,       // a UI layer laid out in GUI space
+  kRoom = 1,    // an ordinary room layer
+  kUiRoom = 2,  // a UI layer laid out in the room display
+  kUiGui = 4,   // a UI layer laid out in GUI space
 };
-[[nodiscard]] inline bool IsRoomLayerKind(LayerKind p_kind) { return p_kind == LayerKind::kRoom; }
+[[nodiscard]] inline bool IsRoomLayerKind(LayerKind p_kind) {
+  return p_kind == LayerKind::kRoom;
+}
 
 // A clip rectangle a UI layer gives an element: left, top, right, bottom.
 using ElementClipRect = std::array<float, 4>;
@@ -67,23 +71,6 @@ struct CLayerElement {
 
  protected:
   explicit CLayerElement(LayerElementKind p_kind) : kind(p_kind) {}
-};
-
-// The picture of a background element.
-struct CLayerBackground {
-  bool visible = true;
-  bool foreground = false;
-  int32_t sprite_index = -1;
-  bool htiled = false;
-  bool vtiled = false;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  bool stretch = false;
-  uint32_t blend = 0xFFFFFFFFu;
-  float alpha = 1.0f;
-  float image_index = 0;
-  float image_speed = 1.0f;
-  int32_t speed_type = 0;  // copied from the room data; 0 when made by a script
 };
 
 struct CBackgroundElement : CLayerElement {
@@ -127,21 +114,10 @@ struct COldTileGroupElement : CLayerElement {
   std::vector<OldTileEntry> tiles;  // the drawable copies, made at set-up
 };
 
-struct CSpriteElement : CLayerElement {
+struct CSpriteElement : CLayerElement, SpriteElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kSprite;
   CSpriteElement() : CLayerElement(kKind) {}
-  int32_t sprite_index = -1;
   float frame_position = 0;
-  float image_index = 0;
-  float image_speed = 1.0f;
-  int32_t speed_type = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float angle = 0;
-  uint32_t blend = 0xFFFFFFFFu;
-  float alpha = 1.0f;
-  float x = 0;
-  float y = 0;
   bool htiled = false;
   bool vtiled = false;
   std::array<int32_t, 4> tiling_area{};
@@ -149,89 +125,35 @@ struct CSpriteElement : CLayerElement {
 
 inline constexpr uint32_t kTilemapDefaultMask = 0x7FFFFFFFu;
 
-struct CTilemapElement : CLayerElement {
+struct CTilemapElement : CLayerElement, TilemapElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kTilemap;
   CTilemapElement() : CLayerElement(kKind) {}
-  int32_t tileset_index = -1;
-  float x = 0;
-  float y = 0;
-  int32_t width = 0;   // in cells
-  int32_t height = 0;  // in cells
-  float frame = 0;     // position in the tile set's animation
-  std::vector<uint32_t> cells;  // width x height tile words, row by row
   uint32_t mask = kTilemapDefaultMask;
 };
 
-struct CParticleSystemElement : CLayerElement {
+struct CParticleSystemElement : CLayerElement, ParticleSystemElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kParticleSystem;
   CParticleSystemElement() : CLayerElement(kKind) {}
   int32_t system_instance = -1;
-  int32_t system_asset = -1;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float angle = 0;
-  uint32_t blend = 0xFFFFFFu;
-  float alpha = 1.0f;
-  float x = 0;
-  float y = 0;
 };
 
-struct CTileElement : CLayerElement {
+struct CTileElement : CLayerElement, TileElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kTile;
   CTileElement() : CLayerElement(kKind) {}
   bool visible = false;  // its creators set it
-  int32_t sprite_index = -1;
-  float x = 0;
-  float y = 0;
-  int32_t width = 0;   // of the source region
-  int32_t height = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t blend = 0xFFFFFFFFu;
-  float alpha = 1.0f;
-  int32_t left = 0;  // of the source region
-  int32_t top = 0;
 };
 
-struct CSequenceElement : CLayerElement {
+struct CSequenceElement : CLayerElement, SequenceElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kSequence;
   CSequenceElement() : CLayerElement(kKind) {}
-  int32_t sequence_index = -1;
   int32_t instance_index = -1;  // of its playing sequence instance, -1 until set up
-  float speed_scale = 1.0f;
   int32_t ui_value = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float angle = 0;
-  uint32_t blend = 0xFFFFFFFFu;
-  float alpha = 1.0f;
-  float x = 0;
-  float y = 0;
-  float head_position = 0;  // initial
   uint64_t changed = 0;
 };
 
-// Text item alignment: horizontal in bits 0-7, vertical in bits 8-15.
-struct CTextItemElement : CLayerElement {
+struct CTextItemElement : CLayerElement, TextItemElementDef {
   static constexpr LayerElementKind kKind = LayerElementKind::kTextItem;
   CTextItemElement() : CLayerElement(kKind) {}
-  float x = 0;
-  float y = 0;
-  int32_t font_index = -1;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float angle = 0;
-  uint32_t blend = 0xFFFFFFu;
-  float alpha = 1.0f;
-  float origin_x = 0;
-  float origin_y = 0;
-  std::string text;
-  int32_t alignment = 0;
-  float char_spacing = 0;
-  float line_spacing = 0;
-  float frame_width = -1.0f;
-  float frame_height = -1.0f;
-  bool wrap = false;
 };
 
 // An effect parameter from the room data.
@@ -287,7 +209,7 @@ struct CLayer {
   bool destroying = false;
   bool dynamic = false;
   LayerKind kind = LayerKind::kRoom;
-  std::string name;  // empty when unnamed
+  std::string name;             // empty when unnamed
   script::RValue begin_script;  // real -1: none
   script::RValue end_script;
   bool effect_enabled = true;

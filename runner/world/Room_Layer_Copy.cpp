@@ -16,25 +16,21 @@ CLayer* TakeLayer() {
   return detail::Pools().layers.Take();
 }
 
-void SetColour(uint32_t p_word, uint32_t* out_blend, float* out_alpha) {
-  *out_blend = BlendOfColourWord(p_word);
-  *out_alpha = AlphaOfColourWord(p_word);
+// A new element of kind Element holding p_def, the definition of its kind.
+template <typename Element, typename Def>
+Element* TakeDefined(const Def& p_def) {
+  auto* element = TakeElement<Element>();
+  static_cast<Def&>(*element) = p_def;
+  return element;
 }
 
 // --- From the stored records ----------------------------------------------------------------------
 
-// An element of a stored asset record with the placement every such record has: name, position,
-// scale, colour and angle.
-template <typename Element, typename Stored>
-Element* TakePlaced(const Stored& p_stored) {
-  auto* element = TakeElement<Element>();
+// A new element holding p_stored's definition, named as the record names it.
+template <typename Element, typename Def, typename Stored>
+Element* TakeStored(const Stored& p_stored) {
+  auto* element = TakeDefined<Element, Def>(p_stored);
   element->name = p_stored.name;
-  element->x = p_stored.x;
-  element->y = p_stored.y;
-  element->xscale = p_stored.xscale;
-  element->yscale = p_stored.yscale;
-  SetColour(p_stored.colour, &element->blend, &element->alpha);
-  element->angle = p_stored.angle;
   return element;
 }
 
@@ -45,57 +41,21 @@ void AddLoaded(CRoom* p_room, CLayer* p_layer, CLayerElement* p_element) {
 
 void LoadAssets(CRoom* p_room, CLayer* p_layer, const StoredLayer& p_stored) {
   for (const StoredTile& stored : p_stored.tiles) {
-    auto* tile = TakeElement<CTileElement>();
+    auto* tile = TakeDefined<CTileElement, TileElementDef>(stored);
     tile->visible = true;
-    tile->sprite_index = stored.sprite_index;
-    tile->x = stored.x;
-    tile->y = stored.y;
-    tile->left = stored.left;
-    tile->top = stored.top;
-    tile->width = stored.width;
-    tile->height = stored.height;
-    tile->xscale = stored.xscale;
-    tile->yscale = stored.yscale;
-    SetColour(stored.colour, &tile->blend, &tile->alpha);
     AddLoaded(p_room, p_layer, tile);
   }
   for (const StoredSprite& stored : p_stored.sprites) {
-    auto* sprite = TakePlaced<CSpriteElement>(stored);
-    sprite->sprite_index = stored.index;
-    sprite->image_speed = stored.image_speed;
-    sprite->speed_type = stored.speed_type;
-    sprite->image_index = stored.image_index;
-    sprite->frame_position = stored.image_index;
+    auto* sprite = TakeStored<CSpriteElement, SpriteElementDef>(stored);
+    sprite->frame_position = sprite->image_index;
     AddLoaded(p_room, p_layer, sprite);
   }
-  for (const StoredSprite& stored : p_stored.sequences) {
-    auto* sequence = TakePlaced<CSequenceElement>(stored);
-    sequence->sequence_index = stored.index;
-    sequence->instance_index = -1;
-    sequence->speed_scale = stored.image_speed;
-    sequence->head_position = stored.image_index;
-    AddLoaded(p_room, p_layer, sequence);
-  }
-  for (const StoredParticleSystem& stored : p_stored.particle_systems) {
-    auto* system = TakePlaced<CParticleSystemElement>(stored);
-    system->system_asset = stored.system_asset;
-    system->system_instance = -1;
-    AddLoaded(p_room, p_layer, system);
-  }
-  for (const StoredTextItem& stored : p_stored.text_items) {
-    auto* text = TakePlaced<CTextItemElement>(stored);
-    text->font_index = stored.font_index;
-    text->origin_x = stored.origin_x;
-    text->origin_y = stored.origin_y;
-    text->text = stored.text;
-    text->alignment = stored.alignment;
-    text->char_spacing = stored.char_spacing;
-    text->line_spacing = stored.line_spacing;
-    text->frame_width = stored.frame_width;
-    text->frame_height = stored.frame_height;
-    text->wrap = stored.wrap;
-    AddLoaded(p_room, p_layer, text);
-  }
+  for (const StoredSequence& stored : p_stored.sequences)
+    AddLoaded(p_room, p_layer, TakeStored<CSequenceElement, SequenceElementDef>(stored));
+  for (const StoredParticleSystem& stored : p_stored.particle_systems)
+    AddLoaded(p_room, p_layer, TakeStored<CParticleSystemElement, ParticleSystemElementDef>(stored));
+  for (const StoredTextItem& stored : p_stored.text_items)
+    AddLoaded(p_room, p_layer, TakeStored<CTextItemElement, TextItemElementDef>(stored));
 }
 
 void LoadElements(CRoom* p_room, CLayer* p_layer, const StoredLayer& p_stored) {
@@ -112,12 +72,8 @@ void LoadElements(CRoom* p_room, CLayer* p_layer, const StoredLayer& p_stored) {
   }
   LoadAssets(p_room, p_layer, p_stored);
   if (p_stored.tilemap) {
-    auto* tilemap = TakeElement<CTilemapElement>();
+    auto* tilemap = TakeDefined<CTilemapElement, TilemapElementDef>(*p_stored.tilemap);
     tilemap->name = p_stored.name;
-    tilemap->tileset_index = p_stored.tilemap->tileset_index;
-    tilemap->width = p_stored.tilemap->width;
-    tilemap->height = p_stored.tilemap->height;
-    tilemap->cells = p_stored.tilemap->cells;
     AddLoaded(p_room, p_layer, tilemap);
   }
 }
@@ -148,100 +104,26 @@ CLayerElement* CopyOldTileGroup(const COldTileGroupElement& p_source) {
 }
 
 CLayerElement* CopySprite(const CSpriteElement& p_source) {
-  auto* copy = TakeElement<CSpriteElement>();
-  copy->sprite_index = p_source.sprite_index;
-  copy->image_index = p_source.image_index;
+  auto* copy = TakeDefined<CSpriteElement, SpriteElementDef>(p_source);
   copy->frame_position = p_source.image_index;
-  copy->image_speed = p_source.image_speed;
-  copy->speed_type = p_source.speed_type;
-  copy->xscale = p_source.xscale;
-  copy->yscale = p_source.yscale;
-  copy->angle = p_source.angle;
-  copy->blend = p_source.blend;
-  copy->alpha = p_source.alpha;
-  copy->x = p_source.x;
-  copy->y = p_source.y;
-  return copy;
-}
-
-CLayerElement* CopyTilemap(const CTilemapElement& p_source) {
-  auto* copy = TakeElement<CTilemapElement>();
-  copy->tileset_index = p_source.tileset_index;
-  copy->x = p_source.x;
-  copy->y = p_source.y;
-  copy->width = p_source.width;
-  copy->height = p_source.height;
-  copy->frame = p_source.frame;
-  copy->cells = p_source.cells;
   return copy;
 }
 
 CLayerElement* CopyParticleSystem(const CParticleSystemElement& p_source) {
-  auto* copy = TakeElement<CParticleSystemElement>();
+  auto* copy = TakeDefined<CParticleSystemElement, ParticleSystemElementDef>(p_source);
   copy->system_instance = p_source.system_instance;
-  copy->system_asset = p_source.system_asset;
-  copy->xscale = p_source.xscale;
-  copy->yscale = p_source.yscale;
-  copy->angle = p_source.angle;
-  copy->blend = p_source.blend;
-  copy->alpha = p_source.alpha;
-  copy->x = p_source.x;
-  copy->y = p_source.y;
   return copy;
 }
 
 CLayerElement* CopyTile(const CTileElement& p_source) {
-  auto* copy = TakeElement<CTileElement>();
+  auto* copy = TakeDefined<CTileElement, TileElementDef>(p_source);
   copy->visible = p_source.visible;
-  copy->sprite_index = p_source.sprite_index;
-  copy->x = p_source.x;
-  copy->y = p_source.y;
-  copy->width = p_source.width;
-  copy->height = p_source.height;
-  copy->xscale = p_source.xscale;
-  copy->yscale = p_source.yscale;
-  copy->blend = p_source.blend;
-  copy->alpha = p_source.alpha;
-  copy->left = p_source.left;
-  copy->top = p_source.top;
   return copy;
 }
 
 CLayerElement* CopySequence(const CSequenceElement& p_source) {
-  auto* copy = TakeElement<CSequenceElement>();
-  copy->sequence_index = p_source.sequence_index;
+  auto* copy = TakeDefined<CSequenceElement, SequenceElementDef>(p_source);
   copy->instance_index = p_source.instance_index;
-  copy->x = p_source.x;
-  copy->y = p_source.y;
-  copy->speed_scale = p_source.speed_scale;
-  copy->xscale = p_source.xscale;
-  copy->yscale = p_source.yscale;
-  copy->angle = p_source.angle;
-  copy->blend = p_source.blend;
-  copy->alpha = p_source.alpha;
-  copy->head_position = p_source.head_position;
-  return copy;
-}
-
-CLayerElement* CopyTextItem(const CTextItemElement& p_source) {
-  auto* copy = TakeElement<CTextItemElement>();
-  copy->x = p_source.x;
-  copy->y = p_source.y;
-  copy->font_index = p_source.font_index;
-  copy->xscale = p_source.xscale;
-  copy->yscale = p_source.yscale;
-  copy->angle = p_source.angle;
-  copy->blend = p_source.blend;
-  copy->alpha = p_source.alpha;
-  copy->origin_x = p_source.origin_x;
-  copy->origin_y = p_source.origin_y;
-  copy->text = p_source.text;
-  copy->alignment = p_source.alignment;
-  copy->char_spacing = p_source.char_spacing;
-  copy->line_spacing = p_source.line_spacing;
-  copy->frame_width = p_source.frame_width;
-  copy->frame_height = p_source.frame_height;
-  copy->wrap = p_source.wrap;
   return copy;
 }
 
@@ -263,7 +145,7 @@ CLayerElement* CopyElement(const CLayerElement& p_source) {
       copy = CopySprite(static_cast<const CSpriteElement&>(p_source));
       break;
     case LayerElementKind::kTilemap:
-      copy = CopyTilemap(static_cast<const CTilemapElement&>(p_source));
+      copy = TakeDefined<CTilemapElement, TilemapElementDef>(static_cast<const CTilemapElement&>(p_source));
       break;
     case LayerElementKind::kParticleSystem:
       copy = CopyParticleSystem(static_cast<const CParticleSystemElement&>(p_source));
@@ -275,7 +157,8 @@ CLayerElement* CopyElement(const CLayerElement& p_source) {
       copy = CopySequence(static_cast<const CSequenceElement&>(p_source));
       break;
     case LayerElementKind::kTextItem:
-      copy = CopyTextItem(static_cast<const CTextItemElement&>(p_source));
+      copy =
+          TakeDefined<CTextItemElement, TextItemElementDef>(static_cast<const CTextItemElement&>(p_source));
       break;
     case LayerElementKind::kNone:
       break;

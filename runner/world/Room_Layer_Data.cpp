@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -178,9 +179,7 @@ bool ReadBackground(platform::ByteReader& r_record, StoredLayer& r_layer) {
   background.htiled = data.U32() != 0;
   background.vtiled = data.U32() != 0;
   background.stretch = data.U32() != 0;
-  const uint32_t colour = data.U32();
-  background.blend = BlendOfColourWord(colour);
-  background.alpha = AlphaOfColourWord(colour);
+  SplitColourWord(data.U32(), &background.blend, &background.alpha);
   background.image_index = data.F32();
   background.image_speed = data.F32();
   background.speed_type = data.I32();
@@ -208,22 +207,41 @@ bool ReadTile(platform::ByteReader& /*p_file*/, platform::ByteReader& r_record, 
   if (!r_record.Skip(8)) return false;  // two words the runner does not read
   out_tile->xscale = r_record.F32();
   out_tile->yscale = r_record.F32();
-  out_tile->colour = r_record.U32();
+  SplitColourWord(r_record.U32(), &out_tile->blend, &out_tile->alpha);
   return true;
 }
 
 bool ReadSprite(platform::ByteReader& p_file, platform::ByteReader& r_record, StoredSprite* out_sprite) {
   if (!TextAt(p_file, r_record.U32(), &out_sprite->name)) return false;
-  out_sprite->index = r_record.I32();
+  out_sprite->sprite_index = r_record.I32();
   out_sprite->x = float(r_record.I32());
   out_sprite->y = float(r_record.I32());
   out_sprite->xscale = r_record.F32();
   out_sprite->yscale = r_record.F32();
-  out_sprite->colour = r_record.U32();
+  SplitColourWord(r_record.U32(), &out_sprite->blend, &out_sprite->alpha);
   out_sprite->image_speed = r_record.F32();
   out_sprite->speed_type = r_record.I32();
   out_sprite->image_index = r_record.F32();
   out_sprite->angle = r_record.F32();
+  return true;
+}
+
+// A sequence record in a sprite record's shape.
+bool ReadSequence(platform::ByteReader& p_file, platform::ByteReader& r_record,
+                  StoredSequence* out_sequence) {
+  StoredSprite shape;
+  if (!ReadSprite(p_file, r_record, &shape)) return false;
+  out_sequence->name = std::move(shape.name);
+  out_sequence->sequence_index = shape.sprite_index;
+  out_sequence->x = shape.x;
+  out_sequence->y = shape.y;
+  out_sequence->xscale = shape.xscale;
+  out_sequence->yscale = shape.yscale;
+  out_sequence->angle = shape.angle;
+  out_sequence->blend = shape.blend;
+  out_sequence->alpha = shape.alpha;
+  out_sequence->speed_scale = shape.image_speed;
+  out_sequence->head_position = shape.image_index;
   return true;
 }
 
@@ -235,7 +253,7 @@ bool ReadParticleSystem(platform::ByteReader& p_file, platform::ByteReader& r_re
   out_system->y = float(r_record.I32());
   out_system->xscale = r_record.F32();
   out_system->yscale = r_record.F32();
-  out_system->colour = r_record.U32();
+  SplitColourWord(r_record.U32(), &out_system->blend, &out_system->alpha);
   out_system->angle = r_record.F32();
   return true;
 }
@@ -248,7 +266,7 @@ bool ReadTextItem(platform::ByteReader& p_file, platform::ByteReader& r_record, 
   out_text->xscale = r_record.F32();
   out_text->yscale = r_record.F32();
   out_text->angle = r_record.F32();
-  out_text->colour = r_record.U32();
+  SplitColourWord(r_record.U32(), &out_text->blend, &out_text->alpha);
   out_text->origin_x = r_record.F32();
   out_text->origin_y = r_record.F32();
   if (!TextAt(p_file, r_record.U32(), &out_text->text)) return false;
@@ -280,7 +298,7 @@ bool ReadAssets(platform::ByteReader& p_file, platform::ByteReader& r_record, St
   for (uint32_t& list : lists) list = r_record.U32();
   return !r_record.Failed() && ReadAssetList(p_file, lists[0], kTileRecordSize, &r_layer.tiles, ReadTile) &&
          ReadAssetList(p_file, lists[1], kSpriteRecordSize, &r_layer.sprites, ReadSprite) &&
-         ReadAssetList(p_file, lists[2], kSpriteRecordSize, &r_layer.sequences, ReadSprite) &&
+         ReadAssetList(p_file, lists[2], kSpriteRecordSize, &r_layer.sequences, ReadSequence) &&
          ReadAssetList(p_file, lists[3], kParticleSystemRecordSize, &r_layer.particle_systems,
                        ReadParticleSystem) &&
          ReadAssetList(p_file, lists[4], kTextItemRecordSize, &r_layer.text_items, ReadTextItem);
@@ -401,7 +419,7 @@ TileRunResult DecodeTileRuns(platform::ByteReader& p_coded, std::span<uint32_t> 
   const int64_t words = expected - remaining;
   if (remaining < 0)
     platform::ReleaseConsole().Output("size mismatch got %d expected %d - sz=%d\n", int32_t(words),
-                                int32_t(expected), int32_t(remaining));
+                                      int32_t(expected), int32_t(remaining));
   return {true, words};
 }
 

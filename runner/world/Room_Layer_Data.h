@@ -29,80 +29,22 @@ enum class StoredLayerType : int32_t {
   kEffect = 6,
 };
 
-// A colour word: the blend colour in the low 24 bits, the alpha byte on top.
-[[nodiscard]] inline uint32_t BlendOfColourWord(uint32_t p_word) {
-  return p_word & 0xFFFFFFu;
-}
-[[nodiscard]] inline float AlphaOfColourWord(uint32_t p_word) {
-  return float(p_word >> 24) / 255.0f;
-}
-
-struct StoredTile {
-  float x = 0;
-  float y = 0;
-  int32_t sprite_index = -1;
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-};
-
-// A sprite record; a sequence record has the same shape, its index naming the sequence, its image
-// speed being the speed scale and its image index the head position.
-struct StoredSprite {
+// The stored elements: each the definition of its kind (Layer_Element_Defs.h), with the name the
+// file gives it. A tile's file record has no name; a tilemap's is the layer's.
+using StoredTile = TileElementDef;
+struct StoredSprite : SpriteElementDef {
   std::string name;
-  int32_t index = -1;
-  float x = 0;
-  float y = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-  float image_speed = 1.0f;
-  int32_t speed_type = 0;
-  float image_index = 0;
-  float angle = 0;
 };
-
-struct StoredParticleSystem {
+struct StoredSequence : SequenceElementDef {
   std::string name;
-  int32_t system_asset = -1;
-  float x = 0;
-  float y = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-  float angle = 0;
 };
-
-struct StoredTextItem {
+struct StoredParticleSystem : ParticleSystemElementDef {
   std::string name;
-  float x = 0;
-  float y = 0;
-  int32_t font_index = -1;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float angle = 0;
-  uint32_t colour = 0xFFFFFFFFu;
-  float origin_x = 0;
-  float origin_y = 0;
-  std::string text;
-  int32_t alignment = 0;
-  float char_spacing = 0;
-  float line_spacing = 0;
-  float frame_width = 0;
-  float frame_height = 0;
-  bool wrap = false;
 };
-
-struct StoredTilemap {
-  int32_t tileset_index = -1;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> cells;  // decoded, width x height words
+struct StoredTextItem : TextItemElementDef {
+  std::string name;
 };
+using StoredTilemap = TilemapElementDef;
 
 struct StoredLayer {
   std::string name;
@@ -120,7 +62,7 @@ struct StoredLayer {
   std::vector<int32_t> instance_ids;
   std::vector<StoredTile> tiles;
   std::vector<StoredSprite> sprites;
-  std::vector<StoredSprite> sequences;
+  std::vector<StoredSequence> sequences;
   std::vector<StoredParticleSystem> particle_systems;
   std::vector<StoredTextItem> text_items;
   std::optional<StoredTilemap> tilemap;  // none for a negative tileset index

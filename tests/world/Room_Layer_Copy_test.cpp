@@ -180,6 +180,46 @@ TEST_F(RoomLayerLoadTest, ACopyKeepsTheIdsAndOwnsItsData) {
   EXPECT_EQ(Only<CTilemapElement>(&copy, 10)->cells[0], 0u);
 }
 
+// Each element of a playing room holds the definition of the element it copies, which is the one
+// the room data gave; what belongs to the run starts afresh.
+TEST_F(RoomLayerLoadTest, ACopyHoldsEachElementsDefinition) {
+  CRoom* definition = LoadEveryKind();
+  ASSERT_NE(definition, nullptr);
+  Only<CSpriteElement>(definition, 9)->frame_position = 7.0f;
+  Only<CSpriteElement>(definition, 9)->htiled = true;
+  Only<CTilemapElement>(definition, 10)->x = 24.0f;
+  Only<CTilemapElement>(definition, 10)->frame = 3.0f;
+  Only<CTilemapElement>(definition, 10)->mask = 0xFFu;
+  CRoom copy;
+  copy.CopyFrom(definition, true, false);
+
+  const wad::RoomDesc every_kind = EveryKindRoom();
+  const wad::LayerDesc& assets = every_kind.layers[2];
+  auto* sprite = Only<CSpriteElement>(&copy, 9);
+  auto* tile = Only<CTileElement>(&copy, 9);
+  auto* sequence = Only<CSequenceElement>(&copy, 9);
+  auto* system = Only<CParticleSystemElement>(&copy, 9);
+  auto* text = Only<CTextItemElement>(&copy, 9);
+  auto* tilemap = Only<CTilemapElement>(&copy, 10);
+  ASSERT_TRUE(sprite && tile && sequence && system && text && tilemap);
+  EXPECT_EQ(static_cast<const SpriteElementDef&>(*sprite), assets.sprites->at(0));
+  EXPECT_EQ(static_cast<const TileElementDef&>(*tile), assets.tiles->at(0));
+  EXPECT_EQ(static_cast<const SequenceElementDef&>(*sequence), assets.sequences->at(0));
+  EXPECT_EQ(static_cast<const ParticleSystemElementDef&>(*system), assets.particle_systems->at(0));
+  EXPECT_EQ(static_cast<const TextItemElementDef&>(*text), assets.text_items->at(0));
+  EXPECT_EQ(static_cast<const TilemapElementDef&>(*tilemap),
+            static_cast<const TilemapElementDef&>(*Only<CTilemapElement>(definition, 10)));
+  EXPECT_EQ(tilemap->x, 24.0f);
+  EXPECT_EQ(tilemap->frame, 3.0f);
+  EXPECT_EQ(*Only<CBackgroundElement>(&copy, 7)->background, every_kind.layers[0].background);
+
+  EXPECT_EQ(sprite->frame_position, 2.0f) << "a copy's sprite starts at its image index";
+  EXPECT_FALSE(sprite->htiled);
+  EXPECT_EQ(tilemap->mask, kTilemapDefaultMask);
+  EXPECT_TRUE(tile->visible);
+  EXPECT_EQ(sequence->instance_index, -1);
+}
+
 TEST_F(RoomLayerLoadTest, ABackgroundWithoutItsPictureIsNotCopied) {
   CRoom* definition = LoadEveryKind();
   ASSERT_NE(definition, nullptr);

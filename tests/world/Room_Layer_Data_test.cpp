@@ -65,25 +65,28 @@ TEST(RoomLayerData, EveryElementKindReadsBackFieldByField) {
   EXPECT_EQ(tile.height, 40);
   EXPECT_EQ(tile.xscale, 2.0f);
   EXPECT_EQ(tile.yscale, 0.5f);
-  EXPECT_EQ(tile.colour, 0x40FF0000u);
+  EXPECT_EQ(tile.blend, 0xFF0000u);
+  EXPECT_FLOAT_EQ(tile.alpha, 0x40 / 255.0f);
   ASSERT_EQ(assets.sprites.size(), 1u);
   const StoredSprite& sprite = assets.sprites[0];
   EXPECT_EQ(sprite.name, "torch");
-  EXPECT_EQ(sprite.index, 5);
+  EXPECT_EQ(sprite.sprite_index, 5);
   EXPECT_EQ(sprite.x, 100.0f);
   EXPECT_EQ(sprite.y, 200.0f);
   EXPECT_EQ(sprite.xscale, -1.0f);
   EXPECT_EQ(sprite.yscale, 3.0f);
-  EXPECT_EQ(sprite.colour, 0xFF00FF00u);
+  EXPECT_EQ(sprite.blend, 0x00FF00u);
+  EXPECT_EQ(sprite.alpha, 1.0f);
   EXPECT_EQ(sprite.image_speed, 0.75f);
   EXPECT_EQ(sprite.speed_type, 1);
   EXPECT_EQ(sprite.image_index, 2.0f);
   EXPECT_EQ(sprite.angle, 45.0f);
   ASSERT_EQ(assets.sequences.size(), 1u);
   EXPECT_EQ(assets.sequences[0].name, "intro");
-  EXPECT_EQ(assets.sequences[0].index, 2);
-  EXPECT_EQ(assets.sequences[0].image_speed, 1.25f);
-  EXPECT_EQ(assets.sequences[0].image_index, 12.0f);
+  EXPECT_EQ(assets.sequences[0].sequence_index, 2);
+  EXPECT_EQ(assets.sequences[0].x, 1.0f);
+  EXPECT_EQ(assets.sequences[0].speed_scale, 1.25f);
+  EXPECT_EQ(assets.sequences[0].head_position, 12.0f);
   ASSERT_EQ(assets.particle_systems.size(), 1u);
   const StoredParticleSystem& system = assets.particle_systems[0];
   EXPECT_EQ(system.name, "bubbles");
@@ -92,7 +95,8 @@ TEST(RoomLayerData, EveryElementKindReadsBackFieldByField) {
   EXPECT_EQ(system.y, 20.0f);
   EXPECT_EQ(system.xscale, 1.5f);
   EXPECT_EQ(system.yscale, 2.5f);
-  EXPECT_EQ(system.colour, 0x7F0000FFu);
+  EXPECT_EQ(system.blend, 0x0000FFu);
+  EXPECT_FLOAT_EQ(system.alpha, 0x7F / 255.0f);
   EXPECT_EQ(system.angle, 90.0f);
   ASSERT_EQ(assets.text_items.size(), 1u);
   const StoredTextItem& text = assets.text_items[0];
@@ -103,7 +107,8 @@ TEST(RoomLayerData, EveryElementKindReadsBackFieldByField) {
   EXPECT_EQ(text.xscale, 2.0f);
   EXPECT_EQ(text.yscale, 2.0f);
   EXPECT_EQ(text.angle, 10.0f);
-  EXPECT_EQ(text.colour, 0xFFABCDEFu);
+  EXPECT_EQ(text.blend, 0xABCDEFu);
+  EXPECT_EQ(text.alpha, 1.0f);
   EXPECT_EQ(text.origin_x, 4.0f);
   EXPECT_EQ(text.origin_y, 6.0f);
   EXPECT_EQ(text.text, "Welcome below");
@@ -129,6 +134,41 @@ TEST(RoomLayerData, EveryElementKindReadsBackFieldByField) {
   EXPECT_FALSE(effect.fx_info->single_layer_only) << "an effect layer's effect reaches the layers below";
 }
 
+// Every element kind reads back as the definition wadtool was given: the writer and the reader
+// agree on every field the file carries (positions here are whole numbers, alphas whole bytes).
+TEST(RoomLayerData, EveryElementReadsBackAsTheDefinitionWritten) {
+  const wad::RoomDesc desc = EveryKindRoom();
+  std::string error;
+  std::optional<RoomRecord> room = StoredRoom(desc, &error);
+  ASSERT_TRUE(room) << error;
+  ASSERT_TRUE(room->layers[0].background);
+  EXPECT_EQ(*room->layers[0].background, desc.layers[0].background);
+  const StoredLayer& assets = room->layers[2];
+  const wad::LayerDesc& written = desc.layers[2];
+  ASSERT_EQ(assets.tiles.size(), 1u);
+  EXPECT_EQ(assets.tiles[0], written.tiles->at(0));
+  ASSERT_EQ(assets.sprites.size(), 1u);
+  EXPECT_EQ(static_cast<const SpriteElementDef&>(assets.sprites[0]), written.sprites->at(0));
+  ASSERT_EQ(assets.sequences.size(), 1u);
+  EXPECT_EQ(static_cast<const SequenceElementDef&>(assets.sequences[0]), written.sequences->at(0));
+  ASSERT_EQ(assets.particle_systems.size(), 1u);
+  EXPECT_EQ(static_cast<const ParticleSystemElementDef&>(assets.particle_systems[0]),
+            written.particle_systems->at(0));
+  ASSERT_EQ(assets.text_items.size(), 1u);
+  EXPECT_EQ(static_cast<const TextItemElementDef&>(assets.text_items[0]), written.text_items->at(0));
+  ASSERT_TRUE(room->layers[3].tilemap);
+  EXPECT_EQ(*room->layers[3].tilemap, static_cast<const TilemapElementDef&>(desc.layers[3].tilemap));
+
+  // A position that is not a whole number is written rounded.
+  wad::RoomDesc moved = desc;
+  moved.layers[2].sprites->at(0).x = 10.6f;
+  moved.layers[2].sprites->at(0).y = -3.4f;
+  room = StoredRoom(moved, &error);
+  ASSERT_TRUE(room) << error;
+  EXPECT_EQ(room->layers[2].sprites[0].x, 11.0f);
+  EXPECT_EQ(room->layers[2].sprites[0].y, -3.0f);
+}
+
 TEST(RoomLayerData, AnAssetsLayerWithoutASpriteListKeepsItsOtherLists) {
   wad::RoomDesc desc;
   desc.name = "rm_assets";
@@ -136,7 +176,7 @@ TEST(RoomLayerData, AnAssetsLayerWithoutASpriteListKeepsItsOtherLists) {
   layer.type = int32_t(wad::LayerDescType::kAssets);
   layer.tiles = std::vector<wad::LayerTileDesc>(2);
   layer.text_items = std::vector<wad::LayerTextItemDesc>(1);
-  layer.sequences = std::vector<wad::LayerSpriteDesc>{};
+  layer.sequences = std::vector<wad::LayerSequenceDesc>{};
   desc.layers = {layer};
   std::string error;
   std::optional<RoomRecord> room = StoredRoom(desc, &error);

@@ -90,8 +90,8 @@ std::vector<wad::EventDesc> EventsOf(std::string_view p_object) {
   for (size_t index = 0; index < entries.size(); ++index) {
     const game::CodeEntry& entry = entries[index];
     if (entry.kind != game::CodeKind::ObjectEvent || entry.owner != p_object) continue;
-    events.push_back({static_cast<world::EventKind>(entry.event_type), static_cast<uint32_t>(entry.event_subtype),
-                      static_cast<int32_t>(index)});
+    events.push_back({static_cast<world::EventKind>(entry.event_type),
+                      static_cast<uint32_t>(entry.event_subtype), static_cast<int32_t>(index)});
   }
   std::sort(events.begin(), events.end(), [](const wad::EventDesc& p_a, const wad::EventDesc& p_b) {
     return p_a.type != p_b.type ? p_a.type < p_b.type : p_a.subtype < p_b.subtype;
@@ -128,7 +128,7 @@ wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room_width, int3
   constexpr int32_t kFloorRows = 3;
   constexpr int32_t kStillTiles = kTileCount - kAnimatedTiles - 1;  // tiles 1 to kStillTiles
   wad::LayerTilemapDesc tilemap;
-  tilemap.tileset = p_tileset;
+  tilemap.tileset_index = p_tileset;
   tilemap.width = p_room_width / kTileSize;
   tilemap.height = p_room_height / kTileSize;
   tilemap.cells.assign(static_cast<size_t>(tilemap.width) * static_cast<size_t>(tilemap.height), 0);
@@ -156,8 +156,9 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
     layer.depth = asset.depth;
     if (asset.type == game::assets::RoomLayerType::kBackground) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kBackground);
-      layer.background.sprite = asset.asset;
-      layer.background.colour = 0xFF000000u | asset.colour;
+      layer.background.sprite_index = asset.asset;
+      layer.background.blend = asset.colour;
+      layer.background.alpha = 1.0f;
       layer.background.htiled = asset.htiled;
       layer.background.vtiled = asset.vtiled;
       layer.background.stretch = asset.stretch;
@@ -217,7 +218,8 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
 // One background a tile set, each image on its own page from p_first_page on, with the entries
 // of those pages appended to p_entries.
 void AddTilesets(wad::WadWriter& p_writer, std::vector<TilesetArt>& r_sets, int16_t p_first_page,
-                 std::vector<wad::TexturePageDesc>& r_pages, std::vector<wad::TexturePageEntryDesc>& r_entries) {
+                 std::vector<wad::TexturePageDesc>& r_pages,
+                 std::vector<wad::TexturePageEntryDesc>& r_entries) {
   std::vector<std::optional<wad::BackgroundDesc>> backgrounds;
   for (size_t index = 0; index < r_sets.size(); ++index) {
     wad::TexturePageEntryDesc entry = wad::WholePageEntry(r_sets[index].page, int16_t(p_first_page + index));

@@ -1,6 +1,7 @@
 #include "tools/wad/Wad_Layers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wad {
 namespace {
@@ -17,68 +18,100 @@ void WriteWordLE(std::vector<uint8_t>& r_bytes, uint32_t p_word) {
   for (int shift = 0; shift < 32; shift += 8) r_bytes.push_back(static_cast<uint8_t>(p_word >> shift));
 }
 
+// A position as the file holds it: a whole number.
+void WritePosition(Blob& p_blob, float p_coordinate) {
+  p_blob.I32(static_cast<int32_t>(std::lround(p_coordinate)));
+}
+
+void WriteColour(Blob& p_blob, uint32_t p_blend, float p_alpha) {
+  p_blob.U32(world::ColourWordOf(p_blend, p_alpha));
+}
+
 void WriteBackground(Blob& p_blob, const LayerBackgroundDesc& p_background) {
   WriteBool(p_blob, p_background.visible);
   WriteBool(p_blob, p_background.foreground);
-  p_blob.I32(p_background.sprite);
+  p_blob.I32(p_background.sprite_index);
   WriteBool(p_blob, p_background.htiled);
   WriteBool(p_blob, p_background.vtiled);
   WriteBool(p_blob, p_background.stretch);
-  p_blob.U32(p_background.colour);
+  WriteColour(p_blob, p_background.blend, p_background.alpha);
   p_blob.F32(p_background.image_index);
   p_blob.F32(p_background.image_speed);
   p_blob.I32(p_background.speed_type);
 }
 
 void WriteTile(Blob& p_blob, const LayerTileDesc& p_tile) {
-  for (int32_t value :
-       {p_tile.x, p_tile.y, p_tile.sprite, p_tile.left, p_tile.top, p_tile.width, p_tile.height})
+  WritePosition(p_blob, p_tile.x);
+  WritePosition(p_blob, p_tile.y);
+  for (int32_t value : {p_tile.sprite_index, p_tile.left, p_tile.top, p_tile.width, p_tile.height})
     p_blob.I32(value);
   p_blob.Zeros(8);
   p_blob.F32(p_tile.xscale);
   p_blob.F32(p_tile.yscale);
-  p_blob.U32(p_tile.colour);
+  WriteColour(p_blob, p_tile.blend, p_tile.alpha);
 }
 
-// A sprite or sequence record: eleven words.
+// The eleven words of a sprite record, which a sequence record shares.
+struct SpriteShape {
+  const std::optional<std::string>& name;
+  int32_t index;
+  float x, y, xscale, yscale;
+  uint32_t blend;
+  float alpha, image_speed;
+  int32_t speed_type;
+  float image_index, angle;
+};
+
+void WriteSpriteShape(Blob& p_blob, const SpriteShape& p_shape) {
+  p_blob.OptionalText(p_shape.name);
+  p_blob.I32(p_shape.index);
+  WritePosition(p_blob, p_shape.x);
+  WritePosition(p_blob, p_shape.y);
+  p_blob.F32(p_shape.xscale);
+  p_blob.F32(p_shape.yscale);
+  WriteColour(p_blob, p_shape.blend, p_shape.alpha);
+  p_blob.F32(p_shape.image_speed);
+  p_blob.I32(p_shape.speed_type);
+  p_blob.F32(p_shape.image_index);
+  p_blob.F32(p_shape.angle);
+}
+
 void WriteSprite(Blob& p_blob, const LayerSpriteDesc& p_sprite) {
-  p_blob.OptionalText(p_sprite.name);
-  p_blob.I32(p_sprite.index);
-  p_blob.I32(p_sprite.x);
-  p_blob.I32(p_sprite.y);
-  p_blob.F32(p_sprite.xscale);
-  p_blob.F32(p_sprite.yscale);
-  p_blob.U32(p_sprite.colour);
-  p_blob.F32(p_sprite.image_speed);
-  p_blob.I32(p_sprite.speed_type);
-  p_blob.F32(p_sprite.image_index);
-  p_blob.F32(p_sprite.angle);
+  WriteSpriteShape(p_blob, {p_sprite.name, p_sprite.sprite_index, p_sprite.x, p_sprite.y, p_sprite.xscale,
+                            p_sprite.yscale, p_sprite.blend, p_sprite.alpha, p_sprite.image_speed,
+                            p_sprite.speed_type, p_sprite.image_index, p_sprite.angle});
+}
+
+void WriteSequence(Blob& p_blob, const LayerSequenceDesc& p_sequence) {
+  WriteSpriteShape(p_blob, {p_sequence.name, p_sequence.sequence_index, p_sequence.x, p_sequence.y,
+                            p_sequence.xscale, p_sequence.yscale, p_sequence.blend, p_sequence.alpha,
+                            p_sequence.speed_scale, 0, p_sequence.head_position, p_sequence.angle});
 }
 
 void WriteParticleSystem(Blob& p_blob, const LayerParticleSystemDesc& p_system) {
   p_blob.OptionalText(p_system.name);
-  p_blob.I32(p_system.system);
-  p_blob.I32(p_system.x);
-  p_blob.I32(p_system.y);
+  p_blob.I32(p_system.system_asset);
+  WritePosition(p_blob, p_system.x);
+  WritePosition(p_blob, p_system.y);
   p_blob.F32(p_system.xscale);
   p_blob.F32(p_system.yscale);
-  p_blob.U32(p_system.colour);
+  WriteColour(p_blob, p_system.blend, p_system.alpha);
   p_blob.F32(p_system.angle);
 }
 
 void WriteTextItem(Blob& p_blob, const LayerTextItemDesc& p_text) {
   p_blob.OptionalText(p_text.name);
-  p_blob.I32(p_text.x);
-  p_blob.I32(p_text.y);
-  p_blob.I32(p_text.font);
+  WritePosition(p_blob, p_text.x);
+  WritePosition(p_blob, p_text.y);
+  p_blob.I32(p_text.font_index);
   p_blob.F32(p_text.xscale);
   p_blob.F32(p_text.yscale);
   p_blob.F32(p_text.angle);
-  p_blob.U32(p_text.colour);
+  WriteColour(p_blob, p_text.blend, p_text.alpha);
   p_blob.F32(p_text.origin_x);
   p_blob.F32(p_text.origin_y);
-  p_blob.OptionalText(p_text.text);
-  p_blob.U32(p_text.alignment);
+  p_blob.Text(p_text.text);
+  p_blob.U32(static_cast<uint32_t>(p_text.alignment));
   p_blob.F32(p_text.char_spacing);
   p_blob.F32(p_text.line_spacing);
   p_blob.F32(p_text.frame_width);
@@ -116,13 +149,13 @@ void WriteAssets(WadWriter& p_writer, Blob& p_blob, const LayerDesc& p_layer) {
   }
   WriteRecordList(p_writer, p_blob, lists[0], p_layer.tiles, WriteTile);
   WriteRecordList(p_writer, p_blob, lists[1], p_layer.sprites, WriteSprite);
-  WriteRecordList(p_writer, p_blob, lists[2], p_layer.sequences, WriteSprite);
+  WriteRecordList(p_writer, p_blob, lists[2], p_layer.sequences, WriteSequence);
   WriteRecordList(p_writer, p_blob, lists[3], p_layer.particle_systems, WriteParticleSystem);
   WriteRecordList(p_writer, p_blob, lists[4], p_layer.text_items, WriteTextItem);
 }
 
 void WriteTilemap(Blob& p_blob, const LayerTilemapDesc& p_tilemap) {
-  p_blob.I32(p_tilemap.tileset);
+  p_blob.I32(p_tilemap.tileset_index);
   p_blob.I32(p_tilemap.width);
   p_blob.I32(p_tilemap.height);
   p_blob.Append(p_tilemap.coded ? *p_tilemap.coded : EncodeTileRuns(p_tilemap.cells));

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/world/Layer_Element_Defs.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace wad {
@@ -44,84 +45,27 @@ struct LayerFxPropertyDesc {
   std::string value;
 };
 
-struct LayerBackgroundDesc {
-  bool visible = true;
-  bool foreground = false;
-  int32_t sprite = -1;
-  bool htiled = false;
-  bool vtiled = false;
-  bool stretch = false;
-  uint32_t colour = 0xFFFFFFFFu;
-  float image_index = 0.0f;
-  float image_speed = 1.0f;
-  int32_t speed_type = 0;
-};
-
-// Twelve words; two of them are written as zeros.
-struct LayerTileDesc {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t sprite = -1;
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-};
-
-// A sprite record, and with `index` a sequence (its image index being the head position).
-struct LayerSpriteDesc {
+// The elements: each the definition of its kind as the runner holds it, with the record's name
+// where the record has one. Positions are written as whole numbers (rounded), a blend colour and
+// alpha as one colour word.
+using LayerBackgroundDesc = world::CLayerBackground;
+using LayerTileDesc = world::TileElementDef;
+struct LayerSpriteDesc : world::SpriteElementDef {
   std::optional<std::string> name;
-  int32_t index = -1;
-  int32_t x = 0;
-  int32_t y = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-  float image_speed = 1.0f;
-  int32_t speed_type = 0;
-  float image_index = 0.0f;
-  float angle = 0.0f;
 };
-
-struct LayerParticleSystemDesc {
+// Written in a sprite record's shape (the speed type as 0).
+struct LayerSequenceDesc : world::SequenceElementDef {
   std::optional<std::string> name;
-  int32_t system = -1;
-  int32_t x = 0;
-  int32_t y = 0;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-  float angle = 0.0f;
 };
-
-struct LayerTextItemDesc {
+struct LayerParticleSystemDesc : world::ParticleSystemElementDef {
   std::optional<std::string> name;
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t font = -1;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float angle = 0.0f;
-  uint32_t colour = 0xFFFFFFFFu;
-  float origin_x = 0.0f;
-  float origin_y = 0.0f;
-  std::optional<std::string> text;
-  uint32_t alignment = 0;  // low byte horizontal, next byte vertical
-  float char_spacing = 0.0f;
-  float line_spacing = 0.0f;
-  float frame_width = -1.0f;
-  float frame_height = -1.0f;
-  bool wrap = false;
+};
+struct LayerTextItemDesc : world::TextItemElementDef {
+  std::optional<std::string> name;
 };
 
-struct LayerTilemapDesc {
-  int32_t tileset = -1;
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> cells;  // width x height words, coded by EncodeTileRuns
+// The tilemap's cells are coded by EncodeTileRuns; its position and frame are not written.
+struct LayerTilemapDesc : world::TilemapElementDef {
   // Written in place of the coded cells when set (fixtures of damaged data).
   std::optional<std::vector<uint8_t>> coded;
 };
@@ -145,7 +89,7 @@ struct LayerDesc {
   // Assets lists; an absent list is written as offset 0.
   std::optional<std::vector<LayerTileDesc>> tiles;
   std::optional<std::vector<LayerSpriteDesc>> sprites;
-  std::optional<std::vector<LayerSpriteDesc>> sequences;
+  std::optional<std::vector<LayerSequenceDesc>> sequences;
   std::optional<std::vector<LayerParticleSystemDesc>> particle_systems;
   std::optional<std::vector<LayerTextItemDesc>> text_items;
   LayerTilemapDesc tilemap;
