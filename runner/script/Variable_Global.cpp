@@ -149,8 +149,10 @@ struct StagedGlobals {
   }
 };
 
-// Reads the whole saved form; false when it ends early or its counts do not fit the game.
-bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_count, StagedGlobals& r_staged) {
+// Reads the whole saved form; false when it ends early or its declared count does not fit the game.
+// The records may name more or fewer variables than the running game has made so far (a fresh
+// run has made none): each one is restored, created when absent.
+bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, StagedGlobals& r_staged) {
   if (p_buffer->ReadS32() != p_global_count) return false;
   for (int32_t slot = 0; slot < p_global_count && !p_buffer->Overran(); ++slot) {
     r_staged.globals.emplace_back();
@@ -162,7 +164,7 @@ bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_coun
   for (int32_t i = 0; i < flag_count && !p_buffer->Overran(); ++i)
     r_staged.flags.push_back(p_buffer->ReadS32() != 0 ? 1 : 0);
   int32_t record_count = p_buffer->ReadS32();
-  if (record_count < 0 || uint32_t(record_count) != p_map_count) return false;
+  if (record_count < 0) return false;
   for (int32_t i = 0; i < record_count && !p_buffer->Overran(); ++i) {
     int32_t slot = p_buffer->ReadS32();
     r_staged.records.emplace_back(slot, RValue{});
@@ -176,16 +178,14 @@ bool StageGlobals(IBuffer* p_buffer, int32_t p_global_count, uint32_t p_map_coun
 bool CheckGlobalsInBuffer(IBuffer* p_buffer) {
   VVObjectBase* global = GCGlobalStruct();
   StagedGlobals staged;
-  const uint32_t map_count = global && global->m_variables ? global->m_variables->Used() : 0;
-  return global && StageGlobals(p_buffer, Tables().global_count, map_count, staged);
+  return global && StageGlobals(p_buffer, Tables().global_count, staged);
 }
 
 bool ReadGlobalsFromBuffer(IBuffer* p_buffer) {
   GlobalTables& tables = Tables();
   VVObjectBase* global = GCGlobalStruct();
   StagedGlobals staged;
-  uint32_t map_count = global && global->m_variables ? global->m_variables->Used() : 0;
-  if (!global || !StageGlobals(p_buffer, tables.global_count, map_count, staged)) {
+  if (!global || !StageGlobals(p_buffer, tables.global_count, staged)) {
     ReportRuntimeError("Save game format has changed");
     return false;
   }
@@ -196,8 +196,8 @@ bool ReadGlobalsFromBuffer(IBuffer* p_buffer) {
   tables.flags = staged.flags.empty() ? nullptr : static_cast<uint8_t*>(MemAlloc(staged.flags.size(), false));
   if (tables.flags) std::memcpy(tables.flags, staged.flags.data(), staged.flags.size());
   tables.flag_count = int32_t(staged.flags.size());
-  if (global->m_slot_count != 0)
-    for (auto& [slot, value] : staged.records) StoreKeepingFlags(global, slot, kArrayWholeValue, &value);
+  // Restored even when the game declares no globals: those made at run time are saved all the same.
+  for (auto& [slot, value] : staged.records) StoreKeepingFlags(global, slot, kArrayWholeValue, &value);
   return true;
 }
 

@@ -347,3 +347,30 @@ TEST_F(GlobalsTest, ASavedFormThatEndsEarlyOrLiesAboutItsCountsChangesNothing) {
 
 }  // namespace
 }  // namespace script
+
+namespace script {
+namespace {
+
+// A game that declares no globals still makes them at run time (global.x = 6 in compiled code);
+// a save of such a game loaded into a fresh run, whose map holds none yet, restores them.
+TEST_F(GlobalsTest, GlobalsMadeAtRunTimeAreRestoredIntoAFreshRunOfAGameThatDeclaresNone) {
+  m_global->m_slot_count = 0;
+  SetGlobalVariableCount(0);
+  const int32_t made = VariableSlotFromName("g_made_at_run_time");
+  ASSERT_EQ(m_global->FindVariable(made), nullptr) << "a fresh run has not made it yet";
+  GrowBuffer saved;
+  saved.WriteS32(0);  // no declared globals
+  saved.WriteS32(0);  // no flags
+  saved.WriteS32(1);  // one variable in the saving run's map
+  saved.WriteS32(made);
+  saved.WriteU32(uint32_t(ValueKind::Real));
+  saved.WriteF64(6);
+  saved.Seek(0);
+  std::string output = testing_support::CapturedOutput([&] { EXPECT_TRUE(ReadGlobalsFromBuffer(&saved)); });
+  EXPECT_EQ(output.find("Save game format has changed"), std::string::npos) << output;
+  ASSERT_NE(m_global->FindVariable(made), nullptr);
+  EXPECT_EQ(m_global->FindVariable(made)->val, 6.0);
+}
+
+}  // namespace
+}  // namespace script

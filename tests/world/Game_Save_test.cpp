@@ -68,8 +68,8 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
   }
 
   // The running game as text: the current room, each instance of its active and deactivated
-  // lists with its fields and variables, the score and (p_globals) the globals.
-  std::string GameText(bool p_globals = true) {
+  // lists with its fields and variables, the score and the globals.
+  std::string GameText() {
     std::string text = "room " + std::to_string(CurrentRoomIndex()) + " score " + std::to_string(GetGameState().score);
     const CRoom* room = CurrentRoom();
     if (!room) return text;
@@ -92,7 +92,6 @@ class GameSaveTest : public ::testing_support::BuiltinCallTestOn<testing_support
         for (const auto& [name, value] : variables) text += " " + name + "=" + value;
       }
     }
-    if (!p_globals) return text;
     for (int32_t slot : {m_score_slot, m_name_slot}) {
       const RValue* value = m_global->FindVariable(slot);
       text += "\nglobal " + std::to_string(slot) + "=" + (value ? ValueText(*value) : "none");
@@ -154,9 +153,7 @@ TEST_F(GameSaveTest, AGameReadIntoAFreshWorldMatchesInstanceForInstance) {
   const std::string played = GameText();
   const std::vector<uint8_t> saved = Save();
   EXPECT_EQ(GameText(), played) << "saving changes nothing";
-  // The fixture's global struct declares no globals, so the saved ones it reads back are not
-  // stored (a game's declared globals are): the fresh world is compared without them.
-  const std::string played_instances = GameText(false);
+  // The fixture's global struct declares no globals: those it made while playing come back all the same.
 
   // A fresh world of the same game, in another room and state.
   TearDown();
@@ -168,7 +165,7 @@ TEST_F(GameSaveTest, AGameReadIntoAFreshWorldMatchesInstanceForInstance) {
   ASSERT_NE(GameText(), played);
 
   ASSERT_TRUE(Load(saved, saved.size()));
-  EXPECT_EQ(GameText(false), played_instances);
+  EXPECT_EQ(GameText(), played);
   CInstance* plain = FindInstanceById(100001);
   ASSERT_NE(plain, nullptr) << "the ids find the loaded instances";
   EXPECT_EQ(plain->object_index, kPlain);
