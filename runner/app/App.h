@@ -1,7 +1,7 @@
 #pragma once
 // The runner application: the entry and its restart loop, start-up and shut-down of each cycle,
-// the main loop and its frame, and the glue that installs each subsystem's services, chunk
-// readers and frame hooks. It sits on top: it may call any subsystem, and none calls it.
+// the main loop and its frame, and the glue that installs each subsystem's services and chunk
+// readers. It sits on top: it may call any subsystem, and none calls it.
 //
 // Threads: main thread only.
 

@@ -109,7 +109,6 @@ void RegisterWorldChunkReaders() {
   host::RegisterLoadStep(host::LoadStep::Timelines, world::TimeLineFree);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);
-  world::GetWorldServices().game_end_scripts = host::GameEndCodeIndices;
 }
 
 }  // namespace app

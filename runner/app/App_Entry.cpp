@@ -21,6 +21,8 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
+#include "runner/app/App_Pending.h"
+#include "runner/app/App_Renderer.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
 #include "runner/data/Data.h"
@@ -107,7 +109,7 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
   if (!host_state.running) EndGame();
   ShutdownRunner();
   PrepareRelaunch();
-  if (const FrameHooks& hooks = GetFrameHooks(); hooks.reset_run_globals) hooks.reset_run_globals();
+  pending::ResetRunGlobals();
   return true;
 }
 

@@ -1,19 +1,36 @@
+// One frame, read top to bottom: RunFrame (timing, counting, the buffer lock, audio, the
+// renderer's frame around StepAndDraw, the present and the room change), StepAndDraw (saves and loads,
+// input, the step, the draw, the collector), GameUpdate (the step's phases in their order) and
+// GameDraw. Every phase is a call into its subsystem's public header; App_Pending.h holds the
+// phases whose subsystem is not built yet.
 #include "runner/app/App_Frame.h"
 
 #include <algorithm>
 
+#include "runner/app/App_Pending.h"
+#include "runner/app/App_Renderer.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
+#include "runner/audio/Audio.h"
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace app {
 
 namespace {
 
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
+
+// The subtypes of the step events.
+constexpr int32_t kStepNormal = 0;
+constexpr int32_t kStepBegin = 1;
+constexpr int32_t kStepEnd = 2;
 
 using detail::FrameModule;
 
@@ -32,59 +49,93 @@ bool Deferred(Phase&& p_phase) {
   return !RoomChangePending();
 }
 
-// Calls p_hook with p_arguments when it is installed.
-template <typename Hook, typename... Arguments>
-void Call(Hook p_hook, Arguments... p_arguments) {
-  if (p_hook) p_hook(p_arguments...);
+// The step's first phase: previous positions and image animation of every instance of the room;
+// true when some instance runs a timeline. The frame reads the pending room change itself.
+bool AdvanceInstances() {
+  (void)world::StepInstanceImages();
+  return world::TimeLineCountExisting() > 0;
 }
 
-// The device-reset countdown after a resize: the device checks itself each frame and its
-// targets follow the new size when the countdown ends.
-void RunResetCountdown() {
-  host::WindowState& window = host::GetWindowState();
+// The motion phase: the room's physics world, or each instance's own motion.
+void Motion() {
+  if (pending::RoomHasPhysicsWorld())
+    pending::PhysicsWorldStep(host::GetFrameClock().GetFPS());
+  else
+    world::MoveInstances();
+}
+
+// The asynchronous phase: answered dialogs, then finished requests and posted events, run as
+// asynchronous events.
+void AsyncEvents() {
+  input::DialogAsyncEvents();
+  data::DispatchAsyncEvents(world::AsyncEvents);
+}
+
+// The collision phase runs without a physics world only (the world reports its own contacts).
+void CollisionEvents() {
+  if (!pending::RoomHasPhysicsWorld()) world::HandleCollisionEvents();
+}
+
+// The device-reset countdown after the user resized the window: when it ends, the renderer's
+// targets follow the window's client size.
+void RunResetCountdown(graphics::Graphics& r_renderer) {
+  platform::WindowState& window = host::GetWindowState();
   if (window.reset_countdown > 1) {
-    FrameDevice().FrameCheck();
     --window.reset_countdown;
   } else if (window.reset_countdown == 1) {
-    FrameDevice().ResetRenderTargets(window.new_width, window.new_height);
+    (void)r_renderer.ResetRenderTargets();
     window.reset_countdown = 0;
     window.resize_pending = false;
   }
 }
 
-// Steps 6 to 10 of the turn, after the wait: counting, the locked frame, the room change.
-void RunCountedFrame() {
-  FrameModule& module = Module();
-  FrameRunState& run = module.run;
+// Counts the frame into the frame total and the frames of the current second.
+void CountFrame(FrameRunState& r_run) {
   const int64_t now = host::GetTimeMicroseconds();
-  run.frame_start_us = now;
-  if (now / kMicrosecondsPerSecond != run.second_start_us / kMicrosecondsPerSecond) {
-    run.fps = run.frames_this_second;
-    run.frames_this_second = 0;
-    run.second_start_us = now;
+  r_run.frame_start_us = now;
+  if (now / kMicrosecondsPerSecond != r_run.second_start_us / kMicrosecondsPerSecond) {
+    r_run.fps = r_run.frames_this_second;
+    r_run.frames_this_second = 0;
+    r_run.second_start_us = now;
   }
-  ++run.frames_this_second;
-  ++run.frame_count;
-
-  platform::MutexLock buffer_lock(host::BufferMutex());
-  Call(module.hooks.audio_tick);
-  if (run.debugger_paused) return;
-  RunResetCountdown();
-  FrameDevice().BeginFrame();
-  StepAndDraw();
-  const bool wait_for_sync = !RoomChangePending() && run.drawing_enabled;
-  FrameDevice().Present(wait_for_sync, host::GetPacingSettings().swap_interval);
-  ProcessPendingRoomChange();
+  ++r_run.frames_this_second;
+  ++r_run.frame_count;
 }
 
+// The frame after the wait: counting, then under the buffer lock the audio tick and, unless the
+// debugger paused the game, the renderer's frame around StepAndDraw and the room change; last
+// the debugger link's poll.
+void RunCountedFrame() {
+  FrameRunState& run = Module().run;
+  CountFrame(run);
+  {
+    platform::MutexLock buffer_lock(host::BufferMutex());
+    audio::Audio_Tick();
+    if (!run.debugger_paused) {
+      graphics::Graphics& renderer = Renderer();
+      RunResetCountdown(renderer);
+      renderer.StepDisplayReset();
+      (void)renderer.BeginFrame();
+      StepAndDraw();
+      pending::DrawVirtualKeys();
+      const bool wait_for_sync = !RoomChangePending() && run.drawing_enabled;
+      renderer.display.pacing.sync_interval = host::GetPacingSettings().swap_interval;
+      (void)renderer.PresentFrame(wait_for_sync);
+      if (ProcessPendingRoomChange()) return;
+    }
+  }
+  pending::DebuggerLinkPoll();
+}
+
+// The turn before the frame: the scratch memory, the profiler's frame, the time sources and the
+// frame clock, and the timing wait until the frame is due.
 void RunFrameBody() {
-  FrameModule& module = Module();
-  FrameRunState& run = module.run;
+  FrameRunState& run = Module().run;
   script::NurseryReset();
   host::DebugTimingNewFrame();
 
   const int64_t now = host::GetTimeMicroseconds();
-  Call(module.hooks.advance_time_sources, now - run.last_turn_us);
+  world::TimeSourcesAdvanceRealTime(now - run.last_turn_us);
   run.last_turn_us = now;
   host::FrameClock& clock = host::GetFrameClock();
   clock.Tick();
@@ -99,9 +150,6 @@ void RunFrameBody() {
 
 }  // namespace
 
-FrameHooks& GetFrameHooks() {
-  return Module().hooks;
-}
 FrameRunState& GetFrameRunState() {
   return Module().run;
 }
@@ -150,6 +198,7 @@ void FrameBeginPhase() {
 void FrameInputPhase() {
   host::TimingSpan span("IO&Vorn", host::kSpanInput);
   input::InputUpdate();
+  host::UpdatePauseEvent();
 }
 
 void FrameCollectPhase() {
@@ -163,77 +212,80 @@ void StepAndDraw() {
     module.frame_hook(module.frame_hook_data);
     return;
   }
-  host::UpdatePauseEvent();
   FrameBeginPhase();
-  Call(module.hooks.serve_save_load);
+  (void)world::ServeQueuedGameLoad();
   FrameInputPhase();
-  if (host::GetGameOptions().freeze_when_inactive && !host::GetWindowState().record.focus) return;
+  if (host::GetGameOptions().freeze_when_inactive && !host::GetWindowState().focus) return;
   GameUpdate();
   if (RoomChangePending()) return;
   GameDraw();
   if (!RoomChangePending()) FrameCollectPhase();
 }
 
+// The step's phases in their order. After each deferred phase the deferred instance changes
+// are applied and the step ends when a room change is pending.
 void GameUpdate() {
-  const FrameHooks& hooks = Module().hooks;
   host::TimingSpan span("Update", host::kSpanUpdate);
-  StepNotes notes = hooks.advance_instances ? hooks.advance_instances() : StepNotes{};
-  Call(hooks.update_views);
-  auto step = [&](int32_t p_subtype) { Call(hooks.step_events, p_subtype); };
-  if (!Deferred([&] { step(1); })) return;
-  if (!Deferred([&] { Call(hooks.network_events); })) return;
-  if (notes.any_timeline && !Deferred([&] { Call(hooks.timeline_step); })) return;
-  if (!Deferred([&] { Call(hooks.time_sources_tick); })) return;
-  if (!Deferred([&] { Call(hooks.alarm_events); })) return;
-  if (!Deferred([&] { Call(hooks.keyboard_events); })) return;
-  if (!Deferred([&] { Call(hooks.joystick_events); })) return;
-  if (!Deferred([&] { Call(hooks.mouse_events); })) return;
-  Call(hooks.ui_and_sequence_update);
-  if (!Deferred([&] { step(0); })) return;
-  Call(hooks.sequence_events);
-  if (!Deferred([&] { Call(hooks.motion, notes.any_path); })) return;
-  if (!Deferred([&] { Call(hooks.outside_and_boundary_events); })) return;
-  if (!Deferred([&] { Call(hooks.async_events); })) return;
-  if (!Deferred([&] { Call(hooks.collision_events); })) return;
-  if (!Deferred([&] { step(2); })) return;
-  Call(hooks.particles);
-  Call(hooks.finish_step);
+  const bool any_timeline = AdvanceInstances();
+  layer::UpdateViewCameras();
+  pending::SequenceBeginStepOverrides();
+  if (!Deferred([] { world::StepEvents(kStepBegin); })) return;
+  if (!Deferred(pending::NetworkEvents)) return;
+  if (any_timeline && !Deferred(world::TimelineStep)) return;
+  if (!Deferred([] { world::TimeSourcesTick(host::GetFrameClock().Delta()); })) return;
+  if (!Deferred(world::AlarmEvents)) return;
+  if (!Deferred(input::KeyboardEventsPhase)) return;
+  if (!Deferred(pending::JoystickEvents)) return;
+  if (!Deferred(input::MouseEventsPhase)) return;
+  pending::UiLayersStep();
+  pending::SequenceUpdate();
+  pending::SequenceStepOverrides();
+  if (!Deferred([] { world::StepEvents(kStepNormal); })) return;
+  pending::SequenceEventsAndMoments();
+  if (!Deferred(Motion)) return;
+  if (!Deferred(world::OutsideAndBoundaryEvents)) return;
+  if (!Deferred(AsyncEvents)) return;
+  if (!Deferred(CollisionEvents)) return;
+  pending::SequenceEndStepOverrides();
+  if (!Deferred([] { world::StepEvents(kStepEnd); })) return;
+  pending::ParticlesStep();
+  (void)world::FinishStep();
 }
 
 void GameDraw() {
   FrameModule& module = Module();
-  const FrameHooks& hooks = module.hooks;
   if (RoomChangePending()) return;
   {
     host::TimingSpan span("Draw", host::kSpanDraw);
-    Call(hooks.finish_texture_loads);
-    Call(hooks.purge_deleted_instances);
+    if (graphics::Graphics* graphics = graphics::Graphics::Get()) graphics->texture_loads.Update();
+    if (world::CRoom* room = world::CurrentRoom()) room->RemoveDeletedInstances(false);
     if (module.run.drawing_enabled) {
-      Call(hooks.render_room);
+      layer::RenderRoom();
       ProcessDeferredInstanceChanges();
     }
   }
+  pending::VideoPlayerUpdate();
   host::FrameStatisticsStore(module.run.frame_start_us, host::GetTimeMicroseconds());
   ProcessDeferredInstanceChanges();
   ++module.run.draw_count;
 }
 
 void ProcessDeferredInstanceChanges() {
-  Call(Module().hooks.deferred_changes);
+  (void)world::ApplyDeferredInstanceChanges();
+  audio::Audio_SubTick();
 }
 
 bool ProcessPendingRoomChange() {
-  FrameModule& module = Module();
-  int32_t& pending = script::GetRunState().pending_room_change;
-  switch (pending) {
+  int32_t& change = script::GetRunState().pending_room_change;
+  switch (change) {
     case script::kRoomChangeEndGame:
     case script::kRoomChangeEndGameError:
       host::GetHostState().running = false;
       return true;
     case script::kRoomChangeLoadGame:
-      pending = script::kNoRoomChange;
+      change = script::kNoRoomChange;
       input::ClearIOState();
-      Call(module.hooks.load_saved_game);
+      pending::LoadSavedGame();
       return false;
     case script::kNoRoomChange:
       return false;
@@ -242,10 +294,7 @@ bool ProcessPendingRoomChange() {
       StartGame(true);
       return false;
     default:
-      if (module.hooks.switch_room)
-        module.hooks.switch_room(pending);
-      else
-        pending = script::kNoRoomChange;  // no rooms to change to
+      (void)world::SwitchRoom(change);
       return false;
   }
 }

@@ -5,9 +5,9 @@
 // end (`Run_Start`, `StartGame`, `EndGame`).
 //
 // The order of the phases, the checks between them and the frame's bookkeeping live here; the
-// phases themselves belong to the world, the graphics device, audio and the other subsystems,
-// which reach the frame through `FrameHooks`. A null hook is a phase whose subsystem has
-// nothing to run yet; the frame goes on without it.
+// phases themselves belong to the subsystems, and the frame calls each one by name through its
+// subsystem's public header, in order, so a reader follows one frame in App_Frame.cpp. A phase
+// whose subsystem is not built yet is a named call into App_Pending.h.
 //
 // Invariants:
 // - After every phase marked "deferred" the deferred instance changes are applied, and the step
@@ -22,64 +22,6 @@
 #include <cstdint>
 
 namespace app {
-
-// What the first phase of the step noticed about the room's instances.
-struct StepNotes {
-  bool any_path = false;      // some instance follows a path
-  bool any_timeline = false;  // some instance runs a timeline
-};
-
-struct FrameHooks {
-  // --- The step, in order (d: deferred changes follow, and a pending room change stops it) ---
-  // Previous positions, path positions and image animation of every instance of the room.
-  StepNotes (*advance_instances)() = nullptr;
-  // Views, then the sequences' event overrides for Begin Step.
-  void (*update_views)() = nullptr;
-  // Begin Step (1), Step (0) and End Step (2) events, each after its sequence overrides (d).
-  void (*step_events)(int32_t p_subtype) = nullptr;
-  void (*network_events)() = nullptr;          // (d)
-  void (*timeline_step)() = nullptr;           // only when an instance runs a timeline (d)
-  void (*time_sources_tick)() = nullptr;       // (d)
-  void (*alarm_events)() = nullptr;            // (d)
-  void (*keyboard_events)() = nullptr;         // (d)
-  void (*joystick_events)() = nullptr;         // (d)
-  void (*mouse_events)() = nullptr;            // (d)
-  void (*ui_and_sequence_update)() = nullptr;  // UI-layer step and sequence update, before Step
-  void (*sequence_events)() = nullptr;         // sequence events and moments
-  // The physics world's step, or friction, gravity, paths and speeds (d).
-  void (*motion)(bool p_any_path) = nullptr;
-  void (*outside_and_boundary_events)() = nullptr;  // (d)
-  void (*async_events)() = nullptr;                 // (d)
-  void (*collision_events)() = nullptr;             // none in a room with a physics world (d)
-  void (*particles)() = nullptr;                    // after End Step
-  // The deferred instance changes (object changes, activation changes, layer moves).
-  void (*deferred_changes)() = nullptr;
-  // The end of the step: the last deferred changes and the purge of destroyed instances.
-  void (*finish_step)() = nullptr;
-  // --- The draw ---
-  void (*finish_texture_loads)() = nullptr;
-  void (*purge_deleted_instances)() = nullptr;
-  void (*render_room)() = nullptr;
-  // The splash image "splash.png": draws it for splash frame p_frame, fitted by FitSplash (the
-  // device's frame is begun and cleared); -1 frees it.
-  void (*show_splash)(int32_t p_frame) = nullptr;
-  // --- The frame ---
-  void (*advance_time_sources)(int64_t p_elapsed_us) = nullptr;  // real time since the last turn
-  void (*audio_tick)() = nullptr;
-  void (*serve_save_load)() = nullptr;
-  // --- Rooms and the game ---
-  // Persistent instances carried into a (re)started game ("Doing Persistent Instances").
-  void (*prepare_persistent_instances)(bool p_restart) = nullptr;
-  int32_t (*first_room)() = nullptr;  // the first room of the room order
-  void (*start_room)(int32_t p_room, bool p_first) = nullptr;
-  void (*switch_room)(int32_t p_room) = nullptr;
-  void (*load_saved_game)() = nullptr;
-  // Ends the current room with its Game End, deletes every room; no room is current after.
-  void (*end_rooms)() = nullptr;
-  // Per-run state of the world after a cycle of the restart loop.
-  void (*reset_run_globals)() = nullptr;
-};
-[[nodiscard]] FrameHooks& GetFrameHooks();
 
 // The frame's bookkeeping.
 struct FrameRunState {

@@ -2,10 +2,12 @@
 // (the first start and every restart) and EndGame.
 
 #include "runner/app/App_Frame.h"
+#include "runner/app/App_Pending.h"
 #include "runner/app/App_World.h"
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace app {
 
@@ -45,7 +47,6 @@ void Run_Start() {
 }
 
 bool StartGame(bool p_restart) {
-  const FrameHooks& hooks = GetFrameHooks();
   Stage().Output("Done g_EffectsManager.Init()\n");
   Stage().Output("Done RenderStateManager\n");
   BuildWorldEventLists();
@@ -57,28 +58,28 @@ bool StartGame(bool p_restart) {
     return false;
   }
   Stage().Output("Done Extension_Initialize\n");
-  if (hooks.prepare_persistent_instances) hooks.prepare_persistent_instances(p_restart);
+  pending::PreparePersistentInstances(p_restart);
   if (GetFrameRunState().wait_for_debugger) return false;
 
-  int32_t& pending = script::GetRunState().pending_room_change;
-  if (pending == script::kRoomChangeEndGame || pending == script::kRoomChangeEndGameError) {
+  const int32_t change = script::GetRunState().pending_room_change;
+  if (change == script::kRoomChangeEndGame || change == script::kRoomChangeEndGameError) {
     platform::DebugConsole().Output("Game ended before loading first room\n");
     host::GetHostState().running = false;
     return false;
   }
   // A room asked for before the game started is gone to after the first room has started.
-  const int32_t requested = pending;
-  const int32_t first = hooks.first_room ? hooks.first_room() : -1;
+  const int32_t requested = change;
+  const int32_t first = world::RoomOrderFirst();
   Stage().Output("About to startroom\n");
-  if (hooks.start_room) hooks.start_room(first, true);
-  if (requested >= 0 && hooks.switch_room) hooks.switch_room(requested);
+  (void)world::StartRoom(first, true);
+  if (requested >= 0) (void)world::SwitchRoom(requested);
   return true;
 }
 
 void EndGame() {
   try {
-    if (const FrameHooks& hooks = GetFrameHooks(); hooks.end_rooms) hooks.end_rooms();
-    static_cast<void>(host::ExtensionFinalize());
+    EndWorldRooms();
+    if (host::ExtensionFinalize()) pending::StopAllSounds();
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {
     script::HandleUncaughtException();

@@ -6,8 +6,12 @@
 #include <ctime>
 #include <string>
 
+#include "runner/app/App_Audio.h"
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Input.h"
+#include "runner/app/App_Pending.h"
+#include "runner/app/App_Renderer.h"
+#include "runner/app/App_Services.h"
 #include "runner/app/App_State.h"
 #include "runner/app/App_Text.h"
 #include "runner/app/App_Textures.h"
@@ -36,16 +40,6 @@ platform::tagIConsole& Stage() {
   return platform::StartupConsole();
 }
 
-constexpr FrameDeviceBackend kFrameDevices[] = {
-    {"gl", "the renderer's OpenGL device on the SDL window", CreateGraphicsFrameDevice},
-    {"null", "draws nothing; frames are paced by sleeping", host::CreateNullFrameDevice},
-};
-
-// The data structures draw their shuffles from the world's generator.
-void RegisterDataStructures() {
-  data::SetDsRandomSource(world::RandomInt);
-  data::RegisterDsFunctions();
-}
 
 // The interaction group: its built-ins, then the gesture built-ins.
 void RegisterInteractionGroup() {
@@ -107,7 +101,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", RegisterGraphicsGroup},
     {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", RegisterMiscGroup},
-    {"Time..", RegisterTimeGroup},        {"DS..", RegisterDataStructures},       {"Sound..", nullptr},
+    {"Time..", RegisterTimeGroup},        {"DS..", data::RegisterDsFunctions},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", RegisterPlatformGroup},
     {"Multiplayer..", nullptr},
@@ -121,79 +115,37 @@ std::unique_ptr<platform::PlatformWindow> MakeWindow() {
   return platform::CreatePlatformWindow(named ? named : "");
 }
 
-// The "Code Error" dialog: a box with one button, so a report that may be ignored goes on and a
-// fatal one ends the game.
-bool ShowErrorDialog(const char* p_text, bool p_allow_ignore) {
-  platform::PlatformWindow* window = host::MainWindow();
-  if (window && window->HasFeature(platform::WindowFeature::MessageBox)) window->ShowMessageBox(p_text);
-  return !p_allow_ignore;
-}
-
-int64_t RunJobsOnMainThread(int64_t p_budget_us) {
-  host::JobManager* jobs = host::JobManager::Get();
-  return jobs ? jobs->RunMainThreadJobs(p_budget_us) : p_budget_us;
-}
-
-void InstallServices() {
-  InstallInput();
-  host::GameLoadServices& load = host::GetGameLoadServices();
-  load.fill_link_record = State().game.fill_link_record;
-  load.register_all_builtins = RegisterAllBuiltins;
-  load.show_message_box = [](const char* p_text) {
-    if (!host::GetHostOptions().headless)
-      if (platform::PlatformWindow* window = host::MainWindow()) window->ShowMessageBox(p_text);
-  };
-  script::ErrorServices& errors = script::GetErrorServices();
-  errors.show_dialog = ShowErrorDialog;
-  errors.clear_input = input::ClearIOState;
-  errors.post_quit = host::PostQuit;
-  host::GetTimingWaitServices().run_main_thread_jobs = RunJobsOnMainThread;
-  host::GetTimingWaitServices().delete_recycled_objects = script::DeleteRecycledObjects;
-}
-
 bool InitGraphics() {
   Stage().Output("Init Graphics\n");
   Stage().Output("GR_D3D_Init()\n");
-  StartupState& state = State();
   platform::PlatformWindow* window = host::MainWindow();
   if (!window) return false;
-  const host::GeneralSettings& general = host::GetGeneralSettings();
-  for (const FrameDeviceBackend& backend : kFrameDevices) {
-    std::unique_ptr<host::IFrameDevice> device = backend.create();
-    host::FrameDeviceDesc desc{window, window->ClientWidth(), window->ClientHeight(), general.window_flags};
-    if (device && device->Init(desc)) {
-      state.device = std::move(device);
-      break;
-    }
-    if (device) device->Shutdown();
-  }
-  if (!state.device) return false;
+  StartRenderer(*window, host::GetGeneralSettings().window_flags);
   host::PacingSettings& pacing = host::GetPacingSettings();
-  pacing.vsync_counting_failed = !state.device->HasFeature(host::FrameDeviceFeature::VsyncCounting);
+  pacing.vsync_counting_failed = true;  // presents never wait for vertical syncs: the host paces
   float refresh = host::GetRefreshRate();
   pacing.refresh_rate = refresh > 0.0f ? refresh : float(platform::kFallbackRateHz);
   Stage().Output("Tileset_InitTextures()\n");
   Stage().Output("Sprite_InitTextures()\n");
-  state.device->PrepareTextures();
+  world::BackgroundsPrepareTextures();
   return true;
 }
 
 // Five frames of the splash image, when there is one and something can show it.
+constexpr uint32_t kSplashBackground = 0xFF000000u;  // opaque black
+
 void RunSplash() {
-  const FrameHooks& hooks = GetFrameHooks();
-  host::IFrameDevice& device = FrameDevice();
-  if (host::GetHostOptions().headless || !SplashAvailable() || !hooks.show_splash ||
-      !device.HasFeature(host::FrameDeviceFeature::Draws))
-    return;
+  if (host::GetHostOptions().headless || !SplashAvailable() || !RendererDraws()) return;
+  graphics::Graphics& renderer = Renderer();
   for (int32_t frame = 0; frame < kSplashFrames; ++frame) {
-    device.BeginFrame();
-    device.Clear(0xFF000000);
-    hooks.show_splash(frame);
-    device.Present(false, 0);
+    (void)renderer.BeginFrame();
+    renderer.targets.Clear(kSplashBackground, 1.0f, 0, graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit);
+    pending::ShowSplash(frame);
+    (void)renderer.PresentFrame(true);
     host::ProcessMessages();
     if (frame > 0) host::SleepMicroseconds(kSplashFramePauseUs, false);
   }
-  hooks.show_splash(-1);
+  pending::ShowSplash(-1);
 }
 
 // "Create Window" and "Init Graphics". False when either failed: nothing can run without them,
@@ -259,7 +211,8 @@ StartOutcome StartStages() {
   Stage().Output("Splash!\n");
   RunSplash();
   Stage().Output("Start Frame\n");
-  FrameDevice().BeginFrame();
+  Renderer().StepDisplayReset();
+  (void)Renderer().BeginFrame();
   Stage().Output("Part Create Textures\n");
   Stage().Output("Debug Init Remote Interface\n");
   Stage().Output("VM Init\n");
@@ -277,16 +230,17 @@ bool InitRunner() {
   try {
     host::ClockStart(host::GetHostOptions().virtual_clock);
     host::GetFrameClock().Reset();
+    CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "");
-    host::GetWindowState() = host::WindowState{};
     RegisterBuiltinVariables();
     script::InitScriptObjectRuntime();
-    InstallServices();
     InstallWorld();
+    InstallServices();
+    input::SetDialogsShown(!host::GetHostOptions().headless);
     InstallTextureLoads();
     InstallTextReaders();
     host::ProcessMessages();
@@ -322,13 +276,16 @@ void Game_Prepare() {
   script::GetRunState().pending_room_change = script::kNoRoomChange;
   GetFrameRunState().frame_count = 0;
   const bool show_cursor = host::GetGameOptions().show_cursor;
-  host::GetWindowState().record.cursor_kind = show_cursor ? 0 : -1;
-  if (platform::PlatformWindow* window = host::MainWindow()) window->SetCursorVisible(show_cursor);
+  if (platform::PlatformWindow* window = host::MainWindow()) {
+    window->State().cursor = show_cursor ? 0 : -1;
+    window->SetCursorVisible(show_cursor);
+  }
 }
 
 bool PrepareGame() {
   platform::tagIConsole& log = platform::ReleaseConsole();
   log.Output("Audio_Init()\n");
+  StartAudio();
   log.Output("Game_Prepare()\n");
   Game_Prepare();
   const char* failure = nullptr;
@@ -353,6 +310,9 @@ bool PrepareGame() {
 void SetCompiledGame(const CompiledGame& p_game) {
   State().game = p_game;
 }
+const CompiledGame& GetCompiledGame() {
+  return State().game;
+}
 
 void SetBuiltinCheckingMode(int32_t p_mode) {
   State().checking_mode = p_mode;
@@ -372,7 +332,6 @@ void ShowRunnerMessageBox(const char* p_text) {
 
 void ShutdownRunner() {
   try {
-    StartupState& state = State();
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
     script::ClearBuiltinFunctions();
@@ -382,23 +341,15 @@ void ShutdownRunner() {
     script::CodeTableFree();
     script::ClearBuiltinVariables();
     host::ReleaseGameData();
-    if (state.device) state.device->Shutdown();
-    state.device.reset();
+    StopAudio();
+    StopRenderer();
     host::DestroyMainWindow();
     FinishCollection();
     script::ResetScriptObjectRuntime();
+    DestroyAudio();
   } catch (...) {
     script::HandleUncaughtException();
   }
-}
-
-std::span<const FrameDeviceBackend> FrameDeviceBackends() {
-  return kFrameDevices;
-}
-
-host::IFrameDevice& FrameDevice() {
-  StartupState& state = State();
-  return state.device ? *state.device : *state.idle_device;
 }
 
 // --- Splash --------------------------------------------------------------------------------------------

@@ -9,9 +9,8 @@
 // Remote Interface", "VM Init", "Create Load Form", "Do The Work", the game data,
 // "Variable_Global_Init()", "PrepareGame()", "Run_Start".
 //
-// The window and the frame device come from tables of backends: the window's is the platform's
-// (runner/platform/Window_System.h); the frame devices' is `FrameDeviceBackends`: the renderer's
-// GL device first (SDL windows with GL only), then the null device.
+// The window comes from the platform's table of backends (runner/platform/Window_System.h); the
+// renderer made on it takes its device from the graphics device layer's table (App_Renderer.h).
 //
 // Threads: main thread only.
 
@@ -28,6 +27,7 @@ namespace app {
 
 // The compiled game whose link record the loader asks for (kept for every cycle).
 void SetCompiledGame(const CompiledGame& p_game);
+[[nodiscard]] const CompiledGame& GetCompiledGame();
 
 // What StartRunner ended with.
 enum class StartOutcome {
@@ -72,21 +72,6 @@ void SetBuiltinCheckingMode(int32_t p_mode);
 // A message in a box over the main window (not headless, and only where the window can show
 // one); always on the release console.
 void ShowRunnerMessageBox(const char* p_text);
-
-// --- Frame devices --------------------------------------------------------------------------------
-struct FrameDeviceBackend {
-  std::string_view name;
-  std::string_view description;
-  std::unique_ptr<host::IFrameDevice> (*create)();
-};
-[[nodiscard]] std::span<const FrameDeviceBackend> FrameDeviceBackends();
-// The renderer's device (App_Graphics_Device.cpp); its Init fails on a window without GL.
-[[nodiscard]] std::unique_ptr<host::IFrameDevice> CreateGraphicsFrameDevice();
-// Writes the window's frame as a PNG file at p_path (-screenshot); a failure is printed on
-// standard error.
-void SaveScreenshot(const std::string& p_path);
-// The frame device of this cycle (the null device outside start-up and shut-down).
-[[nodiscard]] host::IFrameDevice& FrameDevice();
 
 // --- Splash ---------------------------------------------------------------------------------------
 inline constexpr int32_t kSplashFrames = 5;

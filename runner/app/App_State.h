@@ -1,11 +1,10 @@
 #pragma once
 // The runner's own state, held by one owner from the entry to its return: what the start-up
-// keeps for a cycle (the compiled game, the frame device and the idle device, the built-ins'
-// checking mode) and what the frame keeps (the hooks the subsystems fill, the frame counters,
-// the frame hook and the rollback counters).
+// keeps for a cycle (the compiled game, the built-ins' checking mode) and what the frame keeps
+// (the frame counters, the frame hook and the rollback counters).
 //
 // Order: RunnerMain creates the owner before its first cycle and destroys it after the last
-// cycle's shut-down, when the devices are already shut down.
+// cycle's shut-down.
 //
 // Threads: main thread only.
 
@@ -21,14 +20,11 @@ namespace app {
 namespace detail {
 
 struct StartupState {
-  std::unique_ptr<host::IFrameDevice> device;
-  std::unique_ptr<host::IFrameDevice> idle_device = host::CreateNullFrameDevice();
   int32_t checking_mode = 0;
   CompiledGame game;
 };
 
 struct FrameModule {
-  FrameHooks hooks;
   FrameRunState run;
   FrameHookFunction frame_hook = nullptr;
   void* frame_hook_data = nullptr;

@@ -26,6 +26,8 @@ bool ReadWhole(const std::string& p_path, std::vector<uint8_t>* out_bytes) {
   return bool(file) || file.eof();
 }
 
+}  // namespace
+
 // font_add's name: the save area first, then the game's own files (both through the sandbox),
 // then the system font folder by a plain file name only, as given and with ".ttf" appended.
 bool ReadFontFile(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
@@ -37,6 +39,8 @@ bool ReadFontFile(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
   if (!plain) return false;
   return ReadWhole(kSystemFontFolder + p_name, out_bytes) || ReadWhole(kSystemFontFolder + p_name + ".ttf", out_bytes);
 }
+
+namespace {
 
 host::ChunkStatus ReadShaders(host::ChunkInput& p_chunk) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
@@ -59,7 +63,6 @@ void InitFonts() {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return;
   graphics->fonts.Init();
-  graphics->fonts.read_font_file = ReadFontFile;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // "TXTR" record becomes a page of the renderer's table (its image's header read now, its pixels
 // decoded on first use), every "TPAG" entry's page number is rewritten to the page's index, the
 // groups learn their pages and the fallback image is found. The pages of dynamic groups are read
-// from files beside the game file, decoded on the job threads, and finished once a frame.
+// from files beside the game file, decoded on the job threads, and finished once a frame (by the
+// frame's draw).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "runner/app/App_Frame.h"
 #include "runner/app/App_Textures.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -32,6 +32,13 @@ bool IsContainedName(const std::string& p_name) {
   return true;
 }
 
+void RunJob(void* p_job) {
+  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(p_job));
+  (*job)();
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name) {
   if (!IsContainedName(p_name)) return std::nullopt;
   const std::filesystem::path path = std::filesystem::path(data::GetGameDirectory()) / p_name;
@@ -43,11 +50,6 @@ std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name) {
   return bytes;
 }
 
-void RunJob(void* p_job) {
-  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(p_job));
-  (*job)();
-}
-
 bool SubmitJob(std::function<void()> p_job) {
   host::JobManager* jobs = host::JobManager::Get();
   if (jobs == nullptr) return false;
@@ -56,6 +58,8 @@ bool SubmitJob(std::function<void()> p_job) {
   (void)job.release();  // RunJob owns it now
   return true;
 }
+
+namespace {
 
 host::ChunkStatus ReadTextureGroups(host::ChunkInput& p_chunk) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
@@ -99,12 +103,6 @@ void CreateTexturePages() {
   host::RewriteTexturePageIndices(indices);
   pages.SetFallbackEntry(graphics->embedded_images.FindFallback());
   graphics->texture_loads.AssignPages(indices);
-  graphics->texture_loads.services.read_file = ReadBundleFile;
-  graphics->texture_loads.services.submit_job = SubmitJob;
-}
-
-void FinishTextureLoads() {
-  if (graphics::Graphics* graphics = graphics::Graphics::Get()) graphics->texture_loads.Update();
 }
 
 }  // namespace
@@ -117,7 +115,6 @@ void RegisterTexturePageSteps() {
 
 void InstallTextureLoads() {
   RegisterTexturePageSteps();
-  GetFrameHooks().finish_texture_loads = FinishTextureLoads;
 }
 
 }  // namespace app

@@ -1,14 +1,13 @@
 #pragma once
-// What the runner asks of the world (objects, instances, rooms): its services and chunk readers
-// at start-up, the frame's hooks into its step and room flow, the preparation of its objects,
-// and the release of its tables together with the collector's final pass at shut-down.
+// What the runner asks of the world (objects, instances, rooms): its chunk readers at start-up, the preparation of its objects, the end of its rooms when the game ends, and the
+// release of its tables together with the collector's final pass at shut-down.
 //
 // Threads: main thread only.
 
 namespace app {
 
-// InitRunner: the world itself, its services to the script runtime, its chunk readers and load
-// steps, its game state, and the frame hooks it fills.
+// InitRunner: the world itself, its chunk readers and load steps, and its game state (its
+// services are installed with the others, App_Services.h).
 void InstallWorld();
 // The world's chunk readers ("OBJT", "ROOM") and load steps, registered with the host's loader
 // (part of InstallWorld; tests that load rooms call it alone).
@@ -17,6 +16,9 @@ void RegisterWorldChunkReaders();
 [[nodiscard]] bool PrepareWorldObjects();
 // StartGame: the per-event object lists.
 void BuildWorldEventLists();
+// EndGame: the game's time sources end, the current room ends with its Game End, every room is
+// deleted and the spatial index emptied; no room is current after.
+void EndWorldRooms();
 // ShutdownRunner, in order: the rooms and their instances, the per-event lists, the game state;
 // later FinishCollection: the collector's roots, a full collection (not headless), the
 // generations, every instance left in the id map, the recycled objects, then the object table

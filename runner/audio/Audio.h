@@ -6,7 +6,9 @@
 // queues between decoders and sources; per-speaker gains and Doppler pitch; exactly one
 // playback-end event per stopped sound; float blocks, buses with their effect slots, the
 // effects themselves, and timed gain fades; Ogg Vorbis streams decoded by a pool of worker
-// threads; the engine state; the mixer; and capture devices.
+// threads; the engine state; the mixer; capture devices; and the engine's owner in the runner
+// (`AudioSystem`: started by start-up, ticked by the frame, stopped by shut-down), through which
+// the sound built-ins reach the engine.
 //
 // Invariants: the library reports through result codes and its last-error text, the device
 // layer through its error value; neither throws. Outside bytes (WAV images) are read only
@@ -32,5 +34,6 @@
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Spatial.h"
 #include "runner/audio/Audio_Stream.h"
+#include "runner/audio/Audio_System.h"
 #include "runner/audio/Audio_Types.h"
 #include "runner/audio/Audio_Wav.h"

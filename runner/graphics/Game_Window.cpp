@@ -6,16 +6,16 @@ namespace graphics {
 
 GameWindow::GameWindow(Graphics& p_graphics, platform::PlatformWindow& p_window)
     : m_graphics(p_graphics), m_window(p_window) {
-  m_graphics.window_state.client_width = m_window.ClientWidth();
-  m_graphics.window_state.client_height = m_window.ClientHeight();
+  m_graphics.WindowRecord().client_width = m_window.ClientWidth();
+  m_graphics.WindowRecord().client_height = m_window.ClientHeight();
 }
 
 bool GameWindow::WindowIsFullscreen() const {
-  return m_graphics.window_state.fullscreen;
+  return m_graphics.WindowRecord().fullscreen;
 }
 
 void GameWindow::WindowSetFullscreen(bool p_fullscreen) {
-  WindowState& state = m_graphics.window_state;
+  platform::WindowState& state = m_graphics.WindowRecord();
   if (p_fullscreen == state.fullscreen) return;
   Display& display = m_graphics.display;
   if (p_fullscreen) display.fullscreen_restore_size = Size{display.FrameWidth(), display.FrameHeight()};
@@ -30,7 +30,7 @@ void GameWindow::WindowSetSize(int32_t p_width, int32_t p_height) {
   Display& display = m_graphics.display;
   display.pending_size = Size{p_width, p_height};
   if (m_window.ClientWidth() == p_width && m_window.ClientHeight() == p_height) return;
-  if (m_graphics.window_state.fullscreen) return;
+  if (m_graphics.WindowRecord().fullscreen) return;
   const int32_t countdown = display.display_reset_countdown;
   if (countdown != 1 && countdown <= platform::kDeviceResetFrames)
     display.display_reset_countdown = platform::kDeviceResetFrames;
@@ -39,25 +39,26 @@ void GameWindow::WindowSetSize(int32_t p_width, int32_t p_height) {
 }
 
 void GameWindow::WindowSetPosition(int32_t p_x, int32_t p_y) {
-  if (!m_graphics.window_state.fullscreen) m_window.SetPosition(p_x, p_y);
+  if (!m_graphics.WindowRecord().fullscreen) m_window.SetPosition(p_x, p_y);
 }
 
 void GameWindow::WindowCenter() {
-  if (m_graphics.window_state.fullscreen) return;
+  if (m_graphics.WindowRecord().fullscreen) return;
   const platform::DisplayInfo display = m_window.Display();
   m_window.SetPosition(display.x + (display.width - m_window.ClientWidth()) / 2,
                        display.y + (display.height - m_window.ClientHeight()) / 2);
 }
 
 void GameWindow::WindowSetCaption(std::string_view p_caption) {
-  m_caption.assign(p_caption);
-  m_window.SetCaption(m_caption);
+  std::string& caption = m_window.State().caption;
+  caption.assign(p_caption);
+  m_window.SetCaption(caption);
 }
 
 bool GameWindow::PollEvent(platform::WindowEvent* out_event) {
   if (!m_window.PollEvent(out_event)) return false;
-  if (out_event->kind == platform::WindowEventKind::FocusGained) m_graphics.window_state.focus = true;
-  if (out_event->kind == platform::WindowEventKind::FocusLost) m_graphics.window_state.focus = false;
+  if (out_event->kind == platform::WindowEventKind::FocusGained) m_graphics.WindowRecord().focus = true;
+  if (out_event->kind == platform::WindowEventKind::FocusLost) m_graphics.WindowRecord().focus = false;
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The game window: what the game and the window built-ins do to the one window besides
-// presenting into it. Size and mode changes are recorded here and carried out by the display
-// layer at the next display reset (a countdown of platform::kDeviceResetFrames); a windowed size
-// change also resizes the window at once.
+// presenting into it, kept in the window's own record (platform::WindowState). Size and mode
+// changes are recorded there and carried out by the display layer at the next display reset (a
+// countdown of platform::kDeviceResetFrames); a windowed size change also resizes the window at
+// once.
 //
 // It acts on the platform window the renderer draws into and does not own it: the window is made
 // before graphics start, handed to `Graphics::Init`, and outlives this object. Once per frame the
@@ -20,20 +21,9 @@ namespace graphics {
 
 class Graphics;
 
-// What the window built-ins keep beside the window: the cursor kind (-1 hidden), the border
-// switch, the size limits (min width, max width, min height, max height; 0 for none), the mouse
-// lock and the sleep margin of the frame timing in milliseconds.
-struct WindowBuiltinState {
-  int32_t cursor = 0;
-  bool show_border = true;
-  int32_t limits[4] = {0, 0, 0, 0};
-  bool mouse_locked = false;
-  int32_t sleep_margin = 10;
-};
-
 class GameWindow {
  public:
-  // Takes the window's client size into the renderer's window record.
+  // Takes the window's client size into the window's record.
   GameWindow(Graphics& p_graphics, platform::PlatformWindow& p_window);
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -46,9 +36,9 @@ class GameWindow {
   void WindowSetPosition(int32_t p_x, int32_t p_y);
   void WindowCenter();
   void WindowSetCaption(std::string_view p_caption);
-  [[nodiscard]] const std::string& WindowGetCaption() const { return m_caption; }
-  void WindowSetColour(uint32_t p_colour) { m_colour = p_colour | 0xFF000000u; }
-  [[nodiscard]] uint32_t WindowGetColour() const { return m_colour & 0xFFFFFFu; }
+  [[nodiscard]] const std::string& WindowGetCaption() const { return m_window.State().caption; }
+  void WindowSetColour(uint32_t p_colour) { m_window.State().colour = p_colour | 0xFF000000u; }
+  [[nodiscard]] uint32_t WindowGetColour() const { return m_window.State().colour & 0xFFFFFFu; }
 
   // Takes the next event of the window, keeping the focus flag; false when none is left.
   bool PollEvent(platform::WindowEvent* out_event);
@@ -56,8 +46,6 @@ class GameWindow {
  private:
   Graphics& m_graphics;
   platform::PlatformWindow& m_window;
-  std::string m_caption;
-  uint32_t m_colour = 0xFF000000u;
 };
 
 }  // namespace graphics

@@ -51,17 +51,6 @@
 
 namespace graphics {
 
-// The window fields the renderer shares with the host (kept across a game restart by the host).
-struct WindowState {
-  int32_t client_width = platform::kDefaultClientWidth;
-  int32_t client_height = platform::kDefaultClientHeight;
-  bool focus = true;
-  bool fullscreen = false;        // the wanted mode
-  bool exclusive_active = false;  // the swap chain is in exclusive fullscreen
-  bool borderless = false;        // fullscreen is a borderless window rather than exclusive
-  uint32_t windows_shown = 0;
-};
-
 // What the renderer needs from other subsystems; each is installed by its owner.
 struct GraphicsServices {
   void (*free_all_surfaces)() = nullptr;  // a display reset drops every surface
@@ -163,6 +152,12 @@ class Graphics final : public RenderStateSink {
   [[nodiscard]] int32_t MultisampleCount() const { return display.AntialiasLevel(); }
   [[nodiscard]] bool DeviceLost() const { return m_device_lost; }
   [[nodiscard]] platform::PlatformWindow* Window() const { return m_window; }
+  // The record of the window drawn into (platform::WindowState, owned by the window); a renderer
+  // without a window keeps one of its own, so that the window built-ins answer plausible values.
+  [[nodiscard]] platform::WindowState& WindowRecord() { return m_window ? m_window->State() : m_no_window; }
+  [[nodiscard]] const platform::WindowState& WindowRecord() const {
+    return m_window ? m_window->State() : m_no_window;
+  }
   // Makes the device for the window (a new generation); false when none can be made.
   bool MakeDevice();
   void DropDevice();
@@ -173,7 +168,6 @@ class Graphics final : public RenderStateSink {
   void FlushBatch() override { batch.FlushBatch(); }
 
   // ---- Parts (main thread) --------------------------------------------------------------
-  WindowState window_state;
   GraphicsServices services;
   RenderStateManager render_states{*this};
   StateManager states{*this};
@@ -193,7 +187,6 @@ class Graphics final : public RenderStateSink {
   VertexBufferTable vertex_buffers{*this};
   VertexFormatBuilder format_builder;
   std::unique_ptr<GameWindow> game_window;  // while there is a window
-  WindowBuiltinState window_builtins;
   ViewportRecord viewport_record;
   ViewportRecord scissor_record;
   ViewArea view_area;
@@ -213,6 +206,7 @@ class Graphics final : public RenderStateSink {
 
   GraphicsOptions m_options;
   platform::PlatformWindow* m_window = nullptr;
+  platform::WindowState m_no_window;
   std::unique_ptr<gal::Device> m_device;
   int32_t m_generation = 0;
   bool m_device_lost = false;
@@ -226,6 +220,9 @@ class Graphics final : public RenderStateSink {
 // and buffers) with the script runtime; p_register_sprite_drawing, when given, registers the
 // sprite drawing built-ins at their place in the drawing group.
 void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)() = nullptr);
+// What the buffers ask of graphics: the surfaces they read and write, and the vertex buffers they
+// fill (data's BufferSurfaceHooks and vertex-buffer lookup). The runner installs it at start-up.
+void InstallDataServices();
 // Registers the shader built-ins (shader_*, texture stages and texel sizes).
 void RegisterShaderBuiltins();
 // Registers the text drawing, measuring and font query built-ins, and the font asset built-ins.

@@ -69,6 +69,8 @@ void RegisterMatrixBuiltins();
 void RegisterGpuStateBuiltins();
 void RegisterWindowBuiltins();
 void RegisterVertexBuiltins();
+// The buffers' view of vertex buffers (part of InstallDataServices).
+void InstallVertexBufferLookup();
 void RegisterVertexFillBuiltins();
 
 }  // namespace graphics

@@ -31,7 +31,7 @@ bool Display::StartDisplay(platform::PlatformWindow* p_window, int32_t p_width, 
                            uint32_t p_flags) {
   m_window = p_window;
   m_flags = p_flags;
-  WindowState& state = m_graphics.window_state;
+  platform::WindowState& state = m_graphics.WindowRecord();
   const bool fullscreen = (p_flags & kOptionStartFullscreen) != 0;
   state.fullscreen = fullscreen;
   state.exclusive_active = fullscreen && !state.borderless;
@@ -159,7 +159,7 @@ bool Display::ResizeSwapChain(int32_t p_width, int32_t p_height, bool p_exclusiv
     platform::DebugConsole().Output(
         "Couldn't set app to fullscreen as it's occluded by something. Will try again later...\n");
   }
-  m_graphics.window_state.exclusive_active = p_exclusive && fullscreen.Succeeded();
+  m_graphics.WindowRecord().exclusive_active = p_exclusive && fullscreen.Succeeded();
   const gal::Result resized = m_swap_chain->ResizeBuffers(static_cast<uint32_t>(std::max(p_width, 1)),
                                                           static_cast<uint32_t>(std::max(p_height, 1)));
   m_resizing = false;
@@ -182,7 +182,7 @@ bool Display::CreateSwapChain(int32_t p_width, int32_t p_height, bool p_exclusiv
   gal::Made<gal::SwapChain> made = device.CreateSwapChain(desc, *m_window);
   m_graphics.CheckResult(made.result, "pDXGIFactory->CreateSwapChain", __FILE__, __LINE__);
   m_swap_chain = std::move(made.object);
-  m_graphics.window_state.exclusive_active = p_exclusive && made.result != gal::kStatusOccluded;
+  m_graphics.WindowRecord().exclusive_active = p_exclusive && made.result != gal::kStatusOccluded;
   return m_swap_chain != nullptr;
 }
 
@@ -190,7 +190,7 @@ bool Display::CreateSwapChain(int32_t p_width, int32_t p_height, bool p_exclusiv
 void Display::SetupSwapChain(int32_t p_width, int32_t p_height) {
   gal::Device* device = m_graphics.Device();
   if (device == nullptr || m_window == nullptr) return;
-  const WindowState& state = m_graphics.window_state;
+  const platform::WindowState& state = m_graphics.WindowRecord();
   m_frame = Size{p_width, p_height};
   const bool exclusive = state.fullscreen && !state.borderless;
   device->OMSetRenderTargets({}, nullptr);
@@ -214,7 +214,7 @@ void Display::SetupSwapChain(int32_t p_width, int32_t p_height) {
 // Applies the wanted mode and the pending size to the window and the swap chain, then re-makes
 // the window target at the new size and clears it.
 void Display::ApplyWindowMode() {
-  WindowState& state = m_graphics.window_state;
+  platform::WindowState& state = m_graphics.WindowRecord();
   pacing.vblank_timing_disabled = false;
   bool style_change = state.exclusive_active;
   if (!state.fullscreen && fullscreen_restore_size.width > 0) {
@@ -265,7 +265,7 @@ bool Display::ApplyWindowModeNow() {
 }
 
 void Display::ResizeWindowToPending() {
-  const WindowState& state = m_graphics.window_state;
+  const platform::WindowState& state = m_graphics.WindowRecord();
   if (state.fullscreen || state.exclusive_active || pending_size.width <= 0 || m_window == nullptr) return;
   m_window->SetClientSize(pending_size.width, pending_size.height);
   m_graphics.SetRenderSize(pending_size.width, pending_size.height);
@@ -333,7 +333,7 @@ void Display::ShowWindowOnce() {
 bool Display::PresentSwapChain() {
   m_presented = true;
   ShowWindowOnce();
-  if (m_present_count == 1) ++m_graphics.window_state.windows_shown;
+  if (m_present_count == 1) ++m_graphics.WindowRecord().windows_shown;
   if (!m_swap_chain || m_graphics.Device() == nullptr) return true;
   DrawFrameToBackBuffer();
   pacing.last_vblank_wait = 0;

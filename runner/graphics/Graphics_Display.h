@@ -48,6 +48,7 @@ struct FramePacing {
   int32_t out_of_bounds = 0;
   bool vblank_timing_disabled = false;
   int64_t last_vblank_wait = 0;
+  int32_t sleep_margin_ms = platform::kDefaultSleepMarginMs;  // display_set_sleep_margin
 };
 
 class Display {

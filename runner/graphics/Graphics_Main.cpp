@@ -127,11 +127,11 @@ bool Graphics::Init(platform::PlatformWindow* p_window, int32_t p_width, int32_t
   m_window = p_window;
   if (m_window != nullptr) {
     game_window = std::make_unique<GameWindow>(*this, *m_window);
-    window_state.client_width = m_window->ClientWidth();
-    window_state.client_height = m_window->ClientHeight();
+    WindowRecord().client_width = m_window->ClientWidth();
+    WindowRecord().client_height = m_window->ClientHeight();
   }
-  m_render_width = std::min(p_width, window_state.client_width);
-  m_render_height = std::min(p_height, window_state.client_height);
+  m_render_width = std::min(p_width, WindowRecord().client_width);
+  m_render_height = std::min(p_height, WindowRecord().client_height);
   display.StartDisplay(m_window, m_render_width, m_render_height, p_option_flags);
   targets.SetMatrix(kMatrixWorld, Matrix44::Identity());
   render_states.SetDefaults();
@@ -201,8 +201,8 @@ void Graphics::StepDisplayReset() {
 // ---- Render size, viewport and view -------------------------------------------------------
 
 void Graphics::SetRenderSize(int32_t p_width, int32_t p_height) {
-  const int32_t width = std::min(p_width, window_state.client_width);
-  const int32_t height = std::min(p_height, window_state.client_height);
+  const int32_t width = std::min(p_width, WindowRecord().client_width);
+  const int32_t height = std::min(p_height, WindowRecord().client_height);
   if (width == m_render_width && height == m_render_height) return;
   m_render_width = width;
   m_render_height = height;

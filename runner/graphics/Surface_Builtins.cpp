@@ -285,8 +285,8 @@ GRAPHICS_BUILTIN(ScreenSavePart) {
     height += y;
     y = 0;
   }
-  width = std::min(width, G().window_state.client_width - x);
-  height = std::min(height, G().window_state.client_height - y);
+  width = std::min(width, G().WindowRecord().client_width - x);
+  height = std::min(height, G().WindowRecord().client_height - y);
   if (width <= 0 || height <= 0) return;
   SaveScreen(script::ArgumentToString(p_args, 0), "screen_save_part()", x, y, width, height);
 }
@@ -359,7 +359,7 @@ GPUTexture* SurfaceTexture(int32_t p_surface, bool p_depth) {
   return page != nullptr ? page->texture : nullptr;
 }
 
-void InstallBufferHooks() {
+void InstallSurfaceHooks() {
   data::BufferSurfaceHooks& hooks = data::SurfaceHooks();
   hooks.surface_exists = [](int32_t p_surface) {
     return Graphics::Get() != nullptr && Graphics::Get()->surfaces.Exists(p_surface);
@@ -408,7 +408,11 @@ void InstallBufferHooks() {
 
 void RegisterSurfaceBuiltins() {
   RegisterRows(kRows);
-  InstallBufferHooks();
+}
+
+void InstallDataServices() {
+  InstallSurfaceHooks();
+  InstallVertexBufferLookup();
 }
 
 }  // namespace graphics

@@ -129,8 +129,8 @@ void TextureStore::CreateWhiteTexture() {
 }
 
 void TextureStore::CreateWindowTarget() {
-  const int32_t width = std::max(m_graphics.window_state.client_width, 1);
-  const int32_t height = std::max(m_graphics.window_state.client_height, 1);
+  const int32_t width = std::max(m_graphics.WindowRecord().client_width, 1);
+  const int32_t height = std::max(m_graphics.WindowRecord().client_height, 1);
   m_window_target =
       CreateTexture(width, height, 0, kCreateKeep | kCreateTarget | kCreateNoCpuCopy, kFormatRgba8);
   m_window_depth = CreateTexture(width, height, 0, kCreateKeep | kCreateTarget, kFormatDepth);

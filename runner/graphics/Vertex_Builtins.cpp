@@ -334,10 +334,13 @@ bool LookUpVertexBuffer(int32_t p_index, data::VertexBufferView* out_view) {
 
 }  // namespace
 
+void InstallVertexBufferLookup() {
+  data::SetVertexBufferLookup(LookUpVertexBuffer);
+}
+
 void RegisterVertexBuiltins() {
   RegisterRows(kFormatRows);
   RegisterRows(kBufferRows);
-  data::SetVertexBufferLookup(LookUpVertexBuffer);
   RegisterVertexFillBuiltins();
 }
 

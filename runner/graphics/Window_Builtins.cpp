@@ -20,7 +20,7 @@ GameWindow* Window() {
   Graphics* graphics = Graphics::Get();
   return graphics != nullptr ? graphics->game_window.get() : nullptr;
 }
-WindowBuiltinState& State() { return Graphics::Get()->window_builtins; }
+platform::WindowState& Record() { return Graphics::Get()->WindowRecord(); }
 Display& TheDisplay() { return Graphics::Get()->display; }
 
 // ---- Display ----------------------------------------------------------------------------------
@@ -45,8 +45,8 @@ GRAPHICS_BUILTIN(DisplaySetTimingMethod) {
   if (method >= 0 && method <= 2) TheDisplay().pacing.timing_method = method;
 }
 GRAPHICS_BUILTIN(DisplayGetTimingMethod) { SetReal(r_result, TheDisplay().pacing.timing_method); }
-GRAPHICS_BUILTIN(DisplaySetSleepMargin) { State().sleep_margin = script::ArgumentToInt32(p_args, 0); }
-GRAPHICS_BUILTIN(DisplayGetSleepMargin) { SetReal(r_result, State().sleep_margin); }
+GRAPHICS_BUILTIN(DisplaySetSleepMargin) { TheDisplay().pacing.sleep_margin_ms = script::ArgumentToInt32(p_args, 0); }
+GRAPHICS_BUILTIN(DisplayGetSleepMargin) { SetReal(r_result, TheDisplay().pacing.sleep_margin_ms); }
 GRAPHICS_BUILTIN(AnswerZero) { SetReal(r_result, 0); }
 GRAPHICS_BUILTIN(AnswerOne) { SetReal(r_result, 1); }
 GRAPHICS_BUILTIN(DoNothing) {}
@@ -56,16 +56,16 @@ GRAPHICS_BUILTIN(DoNothing) {}
 GRAPHICS_BUILTIN(WindowSetFullscreen) {
   if (GameWindow* window = Window()) window->WindowSetFullscreen(script::ArgumentToBool(p_args, 0));
 }
-GRAPHICS_BUILTIN(WindowGetFullscreen) { SetReal(r_result, Graphics::Get()->window_state.fullscreen ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowGetFullscreen) { SetReal(r_result, Graphics::Get()->WindowRecord().fullscreen ? 1 : 0); }
 GRAPHICS_BUILTIN(WindowEnableBorderlessFullscreen) {
-  Graphics::Get()->window_state.borderless = script::ArgumentToBool(p_args, 0);
+  Graphics::Get()->WindowRecord().borderless = script::ArgumentToBool(p_args, 0);
 }
-GRAPHICS_BUILTIN(WindowGetBorderlessFullscreen) { SetReal(r_result, Graphics::Get()->window_state.borderless ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowGetBorderlessFullscreen) { SetReal(r_result, Graphics::Get()->WindowRecord().borderless ? 1 : 0); }
 GRAPHICS_BUILTIN(WindowSetShowBorder) {
-  State().show_border = script::ArgumentToBool(p_args, 0);
-  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetBordered(State().show_border);
+  Record().show_border = script::ArgumentToBool(p_args, 0);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetBordered(Record().show_border);
 }
-GRAPHICS_BUILTIN(WindowGetShowBorder) { SetReal(r_result, State().show_border ? 1 : 0); }
+GRAPHICS_BUILTIN(WindowGetShowBorder) { SetReal(r_result, Record().show_border ? 1 : 0); }
 GRAPHICS_BUILTIN(WindowSetCaption) {
   if (GameWindow* window = Window()) window->WindowSetCaption(script::ArgumentToString(p_args, 0));
 }
@@ -76,10 +76,10 @@ GRAPHICS_BUILTIN(WindowGetCaption) {
 }
 // Cursor kinds: -1 none hides the cursor; every other kind shows it.
 GRAPHICS_BUILTIN(WindowSetCursor) {
-  State().cursor = script::ArgumentToInt32(p_args, 0);
-  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetCursorVisible(State().cursor != -1);
+  Record().cursor = script::ArgumentToInt32(p_args, 0);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window()) window->SetCursorVisible(Record().cursor != -1);
 }
-GRAPHICS_BUILTIN(WindowGetCursor) { SetReal(r_result, State().cursor); }
+GRAPHICS_BUILTIN(WindowGetCursor) { SetReal(r_result, Record().cursor); }
 GRAPHICS_BUILTIN(WindowSetColour) {
   if (GameWindow* window = Window()) window->WindowSetColour(ColourArg(p_args, 0));
 }
@@ -89,9 +89,9 @@ GRAPHICS_BUILTIN(WindowGetColour) {
 }
 
 // Values not above 0 mean no limit.
-template <int Limit>
+template <int32_t platform::WindowState::*Limit>
 GRAPHICS_BUILTIN(WindowSetLimit) {
-  State().limits[Limit] = std::max(script::ArgumentToInt32(p_args, 0), 0);
+  Record().*Limit = std::max(script::ArgumentToInt32(p_args, 0), 0);
 }
 
 // ---- Position and size ------------------------------------------------------------------------
@@ -116,9 +116,9 @@ GRAPHICS_BUILTIN(WindowCenter) {
 platform::WindowRect Frame() {
   Graphics& graphics = *Graphics::Get();
   platform::PlatformWindow* window = graphics.Window();
-  platform::WindowRect rect{0, 0, graphics.window_state.client_width, graphics.window_state.client_height};
+  platform::WindowRect rect{0, 0, graphics.WindowRecord().client_width, graphics.WindowRecord().client_height};
   if (window != nullptr) rect = window->Frame();
-  if (graphics.window_state.fullscreen && graphics.display.FrameWidth() > 0) {
+  if (graphics.WindowRecord().fullscreen && graphics.display.FrameWidth() > 0) {
     rect.width = graphics.display.FrameWidth();
     rect.height = graphics.display.FrameHeight();
   }
@@ -151,10 +151,10 @@ GRAPHICS_BUILTIN(WindowGetVisibleRects) {
   SetRealArray(r_result, {visible ? l : 0, visible ? t : 0, visible ? r : 0, visible ? b : 0, left, top, right, bottom});
 }
 
-GRAPHICS_BUILTIN(WindowMouseSetLocked) { State().mouse_locked = script::ArgumentToBool(p_args, 0); }
+GRAPHICS_BUILTIN(WindowMouseSetLocked) { Record().mouse_locked = script::ArgumentToBool(p_args, 0); }
 GRAPHICS_BUILTIN(WindowMouseGetLocked) {
   script::RValueFree(&r_result);
-  script::RValueInitBool(&r_result, State().mouse_locked);
+  script::RValueInitBool(&r_result, Record().mouse_locked);
 }
 
 constexpr BuiltinRow kRows[] = {
@@ -183,10 +183,10 @@ constexpr BuiltinRow kRows[] = {
     {"window_set_color", 1, WindowSetColour},
     {"window_get_colour", 0, WindowGetColour},
     {"window_get_color", 0, WindowGetColour},
-    {"window_set_min_width", 1, WindowSetLimit<0>},
-    {"window_set_max_width", 1, WindowSetLimit<1>},
-    {"window_set_min_height", 1, WindowSetLimit<2>},
-    {"window_set_max_height", 1, WindowSetLimit<3>},
+    {"window_set_min_width", 1, WindowSetLimit<&platform::WindowState::min_width>},
+    {"window_set_max_width", 1, WindowSetLimit<&platform::WindowState::max_width>},
+    {"window_set_min_height", 1, WindowSetLimit<&platform::WindowState::min_height>},
+    {"window_set_max_height", 1, WindowSetLimit<&platform::WindowState::max_height>},
     {"window_set_position", 2, WindowSetPosition},
     {"window_set_size", 2, WindowSetSize},
     {"window_set_rectangle", 4, WindowSetRectangle},

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "runner/platform/Platform.h"
+
 namespace data {
 class IniFile;
 }
@@ -83,7 +85,7 @@ struct PreGraphicsRequest {
 struct RunnerOptions {
   // The frame clock's sleep margin in milliseconds: the command line, then `options.ini`, then
   // the options chunk's "@@SleepMargin".
-  int32_t sleep_margin_ms = 10;
+  int32_t sleep_margin_ms = platform::kDefaultSleepMarginMs;
   bool debug = false;
   uint32_t debug_overlay_flags = 0;
   std::optional<bool> trace;                    // bytecode tracing, when options.ini says

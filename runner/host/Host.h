@@ -1,8 +1,8 @@
 #pragma once
 // The runner host: the command line and its options, the process-wide run state, the game data
 // file loader with its registry of chunk readers and load steps, what the header chunks and the
-// options say about the game, frame timing and the frame device, the main window's message
-// handling, the job manager, the fatal-signal handler, and the extension packages with their
+// options say about the game, frame timing, the main window's message handling, the job manager
+// and the runner's threads, the fatal-signal handler, and the extension packages with their
 // bound native functions, the platform built-ins and queries, and the change to another game.
 //
 // Invariants: every subsystem reads its chunks through a reader registered with the loader, so
@@ -15,7 +15,6 @@
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Extension_Builtins.h"
 #include "runner/host/Extension_Package.h"
-#include "runner/host/Frame_Device.h"
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Change.h"
@@ -28,4 +27,5 @@
 #include "runner/host/Job_Manager.h"
 #include "runner/host/Platform_Builtins.h"
 #include "runner/host/Platform_Queries.h"
+#include "runner/host/Thread.h"
 #include "runner/host/Window_Main.h"

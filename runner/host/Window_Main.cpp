@@ -19,7 +19,6 @@ using platform::WindowEvent;
 using platform::WindowEventKind;
 
 struct MainWindowState {
-  WindowState window;
   WindowServices services;
   std::unique_ptr<platform::PlatformWindow> platform_window;
 };
@@ -90,40 +89,40 @@ void KeyUp(const WindowEvent& p_event) {
 // --- Mouse -------------------------------------------------------------------------------------------
 
 void MouseDown(const WindowEvent& p_event) {
-  ++State().window.capture_count;
+  ++GetWindowState().capture_count;
   input::MouseButtonDownMessage(p_event.button, p_event.x, p_event.y);
 }
 
 void MouseUp(const WindowEvent& p_event) {
-  int32_t& captures = State().window.capture_count;
+  int32_t& captures = GetWindowState().capture_count;
   captures = std::max(captures - 1, 0);
   input::MouseButtonUpMessage(p_event.button, p_event.x, p_event.y);
 }
 
 void Wheel(const WindowEvent& p_event) {
   if (p_event.wheel == 0) return;
-  State().window.wheel_steps = p_event.wheel / platform::kWheelNotch;
+  GetWindowState().wheel_steps = p_event.wheel / platform::kWheelNotch;
   input::MouseWheelMessage(p_event.wheel);
 }
 
 // --- Focus and size ------------------------------------------------------------------------------------
 
 void FocusChanged(bool p_focus) {
-  WindowState& window = State().window;
-  window.record.focus = p_focus;
+  platform::WindowState& window = GetWindowState();
+  window.focus = p_focus;
   if (!p_focus) window.pause_event_requested = true;
   input::ActivationChange(p_focus);
 }
 
 void Resized(const WindowEvent& p_event) {
-  WindowState& window = State().window;
-  window.record.client_width = p_event.x;
-  window.record.client_height = p_event.y;
+  platform::WindowState& window = GetWindowState();
+  window.client_width = p_event.x;
+  window.client_height = p_event.y;
   if (window.ignore_next_size) {
     window.ignore_next_size = false;
     return;
   }
-  if (window.record.fullscreen || window.record.fullscreen_without_switch || window.reset_countdown > 0)
+  if (window.fullscreen || window.fullscreen_without_switch || window.reset_countdown > 0)
     return;
   bool empty = p_event.x == 0 || p_event.y == 0;
   window.new_width = empty ? -1 : p_event.x;
@@ -134,8 +133,10 @@ void Resized(const WindowEvent& p_event) {
 
 }  // namespace
 
-WindowState& GetWindowState() {
-  return State().window;
+platform::WindowState& GetWindowState() {
+  platform::PlatformWindow* window = MainWindow();
+  RUNNER_ASSERT(window != nullptr, "the window record is asked for without a main window");
+  return window->State();
 }
 WindowServices& GetWindowServices() {
   return State().services;
@@ -188,17 +189,14 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
     platform::ReleaseConsole().OutputError("Failed to create mainwindow\n");
     return false;
   }
-  WindowRecord& record = state.window.record;
-  record = WindowRecord{};
+  platform::WindowState& record = p_window->State();
   record.client_width = geometry.width;
   record.client_height = geometry.height;
   record.fullscreen = geometry.fullscreen;
-  if (geometry.fullscreen) {
-    record.windowed_width = geometry.width;
-    record.windowed_height = geometry.height;
-  }
+  record.show_border = !geometry.borderless;
+  record.caption = general.display_name;
   const bool show_cursor = (general.window_flags & kWindowShowCursor) != 0 && GetGameOptions().show_cursor;
-  record.cursor_kind = show_cursor ? 0 : -1;
+  record.cursor = show_cursor ? 0 : -1;
   p_window->SetCursorVisible(show_cursor);
   state.platform_window = std::move(p_window);
   return true;
@@ -286,7 +284,7 @@ void HandleWindowEvent(const platform::WindowEvent& p_event) {
       (void)input::TouchPointerUp(p_event.pointer, p_event.x, p_event.y);
       break;
     case WindowEventKind::DeviceChange:
-      if (void (*rescan)() = State().services.rescan_devices) rescan();
+      input::GamepadDeviceChange();
       break;
   }
 }

@@ -3,9 +3,9 @@
 // top-level window from the game's requested size, the message pump, and the window procedure
 // that turns the platform window's events into input reports and window events.
 //
-// Window events are changes of the window record that the frame acts on: the focus flag, a
-// resize (the resize-pending flag, the new client size and the device-reset countdown),
-// and a close (logged as "###game_end###254\n" and posted as a quit).
+// Window events are changes of the window's record (platform::WindowState) that the frame acts
+// on: the focus flag, a resize (the resize-pending flag, the new client size and the
+// device-reset countdown), and a close (logged as "###game_end###254\n" and posted as a quit).
 //
 // Touch pointers go to the input subsystem's touch table (client coordinates); a pointer that
 // finds no slot is left to the platform.
@@ -25,38 +25,12 @@ inline constexpr int32_t kKeyOemCopy = 242;
 // The height a window's caption and frame take on the screen.
 inline constexpr int32_t kCaptionAllowance = 31;
 
-struct WindowRecord {
-  int32_t client_width = platform::kDefaultClientWidth;
-  int32_t client_height = platform::kDefaultClientHeight;
-  int32_t windowed_width = -1;  // the size before full screen
-  int32_t windowed_height = -1;
-  int32_t min_client_width = -1;
-  int32_t max_client_width = -1;
-  int32_t min_client_height = -1;
-  int32_t max_client_height = -1;
-  bool focus = true;
-  bool fullscreen = false;
-  bool display_switching = false;
-  bool fullscreen_without_switch = false;
-  int32_t cursor_kind = 0;  // 0 arrow, -1 none
-};
+// The main window's record (platform::WindowState, owned by the window). There must be a main
+// window.
+[[nodiscard]] platform::WindowState& GetWindowState();
 
-struct WindowState {
-  WindowRecord record;
-  int32_t capture_count = 0;
-  bool ignore_next_size = false;
-  bool resize_pending = false;
-  int32_t new_width = 0;
-  int32_t new_height = 0;
-  int32_t reset_countdown = 0;  // frames until the graphics targets are reset
-  int32_t wheel_steps = 0;      // the last wheel report, in notches
-  bool pause_event_requested = false;
-};
-[[nodiscard]] WindowState& GetWindowState();
-
-// Services of other subsystems the window procedure calls; null: nothing to do yet.
+// What the window procedure asks of the renderer, installed by the runner; null: nothing.
 struct WindowServices {
-  void (*rescan_devices)() = nullptr;     // a game controller came or went
   void (*toggle_fullscreen)() = nullptr;  // Alt+Enter, when the game options allow switching
 };
 [[nodiscard]] WindowServices& GetWindowServices();

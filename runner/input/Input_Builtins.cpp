@@ -64,8 +64,7 @@ bool KeyCheckDirect(int32_t p_key) {
 }
 
 bool NumLockOn() {
-  auto num_lock = detail::Module().services.num_lock_on;
-  return num_lock && num_lock();
+  return platform::SystemNumLockOn();
 }
 
 // --- Keyboard -------------------------------------------------------------------------------------------

@@ -157,7 +157,6 @@ struct InputServices {
   int64_t (*now_us)() = nullptr;                                    // the monotonic clock
   // Sends a key through the system as if typed (synthesized keys, Num Lock).
   void (*synthesize_key)(int32_t p_key, bool p_down) = nullptr;  // nothing
-  bool (*num_lock_on)() = nullptr;                               // false
   // The instances the event phases raise events on (Input_Events.h).
   const IEventWorld* events = nullptr;  // no events are raised
 };

@@ -26,6 +26,9 @@ inline constexpr float kDrawDepthLimit = kOrthoEyeDistance;
 inline constexpr int32_t kDeviceResetFrames = 10;
 // The frame rate when the game sets none, and the display's refresh rate when it cannot be read.
 inline constexpr double kFallbackRateHz = 60.0;
+// The margin of the precise sleep: the last milliseconds before a frame is due are spun, not
+// slept, so a late wake-up does not make the frame late.
+inline constexpr int32_t kDefaultSleepMarginMs = 10;
 // The dots per inch of a display that cannot say.
 inline constexpr double kDefaultDpi = 96.0;
 // The client size of a window the game asks nothing of.

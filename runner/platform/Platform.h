@@ -32,5 +32,6 @@
 #include "runner/platform/Mutex.h"
 #include "runner/platform/Process_Spawn.h"
 #include "runner/platform/Shared_Library.h"
+#include "runner/platform/Window_State.h"
 #include "runner/platform/Window_System.h"
 #include "runner/platform/sdl/Sdl_Gl.h"

@@ -29,6 +29,7 @@
 
 #include "runner/platform/Config.h"
 #include "runner/platform/Input_Codes.h"
+#include "runner/platform/Window_State.h"
 
 namespace platform {
 
@@ -144,6 +145,11 @@ class PlatformWindow {
   virtual void Restore() {}
   // Whether the window has the keyboard focus.
   [[nodiscard]] virtual bool HasFocus() const = 0;
+  // Whether the window is shown and not iconified; true where a backend cannot tell.
+  [[nodiscard]] virtual bool IsVisible() const { return true; }
+  // Moves the mouse cursor to a point of the client area (the mouse lock keeps it centred);
+  // nothing where a backend has no cursor.
+  virtual void SetCursorPosition(int32_t p_x, int32_t p_y) {}
 
   // Takes the next pending event; false when none is left. The host calls it until it answers
   // false whenever it pumps messages.
@@ -167,6 +173,13 @@ class PlatformWindow {
   virtual void PostEvent(const WindowEvent& p_event) {}
 
   [[nodiscard]] virtual bool HasFeature(WindowFeature p_feature) const { return false; }
+
+  // The runner's record of this window (Window_State.h), made with the window and gone with it.
+  [[nodiscard]] WindowState& State() { return m_state; }
+  [[nodiscard]] const WindowState& State() const { return m_state; }
+
+ private:
+  WindowState m_state;
 };
 
 struct WindowBackend {

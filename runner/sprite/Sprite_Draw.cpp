@@ -22,9 +22,10 @@ graphics::TexturePageTable* Pages() {
   return graphics ? &graphics->texture_pages : nullptr;
 }
 
+// The plain entries draw at the renderer's current draw alpha.
 float DrawAlpha() {
-  const DrawSettings& settings = GetDrawSettings();
-  return settings.draw_alpha ? settings.draw_alpha() : 1.0f;
+  const graphics::Graphics* graphics = graphics::Graphics::Get();
+  return graphics ? graphics->draw.Alpha() : 1.0f;
 }
 
 // floor(p_subimage) wrapped into the frames.

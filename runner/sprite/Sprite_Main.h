@@ -237,8 +237,6 @@ class CSprite {
 // What the drawing entries read besides the sprite.
 struct DrawSettings {
   bool cull = true;  // whole sprites outside the view are skipped
-  // The current draw alpha of the plain entries. Null: 1.
-  float (*draw_alpha)() = nullptr;
 };
 DrawSettings& GetDrawSettings();
 

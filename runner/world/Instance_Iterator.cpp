@@ -9,6 +9,7 @@
 #include "runner/world/Path_Class.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
+#include "runner/world/Timeline.h"
 #include "runner/world/World_Owner.h"
 
 namespace world {
@@ -241,6 +242,8 @@ void InstallWorldServices() {
     return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;
   };
   script::GetErrorServices().event_name = EventGetName;
+  script::GetErrorServices().room_name = RoomGetName;
+  script::GetErrorServices().timeline_name = TimeLineGetName;
   // Objects and rooms by index and by name; an instance handle is live when it is "no one" or an
   // id already given out.
   script::RegisterAssetKind(

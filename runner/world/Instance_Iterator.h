@@ -50,7 +50,7 @@ class InstanceIterator {
 script::VVObjectBase* FindFirstInstance(script::VVObjectBase* p_self, script::VVObjectBase* p_other, int32_t p_target);
 
 // Installs the world as the script runtime's instance directory, gives runtime errors the names
-// of objects and events, and hands input's event phases the world's instances.
+// of objects, events, rooms and timelines, and hands input's event phases the world's instances.
 void InstallWorldServices();
 
 }  // namespace world

@@ -33,8 +33,6 @@ int32_t AppendRunTimeRoom(std::unique_ptr<CRoom> p_room) {
   return index;
 }
 
-const char* NameForErrors(int32_t p_room) { return RoomGetName(p_room); }
-
 // The counter raised by one, wrapping rather than overflowing.
 int32_t Raise(int32_t& r_counter) {
   r_counter = int32_t(uint32_t(r_counter) + 1u);
@@ -54,7 +52,6 @@ void RoomModuleInit() {
   table.names.clear();
   table.order.clear();
   SetRoomMadeLive(false);
-  script::GetErrorServices().room_name = NameForErrors;
 }
 
 void RoomModuleFree() {

@@ -144,14 +144,20 @@ TEST_F(RunnerRunTest, GlWindow_PresentsEveryFrameThroughTheGraphicsDevice) {
   }
 }
 
-TEST_F(RunnerRunTest, HeadlessWindow_KeepsTheNullDevice) {
+// The headless window takes the device layer's headless device even where GL is at hand, and
+// every frame goes through it; it has no pixels for a screenshot.
+TEST_F(RunnerRunTest, HeadlessWindow_DrawsEveryFrameThroughTheHeadlessDevice) {
   std::string path = SampleGame();
-  testing_support::RunnerRun run =
-      Run({"-game", path, "-headless", "-frames", "2", "-virtualclock", "-debugoutput", m_folder + "/debug.txt"},
-          {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"});
+  const std::string shot = m_folder + "/shot.png";
+  testing_support::RunnerRun run = Run({"-game", path, "-headless", "-frames", "2", "-virtualclock", "-screenshot",
+                                        shot, "-debugoutput", m_folder + "/debug.txt"},
+                                       {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("Frame limit reached after 2 frames"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("Graphics device:"), std::string::npos) << run.output;
+  ExpectInOrder(run.output, {"Init Graphics", "Graphics device: headless", "Frame limit reached after 2 frames",
+                             "Graphics device: 2 frames presented\n"});
+  EXPECT_EQ(run.output.find("OpenGL"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  EXPECT_NE(run.output.find("The screenshot " + shot + " was not written"), std::string::npos) << run.output;
 }
 
 TEST_F(RunnerRunTest, HeadlessWithoutFrames_StartsTheGameButRunsNoFrame) {

@@ -20,7 +20,6 @@ class SdlEventsTest : public ::testing::Test {
   void SetUp() override {
     script::SetMainThread();
     input::ClearIOState();
-    host::GetWindowState() = host::WindowState{};
     host::GetHostState() = host::HostState{};
     host::GetHostState().running = true;
     ASSERT_TRUE(host::CreateMainWindow(platform::CreatePlatformWindow("sdl"), 320, 240));
@@ -144,13 +143,13 @@ TEST_F(SdlEventsTest, MouseButtonsAndWheelArrive) {
 TEST_F(SdlEventsTest, FocusAndResizeChangeTheWindowRecord) {
   Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
   Window(SDL_WINDOWEVENT_FOCUS_LOST);
-  EXPECT_FALSE(host::GetWindowState().record.focus);
+  EXPECT_FALSE(host::GetWindowState().focus);
   EXPECT_FALSE(input::KeyIsDown(32)) << "held keys are let go when the focus goes";
   Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-  EXPECT_TRUE(host::GetWindowState().record.focus);
+  EXPECT_TRUE(host::GetWindowState().focus);
 
   Window(SDL_WINDOWEVENT_SIZE_CHANGED, 400, 300);
-  const host::WindowState& window = host::GetWindowState();
+  const platform::WindowState& window = host::GetWindowState();
   EXPECT_TRUE(window.resize_pending);
   EXPECT_EQ(window.new_width, 400);
   EXPECT_EQ(window.new_height, 300);
@@ -177,7 +176,7 @@ TEST_F(SdlEventsTest, WindowEventsOfAnotherWindowAreDropped) {
   event.window.windowID = m_window_id + 1;
   event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   Deliver(event);
-  EXPECT_TRUE(host::GetWindowState().record.focus);
+  EXPECT_TRUE(host::GetWindowState().focus);
 }
 
 // The dummy video driver has no GL: the window is a plain one that no GL device can take. Size and

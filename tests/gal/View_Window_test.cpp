@@ -142,13 +142,13 @@ TEST(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
   r.window->PostEvent({.kind = platform::WindowEventKind::KeyDown, .key = 65});
   platform::WindowEvent event;
   ASSERT_TRUE(window.PollEvent(&event));
-  EXPECT_FALSE(r.graphics->window_state.focus);
+  EXPECT_FALSE(r.graphics->WindowRecord().focus);
   ASSERT_TRUE(window.PollEvent(&event));
   EXPECT_EQ(event.key, 65);
   EXPECT_FALSE(window.PollEvent(&event));
   r.window->PostEvent({.kind = platform::WindowEventKind::FocusGained});
   ASSERT_TRUE(window.PollEvent(&event));
-  EXPECT_TRUE(r.graphics->window_state.focus);
+  EXPECT_TRUE(r.graphics->WindowRecord().focus);
 }
 
 // The window decides the device: the GL device for an SDL window made for GL, the headless one

@@ -20,7 +20,6 @@ class SdlBuiltinConstantsTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     script::SetMainThread();
     input::ClearIOState();
-    host::GetWindowState() = host::WindowState{};
     host::GetHostState() = host::HostState{};
     host::GetHostState().running = true;
     ASSERT_TRUE(host::CreateMainWindow(platform::CreatePlatformWindow("sdl"), 320, 240));

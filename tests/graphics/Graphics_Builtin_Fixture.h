@@ -1,7 +1,8 @@
 #pragma once
 // The graphics built-ins on a real renderer: a 64 x 32 frame on llvmpipe, begun and cleared to
-// opaque black, the 2D view mapping world coordinates to pixels, and the graphics group
-// registered. Pixels read back are colour words, red lowest.
+// opaque black, the 2D view mapping world coordinates to pixels, the graphics group registered
+// and the buffers' view of surfaces and vertex buffers installed. Pixels read back are colour
+// words, red lowest.
 
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ class GraphicsBuiltinTest : public testing_support::BuiltinCallTest {
     renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(renderer->Ready());
     graphics::RegisterGraphicsBuiltins();
+    graphics::InstallDataServices();
     ASSERT_TRUE(G().BeginFrame());
     Call("draw_clear", {Num(0)});
   }

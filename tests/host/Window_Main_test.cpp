@@ -54,11 +54,10 @@ class WindowProcedureTest : public ::testing::Test {
     GetHostState() = HostState{};
     GetHostState().running = true;
     ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 640, 480));
-    GetWindowState() = WindowState{};
+    GetWindowState() = platform::WindowState{};
   }
   void TearDown() override {
     DestroyMainWindow();
-    GetWindowState() = WindowState{};
     GetHostState() = HostState{};
   }
 
@@ -126,14 +125,14 @@ TEST_F(WindowProcedureTest, AltF4_ClosesAndTheQuitStopsThePump) {
 TEST_F(WindowProcedureTest, Resize_StartsTheResetCountdownOnceAndIgnoresResizesWhileItRuns) {
   PostAt(WindowEventKind::Resized, 800, 600);
   Pump();
-  WindowState& window = GetWindowState();
+  platform::WindowState& window = GetWindowState();
   EXPECT_TRUE(window.resize_pending);
   EXPECT_EQ(window.reset_countdown, platform::kDeviceResetFrames);
   EXPECT_EQ(window.new_width, 800);
   PostAt(WindowEventKind::Resized, 1024, 768);
   Pump();
   EXPECT_EQ(window.new_width, 800) << "a reset already counts down";
-  EXPECT_EQ(window.record.client_width, 1024);
+  EXPECT_EQ(window.client_width, 1024);
 
   window.reset_countdown = 0;
   PostAt(WindowEventKind::Resized, 0, 768);

@@ -15,7 +15,6 @@ class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script::SetMainThread();
-    host::GetWindowState() = host::WindowState{};
     host::GetHostState() = host::HostState{};
     host::GetHostState().running = true;
     ASSERT_TRUE(host::CreateMainWindow(platform::CreatePlatformWindow("sdl"), 320, 240));

@@ -174,6 +174,14 @@ class SdlWindow final : public PlatformWindow {
   bool HasFocus() const override {
     return m_window != nullptr && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   }
+  bool IsVisible() const override {
+    if (m_window == nullptr) return false;
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
+  }
+  void SetCursorPosition(int32_t p_x, int32_t p_y) override {
+    if (m_window) SDL_WarpMouseInWindow(m_window, p_x, p_y);
+  }
 
   bool PollEvent(WindowEvent* out_event) override {
     while (m_pending.empty()) {

@@ -1,0 +1,60 @@
+#pragma once
+// The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: sequences,
+// UI layers, networking, physics, particles, saved games, joystick events, the virtual keys'
+// drawing, window points through the views, the video player, the debugger link, and the splash
+// image. The frame, the game's start and end and the services call each of them by name in its
+// place, so nothing is missing from the order; each does nothing (or answers as if the part were
+// absent) until its subsystem lands, and then its call moves to that subsystem.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+namespace app::pending {
+
+// --- The step ----------------------------------------------------------------------------------
+// Sequences: the event overrides of Begin Step, Step and End Step, the sequence update before
+// Step, and the sequence events and moments after it.
+void SequenceBeginStepOverrides();
+void SequenceUpdate();
+void SequenceStepOverrides();
+void SequenceEventsAndMoments();
+void SequenceEndStepOverrides();
+// UI layers: their step, before the sequence update.
+void UiLayersStep();
+// Networking: the network events of the step.
+void NetworkEvents();
+// Input: joystick events, between the keyboard's and the mouse's.
+void JoystickEvents();
+// Physics: whether the current room has a physics world (false: none is ever made), and its step
+// at the frame rate in place of the instances' own motion.
+[[nodiscard]] bool RoomHasPhysicsWorld();
+void PhysicsWorldStep(double p_rate);
+// Particles: every particle system's step, after End Step.
+void ParticlesStep();
+
+// --- The frame ---------------------------------------------------------------------------------
+// Saved games: the load a pending room change of "load the saved game" asks for.
+void LoadSavedGame();
+// Input: the virtual keys drawn over the frame, after the step and the draw.
+void DrawVirtualKeys();
+// Layer: a window point in room coordinates through the views (here the point itself), and the
+// view under a window point (here none, -1); input asks them for the mouse and for gestures.
+void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y);
+[[nodiscard]] int32_t ViewAtWindowPoint(float p_x, float p_y);
+// Graphics: the video player's update, after the room is drawn.
+void VideoPlayerUpdate();
+// The debugger link: its poll at the end of the frame (it pauses and resumes the game).
+void DebuggerLinkPoll();
+
+// --- The game's start and end ---------------------------------------------------------------------
+// Audio: every voice stopped at once when the game ends (the engine runs; its voices do not yet).
+void StopAllSounds();
+// The persistent instances carried into a (re)started game ("Doing Persistent Instances").
+void PreparePersistentInstances(bool p_restart);
+// After each cycle of the restart loop: the run's captions, counters and drawing defaults.
+void ResetRunGlobals();
+// The splash image "splash.png" for splash frame p_frame, fitted by FitSplash; -1 frees it.
+void ShowSplash(int32_t p_frame);
+
+}  // namespace app::pending

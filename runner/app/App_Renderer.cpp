@@ -1,0 +1,91 @@
+// The runner's renderer on the main window (App_Renderer.h).
+//
+// The host keeps the window and its event queue; the renderer makes its device on that window
+// and only draws into it. The host paces frames, so the renderer never waits for vertical syncs
+// itself.
+
+#include "runner/app/App_Renderer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "runner/app/App_Services.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
+
+namespace app {
+
+namespace {
+
+constexpr int32_t kPresentPaces = 2;  // graphics::FramePacing::timing_method: the host paces
+
+// Says which device the renderer got, or why it has none.
+void LogDevice(const graphics::Graphics& p_graphics, const platform::PlatformWindow& p_window) {
+  platform::tagIConsole& log = platform::DebugConsole();
+  const gal::Device* device = p_graphics.Device();
+  if (device == nullptr) {
+    log.OutputError(p_window.HasFeature(platform::WindowFeature::GlSurface)
+                        ? "Graphics device: no GL device could be made\n"
+                        : "Graphics device: the window cannot take a GL context\n");
+    return;
+  }
+  const int32_t width = p_graphics.display.FrameWidth();
+  const int32_t height = p_graphics.display.FrameHeight();
+  if (device->GetDriverType() == gal::DriverType::Null)
+    log.Output("Graphics device: headless, %d x %d\n", width, height);
+  else
+    log.Output("Graphics device: OpenGL on %s, %d x %d\n", device->Description(), width, height);
+}
+
+}  // namespace
+
+void StartRenderer(platform::PlatformWindow& r_window, uint32_t p_window_flags) {
+  graphics::Graphics& graphics = graphics::Graphics::Create();
+  graphics.display.pacing.timing_method = kPresentPaces;
+  InstallRendererServices(graphics);
+  graphics.Init(&r_window, r_window.ClientWidth(), r_window.ClientHeight(), p_window_flags);
+  LogDevice(graphics, r_window);
+}
+
+void StopRenderer() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) return;
+  if (graphics->Device() != nullptr)
+    platform::DebugConsole().Output("Graphics device: %llu frames presented\n",
+                              static_cast<unsigned long long>(graphics->display.PresentCount()));
+  graphics->Shutdown();
+  graphics::Graphics::Destroy();
+}
+
+graphics::Graphics& Renderer() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  RUNNER_ASSERT(graphics != nullptr, "the renderer is used outside Init Graphics ... shut-down");
+  return *graphics;
+}
+
+bool RendererDraws() {
+  const graphics::Graphics* graphics = graphics::Graphics::Get();
+  const gal::Device* device = graphics != nullptr ? graphics->Device() : nullptr;
+  return device != nullptr && device->GetDriverType() != gal::DriverType::Null;
+}
+
+void SaveScreenshot(const std::string& p_path) {
+  std::string error = "no frame to read";
+  if (RendererDraws()) {
+    graphics::Graphics& graphics = Renderer();
+    const int32_t width = graphics.display.FrameWidth();
+    const int32_t height = graphics.display.FrameHeight();
+    uint32_t format = 0;
+    const std::vector<uint8_t> bytes = graphics.GrabScreenRect(0, 0, width, height, &format);
+    if (width > 0 && height > 0 && bytes.size() == size_t(width) * size_t(height) * 4) {
+      std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+      std::memcpy(pixels.data(), bytes.data(), bytes.size());
+      for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;  // the window shows no transparency
+      if (graphics::WritePngFile(p_path.c_str(), pixels.data(), width, height, &error)) return;
+    }
+  }
+  std::fprintf(stderr, "The screenshot %s was not written: %s\n", p_path.c_str(), error.c_str());
+}
+
+}  // namespace app

@@ -1,0 +1,347 @@
+// Every registration the runner fills for its subsystems, in the subsystems' order, and the
+// check that nothing a run needs is missing (App_Services.h).
+#include "runner/app/App_Services.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/app/App_Frame.h"
+#include "runner/app/App_Pending.h"
+#include "runner/app/App_Startup.h"
+#include "runner/app/App_Text.h"
+#include "runner/app/App_Textures.h"
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/host/Host.h"
+#include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
+
+namespace app {
+
+namespace {
+
+// --- Script ------------------------------------------------------------------------------------
+
+// The "Code Error" dialog: a box with one button, so a report that may be ignored goes on and a
+// fatal one ends the game.
+bool ShowErrorDialog(const char* p_text, bool p_allow_ignore) {
+  platform::PlatformWindow* window = host::MainWindow();
+  if (window && window->HasFeature(platform::WindowFeature::MessageBox)) window->ShowMessageBox(p_text);
+  return !p_allow_ignore;
+}
+
+void InstallScriptServices() {
+  script::ErrorServices& errors = script::GetErrorServices();
+  errors.show_dialog = ShowErrorDialog;
+  errors.clear_input = input::ClearIOState;
+  errors.post_quit = host::PostQuit;
+  // The names of rooms, timelines, events and objects, and the world's instances by id.
+  world::InstallWorldServices();
+}
+
+// --- Data --------------------------------------------------------------------------------------
+
+void InstallDataServices() {
+  data::SetDsRandomSource(world::RandomInt);  // shuffles draw from the world's generator
+  graphics::InstallDataServices();            // surfaces and vertex buffers seen from buffers
+}
+
+// --- Input -------------------------------------------------------------------------------------
+
+void ClientSize(int32_t* out_width, int32_t* out_height) {
+  platform::PlatformWindow* window = host::MainWindow();
+  *out_width = window ? window->ClientWidth() : 0;
+  *out_height = window ? window->ClientHeight() : 0;
+}
+
+bool WindowHasFocus() {
+  const platform::PlatformWindow* window = host::MainWindow();
+  return window == nullptr || window->State().focus;
+}
+
+bool WindowVisible() {
+  platform::PlatformWindow* window = host::MainWindow();
+  return window == nullptr || window->IsVisible();
+}
+
+void SetCursorPosition(int32_t p_x, int32_t p_y) {
+  if (platform::PlatformWindow* window = host::MainWindow()) window->SetCursorPosition(p_x, p_y);
+}
+
+void ScreenDpi(float* out_x, float* out_y) {
+  *out_x = *out_y = float(host::GetDisplayDpi());
+}
+
+// Window points to the GUI layer through the room drawing's window-to-GUI transform.
+void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
+  const graphics::Matrix44& inverse = layer::GetRoomRenderState().gui_inverse;
+  *out_x = p_x * inverse.m[0] + p_y * inverse.m[4] + inverse.m[12];
+  *out_y = p_x * inverse.m[1] + p_y * inverse.m[5] + inverse.m[13];
+}
+
+// Synthesized keys go through the platform's queue, down and up like a typed key.
+void SynthesizeKey(int32_t p_key, bool p_down) {
+  (void)platform::InjectKey(p_key, p_down);
+}
+
+void InstallInputServices() {
+  input::InputServices& services = input::GetInputServices();
+  services.client_size = ClientSize;
+  services.window_has_focus = WindowHasFocus;
+  services.window_visible = WindowVisible;
+  services.set_cursor_position = SetCursorPosition;
+  services.process_messages = host::ProcessMessages;
+  services.window_to_gui = WindowToGui;
+  services.window_to_room = pending::WindowToRoom;
+  services.view_at_window_point = pending::ViewAtWindowPoint;
+  services.screen_dpi = ScreenDpi;
+  services.now_us = host::GetTimeMicroseconds;
+  services.synthesize_key = SynthesizeKey;
+}
+
+// --- Graphics (the renderer's own, when it is made) ---------------------------------------------
+
+bool RoomSize(int32_t* out_width, int32_t* out_height) {
+  const world::CRoom* room = world::CurrentRoom();
+  if (room == nullptr) return false;
+  *out_width = room->width;
+  *out_height = room->height;
+  return true;
+}
+
+bool ActiveCameraHasPerspective() {
+  const layer::CCamera* camera = layer::CCameraManager::Get().GetActiveCamera();
+  return camera != nullptr && !camera->IsOrthographic();
+}
+
+int64_t RunJobsOnMainThread(int64_t p_budget_us) {
+  host::JobManager* jobs = host::JobManager::Get();
+  return jobs ? jobs->RunMainThreadJobs(p_budget_us) : p_budget_us;
+}
+
+void SleepPrecisely(int64_t p_microseconds) {
+  host::SleepMicroseconds(p_microseconds, true);
+}
+
+// --- Sprite ------------------------------------------------------------------------------------
+
+// The instances of the room whose mask, or sprite without a mask, is p_sprite need a new box.
+void InvalidateSpriteUsers(int32_t p_sprite) {
+  world::CRoom* room = world::CurrentRoom();
+  if (!room) return;
+  for (const world::RoomInstanceList* list : {&room->active, &room->deactivated}) {
+    for (world::CInstance* instance = list->first; instance; instance = instance->room_list_next) {
+      if ((instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index) != p_sprite) continue;
+      instance->flags |= world::kInstanceBBoxDirty;
+      instance->InvalidateBBox();
+    }
+  }
+}
+
+void InstallSpriteServices() {
+  sprite::SpriteServices& services = sprite::GetSpriteServices();
+  services.invalidate_users = InvalidateSpriteUsers;
+  services.image_index = world::CInstance::GetImageIndex;
+  services.take_self_sprite = world::CInstance::TakeSelfSprite;
+}
+
+// --- World -------------------------------------------------------------------------------------
+
+// The world's files in the save area (the high-score table), through the sandbox.
+bool ReadSaveFile(const char* p_name, std::vector<uint8_t>* out_bytes) {
+  int32_t size = 0;
+  unsigned char* data = data::ReadSaveAreaFile(p_name, &size);
+  if (!data) return false;
+  out_bytes->assign(data, data + size);
+  script::MemFree(data);
+  return true;
+}
+bool WriteSaveFile(const char* p_name, std::span<const uint8_t> p_bytes) {
+  return data::WriteFileToSaveArea(p_name, p_bytes.data(), int32_t(p_bytes.size()));
+}
+
+void InstallWorldServices() {
+  world::WorldServices& services = world::GetWorldServices();
+  services.frame_rate = [] { return host::GetFrameClock().GetFPS(); };
+  services.set_frame_rate = [](double p_speed) { host::GetFrameClock().SetFPS(p_speed); };
+  services.delta_time = [] { return host::GetFrameClock().Delta(); };
+  services.set_exit_code = [](int32_t p_code) { host::GetHostState().exit_code = p_code; };
+  services.sleep_microseconds = [](int64_t p_microseconds) { host::PreciseSleep(p_microseconds, false); };
+  services.set_scheduler_resolution = host::SetSchedulerResolution;
+  services.scheduler_resolution = host::GetSchedulerResolution;
+  services.game_end_scripts = host::GameEndCodeIndices;
+  services.game_id = [] { return int32_t(host::GetGeneralSettings().game_id); };
+  services.frames_drawn = [] { return int32_t(GetFrameRunState().draw_count); };
+  services.set_frames_drawn = [](int32_t p_frames) { GetFrameRunState().draw_count = p_frames; };
+  services.read_save_file = ReadSaveFile;
+  services.write_save_file = WriteSaveFile;
+  layer::InstallCameraHooks();  // the cameras behind the room views
+}
+
+// --- Layer -------------------------------------------------------------------------------------
+
+void InstallLayerServices() {
+  layer::RoomRenderServices& services = layer::GetRoomRenderServices();
+  services.frame_number = [] { return GetFrameRunState().frame_count; };
+  services.deferred_changes = ProcessDeferredInstanceChanges;
+}
+
+// --- Host --------------------------------------------------------------------------------------
+
+void ShowMessageBox(const char* p_text) {
+  if (host::GetHostOptions().headless) return;
+  if (platform::PlatformWindow* window = host::MainWindow()) window->ShowMessageBox(p_text);
+}
+
+// Alt+Enter: the game window switches between windowed and fullscreen.
+void ToggleFullscreen() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr || graphics->game_window == nullptr) return;
+  graphics->game_window->WindowSetFullscreen(!graphics->game_window->WindowIsFullscreen());
+}
+
+// No game file named and not headless: the user is asked for one.
+std::string OpenGameFileDialog() {
+  return input::OpenFileDialog("All Files (*.*)|*.*", "", "", "").value_or(std::string());
+}
+
+void InstallHostServices() {
+  host::GameLoadServices& load = host::GetGameLoadServices();
+  load.fill_link_record = GetCompiledGame().fill_link_record;
+  load.register_all_builtins = RegisterAllBuiltins;
+  load.show_message_box = ShowMessageBox;
+  load.open_game_file_dialog = OpenGameFileDialog;
+  host::TimingWaitServices& wait = host::GetTimingWaitServices();
+  wait.run_main_thread_jobs = RunJobsOnMainThread;
+  wait.delete_recycled_objects = script::DeleteRecycledObjects;
+  host::GetWindowServices().toggle_fullscreen = ToggleFullscreen;
+}
+
+// --- The check ---------------------------------------------------------------------------------
+
+struct Entry {
+  const char* name;
+  bool filled;
+};
+
+// Stops start-up at the first entry of p_entries that is not filled, naming it.
+void Require(const char* p_registration, std::initializer_list<Entry> p_entries) {
+  for (const Entry& entry : p_entries) {
+    if (entry.filled) continue;
+    const std::string message = std::string(p_registration) + "." + entry.name + " is not installed";
+    RUNNER_ASSERT(entry.filled, message.c_str());
+  }
+}
+
+}  // namespace
+
+void InstallServices() {
+  InstallScriptServices();
+  InstallDataServices();
+  InstallInputServices();
+  InstallSpriteServices();
+  InstallWorldServices();
+  InstallLayerServices();
+  InstallHostServices();
+  CheckServices();
+}
+
+void InstallRendererServices(graphics::Graphics& r_graphics) {
+  graphics::GraphicsServices& services = r_graphics.services;
+  services.room_size = RoomSize;
+  services.active_camera_perspective = ActiveCameraHasPerspective;
+  services.run_timed_callbacks = RunJobsOnMainThread;
+  services.sleep_microseconds = SleepPrecisely;
+  r_graphics.texture_loads.services.read_file = ReadBundleFile;
+  r_graphics.texture_loads.services.submit_job = SubmitJob;
+  r_graphics.fonts.read_font_file = ReadFontFile;
+  CheckRendererServices(r_graphics);
+}
+
+// The debugger link's entries (debugger_break, debug_message_log, debugger_stop_requested,
+// debugger_message), the interpreter's and the modal preparation are left out: nothing is
+// there to fill them yet, and each has a neutral answer.
+void CheckServices() {
+  const script::ErrorServices& errors = script::GetErrorServices();
+  Require("script::ErrorServices", {{"room_name", errors.room_name != nullptr},
+                                    {"timeline_name", errors.timeline_name != nullptr},
+                                    {"event_name", errors.event_name != nullptr},
+                                    {"object_name", errors.object_name != nullptr},
+                                    {"show_dialog", errors.show_dialog != nullptr},
+                                    {"clear_input", errors.clear_input != nullptr},
+                                    {"post_quit", errors.post_quit != nullptr}});
+  const data::BufferSurfaceHooks& surfaces = data::SurfaceHooks();
+  Require("data::BufferSurfaceHooks", {{"surface_exists", surfaces.surface_exists != nullptr},
+                                       {"surface_shape", surfaces.surface_shape != nullptr},
+                                       {"read_back", surfaces.read_back != nullptr},
+                                       {"upload", surfaces.upload != nullptr}});
+  const input::InputServices& input = input::GetInputServices();
+  Require("input::InputServices", {{"client_size", input.client_size != nullptr},
+                                   {"window_has_focus", input.window_has_focus != nullptr},
+                                   {"window_visible", input.window_visible != nullptr},
+                                   {"set_cursor_position", input.set_cursor_position != nullptr},
+                                   {"process_messages", input.process_messages != nullptr},
+                                   {"window_to_gui", input.window_to_gui != nullptr},
+                                   {"window_to_room", input.window_to_room != nullptr},
+                                   {"view_at_window_point", input.view_at_window_point != nullptr},
+                                   {"screen_dpi", input.screen_dpi != nullptr},
+                                   {"now_us", input.now_us != nullptr},
+                                   {"synthesize_key", input.synthesize_key != nullptr},
+                                   {"events", input.events != nullptr}});
+  const sprite::SpriteServices& sprites = sprite::GetSpriteServices();
+  Require("sprite::SpriteServices", {{"invalidate_users", sprites.invalidate_users != nullptr},
+                                     {"image_index", sprites.image_index != nullptr},
+                                     {"take_self_sprite", sprites.take_self_sprite != nullptr}});
+  const world::WorldServices& world = world::GetWorldServices();
+  const world::RoomCameraHooks& cameras = world.cameras;
+  Require("world::WorldServices", {{"frame_rate", world.frame_rate != nullptr},
+                                   {"set_frame_rate", world.set_frame_rate != nullptr},
+                                   {"delta_time", world.delta_time != nullptr},
+                                   {"set_exit_code", world.set_exit_code != nullptr},
+                                   {"sleep_microseconds", world.sleep_microseconds != nullptr},
+                                   {"set_scheduler_resolution", world.set_scheduler_resolution != nullptr},
+                                   {"scheduler_resolution", world.scheduler_resolution != nullptr},
+                                   {"game_end_scripts", world.game_end_scripts != nullptr},
+                                   {"read_save_file", world.read_save_file != nullptr},
+                                   {"write_save_file", world.write_save_file != nullptr},
+                                   {"game_id", world.game_id != nullptr},
+                                   {"frames_drawn", world.frames_drawn != nullptr},
+                                   {"set_frames_drawn", world.set_frames_drawn != nullptr},
+                                   {"cameras.create_for_view", cameras.create_for_view != nullptr},
+                                   {"cameras.rooms_read", cameras.rooms_read != nullptr},
+                                   {"cameras.clone", cameras.clone != nullptr},
+                                   {"cameras.start_room", cameras.start_room != nullptr},
+                                   {"cameras.end_room", cameras.end_room != nullptr},
+                                   {"cameras.view_inverse", cameras.view_inverse != nullptr}});
+  const layer::RoomRenderServices& render = layer::GetRoomRenderServices();
+  Require("layer::RoomRenderServices", {{"frame_number", render.frame_number != nullptr},
+                                        {"deferred_changes", render.deferred_changes != nullptr}});
+  const host::GameLoadServices& load = host::GetGameLoadServices();
+  const host::TimingWaitServices& wait = host::GetTimingWaitServices();
+  Require("host::GameLoadServices", {{"register_all_builtins", load.register_all_builtins != nullptr},
+                                     {"show_message_box", load.show_message_box != nullptr},
+                                     {"open_game_file_dialog", load.open_game_file_dialog != nullptr}});
+  Require("host::TimingWaitServices", {{"run_main_thread_jobs", wait.run_main_thread_jobs != nullptr},
+                                       {"delete_recycled_objects", wait.delete_recycled_objects != nullptr}});
+  Require("host::WindowServices", {{"toggle_fullscreen", host::GetWindowServices().toggle_fullscreen != nullptr}});
+}
+
+void CheckRendererServices(const graphics::Graphics& p_graphics) {
+  const graphics::GraphicsServices& services = p_graphics.services;
+  Require("graphics::GraphicsServices", {{"free_all_surfaces", services.free_all_surfaces != nullptr},
+                                         {"room_size", services.room_size != nullptr},
+                                         {"active_camera_perspective", services.active_camera_perspective != nullptr},
+                                         {"run_timed_callbacks", services.run_timed_callbacks != nullptr},
+                                         {"sleep_microseconds", services.sleep_microseconds != nullptr}});
+  const graphics::TextureLoadServices& loads = p_graphics.texture_loads.services;
+  Require("graphics::TextureLoadServices",
+          {{"read_file", loads.read_file != nullptr}, {"submit_job", loads.submit_job != nullptr}});
+  Require("graphics::FontTable", {{"read_font_file", p_graphics.fonts.read_font_file != nullptr}});
+}
+
+}  // namespace app

@@ -1,0 +1,152 @@
+#include "runner/audio/Audio_System.h"
+
+#include "runner/audio/Audio_Bus.h"
+#include "runner/audio/Audio_Engine.h"
+#include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Fade.h"
+#include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Source.h"
+#include "runner/platform/Platform.h"
+
+namespace audio {
+
+namespace {
+
+AudioSystem* g_instance = nullptr;  // the subsystem's owner: set by Create, cleared by Destroy
+
+// Whether a facade operation may reach the library: silently not with -noaudio, and with a
+// warning while the engine is not running.
+bool Guard(const char* p_operation) {
+  AudioSystem* system = AudioSystem::Get();
+  if (system == nullptr || system->NoAudio()) return false;
+  if (system->IsRunning()) return true;
+  Log(LogLevel::Warning, "Warning: Prevented call into an uninitialised vval from %s\n", p_operation);
+  return false;
+}
+
+}  // namespace
+
+AudioSystem& AudioSystem::Create(const AudioOptions& p_options) {
+  RUNNER_ASSERT(g_instance == nullptr, "the audio engine's owner exists already");
+  g_instance = new AudioSystem(p_options);
+  return *g_instance;
+}
+
+void AudioSystem::Destroy() {
+  delete g_instance;
+  g_instance = nullptr;
+}
+
+AudioSystem* AudioSystem::Get() {
+  return g_instance;
+}
+
+AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options) {}
+
+AudioSystem::~AudioSystem() {
+  if (m_state == AudioState::Running) Quit();
+}
+
+// ---- Start and stop -------------------------------------------------------------------------
+
+// The silent device when asked for (mixing on its own thread unless the tick mixes), else the
+// first device of the table that opens, with the silent one as the fallback.
+std::unique_ptr<ALCdevice_struct> AudioSystem::OpenOutput() {
+  if (!m_options.silent_output) return vvalcOpenDevice("null");
+  std::unique_ptr<ALCdevice_null> device = OpenNullDevice(m_options.clock);
+  if (m_options.mix_in_tick)
+    (void)device->MixDue(device->Now());  // the clock's origin: the first tick mixes what is due
+  else
+    device->StartMixing();
+  return device;
+}
+
+void AudioSystem::Init() {
+  if (m_options.no_audio || m_state != AudioState::NotStarted) return;
+  m_device = OpenOutput();
+  m_context = vvalcCreateContext(m_device.get());
+  (void)vvalcMakeContextCurrent(m_context.get());
+  AudioEngineState::Create();
+  AudioBusManager::Create();
+  m_sources.assign(kStartSources, 0);
+  vvalGenSources(kStartSources, m_sources.data());
+  (void)CheckDeviceError("Generating sources", "Audio_System", "Init", __LINE__);
+  vvalDistanceModel(static_cast<uint32_t>(DistanceModel::Inverse));
+  (void)CheckDeviceError("Setting distance model", "Audio_System", "Init", __LINE__);
+  m_state = AudioState::Running;
+}
+
+void AudioSystem::Quit() {
+  if (m_state != AudioState::Running) return;
+  if (m_device != nullptr) {
+    m_device->StopMixing();
+    m_device->StopPlayback();
+  }
+  vvalDeleteSources(int32_t(m_sources.size()), m_sources.data());
+  (void)CheckDeviceError("Deleting sources", "Audio_System", "Quit", __LINE__);
+  m_sources.clear();
+  AudioEngineState::Destroy();
+  (void)vvalcMakeContextCurrent(nullptr);
+  vvalcDestroyContext(std::move(m_context));
+  (void)vvalcCloseDevice(std::move(m_device));
+  AudioBusManager::Destroy();
+  if (SourceEventQueue* events = Library().events.get()) {
+    events->CollectAll();
+    events->GetOutput().clear();  // nobody is left to hear of them
+  }
+  m_state = AudioState::Quit;
+}
+
+// ---- The tick ---------------------------------------------------------------------------------
+
+// Failed decoding tasks are logged and dropped; the finished ones are dropped.
+void AudioSystem::CollectFailedDecodingTasks() {
+  AudioEngineState* engine = AudioEngineState::Get();
+  if (engine == nullptr) return;
+  for (const std::unique_ptr<DecodingTask>& task : engine->GetDecoderPool().CollectFinished())
+    if (task->GetState() == TaskState::Failed)
+      Log(LogLevel::Error, "Error: %s", task->GetStream().GetErrorText().c_str());
+}
+
+void AudioSystem::Tick() {
+  AudioEngineState* engine = AudioEngineState::Get();
+  if (engine == nullptr || engine->IsDisabled()) return;
+  // The silent device never goes away; a system output may, and the new one takes its place.
+  if (!m_options.silent_output && ServiceDeviceChange(m_device)) {
+    if (AudioBusManager* buses = AudioBusManager::Get())
+      buses->PrepareEffects(AudioFormat{m_device->sample_rate, m_device->channel_count});
+  }
+  if (SourceEventQueue* events = Library().events.get()) events->CollectDue();
+  const int64_t now = m_device->Now();
+  if (Library().last_mix_time.load() == 0) Library().last_mix_time.store(now);
+  Library().tick_time.store(now);
+  CollectFailedDecodingTasks();
+  StepRunningFades(now);
+  if (m_options.silent_output && m_options.mix_in_tick)
+    (void)static_cast<ALCdevice_null&>(*m_device).MixDue(now);
+}
+
+void AudioSystem::SubTick() {
+  AudioEngineState* engine = AudioEngineState::Get();
+  if (engine != nullptr && !engine->IsDisabled()) engine->GetDecoderPool().UpdateAll();
+}
+
+// ---- The facade's life cycle ----------------------------------------------------------------
+
+void Audio_Init() {
+  if (AudioSystem* system = AudioSystem::Get()) system->Init();
+}
+
+void Audio_Quit() {
+  if (Guard("Audio_Quit")) AudioSystem::Get()->Quit();
+}
+
+void Audio_Tick() {
+  if (Guard("Audio_Tick")) AudioSystem::Get()->Tick();
+}
+
+void Audio_SubTick() {
+  if (Guard("Audio_SubTick")) AudioSystem::Get()->SubTick();
+}
+
+}  // namespace audio

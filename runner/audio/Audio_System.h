@@ -1,0 +1,103 @@
+#pragma once
+// The audio engine in the runner: the subsystem's one owner, through which start-up starts the
+// library on an output device, the frame ticks it, and shut-down stops it. The sound built-ins
+// reach the engine here (`AudioSystem::Get`, then the device context and the library).
+//
+// Life cycle (the audio state): NotStarted after `Create`; Running once `Audio_Init` has opened
+// the output, made the device context current and made the engine state, the bus manager and
+// the device sources; Quit after `Audio_Quit`, for good. With `-noaudio` nothing starts and
+// every operation does nothing, silently.
+//
+// The output: the first backend of the device table that opens (SDL2 audio), else the silent
+// clock-driven device. Headless runs take the silent device at once. On the virtual clock the
+// silent device keeps the runner's time and mixes in the tick instead of on its own thread, so
+// a run repeats exactly, sound positions included.
+//
+// Invariants: at most one owner exists; the library's context is current exactly while the
+// state is Running; the owner outlives the collector's last pass (objects collected after
+// `Audio_Quit` may still ask it).
+//
+// Threads: the main thread, under the frame's buffer lock for the tick; the output device mixes
+// on its own thread except when the tick mixes.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "runner/audio/Audio_Device.h"
+
+namespace audio {
+
+// What start-up tells the engine.
+struct AudioOptions {
+  bool no_audio = false;       // -noaudio: the engine never starts
+  bool silent_output = false;  // the silent device, never the system's output (headless runs)
+  // The silent device's clock in nanoseconds; null: the monotonic clock.
+  AudioClock clock = nullptr;
+  // The silent device mixes what is due in each tick rather than on a thread of its own.
+  bool mix_in_tick = false;
+};
+
+enum class AudioState : int32_t {
+  NotStarted = 0,
+  Running = 1,
+  Quit = 2,
+};
+
+// The device sources the engine makes at start-up, one a voice.
+inline constexpr int32_t kStartSources = 128;
+
+class AudioSystem {
+ public:
+  // Makes the owner (there must be none) in the NotStarted state.
+  static AudioSystem& Create(const AudioOptions& p_options);
+  // Stops the engine when it runs, then drops the owner; nothing when there is none.
+  static void Destroy();
+  // The owner while it exists, else null.
+  [[nodiscard]] static AudioSystem* Get();
+
+  explicit AudioSystem(const AudioOptions& p_options);
+  ~AudioSystem();
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  [[nodiscard]] AudioState State() const { return m_state; }
+  [[nodiscard]] bool NoAudio() const { return m_options.no_audio; }
+  // Running and not switched off: what every operation on the engine asks first.
+  [[nodiscard]] bool IsRunning() const { return m_state == AudioState::Running; }
+  // The output device and its context while running; null otherwise.
+  [[nodiscard]] ALCdevice_struct* Device() const { return m_device.get(); }
+  [[nodiscard]] DeviceContext* Context() const { return m_context.get(); }
+  // The device sources made at start-up.
+  [[nodiscard]] std::span<const uint32_t> Sources() const { return m_sources; }
+
+  // Start-up: opens the output and starts the engine (nothing with -noaudio, or once started).
+  void Init();
+  // Shut-down: stops the engine and closes the output; the state becomes Quit.
+  void Quit();
+  // Once a frame, under the frame's buffer lock: a device change, the due playback-end events,
+  // the tick time, finished decoding tasks and the running gain fades; on the virtual clock the
+  // silent device's due blocks.
+  void Tick();
+  // After every step phase: decoding on the calling thread when the decoders run without threads.
+  void SubTick();
+
+ private:
+  std::unique_ptr<ALCdevice_struct> OpenOutput();
+  void CollectFailedDecodingTasks();
+
+  AudioOptions m_options;
+  AudioState m_state = AudioState::NotStarted;
+  std::unique_ptr<ALCdevice_struct> m_device;
+  std::unique_ptr<DeviceContext> m_context;
+  std::vector<uint32_t> m_sources;
+};
+
+// The facade's life cycle, as the runner calls it: each does nothing without an owner.
+void Audio_Init();
+void Audio_Quit();
+void Audio_Tick();
+void Audio_SubTick();
+
+}  // namespace audio

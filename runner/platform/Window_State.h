@@ -1,0 +1,57 @@
+#pragma once
+// The window record: what the runner keeps about its window beside what the backend knows, one
+// record a window, owned by the window (`PlatformWindow::State`). The host's window procedure
+// writes what the window's events report (size, focus, captures, the wheel, a resize to carry
+// out); the renderer and the window built-ins read and write the mode, caption, colour, cursor,
+// border and limits, and the frame reads the focus and the resize countdown.
+//
+// Invariants: client_width and client_height are the client size the window last reported (or
+// was given); new_width and new_height hold the size of the resize the countdown carries out,
+// -1 for an empty client area.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "runner/platform/Config.h"
+
+namespace platform {
+
+struct WindowState {
+  // --- Size and mode ----------------------------------------------------------------------------
+  int32_t client_width = kDefaultClientWidth;
+  int32_t client_height = kDefaultClientHeight;
+  // The client size limits of the window built-ins; 0 is no limit.
+  int32_t min_width = 0;
+  int32_t max_width = 0;
+  int32_t min_height = 0;
+  int32_t max_height = 0;
+  bool fullscreen = false;                 // the wanted mode
+  bool exclusive_active = false;           // the device shows the window in exclusive fullscreen
+  bool borderless = false;                 // fullscreen is a borderless window rather than exclusive
+  bool fullscreen_without_switch = false;  // fullscreen kept without a display mode switch
+  bool show_border = true;
+  uint32_t windows_shown = 0;  // times the window was first shown by a present
+
+  // --- Caption, colour and cursor -----------------------------------------------------------------
+  std::string caption;
+  uint32_t colour = 0xFF000000u;  // the colour a cleared window shows, opaque
+  int32_t cursor = 0;             // the cursor kind: 0 the arrow, -1 none
+  bool mouse_locked = false;
+
+  // --- What the window's events report ------------------------------------------------------------
+  bool focus = true;
+  int32_t capture_count = 0;  // mouse buttons held down in the window
+  int32_t wheel_steps = 0;    // the last wheel report, in notches
+  bool pause_event_requested = false;
+
+  // --- A resize by the user, carried out when the countdown ends -----------------------------------
+  bool ignore_next_size = false;
+  bool resize_pending = false;
+  int32_t new_width = 0;
+  int32_t new_height = 0;
+  int32_t reset_countdown = 0;  // frames until the device's targets follow the new size
+};
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// The registrations the runner fills for its subsystems, in one place: installed, every entry a
+// run needs is there, and start-up stops on one left empty, naming it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "runner/app/App_Services.h"
+#include "runner/app/App_State.h"
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/host/Host.h"
+#include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
+
+namespace app {
+namespace {
+
+// The runner's state for the installs, and every registration put back as it was afterwards:
+// the tests of this program share the process.
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Runner::Create(); }
+  void TearDown() override {
+    script::GetErrorServices() = m_errors;
+    data::SurfaceHooks() = m_surfaces;
+    input::GetInputServices() = m_input;
+    sprite::GetSpriteServices() = m_sprites;
+    world::GetWorldServices() = m_world;
+    layer::GetRoomRenderServices() = m_render;
+    host::GetGameLoadServices() = m_load;
+    host::GetTimingWaitServices() = m_wait;
+    host::GetWindowServices() = m_window;
+    data::SetDsRandomSource(nullptr);
+    data::SetVertexBufferLookup(nullptr);
+    script::SetInstanceDirectory(nullptr);
+    Runner::Destroy();
+  }
+
+  script::ErrorServices m_errors = script::GetErrorServices();
+  data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
+  input::InputServices m_input = input::GetInputServices();
+  sprite::SpriteServices m_sprites = sprite::GetSpriteServices();
+  world::WorldServices m_world = world::GetWorldServices();
+  layer::RoomRenderServices m_render = layer::GetRoomRenderServices();
+  host::GameLoadServices m_load = host::GetGameLoadServices();
+  host::TimingWaitServices m_wait = host::GetTimingWaitServices();
+  host::WindowServices m_window = host::GetWindowServices();
+};
+
+struct MissingEntry {
+  const char* name;  // what the check says
+  std::function<void()> clear;
+};
+
+TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpByName) {
+  InstallServices();  // checks as it goes: nothing is missing
+  const MissingEntry entries[] = {
+      {"script::ErrorServices.timeline_name", [] { script::GetErrorServices().timeline_name = nullptr; }},
+      {"data::BufferSurfaceHooks.read_back", [] { data::SurfaceHooks().read_back = nullptr; }},
+      {"input::InputServices.window_to_room", [] { input::GetInputServices().window_to_room = nullptr; }},
+      {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
+      {"sprite::SpriteServices.image_index", [] { sprite::GetSpriteServices().image_index = nullptr; }},
+      {"world::WorldServices.cameras.view_inverse", [] { world::GetWorldServices().cameras.view_inverse = nullptr; }},
+      {"world::WorldServices.frame_rate", [] { world::GetWorldServices().frame_rate = nullptr; }},
+      {"layer::RoomRenderServices.deferred_changes", [] { layer::GetRoomRenderServices().deferred_changes = nullptr; }},
+      {"host::GameLoadServices.open_game_file_dialog",
+       [] { host::GetGameLoadServices().open_game_file_dialog = nullptr; }},
+      {"host::WindowServices.toggle_fullscreen", [] { host::GetWindowServices().toggle_fullscreen = nullptr; }},
+  };
+  for (const MissingEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_DEATH(
+        {
+          entry.clear();
+          CheckServices();
+        },
+        std::string(entry.name) + " is not installed");
+  }
+}
+
+TEST_F(ServicesTest, TheRenderersEntriesAreInstalledWithItAndOneLeftEmptyIsNamed) {
+  graphics::Graphics& graphics = graphics::Graphics::Create();
+  InstallRendererServices(graphics);  // checks: nothing is missing
+  EXPECT_DEATH(
+      {
+        graphics.services.room_size = nullptr;
+        CheckRendererServices(graphics);
+      },
+      "graphics::GraphicsServices.room_size is not installed");
+  EXPECT_DEATH(
+      {
+        graphics.texture_loads.services.submit_job = nullptr;
+        CheckRendererServices(graphics);
+      },
+      "graphics::TextureLoadServices.submit_job is not installed");
+  graphics::Graphics::Destroy();
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,98 @@
+// A runner carrying a small test game for the tests of the frame (Frame_Run_test.cpp): two
+// objects whose instances overlap and whose collision events print what they saw, and an object
+// that plays a sound on the audio engine when it is created and prints the sound's position
+// every step. The compiled events use the runtime directly and print through the release
+// console, so the test reads the results from the runner's output.
+//
+// Code indices (the data file's CODE list): 0 o_left's collision with o_right, 1 o_right's
+// collision with o_left, 2 o_sound's Create, 3 o_sound's Step.
+
+#include <cstdint>
+#include <vector>
+
+#include "runner/app/App_Main.h"
+#include "runner/audio/Audio.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+
+namespace {
+
+constexpr int32_t kSoundRate = 48000;
+constexpr int32_t kSoundSeconds = 10;
+
+int32_t InstanceId(script::VVObjectBase* p_instance) {
+  return static_cast<world::CInstance*>(p_instance)->id;
+}
+
+void PrintCollision(const char* p_name, script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  platform::ReleaseConsole().Output("collision %s %d with %d\n", p_name, InstanceId(p_self), InstanceId(p_other));
+}
+
+void tsl_Object_o_left_Collision_1(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  PrintCollision("o_left", p_self, p_other);
+}
+
+void tsl_Object_o_right_Collision_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  PrintCollision("o_right", p_self, p_other);
+}
+
+// Ten seconds of silence, long enough to be playing still when the test's frames end.
+const std::vector<int16_t>& SoundSamples() {
+  static const std::vector<int16_t> samples(size_t(kSoundRate) * kSoundSeconds, 0);
+  return samples;
+}
+
+// The source the sound plays on: the engine's first device source.
+uint32_t SoundSource() {
+  audio::AudioSystem* engine = audio::AudioSystem::Get();
+  return engine != nullptr && !engine->Sources().empty() ? engine->Sources().front() : 0;
+}
+
+// Create: the sound's buffer on the engine's first source, playing.
+void tsl_Object_o_sound_Create_0(script::VVObjectBase*, script::VVObjectBase*) {
+  audio::AudioSystem* engine = audio::AudioSystem::Get();
+  if (engine == nullptr || !engine->IsRunning()) {
+    platform::ReleaseConsole().Output("sound: the engine is not running\n");
+    return;
+  }
+  const std::vector<int16_t>& samples = SoundSamples();
+  uint32_t buffer = 0;
+  audio::vvalGenBuffers(1, &buffer);
+  audio::vvalBufferData(buffer, static_cast<uint32_t>(audio::SampleFormat::Mono16), samples.data(),
+                        int32_t(samples.size() * sizeof(int16_t)), kSoundRate);
+  audio::vvalSourcei(SoundSource(), audio::SourceParam::Buffer, int32_t(buffer));
+  audio::vvalSourcePlay(SoundSource());
+  platform::ReleaseConsole().Output("sound: playing\n");
+}
+
+// Step: the sound's position in microseconds.
+void tsl_Object_o_sound_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
+  audio::AudioSystem* engine = audio::AudioSystem::Get();
+  if (engine == nullptr || !engine->IsRunning()) return;
+  float seconds = -1.0f;
+  audio::vvalGetSourcef(SoundSource(), audio::SourceParam::SecOffset, &seconds);
+  platform::ReleaseConsole().Output("sound at %d us\n", int32_t(double(seconds) * 1e6 + 0.5));
+}
+
+script::LinkName* g_no_names[] = {nullptr};
+script::CallSite g_sites[4] = {
+    {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
+    {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
+    {"tsl_Object_o_sound_Create_0", nullptr, tsl_Object_o_sound_Create_0, nullptr},
+    {"tsl_Object_o_sound_Step_0", nullptr, tsl_Object_o_sound_Step_0, nullptr},
+};
+
+void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
+  *r_record = {};
+  r_record->code_count = 4;
+  r_record->variable_table = g_no_names;
+  r_record->function_table = g_no_names;
+  r_record->call_sites = g_sites;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
+}
