@@ -19,17 +19,21 @@
 namespace app {
 namespace {
 
-// The runner's state for the installs, and every registration put back as it was afterwards:
-// the tests of this program share the process.
+// The runner's state and a world (which holds the world's own registration) for the installs,
+// and every other registration put back as it was afterwards: the tests of this program share
+// the process.
 class ServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override { Runner::Create(); }
+  void SetUp() override {
+    Runner::Create();
+    world::World::Create();
+  }
   void TearDown() override {
+    world::World::Destroy();
     script::GetErrorServices() = m_errors;
     data::SurfaceHooks() = m_surfaces;
     input::GetInputServices() = m_input;
     sprite::GetSpriteServices() = m_sprites;
-    world::GetWorldServices() = m_world;
     layer::GetRoomRenderServices() = m_render;
     host::GetGameLoadServices() = m_load;
     host::GetTimingWaitServices() = m_wait;
@@ -44,7 +48,6 @@ class ServicesTest : public ::testing::Test {
   data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
   input::InputServices m_input = input::GetInputServices();
   sprite::SpriteServices m_sprites = sprite::GetSpriteServices();
-  world::WorldServices m_world = world::GetWorldServices();
   layer::RoomRenderServices m_render = layer::GetRoomRenderServices();
   host::GameLoadServices m_load = host::GetGameLoadServices();
   host::TimingWaitServices m_wait = host::GetTimingWaitServices();

@@ -16,6 +16,14 @@ void AddEmptyList(WadWriter& p_writer, std::string_view p_tag) {
   p_writer.AddChunk(p_tag, std::move(payload));
 }
 
+// Kinds whose payload opens with a version before the list: version 1, no entries.
+void AddEmptyVersionedList(WadWriter& p_writer, std::string_view p_tag) {
+  Blob payload;
+  payload.U32(1);
+  payload.U32(0);
+  p_writer.AddChunk(p_tag, std::move(payload));
+}
+
 void AddNoTags(WadWriter& p_writer, std::string_view) { AddTags(p_writer, {}, {}); }
 void AddNoLanguages(WadWriter& p_writer, std::string_view) { AddLanguages(p_writer, {}, {}); }
 
@@ -61,11 +69,11 @@ constexpr std::array kRows = {
     PlaceholderRow{"PSPS", AddEmptyList},
     PlaceholderRow{"STAT", AddEmptyList},
     PlaceholderRow{"PATH", AddEmptyList},
-    PlaceholderRow{"EMBI", AddEmptyList},
+    PlaceholderRow{"EMBI", AddEmptyVersionedList},
     PlaceholderRow{"PSEM", AddEmptyList},
     PlaceholderRow{"ROOM", AddOneRoom},
     PlaceholderRow{"TSEN", AddEmptyList},
-    PlaceholderRow{"TGIN", AddEmptyList},
+    PlaceholderRow{"TGIN", AddEmptyVersionedList},
     PlaceholderRow{"TMLN", AddEmptyList},
     PlaceholderRow{"SEQN", AddEmptyList},
     PlaceholderRow{"OPTN", AddDefaultOptions},
