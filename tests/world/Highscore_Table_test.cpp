@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runner/world/Room_Flow.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/graphics/Font_Fixtures.h"
 #include "tests/support/Builtin_Call.h"
 #include "tests/world/World_Fixture.h"
 
@@ -144,6 +146,46 @@ TEST_F(HighscoreTest, ClearCountsAsTheFirstUseAndIsNotSaved) {
   EXPECT_EQ(g_reads, 0);
   HighscoreSave();
   EXPECT_EQ(g_writes, 0) << "the file stays as it was";
+}
+
+// The table drawn on llvmpipe in a font of 2 x 2 blocks, advance 3: ten rows of (y2 - y1) / 10
+// pixels, each name from x1 and its score ending at x2.
+TEST_F(HighscoreTest, DrawHighscoreWritesTenRowsOfNamesAndRightAlignedScores) {
+  constexpr uint32_t kClear = 0xFF000000;
+  gal_test::Renderer r{"sdl"};
+  if (!r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::Graphics& g = *r.graphics;
+  std::vector<font_test::Glyph> glyphs;
+  for (char ch : std::string("<>abdnoy0123456789")) glyphs.push_back({ch, 3, 2, 2});
+  font_test::FontFile font(g, glyphs, 3);
+  g.text.SetCurrentFont(0, g.fonts);
+  ASSERT_TRUE(g.BeginFrame());
+  g.targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  g.draw.SetColour(0xFFFFFF);
+  Call("highscore_clear");
+  Call("highscore_add", {Str("ada"), Num(250)});
+
+  Call("draw_highscore", {Num(2), Num(0), Num(62), Num(30)});
+  const std::vector<uint32_t> frame = r.Frame();
+  auto lit_columns = [&](int32_t p_y) {
+    std::vector<int32_t> lit;
+    for (int32_t x = 0; x < gal_test::kWidth; ++x)
+      if (frame[size_t(p_y) * gal_test::kWidth + size_t(x)] != kClear) lit.push_back(x);
+    return lit;
+  };
+  auto blocks = [](int32_t p_x, int32_t p_count) {
+    std::vector<int32_t> columns;
+    for (int32_t i = 0; i < p_count; ++i) columns.insert(columns.end(), {p_x + 3 * i, p_x + 3 * i + 1});
+    return columns;
+  };
+  auto join = [](std::vector<int32_t> p_a, const std::vector<int32_t>& p_b) {
+    p_a.insert(p_a.end(), p_b.begin(), p_b.end());
+    return p_a;
+  };
+  EXPECT_EQ(lit_columns(0), join(blocks(2, 3), blocks(53, 3))) << "ada, 250 ending at x2";
+  for (int32_t row = 1; row < 10; ++row)
+    EXPECT_EQ(lit_columns(3 * row + 1), join(blocks(2, 8), blocks(59, 1))) << "<nobody>, 0 in row " << row;
+  EXPECT_TRUE(lit_columns(2).empty()) << "rows are three pixels apart, glyphs two high";
 }
 
 }  // namespace
