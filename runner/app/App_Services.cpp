@@ -11,6 +11,7 @@
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_Text.h"
 #include "runner/app/App_Textures.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
@@ -170,6 +171,7 @@ void InstallWorldServices() {
   services.frame_rate = [] { return host::GetFrameClock().GetFPS(); };
   services.set_frame_rate = [](double p_speed) { host::GetFrameClock().SetFPS(p_speed); };
   services.delta_time = [] { return host::GetFrameClock().Delta(); };
+  services.method_function_index = builtins::GetMethodFunctionIndex;
   services.set_exit_code = [](int32_t p_code) { host::GetHostState().exit_code = p_code; };
   services.sleep_microseconds = [](int64_t p_microseconds) { host::PreciseSleep(p_microseconds, false); };
   services.set_scheduler_resolution = host::SetSchedulerResolution;

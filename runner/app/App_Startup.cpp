@@ -84,11 +84,18 @@ void RegisterTimeGroup() {
 // The graphics group, with the sprite drawing built-ins at their place among the drawing ones.
 void RegisterGraphicsGroup() { graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins); }
 
-// The resource group: the sprite built-ins and asset look-ups, then the font built-ins.
+// The resource group: the sprite built-ins and asset look-ups, the font built-ins, then scripts,
+// paths, objects, rooms, asset ids and tags.
 void RegisterResourceGroup() {
   sprite::RegisterSpriteBuiltins();
   world::RegisterBackgroundAssets();
   graphics::RegisterFontBuiltins();
+  builtins::RegisterScriptBuiltins();
+  world::RegisterPathBuiltins();
+  world::RegisterObjectBuiltins();
+  world::RegisterRoomAssetBuiltins();
+  builtins::RegisterAssetIdBuiltins();
+  world::RegisterTagBuiltins();
 }
 
 // The built-in groups in registration order, which fixes every built-in's index. A group whose

@@ -34,6 +34,10 @@ std::span<const script::BuiltinVariableRow> DateVariableRows();
 // deep clone, events, alarms and the game speed, debug messages and the collector's controls,
 // and dates.
 void RegisterMiscFunctions();
+// The resource group's script built-ins (script_exists ... script_execute_ext).
+void RegisterScriptBuiltins();
+// The resource group's asset_get_ids.
+void RegisterAssetIdBuiltins();
 // The function number behind a method value: its script's index + 100000, its built-in's index,
 // or -1 (not a method, or a function in neither table).
 [[nodiscard]] int32_t GetMethodFunctionIndex(const script::RValue& p_method);

@@ -35,6 +35,8 @@ std::span<const BuiltinRow> EventBuiltins();
 std::span<const BuiltinRow> DebugBuiltins();
 std::span<const BuiltinRow> DateBuiltins();
 std::span<const BuiltinRow> LocaleBuiltins();
+std::span<const BuiltinRow> ScriptBuiltins();
+std::span<const BuiltinRow> AssetIdBuiltins();
 // The ISO 639 code of the user's default language ("en" when the locale names none).
 [[nodiscard]] std::string UserLanguage();
 

@@ -141,4 +141,12 @@ void RegisterMiscFunctions() {
     for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
+void RegisterScriptBuiltins() {
+  for (const BuiltinRow& row : ScriptBuiltins()) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+}
+
+void RegisterAssetIdBuiltins() {
+  for (const BuiltinRow& row : AssetIdBuiltins()) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+}
+
 }  // namespace builtins

@@ -368,6 +368,8 @@ constexpr LayerBuiltinRow kRows[] = {
     {"tilemap_y", 2, TilemapY},
     {"tilemap_set", 4, TilemapSet},
     {"tilemap_set_at_pixel", 4, TilemapSetAtPixel},
+    {"tileset_get_name", 1, world::TilesetGetName},
+    {"tileset_get_info", 1, world::TilesetGetInfo},
     {"tilemap_get_tileset", 1, TilemapGetTileset},
     {"tilemap_get_tile_width", 1, TilemapGetTileWidth},
     {"tilemap_get_tile_height", 1, TilemapGetTileHeight},

@@ -139,14 +139,20 @@ std::vector<std::string> TagGetAssets(std::span<const char* const> p_texts) {
   return names;
 }
 
-std::vector<int32_t> TagGetAssetIds(std::span<const char* const> p_texts, int32_t p_kind) {
-  std::vector<int32_t> ids;
+std::vector<uint32_t> TagGetAssetKeys(std::span<const char* const> p_texts, int32_t p_kind) {
+  std::vector<uint32_t> keys;
   const std::vector<AssetTag> tags = TagIntern(p_texts, false);
-  if (tags.empty()) return ids;
+  if (tags.empty()) return keys;
   for (const auto& [key, list] : Store().assets) {
     if (p_kind != -1 && int32_t(key >> 24) != p_kind) continue;
-    if (HoldsAny(list, tags)) ids.push_back(int32_t(key & 0xFFFFFF));
+    if (HoldsAny(list, tags)) keys.push_back(key);
   }
+  return keys;
+}
+
+std::vector<int32_t> TagGetAssetIds(std::span<const char* const> p_texts, int32_t p_kind) {
+  std::vector<int32_t> ids;
+  for (uint32_t key : TagGetAssetKeys(p_texts, p_kind)) ids.push_back(int32_t(key & 0xFFFFFF));
   return ids;
 }
 

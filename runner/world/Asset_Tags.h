@@ -50,5 +50,9 @@ bool AssetRemoveTags(int32_t p_index, int32_t p_kind, std::span<const char* cons
 [[nodiscard]] std::vector<std::string> TagGetAssets(std::span<const char* const> p_texts);
 // The indices of the assets of kind p_kind (-1: every kind) having any of the texts as a tag.
 [[nodiscard]] std::vector<int32_t> TagGetAssetIds(std::span<const char* const> p_texts, int32_t p_kind);
+// The same assets by their keys (kind << 24 | index).
+[[nodiscard]] std::vector<uint32_t> TagGetAssetKeys(std::span<const char* const> p_texts, int32_t p_kind);
+// Registers the tag built-ins (tag_get_asset_ids ... asset_clear_tags).
+void RegisterTagBuiltins();
 
 }  // namespace world

@@ -27,6 +27,11 @@ class CBitmap32;
 struct TPageEntry;
 }  // namespace graphics
 
+namespace script {
+struct RValue;
+class VVObjectBase;
+}  // namespace script
+
 namespace world {
 
 // What a background draws from: its texture-page entry when it has one, else a plain texture
@@ -116,5 +121,10 @@ int32_t BackgroundAdd(std::unique_ptr<CBackground> p_background, const char* p_n
 void BackgroundIndices(std::vector<int32_t>& r_indices);
 // Registers the tile-set kind's look-ups with the asset table.
 void RegisterBackgroundAssets();
+// tileset_get_name (tile set) and tileset_get_info (tile set), registered with the layer group.
+void TilesetGetName(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
+                    script::RValue* p_args);
+void TilesetGetInfo(script::RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int p_argc,
+                    script::RValue* p_args);
 
 }  // namespace world

@@ -28,6 +28,10 @@
 #include <span>
 #include <vector>
 
+namespace script {
+struct RValue;
+}
+
 namespace data {
 class IBuffer;
 }
@@ -102,6 +106,9 @@ struct WorldServices {
   int32_t (*scheduler_resolution)() = nullptr;
   // The cameras of room views, kept by the layer subsystem. Null: views have no cameras.
   RoomCameraHooks cameras;
+  // The function number behind a method value (script index + 100000, a built-in's index, or
+  // -1). Null: methods name no function.
+  int32_t (*method_function_index)(const script::RValue& p_method) = nullptr;
 };
 WorldServices& GetWorldServices();
 

@@ -1,6 +1,7 @@
 // The timeline_* built-ins: each resolves its timeline argument (a timeline reference or an
 // index) and calls one routine of the timeline table.
 #include "runner/script/Script.h"
+#include "runner/world/Room_Flow.h"
 #include "runner/world/World_Builtin_Rows.h"
 #include "runner/world/Timeline.h"
 
@@ -11,8 +12,14 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-int32_t TimelineArgument(const RValue* p_args, int32_t p_index, bool p_quiet = false) {
-  return int32_t(script::ArgumentToRef(p_args, p_index, script::AssetTag(script::AssetKind::Timeline), p_quiet));
+constexpr uint32_t kTimelineTag = script::AssetTag(script::AssetKind::Timeline);
+
+enum class Check { Quiet, TypeOnly, Full };
+
+// The timeline argument: a timeline reference or a number, checked against the table as asked.
+int32_t TimelineArgument(const RValue* p_args, int32_t p_index, Check p_check = Check::Full) {
+  return script::ArgumentToRefIndexInRange(p_args, p_index, kTimelineTag, TimeLineCount(), nullptr,
+                                           p_check != Check::Full, p_check == Check::Quiet);
 }
 
 void TimelineAddBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
@@ -20,17 +27,19 @@ void TimelineAddBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RVa
   script::RValueInitRef(&r_result, script::AssetTag(script::AssetKind::Timeline), TimeLineAdd());
 }
 
-void TimelineDeleteBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
-  if (!TimeLineDelete(TimelineArgument(p_args, 0))) script::ReportRuntimeError("Trying to delete non-existing timeline.");
+void TimelineDeleteBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
+  const bool deleted = TimeLineDelete(TimelineArgument(p_args, 0));
+  script::RValueSetReal(&r_result, deleted ? 1 : 0);
+  if (!deleted) script::ReportRuntimeError("Trying to delete non-existing timeline.");
 }
 
 void TimelineExistsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
-  script::RValueSetBool(&r_result, TimeLineExists(TimelineArgument(p_args, 0, true)));
+  script::RValueSetReal(&r_result, TimeLineExists(TimelineArgument(p_args, 0, Check::Quiet)) ? 1 : 0);
 }
 
 void TimelineGetNameBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   script::RValueFree(&r_result);
-  script::RValueInitStringCopy(&r_result, TimeLineGetName(TimelineArgument(p_args, 0)));
+  script::RValueInitStringCopy(&r_result, TimeLineGetName(TimelineArgument(p_args, 0, Check::TypeOnly)));
 }
 
 void TimelineClearBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -53,13 +62,16 @@ void TimelineMomentClearBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RVal
     timeline->ClearMoment(script::ArgumentToInt32(p_args, 1));
 }
 
-// The script is a script reference or a number.
+// The script is a method value's function, a script reference or a number.
 void TimelineMomentAddScriptBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   CTimeLine* timeline = TimeLineGet(TimelineArgument(p_args, 0));
   if (!timeline) return;
   const int32_t step = script::ArgumentToInt32(p_args, 1);
+  const auto method_index = GetWorldServices().method_function_index;
   const int32_t script =
-      int32_t(script::ArgumentToRef(p_args, 2, script::AssetTag(script::AssetKind::Script), false));
+      script::IsMethodValue(p_args[2]) && method_index
+          ? method_index(p_args[2])
+          : int32_t(script::ArgumentToRef(p_args, 2, script::AssetTag(script::AssetKind::Script), false));
   if (script < 0) return;
   if (timeline->FindMoment(step) < 0) {
     timeline->AddMomentScript(step, script);

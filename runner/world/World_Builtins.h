@@ -30,6 +30,12 @@ std::span<const WorldBuiltinRow> MotionBuiltins();
 std::span<const WorldBuiltinRow> ActivationBuiltins();
 std::span<const WorldBuiltinRow> RoomBuiltins();
 std::span<const WorldBuiltinRow> MotionPlanningBuiltins();
+// The resource group's path and object built-ins (path_exists ... path_shift, object_exists ...
+// object_set_persistent).
+void RegisterPathBuiltins();
+void RegisterObjectBuiltins();
+// The resource group's room built-ins (room_exists ... room_set_camera).
+void RegisterRoomAssetBuiltins();
 // Gives the data subsystem's ds_grid_to_mp_grid the motion grids.
 void InstallGridConversion();
 

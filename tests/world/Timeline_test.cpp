@@ -159,6 +159,29 @@ TEST_F(TimelineTest, TableAndBuiltins) {
             std::string::npos);
 }
 
+// The function number every method names here: a script's.
+int32_t MethodNumber(const script::RValue&) { return 100007; }
+
+TEST_F(TimelineTest, ExistenceAndDeletionAnswerNumbersAndMethodsNameTheirScript) {
+  const RValue& added = Call("timeline_add");
+  const RValue& exists = Call("timeline_exists", {added});
+  EXPECT_TRUE(script::IsKind(exists, script::ValueKind::Real)) << "a number, not a bool";
+  EXPECT_EQ(Real(exists), 1);
+  EXPECT_EQ(Real(Call("timeline_exists", {Undefined()})), 0);
+  GetWorldServices().method_function_index = MethodNumber;
+  RValue method;
+  script::RValueInitEmptyMethod(&method);
+  Call("timeline_moment_add_script", {added, Num(3), method});
+  script::RValueFree(&method);
+  GetWorldServices().method_function_index = nullptr;
+  ASSERT_EQ(TimeLineGet(int32_t(added.v64))->GetMomentCount(), 1) << "the method named the script";
+  EXPECT_TRUE(TimeLineGet(int32_t(added.v64))->HasMomentAction(0));
+  EXPECT_EQ(Real(Call("timeline_delete", {added})), 1);
+  EXPECT_EQ(Raised([&] { EXPECT_EQ(Real(Call("timeline_delete", {Num(0)})), 0); }),
+            "Trying to delete non-existing timeline.");
+  EXPECT_NE(Raised([&] { Call("timeline_size", {Num(7)}); }).find("invalid reference to (timeline)"), std::string::npos);
+}
+
 TEST_F(TimelineTest, MalformedChunksChangeNothing) {
   ASSERT_TRUE(Load({Steps("tl_kept", {1, 2})}));
   const std::vector<uint8_t> good = m_file.bytes;

@@ -1,0 +1,105 @@
+// The script built-ins: functions named by number, script reference or method value, called with
+// their arguments or with a range of an array, and their names.
+#include <string>
+#include <vector>
+
+#include "runner/builtins/Builtins.h"
+#include "runner/script/Script.h"
+#include "runner/world/World.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace builtins {
+namespace {
+
+using script::RValue;
+using script::VVObjectBase;
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+VVObjectBase* g_seen_self = nullptr;
+
+// Records its arguments (numbers joined by ",") and answers their count.
+void Record(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
+  std::string line;
+  for (int i = 0; i < p_argc; ++i) line += (i ? "," : "") + std::to_string(int(p_args[i].val));
+  Calls().push_back(line);
+  g_seen_self = p_self;
+  script::RValueSetReal(&r_result, p_argc);
+}
+
+class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    world::World::Create();
+    RegisterMathFunctions();  // method and its kin
+    script::RegisterBuiltinFunction("record", Record, -1);
+    RegisterScriptBuiltins();
+    Calls().clear();
+  }
+  void TearDown() override {
+    ForgetMethodCache();
+    BuiltinCallTest::TearDown();
+    world::World::Destroy();
+  }
+  RValue Function(const char* p_name) {
+    int32_t index = -1;
+    EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
+    return Num(index);
+  }
+};
+
+TEST_F(ScriptBuiltinsTest, ScriptExecuteCallsBuiltinsByNumberAndMethod) {
+  EXPECT_EQ(Real(Call("script_execute", {Function("record"), Num(4), Num(5)})), 2);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0], "4,5");
+  // A method value bound to a struct: the call passes the caller's self.
+  RValue bound;
+  script::CreateStructValue(&bound);
+  const RValue& method = Call("method", {bound, Function("record")});
+  Call("script_execute", {method, Num(1)});
+  EXPECT_EQ(Calls().back(), "1");
+  script::RValueFree(&bound);
+  EXPECT_EQ(Raised([&] { Call("script_execute", {Num(100000 + 5)}); }), "Trying to execute non-existing script.");
+}
+
+TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
+  struct Case {
+    std::vector<double> extra;  // offset and count
+    std::string passed;
+  };
+  for (const Case& c : {Case{{}, "1,2,3,4,5"}, Case{{1, 2}, "2,3"}, Case{{5}, ""}, Case{{3, 9}, "4,5"},
+                        Case{{0, -1}, ""}}) {
+    Calls().clear();
+    std::vector<RValue> args = {Function("record"), Numbers({1, 2, 3, 4, 5})};
+    for (double value : c.extra) args.push_back(Num(value));
+    CallWith(nullptr, nullptr, "script_execute_ext", args);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0], c.passed);
+  }
+  Calls().clear();
+  Call("script_execute_ext", {Function("record")});
+  EXPECT_EQ(Calls(), std::vector<std::string>{""});
+  EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Numbers({1, 2, 3, 4, 5}), Num(6)}); }),
+            "array base offset 6 is out of range 0..5");
+  EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Num(3)}); }),
+            "script_execute_ext : argument 2 is not an array");
+  EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Num(3), Num(1)}); }),
+            "array base offset 1 is out of range 0..0");
+}
+
+TEST_F(ScriptBuiltinsTest, NamesAndExistence) {
+  EXPECT_EQ(Text(Call("script_get_name", {Function("record")})), "record");
+  EXPECT_EQ(Text(Call("script_get_name", {Num(99999)})), "<unknown>");
+  EXPECT_EQ(Text(Call("script_get_name", {Num(-1)})), "<undefined>");
+  EXPECT_EQ(Text(Call("script_get_name", {Num(100003)})), "<undefined>") << "no script there";
+  EXPECT_EQ(Raised([&] { Call("script_get_name", {Numbers({1})}); }), "unhandled type for JS_IsCallable 2");
+  EXPECT_EQ(Real(Call("script_exists", {Num(100000)})), 0);
+  EXPECT_EQ(Real(Call("script_exists", {Undefined()})), 0);
+  EXPECT_EQ(Real(Call("script_exists", {Call("method", {Undefined(), Function("record")})})), 0);
+}
+
+}  // namespace
+}  // namespace builtins
