@@ -317,7 +317,7 @@ void DrawBackgroundElement(const ViewBounds& p_cull, const CLayer& p_layer,
       yscale = float(room->height) / float(sprite->height);
     }
     const SpriteOriginScope origin(*sprite, 0, 0);
-    if (sprite->nine_slice.enabled)
+    if (sprite->NineSlice().enabled)
       script::ReportRuntimeError("Background can't draw sprites that have nine-slice drawing enabled\n");
     const float region[4] = {p_cull.left, p_cull.top, p_cull.right - p_cull.left, p_cull.bottom - p_cull.top};
     sprite->DrawTiled(std::trunc(background->image_index), p_layer.x_offset, p_layer.y_offset, xscale, yscale,

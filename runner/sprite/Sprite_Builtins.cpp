@@ -7,12 +7,14 @@
 // sprite reaches the built-in) and lenient (nothing raised, a bad argument is index -1).
 #include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_NineSlice_Struct.h"
 #include "runner/sprite/Sprite_Shapes.h"
 
 namespace sprite {
@@ -20,8 +22,12 @@ namespace sprite {
 namespace {
 
 using script::RValue;
+using script::VVObjectBase;
 
 constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
+// The mask kinds sprite_collision_mask takes besides the shapes of Sprite_Shapes.h.
+constexpr int32_t kShapeRectangle = 1;
+constexpr int32_t kShapeSkeleton = 4;
 
 #define SPRITE_BUILTIN(name) \
   void name(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc, RValue* p_args)
@@ -114,6 +120,45 @@ SPRITE_BUILTIN(SpriteSetBBox) {
   if (!sprite) return;
   sprite->SetManualBBox({script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
                          script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4)});
+  InvalidateSpriteUsers(sprite->index);
+}
+
+// (sprite, separate masks, bbox mode, left, top, right, bottom, kind, tolerance).
+SPRITE_BUILTIN(SpriteCollisionMask) {
+  const int32_t index = StrictSprite(p_args, 0);
+  const bool separate = script::ArgumentToInt32(p_args, 1) > 0;
+  const int32_t mode = script::ArgumentToInt32(p_args, 2);
+  RectF box{script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4), script::ArgumentToFloat(p_args, 5),
+            script::ArgumentToFloat(p_args, 6)};
+  if (box.bottom < box.top) std::swap(box.bottom, box.top);
+  if (box.left > box.right) std::swap(box.left, box.right);
+  const int32_t shape = script::ArgumentToInt32(p_args, 7);
+  const int32_t tolerance = script::ArgumentToInt32(p_args, 8);
+  CSprite* sprite = FindSpriteByIndex(index);
+  if (!sprite || sprite->frame_count <= 0) return;
+  if (sprite->kind == SpriteKind::Skeleton) {
+    if (mode != int32_t(BBoxMode::FullImage) && mode != int32_t(BBoxMode::Manual)) {
+      script::ReportRuntimeError("sprite_collision_mask: bboxmode must be bboxmode_fullimage or bboxmode_manual for Spine sprites");
+      return;
+    }
+    if (shape != kShapeRectangle && shape != kShapeSkeleton) {
+      script::ReportRuntimeError("sprite_collision_mask: kind must be bboxkind_rectangular or bboxkind_spine for Spine sprites");
+      return;
+    }
+    sprite->SetBBoxMode(mode);
+    sprite->SetManualBBox(box);
+    sprite->ComputeBoundingBox();
+    sprite->collision_kind = shape == kShapeRectangle ? CollisionKind::BoundingBox : CollisionKind::Skeleton;
+  } else if (sprite->kind != SpriteKind::Bitmap) {
+    script::ReportRuntimeError("sprite_collision_mask: not supported for this sprite type");
+    return;
+  } else {
+    if (shape == kShapeSkeleton) {
+      script::ReportRuntimeError("sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
+      return;
+    }
+    sprite->SetCollisionMask(separate, mode, box, shape, uint32_t(tolerance) << 24);
+  }
   InvalidateSpriteUsers(sprite->index);
 }
 
@@ -220,6 +265,81 @@ SPRITE_BUILTIN(SpriteGetConvexHull) {
   SetRealArray(r_result, values.data(), int32_t(values.size()));
 }
 
+void SetInt32Member(VVObjectBase* p_object, const char* p_name, int32_t p_value) {
+  RValue value;
+  script::RValueInitInt32(&value, p_value);
+  p_object->SetMemberRValue(p_name, &value);
+}
+
+// One struct per frame entry, for sprite_get_info.
+void SetFramesMember(VVObjectBase* p_info, const CSprite& p_sprite, int32_t p_count) {
+  RValue frames;
+  script::RValueInitNewArray(&frames, 0);
+  for (int32_t i = 0; i < p_count; ++i) {
+    const graphics::TPageEntry* e = size_t(i) < p_sprite.frames.size() ? p_sprite.frames[size_t(i)] : nullptr;
+    const graphics::TPageEntry empty{};
+    const graphics::TPageEntry& entry = e ? *e : empty;
+    RValue frame;
+    script::CreateStructValue(&frame);
+    const std::pair<const char*, int32_t> fields[] = {
+        {"x", entry.x},
+        {"y", entry.y},
+        {"w", entry.width},
+        {"h", entry.height},
+        {"x_offset", entry.x_offset},
+        {"y_offset", entry.y_offset},
+        {"crop_width", entry.crop_width},
+        {"crop_height", entry.crop_height},
+        {"original_width", entry.full_width},
+        {"original_height", entry.full_height},
+        {"texture", entry.texture_page}};
+    for (const auto& [key, number] : fields) SetInt32Member(frame.pObj, key, number);
+    script::ArraySetElementNoCopy(&frames, &frame, nullptr, i);
+  }
+  p_info->SetMemberRValue("frames", &frames);
+  script::RValueFree(&frames);
+}
+
+// A struct describing the sprite; the result is left as it was for no sprite.
+SPRITE_BUILTIN(SpriteGetInfo) {
+  const CSprite* sprite = FindSpriteByIndex(RangeLenientSprite(p_args, 0));
+  if (!sprite) return;
+  RValue value;
+  script::CreateStructValue(&value);
+  VVObjectBase* info = value.pObj;
+  SetInt32Member(info, "width", sprite->width);
+  SetInt32Member(info, "height", sprite->height);
+  SetInt32Member(info, "xoffset", sprite->x_origin);
+  SetInt32Member(info, "yoffset", sprite->y_origin);
+  info->SetMemberBool("transparent", sprite->transparent);
+  info->SetMemberBool("smooth", sprite->smooth);
+  info->SetMemberBool("preload", sprite->preload);
+  SetInt32Member(info, "type", int32_t(sprite->kind));
+  info->SetMemberReal("bbox_left", sprite->bbox_left);
+  info->SetMemberReal("bbox_top", sprite->bbox_top);
+  info->SetMemberReal("bbox_right", sprite->bbox_right);
+  info->SetMemberReal("bbox_bottom", sprite->bbox_bottom);
+  info->SetMemberString("name", Sprite_GetName(sprite->index));
+  const bool missing_first = sprite->kind == SpriteKind::Bitmap && (sprite->frames.empty() || !sprite->frames[0]);
+  const int32_t subimages = missing_first ? 0 : sprite->frame_count;
+  SetInt32Member(info, "num_subimages", subimages);
+  info->SetMemberReal("frame_speed", sprite->playback_speed);
+  SetInt32Member(info, "frame_type", sprite->playback_speed_type);
+  info->SetMemberBool("use_mask", sprite->collision_kind == CollisionKind::Precise);
+  info->SetMemberBool("rotated_bounds", sprite->collision_kind == CollisionKind::RotatedRectangle);
+  SetInt32Member(info, "num_masks", sprite->runtime_masks.empty() ? sprite->mask_count : int32_t(sprite->runtime_masks.size()));
+  if (sprite->kind == SpriteKind::Bitmap) SetFramesMember(info, *sprite, subimages);
+  RValue undefined;
+  script::RValueInitUndefined(&undefined);
+  if (CNineSliceData* data = sprite->NineSliceData())
+    info->SetMemberObject("nineslice", data);
+  else
+    info->SetMemberRValue("nineslice", &undefined);
+  for (const char* key : {"messages", "frame_info"}) info->SetMemberRValue(key, &undefined);
+  script::RValueFree(&r_result);
+  r_result = value;  // handed over
+}
+
 // A reference with the asset family's bit gives its index; other references -1; anything else
 // is looked up by its text.
 SPRITE_BUILTIN(AssetGetIndex) {
@@ -271,6 +391,7 @@ constexpr Row kRows[] = {
     {"sprite_get_bbox_right", 1, SpriteGetBBoxRight},
     {"sprite_get_bbox_top", 1, SpriteGetBBoxTop},
     {"sprite_get_bbox_bottom", 1, SpriteGetBBoxBottom},
+    {"sprite_collision_mask", 9, SpriteCollisionMask},
     {"sprite_set_cache_size", 2, ReturnZero},
     {"sprite_set_cache_size_ext", 3, ReturnZero},
     {"sprite_get_tpe", 2, SpriteGetTpe},
@@ -283,6 +404,7 @@ constexpr Row kRows[] = {
     {"sprite_get_speed", 1, SpriteGetSpeed},
     {"sprite_get_uvs", 2, SpriteGetUvs},
     {"sprite_get_texture", 2, SpriteGetTexture},
+    {"sprite_get_info", 1, SpriteGetInfo},
     {"sprite_get_convex_hull", -1, SpriteGetConvexHull},
     {"asset_get_index", 1, AssetGetIndex},
     {"asset_get_type", 1, AssetGetType},
@@ -304,6 +426,9 @@ void RegisterSpriteBuiltins() {
       script::AssetKind::Sprite, [](int32_t p_index) -> const char* { return SpriteExists(p_index) ? Sprite_GetName(p_index) : nullptr; },
       [](const char* p_name) { return Sprite_Find(p_name); });
   for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  RegisterSpriteEditBuiltins();
+  RegisterNineSliceBuiltins();
+  RegisterTextureGroupBuiltins();
 }
 
 }  // namespace sprite

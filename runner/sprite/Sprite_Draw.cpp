@@ -55,7 +55,7 @@ bool Culled(float p_x, float p_y, float p_radius) {
 }
 
 bool NineSliceOn(const CSprite& p_sprite) {
-  return p_sprite.kind == SpriteKind::Bitmap && p_sprite.nine_slice.enabled;
+  return p_sprite.kind == SpriteKind::Bitmap && p_sprite.NineSlice().enabled;
 }
 
 // The frame's entry, or null after reporting the missing page.

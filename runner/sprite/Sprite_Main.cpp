@@ -26,6 +26,7 @@ struct SpriteTable {
 struct SpriteGlobals {
   SpriteTable table;
   CollisionSettings collision;
+  TextureDebugSettings texture_debug;
 };
 
 SpriteGlobals& Globals() {
@@ -78,6 +79,8 @@ std::optional<RectF> OpaqueBox(const CSprite& p_sprite) {
 
 }  // namespace
 
+TextureDebugSettings& GetTextureDebugSettings() { return Globals().texture_debug; }
+
 CollisionSettings& GetCollisionSettings() {
   return Globals().collision;
 }
@@ -87,6 +90,12 @@ CollisionSettings& GetCollisionSettings() {
 // ---------------------------------------------------------------------------------------------
 
 void CSprite::Clear() {
+  SetNineSliceData(nullptr);
+  FreeOwnTextures();
+  own_textures.clear();
+  own_entries.clear();
+  bitmaps.clear();
+  frames_owned = false;
   frames.clear();
   sequence = nullptr;
   nine_slice = {};
@@ -234,16 +243,16 @@ RectF CSprite::GetScaledBBox(float p_xscale, float p_yscale) const {
   const float r = bbox_right + 1;
   const float b = bbox_bottom + 1;
   RectF box;
-  if (nine_slice.enabled) {
+  if (const NineSliceSettings& borders = NineSlice(); borders.enabled) {
     bool full_image = detail::Trunc(l) == 0 && detail::Trunc(t) == 0 &&
                       detail::Trunc(r) == width - 1 + inclusive && detail::Trunc(b) == height - 1 + inclusive;
     if (!full_image) {
       float drawn_width = float(width) * ax;
       float drawn_height = float(height) * ay;
-      box.left = RemapNineSlice(l, nine_slice.left, nine_slice.right, width, drawn_width);
-      box.right = RemapNineSlice(r, nine_slice.left, nine_slice.right, width, drawn_width);
-      box.top = RemapNineSlice(t, nine_slice.top, nine_slice.bottom, height, drawn_height);
-      box.bottom = RemapNineSlice(b, nine_slice.top, nine_slice.bottom, height, drawn_height);
+      box.left = RemapNineSlice(l, borders.left, borders.right, width, drawn_width);
+      box.right = RemapNineSlice(r, borders.left, borders.right, width, drawn_width);
+      box.top = RemapNineSlice(t, borders.top, borders.bottom, height, drawn_height);
+      box.bottom = RemapNineSlice(b, borders.top, borders.bottom, height, drawn_height);
     } else {
       box = {0, 0, r * ax, b * ay};
     }
@@ -318,6 +327,26 @@ const char* Sprite_GetName(int32_t p_index) {
   const SpriteTable& table = Globals().table;
   if (!FindSpriteByIndex(p_index) || !table.names[size_t(p_index)]) return "<undefined>";
   return table.names[size_t(p_index)].get();
+}
+
+bool SpriteReplaceSlot(int32_t p_index, std::unique_ptr<CSprite> p_sprite, const char* p_name) {
+  SpriteTable& table = Globals().table;
+  if (p_index < 0 || size_t(p_index) >= table.sprites.size() || !p_sprite) return false;
+  const size_t slot = size_t(p_index);
+  p_sprite->index = p_index;
+  if (p_name) {
+    if (const char* old = table.names[slot].get()) {
+      auto found = table.by_name.find(std::string_view(old));
+      if (found != table.by_name.end() && found->second == p_index) table.by_name.erase(found);
+    }
+    const size_t length = std::strlen(p_name);
+    table.names[slot] = std::make_unique<char[]>(length + 1);
+    std::memcpy(table.names[slot].get(), p_name, length + 1);
+    table.by_name[std::string_view(table.names[slot].get(), length)] = p_index;
+  }
+  p_sprite->name = table.names[slot].get();
+  table.sprites[slot] = std::move(p_sprite);
+  return true;
 }
 
 bool Sprite_Delete(int32_t p_index) {

@@ -10,8 +10,11 @@
 // `separate_masks` off one mask serves every frame.
 //
 // Frames: `frames` holds one texture-page entry per frame, read in place from the loaded game
-// data file (not owned; a null entry is a frame whose page is missing). A frame index wraps into
-// 0..frame_count-1 (remainder plus the count when negative).
+// data file (not owned; a null entry is a frame whose page is missing), or, for a sprite made or
+// changed at run time (`frames_owned`), pointing into `own_entries`, which cover the texture
+// pages in `own_textures` that the sprite made and frees. Such a sprite may keep its frames'
+// pixels in `bitmaps` (one per frame). A frame index wraps into 0..frame_count-1 (remainder plus
+// the count when negative).
 //
 // The table owns its sprites; slot i holds a sprite whose `index` is i and whose `name` points
 // at the table's copy of its name. A slot may be empty; a name maps to its slot through the
@@ -34,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
+
 namespace graphics {
 struct TPageEntry;
 }
@@ -43,8 +48,13 @@ class VVObjectBase;
 namespace sequence {
 class CSequence;
 }
+namespace script {
+class GCObjectContainer;
+}
 
 namespace sprite {
+
+class CNineSliceData;
 
 enum class SpriteKind : int32_t {
   Bitmap = 0,    // frames from texture pages or own bitmaps
@@ -114,16 +124,58 @@ struct CollisionSettings {
 };
 CollisionSettings& GetCollisionSettings();
 
+// What texture_debug_messages and texturegroup_set_mode set.
+struct TextureDebugSettings {
+  int32_t level = 0;        // 0: no texture messages; 2 and up: pages of no group too
+  bool group_debug = false;  // the load manager's debug flag as last set
+};
+TextureDebugSettings& GetTextureDebugSettings();
+
 class CSprite {
  public:
   CSprite() = default;
-  virtual ~CSprite() = default;
+  // Frees the texture pages the sprite made.
+  virtual ~CSprite();
   CSprite(const CSprite&) = delete;
   CSprite& operator=(const CSprite&) = delete;
 
   // Frees what the sprite owns and resets it; keeps the game data's masks, the mask count,
   // separate_masks, the playback speed and its type, the cull radius and from_game_data.
   void Clear();
+  // --- Frames made at run time (Sprite_Runtime.cpp) ---------------------------------------------
+  // Unloads every page the sprite made; the slots become -1.
+  void FreeOwnTextures();
+  // One page per bitmap (preloaded with `preload`), replacing the pages made before.
+  void UploadOwnTextures();
+  // One owned entry per bitmap covering its page; `frames` points at them.
+  void RebuildOwnFrameEntries();
+  // Per-pixel masks from the bitmaps, for a precise sprite with transparency; none otherwise.
+  void BuildMasksFromBitmaps();
+  // A one-frame bitmap sprite made from p_image (the name and index kept).
+  void SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_collision, bool p_transparent, bool p_smooth,
+                     bool p_preload, int32_t p_x_origin, int32_t p_y_origin);
+  // One frame more, from p_image cut or padded to the sprite's size (its size when it had none).
+  void AddFrameFromBitmap(const graphics::CBitmap32& p_image);
+  // This sprite becomes a copy of a bitmap sprite (its own name, index and speed kept); false
+  // for another kind of source.
+  bool Assign(const CSprite& p_source);
+  // The source's frames appended; false (after a script error) when this sprite came from the
+  // game data.
+  bool AddFromSprite(const CSprite& p_source);
+  // New masks: separate per frame or one for all, the box by p_mode (the given box when manual),
+  // and each mask by p_shape (precise masks from the frames' pixels with alpha above
+  // p_tolerance, which is the threshold in the top byte).
+  void SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_box, int32_t p_shape, uint32_t p_tolerance);
+  // The nine-slice settings in force: the linked struct's, else the sprite's own.
+  [[nodiscard]] const NineSliceSettings& NineSlice() const;
+  // How many times the linked struct's grid changed (0 without one).
+  [[nodiscard]] uint32_t NineSliceChanges() const;
+  // Links p_data (null: unlinks) as the sprite's nine-slice settings.
+  void SetNineSliceData(CNineSliceData* p_data);
+  [[nodiscard]] CNineSliceData* NineSliceData() const { return m_nine_slice_data; }
+  // Frame p_frame's pixels: the kept bitmap, else read back from its page (invalid when neither).
+  [[nodiscard]] graphics::CBitmap32 FrameBitmap(int32_t p_frame) const;
+
   // The frame's texture-page entry (frame wrapped), or null: no frames, a vector sprite, or a
   // missing page.
   [[nodiscard]] graphics::TPageEntry* GetTexture(int32_t p_frame) const;
@@ -204,7 +256,11 @@ class CSprite {
   [[nodiscard]] bool IsRotatedRectangle() const { return collision_kind == CollisionKind::RotatedRectangle; }
 
   const char* name = nullptr;
-  std::vector<graphics::TPageEntry*> frames;  // entries of the game data; not owned
+  std::vector<graphics::TPageEntry*> frames;  // entries of the game data, or into own_entries
+  std::vector<graphics::TPageEntry> own_entries;  // the entries of a run-time sprite
+  std::vector<int32_t> own_textures;              // pages the sprite made; -1 for none
+  std::vector<graphics::CBitmap32> bitmaps;       // the frames' pixels, when kept
+  bool frames_owned = false;
   const sequence::CSequence* sequence = nullptr;  // the sprite's own frame sequence; not owned
   NineSliceSettings nine_slice;
   const uint8_t* mask_data = nullptr;  // masks of the game data; not owned
@@ -232,6 +288,10 @@ class CSprite {
   bool smooth = false;
   bool preload = true;
   bool from_game_data = false;
+
+ private:
+  CNineSliceData* m_nine_slice_data = nullptr;  // linked struct, kept alive by the link
+  const script::GCObjectContainer* m_nine_slice_container = nullptr;  // where the link keeps it
 };
 
 // What the drawing entries read besides the sprite.
@@ -256,6 +316,10 @@ SpriteServices& GetSpriteServices();
 void InvalidateSpriteUsers(int32_t p_sprite);
 // Registers the sprite kind's look-ups with the asset table and the sprite built-ins.
 void RegisterSpriteBuiltins();
+// The built-ins that add, replace, copy, merge and grow sprites (Sprite_Edit_Builtins.cpp).
+void RegisterSpriteEditBuiltins();
+// The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
+void RegisterTextureGroupBuiltins();
 
 // --- The sprite table --------------------------------------------------------------------------
 // The sprite in that slot, or null (negative, too large, or empty).
@@ -268,6 +332,9 @@ int32_t SpriteAdd(std::unique_ptr<CSprite> p_sprite, const char* p_name);
 [[nodiscard]] int32_t Sprite_Find(const char* p_name);
 // The name of a filled slot, else "<undefined>".
 [[nodiscard]] const char* Sprite_GetName(int32_t p_index);
+// Puts p_sprite into slot p_index (in the table), destroying what was there. With p_name the
+// slot takes that name (copied); without, the slot keeps its name and p_sprite must name it.
+bool SpriteReplaceSlot(int32_t p_index, std::unique_ptr<CSprite> p_sprite, const char* p_name);
 // Destroys the sprite of a filled slot and forgets its name; the slot stays. False for a slot
 // out of range or empty.
 bool Sprite_Delete(int32_t p_index);

@@ -227,9 +227,10 @@ void BuildCache(NineSliceCache& r_cache, const CSprite& p_sprite, const FrameReg
   r_cache.frame = p_frame;
   r_cache.sprite_index = p_sprite.index;
   r_cache.dirty = false;
+  r_cache.changes = p_sprite.NineSliceChanges();
   r_cache.positions.clear();
   r_cache.uvs.clear();
-  const auto& modes = p_sprite.nine_slice.tile_modes;
+  const auto& modes = p_sprite.NineSlice().tile_modes;
   const NineSliceTileMode cell_modes[3][3] = {{NineSliceTileMode::Stretch, modes[1], NineSliceTileMode::Stretch},
                                               {modes[0], modes[4], modes[2]},
                                               {NineSliceTileMode::Stretch, modes[3], NineSliceTileMode::Stretch}};
@@ -270,7 +271,7 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
   const float sy = p_height < 0 ? -1.0f : 1.0f;
   const float width = std::fabs(p_width);
   const float height = std::fabs(p_height);
-  const NineSliceSettings& borders = p_sprite.nine_slice;
+  const NineSliceSettings& borders = p_sprite.NineSlice();
   const Axis x_axis = FitAxis(borders.left, borders.right, p_sprite.width, width);
   const Axis y_axis = FitAxis(borders.top, borders.bottom, p_sprite.height, height);
   const float kx = x_axis.s[2] == x_axis.s[1] ? 0 : (x_axis.d[2] - x_axis.d[1]) / (x_axis.s[2] - x_axis.s[1]);
@@ -296,7 +297,7 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
   if (caches.size() <= size_t(std::max(p_sprite.index, 0))) caches.resize(size_t(std::max(p_sprite.index, 0)) + 1);
   NineSliceCache& cache = caches[size_t(std::max(p_sprite.index, 0))];
   if (cache.dirty || cache.width != p_width || cache.height != p_height || cache.frame != frame ||
-      cache.sprite_index != p_sprite.index)
+      cache.sprite_index != p_sprite.index || cache.changes != p_sprite.NineSliceChanges())
     BuildCache(cache, p_sprite, region, frame, p_width, p_height, x_axis, y_axis, sx, sy);
   DrawCache(cache, region, at, colour);
 }

@@ -22,6 +22,7 @@ struct NineSliceCache {
   float width = 0, height = 0;
   int32_t sprite_index = -1;
   int32_t frame = -1;
+  uint32_t changes = 0;  // the linked struct's change count the grid was built for
   float origin_x = 0, origin_y = 0;
   std::vector<std::pair<float, float>> positions;
   std::vector<std::pair<float, float>> uvs;

@@ -2,6 +2,7 @@
 #include "runner/sprite/Sprite_Shapes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -96,6 +97,10 @@ void FillFrameMask(const CSprite& p_sprite, std::span<const uint8_t> p_other, st
 }
 
 graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t p_frame) {
+  // A sprite that keeps its pixels needs no read-back.
+  if (p_sprite.kind == SpriteKind::Bitmap && p_frame >= 0 && p_frame < p_sprite.frame_count &&
+      size_t(p_frame) < p_sprite.bitmaps.size() && p_sprite.bitmaps[size_t(p_frame)].IsValid())
+    return p_sprite.bitmaps[size_t(p_frame)];
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (!graphics || p_sprite.kind != SpriteKind::Bitmap || p_frame < 0 || p_frame >= p_sprite.frame_count ||
       size_t(p_frame) >= p_sprite.frames.size() || !p_sprite.frames[size_t(p_frame)])
@@ -137,6 +142,22 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
     }
   }
   return graphics::CBitmap32::FromPixels(std::move(pixels), width, height);
+}
+
+graphics::CBitmap32 ReadPageRegion(int32_t p_page, int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics || p_width <= 0 || p_height <= 0 || p_x < 0 || p_y < 0 || p_width > INT16_MAX ||
+      p_height > INT16_MAX || p_x > INT16_MAX - p_width || p_y > INT16_MAX - p_height)
+    return {};
+  const graphics::TexturePage* page = graphics->texture_pages.Find(p_page);
+  if (!page || p_x + p_width > page->width || p_y + p_height > page->height) return {};
+  const auto w = int16_t(p_width);
+  const auto h = int16_t(p_height);
+  graphics::TPageEntry region{int16_t(p_x), int16_t(p_y), w, h, 0, 0, w, h, w, h, int16_t(p_page)};
+  CSprite reader;
+  reader.frames = {&region};
+  reader.frame_count = 1;
+  return GenerateBitmapDataForFrame(reader, 0);
 }
 
 std::vector<HullPoint> ConvexHullOfBitmap(const graphics::CBitmap32& p_bitmap, const RectF& p_box,

@@ -38,6 +38,11 @@ void FillFrameMask(const CSprite& p_sprite, std::span<const uint8_t> p_other, st
 // RGBA raises a script error.
 [[nodiscard]] graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t p_frame);
 
+// The rectangle of texture page p_page as a bitmap (read back from the device); invalid when the
+// page is missing or the rectangle leaves it.
+[[nodiscard]] graphics::CBitmap32 ReadPageRegion(int32_t p_page, int32_t p_x, int32_t p_y, int32_t p_width,
+                                                 int32_t p_height);
+
 struct HullPoint {
   float x = 0;
   float y = 0;

@@ -23,7 +23,7 @@ namespace {
 
 
 bool UsesNineSlice(const sprite::CSprite& p_sprite) {
-  return p_sprite.nine_slice.enabled;
+  return p_sprite.NineSlice().enabled;
 }
 
 // The local mask box for the instance's scales, before rotation (origin at the position). The

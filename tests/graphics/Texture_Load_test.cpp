@@ -7,99 +7,14 @@
 #include <thread>
 
 #include "runner/graphics/Texture_Load.h"
-#include "tests/gal/Gal_Fixture.h"
 #include "tests/graphics/Image_Fixtures.h"
+#include "tests/graphics/Texture_Load_Fixture.h"
 
 namespace {
 
 using graphics::GroupStatus;
 using graphics::TextureLoadManager;
-
-// The files the manager may read, by name.
-std::map<std::string, std::vector<uint8_t>> g_files;
-std::vector<std::function<void()>> g_jobs;
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& p_name) {
-  auto found = g_files.find(p_name);
-  if (found == g_files.end()) return std::nullopt;
-  return found->second;
-}
-
-// Jobs wait until the test runs them, on a thread of their own.
-bool QueueJob(std::function<void()> p_job) {
-  g_jobs.push_back(std::move(p_job));
-  return true;
-}
-
-void RunJobs() {
-  std::thread worker([jobs = std::move(g_jobs)] {
-    for (const auto& job : jobs) job();
-  });
-  worker.join();
-  g_jobs.clear();
-}
-
-// A "TGIN" chunk inside a file: u32 version, u32 count, offsets of 32-byte group records.
-struct GroupFile {
-  std::vector<uint8_t> file = std::vector<uint8_t>(4, 0);  // offset 0 stays "none"
-  size_t Text(const std::string& p_text) {
-    const size_t at = file.size();
-    file.insert(file.end(), p_text.begin(), p_text.end());
-    file.push_back(0);
-    return at;
-  }
-  void U32(std::vector<uint8_t>& p_out, uint32_t p_value) {
-    for (int i = 0; i < 4; ++i) p_out.push_back(uint8_t(p_value >> (8 * i)));
-  }
-  size_t List(const std::vector<uint32_t>& p_values) {
-    const size_t at = file.size();
-    U32(file, uint32_t(p_values.size()));
-    for (uint32_t value : p_values) U32(file, value);
-    return at;
-  }
-  size_t Group(const std::string& p_name, const std::string& p_directory, const std::string& p_extension,
-               uint32_t p_type, const std::vector<uint32_t>& p_pages) {
-    const size_t name = Text(p_name), directory = p_directory.empty() ? 0 : Text(p_directory),
-                 extension = Text(p_extension), pages = List(p_pages);
-    const size_t at = file.size();
-    for (size_t word : {name, directory, extension, size_t(p_type), pages, size_t(0), size_t(0), size_t(0)})
-      U32(file, uint32_t(word));
-    return at;
-  }
-  std::vector<uint8_t> Chunk(uint32_t p_version, const std::vector<size_t>& p_groups) {
-    std::vector<uint8_t> chunk;
-    U32(chunk, p_version);
-    U32(chunk, uint32_t(p_groups.size()));
-    for (size_t group : p_groups) U32(chunk, uint32_t(group));
-    return chunk;
-  }
-};
-
-struct LoadFixture {
-  LoadFixture() {
-    g_files.clear();
-    g_jobs.clear();
-    loads.services.read_file = ReadFile;
-    loads.services.submit_job = QueueJob;
-    // The file's texture list: pages 0 and 1 of group "level1", page 2 of the default group.
-    for (int i = 0; i < 3; ++i) indices.push_back(r.graphics->texture_pages.CreateFromChunk(nullptr, 0, 0));
-    for (int i = 0; i < 3; ++i) r.graphics->texture_pages.Find(indices[size_t(i)])->page_number = i;
-    r.graphics->texture_pages.Find(indices[0])->file_number = 0;
-    r.graphics->texture_pages.Find(indices[1])->file_number = 3;
-    const size_t level1 = groups.Group("level1", "tex", ".png", 1, {0, 1});
-    const size_t base = groups.Group("Default", "", "", 0, {2});
-    const std::vector<uint8_t> chunk = groups.Chunk(1, {level1, base});
-    std::string error;
-    EXPECT_TRUE(loads.ReadGroups(chunk, groups.file, &error)) << error;
-    loads.AssignPages(indices);
-  }
-  graphics::TexturePage& Page(int i) { return *r.graphics->texture_pages.Find(indices[size_t(i)]); }
-
-  gal_test::Renderer r{"null"};
-  TextureLoadManager& loads = r.graphics->texture_loads;
-  GroupFile groups;
-  std::vector<int32_t> indices;
-};
+using namespace texture_load_test;
 
 const std::vector<uint32_t> kRed(4, 0xFF0000FF);
 

@@ -1,0 +1,206 @@
+// Sprites added at run time: from image files (the save area first, then the game's own files),
+// from data: URLs, as copies of other sprites, and empty; and a sprite replaced from an image.
+//
+// A sprite is built whole into a record of its own and enters the table only once it is made,
+// so a load that fails leaves nothing behind (and the next addition takes the same index).
+// Images are decoded whole (PNG, JPEG, GIF and the texture-page containers); one larger than
+// the device's texture limit is refused.
+#include <cstring>
+#include <string>
+
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite_Add.h"
+#include "runner/sprite/Sprite_NineSlice.h"
+
+namespace sprite {
+
+namespace {
+
+constexpr const char kDataUrlPrefix[] = "data:";
+// Sizes a sprite may have without a device to ask (tests and headless runs without pages).
+constexpr int32_t kFallbackTextureLimit = 16384;
+
+bool StartsWith(const char* p_text, const char* p_prefix) {
+  return std::strncmp(p_text, p_prefix, std::strlen(p_prefix)) == 0;
+}
+
+// The bytes of a data: URL: the standard base64 text after the first comma.
+std::optional<std::vector<uint8_t>> DataUrlBytes(const char* p_url, std::string* out_error) {
+  const char* comma = std::strchr(p_url, ',');
+  if (!comma) {
+    *out_error = "the data: URL has no comma";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(data::Base64DecodedLength(comma + 1));
+  bytes.resize(data::Base64Decode(comma + 1, bytes.size(), bytes.data(), false));
+  if (bytes.empty()) {
+    *out_error = "the data: URL holds no bytes";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+int32_t TextureLimit() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  return graphics && graphics->Device() ? graphics->textures.MaxTextureSize() : kFallbackTextureLimit;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadImageFile(const char* p_name, std::string* out_error) {
+  if (StartsWith(p_name, kDataUrlPrefix)) return DataUrlBytes(p_name, out_error);
+  int32_t size = 0;
+  unsigned char* bytes = data::ReadSaveAreaFile(p_name, &size);
+  if (!bytes) bytes = data::ReadBundleFile(p_name, &size);
+  if (!bytes) {
+    *out_error = std::string("file not found: ") + p_name;
+    return std::nullopt;
+  }
+  std::vector<uint8_t> copy(bytes, bytes + size);
+  script::MemFree(bytes);
+  return copy;
+}
+
+std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes, std::string* out_error) {
+  const graphics::ImageContainer container = graphics::IdentifyImage(p_bytes);
+  if (container == graphics::ImageContainer::None || container == graphics::ImageContainer::Dds ||
+      container == graphics::ImageContainer::Raw) {
+    *out_error = "not an image the sprites read";
+    return std::nullopt;
+  }
+  graphics::ImageResult<graphics::DecodedImage> decoded = graphics::DecodeImage(p_bytes);
+  if (!decoded.Ok() || decoded.value->format != graphics::kImageFormatRgba8) {
+    *out_error = decoded.Ok() ? "the image is not in 32-bit colour" : decoded.error;
+    return std::nullopt;
+  }
+  const graphics::DecodedImage& image = *decoded.value;
+  const int32_t limit = TextureLimit();
+  if (image.width > limit || image.height > limit) {
+    *out_error = "the image (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                 ") is larger than the texture limit of " + std::to_string(limit);
+    return std::nullopt;
+  }
+  std::vector<uint32_t> pixels(size_t(image.width) * size_t(image.height));
+  std::memcpy(pixels.data(), image.pixels.data(), pixels.size() * 4);
+  return graphics::CBitmap32::FromPixels(std::move(pixels), image.width, image.height);
+}
+
+std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image, const ImageLoadOptions& p_options) {
+  auto made = std::make_unique<CSprite>();
+  const int32_t count = p_options.frames > 0 ? p_options.frames : 1;
+  const int32_t frame_width = p_image.GetWidth() / count;
+  if (frame_width <= 0) return nullptr;
+  made->frame_count = count;
+  made->width = frame_width;
+  made->height = p_image.GetHeight();
+  made->transparent = p_options.remove_background;
+  made->smooth = p_options.smooth;
+  made->bbox_mode = BBoxMode::Automatic;
+  made->preload = true;
+  made->collision_kind = p_options.precise ? CollisionKind::Precise : CollisionKind::BoundingBox;
+  made->x_origin = p_options.x_origin;
+  made->y_origin = p_options.y_origin;
+  made->frames_owned = true;
+  // Each frame is its part of the strip; columns past the last whole frame are dropped.
+  for (int32_t i = 0; i < count; ++i) {
+    graphics::CBitmap32 frame = graphics::CBitmap32::FromRegion(p_image, i * frame_width, 0, frame_width, made->height);
+    if (p_options.remove_background) {
+      std::unique_ptr<graphics::TBitmap> plain = frame.ToTBitmap();
+      if (plain) frame = graphics::CBitmap32::FromTBitmap32(*plain, true, p_options.smooth);
+    }
+    made->bitmaps.push_back(std::move(frame));
+  }
+  made->UploadOwnTextures();
+  made->RebuildOwnFrameEntries();
+  made->ComputeBoundingBox();
+  made->BuildMasksFromBitmaps();
+  return made;
+}
+
+std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
+  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
+  if (!bytes) return nullptr;
+  const std::optional<graphics::CBitmap32> image = DecodeSpriteImage(*bytes, out_error);
+  if (!image) return nullptr;
+  std::unique_ptr<CSprite> made = MakeSpriteFromImage(*image, p_options);
+  if (!made) *out_error = "the image is narrower than its frame count";
+  return made;
+}
+
+std::string NewSpriteName(int32_t p_index) { return "__newsprite" + std::to_string(p_index); }
+
+int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
+  if (!p_name) return -1;
+  std::unique_ptr<CSprite> made = LoadSpriteFile(p_name, p_options, out_error);
+  if (!made) return -1;
+  const int32_t index = SpriteCount();
+  return SpriteAdd(std::move(made), NewSpriteName(index).c_str());
+}
+
+bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
+  if (p_index < 0 || p_index >= SpriteCount() || !p_name) return false;
+  std::unique_ptr<CSprite> made = LoadSpriteFile(p_name, p_options, out_error);
+  if (!made) return false;
+  CSprite* sprite = FindSpriteByIndex(p_index);
+  if (!sprite) {
+    (void)SpriteReplaceSlot(p_index, std::move(made), NewSpriteName(p_index).c_str());
+  } else {
+    // The record stays where it is (instances and layers hold its index); its contents change.
+    made->name = sprite->name;
+    made->index = p_index;
+    made->playback_speed = sprite->playback_speed;
+    made->playback_speed_type = sprite->playback_speed_type;
+    (void)SpriteReplaceSlot(p_index, std::move(made), nullptr);
+  }
+  InvalidateNineSliceCache(p_index);
+  InvalidateSpriteUsers(p_index);
+  return true;
+}
+
+int32_t Sprite_AddEmpty() {
+  const int32_t index = SpriteCount();
+  return SpriteAdd(std::make_unique<CSprite>(), NewSpriteName(index).c_str());
+}
+
+bool Sprite_Assign(int32_t p_destination, int32_t p_source) {
+  const CSprite* source = FindSpriteByIndex(p_source);
+  if (!source || p_destination < 0 || p_destination >= SpriteCount()) return false;
+  if (!FindSpriteByIndex(p_destination))
+    (void)SpriteReplaceSlot(p_destination, std::make_unique<CSprite>(), NewSpriteName(p_destination).c_str());
+  CSprite* destination = FindSpriteByIndex(p_destination);
+  InvalidateNineSliceCache(p_destination);
+  return destination->Assign(*source);
+}
+
+// The copy keeps its pixels (read back from the source's pages when it has none), so it can be
+// changed without touching the source.
+int32_t Sprite_Duplicate(int32_t p_source) {
+  const CSprite* source = FindSpriteByIndex(p_source);
+  if (!source) return -1;
+  auto made = std::make_unique<CSprite>();
+  if (!made->Assign(*source)) return -1;
+  if (made->bitmaps.empty() && made->frame_count > 0) {
+    std::vector<graphics::CBitmap32> read;
+    for (int32_t i = 0; i < made->frame_count; ++i) {
+      graphics::CBitmap32 bitmap = source->FrameBitmap(i);
+      if (!bitmap.IsValid()) break;
+      read.push_back(std::move(bitmap));
+    }
+    if (int32_t(read.size()) == made->frame_count) {
+      made->FreeOwnTextures();
+      made->frames.clear();
+      made->frames_owned = true;
+      made->bitmaps = std::move(read);
+      made->UploadOwnTextures();
+      made->RebuildOwnFrameEntries();
+      made->BuildMasksFromBitmaps();
+    }
+  }
+  const int32_t index = SpriteCount();
+  return SpriteAdd(std::move(made), NewSpriteName(index).c_str());
+}
+
+}  // namespace sprite

@@ -1,0 +1,61 @@
+#pragma once
+// Sprites added at run time, inside the sprite subsystem: reading an image file or data: URL,
+// decoding it into a strip of frames, and the table operations of sprite_add, sprite_replace,
+// sprite_assign and sprite_duplicate.
+//
+// A sprite is built whole before it enters the table: a failure (the file missing, not an
+// image, damaged, or larger than the texture limit) leaves the table as it was and says why in
+// out_error.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/sprite/Sprite_Main.h"
+
+namespace sprite {
+
+struct ImageLoadOptions {
+  int32_t frames = 1;  // frames across the strip; 0 or less is 1
+  bool precise = false;
+  bool remove_background = false;
+  bool smooth = false;
+  int32_t x_origin = 0;
+  int32_t y_origin = 0;
+};
+
+// The bytes of a data: URL, or of a file of the save area, else of the game's own files.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ReadImageFile(const char* p_name, std::string* out_error);
+// The image as 32-bit pixels; none for bytes that are not a whole image of a sprite's formats,
+// or an image larger than the device's texture limit.
+[[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
+                                                                 std::string* out_error);
+// A bitmap sprite of the image cut into p_options.frames frames, with its own pages; null when
+// the image is narrower than the frame count.
+[[nodiscard]] std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
+                                                           const ImageLoadOptions& p_options);
+// ReadImageFile, DecodeSpriteImage and MakeSpriteFromImage in turn.
+[[nodiscard]] std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options,
+                                                      std::string* out_error);
+// "__newsprite<index>".
+[[nodiscard]] std::string NewSpriteName(int32_t p_index);
+
+// A new sprite from the file; its index, or -1.
+int32_t Sprite_Add(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
+// The sprite in slot p_index (made when the slot is empty) becomes the file's image; false,
+// the sprite unchanged, when the file cannot be loaded.
+bool Sprite_Replace(int32_t p_index, const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
+// A new empty sprite's index.
+int32_t Sprite_AddEmpty();
+// The destination (made in an empty slot) becomes a copy of the source; false when the source
+// is missing or the destination lies outside the table.
+bool Sprite_Assign(int32_t p_destination, int32_t p_source);
+// A new sprite copied from the source, keeping its own pixels; -1 when there is no source.
+int32_t Sprite_Duplicate(int32_t p_source);
+
+}  // namespace sprite

@@ -1,0 +1,259 @@
+// Sprites made or changed at run time: their own texture pages and frame entries made from
+// bitmaps, masks from the bitmaps, a sprite remade from one image or grown by one frame, copies
+// of another sprite and frames merged from one.
+//
+// Every operation keeps one of two arrangements: frames shared with the game data (no own pages,
+// no bitmaps), or owned entries over own pages, one per frame, with bitmaps when the pixels are
+// kept.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/script/Script.h"
+#include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Shapes.h"
+
+namespace sprite {
+
+namespace {
+
+// p_image cut to (or padded with transparent pixels to) p_width x p_height, its top-left kept.
+graphics::CBitmap32 CutToSize(const graphics::CBitmap32& p_image, int32_t p_width, int32_t p_height) {
+  if (!p_image.IsValid() || p_width <= 0 || p_height <= 0) return {};
+  if (p_image.GetWidth() == p_width && p_image.GetHeight() == p_height) return p_image;
+  std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height), 0);
+  const int32_t columns = std::min(p_width, p_image.GetWidth());
+  const int32_t rows = std::min(p_height, p_image.GetHeight());
+  for (int32_t y = 0; y < rows; ++y)
+    std::copy_n(p_image.GetPixels().begin() + ptrdiff_t(y) * p_image.GetWidth(), columns,
+                pixels.begin() + ptrdiff_t(y) * p_width);
+  return graphics::CBitmap32::FromPixels(std::move(pixels), p_width, p_height);
+}
+
+// A copy of a page the sprite made, read back whole; -1 when it cannot be read.
+int32_t CopyPage(int32_t p_page) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  const graphics::TexturePage* page = graphics ? graphics->texture_pages.Find(p_page) : nullptr;
+  if (!page) return -1;
+  const graphics::CBitmap32 pixels = ReadPageRegion(p_page, 0, 0, page->width, page->height);
+  return pixels.IsValid() ? graphics->texture_pages.CreateFromBitmap(&pixels) : -1;
+}
+
+}  // namespace
+
+CSprite::~CSprite() {
+  SetNineSliceData(nullptr);
+  FreeOwnTextures();
+}
+
+void CSprite::FreeOwnTextures() {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  for (int32_t& page : own_textures) {
+    if (page >= 0 && graphics) graphics->texture_pages.Unload(page);
+    page = -1;
+  }
+}
+
+void CSprite::UploadOwnTextures() {
+  FreeOwnTextures();
+  if (!frames.empty() && !frames_owned) return;  // the game data's frames
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  own_textures.assign(bitmaps.size(), -1);
+  for (size_t i = 0; i < bitmaps.size(); ++i) {
+    if (!graphics || !bitmaps[i].IsValid()) continue;
+    own_textures[i] = graphics->texture_pages.CreateFromBitmap(&bitmaps[i]);
+    if (preload && own_textures[i] >= 0) graphics->texture_pages.Preload(own_textures[i]);
+  }
+}
+
+void CSprite::RebuildOwnFrameEntries() {
+  if (!frames.empty() && !frames_owned) return;
+  own_entries.assign(bitmaps.size(), graphics::TPageEntry{});
+  frames.assign(bitmaps.size(), nullptr);
+  for (size_t i = 0; i < bitmaps.size(); ++i) {
+    const auto w = int16_t(bitmaps[i].GetWidth());
+    const auto h = int16_t(bitmaps[i].GetHeight());
+    own_entries[i] = {0, 0, w, h, 0, 0, w, h, w, h, int16_t(i < own_textures.size() ? own_textures[i] : -1)};
+    frames[i] = &own_entries[i];
+  }
+  frames_owned = true;
+}
+
+void CSprite::BuildMasksFromBitmaps() {
+  runtime_masks.clear();
+  if (collision_kind != CollisionKind::Precise || !transparent || bitmaps.empty()) return;
+  AllocateRuntimeMasks();
+  for (size_t i = 0; i < runtime_masks.size() && i < bitmaps.size(); ++i)
+    FillFrameMask(*this, {}, runtime_masks[i], &bitmaps[i], MaskShape::Precise, 0);
+}
+
+void CSprite::SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_box, int32_t p_shape,
+                               uint32_t p_tolerance) {
+  separate_masks = p_separate;
+  if (p_mode == int32_t(BBoxMode::Manual)) {
+    bbox_mode = BBoxMode::Manual;
+    bbox_left = p_box.left;
+    bbox_top = p_box.top;
+    bbox_right = p_box.right;
+    bbox_bottom = p_box.bottom;
+    ComputeCullRadius();
+  } else if (p_mode >= 0 && p_mode < int32_t(BBoxMode::Manual)) {
+    bbox_mode = BBoxMode(p_mode);
+    ComputeBoundingBox();
+  }
+  const auto shape = MaskShape(p_shape >= 0 && p_shape <= int32_t(MaskShape::Diamond) ? p_shape : 0);
+  collision_kind = shape == MaskShape::Rectangle ? CollisionKind::BoundingBox : CollisionKind::Precise;
+  runtime_masks.clear();
+  if (shape == MaskShape::Rectangle || frame_count <= 0) return;
+  std::vector<std::vector<uint8_t>> masks(size_t(separate_masks ? frame_count : 1), std::vector<uint8_t>(MaskSize(), 0));
+  for (int32_t frame = 0; frame < frame_count; ++frame) {
+    std::vector<uint8_t>& mask = masks[separate_masks ? size_t(frame) : 0];
+    const graphics::CBitmap32 pixels = shape == MaskShape::Precise ? FrameBitmap(frame) : graphics::CBitmap32{};
+    // One shared mask gathers every frame's pixels.
+    const std::vector<uint8_t> before = separate_masks ? std::vector<uint8_t>{} : mask;
+    FillFrameMask(*this, before, mask, &pixels, shape, p_tolerance);
+    if (shape != MaskShape::Precise && !separate_masks) break;
+  }
+  runtime_masks = std::move(masks);
+}
+
+graphics::CBitmap32 CSprite::FrameBitmap(int32_t p_frame) const {
+  if (p_frame >= 0 && size_t(p_frame) < bitmaps.size() && bitmaps[size_t(p_frame)].IsValid())
+    return bitmaps[size_t(p_frame)];
+  return GenerateBitmapDataForFrame(*this, p_frame);
+}
+
+void CSprite::SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_collision, bool p_transparent,
+                            bool p_smooth, bool p_preload, int32_t p_x_origin, int32_t p_y_origin) {
+  const char* kept_name = name;
+  const int32_t kept_index = index;
+  Clear();
+  name = kept_name;
+  index = kept_index;
+  frame_count = 1;
+  width = p_image.GetWidth();
+  height = p_image.GetHeight();
+  bbox_mode = BBoxMode::Automatic;
+  transparent = p_transparent;
+  smooth = p_smooth;
+  preload = p_preload;
+  collision_kind = p_collision;
+  x_origin = p_x_origin;
+  y_origin = p_y_origin;
+  bitmaps = {p_image};
+  UploadOwnTextures();
+  RebuildOwnFrameEntries();
+  ComputeBoundingBox();
+  BuildMasksFromBitmaps();
+}
+
+void CSprite::AddFrameFromBitmap(const graphics::CBitmap32& p_image) {
+  if (frame_count == 0) {
+    width = p_image.GetWidth();
+    height = p_image.GetHeight();
+  }
+  bitmaps.resize(size_t(frame_count));
+  bitmaps.push_back(CutToSize(p_image, width, height));
+  frame_count = int32_t(bitmaps.size());
+  frames.clear();
+  frames_owned = true;
+  UploadOwnTextures();
+  RebuildOwnFrameEntries();
+  if (bbox_mode != BBoxMode::Automatic) {
+    ComputeBoundingBox();
+  } else {
+    const graphics::OpaqueBounds opaque = bitmaps.back().GetOpaqueBounds();
+    const bool first = frame_count == 1;
+    bbox_left = first ? opaque.left : std::min(bbox_left, opaque.left);
+    bbox_top = first ? opaque.top : std::min(bbox_top, opaque.top);
+    bbox_right = first ? opaque.right : std::max(bbox_right, opaque.right);
+    bbox_bottom = first ? opaque.bottom : std::max(bbox_bottom, opaque.bottom);
+    ComputeCullRadius();
+  }
+  BuildMasksFromBitmaps();
+}
+
+bool CSprite::Assign(const CSprite& p_source) {
+  if (p_source.kind != SpriteKind::Bitmap || &p_source == this) return &p_source == this;
+  const char* kept_name = name;
+  const int32_t kept_index = index;
+  const float kept_speed = playback_speed;
+  const int32_t kept_speed_type = playback_speed_type;
+  FreeOwnTextures();
+  Clear();
+  name = kept_name;
+  index = kept_index;
+  playback_speed = kept_speed;
+  playback_speed_type = kept_speed_type;
+  width = p_source.width;
+  height = p_source.height;
+  bbox_left = p_source.bbox_left;
+  bbox_top = p_source.bbox_top;
+  bbox_right = p_source.bbox_right;
+  bbox_bottom = p_source.bbox_bottom;
+  transparent = p_source.transparent;
+  smooth = p_source.smooth;
+  preload = p_source.preload;
+  bbox_mode = p_source.bbox_mode;
+  collision_kind = p_source.collision_kind;
+  x_origin = p_source.x_origin;
+  y_origin = p_source.y_origin;
+  frame_count = p_source.frame_count;
+  cull_radius = p_source.cull_radius;
+  nine_slice = p_source.NineSlice();
+  mask_data = nullptr;
+  mask_count = 0;
+  if (!p_source.frames_owned) {
+    frames = p_source.frames;  // the game data's entries, shared
+    frames_owned = false;
+  } else if (p_source.bitmaps.empty()) {
+    // Pages without kept pixels: each copied whole, the entries moved onto the copies.
+    own_entries = p_source.own_entries;
+    own_textures.clear();
+    for (int32_t page : p_source.own_textures) own_textures.push_back(CopyPage(page));
+    frames.assign(own_entries.size(), nullptr);
+    for (size_t i = 0; i < own_entries.size(); ++i) {
+      const auto at = std::find(p_source.own_textures.begin(), p_source.own_textures.end(),
+                                int32_t(own_entries[i].texture_page));
+      const size_t k = size_t(at - p_source.own_textures.begin());
+      if (at == p_source.own_textures.end())
+        platform::DebugConsole().Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n", p_source.index);
+      own_entries[i].texture_page = int16_t(k < own_textures.size() ? own_textures[k] : -1);
+      frames[i] = &own_entries[i];
+    }
+    frames_owned = true;
+  } else {
+    bitmaps = p_source.bitmaps;
+    frames_owned = true;
+    UploadOwnTextures();
+    RebuildOwnFrameEntries();
+  }
+  BuildMasksFromBitmaps();
+  return true;
+}
+
+bool CSprite::AddFromSprite(const CSprite& p_source) {
+  if (frame_count == 0) {
+    width = p_source.width;
+    height = p_source.height;
+  }
+  if (from_game_data) {
+    script::ReportRuntimeError(
+        "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
+    return false;
+  }
+  // Merging works on pixels: a sprite without them reads its frames back first.
+  if (bitmaps.empty())
+    for (int32_t i = 0; i < frame_count; ++i) bitmaps.push_back(CutToSize(FrameBitmap(i), width, height));
+  for (int32_t j = 0; j < p_source.frame_count; ++j) bitmaps.push_back(CutToSize(p_source.FrameBitmap(j), width, height));
+  frame_count = int32_t(bitmaps.size());
+  frames.clear();
+  frames_owned = true;
+  UploadOwnTextures();
+  RebuildOwnFrameEntries();
+  ComputeBoundingBox();
+  BuildMasksFromBitmaps();
+  return true;
+}
+
+}  // namespace sprite

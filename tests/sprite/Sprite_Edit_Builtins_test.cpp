@@ -1,0 +1,292 @@
+// Sprites made at run time through the built-ins on llvmpipe: a PNG of the save area loaded,
+// drawn, replaced and deleted (its page freed), damaged and missing files refused with nothing
+// left in the table, data: URLs, the "Image Loaded" event of sprite_add_ext, copies, merges,
+// frames from surfaces, new collision masks and the sprite's description.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
+#include "runner/sprite/Sprite.h"
+#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/support/Builtin_Call.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace {
+
+using namespace sprite_test;
+using script::RValue;
+
+// Each dispatched event as "<subtype> <id> <status> <filename>".
+std::vector<std::string>& Events() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+std::string MapValue(data::CDS_Map* p_map, const char* p_key) {
+  RValue name;
+  script::RValueInitStringCopy(&name, p_key);
+  const data::DsMapEntry* entry = p_map ? p_map->Find(name) : nullptr;
+  script::RValueFree(&name);
+  if (!entry) return "?";
+  if (script::IsKind(entry->value, script::ValueKind::String)) return entry->value.pString->Text();
+  return std::to_string(int(entry->value.val));
+}
+
+void RecordEvent(int32_t p_subtype) {
+  data::CDS_Map* map = data::FindDsMapByIndex(data::Ds().async_load_map);
+  Events().push_back(std::to_string(p_subtype) + " " + MapValue(map, "id") + " " + MapValue(map, "status") + " " +
+                     MapValue(map, "filename"));
+}
+using script::RValue;
+
+// Image pixels as the codecs give them: R, G, B, A bytes, red lowest.
+constexpr uint32_t kPngRed = 0xFF0000FF;
+constexpr uint32_t kPngBlue = 0xFFFF0000;
+
+class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    f = std::make_unique<DrawFixture>();
+    ASSERT_TRUE(f->r.Ready());
+    data::SetSandboxRoots((m_folder.Root() + "/bundle/").c_str(), (m_folder.Root() + "/save/").c_str());
+    std::filesystem::create_directories(m_folder.Path("bundle"));
+    std::filesystem::create_directories(m_folder.Path("save"));
+    graphics::RegisterGraphicsBuiltins(sprite::RegisterSpriteDrawBuiltins);
+    sprite::RegisterSpriteBuiltins();
+    data::DiscardAsyncEvents();
+  }
+  void TearDown() override {
+    data::DiscardAsyncEvents();
+    data::DestroyAllDataStructures();
+    f.reset();
+    data::SetSandboxRoots("", "");
+    BuiltinCallTest::TearDown();
+  }
+
+  // A PNG of p_width x p_height in the save area: the left half red, the right half blue.
+  void WritePng(const char* p_name, int32_t p_width, int32_t p_height) {
+    std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height));
+    for (int32_t y = 0; y < p_height; ++y)
+      for (int32_t x = 0; x < p_width; ++x) pixels[size_t(y * p_width + x)] = x < p_width / 2 ? kPngRed : kPngBlue;
+    const auto png = graphics::EncodePng(pixels.data(), p_width, p_height);
+    ASSERT_TRUE(png.Ok()) << png.error;
+    m_folder.Write(std::string("save/") + p_name, std::string(png.value->begin(), png.value->end()));
+  }
+  int32_t SpriteOf(const RValue& p_value) {
+    EXPECT_EQ(script::RefTag(p_value), script::AssetTag(script::AssetKind::Sprite));
+    return script::RefIndex(p_value);
+  }
+  // The page under frame 0 of the sprite.
+  int32_t PageOf(int32_t p_sprite) {
+    const graphics::TPageEntry* entry = sprite::FindSpriteByIndex(p_sprite)->GetTexture(0);
+    return entry ? entry->texture_page : -1;
+  }
+  bool PageLive(int32_t p_page) {
+    const graphics::TexturePage* page = f->r.graphics->texture_pages.Find(p_page);
+    return page && page->valid && page->texture;
+  }
+  std::unique_ptr<DrawFixture> f;
+  testing_support::TempFolder m_folder;
+};
+
+TEST_F(SpriteEditBuiltins, APngOfTheSaveAreaIsLoadedDrawnReplacedAndDeleted) {
+  WritePng("strip.png", 8, 4);
+  const int32_t before = sprite::SpriteCount();
+  const int32_t index = SpriteOf(Call("sprite_add", {Str("strip.png"), Num(2), Num(0), Num(0), Num(1), Num(2)}));
+  ASSERT_EQ(index, before);
+  const sprite::CSprite* loaded = sprite::FindSpriteByIndex(index);
+  EXPECT_EQ(loaded->frame_count, 2);
+  EXPECT_EQ(loaded->width, 4);
+  EXPECT_EQ(loaded->height, 4);
+  EXPECT_EQ(loaded->x_origin, 1);
+  EXPECT_EQ(Text(Call("sprite_get_name", {Num(index)})), "__newsprite" + std::to_string(index));
+
+  // Frame 0 is the red half, frame 1 the blue half, drawn through the sprite's own pages.
+  Call("draw_sprite", {Num(index), Num(1), Num(10), Num(10)});
+  f->r.graphics->batch.FlushBatch();
+  EXPECT_EQ(f->Pixel(11, 10), kBlue);
+  Call("draw_sprite", {Num(index), Num(0), Num(20), Num(10)});
+  f->r.graphics->batch.FlushBatch();
+  EXPECT_EQ(f->Pixel(21, 10), kRed);
+
+  // Replaced: the same index, a new image and a new page; the old page is freed.
+  const int32_t old_page = PageOf(index);
+  WritePng("wide.png", 16, 2);
+  EXPECT_EQ(script::RefIndex(Call("sprite_replace", {Num(index), Str("wide.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), 1);
+  EXPECT_EQ(sprite::FindSpriteByIndex(index)->width, 16);
+  EXPECT_EQ(sprite::FindSpriteByIndex(index)->frame_count, 1);
+  EXPECT_FALSE(PageLive(old_page));
+  const int32_t new_page = PageOf(index);
+  ASSERT_TRUE(PageLive(new_page));
+
+  EXPECT_EQ(Real(Call("sprite_delete", {Num(index)})), 1);
+  EXPECT_FALSE(sprite::SpriteExists(index));
+  EXPECT_FALSE(PageLive(new_page)) << "the deleted sprite's page is freed";
+}
+
+TEST_F(SpriteEditBuiltins, DamagedMissingAndOversizedImagesAreRefused) {
+  WritePng("good.png", 4, 4);
+  std::string damaged = m_folder.Read("save/good.png");
+  damaged.resize(damaged.size() / 2);  // cut inside the image data
+  m_folder.Write("save/damaged.png", damaged);
+  m_folder.Write("save/text.png", "not an image at all");
+  const int32_t count = sprite::SpriteCount();
+  for (const char* name : {"damaged.png", "text.png", "missing.png", "data:image/png;base64", "../../etc/passwd"})
+    EXPECT_EQ(SpriteOf(Call("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1) << name;
+  EXPECT_EQ(sprite::SpriteCount(), count) << "nothing half-made stays in the table";
+
+  // An image larger than the device's texture limit.
+  const int32_t limit = f->r.graphics->textures.MaxTextureSize();
+  WritePng("huge.png", limit + 1, 1);
+  EXPECT_EQ(SpriteOf(Call("sprite_add", {Str("huge.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1);
+  EXPECT_EQ(sprite::SpriteCount(), count);
+
+  // A refused replacement leaves the sprite as it was.
+  const int32_t index = SpriteOf(Call("sprite_add", {Str("good.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+  EXPECT_EQ(index, count) << "the next addition takes the index back";
+  EXPECT_EQ(script::RefIndex(Call("sprite_replace", {Num(index), Str("damaged.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), 0);
+  EXPECT_EQ(sprite::FindSpriteByIndex(index)->width, 4);
+  EXPECT_TRUE(PageLive(PageOf(index)));
+}
+
+TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {
+  WritePng("dot.png", 2, 2);
+  const std::string png = m_folder.Read("save/dot.png");
+  std::vector<char> text(data::Base64EncodedLength(png.size()) + 1);
+  ASSERT_TRUE(data::Base64Encode(png.data(), png.size(), text.data(), text.size()));
+  const std::string url = std::string("data:image/png;base64,") + text.data();
+  const int32_t from_url = SpriteOf(Call("sprite_add", {Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+  ASSERT_GE(from_url, 0);
+  EXPECT_EQ(sprite::FindSpriteByIndex(from_url)->width, 2);
+
+  // sprite_add_ext reports every outcome through the event.
+  Events().clear();
+  const int32_t added = SpriteOf(Call("sprite_add_ext", {Str("dot.png"), Num(1), Num(0), Num(0), Num(1)}));
+  EXPECT_GE(added, 0);
+  EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("missing.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
+  EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("https://example.invalid/a.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
+  data::DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 dot.png", "60 -1 -3 missing.png",
+                                                "60 -1 -4 https://example.invalid/a.png"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Copies, merges, masks and descriptions of run-time sprites.
+class SpriteCopyBuiltins : public SpriteEditBuiltins {
+ protected:
+  int32_t Load(const char* p_name, int32_t p_width, int32_t p_height, int32_t p_frames = 1) {
+    WritePng(p_name, p_width, p_height);
+    return SpriteOf(Call("sprite_add", {Str(p_name), Num(p_frames), Num(0), Num(0), Num(0), Num(0)}));
+  }
+  static uint32_t PixelOf(int32_t p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y) {
+    const graphics::CBitmap32 bitmap = sprite::FindSpriteByIndex(p_sprite)->FrameBitmap(p_frame);
+    return bitmap.GetPixels()[size_t(p_y * bitmap.GetWidth() + p_x)];
+  }
+};
+
+TEST_F(SpriteCopyBuiltins, DuplicatesAndAssignmentsAreIndependentCopies) {
+  const int32_t source = Load("pair.png", 8, 4, 2);
+  Call("sprite_set_speed", {Num(source), Num(15), Num(0)});
+  const int32_t copy = SpriteOf(Call("sprite_duplicate", {Num(source)}));
+  ASSERT_GE(copy, 0);
+  EXPECT_EQ(sprite::FindSpriteByIndex(copy)->frame_count, 2);
+  EXPECT_NE(PageOf(copy), PageOf(source)) << "the copy draws from pages of its own";
+  EXPECT_EQ(PixelOf(copy, 1, 0, 0), kPngBlue);
+
+  const int32_t target = Load("dot.png", 2, 2);
+  Call("sprite_assign", {Num(target), Num(source)});
+  EXPECT_EQ(sprite::FindSpriteByIndex(target)->frame_count, 2);
+  EXPECT_EQ(sprite::FindSpriteByIndex(target)->playback_speed, 30) << "the speed is not copied";
+  EXPECT_EQ(Text(Call("sprite_get_name", {Num(target)})), "__newsprite" + std::to_string(target));
+  Call("sprite_delete", {Num(source)});
+  EXPECT_EQ(PixelOf(target, 0, 0, 0), kPngRed) << "the source's deletion leaves the copy whole";
+  EXPECT_EQ(Raised([&] { Call("sprite_assign", {Num(target), Num(source)}); }),
+            "Cannot assign to or from non-existing sprite");
+}
+
+TEST_F(SpriteCopyBuiltins, MergedFramesAreCutToTheDestinationsSize) {
+  const int32_t small = Load("small.png", 2, 2);
+  const int32_t big = Load("big.png", 4, 4);
+  Call("sprite_merge", {Num(small), Num(big)});
+  const sprite::CSprite* merged = sprite::FindSpriteByIndex(small);
+  ASSERT_EQ(merged->frame_count, 2);
+  const graphics::CBitmap32 second = merged->FrameBitmap(1);
+  EXPECT_EQ(second.GetWidth(), 2) << "cut, not scaled";
+  EXPECT_EQ(PixelOf(small, 1, 1, 0), kPngRed) << "the big image's left half stays red";
+  // A sprite of the game data refuses.
+  sprite::CSprite& data_sprite = f->Sprite();
+  data_sprite.from_game_data = true;
+  EXPECT_EQ(Raised([&] { Call("sprite_merge", {Num(data_sprite.index), Num(big)}); }),
+            "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
+  EXPECT_EQ(data_sprite.frame_count, 2);
+}
+
+TEST_F(SpriteCopyBuiltins, SurfacesGiveNewSpritesAndFrames) {
+  graphics::Graphics& g = *f->r.graphics;
+  const int32_t surface = g.surfaces.Create(8, 8, -1, graphics::kFormatRgba8);
+  ASSERT_GE(surface, 0);
+  ASSERT_TRUE(g.surfaces.SetTargetStage(0, surface, -1));
+  g.targets.Clear(kGreen, 1.0f, 0, graphics::kClearColour);
+  ASSERT_TRUE(g.surfaces.ResetTarget());
+  RValue id;
+  script::RValueInitRef(&id, 0x8000004, surface);
+  EXPECT_EQ(SpriteOf(Call("sprite_create_from_surface", {id, Num(0), Num(0), Num(0), Num(4), Num(0), Num(0), Num(0), Num(0)})), -1);
+  const int32_t made = SpriteOf(Call("sprite_create_from_surface",
+                                     {id, Num(2), Num(2), Num(4), Num(3), Num(0), Num(0), Num(1), Num(1)}));
+  ASSERT_GE(made, 0);
+  EXPECT_EQ(sprite::FindSpriteByIndex(made)->width, 4);
+  EXPECT_EQ(sprite::FindSpriteByIndex(made)->height, 3);
+  EXPECT_EQ(PixelOf(made, 0, 3, 2), kGreen);
+  Call("sprite_add_from_surface", {Num(made), id, Num(0), Num(0), Num(8), Num(8), Num(0), Num(0)});
+  EXPECT_EQ(sprite::FindSpriteByIndex(made)->frame_count, 2);
+  EXPECT_EQ(sprite::FindSpriteByIndex(made)->FrameBitmap(1).GetWidth(), 4) << "cut to the sprite's size";
+  sprite::CSprite& data_sprite = f->Sprite();
+  EXPECT_EQ(Raised([&] {
+              Call("sprite_add_from_surface", {Num(data_sprite.index), id, Num(0), Num(0), Num(4), Num(4), Num(0), Num(0)});
+            }),
+            "sprite_add_from_surface() requires the destination sprite to have been duplicated");
+  g.surfaces.Free(surface, true);
+}
+
+TEST_F(SpriteCopyBuiltins, CollisionMasksAndTheDescription) {
+  const int32_t index = Load("mask.png", 4, 4);
+  // A manual box given back to front, and one rectangle mask: no per-pixel masks.
+  Call("sprite_collision_mask", {Num(index), Num(0), Num(2), Num(3), Num(3), Num(1), Num(0), Num(1), Num(0)});
+  const sprite::CSprite* s = sprite::FindSpriteByIndex(index);
+  EXPECT_EQ(s->bbox_left, 1);
+  EXPECT_EQ(s->bbox_right, 3);
+  EXPECT_EQ(s->bbox_top, 0);
+  EXPECT_EQ(s->bbox_bottom, 3);
+  EXPECT_EQ(s->collision_kind, sprite::CollisionKind::BoundingBox);
+  // An ellipse: one shared mask of the box.
+  Call("sprite_collision_mask", {Num(index), Num(0), Num(1), Num(0), Num(0), Num(0), Num(0), Num(2), Num(0)});
+  EXPECT_EQ(s->runtime_masks.size(), 1u);
+  EXPECT_TRUE(s->IsPrecise());
+  EXPECT_EQ(Raised([&] {
+              Call("sprite_collision_mask", {Num(index), Num(0), Num(1), Num(0), Num(0), Num(0), Num(0), Num(4), Num(0)});
+            }),
+            "sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
+
+  const RValue& info = Call("sprite_get_info", {Num(index)});
+  ASSERT_TRUE(script::IsKind(info, script::ValueKind::Object));
+  const RValue* width = info.pObj->FindVariableByName("width");
+  ASSERT_NE(width, nullptr);
+  EXPECT_TRUE(script::IsKind(*width, script::ValueKind::Int32));
+  EXPECT_EQ(width->v32, 4);
+  const RValue* frames = info.pObj->FindVariableByName("frames");
+  ASSERT_NE(frames, nullptr);
+  ASSERT_EQ(script::ArrayLength(*frames), 1);
+  EXPECT_EQ(frames->pArray->m_elements[0].pObj->FindVariableByName("texture")->v32, PageOf(index));
+  EXPECT_TRUE(script::IsKind(*info.pObj->FindVariableByName("nineslice"), script::ValueKind::Undefined));
+  EXPECT_TRUE(script::IsKind(Call("sprite_get_info", {Num(999)}), script::ValueKind::Undefined));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The texture-page and texture-group built-ins over the fixture's two groups: readiness,
+// prefetching and flushing, the groups' lists, loading and unloading, status, mode, and the
+// console lines of missing groups and of texture debug messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/sprite/Sprite.h"
+#include "tests/graphics/Image_Fixtures.h"
+#include "tests/graphics/Texture_Load_Fixture.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace {
+
+using namespace texture_load_test;
+using script::RValue;
+
+const std::vector<uint32_t> kRed(4, 0xFF0000FF);
+
+class TextureGroupBuiltins : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    f = std::make_unique<LoadFixture>();
+    sprite::RegisterTextureGroupBuiltins();
+    g_files["tex/level1_0.png"] = image_test::Png(kRed, 2, 2);
+    g_files["tex/level1_3.png"] = image_test::Png(kRed, 2, 2);
+  }
+  void TearDown() override {
+    sprite::GetTextureDebugSettings() = {};
+    f.reset();
+    BuiltinCallTest::TearDown();
+  }
+  template <typename Work>
+  static std::string Printed(Work&& p_work) {
+    ::testing::internal::CaptureStdout();
+    p_work();
+    return ::testing::internal::GetCapturedStdout();
+  }
+  std::unique_ptr<LoadFixture> f;
+};
+
+TEST_F(TextureGroupBuiltins, GroupsAreListedLoadedTestedAndUnloaded) {
+  EXPECT_EQ(Contents(Call("texturegroup_get_textures", {Str("Level1")})),
+            (std::vector<double>{double(f->indices[0]), double(f->indices[1])}));
+  EXPECT_EQ(script::ArrayLength(Call("texturegroup_get_sprites", {Str("level1")})), 0);
+  EXPECT_EQ(Printed([&] { EXPECT_EQ(script::ArrayLength(Call("texturegroup_get_fonts", {Str("nowhere")})), 0); }), "");
+  EXPECT_EQ(Raised([&] { Call("texturegroup_get_tilesets", {}); }),
+            "texturegroup_get_tilesets() - needs the name of the texture group");
+  const RValue& names = Call("texturegroup_get_names");
+  ASSERT_EQ(script::ArrayLength(names), 2);
+  EXPECT_EQ(Text(names.pArray->m_elements[1]), "Default");
+
+  EXPECT_EQ(Real(Call("texture_is_ready", {Str("LEVEL1")})), 0);
+  EXPECT_EQ(Real(Call("texturegroup_get_status", {Str("level1")})), 0);
+  EXPECT_EQ(Real(Call("texturegroup_load", {Str("level1"), Num(1)})), 0);
+  for (int i = 0; i < 16 && f->loads.PendingRequests() > 0; ++i) {
+    f->loads.Update();
+    RunJobs();
+  }
+  EXPECT_EQ(Real(Call("texture_is_ready", {Str("level1")})), 1);
+  EXPECT_EQ(Real(Call("texture_is_ready", {Num(f->indices[0])})), 1);
+  EXPECT_EQ(Real(Call("texturegroup_unload", {Str("level1")})), 0);
+  EXPECT_EQ(Real(Call("texture_is_ready", {Num(f->indices[0])})), 0);
+  EXPECT_EQ(Real(Call("texturegroup_unload", {Str("Default")})), -1) << "the game file's pages stay";
+
+  EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("texturegroup_load", {Str("gone")})), -1); }),
+            "texturegroup_load(): Texture group \"gone\" not found\n");
+  EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("texturegroup_unload", {Str("gone")})), -1); }),
+            "texturegroup_load(): Texture group gone not found\n");
+  EXPECT_EQ(Printed([&] { EXPECT_EQ(Real(Call("texturegroup_load", {Num(3)})), -1); }), "");
+  EXPECT_EQ(Printed([&] { Call("texture_is_ready", {Str("gone")}); }), "texture_is_ready(): Texture group gone not found\n");
+}
+
+TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
+  EXPECT_EQ(Real(Call("texture_prefetch", {Str("level1")})), -1);
+  EXPECT_EQ(Real(Call("texture_is_ready", {Str("level1")})), 1) << "prefetched at once";
+  Call("texture_debug_messages", {Num(1)});
+  const std::string flushed = Printed([&] { Call("texture_flush", {Num(f->indices[0])}); });
+  EXPECT_NE(flushed.find("Texture flushed - Group: \"level1\", Texture ID: " + std::to_string(f->indices[0]) +
+                         ", Width: 2, Height 2"),
+            std::string::npos)
+      << flushed;
+  EXPECT_EQ(Real(Call("texture_is_ready", {Num(f->indices[0])})), 0);
+  EXPECT_EQ(Real(Call("texture_is_ready", {Num(f->indices[1])})), 1);
+
+  EXPECT_EQ(Printed([&] { Call("texturegroup_set_mode", {Num(1), Num(0), Num(99)}); }),
+            "texturegroup_mode: Specified sprite 99 does not exist, switching back to default\n");
+  EXPECT_TRUE(f->loads.IsExplicit());
+  EXPECT_EQ(f->loads.PlaceholderSprite(), -1);
+  Call("texturegroup_set_mode", {Num(0)});
+  EXPECT_FALSE(f->loads.IsExplicit());
+}
+
+}  // namespace
