@@ -3,6 +3,7 @@
 // left in the table, data: URLs, the "Image Loaded" event of sprite_add_ext, copies, merges,
 // frames from surfaces, new collision masks and the sprite's description.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -140,9 +141,16 @@ TEST_F(SpriteEditBuiltins, DamagedMissingAndOversizedImagesAreRefused) {
     EXPECT_EQ(SpriteOf(Call("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1) << name;
   EXPECT_EQ(sprite::SpriteCount(), count) << "nothing half-made stays in the table";
 
-  // An image larger than the device's texture limit.
-  const int32_t limit = f->r.graphics->textures.MaxTextureSize();
-  WritePng("huge.png", limit + 1, 1);
+  // An image wider than the device's texture limit: a 1 x 1 PNG whose header (its checksum made
+  // again) claims one column more.
+  WritePng("one.png", 1, 1);
+  std::string huge = m_folder.Read("save/one.png");
+  const uint32_t wide = uint32_t(f->r.graphics->textures.MaxTextureSize()) + 1;
+  constexpr size_t kWidthAt = 16;  // signature 8, chunk length 4, "IHDR" 4
+  for (int i = 0; i < 4; ++i) huge[kWidthAt + size_t(i)] = char(wide >> (24 - 8 * i));
+  const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
+  for (int i = 0; i < 4; ++i) huge[29 + size_t(i)] = char(crc >> (24 - 8 * i));
+  m_folder.Write("save/huge.png", huge);
   EXPECT_EQ(SpriteOf(Call("sprite_add", {Str("huge.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1);
   EXPECT_EQ(sprite::SpriteCount(), count);
 

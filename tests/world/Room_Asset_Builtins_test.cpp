@@ -90,7 +90,7 @@ TEST_F(RoomAssetBuiltinsTest, NewRoomsCopiesAndInstanceRecords) {
   Call("room_assign", {Num(1), Num(copy)});
   EXPECT_EQ(RoomGet(1)->instance_table->size(), 2u);
   EXPECT_EQ(Text(Call("room_get_name", {Num(1)})), "rm_second") << "the slot keeps its name";
-  EXPECT_NE(Raised([&] { Call("room_assign", {Num(1), Num(60)}); }).find("invalid reference"), std::string::npos);
+  EXPECT_EQ(Raised([&] { Call("room_assign", {Num(1), Num(60)}); }), "Error assigning a room.");
 }
 
 TEST_F(RoomAssetBuiltinsTest, InfoDescribesViewsLayersElementsAndInstances) {
