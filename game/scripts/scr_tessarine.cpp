@@ -1,14 +1,20 @@
 // scr_tessarine: the game's library of small utilities, called from every part of the game.
 //
 // Here: times and numbers as display text (time_to_text, unix_timestamp,
-// number_to_roman_numerals, punctuate_number, skill_punctuate_number, abbreviate_number), deep
-// copies of arrays and structs, the filling of a struct's missing members from a struct of
-// defaults, and the sort of texts by a lookup table. None keeps state, except array_lut_sort,
-// which holds its table in global.array_lut while it sorts (-1 at all other times).
+// number_to_roman_numerals, punctuate_number, skill_punctuate_number, abbreviate_number),
+// interpolation, angles and random choices (map_value, inverse_lerp, lerp_dir, angular_offset,
+// get_chance, get_weighted_participant, array_get_random_value), deep copies of arrays and
+// structs, the filling of a struct's missing members from a struct of defaults, the sort of texts
+// by a lookup table, and the pie drawing (draw_pie). None keeps state, except array_lut_sort,
+// which holds its table in global.array_lut while it sorts (-1 at all other times). Comparisons
+// are the runtime's tolerant ones (numbers within 0.00001 are equal).
 
 #include "game/Game_Names.h"
 
 namespace {
+
+// Sections of a whole turn of draw_pie's rim.
+constexpr double kPieSections = 128;
 
 // A field of time_to_text: two digits at least.
 Value TwoDigits(const Value& p_field) {
@@ -90,6 +96,49 @@ TSL_SCRIPT(abbreviate_number, value) {
   return text + suffixes[index];
 }
 
+TSL_SCRIPT(map_value, from_low, from_high, to_low, to_high, value) {
+  const Value t = (value - from_low) / (from_high - from_low);
+  return to_low + (to_high - to_low) * t;
+}
+
+TSL_SCRIPT(inverse_lerp, low, high, value) -> Value {
+  const Value span = high - low;
+  if (span == 0) return 0;
+  return (value - low) / span;
+}
+
+// The angle after the given fraction of the shortest turn (at most 180 degrees, either way);
+// the result is not brought into [0, 360).
+TSL_SCRIPT(lerp_dir, from, to, amount) {
+  const Value difference = (to - from) % 360;
+  const Value turn = (difference * 2) % 360 - difference;
+  return from + turn * amount;
+}
+
+// A point relative to an unrotated sprite, turned with the sprite by angle (y points down).
+TSL_SCRIPT(angular_offset, offset_x, offset_y, angle) {
+  return tsl::NewArray({offset_x * f_dcos(angle) + offset_y * f_dcos(angle - 90),
+                        offset_y * f_dcos(angle) + offset_x * f_dcos(angle + 90)});
+}
+
+TSL_SCRIPT(get_chance, percent) { return Value(percent >= f_random(100)); }
+
+// The entry whose share of the summed weights holds one draw; ties go to the earlier entry.
+TSL_SCRIPT(get_weighted_participant, participants) -> Value {
+  const int32_t count = f_is_array(participants) ? f_array_length(participants).Int() : 0;
+  Value total = 0;
+  for (int32_t i = 0; i < count; ++i) total += participants[i][v_weight];
+  const Value draw = f_random(total);
+  Value cumulative = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    cumulative += participants[i][v_weight];
+    if (draw <= cumulative) return participants[i];
+  }
+  return undefined;
+}
+
+TSL_SCRIPT(array_get_random_value, array) { return array[f_irandom(f_array_length(array) - 1)]; }
+
 // array_recursive_copy(array, recursive = true)
 TSL_SCRIPT(array_recursive_copy, source, recursive) {
   if (recursive.IsUndefined()) recursive = true;
@@ -144,6 +193,25 @@ TSL_SCRIPT(array_lut_sort, array, table) {
   global[v_array_lut] = table;
   f_array_sort(array, tsl::Method(tsl_Script_anon_40_1_40_tsl_Script_array_lut_sort, self));
   global[v_array_lut] = -1;
+}
+
+// draw_pie(x, y, fraction, colour, radius, alpha, start_angle): one triangle fan from the start
+// angle clockwise on the screen, a vertex every 360/128 degrees up to the last whole section.
+TSL_SCRIPT(draw_pie, x, y, fraction, colour, radius, alpha, start_angle) {
+  if (fraction <= 0) return;
+  const Value steps = fraction * kPieSections;
+  if (steps > 1) {
+    f_draw_set_colour(colour);
+    f_draw_set_alpha(alpha);
+    f_draw_primitive_begin(pr_trianglefan);
+    f_draw_vertex(x, y);
+    for (Value i = 0; i <= steps; ++i) {
+      const Value angle = -i * (360.0 / kPieSections) + start_angle;
+      f_draw_vertex(x + f_dcos(angle) * radius, y + -f_dsin(angle) * radius);
+    }
+    f_draw_primitive_end();
+  }
+  f_draw_set_alpha(1);
 }
 
 // The asset's top level: no sort is running.

@@ -2,7 +2,7 @@
 // The script language's built-in constants, by their script names, for game code to write in
 // place of numbers: keys (vk_*), mouse buttons (mb_*), gamepad codes (gp_*), buffer kinds, data
 // types and seek bases (buffer_*), the instance targets (noone, all), event types (ev_*) and
-// event subtypes.
+// event subtypes, primitive kinds (pr_*).
 //
 // Every value is taken from the runner's own definition of the number (the window backends' key
 // codes, the gamepad codes the pad built-ins translate, the buffer enumerations, the event
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
@@ -136,6 +137,14 @@ inline constexpr int32_t buffer_text = int32_t(script::BufferType::Text);
 inline constexpr int32_t buffer_seek_start = int32_t(data::BufferSeek::Start);
 inline constexpr int32_t buffer_seek_relative = int32_t(data::BufferSeek::Relative);
 inline constexpr int32_t buffer_seek_end = int32_t(data::BufferSeek::End);
+
+// --- Primitive kinds ------------------------------------------------------------------------------
+inline constexpr int32_t pr_pointlist = graphics::kPrimitivePointList;
+inline constexpr int32_t pr_linelist = graphics::kPrimitiveLineList;
+inline constexpr int32_t pr_linestrip = graphics::kPrimitiveLineStrip;
+inline constexpr int32_t pr_trianglelist = graphics::kPrimitiveTriangleList;
+inline constexpr int32_t pr_trianglestrip = graphics::kPrimitiveTriangleStrip;
+inline constexpr int32_t pr_trianglefan = graphics::kPrimitiveTriangleFan;
 
 // --- Event types and subtypes ---------------------------------------------------------------------
 inline constexpr int32_t ev_create = world::EventTypeNumber(world::EventKind::Create);

@@ -50,7 +50,11 @@ VariableRef Value::operator[](const Value& p_index) & { return VariableRef::OfEl
 
 Value Value::At(int32_t p_index) const {
   Value element;
-  script::ArrayIndexAccess(&element, const_cast<Value*>(this), nullptr, p_index, false, false);
+  script::ArrayIndexError& error = script::LastArrayIndexError();
+  error.set = false;
+  // An index outside the array is the runtime's error, as compiled reads report it.
+  if (!script::ArrayIndexAccess(&element, const_cast<Value*>(this), nullptr, p_index, false, false) && error.set)
+    script::ReportRuntimeError("index out of bounds request %d maximum size is %d", p_index, error.length);
   return element;
 }
 
