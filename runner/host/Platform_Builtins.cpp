@@ -1,6 +1,7 @@
 // The platform group's built-ins and variables.
 #include "runner/host/Platform_Builtins.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -164,6 +165,16 @@ PLATFORM_BUILTIN(MouseRawY) {
   const int32_t device = script::ArgumentToInt32(p_args, 0);
   script::RValueSetReal(&r_result, input::GetDeviceMouseRawY(device));
 }
+// device_mouse_x_to_gui(device), device_mouse_y_to_gui(device): the device's position on the GUI
+// layer, rounded down; no result for a device outside 0 to 9.
+PLATFORM_BUILTIN(MouseToGuiX) {
+  float x = 0, y = 0;
+  if (input::DeviceMouseToGui(script::ArgumentToInt32(p_args, 0), &x, &y)) script::RValueSetReal(&r_result, std::floor(x));
+}
+PLATFORM_BUILTIN(MouseToGuiY) {
+  float x = 0, y = 0;
+  if (input::DeviceMouseToGui(script::ArgumentToInt32(p_args, 0), &x, &y)) script::RValueSetReal(&r_result, std::floor(y));
+}
 
 PLATFORM_BUILTIN(OsIsPaused) { script::RValueSetReal(&r_result, Pause().paused ? 1.0 : 0.0); }
 PLATFORM_BUILTIN(WindowHasFocus) {
@@ -245,6 +256,8 @@ constexpr PlatformRow kPlatformBuiltins[] = {
     {"Vorn_IsKeypadOpen", 0, AnswerZero},
     {"device_mouse_raw_x", 1, MouseRawX},
     {"device_mouse_raw_y", 1, MouseRawY},
+    {"device_mouse_x_to_gui", 1, MouseToGuiX},
+    {"device_mouse_y_to_gui", 1, MouseToGuiY},
     {"device_get_tilt_x", 0, AnswerZero},
     {"device_get_tilt_y", 0, AnswerZero},
     {"device_get_tilt_z", 0, AnswerZero},

@@ -183,6 +183,11 @@ int32_t GetDeviceMouseRawX(int32_t p_device) {
 int32_t GetDeviceMouseRawY(int32_t p_device) {
   return ValidDevice(p_device) ? Module().state.devices[p_device].y : 0;
 }
+bool DeviceMouseToGui(int32_t p_device, float* out_x, float* out_y) {
+  if (!ValidDevice(p_device)) return false;
+  detail::WindowToGui(float(Module().state.devices[p_device].x), float(Module().state.devices[p_device].y), out_x, out_y);
+  return true;
+}
 
 int32_t KeyboardMapGet(int32_t p_key) {
   return ValidKey(p_key) ? Module().keyboard_map[p_key] : p_key;

@@ -221,6 +221,8 @@ void ClearKey(int32_t p_key);
 // Window position of a device (0 outside 0..9).
 [[nodiscard]] int32_t GetDeviceMouseRawX(int32_t p_device);
 [[nodiscard]] int32_t GetDeviceMouseRawY(int32_t p_device);
+// A device's window position through the window-to-GUI transform; false outside 0..9.
+[[nodiscard]] bool DeviceMouseToGui(int32_t p_device, float* out_x, float* out_y);
 [[nodiscard]] int32_t KeyboardMapGet(int32_t p_key);
 void KeyboardMapSet(int32_t p_key, int32_t p_code);
 void KeyboardMapReset();

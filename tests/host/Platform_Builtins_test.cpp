@@ -8,6 +8,7 @@
 #include "runner/host/Platform_Builtins.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Window_Main.h"
+#include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
@@ -136,6 +137,23 @@ TEST_F(PlatformBuiltinsTest, APauseRequestLastsOneFrame) {
   EXPECT_EQ(Real(Call("os_is_paused")), 1.0);
   UpdatePauseEvent();
   EXPECT_EQ(Real(Call("os_is_paused")), 0.0);
+}
+
+TEST_F(PlatformBuiltinsTest, TheMouseOnTheGuiLayerIsItsWindowPositionThroughTheGuiTransform) {
+  input::IOInit();
+  input::MouseMoveMessage(37, 21);
+  input::InputUpdate();
+  EXPECT_EQ(Real(Call("device_mouse_x_to_gui", {Num(0)})), 37.0);
+  EXPECT_EQ(Real(Call("device_mouse_y_to_gui", {Num(0)})), 21.0);
+  input::GetInputServices().window_to_gui = [](float p_x, float p_y, float* out_x, float* out_y) {
+    *out_x = p_x * 0.5f + 0.75f;
+    *out_y = p_y * 2.0f - 0.5f;
+  };
+  EXPECT_EQ(Real(Call("device_mouse_x_to_gui", {Num(0)})), 19.0) << "rounded down";
+  EXPECT_EQ(Real(Call("device_mouse_y_to_gui", {Num(0)})), 41.0);
+  EXPECT_TRUE(script::IsUndefined(Call("device_mouse_x_to_gui", {Num(10)}))) << "no tenth device";
+  EXPECT_TRUE(script::IsUndefined(Call("device_mouse_y_to_gui", {Num(-1)})));
+  input::GetInputServices().window_to_gui = nullptr;
 }
 
 TEST_F(PlatformBuiltinsTest, StubsOfOtherPlatformsResolveAndAnswerTheirNumber) {
