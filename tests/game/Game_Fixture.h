@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,91 @@ inline constinit tsl::Function t_ds_map_destroy{"ds_map_destroy"};
 inline constinit tsl::Function t_buffer_exists{"buffer_exists"};
 inline constinit tsl::Function t_variable_global_exists{"variable_global_exists"};
 
+// The store and presence services as the game meets them, in place of the extensions the runner
+// binds from the data file: every call is recorded as "name arg ..." and the answers are the
+// test's to choose (services off by default, as the runner's stand-ins answer).
+struct OutsideServices {
+  std::vector<std::string> calls;
+  bool store_running = false;
+  bool presence_running = false;
+  bool screenshot_requested = false;
+  std::set<std::string> unlocked;
+
+  // The calls of one name, in order.
+  [[nodiscard]] std::vector<std::string> Of(const std::string& p_name) const {
+    std::vector<std::string> found;
+    for (const std::string& call : calls)
+      if (call == p_name || call.rfind(p_name + " ", 0) == 0) found.push_back(call);
+    return found;
+  }
+};
+
+// The one set of services the registered routines answer from (the routines are plain C entries).
+inline OutsideServices*& CurrentServices() {
+  static OutsideServices* services = nullptr;  // set for the life of one test
+  return services;
+}
+
+inline void RecordServiceCall(const char* p_name, int p_count, script::RValue* p_args) {
+  std::string call = p_name;
+  for (int i = 0; i < p_count; ++i) call += std::string(" ") + script::ArgumentToString(p_args, i);
+  CurrentServices()->calls.push_back(call);
+}
+
+template <const char* kName>
+void ServiceRoutine(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_count,
+                    script::RValue* p_args) {
+  OutsideServices& services = *CurrentServices();
+  RecordServiceCall(kName, p_count, p_args);
+  const std::string name = kName;
+  const char* first = p_count > 0 ? script::ArgumentToString(p_args, 0) : nullptr;
+  double answer = 0;
+  if (name == "steam_initialised") answer = services.store_running;
+  if (name == "np_initdiscord") answer = services.presence_running;
+  if (name == "steam_is_screenshot_requested") answer = services.screenshot_requested;
+  if (name == "steam_get_achievement") answer = first && services.unlocked.count(first) != 0;
+  if (name == "steam_set_achievement" && first) services.unlocked.insert(first);
+  if (name == "steam_clear_achievement" && first) services.unlocked.erase(first);
+  script::RValueSetReal(&r_result, answer);
+}
+
+inline constexpr char kSteamInitialised[] = "steam_initialised";
+inline constexpr char kSteamUpdate[] = "steam_update";
+inline constexpr char kSteamShutdown[] = "steam_shutdown";
+inline constexpr char kSteamGetAchievement[] = "steam_get_achievement";
+inline constexpr char kSteamSetAchievement[] = "steam_set_achievement";
+inline constexpr char kSteamClearAchievement[] = "steam_clear_achievement";
+inline constexpr char kSteamScreenshotRequested[] = "steam_is_screenshot_requested";
+inline constexpr char kSteamSendScreenshot[] = "steam_send_screenshot";
+inline constexpr char kSteamDeck[] = "steam_utils_is_steam_running_on_steam_deck";
+inline constexpr char kNpInitDiscord[] = "np_initdiscord";
+inline constexpr char kNpTimestamps[] = "np_setpresence_timestamps";
+inline constexpr char kNpUpdate[] = "np_update";
+inline constexpr char kNpSetPresence[] = "np_setpresence";
+inline constexpr char kNpClearPresence[] = "np_clearpresence";
+
+inline void RegisterOutsideServices() {
+  const struct {
+    const char* name;
+    script::BuiltinRoutine routine;
+    int32_t argument_count;
+  } rows[] = {{kSteamInitialised, ServiceRoutine<kSteamInitialised>, 0},
+              {kSteamUpdate, ServiceRoutine<kSteamUpdate>, 0},
+              {kSteamShutdown, ServiceRoutine<kSteamShutdown>, 0},
+              {kSteamGetAchievement, ServiceRoutine<kSteamGetAchievement>, 1},
+              {kSteamSetAchievement, ServiceRoutine<kSteamSetAchievement>, 1},
+              {kSteamClearAchievement, ServiceRoutine<kSteamClearAchievement>, 1},
+              {kSteamScreenshotRequested, ServiceRoutine<kSteamScreenshotRequested>, 0},
+              {kSteamSendScreenshot, ServiceRoutine<kSteamSendScreenshot>, 3},
+              {kSteamDeck, ServiceRoutine<kSteamDeck>, 0},
+              {kNpInitDiscord, ServiceRoutine<kNpInitDiscord>, 3},
+              {kNpTimestamps, ServiceRoutine<kNpTimestamps>, 3},
+              {kNpUpdate, ServiceRoutine<kNpUpdate>, 0},
+              {kNpSetPresence, ServiceRoutine<kNpSetPresence>, 4},
+              {kNpClearPresence, ServiceRoutine<kNpClearPresence>, 0}};
+  for (const auto& row : rows) script::RegisterBuiltinFunction(row.name, row.routine, row.argument_count);
+}
+
 class GameTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
@@ -53,6 +139,8 @@ class GameTest : public world::testing_support::WorldTest {
     data::RegisterDataVariables();
     script::ClearBuiltinFunctions();
     app::RegisterAllBuiltins();
+    RegisterOutsideServices();
+    CurrentServices() = &m_services;
     FillLinkRecord(&m_link);
     script::SetLinkRecord(&m_link);
     // As after the link: runtime errors are thrown as script exceptions the game's code may catch.
@@ -73,6 +161,7 @@ class GameTest : public world::testing_support::WorldTest {
     script::GetErrorState().game_code_loaded = false;
     script::ClearBuiltinFunctions();
     data::SetSandboxRoots("", "");
+    CurrentServices() = nullptr;
   }
 
   void EndSession() {
@@ -119,6 +208,8 @@ class GameTest : public world::testing_support::WorldTest {
       if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
     m_control = Spawn(assets::o_control);
     m_input = Spawn(assets::o_input);
+    // Instances the game makes itself take the ids after these two.
+    world::SetInstanceIdCounter(m_input->id);
     ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Create, 0));
     ASSERT_TRUE(world::PerformEventSafe(m_input, m_input, world::EventKind::Create, 0));
   }
@@ -138,6 +229,7 @@ class GameTest : public world::testing_support::WorldTest {
   tsl::Value Input(const tsl::Variable& p_name) const { return tsl::Holder(m_input)[p_name]; }
 
   ::testing_support::TempFolder m_files;
+  OutsideServices m_services;
   world::CInstance* m_control = nullptr;
   world::CInstance* m_input = nullptr;
   script::CompiledCodeLinkRecord m_link{};

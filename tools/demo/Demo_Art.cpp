@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "game/assets/Asset_Manifest.h"
 #include "tools/wad/Wad_Textures.h"
@@ -45,8 +46,31 @@ uint32_t DiscPixel(int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
               255);
 }
 
+// The mouse cursor: a white arrowhead with a dark outline, its tip on the cell's centre (the
+// sprite's origin), pointing up and to the left.
+bool InArrow(int32_t p_x, int32_t p_y) {
+  constexpr int32_t kArrowLength = 14;
+  const int32_t dx = p_x - kArtCell / 2;
+  const int32_t dy = p_y - kArtCell / 2;
+  const bool head = dx >= 0 && dy >= dx / 2 && dx >= dy / 2 - 1 && dx + dy <= kArrowLength;
+  const bool tail = dx >= dy - 3 && dx <= dy + 1 && dx + dy > kArrowLength / 2 && dx + dy <= kArrowLength + 4;
+  return head || tail;
+}
+uint32_t ArrowPixel(int32_t p_x, int32_t p_y) {
+  if (!InArrow(p_x, p_y)) return 0;
+  const bool edge = !InArrow(p_x - 1, p_y) || !InArrow(p_x + 1, p_y) || !InArrow(p_x, p_y - 1) || !InArrow(p_x, p_y + 1);
+  return edge ? Word(30, 30, 40, 255) : Word(255, 255, 255, 255);
+}
+
 uint32_t CheckerPixel(int32_t p_x, int32_t p_y) {
   return ((p_x / 8 + p_y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
+}
+
+// Pixel (x, y) of a sprite's art: the cursor's arrow, a named sprite's disc, a placeholder's checker.
+uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
+  if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
+  if (std::string_view(p_sprite.name) == "s_cursor") return ArrowPixel(p_x, p_y);
+  return DiscPixel(p_x, p_y, p_rgb);
 }
 
 // Pixel (x, y) of tile image t (1 up): a bevelled block in a hue of the tile's own; the animated
@@ -133,8 +157,7 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
     HueToRgb(std::fmod(float(index) * 0.618034f, 1.0f), rgb);
     for (int32_t y = 0; y < kArtCell; ++y) {
       for (int32_t x = 0; x < kArtCell; ++x) {
-        pixels[size_t(top + y) * size_t(side) + size_t(left + x)] =
-            sprites[size_t(index)].placeholder ? CheckerPixel(x, y) : DiscPixel(x, y, rgb);
+        pixels[size_t(top + y) * size_t(side) + size_t(left + x)] = SpritePixel(sprites[size_t(index)], x, y, rgb);
       }
     }
     wad::TexturePageEntryDesc entry;

@@ -3,7 +3,8 @@
 // every sprite of the asset manifest, in sprite-index order, and the texture-page entry of each.
 //
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
-// that each is told apart on screen; placeholder sprites get a grey checker.
+// that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip
+// on the sprite's origin; placeholder sprites get a grey checker.
 
 #include <string>
 #include <vector>

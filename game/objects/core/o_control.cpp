@@ -2,10 +2,94 @@
 // the run.
 //
 // Create runs the game's start-up: the module loaders in their fixed order, the run-state reset,
-// the reset hooks that other modules call, and the controller's own state. The asynchronous save
-// and load event completes the packages of the game's file requests (scr_save).
+// the reset hooks that other modules call, and the controller's own state. Begin Step keeps the
+// game running (one-step flags, the store and presence ticks, screenshots, the in-game clock,
+// hit-stops); End Step pauses and resumes; Game End closes the outside services. The
+// asynchronous save and load event completes the packages of the game's file requests
+// (scr_save).
 
 #include "game/Game_Names.h"
+
+namespace {
+
+// Run time (milliseconds) after which the game counts as initialised.
+constexpr int32_t kInitialisedAfter = 800;
+// Steps between two screenshots, and before the forced first resolution check.
+constexpr int32_t kScreenshotDelay = 10;
+constexpr int32_t kFirstResolutionCheck = 180;
+// In-game clock units a running step adds.
+constexpr int32_t kClockStep = 10;
+// global.pause of a hit-stop; anything above 0.5 counts as paused, 1 is a menu's pause.
+constexpr double kSleepPause = 0.6;
+constexpr int32_t kMenuPause = 1;
+// The depth of the pause menu.
+constexpr int32_t kPauseMenuDepth = -15050;
+
+// The presence line, when one was asked for: the title and the detail line (for every title but
+// the main menu's, the prestige line) from the presence's own table or the language's.
+void SendPresence() {
+  const Value info = global[v_discord_rp_info];
+  const Value map = global[v_discord_own_string_mode] ? global[v_discord_string_map] : global[v_string_map];
+  const Value title = f_ds_map_find_value(map, info[v_title_text]);
+  Value details = f_ds_map_find_value(map, info[v_details_text]);
+  if (info[v_title_text] != "ds_main_menu"_s) {
+    Value level = f_string(global[v_prestige_level]);
+    if (global[v_prestige_level] < 10) level = "0"_s + level;
+    if (global[v_prestige_level] > 12) level = "Max"_s;
+    details = f_string("- {0} {1}"_s, f_ds_map_find_value(global[v_discord_string_map], "prestige_text"_s), level);
+  }
+  f_np_setpresence(title, details, info[v_large_image], info[v_small_image]);
+  global[v_discord_rp_update] = false;
+}
+
+// The screenshot key (or the store's request), at most once every kScreenshotDelay + 1 steps.
+void TakeScreenshot(tsl::Holder& self) {
+  const Value requested = global[v_steam] ? Value(f_steam_is_screenshot_requested()) : Value(false);
+  const Value old = self[v_delay_screenshot];
+  self[v_delay_screenshot] -= 1;
+  if (old > 0 || !(f_keyboard_check_pressed(vk_f12) || requested)) return;
+  const Value name = f_string("screenshots/Tidewright_{0}.png"_s, global[v_screenshot_index]);
+  f_screen_save(name);
+  if (requested) f_steam_send_screenshot(name, f_window_get_width(), f_window_get_height());
+  global[v_screenshot_index] += 1;
+  save_settings();
+  self[v_delay_screenshot] = kScreenshotDelay;
+}
+
+// The in-game clock and what follows it, in playing rooms.
+void AdvanceClock() {
+  global[v_flashing_effects_amount] = global[v_reduced_flashing_effects] ? 0.2 : 1;
+  if (global[v_pause]) return;
+  if (!global[v_skill_tree_ui]) global[v_time] += kClockStep;
+  // TODO(#37): the sounds' cool-downs (global.sound_delays) once the sound scripts are in the game.
+  global[v_aberration] = f_lerp(global[v_aberration], 0, 0.16);
+  global[v_jellyfish_rainbow_color] = f_make_color_hsv(f_floor(global[v_time] / 6) % 255, 255, 255);
+}
+
+// The hit-stop holders: waiting (not while paused), holding the game at kSleepPause (the count
+// stands still while the pause menu is open), then ending (unpausing unless the menu is open).
+void RunSleepHolders() {
+  global[v_is_game_on_sleep] = false;
+  const Value holders = global[v_sleep_holders];
+  int32_t count = f_is_array(holders) ? f_array_length(holders).Int() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Value holder = global[v_sleep_holders][i];
+    if (holder[v_delay_sleep] > 0) {
+      if (!global[v_pause]) holder[v_delay_sleep] -= 1;
+    } else if (holder[v_sleep_frames] > 0) {
+      global[v_is_game_on_sleep] = true;
+      global[v_pause] = f_max(global[v_pause], kSleepPause);
+      if (!f_instance_exists(o_pause)) holder[v_sleep_frames] -= 1;
+    } else {
+      if (!f_instance_exists(o_pause)) global[v_pause] = false;
+      f_array_delete(global[v_sleep_holders], i, 1);
+      --i;
+      --count;
+    }
+  }
+}
+
+}  // namespace
 
 // global.post_process_reset(): the post-processing values back to neutral.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Create_0) {
@@ -26,24 +110,25 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
 
 TSL_EVENT(o_control, Create, 0) {
   // The module loaders, in this order. TODO(#37): camera_scr_load, language_scr_load,
-  // platforms_scr_load, audio_scr_load and inventory_scr_load take their places as their
-  // modules join the game.
+  // audio_scr_load and inventory_scr_load take their places as their modules join the game.
   save_scr_load();
   settings_scr_load();
   inputs_scr_load();
+  platforms_scr_load();
   restart_game();
   f_randomize();
   self[v_depth] = f_int64(-15000);
   // The Post-Draw event draws nothing until the game has run for a moment.
   global[v_game_initialized] = false;
   global[v_has_light_surf] = !global[v_is_kpgames];
-  // TODO(#30): global.menu_inputs = o_input.id (the input manager is placed after the controller:
-  // it exists, its Create has not run yet) once instances have their built-in variables.
+  // The input manager (its first instance) is placed after the controller: it exists, its Create
+  // has not run yet.
+  global[v_menu_inputs] = f_instance_find(o_input, 0);
   self[v_delay_screenshot] = 0;
   self[v_browser_view_first_update] = false;
-  self[v_delay_browser_view_first_update] = 180;
-  // TODO(#37): alarm[0] = 15 and application_surface_draw_enable(false) once the instance
-  // variables and the window built-ins are in the game.
+  self[v_delay_browser_view_first_update] = kFirstResolutionCheck;
+  // TODO(#37): alarm[0] = 15 with its window set-up and application_surface_draw_enable(false)
+  // once update_resolution and the post-processing pass are in the game.
   global[v_post_process_reset] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset]();
@@ -66,4 +151,79 @@ TSL_EVENT(o_control, Other, 72) {
     f_method(package, package[v_action])();
     f_buffer_delete(package[v_buffer]);
   }
+}
+
+// Begin Step: the game's upkeep, every step.
+TSL_EVENT(o_control, Step, 1) {
+  global[v_camera_resizing] = false;
+  if (global[v_language_updating] > 0) global[v_language_updating] -= 1;
+  if (global[v_current_time] >= kInitialisedAfter) global[v_game_initialized] = true;
+  try_in_game(global[v_room]);
+  if (global[v_steam]) f_steam_update();
+  if (global[v_discord]) {
+    f_np_update();
+    if (global[v_discord_rp_update]) SendPresence();
+  }
+  // TODO(#37): the audio groups' gains, the emitter clean-up and the master effects once the
+  // sound built-ins are in the runner.
+  TakeScreenshot(self);
+  // TODO(#37): the window-size check and the fullscreen toggle once update_resolution is in the game.
+  if (self[v_delay_browser_view_first_update] > 0) {
+    self[v_delay_browser_view_first_update] -= 1;
+    if (self[v_delay_browser_view_first_update] <= 0) self[v_browser_view_first_update] = true;
+  }
+  if (global[v_in_game]) AdvanceClock();
+  RunSleepHolders();
+}
+
+// The pause method (back = noone): opens the pause menu unless the game is paused already or a
+// results screen, cutscene, station panel or the skill tree is open; the menu is driven by back,
+// or by the first input manager.
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Step_2, back) {
+  if (back.IsUndefined()) back = noone;
+  if (!(global[v_pause] < kMenuPause) || global[v_is_showing_results] || global[v_in_cutscene] ||
+      global[v_interactable_ui] || global[v_skill_tree_ui])
+    return;
+  f_instance_create_depth(0, 0, kPauseMenuDepth, o_pause);
+  global[v_menu_inputs] = back == noone ? f_instance_find(o_input, 0) : back;
+}
+
+// The resume method: asks the open pause menu to close.
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Step_2) {
+  if (f_instance_exists(o_pause)) tsl::GetAt(o_pause, v_resume)();
+}
+
+// End Step: pausing on focus loss (when the player asked for it), on the loss of the pad in use
+// and on an input manager's pause action; resuming on the menu driver's unpause action. Nothing
+// pauses during a room transition or outside the playing rooms.
+TSL_EVENT(o_control, Step, 2) {
+  const Value pause = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Step_2, self);
+  const Value resume = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Step_2, self);
+  if (!global[v_transitioning] && global[v_in_game]) {
+    const bool lost_focus = !f_window_has_focus() && global[v_pause_out_of_focus];
+    const Value first_input = f_instance_find(o_input, 0);
+    const bool pad_lost = first_input[v_state] == 1 && !f_gamepad_is_connected(first_input[v_gamepad_device]);
+    if (global[v_pause] < kMenuPause && (lost_focus || pad_lost)) {
+      pause();
+    } else {
+      const int32_t count = f_instance_number(o_input).Int();
+      for (int32_t i = 0; i < count; ++i) {
+        const Value input = f_instance_find(o_input, i);
+        if (input[v_pause] && !f_instance_exists(o_pause)) {
+          pause(input);
+          if (input[v_state] != 0) global[v_cursor][v_available] = false;
+          continue;
+        }
+        if (input[v_unpause] && input == global[v_menu_inputs] && f_instance_exists(o_pause)) resume();
+      }
+    }
+  }
+  // TODO(#37): the managed particle systems and the music playlist once particles and the sound
+  // built-ins are in the runner.
+}
+
+// Game End: the presence is cleared, then the store client shut down.
+TSL_EVENT(o_control, Other, 3) {
+  if (global[v_discord]) f_np_clearpresence();
+  if (global[v_steam]) f_steam_shutdown();
 }

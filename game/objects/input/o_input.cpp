@@ -29,7 +29,7 @@ Value GlyphSet(int p_enter, int p_back, int p_pad, int p_upgrade, int p_zoom, in
 // The flags of the keyboard-and-mouse state, refreshed from the keys, the mouse and the player's
 // keyboard-and-mouse map.
 void KeyboardAndMouseState(tsl::Holder& self) {
-  // TODO(#37): global.cursor.input = id once the cursor is in the game.
+  global[v_cursor][v_input] = self[v_id];
   self[v_current_map] = self[v_keyboard_and_mouse_map];
   const Value enter_held = f_keyboard_check(vk_enter);
   const Value enter_pressed = f_keyboard_check_pressed(vk_enter);
@@ -163,8 +163,8 @@ TSL_EVENT(o_input, Create, 0) {
   self[v_gamepad_device] = pad_first ? 0 : -1;
   self[v_connected_gamepads] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_input_Create_0, self);
   self[v_connected_gamepads]();
-  // TODO(#30): global.cursor = instance_create_depth(0, 0, depth, o_cursor, {input: id,
-  // available: !global.is_platform_console}) once the instance built-ins are in the runner.
+  global[v_cursor] = f_instance_create_depth(
+      0, 0, self[v_depth], o_cursor, tsl::NewStruct({{v_input, self[v_id]}, {v_available, !global[v_is_platform_console]}}));
   const Value keyboard = "keyboard"_s;
   const Value mouse = "mouse"_s;
   const Value gamepad = "gamepad"_s;

@@ -1,0 +1,296 @@
+// The controller's upkeep and the outside services: achievements, the presence line, the
+// services' start-up, the hit-stops and the in-game clock, screenshots, and pausing on focus
+// loss and on the pause action.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Game_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_instance_number{"instance_number"};
+
+class GameControllerTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number}).empty());
+    // The headless device: screenshots have a renderer to ask, and no pixels.
+    m_renderer = std::make_unique<gal_test::Renderer>("null");
+    LoadGame();
+    StartGame();
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    m_renderer.reset();
+  }
+  void BeginStep() { ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Step, 1)); }
+  void EndStep() { ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Step, 2)); }
+  // One whole step of the two instances: input, Begin Steps, the asynchronous phase, End Step.
+  void Step() {
+    Frame();
+    BeginStep();
+    EndStep();
+  }
+  static double PauseMenus() { return t_instance_number(game::assets::o_pause).Real(); }
+  static void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::global[p_name] = p_value; }
+
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+};
+
+// --- Achievements ----------------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, Achievements_WithTheStoreOffAskNothing) {
+  Set(v_steam, false);
+  m_services.calls.clear();
+  EXPECT_EQ(Run(tsl_Script_get_achievement, "ACH_WAVE").Real(), -1);
+  EXPECT_EQ(Run(tsl_Script_has_all_achievements).Real(), -1);
+  Run(tsl_Script_set_achievement, "ACH_WAVE");
+  Run(tsl_Script_reset_achievement, "ACH_WAVE");
+  EXPECT_TRUE(m_services.calls.empty());
+}
+
+TEST_F(GameControllerTest, Achievements_TheLastRegularOneGrantsTheAllAchievementsOne) {
+  Set(v_steam, true);
+  const Value ids = Global(v_all_achievements);
+  ASSERT_EQ(ids.Length(), 12);
+  EXPECT_EQ(ids.At(0).Text(), "ACH_DEPTH_01");
+  EXPECT_EQ(ids.At(11).Text(), "ACH_ALL_SKILLS");
+  for (int32_t i = 0; i < 11; ++i) m_services.unlocked.insert(ids.At(i).Text());
+
+  m_services.calls.clear();
+  Run(tsl_Script_set_achievement, "ACH_WAVE");
+  EXPECT_EQ(m_services.calls, std::vector<std::string>{"steam_get_achievement ACH_WAVE"}) << "already unlocked";
+
+  m_services.calls.clear();
+  Run(tsl_Script_set_achievement, "ACH_ALL_SKILLS");
+  EXPECT_EQ(m_services.Of("steam_get_achievement").size(), 13u) << "the id, then the twelve of the list";
+  EXPECT_EQ(m_services.Of("steam_set_achievement"),
+            (std::vector<std::string>{"steam_set_achievement ACH_ALL_SKILLS", "steam_set_achievement ACH_ALL_ACHIEVEMENTS"}));
+
+  m_services.unlocked.erase("ACH_DEPTH_02");
+  m_services.calls.clear();
+  EXPECT_FALSE(Run(tsl_Script_has_all_achievements).Real());
+  EXPECT_EQ(m_services.calls.size(), 2u) << "stops at the first locked id";
+  Run(tsl_Script_reset_achievement, "ACH_DEPTH_01");
+  EXPECT_EQ(m_services.Of("steam_clear_achievement"), std::vector<std::string>{"steam_clear_achievement ACH_DEPTH_01"});
+  Run(tsl_Script_reset_achievement, "ACH_DEPTH_02");
+  EXPECT_EQ(m_services.Of("steam_clear_achievement").size(), 1u) << "a locked one is not cleared";
+}
+
+// --- Platform services and the presence line -------------------------------------------------------
+
+TEST_F(GameControllerTest, PlatformStart_StartsTheServicesOnlyOnThePcAndSendsTheStartTimeAnyway) {
+  // The runner's stand-ins answer "not available": both flags end false, the start time was sent.
+  EXPECT_FALSE(bool(Global(v_steam)));
+  EXPECT_FALSE(bool(Global(v_discord)));
+  EXPECT_EQ(m_services.Of("steam_initialised").size(), 1u);
+  ASSERT_EQ(m_services.Of("np_initdiscord").size(), 1u);
+  ASSERT_EQ(m_services.Of("np_setpresence_timestamps").size(), 1u);
+  EXPECT_NE(m_services.Of("np_setpresence_timestamps")[0].find(" 0 1"), std::string::npos);
+
+  const struct {
+    bool pc, steam_before, store_running, presence_running;
+    bool steam, discord;
+    size_t store_asked, presence_asked;
+  } cases[] = {{false, true, true, true, false, false, 0, 0},
+               {true, false, true, true, false, true, 0, 1},
+               {true, true, true, false, true, false, 1, 1}};
+  for (const auto& row : cases) {
+    m_services.calls.clear();
+    m_services.store_running = row.store_running;
+    m_services.presence_running = row.presence_running;
+    Set(v_is_platform_pc, row.pc);
+    Set(v_steam, row.steam_before);
+    Run(tsl_Script_platforms_scr_load);
+    EXPECT_EQ(bool(Global(v_steam)), row.steam) << row.pc << row.steam_before;
+    EXPECT_EQ(bool(Global(v_discord)), row.discord) << row.pc << row.steam_before;
+    EXPECT_EQ(m_services.Of("steam_initialised").size(), row.store_asked);
+    EXPECT_EQ(m_services.Of("np_initdiscord").size(), row.presence_asked);
+    EXPECT_EQ(m_services.Of("np_setpresence_timestamps").size(), row.presence_asked);
+  }
+}
+
+TEST_F(GameControllerTest, Presence_IsSentOnceAfterAChangeWithThePrestigeLine) {
+  Set(v_discord, false);
+  Run(tsl_Script_discord_rp_update_info, "ds_glacial");
+  EXPECT_FALSE(bool(Global(v_discord_rp_update))) << "the service is off";
+  EXPECT_EQ(Canonical(Global(v_discord_rp_info)), R"({"details_text":"","large_image":"","small_image":"","title_text":""})");
+
+  Set(v_discord, true);
+  Run(tsl_Script_discord_rp_update_info, "ds_main_menu", "ds_main_menu");
+  EXPECT_EQ(Canonical(Global(v_discord_rp_info)),
+            R"({"details_text":"","large_image":"ds_main_menu","small_image":"ds_small_icon","title_text":"ds_main_menu"})");
+  m_services.calls.clear();
+  BeginStep();
+  EXPECT_EQ(m_services.Of("np_setpresence"),
+            std::vector<std::string>{"np_setpresence Snoozing out in the main menu undefined ds_main_menu ds_small_icon"});
+  EXPECT_FALSE(bool(Global(v_discord_rp_update)));
+  BeginStep();
+  EXPECT_EQ(m_services.Of("np_setpresence").size(), 1u) << "one send per request";
+  EXPECT_EQ(m_services.Of("np_update").size(), 2u) << "a tick every step";
+
+  const struct {
+    double prestige;
+    const char* details;
+  } levels[] = {{3, "- Prestige 03"}, {10, "- Prestige 10"}, {12, "- Prestige 12"}, {13, "- Prestige Max"}};
+  for (const auto& level : levels) {
+    Set(v_prestige_level, level.prestige);
+    Run(tsl_Script_discord_rp_update_info, "ds_glacial");
+    m_services.calls.clear();
+    BeginStep();
+    EXPECT_EQ(m_services.Of("np_setpresence"),
+              std::vector<std::string>{std::string("np_setpresence Reaching glacial depths ") + level.details +
+                                       " ds_main_menu ds_small_icon"});
+  }
+}
+
+TEST_F(GameControllerTest, GameEnd_ClearsThePresenceThenShutsTheStoreDown) {
+  Set(v_discord, true);
+  Set(v_steam, true);
+  m_services.calls.clear();
+  ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Other, 3));
+  EXPECT_EQ(m_services.calls, (std::vector<std::string>{"np_clearpresence", "steam_shutdown"}));
+  Set(v_discord, false);
+  Set(v_steam, false);
+  m_services.calls.clear();
+  ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Other, 3));
+  EXPECT_TRUE(m_services.calls.empty());
+}
+
+// --- Clock and hit-stops ---------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, Clock_RunsInPlayAndStandsStillWhilePausedOrInTheSkillTree) {
+  ASSERT_TRUE(bool(Run(tsl_Script_try_in_game, 4)));
+  EXPECT_FALSE(bool(Run(tsl_Script_try_in_game, 0)));
+  EXPECT_FALSE(bool(Run(tsl_Script_try_in_game, 2)));
+  EXPECT_TRUE(bool(Run(tsl_Script_try_in_game, noone)));
+  EXPECT_TRUE(bool(Run(tsl_Script_try_in_game))) << "the current room is no room outside play";
+  Set(v_time, 0);
+  Set(v_aberration, 1);
+  BeginStep();
+  EXPECT_EQ(Global(v_time).Real(), 10);
+  EXPECT_NEAR(Global(v_aberration).Real(), 0.84, 1e-9);
+  Set(v_skill_tree_ui, true);
+  BeginStep();
+  EXPECT_EQ(Global(v_time).Real(), 10) << "the skill tree stops the clock";
+  EXPECT_NEAR(Global(v_aberration).Real(), 0.84 * 0.84, 1e-9) << "but the aberration still decays";
+  Set(v_skill_tree_ui, false);
+  Set(v_pause, true);
+  BeginStep();
+  EXPECT_EQ(Global(v_time).Real(), 10);
+  Set(v_pause, false);
+  Set(v_time, 600);
+  BeginStep();
+  EXPECT_EQ(Global(v_jellyfish_rainbow_color).Real(), f_make_color_hsv(101, 255, 255).Real());
+}
+
+TEST_F(GameControllerTest, HitStop_HoldsTheGameForItsFramesThenLetsGo) {
+  Set(v_sleep_holders, tsl::NewArray({tsl::NewStruct({{v_sleep_frames, 3}, {v_delay_sleep, 1}})}));
+  BeginStep();
+  EXPECT_FALSE(bool(Global(v_pause))) << "waiting";
+  for (int step = 0; step < 3; ++step) {
+    BeginStep();
+    EXPECT_DOUBLE_EQ(Global(v_pause).Real(), 0.6) << step;
+    EXPECT_TRUE(bool(Global(v_is_game_on_sleep)));
+  }
+  BeginStep();
+  EXPECT_FALSE(bool(Global(v_pause)));
+  EXPECT_FALSE(bool(Global(v_is_game_on_sleep)));
+  EXPECT_EQ(Global(v_sleep_holders).Length(), 0);
+
+  // Under a menu's pause: the hold leaves the pause at true and never counts down.
+  Set(v_pause, true);
+  Set(v_sleep_holders, tsl::NewArray({tsl::NewStruct({{v_sleep_frames, 1}, {v_delay_sleep, 0}})}));
+  f_instance_create_depth(0, 0, 0, game::assets::o_pause);
+  for (int step = 0; step < 3; ++step) BeginStep();
+  EXPECT_EQ(Global(v_pause).Real(), 1.0);
+  EXPECT_EQ(tsl::GetAt(Global(v_sleep_holders).At(0), v_sleep_frames).Real(), 1.0);
+}
+
+TEST_F(GameControllerTest, HitStop_AnEndingHolderBeforeAHoldingOneLeavesThePauseOn) {
+  Set(v_sleep_holders, tsl::NewArray({tsl::NewStruct({{v_sleep_frames, 0}, {v_delay_sleep, 0}}),
+                                      tsl::NewStruct({{v_sleep_frames, 0}, {v_delay_sleep, 0}}),
+                                      tsl::NewStruct({{v_sleep_frames, 2}, {v_delay_sleep, 0}})}));
+  BeginStep();
+  EXPECT_EQ(Global(v_sleep_holders).Length(), 1) << "adjacent ended holders all leave";
+  EXPECT_DOUBLE_EQ(Global(v_pause).Real(), 0.6);
+}
+
+// --- Screenshots -----------------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, Screenshot_OnePerPressAndNoneWithinTenSteps) {
+  Set(v_screenshot_index, 0);
+  auto press_f12 = [&] {
+    input::KeyDownMessage(vk_f12, 0, false);
+    Frame();
+    BeginStep();
+    input::KeyUpMessage(vk_f12, 0);
+  };
+  press_f12();
+  EXPECT_EQ(Global(v_screenshot_index).Real(), 1);
+  for (int step = 0; step < 5; ++step) {
+    Frame();
+    BeginStep();
+  }
+  press_f12();
+  EXPECT_EQ(Global(v_screenshot_index).Real(), 1) << "six steps after the last one";
+  for (int step = 0; step < 4; ++step) {
+    Frame();
+    BeginStep();
+  }
+  press_f12();
+  EXPECT_EQ(Global(v_screenshot_index).Real(), 2) << "eleven steps after the last one";
+  Frame();
+  data::DispatchAsyncEvents(world::AsyncEvents);
+  EXPECT_NE(SavedFile("Settings.json").find("\"screenshot_index\":2"), std::string::npos) << "the index is saved";
+}
+
+// --- Pausing ---------------------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, Pause_OnFocusLossOnlyWhenAskedAndOnceWhilePaused) {
+  // No window here: the game never has the focus.
+  Set(v_pause_out_of_focus, false);
+  Step();
+  EXPECT_EQ(PauseMenus(), 0);
+  Set(v_pause_out_of_focus, true);
+  Set(v_menu_inputs, noone);
+  Step();
+  EXPECT_EQ(PauseMenus(), 1);
+  EXPECT_TRUE(Global(v_menu_inputs) == Value(m_input->id)) << "the first input manager";
+  Set(v_pause, true);  // the menu's own pause
+  Step();
+  EXPECT_EQ(PauseMenus(), 1);
+}
+
+TEST_F(GameControllerTest, Pause_OnThePauseActionOutsideTransitionsAndWhenNothingElseIsOpen) {
+  auto press_escape = [&] {
+    input::KeyDownMessage(vk_escape, 0, false);
+    Step();
+    input::KeyUpMessage(vk_escape, 0);
+    Step();
+  };
+  Set(v_transitioning, true);
+  press_escape();
+  EXPECT_EQ(PauseMenus(), 0) << "during a room transition";
+  Set(v_transitioning, false);
+  Set(v_skill_tree_ui, true);
+  press_escape();
+  EXPECT_EQ(PauseMenus(), 0) << "with the skill tree open";
+  Set(v_skill_tree_ui, false);
+  Set(v_pause, 0.6);
+  press_escape();
+  EXPECT_EQ(PauseMenus(), 1) << "a hit-stop does not keep the menu away";
+  press_escape();
+  EXPECT_EQ(PauseMenus(), 1) << "one menu";
+}
+
+}  // namespace
