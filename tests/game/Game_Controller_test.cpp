@@ -293,4 +293,73 @@ TEST_F(GameControllerTest, Pause_OnThePauseActionOutsideTransitionsAndWhenNothin
   EXPECT_EQ(PauseMenus(), 1) << "one menu";
 }
 
+// --- The cursor ------------------------------------------------------------------------------------
+
+class CursorTest : public GameControllerTest {
+ protected:
+  void SetUp() override {
+    GameControllerTest::SetUp();
+    m_cursor = Value(Global(v_cursor));
+    ASSERT_TRUE(bool(f_instance_exists(m_cursor)));
+  }
+  // One step of the input manager and the cursor, the mouse at (x, y).
+  void MouseStep(int32_t p_x, int32_t p_y) {
+    input::MouseMoveMessage(p_x, p_y);
+    Frame();
+    // This world registers no built-in instance variables, so the manager's id (which it hands
+    // the cursor every step) reads as undefined here; the real runner's is checked by the demo's
+    // played-back run.
+    tsl::SetAt(m_cursor, v_input, Value(m_input->id));
+    world::CInstance* cursor = world::FindInstanceById(m_cursor.Int());
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_TRUE(world::PerformEventSafe(cursor, cursor, world::EventKind::Step, 0));
+  }
+  double Cursor(const tsl::Variable& p_name) const { return tsl::GetAt(m_cursor, p_name).Real(); }
+  Value m_cursor;
+};
+
+TEST_F(CursorTest, StartsOffScreenAndVisible) {
+  EXPECT_EQ(Cursor(v_xgui), -500);
+  EXPECT_EQ(Cursor(v_old_y), -500);
+  EXPECT_EQ(Cursor(v_delay_alpha), 60);
+  EXPECT_EQ(Cursor(v_image_alpha), 1) << "available off the consoles";
+}
+
+TEST_F(CursorTest, MovesOfMoreThanFivePixelsCountAndAnIdleCursorFadesOutsidePlay) {
+  Set(v_in_game, false);
+  MouseStep(100, 100);
+  EXPECT_EQ(Cursor(v_xgui), 100);
+  MouseStep(103, 103);
+  EXPECT_EQ(Cursor(v_has_moved), 1) << "3 and 3";
+  MouseStep(105, 106);
+  EXPECT_EQ(Cursor(v_has_moved), 0) << "2 and 3";
+  for (int step = 0; step < 59; ++step) MouseStep(105, 106);
+  EXPECT_EQ(Cursor(v_delay_alpha), 0) << "sixty steps at rest";
+  EXPECT_NEAR(Cursor(v_image_alpha), 0.88, 1e-9) << "the first step of the fade";
+  MouseStep(105, 106);
+  EXPECT_NEAR(Cursor(v_image_alpha), 0.88 * 0.88, 1e-9);
+  MouseStep(120, 106);
+  EXPECT_EQ(Cursor(v_delay_alpha), 60) << "a move wakes it";
+  EXPECT_NEAR(Cursor(v_image_alpha), 0.88 * 0.88 + (1 - 0.88 * 0.88) * 0.22, 1e-9);
+}
+
+TEST_F(CursorTest, InPlayItNeverFadesButTheDebugSwitchHidesIt) {
+  Set(v_in_game, true);
+  for (int step = 0; step < 70; ++step) MouseStep(50, 50);
+  EXPECT_EQ(Cursor(v_delay_alpha), 60);
+  EXPECT_EQ(Cursor(v_image_alpha), 1);
+  Set(v_dbg_hide_cursor, true);
+  MouseStep(50, 50);
+  EXPECT_NEAR(Cursor(v_image_alpha), 0.88, 1e-9);
+}
+
+TEST_F(CursorTest, ACutsceneMakesItUnavailableAtOnce) {
+  Set(v_in_game, true);
+  Set(v_in_cutscene, true);
+  MouseStep(50, 50);
+  EXPECT_EQ(Cursor(v_available), 0);
+  EXPECT_EQ(Cursor(v_delay_alpha), 0);
+  EXPECT_NEAR(Cursor(v_image_alpha), 0.88, 1e-9);
+}
+
 }  // namespace

@@ -49,6 +49,24 @@ TEST_F(GameStartTest, VersionText_EndsWithTheLanguagesCode) {
   }
 }
 
+TEST_F(GameStartTest, DebugSwitches_StartWithEveryCheatOffAndTheDesignSwitchesOn) {
+  const Value cheats = Global(v_debug_cheats);
+  const Value names = f_struct_get_names(cheats);
+  EXPECT_EQ(names.Length(), 10);
+  for (int32_t i = 0; i < names.Length(); ++i)
+    EXPECT_FALSE(bool(f_variable_struct_get(cheats, names.At(i)))) << names.At(i).Text();
+  EXPECT_EQ(Canonical(Global(v_tool_bonus)), R"({"jellyfish_frequency":0.0,"resource_frequency":0.0})");
+  EXPECT_EQ(Global(v_dbg_camera_free_speed).Real(), 5);
+  EXPECT_TRUE(bool(Global(v_arrow_max_equals_arrow_any)));
+  EXPECT_TRUE(bool(Global(v_rare_upgrade_equals_rainbow_title)));
+  for (const tsl::Variable* name : {&v_dbg_camera_can_go_out_of_bounds, &v_dbg_camera_free, &v_dbg_is_letterbox_enabled,
+                                    &v_dbg_hide_cursor, &v_dbg_hide_player, &v_dbg_hide_ui, &v_dbg_hide_game_ui,
+                                    &v_dbg_hide_glyph_ui, &v_create_debug_skill_manager})
+    EXPECT_FALSE(bool(Global(*name)));
+  EXPECT_EQ(Global(v_dbg_biome_index).Real(), 0);
+  EXPECT_EQ(Global(v_dbg_biome_depth).Real(), 0);
+}
+
 TEST_F(GameStartTest, RestartGame_ResetsTheRunAndOutsidePlayThePlayersSpawn) {
   const struct {
     bool in_game;
