@@ -6,7 +6,9 @@
 // queues between decoders and sources; per-speaker gains and Doppler pitch; exactly one
 // playback-end event per stopped sound; float blocks, buses with their effect slots, the
 // effects themselves, and timed gain fades; Ogg Vorbis streams decoded by a pool of worker
-// threads; the engine state; the mixer; capture devices; and the engine's owner in the runner
+// threads; the engine state; the mixer; capture devices; the playback interface: sound assets,
+// instances and voices, emitters and the listener, queues, buffer sounds and streams, buses and
+// effects, sync groups, audio input and audio groups; and the engine's owner in the runner
 // (`AudioSystem`: started by start-up, ticked by the frame, stopped by shut-down), through which
 // the sound built-ins reach the engine.
 //
@@ -31,9 +33,13 @@
 #include "runner/audio/Audio_Filter.h"
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Mixer.h"
+#include "runner/audio/Audio_Noise.h"
+#include "runner/audio/Audio_Playback.h"
+#include "runner/audio/Audio_Sound.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Spatial.h"
 #include "runner/audio/Audio_Stream.h"
+#include "runner/audio/Audio_SyncGroup.h"
 #include "runner/audio/Audio_System.h"
 #include "runner/audio/Audio_Types.h"
 #include "runner/audio/Audio_Wav.h"

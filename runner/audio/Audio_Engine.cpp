@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/audio/Audio_SyncGroup.h"
+
 namespace audio {
 
 namespace {
@@ -53,6 +55,31 @@ AudioEngineState* AudioEngineState::Get() {
 }
 
 AudioEngineState::AudioEngineState(int32_t p_threading_mode) : m_decoders(p_threading_mode) {}
+
+AudioEngineState::~AudioEngineState() = default;
+
+int32_t AudioEngineState::SyncGroupSlotsCreate(bool p_loop) {
+  auto empty = std::find(m_sync_groups.begin(), m_sync_groups.end(), nullptr);
+  if (empty == m_sync_groups.end()) empty = m_sync_groups.insert(m_sync_groups.end(), nullptr);
+  *empty = std::make_unique<SyncGroup>(p_loop);
+  return int32_t(empty - m_sync_groups.begin());
+}
+
+bool AudioEngineState::SyncGroupSlotsDestroy(int32_t p_index) {
+  if (SyncGroupSlotsGet(p_index) == nullptr) return false;
+  std::unique_ptr<SyncGroup> doomed = std::move(m_sync_groups[size_t(p_index)]);
+  return true;
+}
+
+SyncGroup* AudioEngineState::SyncGroupSlotsGet(int32_t p_index) {
+  if (p_index < 0 || size_t(p_index) >= m_sync_groups.size()) return nullptr;
+  return m_sync_groups[size_t(p_index)].get();
+}
+
+void AudioEngineState::SyncGroupSlotsUpdateAll() {
+  for (const std::unique_ptr<SyncGroup>& group : m_sync_groups)
+    if (group != nullptr) group->Update();
+}
 
 void AudioEngineState::SetNumVoices(int64_t p_voices) {
   m_decoders.StopWorkers();

@@ -1,10 +1,11 @@
 #pragma once
 // The audio engine state: the one record of the library's shared machinery besides the device
 // layer: the voice count, the pool of buffer queues, the decoder pool, the enabled and debug
-// flags, and the double buffer through which the mixer publishes its last block to a reader.
+// flags, the slots of the sync groups, and the double buffer through which the mixer publishes
+// its last block to a reader.
 //
 // Invariants: at most one record exists; Destroy clears the global reference before tearing
-// down, in this order: the debug buffer, the decoder pool (its workers stop and their tasks
+// down, in this order: the debug buffer, the sync groups, the decoder pool (its workers stop and their tasks
 // release their queues), the buffer-queue pool.
 //
 // Threads: the record is created and destroyed on the main thread, which also owns the voice
@@ -16,12 +17,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "runner/audio/Audio_Block.h"
 #include "runner/audio/Audio_BufferQueue.h"
 #include "runner/audio/Audio_Decoder.h"
 
 namespace audio {
+
+class SyncGroup;
 
 class DebugOutputBuffer {
  public:
@@ -49,6 +53,7 @@ class AudioEngineState {
   [[nodiscard]] static AudioEngineState* Get();
 
   explicit AudioEngineState(int32_t p_threading_mode);
+  ~AudioEngineState();
   AudioEngineState(const AudioEngineState&) = delete;
   AudioEngineState& operator=(const AudioEngineState&) = delete;
 
@@ -68,10 +73,19 @@ class AudioEngineState {
   void SetDebugEnabled(bool p_enabled) { m_debug.store(p_enabled, std::memory_order_relaxed); }
   [[nodiscard]] DebugOutputBuffer& GetDebugOutput() { return m_debug_output; }
 
+  // Sync groups: a group's id is its slot; an empty slot holds none.
+  [[nodiscard]] int32_t SyncGroupSlotsCreate(bool p_loop);
+  [[nodiscard]] bool SyncGroupSlotsDestroy(int32_t p_index);
+  // The group of a slot, or none for an empty slot and any index outside the slots.
+  [[nodiscard]] SyncGroup* SyncGroupSlotsGet(int32_t p_index);
+  void SyncGroupSlotsUpdateAll();
+  [[nodiscard]] const std::vector<std::unique_ptr<SyncGroup>>& GetSyncGroupSlots() const { return m_sync_groups; }
+
  private:
   int64_t m_voices = kInitialVoices;
   BufferQueuePool m_queues;
   DecoderPool m_decoders;
+  std::vector<std::unique_ptr<SyncGroup>> m_sync_groups;  // destroyed before the decoders
   int32_t m_enabled = 1;
   DebugOutputBuffer m_debug_output;
   std::atomic<bool> m_debug{false};

@@ -2,6 +2,7 @@
 
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Playback.h"
 #include "runner/platform/Platform.h"
 
 #include <algorithm>
@@ -132,13 +133,16 @@ LibraryState::LibraryState()
       logging(kDefaultLogging),
       mutex(kDefaultMutex),
       thread(kDefaultThread),
-      events(std::make_unique<SourceEventQueue>()) {}
+      events(std::make_unique<SourceEventQueue>()),
+      sounds(std::make_unique<SoundLibrary>()) {}
 
 LibraryState::~LibraryState() = default;
 
 LibraryState& Library() { return *StateSlot(); }
 
 void ResetLibraryState() {
+  // The playback state goes first, while the callbacks it may still use are in place.
+  if (StateSlot() != nullptr) StateSlot()->sounds.reset();
   StateSlot().reset();
   StateSlot() = std::make_unique<LibraryState>();
 }

@@ -23,6 +23,7 @@
 namespace audio {
 
 class SourceEventQueue;
+struct SoundLibrary;
 
 // Result code of every library interface function.
 enum class AudioResult : int32_t {
@@ -108,6 +109,7 @@ struct LibraryState {
   std::atomic<int64_t> last_mix_time{0};    // ns, written by the mixer
   std::atomic<int64_t> next_mix_time{0};    // ns, when the mixer expects the next block
   std::unique_ptr<SourceEventQueue> events; // playback-end events
+  std::unique_ptr<SoundLibrary> sounds;     // sounds, voices, emitters, ... (destroyed first)
 
   LibraryState();
   ~LibraryState();

@@ -1,0 +1,101 @@
+// Audio groups: loading on a thread of their own, the loaded event, unloading once silent, the
+// freed data, gains and the refusals.
+#include <chrono>
+#include <thread>
+
+#include "tests/audio/Audio_Playback_Fixture.h"
+
+namespace audio {
+namespace {
+
+class GroupTest : public PlaybackTest {
+ protected:
+  // Group 0 and a group "music" with one sound whose data is attached; the sound's index.
+  int32_t MusicGroup() {
+    EXPECT_EQ(VVAL_GroupCreate("audiogroup_default", &m_default), AudioResult::Ok);
+    SoundAssetDesc desc;
+    desc.name = "mus_theme";
+    desc.group_id = 1;
+    desc.duration = 1.0f;
+    int32_t sound = -1;
+    EXPECT_EQ(VVAL_AudioCreate(&desc, &sound), AudioResult::Ok);
+    EXPECT_EQ(VVAL_GroupCreate("music", &m_music), AudioResult::Ok);
+    m_images.push_back(WavDataImage(48000, 1000));
+    EXPECT_EQ(VVAL_GroupSetAssetData(m_music, 0, m_images.back().data()), AudioResult::Ok);
+    return sound;
+  }
+  // Ticks until the group is loaded (its thread prepares the sounds), at most a few seconds.
+  bool TickUntilLoaded(int32_t p_group) {
+    for (int32_t i = 0; i < 500; ++i) {
+      Tick();
+      if (Sounds().groups.IsLoaded(p_group)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  int32_t m_default = -1;
+  int32_t m_music = -1;
+};
+
+TEST_F(GroupTest, AGroupLoadsPlaysAndUnloadsOnceSilent) {
+  const int32_t sound = MusicGroup();
+  double progress = -1;
+  ASSERT_EQ(VVAL_GroupGetLoadProgress(0, &progress), AudioResult::Ok);
+  EXPECT_EQ(progress, 100.0);
+  EXPECT_EQ(Play(sound), -1) << "not loaded yet";
+  const uint8_t group_file[4] = {1, 2, 3, 4};
+  ASSERT_EQ(VVAL_GroupLoad(m_music, group_file), AudioResult::Ok);
+  EXPECT_EQ(VVAL_GroupLoad(m_music, group_file), AudioResult::NotAllowed);
+  ASSERT_TRUE(TickUntilLoaded(m_music));
+  EXPECT_TRUE(LogHas("5:Audio group 1 -> Loading..."));
+  EXPECT_TRUE(LogHas("5:Audio group 1 -> Loaded"));
+  int32_t loaded = -1;
+  ASSERT_EQ(VVAL_GroupGetLoadedEvent(&loaded), AudioResult::Ok);
+  EXPECT_EQ(loaded, m_music);
+  EXPECT_EQ(VVAL_GroupGetLoadedEvent(&loaded), AudioResult::Empty);
+
+  const int32_t handle = Play(sound);
+  ASSERT_NE(handle, -1);
+  RunBlocks(1);
+  ASSERT_EQ(VVAL_GroupUnload(m_music), AudioResult::Ok);
+  int32_t state = -1;
+  ASSERT_EQ(VVAL_GroupGetState(m_music, &state), AudioResult::Ok);
+  EXPECT_EQ(state, int32_t(GroupState::Unloading));
+  Tick();
+  ASSERT_EQ(VVAL_GroupGetState(m_music, &state), AudioResult::Ok);
+  EXPECT_EQ(state, int32_t(GroupState::Unloading)) << "its sound is still fading out";
+  RunBlocks(2);
+  Tick();
+  ASSERT_EQ(VVAL_GroupGetState(m_music, &state), AudioResult::Ok);
+  EXPECT_EQ(state, int32_t(GroupState::Unloaded));
+  const uint8_t* freed = nullptr;
+  ASSERT_EQ(VVAL_GroupGetFreedData(&freed), AudioResult::Ok);
+  EXPECT_EQ(freed, group_file);
+  EXPECT_EQ(Audio_GetSound(sound)->buffer_id, -1) << "the device buffer is freed";
+  EXPECT_EQ(VVAL_GroupUnload(0), AudioResult::NotAllowed);
+}
+
+TEST_F(GroupTest, GainsAndListsOfGroups) {
+  const int32_t sound = MusicGroup();
+  ASSERT_EQ(VVAL_GroupSetGain(m_music, -1.0f, -5), AudioResult::Ok);
+  float gain = -1;
+  ASSERT_EQ(VVAL_GroupGetGain(m_music, &gain), AudioResult::Ok);
+  EXPECT_EQ(gain, 0.0f);
+  int32_t count = 0;
+  ASSERT_EQ(VVAL_GroupGetAssetCount(m_music, &count), AudioResult::Ok);
+  EXPECT_EQ(count, 1);
+  int32_t ids[1] = {-1};
+  ASSERT_EQ(VVAL_GroupGetAssetIds(1, ids), AudioResult::Ok);
+  EXPECT_EQ(ids[0], sound);
+  EXPECT_EQ(VVAL_GroupGetState(7, &count), AudioResult::NoSuchHandle);
+  const char* name = nullptr;
+  ASSERT_EQ(VVAL_GroupGetName(m_music, &name), AudioResult::Ok);
+  EXPECT_STREQ(name, "music");
+  int32_t empty = -1;
+  ASSERT_EQ(VVAL_GroupCreate("empty", &empty), AudioResult::Ok);
+  const uint8_t data[1] = {};
+  EXPECT_EQ(VVAL_GroupLoad(empty, data), AudioResult::NotAllowed) << "a group without sounds";
+}
+
+}  // namespace
+}  // namespace audio
