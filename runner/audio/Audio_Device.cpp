@@ -100,6 +100,10 @@ ALCdevice_null::ALCdevice_null(AudioClock p_clock) : m_clock(p_clock != nullptr 
 
 ALCdevice_null::~ALCdevice_null() { StopMixing(); }
 
+bool ALCdevice_null::RecordTo(const std::string& p_path) {
+  return m_recording.Open(p_path, FormatChannels(format), FormatBytesPerSample(format) * 8, sample_rate);
+}
+
 void ALCdevice_null::StartMixing() {
   if (m_thread != nullptr) return;
   m_thread_functions = Library().thread;
@@ -133,6 +137,7 @@ int32_t ALCdevice_null::MixDue(int64_t p_now) {
     if (context != nullptr && context->device == this) {
       MixBlock(*this, m_block.data(), update_size);
       AdvanceSources(*context, update_size);
+      m_recording.Append(m_block);
     }
     due -= update_size;
     m_t0 += BlockStepNanoseconds();

@@ -19,6 +19,7 @@
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Types.h"
+#include "runner/audio/Audio_Wav_Writer.h"
 #include "runner/platform/Platform.h"
 
 #include <array>
@@ -95,6 +96,9 @@ class ALCdevice_null final : public ALCdevice_struct {
   [[nodiscard]] int64_t BlockStepNanoseconds() const;
   [[nodiscard]] AudioClock Clock() const { return m_clock; }
   [[nodiscard]] int64_t Now() const override { return m_clock(); }
+  // Writes every block mixed from now on into a WAV file (before mixing starts); false when the
+  // file cannot be made.
+  [[nodiscard]] bool RecordTo(const std::string& p_path);
 
  private:
   static void MixThread(void* p_device);
@@ -106,6 +110,7 @@ class ALCdevice_null final : public ALCdevice_struct {
   bool m_has_origin = false;
   int64_t m_t0 = 0;
   std::vector<uint8_t> m_block;  // the mixed block nobody hears
+  WavFileWriter m_recording;     // touched only by whichever thread mixes
 };
 
 // An output device that plays through a platform endpoint (the system's default output). The
