@@ -144,6 +144,7 @@ std::span<const Target> Targets() {
       {"command_line", CommandLine}, {"ds_text", DsText},      {"image", Image},
       {"wav", Wav},          {"json", Json},         {"buffer", Buffer},       {"highscore", Highscore},
       {"ogg", Ogg},          {"font", Font},         {"input_file", InputFile},
+      {"csv", Csv},          {"ini_text", IniText},  {"secure_map", SecureMap}, {"zip", Zip},
   };
   return kTargets;
 }

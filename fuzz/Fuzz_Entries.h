@@ -54,6 +54,16 @@ Outcome Buffer(std::span<const uint8_t> p_input);
 // The high-score file; what it gave must come back whole from the form it is saved in.
 Outcome Highscore(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Files.cpp ----
+// CSV text cut into lines and fields as load_csv reads it.
+Outcome Csv(std::span<const uint8_t> p_input);
+// Ini text as the ini built-ins read it; what is written back must parse to the same sections.
+Outcome IniText(std::span<const uint8_t> p_input);
+// A secure map file's bytes (an odd first byte puts this machine's header first).
+Outcome SecureMap(std::span<const uint8_t> p_input);
+// A zip archive unpacked into a folder of a scratch save area; nothing may land beside it.
+Outcome Zip(std::span<const uint8_t> p_input);
+
 // ---- Fuzz_Media.cpp ----
 // Ogg Vorbis data: its information, the whole decode, and a looping stream seeked into.
 Outcome Ogg(std::span<const uint8_t> p_input);

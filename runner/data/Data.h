@@ -4,7 +4,8 @@
 // the ini files (`options.ini` and the scripts' ini built-ins), the binary buffers scripts create
 // with their table and built-ins, the checksums and digests (CRC-32, MD5, SHA-1), the base64
 // codec, the host's paths (the executable, the game's folder, the save area), the save-area
-// sandbox, and the asynchronous event records with the asynchronous buffer saves and loads. The
+// sandbox, CSV files, secure map files, zip archives unpacked into the save area, and the
+// asynchronous event records with the asynchronous buffer saves and loads. The
 // binary buffer interface `IBuffer` that values serialise through belongs to the script runtime
 // (Script.h); the buffers scripts create implement it here.
 //
@@ -19,6 +20,8 @@
 #include "runner/data/Base64.h"
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Buffered_File.h"
+#include "runner/data/Csv_File.h"
+#include "runner/data/Ds_Map_Secure.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Builtins.h"
 #include "runner/data/File_Sandbox.h"
@@ -27,3 +30,4 @@
 #include "runner/data/Ini_File.h"
 #include "runner/data/Json_Convert.h"
 #include "runner/data/Path_Allow.h"
+#include "runner/data/Zip_Archive.h"

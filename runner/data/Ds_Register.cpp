@@ -1,6 +1,7 @@
 // Registration of the data-structure group and the grid's guard mode.
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/data/File_State.h"
 #include "runner/script/Script.h"
 
 namespace data {
@@ -25,9 +26,10 @@ bool GetAsyncLoadVariable(script::VVObjectBase*, int32_t, script::RValue* r_out)
 }  // namespace
 
 void RegisterDsFunctions() {
-  // The fixed order: the two common ones, then stacks, queues, lists, maps, priority queues, grids.
+  // The fixed order: the two common ones, then stacks, queues, lists, maps (the secure-map files
+  // last), priority queues, grids.
   for (auto group : {DsCommonBuiltins(), DsStackBuiltins(), DsQueueBuiltins(), DsListBuiltins(), DsMapBuiltins(),
-                     DsPriorityBuiltins(), DsGridBuiltins()})
+                     DsMapSecureBuiltins(), DsPriorityBuiltins(), DsGridBuiltins()})
     for (const DsBuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   script::SetHandleCategoryCheck(kTagDsList >> 24, DsHandleLive);
 }

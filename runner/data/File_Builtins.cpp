@@ -12,6 +12,7 @@
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/File_Builtins.h"
 #include "runner/data/File_Sandbox.h"
+#include "runner/data/File_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -42,6 +43,8 @@ struct BinarySlot {
 struct FileTables {
   std::array<TextSlot, kFileSlots> text;
   std::array<BinarySlot, kFileSlots> binary;
+  FileState state;
+  SecureMapKey secure_key;
 };
 
 FileTables& Tables() {
@@ -368,8 +371,13 @@ const DsBuiltinRow kFileRows[] = {
 
 }  // namespace
 
+FileState& Files() { return Tables().state; }
+SecureMapKey& SecureKey() { return Tables().secure_key; }
+
 void RegisterFileBuiltins() {
-  for (const DsBuiltinRow& row : kFileRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (std::span<const DsBuiltinRow> rows : {std::span<const DsBuiltinRow>(kFileRows), IniBuiltins(), FileSystemBuiltins(),
+                                                ZipBuiltins()})
+    for (const DsBuiltinRow& row : rows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 void CloseAllBinaryFiles() {
@@ -379,6 +387,8 @@ void CloseAllBinaryFiles() {
     slot.path.clear();
     slot.open = false;
   }
+  // The scripts' ini is dropped unsaved and the search forgotten, as a fresh start finds them.
+  Tables().state = FileState{};
 }
 
 }  // namespace data

@@ -7,9 +7,11 @@
 
 namespace data {
 
-// Registers the file_text_* and file_bin_* built-ins in their fixed order.
+// Registers the file group: the file_text_* and file_bin_* built-ins in their fixed order, then
+// the ini_*, file-system (file_*, directory_*, filename_*, load_csv) and zip_* built-ins.
 void RegisterFileBuiltins();
-// Shut-down: every binary handle is released, its file closed without being written.
+// Shut-down: every binary handle is released, its file closed without being written; the
+// scripts' open ini is dropped unsaved and the file search's names are freed.
 void CloseAllBinaryFiles();
 
 }  // namespace data

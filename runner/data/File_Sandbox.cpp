@@ -261,9 +261,11 @@ bool WriteFileToSaveArea(const char* p_name, const void* p_data, int32_t p_lengt
 bool DeleteSaveAreaFile(const char* p_name) {
   char path[kMappedPathSize];
   if (MapPathForWrite(path, kMappedPathSize, p_name) != 0 || !*path) return false;
-  if (Normalise(path) == CurrentRoots().save) return false;  // never the root itself
+  if (IsSaveAreaRoot(path)) return false;  // never the root itself
   return unlink(path) == 0;
 }
+
+bool IsSaveAreaRoot(const char* p_path) { return p_path && Normalise(p_path) == CurrentRoots().save; }
 
 bool ReadBundleFileAsync(platform::IJobQueue& p_jobs, const char* p_name, ReadFileCallback p_callback,
                          void* p_user) {

@@ -57,6 +57,8 @@ int32_t MapPathForWrite(char* out_path, int32_t p_capacity, const char* p_name);
 [[nodiscard]] unsigned char* ReadSaveAreaFile(const char* p_name, int32_t* out_size);
 // Creates the parent folders and replaces the file atomically; false when it cannot.
 [[nodiscard]] bool WriteFileToSaveArea(const char* p_name, const void* p_data, int32_t p_length);
+// True when the mapped p_path is the save area's own folder.
+[[nodiscard]] bool IsSaveAreaRoot(const char* p_path);
 // Deletes a file of the save area (never the save area itself).
 [[nodiscard]] bool DeleteSaveAreaFile(const char* p_name);
 // Reads a bundle file on a worker of p_jobs and calls p_callback(data, size, user) there (data

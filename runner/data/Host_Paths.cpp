@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -130,6 +131,12 @@ void SetProjectName(const char* p_name) {
   std::lock_guard<std::mutex> guard(state.lock);
   FreeText(state.project_name);
   if (p_name) state.project_name = CopyText(p_name, std::strlen(p_name));
+}
+
+std::string GetProjectName() {
+  HostPathState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.project_name ? state.project_name : "";
 }
 
 void SetSaveAreaRoaming(bool p_roaming) {

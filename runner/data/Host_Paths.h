@@ -27,6 +27,8 @@ namespace data {
 void SetGameFileName(const char* p_name);
 // The project name of the game's general settings.
 void SetProjectName(const char* p_name);
+// The project name given, or "" before it is known.
+[[nodiscard]] std::string GetProjectName();
 // The general settings' flag asking for the roaming application data folder.
 void SetSaveAreaRoaming(bool p_roaming);
 

@@ -1,14 +1,21 @@
 #include "runner/data/Ini_File.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
+#include "runner/data/File_Sandbox.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace data {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kCommandSection = "SYSTEM_COMMAND";
+constexpr std::string_view kFlushKey = "INI_FILE_FLUSH";
+constexpr std::string_view kFlushValue = "NOW";
 
 bool IsBlank(char p_character) {
   return p_character == ' ' || p_character == '\t' || p_character == '\r' || p_character == '\n';
@@ -162,6 +169,70 @@ std::optional<IniFile> IniFile::Load(const std::string& p_path) {
 
 void IniFile::OpenFromText(std::string_view p_text) {
   m_sections = Parser(p_text).Run();
+}
+
+IniFile IniFile::OpenNamed(const char* p_name) {
+  IniFile ini;
+  ini.m_name = p_name ? p_name : "";
+  int32_t size = 0;
+  unsigned char* text = FileExistsInSaveArea(p_name) ? ReadSaveAreaFile(p_name, &size) : ReadBundleFile(p_name, &size);
+  if (text) {
+    ini.OpenFromText(std::string_view(reinterpret_cast<const char*>(text), size_t(size)));
+    script::TrackedFree(text);
+  }
+  return ini;
+}
+
+bool IniFile::WriteValue(const char* p_section, const char* p_key, const char* p_value) {
+  m_dirty = true;
+  if (p_section && p_section == kCommandSection) {
+    if (p_key && p_key == kFlushKey && p_value && p_value == kFlushValue) (void)ToText();
+    return true;
+  }
+  if (!p_section || !p_key) return false;
+  auto section = std::find_if(m_sections.begin(), m_sections.end(),
+                              [&](const Section& p_found) { return p_found.name == p_section; });
+  if (section == m_sections.end()) section = m_sections.insert(m_sections.end(), Section{p_section, {}});
+  auto entry = std::find_if(section->entries.begin(), section->entries.end(),
+                            [&](const Entry& p_found) { return p_found.key == p_key; });
+  if (entry == section->entries.end()) entry = section->entries.insert(section->entries.end(), Entry{p_key, {}});
+  entry->value = p_value ? p_value : "";
+  return true;
+}
+
+bool IniFile::DeleteKey(std::string_view p_section, std::string_view p_key) {
+  for (Section& section : m_sections) {
+    if (section.name != p_section) continue;
+    auto entry = std::find_if(section.entries.begin(), section.entries.end(),
+                              [&](const Entry& p_found) { return p_found.key == p_key; });
+    if (entry == section.entries.end()) return false;
+    section.entries.erase(entry);
+    m_dirty = true;
+    return true;
+  }
+  return false;
+}
+
+bool IniFile::DeleteSection(std::string_view p_section) {
+  auto section = std::find_if(m_sections.begin(), m_sections.end(),
+                              [&](const Section& p_found) { return p_found.name == p_section; });
+  if (section == m_sections.end()) return false;
+  m_sections.erase(section);
+  m_dirty = true;
+  return true;
+}
+
+std::string IniFile::ToText() {
+  std::string text;
+  for (const Section& section : m_sections) {
+    text.append("[").append(section.name).append("]\r\n");
+    for (const Entry& entry : section.entries) text.append(entry.key).append("=\"").append(entry.value).append("\"\r\n");
+  }
+  if (m_dirty && !m_name.empty()) {
+    (void)WriteFileToSaveArea(m_name.c_str(), text.data(), int32_t(text.size()));
+    m_dirty = false;
+  }
+  return text;
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view p_section) const {

@@ -18,8 +18,10 @@
 // spaces and ends at the closing quote or the line end; an unquoted value ends at a line end or
 // a comment and loses its trailing spaces and tabs. A leading UTF-8 byte-order mark is skipped.
 //
-// This is the reading side that the runner host needs for `options.ini`; writing back belongs
-// to the ini built-ins. Lookups walk the sections and keys in order.
+// The runner host reads `options.ini` through it; the ini built-ins also write values, delete
+// keys and sections, and write the whole text back (in order of first appearance, every value
+// quoted, CR LF line ends) into the save area when the ini has a name and was changed. Lookups
+// walk the sections and keys in order.
 //
 // Threads: an IniFile is a plain value; no state is shared between objects.
 
@@ -53,8 +55,24 @@ class IniFile {
   // Reads and parses the whole file at p_path. None when the file cannot be opened, is not a
   // regular file, cannot be read whole, or is larger than kMaximumFileSize.
   [[nodiscard]] static std::optional<IniFile> Load(const std::string& p_path);
+  // The ini of a script's file name: its text from the save area when the save area has the
+  // file, else from the game's own files; empty when neither has it. Saves go to the save area.
+  [[nodiscard]] static IniFile OpenNamed(const char* p_name);
   // Parses p_text (replacing whatever the ini held).
   void OpenFromText(std::string_view p_text);
+
+  // Stores p_value under p_section and p_key (created at the end when absent) and marks the ini
+  // changed. The section "SYSTEM_COMMAND" stores nothing: its key "INI_FILE_FLUSH" with the
+  // value "NOW" saves the ini at once. False for an absent section or key name.
+  bool WriteValue(const char* p_section, const char* p_key, const char* p_value);
+  // Remove a key or a whole section; true (and the ini changed) when something was removed.
+  bool DeleteKey(std::string_view p_section, std::string_view p_key);
+  bool DeleteSection(std::string_view p_section);
+  // The whole text: "[name]" and key="value" lines, CR LF ends, in order of first appearance.
+  // A changed ini with a name is written whole into the save area first (a refused or failed
+  // write is not reported; the ini counts as saved all the same).
+  std::string ToText();
+  [[nodiscard]] bool IsDirty() const { return m_dirty; }
 
   // The value of p_key in p_section, or null when either is absent. The pointer stays valid
   // until the ini is parsed again or destroyed.
@@ -64,6 +82,8 @@ class IniFile {
 
  private:
   std::vector<Section> m_sections;
+  std::string m_name;  // the script's file name, unmapped; empty for an ini opened from text
+  bool m_dirty = false;
 };
 
 }  // namespace data

@@ -1,6 +1,8 @@
 #include "runner/host/Game_Options.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -143,6 +145,18 @@ void ReadOrientation(const data::IniFile& p_ini, const char* p_key, std::optiona
   if (const char* value = p_ini.ReadValue("DEFAULT", p_key)) r_value = IniBoolean(value);
 }
 
+// The two numbers that bind secure map files ("even,odd", each a whole number); the built-in
+// defaults stay when the key is absent or malformed.
+void ReadSecureMapKey(const data::IniFile& p_ini) {
+  data::ResetSecureMapKey();
+  const char* text = p_ini.ReadValue("DEFAULT", "SecureMapKey");
+  unsigned long even = 0;
+  unsigned long odd = 0;
+  char tail = 0;
+  if (text && std::sscanf(text, "%lu,%lu%c", &even, &odd, &tail) == 2 && even <= UINT32_MAX && odd <= UINT32_MAX)
+    data::SetSecureMapKey(uint32_t(even), uint32_t(odd));
+}
+
 void ReadDefaultOptions(const data::IniFile& p_ini) {
   RunnerOptions& runner = Records().runner;
   ReadOrientation(p_ini, "OrientLandscape", runner.orient_landscape);
@@ -154,6 +168,7 @@ void ReadDefaultOptions(const data::IniFile& p_ini) {
     if (runner.debug) runner.debug_overlay_flags = kDebugOverlayShown;
   }
   if (const char* trace = p_ini.ReadValue("DEFAULT", "Trace")) runner.trace = DecimalNumber(trace) != 0;
+  ReadSecureMapKey(p_ini);
 }
 
 }  // namespace
@@ -228,7 +243,7 @@ void ReadWindowsOptions(const data::IniFile& p_ini) {
 }
 
 void ReadOptionsFile(const data::IniFile* p_ini) {
-  if (!p_ini) return;
+  if (!p_ini) return data::ResetSecureMapKey();
   ReadWindowsOptions(*p_ini);
   ReadDefaultOptions(*p_ini);
 }

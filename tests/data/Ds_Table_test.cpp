@@ -103,7 +103,13 @@ TEST_F(DsTest, Registration_KeepsTheGroupOrder) {
     EXPECT_GT(index, previous) << name;
     previous = index;
   }
-  EXPECT_EQ(script::BuiltinFunctionCount(), 2 + 11 + 12 + 23 + 28 + 16 + 41);
+  // The map group is its 28 ordinary built-ins and the four secure-map ones: 137 in all.
+  EXPECT_EQ(script::BuiltinFunctionCount(), 2 + 11 + 12 + 23 + 32 + 16 + 41);
+  int32_t secure = -1;
+  int32_t priority = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("ds_map_secure_load_buffer", &secure));
+  ASSERT_TRUE(script::FindFunctionIndexByName("ds_priority_create", &priority));
+  EXPECT_EQ(secure + 1, priority) << "the secure-map built-ins close the map group";
 }
 
 TEST_F(DsTest, Services_AddToMapsByIndex) {

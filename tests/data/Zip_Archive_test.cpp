@@ -1,0 +1,205 @@
+// Archives unpacked into the save area, and a corpus of hostile ones: names that climb out,
+// links, sizes claimed beyond the limits or beyond the bytes held, and truncated archives. Each
+// is refused with nothing written outside the target folder and no partial file left.
+#include "runner/data/Zip_Archive.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/data/Async_Event.h"
+#include "runner/data/Buffer_Manager.h"
+#include "runner/data/Ds_Containers.h"
+#include "runner/data/Ds_Table.h"
+#include "tests/data/File_Area_Fixture.h"
+
+namespace data {
+namespace {
+
+struct Entry {
+  std::string name;
+  std::string bytes;
+  bool is_link = false;
+  bool is_stored = false;
+};
+
+// A zip archive of the entries, built in memory by libzip.
+std::string MakeArchive(const std::vector<Entry>& p_entries) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+  EXPECT_NE(archive, nullptr);
+  zip_source_keep(target);
+  for (const Entry& entry : p_entries) {
+    zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+    zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW);
+    EXPECT_GE(index, 0) << entry.name;
+    if (entry.is_stored) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (entry.is_link)
+      zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+  }
+  EXPECT_EQ(zip_close(archive), 0);
+  zip_stat_t stat;
+  zip_source_stat(target, &stat);
+  std::string bytes(stat.size, '\0');
+  zip_source_open(target);
+  zip_source_read(target, bytes.data(), stat.size);
+  zip_source_close(target);
+  zip_source_free(target);
+  zip_error_fini(&error);
+  return bytes;
+}
+
+// Sets the uncompressed size of every local and central header of a one-entry archive.
+std::string ClaimSize(std::string p_archive, uint32_t p_size) {
+  const std::pair<const char*, size_t> fields[] = {{"PK\x03\x04", 22}, {"PK\x01\x02", 24}};
+  for (const auto& [signature, offset] : fields)
+    for (size_t at = p_archive.find(signature); at != std::string::npos; at = p_archive.find(signature, at + 4))
+      std::memcpy(p_archive.data() + at + offset, &p_size, sizeof p_size);
+  return p_archive;
+}
+
+class ZipTest : public testing_support::FileAreaTest {
+ protected:
+  double Unzip(const char* p_archive, const char* p_folder) {
+    return Real(Call("zip_unzip", {Str(p_archive), Str(p_folder)}));
+  }
+  // The regular files under the save area's folder, by relative name.
+  std::vector<std::string> FilesIn(const std::string& p_folder) {
+    std::vector<std::string> names;
+    const std::string root = m_folder.Path("save/" + p_folder);
+    if (!std::filesystem::exists(root)) return names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.is_regular_file() || entry.is_symlink())
+        names.push_back(std::filesystem::relative(entry.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(ZipTest, UnpacksEveryEntryIntoTheTargetFolder) {
+  Save("pack.zip", MakeArchive({{"a.txt", "alpha"}, {"sub/b.txt", std::string(10000, 'b')}, {"dir/", ""},
+                                {"empty.txt", ""}, {"win\\style.txt", "w"}}));
+  EXPECT_EQ(Unzip("pack.zip", "out"), 5);
+  EXPECT_EQ(FilesIn("out"), (std::vector<std::string>{"a.txt", "sub/b.txt", "win/style.txt"}));
+  EXPECT_EQ(Saved("out/sub/b.txt"), std::string(10000, 'b'));
+  Bundle("own.zip", MakeArchive({{"c.txt", "gamma"}}));
+  EXPECT_EQ(Unzip("own.zip", "from_game"), 1);
+  EXPECT_EQ(Saved("from_game/c.txt"), "gamma");
+  EXPECT_EQ(Unzip("missing.zip", "out"), 0);
+  Save("not.zip", "this is no archive");
+  EXPECT_EQ(Unzip("not.zip", "out"), 0);
+}
+
+TEST_F(ZipTest, HostileNamesAndLinksAreSkippedTheRestUnpacked) {
+  const char* hostile[] = {"../escape.txt", "../../outside/escape.txt", "a/../../escape.txt", "/tmp/escape.txt",
+                           "\\escape.txt",  "C:/escape.txt",           "C:escape.txt",       "a\\..\\..\\x.txt",
+                           "a/..\\../x.txt"};
+  std::vector<Entry> entries;
+  for (const char* name : hostile) entries.push_back({name, "evil"});
+  entries.push_back({"link", "../../outside/secret.txt", true});
+  entries.push_back({"good.txt", "fine"});
+  Save("hostile.zip", MakeArchive(entries));
+  const size_t before = OutsideCount();
+  EXPECT_EQ(Unzip("hostile.zip", "target"), double(entries.size()));
+  EXPECT_EQ(FilesIn("target"), std::vector<std::string>{"good.txt"});
+  EXPECT_EQ(FilesIn(""), (std::vector<std::string>{"hostile.zip", "target/good.txt"}));
+  EXPECT_EQ(OutsideCount(), before);
+  for (const char* name : hostile) EXPECT_FALSE(IsSafeEntryName(name)) << name;
+  EXPECT_TRUE(IsSafeEntryName("a/b..c/..d"));
+}
+
+TEST_F(ZipTest, TargetsThroughLinksOrOutsideTheSandboxAreRefused) {
+  const std::string outside = m_folder.Path("outside");
+  ASSERT_EQ(symlink(outside.c_str(), m_folder.Path("save/out_link").c_str()), 0);
+  std::filesystem::create_directories(m_folder.Path("save/target"));
+  ASSERT_EQ(symlink(outside.c_str(), m_folder.Path("save/target/sub").c_str()), 0);
+  Save("pack.zip", MakeArchive({{"sub/x.txt", "x"}, {"y.txt", "y"}}));
+  const size_t before = OutsideCount();
+  EXPECT_EQ(Unzip("pack.zip", "out_link"), 0);
+  EXPECT_EQ(Unzip("pack.zip", outside.c_str()), 0);
+  EXPECT_EQ(Unzip("pack.zip", ""), 0);
+  EXPECT_EQ(Unzip("pack.zip", "target"), 2) << "the entry under the link is refused, the other written";
+  EXPECT_EQ(Saved("target/y.txt"), "y");
+  EXPECT_EQ(OutsideCount(), before);
+}
+
+TEST_F(ZipTest, SizesBeyondTheLimitsOrTheBytesHeldLeaveNoFile) {
+  const std::string small = MakeArchive({{"a.txt", "0123456789", false, true}});
+  struct SizeCase {
+    const char* what;
+    std::string archive;
+  };
+  const SizeCase cases[] = {
+      {"an entry claiming a gigabyte", ClaimSize(small, 1u << 30)},
+      {"an entry claiming more than it holds", ClaimSize(small, 14)},
+      {"an entry claiming less than it holds", ClaimSize(small, 6)},
+      {"cut in its central directory", small.substr(0, small.size() - 10)},
+      {"cut in its data", small.substr(0, 40)},
+  };
+  for (const SizeCase& each : cases) {
+    const std::vector<uint8_t> bytes(each.archive.begin(), each.archive.end());
+    UnpackResult result = UnpackArchive(bytes, m_folder.Path("save/sizes"), each.what);
+    EXPECT_EQ(result.written, 0) << each.what;
+    EXPECT_EQ(FilesIn("sizes"), std::vector<std::string>{}) << each.what;
+  }
+  const std::string bomb = MakeArchive({{"zeros", std::string(200000, '\0')}, {"more", std::string(200000, '\0')}});
+  ASSERT_LT(bomb.size(), 2000u);
+  const std::vector<uint8_t> bytes(bomb.begin(), bomb.end());
+  EXPECT_FALSE(UnpackArchive(bytes, m_folder.Path("save/bomb"), "bomb", {.max_entry_bytes = 100000}).opened);
+  EXPECT_FALSE(UnpackArchive(bytes, m_folder.Path("save/bomb"), "bomb", {.max_total_bytes = 300000}).opened);
+  EXPECT_FALSE(UnpackArchive(bytes, m_folder.Path("save/bomb"), "bomb", {.max_entries = 1}).opened);
+  EXPECT_EQ(FilesIn("bomb"), std::vector<std::string>{});
+  EXPECT_EQ(UnpackArchive(bytes, m_folder.Path("save/bomb"), "bomb").written, 2);
+}
+
+// The (id, status) of each save/load event the asynchronous phase runs.
+std::vector<std::pair<double, double>> g_events;
+void RecordEvent(int32_t p_subtype) {
+  EXPECT_EQ(p_subtype, kAsyncSubtypeSaveLoad);
+  double values[2] = {-100, -100};
+  if (CDS_Map* map = FindDsMapByIndex(Ds().async_load_map)) {
+    const char* keys[] = {"id", "status"};
+    for (int i = 0; i < 2; ++i) {
+      RValue name;
+      script::RValueInitStringCopy(&name, keys[i]);
+      if (DsMapEntry* entry = map->Find(name)) values[i] = entry->value.val;
+      script::RValueFree(&name);
+    }
+  }
+  g_events.emplace_back(values[0], values[1]);
+}
+
+TEST_F(ZipTest, AsynchronousUnzipReportsOneEventAndRefusesInsideAGroup) {
+  RegisterBufferBuiltins();
+  g_events.clear();
+  Save("pack.zip", MakeArchive({{"a.txt", "alpha"}, {"../b.txt", "evil"}}));
+  Save("good.zip", MakeArchive({{"a.txt", "alpha"}}));
+  const double hostile = Real(Call("zip_unzip_async", {Str("pack.zip"), Str("later")}));
+  const double good = Real(Call("zip_unzip_async", {Str("good.zip"), Str("fine")}));
+  const double missing = Real(Call("zip_unzip_async", {Str("missing.zip"), Str("none")}));
+  EXPECT_FALSE(IsSaved("later/a.txt")) << "nothing happens before the asynchronous phase";
+  DispatchAsyncEvents(RecordEvent);
+  std::sort(g_events.begin(), g_events.end());  // requests are served newest first
+  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{hostile, -1}, {good, 0}, {missing, -1}}));
+  EXPECT_EQ(Saved("later/a.txt"), "alpha");
+  EXPECT_FALSE(IsSaved("b.txt"));
+  EXPECT_EQ(Saved("fine/a.txt"), "alpha");
+
+  Call("buffer_async_group_begin", {Str("group")});
+  EXPECT_EQ(Raised([&] { Call("zip_unzip_async", {Str("good.zip"), Str("fine")}); }),
+            "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+  ResetBufferAsyncGroups();
+  DiscardAsyncEvents();
+}
+
+}  // namespace
+}  // namespace data
