@@ -49,6 +49,7 @@ void InstallScriptServices() {
 
 void InstallDataServices() {
   data::SetDsRandomSource(world::RandomInt);  // shuffles draw from the world's generator
+  data::SetDeviceIdentitySource(host::GetMachineId);  // secure map files are bound to the machine
   graphics::InstallDataServices();            // surfaces and vertex buffers seen from buffers
 }
 

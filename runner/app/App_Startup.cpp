@@ -342,6 +342,7 @@ void ShutdownRunner() {
     // No job may run while the modules go: the workers finish what they run and stop.
     host::JobManager::Destroy();
     script::ClearBuiltinFunctions();
+    if (graphics::Graphics* renderer = graphics::Graphics::Get()) renderer->FreeAllVertexFormats();
     ShutdownInput();
     FreeWorldRooms();
     script::Script_Free();

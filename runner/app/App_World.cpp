@@ -39,6 +39,7 @@ void FreeWorldRooms() {
   world::TimeSourceShutdown();  // their callbacks are held for the collector until now
   world::HighscoreSave();
   world::TimeLineFree();
+  world::PathFreeAll();
   world::RoomModuleFree();
   world::ObjectListsFree();
   world::FreeGameStateVariables();

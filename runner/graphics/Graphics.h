@@ -166,6 +166,12 @@ class Graphics final : public RenderStateSink {
   // The window's message box, or the debug console when headless or without a window.
   void ShowMessageBox(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
   void FlushBatch() override { batch.FlushBatch(); }
+  // End of a run: the pending batch is drawn, then every script vertex format is released (ids
+  // keep counting, so a later run's formats never take an old id).
+  void FreeAllVertexFormats() {
+    FlushBatch();
+    vertex_formats.Clear();
+  }
 
   // ---- Parts (main thread) --------------------------------------------------------------
   GraphicsServices services;

@@ -85,7 +85,10 @@ class VertexFormatTable {
   [[nodiscard]] const VertexFormat* Find(uint32_t p_id) const;
   // Frees the format of an id; its id is never given again. Nothing for an unknown id.
   void Remove(uint32_t p_id);
-  void Clear() { m_formats.clear(); }
+  // Frees every format; ids keep counting from the last one given.
+  void Clear() {
+    for (std::unique_ptr<VertexFormat>& format : m_formats) format.reset();
+  }
 
  private:
   std::vector<std::unique_ptr<VertexFormat>> m_formats;

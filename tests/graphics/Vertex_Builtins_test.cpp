@@ -68,6 +68,18 @@ TEST_F(VertexTest, FormatsLayOutElementsInOrderAndNeverReuseIds) {
   EXPECT_EQ(two->Descs()[1].semantic_index, 1u);
 }
 
+TEST_F(VertexTest, TheEndOfARunFreesEveryFormatAndIdsKeepCounting) {
+  const RValue first = PositionColour();
+  const RValue deleted = PositionColour();
+  Call("vertex_format_delete", {deleted});
+  const RValue last = PositionColour();
+  G().FreeAllVertexFormats();
+  for (const RValue* format : {&first, &deleted, &last})
+    EXPECT_EQ(G().vertex_formats.Find(uint32_t(Id(*format))), nullptr);
+  G().FreeAllVertexFormats();  // a second release finds nothing to do
+  EXPECT_EQ(Id(PositionColour()), Id(last) + 1) << "a later run's formats take new ids";
+}
+
 TEST_F(VertexTest, FormatConstructionErrors) {
   EXPECT_EQ(Raised([&] { Call("vertex_format_end"); }), "vertex_format_end(): Can't end format, you haven't started one yet.");
   EXPECT_EQ(Raised([&] { Call("vertex_format_add_normal"); }), "vertex_format_add_normal(): haven't started a new format.");
