@@ -84,9 +84,10 @@ std::vector<uint8_t> HighscoreSerialise() {
   std::vector<uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
   PutU32(bytes, 0);  // the size, filled in below
   for (const detail::HighscoreEntry& entry : Table().entries) {
+    // A nameless entry keeps the score it was read with (an empty name reads back as none).
     if (!entry.has_name) {
       PutU32(bytes, 0);
-      PutU32(bytes, 0);
+      PutU32(bytes, uint32_t(entry.score));
       continue;
     }
     PutU32(bytes, uint32_t(entry.name.size()));

@@ -138,6 +138,20 @@ TEST_F(HighscoreTest, BuiltinsReadTheFileOnceAndSaveOnlyChanges) {
   EXPECT_EQ(HighscoreGetName(2), std::string("file"));
 }
 
+// The file holds no empty name: a score entered with one reads back nameless, and keeps its score
+// through every later save.
+TEST_F(HighscoreTest, AScoreWithAnEmptyNameSurvivesRepeatedSaves) {
+  HighscoreAdd("", 500);
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    const std::vector<uint8_t> bytes = HighscoreSerialise();
+    HighscoreClear();
+    ASSERT_TRUE(HighscoreParse(bytes));
+    EXPECT_EQ(HighscoreGetValue(1), 500) << "cycle " << cycle;
+    EXPECT_EQ(HighscoreGetName(1), std::string("")) << "cycle " << cycle;
+  }
+  EXPECT_EQ(HighscoreGetValue(2), 0);
+}
+
 TEST_F(HighscoreTest, ClearCountsAsTheFirstUseAndIsNotSaved) {
   g_file = {'H', 'I', 'S', 'C', 8, 0, 0, 0};
   g_file_exists = true;
