@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/Fuzz_Runtime.h"
@@ -11,6 +12,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -138,6 +140,36 @@ Outcome Wav(std::span<const uint8_t> p_input) {
   return buffer != 0 ? Outcome::Accepted : Outcome::Refused;
 }
 
+Outcome ParticleChunks(std::span<const uint8_t> p_input) {
+  BuiltinRuntime runtime;
+  layer::Particles::Create();
+  bool any = false, all = true;
+  // The chunks of the container (FORM, size, then tag, size, payload each), read as the loader
+  // hands them over: the payload and the whole file, whose offsets the records use.
+  platform::ByteReader file(p_input);
+  (void)file.Skip(8);
+  while (file.Remaining() >= 8) {
+    const std::string_view tag(reinterpret_cast<const char*>(file.Data() + file.Position()), 4);
+    (void)file.Skip(4);
+    const uint32_t size = file.U32();
+    if (!file.Fits(size, 1)) break;
+    const std::span<const uint8_t> payload = p_input.subspan(file.Position(), size);
+    std::string error;
+    if (tag == "PSEM") all &= layer::ParticleEmitterAssetsLoad(payload, p_input, &error);
+    if (tag == "PSYS") all &= layer::ParticleSystemAssetsLoad(payload, p_input, &error);
+    any |= tag == "PSEM" || tag == "PSYS";
+    (void)file.Skip(size);
+  }
+  for (int32_t asset = 0; asset < layer::ParticleSystemAssetCount(); ++asset) {
+    script::RValue info;
+    script::RValueInitUndefined(&info);
+    layer::ParticleSystemGetInfo(&info, asset, false);
+    script::RValueFree(&info);
+  }
+  layer::Particles::Destroy();
+  return any && all ? Outcome::Accepted : Outcome::Refused;
+}
+
 std::span<const Target> Targets() {
   static constexpr Target kTargets[] = {
       {"game_file", GameFile},       {"options_ini", OptionsIni}, {"debug_file", DebugFile},
@@ -145,6 +177,7 @@ std::span<const Target> Targets() {
       {"wav", Wav},          {"json", Json},         {"buffer", Buffer},       {"highscore", Highscore},
       {"ogg", Ogg},          {"font", Font},         {"input_file", InputFile},
       {"csv", Csv},          {"ini_text", IniText},  {"secure_map", SecureMap}, {"zip", Zip},
+      {"particle_chunks", ParticleChunks},
   };
   return kTargets;
 }

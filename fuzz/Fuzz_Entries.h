@@ -72,6 +72,11 @@ Outcome Font(std::span<const uint8_t> p_input);
 // The input file -playback replays, and the same bytes as the saved-game block of the virtual keys.
 Outcome InputFile(std::span<const uint8_t> p_input);
 
+// ---- Fuzz_Entries.cpp ----
+// The particle chunks ("PSEM", "PSYS") of a game data file, read into a particle owner of their
+// own, then every asset described as a script struct; taken when every such chunk was read.
+Outcome ParticleChunks(std::span<const uint8_t> p_input);
+
 // Every target, in a fixed order.
 [[nodiscard]] std::span<const Target> Targets();
 // The target named p_name, or null.

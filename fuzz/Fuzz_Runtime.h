@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/app/App.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "tests/support/Loader_Runtime.h"
@@ -42,9 +43,12 @@ class WorldScope {
  public:
   WorldScope() {
     world::World::Create();
+    layer::Particles::Create();
     app::RegisterWorldChunkReaders();
+    app::RegisterParticleChunkReaders();
   }
   ~WorldScope() {
+    layer::Particles::Destroy();
     world::SetCurrentRoom(nullptr);
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();

@@ -26,21 +26,21 @@ struct ObjectAsset {
   bool placeholder;
 };
 
-// A room, sprite, sound, font, shader or tile set.
+// A room, sprite, sound, font, shader, tile set or particle system.
 struct Asset {
   const char* name;
   bool placeholder;
 };
 
 // A layer of a room, in the room's layer order.
-enum class RoomLayerType { kInstances, kBackground, kTilemap };
+enum class RoomLayerType { kInstances, kBackground, kTilemap, kParticles };
 struct RoomLayerAsset {
   int32_t room;
   const char* name;
   int32_t id;  // unique over all rooms, counting from 1
   int32_t depth;
   RoomLayerType type;
-  int32_t asset;    // background: the sprite drawn (-1 none); tilemap: its tile set
+  int32_t asset;    // background: the sprite drawn (-1 none); tilemap: its tile set; particles: the system
   uint32_t colour;  // background: the blend colour (red in the low byte)
   bool htiled;
   bool vtiled;
@@ -54,6 +54,7 @@ struct RoomLayerAsset {
 [[nodiscard]] std::span<const Asset> Fonts();
 [[nodiscard]] std::span<const Asset> Shaders();
 [[nodiscard]] std::span<const Asset> Tilesets();
+[[nodiscard]] std::span<const Asset> ParticleSystems();
 [[nodiscard]] std::span<const RoomLayerAsset> RoomLayers();
 // The room the game starts in (first in the room order).
 [[nodiscard]] int32_t StartRoom();

@@ -5,6 +5,7 @@
 #include "runner/app/App_World.h"
 
 #include "runner/host/Host.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -82,6 +83,15 @@ host::ChunkStatus ReadPaths(host::ChunkInput& p_chunk) {
   return p_chunk.Refuse("its path records are malformed");
 }
 
+// A particle chunk read into the particle owner by p_load (Particle_Assets.h).
+template <bool (*kLoad)(std::span<const uint8_t>, std::span<const uint8_t>, std::string*)>
+host::ChunkStatus ReadParticleChunk(host::ChunkInput& p_chunk) {
+  const platform::ByteReader payload = p_chunk.Payload(), file = p_chunk.File();
+  std::string error;
+  if (kLoad({payload.Data(), payload.Size()}, {file.Data(), file.Size()}, &error)) return host::ChunkStatus::Read;
+  return p_chunk.Refuse("%s", error.c_str());
+}
+
 void ResetObjects() { world::ObjectTableCreate(); }
 
 void ResetRooms() {
@@ -109,6 +119,11 @@ void RegisterWorldChunkReaders() {
   host::RegisterLoadStep(host::LoadStep::Timelines, world::TimeLineFree);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);
+}
+
+void RegisterParticleChunkReaders() {
+  host::RegisterChunkReader("PSEM", ReadParticleChunk<layer::ParticleEmitterAssetsLoad>);
+  host::RegisterChunkReader("PSYS", ReadParticleChunk<layer::ParticleSystemAssetsLoad>);
 }
 
 }  // namespace app

@@ -248,7 +248,7 @@ void GameUpdate() {
   if (!Deferred(CollisionEvents)) return;
   pending::SequenceEndStepOverrides();
   if (!Deferred([] { world::StepEvents(kStepEnd); })) return;
-  pending::ParticlesStep();
+  layer::ParticleSystemsUpdateAll();
   (void)world::FinishStep();
 }
 

@@ -16,7 +16,6 @@ bool RoomHasPhysicsWorld() {
   return false;
 }
 void PhysicsWorldStep(double) {}
-void ParticlesStep() {}
 
 void LoadSavedGame() {}
 void DrawVirtualKeys() {}

@@ -1,10 +1,10 @@
 #pragma once
 // The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: sequences,
-// UI layers, networking, physics, particles, saved games, joystick events, the virtual keys'
-// drawing, window points through the views, the video player, the debugger link, and the splash
-// image. The frame, the game's start and end and the services call each of them by name in its
-// place, so nothing is missing from the order; each does nothing (or answers as if the part were
-// absent) until its subsystem lands, and then its call moves to that subsystem.
+// UI layers, networking, physics, saved games, joystick events, the virtual keys' drawing, window
+// points through the views, the video player, the debugger link, and the splash image. The frame,
+// the game's start and end and the services call each of them by name in its place, so nothing is
+// missing from the order; each does nothing (or answers as if the part were absent) until its
+// subsystem lands, and then its call moves to that subsystem.
 //
 // Threads: main thread only.
 
@@ -30,8 +30,6 @@ void JoystickEvents();
 // at the frame rate in place of the instances' own motion.
 [[nodiscard]] bool RoomHasPhysicsWorld();
 void PhysicsWorldStep(double p_rate);
-// Particles: every particle system's step, after End Step.
-void ParticlesStep();
 
 // --- The frame ---------------------------------------------------------------------------------
 // Saved games: the load a pending room change of "load the saved game" asks for.

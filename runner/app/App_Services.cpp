@@ -184,6 +184,7 @@ void InstallWorldServices() {
   services.read_save_file = ReadSaveFile;
   services.write_save_file = WriteSaveFile;
   layer::InstallCameraHooks();  // the cameras behind the room views
+  layer::InstallParticleHooks();  // the particle systems of rooms' layers
 }
 
 // --- Layer -------------------------------------------------------------------------------------
@@ -192,6 +193,7 @@ void InstallLayerServices() {
   layer::RoomRenderServices& services = layer::GetRoomRenderServices();
   services.frame_number = [] { return GetFrameRunState().frame_count; };
   services.deferred_changes = ProcessDeferredInstanceChanges;
+  layer::GetParticleServices().counted_fps = [] { return GetFrameRunState().fps; };
 }
 
 // --- Host --------------------------------------------------------------------------------------
@@ -320,7 +322,12 @@ void CheckServices() {
                                    {"cameras.clone", cameras.clone != nullptr},
                                    {"cameras.start_room", cameras.start_room != nullptr},
                                    {"cameras.end_room", cameras.end_room != nullptr},
-                                   {"cameras.view_inverse", cameras.view_inverse != nullptr}});
+                                   {"cameras.view_inverse", cameras.view_inverse != nullptr},
+                                   {"particles.set_up_element", world.particles.set_up_element != nullptr},
+                                   {"particles.room_starting", world.particles.room_starting != nullptr},
+                                   {"particles.room_started", world.particles.room_started != nullptr},
+                                   {"particles.room_ending", world.particles.room_ending != nullptr},
+                                   {"particles.deferred_changes", world.particles.deferred_changes != nullptr}});
   const layer::RoomRenderServices& render = layer::GetRoomRenderServices();
   Require("layer::RoomRenderServices", {{"frame_number", render.frame_number != nullptr},
                                         {"deferred_changes", render.deferred_changes != nullptr}});

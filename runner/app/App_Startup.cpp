@@ -107,7 +107,7 @@ struct BuiltinGroup {
 constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", RegisterGraphicsGroup},
     {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
-    {"3D..", graphics::Register3DBuiltins},          {"Particle..", nullptr}, {"Misc..", RegisterMiscGroup},
+    {"3D..", graphics::Register3DBuiltins},          {"Particle..", layer::RegisterParticleBuiltins}, {"Misc..", RegisterMiscGroup},
     {"Time..", RegisterTimeGroup},        {"DS..", data::RegisterDsFunctions},       {"Sound..", nullptr},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", RegisterPlatformGroup},

@@ -17,6 +17,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
+#include "runner/layer/Layer.h"
 
 namespace app {
 
@@ -79,6 +80,7 @@ host::ChunkStatus ReadEmbeddedImages(host::ChunkInput& p_chunk) {
   std::string error;
   if (!graphics->embedded_images.Load({payload.Data(), payload.Size()}, host::GameData(), &error))
     return p_chunk.Refuse("%s", error.c_str());
+  layer::ParticleShapesBindImages();
   return host::ChunkStatus::Read;
 }
 

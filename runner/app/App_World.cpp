@@ -22,7 +22,9 @@ void EndWorldRooms() {
 void InstallWorld() {
   world::World::Create();
   layer::CCameraManager::Get().Clear();
+  layer::Particles::Create();
   RegisterWorldChunkReaders();
+  RegisterParticleChunkReaders();
   world::InitGameStateVariables();
 }
 
@@ -35,6 +37,8 @@ void BuildWorldEventLists() {
 }
 
 void FreeWorldRooms() {
+  layer::RemoveParticleHooks();
+  layer::Particles::Destroy();  // while the renderer that holds the shape textures exists
   layer::CCameraManager::Get().Clear();  // their proxies go to the collector
   world::TimeSourceShutdown();  // their callbacks are held for the collector until now
   world::HighscoreSave();

@@ -6,12 +6,15 @@
 
 namespace app {
 
-// InitRunner: the world itself, its chunk readers and load steps, and its game state (its
-// services are installed with the others, App_Services.h).
+// InitRunner: the world itself and the particle owner, their chunk readers and load steps, and
+// the game state (their services are installed with the others, App_Services.h).
 void InstallWorld();
 // The world's chunk readers ("OBJT", "ROOM") and load steps, registered with the host's loader
 // (part of InstallWorld; tests that load rooms call it alone).
 void RegisterWorldChunkReaders();
+// The particle chunks ("PSEM", "PSYS") into the particle owner, which must exist when they are read
+// (part of InstallWorld).
+void RegisterParticleChunkReaders();
 // PrepareGame's object step; false when an object's code could not be prepared.
 [[nodiscard]] bool PrepareWorldObjects();
 // StartGame: the per-event object lists.
@@ -19,7 +22,8 @@ void BuildWorldEventLists();
 // EndGame: the game's time sources end, the current room ends with its Game End, every room is
 // deleted and the spatial index emptied; no room is current after.
 void EndWorldRooms();
-// ShutdownRunner, in order: the rooms and their instances, the per-event lists, the game state;
+// ShutdownRunner, in order: the particle owner, the rooms and their instances, the per-event
+// lists, the game state;
 // later FinishCollection: the collector's roots, a full collection (not headless), the
 // generations, every instance left in the id map, the recycled objects, then the object table
 // and the sprites that instances pointed at, and last the world itself.

@@ -139,6 +139,18 @@ struct ResourceFamily {
   CountFunction count;
 };
 
+// The particle counts, through the particle hooks of the world (zero without them).
+void CountParticleSystems(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
+  if (const auto count = world::GetWorldServices().particles.system_counts) count(out_live, out_highest, out_length);
+}
+void CountParticleTypes(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {
+  if (const auto count = world::GetWorldServices().particles.type_counts) count(out_live, out_highest, out_length);
+}
+int32_t CountParticleEmitters() {
+  const auto count = world::GetWorldServices().particles.emitter_count;
+  return count ? count() : 0;
+}
+
 constexpr ResourceFamily kFamiliesBeforeSurfaces[] = {
     {"list", "DS Lists", data::CountLiveDsLists},
     {"map", "DS Maps", data::CountLiveDsMaps},
@@ -152,9 +164,9 @@ constexpr ResourceFamily kFamiliesBeforeSurfaces[] = {
 };
 constexpr ResourceFamily kFamiliesAfterSurfaces[] = {
     {"audioEmitter", "Audio Emitters ", nullptr},
-    {"partSystem", "Particle Systems ", nullptr},
+    {"partSystem", "Particle Systems ", CountParticleSystems},
 };
-constexpr ResourceFamily kParticleTypes = {"partType", "Particle Types ", nullptr};
+constexpr ResourceFamily kParticleTypes = {"partType", "Particle Types ", CountParticleTypes};
 
 struct FamilyCounts {
   const ResourceFamily* family;
@@ -182,11 +194,11 @@ int32_t RoomInstanceCount(world::CRoom* p_room) {
 void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
   std::vector<FamilyCounts> families;
   for (const ResourceFamily& family : kFamiliesBeforeSurfaces) families.push_back(CountFamily(p_result, family));
-  // No surfaces, particle emitters, paths or fonts are kept yet.
+  // No surfaces, paths or fonts are kept yet.
   constexpr int32_t kNone = 0;
   p_result->SetMemberReal("surfaceCount", kNone);
   for (const ResourceFamily& family : kFamiliesAfterSurfaces) families.push_back(CountFamily(p_result, family));
-  p_result->SetMemberReal("partEmitterCount", kNone);
+  p_result->SetMemberReal("partEmitterCount", CountParticleEmitters());
   families.push_back(CountFamily(p_result, kParticleTypes));
   struct Single {
     const char* member;
@@ -206,7 +218,7 @@ void ResourceCounts(VVObjectBase* p_result, bool p_silent) {
     console.Output("%s: %d (Max Index %d Allocated Size %d)\n", counts.family->label, counts.live, counts.highest,
                    counts.length);
   console.Output("Surfaces: %d\n", kNone);
-  console.Output("Particle Emitters: %d\n", kNone);
+  console.Output("Particle Emitters: %d\n", CountParticleEmitters());
   for (const Single& single : singles) console.Output("%s: %d\n", single.label, single.count);
   if (room) console.Output("Instances: %d\n", RoomInstanceCount(room));
 }

@@ -17,6 +17,11 @@
 // The runner's start-up installs the hooks before the game data is read, registers the
 // built-ins, and calls `CCameraManager::Clear()` at shut-down while the script runtime is up.
 //
+// Particles: types, systems and their emitters on layers, spawning, stepping and drawing, the
+// particle-system assets of the game data, the ready-made effects and the particle built-ins,
+// all held by the owner `Particles` (Particle_System.h, Particle_Run.h for how the runner drives
+// them).
+//
 // What a room shows through its layers: the whole draw of a frame (`RenderRoom`: Pre-Draw, the
 // views with their layers and the instances' draw events, Post-Draw, the application surface,
 // the GUI passes), the drawing of the layers' elements (`DrawLayers`), and text items.
@@ -26,6 +31,11 @@
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Render.h"
+#include "runner/layer/Particle_Assets.h"
+#include "runner/layer/Particle_Run.h"
+#include "runner/layer/Particle_Sim.h"
+#include "runner/layer/Particle_System.h"
+#include "runner/layer/Particle_Types.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"

@@ -6,6 +6,7 @@
 
 #include "runner/layer/Camera_Views.h"
 #include "runner/layer/Layer_Scopes.h"
+#include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Room_Render.h"
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
@@ -228,8 +229,10 @@ bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerEl
     case LayerElementKind::kTilemap:
       DrawTilemapElement(p_cull, &p_layer, static_cast<const world::CTilemapElement&>(p_element), 0, 0, 0);
       return true;
-    // Particle systems and sequences have no drawing yet.
     case LayerElementKind::kParticleSystem:
+      DrawParticleSystemElement(p_layer, static_cast<const world::CParticleSystemElement&>(p_element));
+      return true;
+    // Sequences have no drawing yet.
     case LayerElementKind::kSequence:
     case LayerElementKind::kNone:
       return true;

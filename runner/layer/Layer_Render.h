@@ -5,8 +5,7 @@
 // rectangle an element may carry applied as a scissor.
 //
 // Element kinds drawn: backgrounds, instances (their Draw event, else their sprite), old-style
-// tiles, sprites, tilemaps, tiles and text items. Particle systems and sequences draw nothing
-// yet.
+// tiles, sprites, tilemaps, tiles, particle systems and text items. Sequences draw nothing yet.
 //
 // Invariant: an element clip never outlives its layer: the scissor in force before the walk is
 // back before the layer's end script runs.

@@ -217,6 +217,7 @@ struct CLayer {
   script::RValue effect;  // undefined: none
   std::unique_ptr<LayerFxInfo> fx_info;
   int32_t shader = -1;
+  int32_t effect_particle_system = -1;  // the system the ready-made effects fire into on this layer
   ElementList elements;
   CLayer* next = nullptr;
   CLayer* prev = nullptr;

@@ -247,6 +247,7 @@ void EndRoom(bool p_game_ending) {
   InstanceListCaches& caches = GetInstanceListCaches();
   caches.active_stale = caches.deactivated_stale = true;
   if (const auto end_cameras = State().services.cameras.end_room) end_cameras(*room);
+  if (const auto end_particles = State().services.particles.room_ending) end_particles();
   CRoom::EndLayers(room);
   ClearLayerMoves();
   if (room->persistent) {
@@ -270,6 +271,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
     return Status();
   }
   script::GetRunState().pending_room_change = script::kNoRoomChange;
+  if (const auto start_particles = state.services.particles.room_starting) start_particles();
   // A (re)started game begins with nothing held.
   if (p_first_room) input::ClearIOState();
   if (size_t(p_index) >= state.live.size()) state.live.resize(size_t(p_index) + 1);
@@ -295,6 +297,7 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
   PlaceTravellers(room);
   CRoom::AttachCarriedLayers(&room);
   CRoom::StartLayers(&room);
+  if (const auto place_particles = state.services.particles.room_started) place_particles();
   if (is_new) RunCreationEvents(room);
   SettleInstances();
   if (p_first_room) {
@@ -403,6 +406,7 @@ StepStatus ApplyDeferredInstanceChanges() {
     room->SyncActiveLists();
     ApplyLayerMoves(room);
   }
+  if (const auto particle_changes = State().services.particles.deferred_changes) particle_changes();
   return Status();
 }
 

@@ -40,6 +40,8 @@ namespace world {
 
 class CInstance;
 class CRoom;
+struct CLayer;
+struct CParticleSystemElement;
 struct RoomView;
 
 // Whether the frame may go on with the step.
@@ -67,6 +69,21 @@ struct RoomCameraHooks {
   // only with p_apply (false: a block that does not read whole).
   void (*write_state)(data::IBuffer& r_buffer) = nullptr;
   bool (*read_state)(data::IBuffer& r_buffer, bool p_apply) = nullptr;
+};
+
+// The particle systems of the layer subsystem. Each hook may be null (rooms have no particles).
+struct RoomParticleHooks {
+  // A room's particle-system element gets its run-time part (a system made from its asset).
+  void (*set_up_element)(CRoom* p_room, CLayer* p_layer, CParticleSystemElement* p_element) = nullptr;
+  void (*room_starting)() = nullptr;  // before the next room is made current
+  void (*room_started)() = nullptr;   // the new room's layers exist
+  void (*room_ending)() = nullptr;    // after the end events, while the room is still current
+  void (*deferred_changes)() = nullptr;  // with the deferred instance changes after each phase
+  // The resource counts of debug_event: live records, highest live index (-1 for none) and slot
+  // count of the systems and of the types; the live emitters.
+  void (*system_counts)(int32_t* out_live, int32_t* out_highest, int32_t* out_slots) = nullptr;
+  void (*type_counts)(int32_t* out_live, int32_t* out_highest, int32_t* out_slots) = nullptr;
+  int32_t (*emitter_count)() = nullptr;
 };
 
 // What the room flow and the game commands need from the host; each is installed by its owner.
@@ -109,6 +126,7 @@ struct WorldServices {
   // The function number behind a method value (script index + 100000, a built-in's index, or
   // -1). Null: methods name no function.
   int32_t (*method_function_index)(const script::RValue& p_method) = nullptr;
+  RoomParticleHooks particles;
 };
 WorldServices& GetWorldServices();
 

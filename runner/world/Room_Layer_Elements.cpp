@@ -11,6 +11,7 @@
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Layer_State.h"
+#include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Layers.h"
 #include "runner/world/Room_Main.h"
 
@@ -351,7 +352,12 @@ void CRoom::SetUpElement(CRoom* p_room, CLayer* p_layer, CLayerElement* p_elemen
       // again on a later attempt.
       script::DebugConsolePrintf("Couldn't create new sequence instance for layer element\n");
       break;
-    default:  // no run-time part, or (particle systems) none that can be made yet
+    case LayerElementKind::kParticleSystem:
+      if (const auto set_up = GetWorldServices().particles.set_up_element)
+        set_up(p_room, p_layer, static_cast<CParticleSystemElement*>(p_element));
+      p_element->runtime_ready = true;
+      break;
+    default:  // no run-time part
       p_element->runtime_ready = true;
       break;
   }

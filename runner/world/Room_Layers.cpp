@@ -419,6 +419,7 @@ void CLayer::Reset() {
   effect_enabled = effect_to_be_enabled = true;
   fx_info.reset();
   shader = -1;
+  effect_particle_system = -1;
   elements = ElementList{};
   next = prev = nullptr;
   proxy = nullptr;

@@ -17,6 +17,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
@@ -77,8 +78,8 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "SPRT",
-                                            "BGND", "TXTR", "TPAG", "FONT", "STRG"}));
+  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "PSEM",
+                                            "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "STRG"}));
 }
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
@@ -184,8 +185,36 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
       }
     }
   }
-  EXPECT_EQ(layers, (std::vector<std::string>{"Instances", "Ground", "Background"}));
+  EXPECT_EQ(layers, (std::vector<std::string>{"Instances", "Bubbles", "Ground", "Background"}));
   EXPECT_EQ(start->layer_state.layers.first->elements.count, 2);
+}
+
+// Every particle system of the manifest is an asset of its index whose emitters a system plays;
+// the first room's bubbles stream from an element of its "Bubbles" layer.
+TEST_F(DemoData, ParticleSystemsAreAssetsThatSystemsPlay) {
+  struct Owner {
+    Owner() { layer::Particles::Create(); }
+    ~Owner() { layer::Particles::Destroy(); }
+  } owner;
+  app::RegisterParticleChunkReaders();
+  Load();
+  std::span<const assets::Asset> systems = assets::ParticleSystems();
+  ASSERT_EQ(layer::ParticleSystemAssetCount(), int32_t(systems.size()));
+  for (size_t i = 0; i < systems.size(); ++i) {
+    const int32_t system = layer::ParticleSystemCreateFromAsset(int32_t(i), -1, true, nullptr);
+    ASSERT_GE(system, 0) << systems[i].name;
+    EXPECT_FALSE(layer::ParticleSystemGet(system)->emitters.empty()) << systems[i].name;
+  }
+  const layer::CParticleSystem& bubbles = *layer::ParticleSystemGet(assets::ps_demo_bubbles);
+  EXPECT_EQ(bubbles.emitters[0]->mode, int32_t(layer::EmitterMode::kStream));
+  for (int step = 0; step < 60; ++step) layer::ParticleSystemUpdate(assets::ps_demo_bubbles);
+  EXPECT_GT(layer::ParticleSystemCountParticles(assets::ps_demo_bubbles), 0);
+  const world::CRoom* start = world::RoomGet(assets::StartRoom());
+  const world::CLayer* layer = world::CRoom::FindLayerByName(const_cast<world::CRoom*>(start), "Bubbles");
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->elements.count, 1);
+  EXPECT_EQ(static_cast<const world::CParticleSystemElement*>(layer->elements.first)->system_asset,
+            assets::ps_demo_bubbles);
 }
 
 TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {

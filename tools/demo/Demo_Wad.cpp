@@ -13,6 +13,7 @@
 #include "tools/demo/Demo_Art.h"
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
+#include "tools/demo/Demo_Particles.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Sprites.h"
@@ -165,6 +166,20 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
     } else if (asset.type == game::assets::RoomLayerType::kTilemap) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kTilemap);
       layer.tilemap = FloorTilemap(asset.asset, p_desc.width, p_desc.height);
+    } else if (asset.type == game::assets::RoomLayerType::kParticles) {
+      layer.type = static_cast<int32_t>(wad::LayerDescType::kAssets);
+      wad::LayerParticleSystemDesc system;
+      // The element's asset field is named `system_asset` where the element record is shared with
+      // the runner, `system` before.
+      [&](auto& r_element) {
+        if constexpr (requires { r_element.system_asset; })
+          r_element.system_asset = asset.asset;
+        else
+          r_element.system = asset.asset;
+      }(system);
+      system.x = p_desc.width / 2;
+      system.y = p_desc.height;
+      layer.particle_systems = std::vector<wad::LayerParticleSystemDesc>{system};
     } else if (!instances_placed) {
       for (const wad::RoomInstanceDesc& instance : p_desc.instances) layer.instances.push_back(instance.id);
       instances_placed = true;
@@ -246,6 +261,7 @@ wad::WadFile BuildDemoFile() {
   AddCodeAndScripts(writer);
   AddObjects(writer);
   AddRooms(writer);
+  AddParticleSystems(writer);
   std::string error;
   PlaceholderArt art = DrawPlaceholderArt(&error);
   if (!error.empty()) {

@@ -12,7 +12,10 @@
 //         events are the name table's object events that name it
 //   ROOM  every room of the manifest; the start room holds `o_control` and then `o_input`, and a
 //         room's creation code is the name table's room creation code that names it; a room's
-//         layers are the manifest's layers of it (a tilemap's cells a drawn sea floor)
+//         layers are the manifest's layers of it (a tilemap's cells a drawn sea floor, a
+//         particles layer one particle-system element at the room's bottom centre)
+//   PSEM  the emitters of the manifest's particle systems, designed by each system's role
+//   PSYS  every particle system of the manifest, listing its emitters
 //   TXTR  one texture page of procedurally drawn placeholder art (Demo_Art.h)
 //   TPAG  one entry on that page per sprite of the manifest, in sprite-index order
 //   STRG  the texts

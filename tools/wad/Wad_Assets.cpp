@@ -9,24 +9,6 @@ namespace {
 constexpr uint8_t kPhysicsBlockVersion = 6;
 constexpr uint8_t kPhysicsBodyVersion = 9;
 
-// The slot table: u32 N, then one u32 per slot, the offset of a fresh label for a filled slot
-// and 0 for an empty one. Returns the labels (unused for empty slots).
-template <typename T>
-std::vector<Label> SlotTable(WadWriter& p_writer, Blob& p_blob,
-                             const std::vector<std::optional<T>>& p_slots) {
-  std::vector<Label> labels;
-  p_blob.U32(static_cast<uint32_t>(p_slots.size()));
-  for (const std::optional<T>& slot : p_slots) {
-    labels.push_back(p_writer.NewLabel());
-    p_blob.Ref(slot ? Offset::At(labels.back()) : Offset::None());
-  }
-  return labels;
-}
-
-void WriteBool(Blob& p_blob, bool p_value) {
-  p_blob.U32(p_value ? 1 : 0);
-}
-
 void WritePhysics(Blob& p_blob, const ObjectDesc& p_object, uint8_t p_version) {
   if (p_version < kPhysicsBlockVersion) return;
   WriteBool(p_blob, p_object.uses_physics);

@@ -10,10 +10,6 @@ constexpr size_t kMaxLiteralRun = 127;
 constexpr size_t kMaxRepeatRun = 128;
 constexpr uint8_t kRepeatBit = 0x80;
 
-void WriteBool(Blob& p_blob, bool p_value) {
-  p_blob.U32(p_value ? 1 : 0);
-}
-
 void WriteWordLE(std::vector<uint8_t>& r_bytes, uint32_t p_word) {
   for (int shift = 0; shift < 32; shift += 8) r_bytes.push_back(static_cast<uint8_t>(p_word >> shift));
 }

@@ -5,6 +5,7 @@
 
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_Particles.h"
 
 namespace wad {
 
@@ -44,6 +45,24 @@ void AddNoVariables(WadWriter& p_writer, std::string_view) { AddVariableRefs(p_w
 void AddNoFunctions(WadWriter& p_writer, std::string_view) { AddFunctionRefs(p_writer, {}); }
 void AddNoCode(WadWriter& p_writer, std::string_view) { AddCode(p_writer, {}); }
 
+// One emitter bursting ten white pixels outwards, and one particle system of it.
+void AddOneEmitter(WadWriter& p_writer, std::string_view) {
+  ParticleEmitterDesc emitter;
+  emitter.name = "pe_placeholder";
+  emitter.mode = 1;
+  emitter.number = 10;
+  emitter.speed_min = emitter.speed_max = 1;
+  emitter.direction_max = 360;
+  emitter.life_min = emitter.life_max = 30;
+  AddParticleEmitters(p_writer, {emitter});
+}
+void AddOneParticleSystem(WadWriter& p_writer, std::string_view) {
+  ParticleSystemDesc system;
+  system.name = "ps_placeholder";
+  system.emitters = {0};
+  AddParticleSystems(p_writer, {system});
+}
+
 struct PlaceholderRow {
   std::string_view tag;
   void (*add)(WadWriter& p_writer, std::string_view p_tag);
@@ -70,7 +89,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"STAT", AddEmptyList},
     PlaceholderRow{"PATH", AddEmptyList},
     PlaceholderRow{"EMBI", AddEmptyVersionedList},
-    PlaceholderRow{"PSEM", AddEmptyList},
+    PlaceholderRow{"PSEM", AddOneEmitter},
     PlaceholderRow{"ROOM", AddOneRoom},
     PlaceholderRow{"TSEN", AddEmptyList},
     PlaceholderRow{"TGIN", AddEmptyVersionedList},
@@ -84,7 +103,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"TXTR", AddEmptyList},
     PlaceholderRow{"FEDS", AddEmptyList},
     PlaceholderRow{"TAGS", AddNoTags},
-    PlaceholderRow{"PSYS", AddEmptyList},
+    PlaceholderRow{"PSYS", AddOneParticleSystem},
     PlaceholderRow{"FEAT", AddEmptyList},
     PlaceholderRow{"OBJT", AddEmptyList},
     PlaceholderRow{"FONT", AddEmptyList},

@@ -1,0 +1,210 @@
+// One step of a particle system: for each enabled emitter that exists or drains, the life pass
+// (ageing, death and step spawning, removal of the dead), the motion pass, the appearance pass
+// and the emitter's timers, in that order. Particles of an emptied type slot age and die but do
+// not move, change or spawn.
+#include <algorithm>
+#include <cmath>
+
+#include "runner/layer/Particle_Sim.h"
+#include "runner/layer/Particle_State.h"
+#include "runner/sprite/Sprite.h"
+
+namespace layer {
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.295776f;
+constexpr float kFullTurn = 360;
+
+// Moves the live particles up over the dead ones, in their order, when the life pass ends (also
+// when a script error leaves it early, so that no dead particle stays counted).
+class CompactOnExit {
+ public:
+  explicit CompactOnExit(CParticleEmitter& p_emitter) : m_emitter(p_emitter) {}
+  ~CompactOnExit() {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_emitter.count; ++i) {
+      if (!m_emitter.particles[size_t(i)].alive) continue;
+      if (kept != i) m_emitter.particles[size_t(kept)] = m_emitter.particles[size_t(i)];
+      ++kept;
+    }
+    m_emitter.count = kept;
+  }
+  CompactOnExit(const CompactOnExit&) = delete;
+  CompactOnExit& operator=(const CompactOnExit&) = delete;
+
+ private:
+  CParticleEmitter& m_emitter;
+};
+
+// How many particles a step or death number spawns: a negative number is one particle with a
+// chance of 1 in -number.
+int32_t ChildCount(int32_t p_number) {
+  if (p_number >= 0) return p_number;
+  return int32_t(world::RandomReal(1) * -double(p_number)) == 0 ? 1 : 0;
+}
+
+// Spawns up to p_count particles of p_type at the particle's place, within the pass's budget.
+void SpawnChildren(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type, int32_t p_count) {
+  int32_t& budget = Particles::State().spawn_budget;
+  const int32_t count = std::min(p_count, budget);
+  if (count <= 0) return;
+  budget -= count;
+  ParticleSpawnAt(p_system, p_emitter, p_x, p_y, p_type, count, false, 0);
+}
+
+void LifePass(int32_t p_system, int32_t p_emitter_index, CParticleEmitter& r_emitter) {
+  CompactOnExit compact(r_emitter);
+  Particles::State().spawn_budget = kMaxSpawnsPerLifePass;
+  // Particles spawned during the pass join its end and are aged in it too.
+  for (int32_t i = 0; i < r_emitter.count; ++i) {
+    CParticle* particle = &r_emitter.particles[size_t(i)];
+    ++particle->age;
+    const CParticleType* type = ParticleTypeGet(particle->type);
+    if (particle->age >= particle->life) {
+      particle->alive = false;
+      if (type)
+        SpawnChildren(p_system, p_emitter_index, particle->x, particle->y, type->death_type,
+                      ChildCount(type->death_number));
+      particle = &r_emitter.particles[size_t(i)];  // spawning may have moved the array
+    }
+    if (!particle->alive || !type || type->step_number == 0) continue;
+    const int32_t count = ChildCount(type->step_number);
+    if (count == 0) continue;
+    if (type->step_type == particle->type) {
+      script::ReportRuntimeError("Error: a particle cannot spawn another of the same type");
+      continue;
+    }
+    SpawnChildren(p_system, p_emitter_index, particle->x, particle->y, type->step_type, count);
+  }
+}
+
+// The direction and speed after gravity pulls for a step (the direction brought into 0..360).
+void ApplyGravity(CParticle& r_particle, const CParticleType& p_type) {
+  const float g = p_type.gravity_amount;
+  const float direction = r_particle.direction * kDegreesToRadians;
+  const float gravity = p_type.gravity_direction * kDegreesToRadians;
+  const float vx = r_particle.speed * std::cos(direction) + g * std::cos(gravity);
+  const float vy = -r_particle.speed * std::sin(direction) - g * std::sin(gravity);  // y grows downwards
+  if (vx != 0) {
+    const float a = std::atan2(vy, vx) * kRadiansToDegrees;
+    r_particle.direction = a <= 0 ? -a : kFullTurn - a;
+  } else if (vy > 0) {
+    r_particle.direction = 270;
+  } else if (vy < 0) {
+    r_particle.direction = 90;
+  }
+  r_particle.direction -= std::floor(r_particle.direction / kFullTurn) * kFullTurn;
+  r_particle.speed = std::sqrt(vx * vx + vy * vy);
+}
+
+void MotionPass(CParticleEmitter& r_emitter) {
+  for (int32_t i = 0; i < r_emitter.count; ++i) {
+    CParticle& particle = r_emitter.particles[size_t(i)];
+    const CParticleType* type = ParticleTypeGet(particle.type);
+    if (!type) continue;
+    particle.x_previous = particle.x;
+    particle.y_previous = particle.y;
+    particle.speed += type->speed_increment;
+    if (particle.speed < 0) particle.speed = 0;
+    particle.direction += type->direction_increment;
+    particle.angle += type->angle_increment;
+    if (type->gravity_amount != 0) ApplyGravity(particle, *type);
+    // The wiggles move the particle without changing its stored direction and speed.
+    constexpr int32_t kDirectionPeriod = 24, kSpeedPeriod = 20;
+    const float wd = TriangleWaveOf(particle.age + 3 * particle.seed, kDirectionPeriod);
+    const float ws = TriangleWaveOf(particle.age + 4 * particle.seed, kSpeedPeriod);
+    const float direction = (particle.direction + wd * type->direction_wiggle) * kDegreesToRadians;
+    const float speed = particle.speed + ws * type->speed_wiggle;
+    particle.x += std::cos(direction) * speed;
+    particle.y -= std::sin(direction) * speed;
+  }
+}
+
+uint32_t ColourOverLife(const CParticle& p_particle) {
+  const auto mode = ParticleColourMode(p_particle.colour_mode);
+  const bool by_words = mode == ParticleColourMode::kOne || mode == ParticleColourMode::kTwo ||
+                        mode == ParticleColourMode::kThree;
+  if (!by_words) return p_particle.colour;  // drawn at birth and kept
+  const auto word = [&](int p_index) { return uint32_t(p_particle.colours[size_t(p_index)]); };
+  if (p_particle.age <= 0 || p_particle.life <= 0 || mode == ParticleColourMode::kOne) return word(0);
+  const float age = float(p_particle.age), life = float(p_particle.life);
+  if (mode == ParticleColourMode::kTwo) return graphics::MergeColour(word(0), word(1), std::min(1.0f, age / life));
+  const float t = std::min(2.0f, 2 * age / life);
+  return t < 1 ? graphics::MergeColour(word(0), word(1), t) : graphics::MergeColour(word(1), word(2), t - 1);
+}
+
+float AlphaOverLife(const CParticle& p_particle, const CParticleType& p_type) {
+  const float t = p_particle.life <= 0 ? 1.0f : 2 * float(p_particle.age) / float(p_particle.life);
+  if (t < 1) return (1 - t) * p_type.alphas[0] + t * p_type.alphas[1];
+  return (t - 1) * p_type.alphas[2] + (2 - t) * p_type.alphas[1];
+}
+
+void AdvanceImage(CParticle& r_particle, const CParticleType& p_type) {
+  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_type.sprite);
+  if (!sprite || sprite->frame_count < 1) return;
+  if (!p_type.animate) {
+    r_particle.image = float(r_particle.start_image);
+  } else if (p_type.stretch) {
+    if (r_particle.life > 0)
+      r_particle.image =
+          float(r_particle.age) * float(sprite->frame_count) / float(r_particle.life) + float(r_particle.start_image);
+  } else {
+    r_particle.image += 1;
+  }
+}
+
+void AppearancePass(CParticleEmitter& r_emitter) {
+  for (int32_t i = 0; i < r_emitter.count; ++i) {
+    CParticle& particle = r_emitter.particles[size_t(i)];
+    const CParticleType* type = ParticleTypeGet(particle.type);
+    if (!type) continue;
+    particle.x_size = std::max(0.0f, particle.x_size + type->size_x_increment);
+    particle.y_size = std::max(0.0f, particle.y_size + type->size_y_increment);
+    particle.colour = ColourOverLife(particle);
+    particle.alpha = AlphaOverLife(particle, *type);
+    AdvanceImage(particle, *type);
+  }
+}
+
+}  // namespace
+
+void ParticleSystemUpdate(int32_t p_system) {
+  CParticleSystem* system = ParticleSystemGet(p_system);
+  if (!system) return;
+  for (size_t i = 0; i < system->emitters.size(); ++i) {
+    CParticleEmitter& emitter = *system->emitters[i];
+    if (!emitter.enabled || !(emitter.exists || emitter.draining)) continue;
+    LifePass(p_system, int32_t(i), emitter);
+    MotionPass(emitter);
+    AppearancePass(emitter);
+    ParticleEmitterTimingStep(p_system, emitter, int32_t(i));
+  }
+}
+
+void ParticleSystemsUpdateAll() {
+  for (int32_t i = 0; i < ParticleSystemSlotCount(); ++i) {
+    const CParticleSystem* system = ParticleSystemGet(i);
+    if (system && system->automatic_update) ParticleSystemUpdate(i);
+  }
+}
+
+int32_t ParticleSystemCountParticles(int32_t p_system) {
+  const CParticleSystem* system = ParticleSystemGet(p_system);
+  if (!system) return 0;
+  int32_t total = 0;
+  for (const auto& emitter : system->emitters) total += emitter->count;
+  return total;
+}
+
+void ParticleSystemClearParticles(int32_t p_system) {
+  CParticleSystem* system = ParticleSystemGet(p_system);
+  if (!system) return;
+  for (const auto& emitter : system->emitters) {
+    std::vector<CParticle>().swap(emitter->particles);
+    emitter->count = 0;
+  }
+}
+
+}  // namespace layer
