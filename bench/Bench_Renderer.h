@@ -1,7 +1,8 @@
 #pragma once
 // The renderer the drawing benchmarks run on: a hidden window of the given size under SDL's
-// offscreen driver with Mesa's software rasteriser, and a renderer on it that presents without
-// pacing waits. `EndFrame` presents and reads a pixel back, so a frame's time includes drawing.
+// offscreen driver with Mesa's software rasteriser (or, with the "null" backend, the headless
+// device that rasterises nothing), and a renderer on it that presents without pacing waits.
+// `EndFrame` presents and reads a pixel back, so a frame's time includes drawing.
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +15,11 @@
 namespace bench {
 
 struct RendererScene {
-  RendererScene(int32_t p_width, int32_t p_height) {
+  RendererScene(int32_t p_width, int32_t p_height, const char* p_window_backend = "sdl") {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     graphics = &graphics::Graphics::Create();
-    window = platform::CreatePlatformWindow("sdl");
+    window = platform::CreatePlatformWindow(p_window_backend);
     if (!window || !window->Init({.caption = "bench", .width = p_width, .height = p_height, .hidden = true})) {
       window.reset();
       return;

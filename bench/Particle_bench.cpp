@@ -1,8 +1,9 @@
 // 50,000 live particles stepped and drawn each frame on Mesa's software rasteriser, beside the
 // same number of sprites of the same size moved and drawn through the sprite path in the same run
 // (the baseline). Each frame is presented and read back. CPU time is the runner's thread (the
-// rasteriser's threads are not counted); the "Fill" forms stop the clock for the present, so
-// they time the step and the filling of the vertex batch alone.
+// rasteriser's threads are not counted, but llvmpipe's vertex work on the calling thread is); the
+// "Headless" forms draw on the headless device, so they time the step and the filling of the
+// vertex batch alone: the runner's own work per particle or sprite.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,7 +23,7 @@ constexpr int32_t kSide = 8;  // pixels of a particle or sprite
 constexpr int32_t kLongLife = 1000000;
 
 struct ParticleScene : bench::RendererScene {
-  ParticleScene() : RendererScene(kWidth, kHeight) {
+  explicit ParticleScene(const char* p_window_backend) : RendererScene(kWidth, kHeight, p_window_backend) {
     world::World::Create();
     layer::Particles::Create();
     world::RandomSetSeed(1);
@@ -68,19 +69,20 @@ struct ParticleScene : bench::RendererScene {
   std::vector<Mover> movers;
 };
 
-// Each frame: p_frame steps and fills the batch, then the frame is presented and read back (with
-// p_fill_only off the clock).
+// Each frame: p_frame steps and fills the batch, then the frame is presented and read back.
 template <typename Frame>
-void RunFrames(benchmark::State& p_state, bool p_fill_only, Frame&& p_frame) {
-  ParticleScene scene;
+void RunFrames(benchmark::State& p_state, const char* p_window_backend, Frame&& p_frame) {
+  ParticleScene scene(p_window_backend);
   if (!scene.Ready()) return p_state.SkipWithError("no device");
+  const graphics::BatchStatistics before = scene.graphics->batch.Statistics();
   for (auto _ : p_state) {
     scene.graphics->BeginFrame();
     p_frame(scene);
-    if (p_fill_only) p_state.PauseTiming();
     scene.EndFrame();
-    if (p_fill_only) p_state.ResumeTiming();
   }
+  const graphics::BatchStatistics& after = scene.graphics->batch.Statistics();
+  p_state.counters["draws/frame"] = double(after.batches - before.batches) / double(p_state.iterations());
+  p_state.counters["ring"] = after.ring_buffers;
   p_state.SetItemsProcessed(int64_t(p_state.iterations()) * kCount);
 }
 
@@ -100,13 +102,14 @@ void MoveAndDrawSprites(ParticleScene& p_scene) {
   p_scene.graphics->FlushBatch();
 }
 
-void BM_Particles50k(benchmark::State& p_state) { RunFrames(p_state, false, StepAndDrawParticles); }
-void BM_ParticleSprites50k(benchmark::State& p_state) { RunFrames(p_state, false, MoveAndDrawSprites); }
-void BM_Particles50kFill(benchmark::State& p_state) { RunFrames(p_state, true, StepAndDrawParticles); }
-void BM_ParticleSprites50kFill(benchmark::State& p_state) { RunFrames(p_state, true, MoveAndDrawSprites); }
+constexpr char kLlvmpipe[] = "sdl", kHeadless[] = "null";
+void BM_Particles50k(benchmark::State& p_state) { RunFrames(p_state, kLlvmpipe, StepAndDrawParticles); }
+void BM_ParticleSprites50k(benchmark::State& p_state) { RunFrames(p_state, kLlvmpipe, MoveAndDrawSprites); }
+void BM_Particles50kHeadless(benchmark::State& p_state) { RunFrames(p_state, kHeadless, StepAndDrawParticles); }
+void BM_ParticleSprites50kHeadless(benchmark::State& p_state) { RunFrames(p_state, kHeadless, MoveAndDrawSprites); }
 BENCHMARK(BM_Particles50k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleSprites50k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Particles50kFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParticleSprites50kFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Particles50kHeadless)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleSprites50kHeadless)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 // particles drawn with the same texture and blend (what is left of it is handed back when the run
 // ends), so a system of one shape costs one batch however many particles it draws.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runner/graphics/Graphics.h"
@@ -25,7 +26,9 @@ constexpr float kHalfShape = float(kParticleShapeSize) / 2;
 constexpr float kAngleThreshold = 0.0001f;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int32_t kWigglePeriod = 16;
-constexpr uint32_t kQuadsPerReservation = graphics::kMaxBatchVertices / 6;
+constexpr int32_t kNoLookYet = INT32_MIN;  // no particle type has this index
+// As many quads as one of the batch's ring buffers takes, so that large systems need few batches.
+constexpr uint32_t kQuadsPerReservation = graphics::kMaxBatchBytes / (6 * sizeof(graphics::Vertex24));
 constexpr int kBlendStates[4] = {graphics::kRsSrcBlend, graphics::kRsDestBlend, graphics::kRsSrcBlendAlpha,
                                  graphics::kRsDestBlendAlpha};
 
@@ -100,6 +103,18 @@ class EmitterDraw {
   bool m_tinted = false;
   uint32_t m_kept[4] = {};
   bool m_additive = false;
+  // How particles of one type are drawn: looked up once per run of that type (no script runs
+  // while an emitter draws, so the type and its sprite stay as they are).
+  struct Look {
+    const CParticleType* type = nullptr;
+    const sprite::CSprite* sprite = nullptr;
+    graphics::TPageEntry* replacement = nullptr;
+    graphics::GPUTexture* texture = nullptr;
+    bool drawable = false;
+  };
+  static Look LookOf(int32_t p_type);
+  Look m_look;
+  int32_t m_look_type = kNoLookYet;
   graphics::GPUTexture* m_run_texture = nullptr;
   graphics::Vertex24* m_run_next = nullptr;
   uint32_t m_run_left = 0;
@@ -160,23 +175,45 @@ void EmitterDraw::DrawShape(graphics::GPUTexture* p_texture, float p_x, float p_
   }
 }
 
-void EmitterDraw::Draw(const CParticle& p_particle) {
-  const CParticleType* type = ParticleTypeGet(p_particle.type);
-  if (p_particle.life <= 0 || !type) return;
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(type->sprite);
-  if (sprite && sprite->frame_count < 1) return;
-  if (!sprite && (type->shape < 0 || type->shape >= kParticleShapeCount)) return;
+EmitterDraw::Look EmitterDraw::LookOf(int32_t p_type) {
+  Look look;
+  look.type = ParticleTypeGet(p_type);
+  if (!look.type) return look;
+  look.sprite = sprite::FindSpriteByIndex(look.type->sprite);
+  if (look.sprite) {
+    look.drawable = look.sprite->frame_count >= 1;
+    return look;
+  }
+  const int32_t shape = look.type->shape;
+  if (shape < 0 || shape >= kParticleShapeCount) return look;
   const ShapeTextures& shapes = Particles::State().shapes;
-  graphics::TPageEntry* replacement = sprite ? nullptr : shapes.replacements[size_t(type->shape)];
-  graphics::GPUTexture* texture = sprite || replacement ? nullptr : shapes.textures[size_t(type->shape)];
-  if (!sprite && !replacement && !texture) return;  // no renderer made the shapes
+  look.replacement = shapes.replacements[size_t(shape)];
+  look.texture = look.replacement ? nullptr : shapes.textures[size_t(shape)];
+  look.drawable = look.replacement || look.texture;  // none: no renderer made the shapes
+  return look;
+}
+
+void EmitterDraw::Draw(const CParticle& p_particle) {
+  if (p_particle.type != m_look_type) {  // runs of one type look it up once
+    m_look = LookOf(p_particle.type);
+    m_look_type = p_particle.type;
+  }
+  if (p_particle.life <= 0 || !m_look.drawable) return;
+  const CParticleType* type = m_look.type;
+  const sprite::CSprite* sprite = m_look.sprite;
+  graphics::TPageEntry* replacement = m_look.replacement;
+  graphics::GPUTexture* texture = m_look.texture;
 
   float angle = p_particle.angle + (type->angle_relative ? p_particle.direction : 0);
   if (type->angle_wiggle != 0)
     angle += TriangleWaveOf(p_particle.age + 2 * p_particle.seed, kWigglePeriod) * type->angle_wiggle;
-  const float wz = TriangleWaveOf(p_particle.seed + p_particle.age, kWigglePeriod);
-  const float x_scale = (p_particle.x_size + wz * type->size_x_wiggle) * type->x_scale;
-  const float y_scale = (p_particle.y_size + wz * type->size_y_wiggle) * type->y_scale;
+  float x_size = p_particle.x_size, y_size = p_particle.y_size;
+  if (type->size_x_wiggle != 0 || type->size_y_wiggle != 0) {  // the wave divides: skipped when unused
+    const float wz = TriangleWaveOf(p_particle.seed + p_particle.age, kWigglePeriod);
+    x_size += wz * type->size_x_wiggle;
+    y_size += wz * type->size_y_wiggle;
+  }
+  const float x_scale = x_size * type->x_scale, y_scale = y_size * type->y_scale;
   SetBlend(type->additive);
   uint32_t colour = p_particle.colour;
   if (m_tinted) colour = graphics::MultiplyColour(m_system.colour, graphics::MultiplyColour(colour, m_colour));

@@ -99,27 +99,30 @@ void ApplyGravity(CParticle& r_particle, const CParticleType& p_type) {
   r_particle.speed = std::sqrt(vx * vx + vy * vy);
 }
 
-void MotionPass(CParticleEmitter& r_emitter) {
-  for (int32_t i = 0; i < r_emitter.count; ++i) {
-    CParticle& particle = r_emitter.particles[size_t(i)];
-    const CParticleType* type = ParticleTypeGet(particle.type);
-    if (!type) continue;
-    particle.x_previous = particle.x;
-    particle.y_previous = particle.y;
-    particle.speed += type->speed_increment;
-    if (particle.speed < 0) particle.speed = 0;
-    particle.direction += type->direction_increment;
-    particle.angle += type->angle_increment;
-    if (type->gravity_amount != 0) ApplyGravity(particle, *type);
-    // The wiggles move the particle without changing its stored direction and speed.
-    constexpr int32_t kDirectionPeriod = 24, kSpeedPeriod = 20;
-    const float wd = TriangleWaveOf(particle.age + 3 * particle.seed, kDirectionPeriod);
-    const float ws = TriangleWaveOf(particle.age + 4 * particle.seed, kSpeedPeriod);
-    const float direction = (particle.direction + wd * type->direction_wiggle) * kDegreesToRadians;
-    const float speed = particle.speed + ws * type->speed_wiggle;
-    particle.x += std::cos(direction) * speed;
-    particle.y -= std::sin(direction) * speed;
+void Move(CParticle& r_particle, const CParticleType& p_type) {
+  r_particle.x_previous = r_particle.x;
+  r_particle.y_previous = r_particle.y;
+  r_particle.speed += p_type.speed_increment;
+  if (r_particle.speed < 0) r_particle.speed = 0;
+  r_particle.direction += p_type.direction_increment;
+  r_particle.angle += p_type.angle_increment;
+  if (p_type.gravity_amount != 0) ApplyGravity(r_particle, p_type);
+  // The wiggles move the particle without changing its stored direction and speed.
+  constexpr int32_t kDirectionPeriod = 24, kSpeedPeriod = 20;
+  // (A wave times a wiggle of 0 adds nothing, so the wave is skipped: it divides.)
+  float direction = r_particle.direction, speed = r_particle.speed;
+  if (p_type.direction_wiggle != 0)
+    direction += TriangleWaveOf(r_particle.age + 3 * r_particle.seed, kDirectionPeriod) * p_type.direction_wiggle;
+  if (p_type.speed_wiggle != 0)
+    speed += TriangleWaveOf(r_particle.age + 4 * r_particle.seed, kSpeedPeriod) * p_type.speed_wiggle;
+  direction *= kDegreesToRadians;
+  if (direction != r_particle.trig_direction) {
+    r_particle.trig_direction = direction;
+    r_particle.trig_cos = std::cos(direction);
+    r_particle.trig_sin = std::sin(direction);
   }
+  r_particle.x += r_particle.trig_cos * speed;
+  r_particle.y -= r_particle.trig_sin * speed;
 }
 
 uint32_t ColourOverLife(const CParticle& p_particle) {
@@ -142,6 +145,7 @@ float AlphaOverLife(const CParticle& p_particle, const CParticleType& p_type) {
 }
 
 void AdvanceImage(CParticle& r_particle, const CParticleType& p_type) {
+  if (p_type.sprite < 0) return;  // a shape
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_type.sprite);
   if (!sprite || sprite->frame_count < 1) return;
   if (!p_type.animate) {
@@ -155,16 +159,28 @@ void AdvanceImage(CParticle& r_particle, const CParticleType& p_type) {
   }
 }
 
-void AppearancePass(CParticleEmitter& r_emitter) {
+void Appear(CParticle& r_particle, const CParticleType& p_type) {
+  r_particle.x_size = std::max(0.0f, r_particle.x_size + p_type.size_x_increment);
+  r_particle.y_size = std::max(0.0f, r_particle.y_size + p_type.size_y_increment);
+  r_particle.colour = ColourOverLife(r_particle);
+  r_particle.alpha = AlphaOverLife(r_particle, p_type);
+  AdvanceImage(r_particle, p_type);
+}
+
+// The motion pass and the appearance pass in one walk: neither draws random numbers nor looks at
+// another particle, so each particle may take both at once. Runs of one type look it up once.
+void MotionAndAppearancePass(CParticleEmitter& r_emitter) {
+  int32_t type_index = -1;
+  const CParticleType* type = nullptr;
   for (int32_t i = 0; i < r_emitter.count; ++i) {
     CParticle& particle = r_emitter.particles[size_t(i)];
-    const CParticleType* type = ParticleTypeGet(particle.type);
+    if (particle.type != type_index) {
+      type_index = particle.type;
+      type = ParticleTypeGet(type_index);
+    }
     if (!type) continue;
-    particle.x_size = std::max(0.0f, particle.x_size + type->size_x_increment);
-    particle.y_size = std::max(0.0f, particle.y_size + type->size_y_increment);
-    particle.colour = ColourOverLife(particle);
-    particle.alpha = AlphaOverLife(particle, *type);
-    AdvanceImage(particle, *type);
+    Move(particle, *type);
+    Appear(particle, *type);
   }
 }
 
@@ -177,8 +193,7 @@ void ParticleSystemUpdate(int32_t p_system) {
     CParticleEmitter& emitter = *system->emitters[i];
     if (!emitter.enabled || !(emitter.exists || emitter.draining)) continue;
     LifePass(p_system, int32_t(i), emitter);
-    MotionPass(emitter);
-    AppearancePass(emitter);
+    MotionAndAppearancePass(emitter);
     ParticleEmitterTimingStep(p_system, emitter, int32_t(i));
   }
 }

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct CParticle {
   int32_t start_image = 0;
   float image = 0;
   int32_t seed = 0;  // 0..99999: the phase of the wiggles
+  // The cosine and sine of the last moving direction (radians), kept because most particles move
+  // the same way step after step; NaN: none yet.
+  float trig_direction = std::numeric_limits<float>::quiet_NaN();
+  float trig_cos = 1, trig_sin = 0;
 };
 
 enum class EmitterMode : int32_t { kUnset = -1, kStream = 0, kBurst = 1 };

@@ -91,6 +91,37 @@ TEST_F(ParticleTest, ParticleStep_GravityOnAStillParticleSetsDirectionAndSpeed) 
   EXPECT_NEAR(particle.x, 0, 1e-6);
 }
 
+// The triangle wave of the wiggles, from -1 up to 1 and back over p_period steps.
+float Wave(int32_t p_k, int32_t p_period) {
+  const float f = float(p_k % p_period) * 4 / float(p_period);
+  return (f > 2 ? 4 - f : f) - 1;
+}
+
+TEST_F(ParticleTest, ParticleStep_WigglesMoveAlongTheSeedsWaveAndKeepTheStoredMotion) {
+  struct WiggleCase {
+    const char* name;
+    float speed_wiggle, direction_wiggle;
+  };
+  const WiggleCase cases[] = {{"speed", 0.5f, 0}, {"direction", 0, 30}, {"both", 0.25f, 45}};
+  for (const WiggleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Made made = SystemWithEmitter();
+    const int32_t type = ParticleTypeCreate();
+    ParticleTypeSetSpeed(type, {1, 1, 0, c.speed_wiggle});
+    ParticleTypeSetDirection(type, {0, 0, 0, c.direction_wiggle});
+    ParticleSpawnAt(made.system, made.emitter, 0, 0, type, 1, false, 0);
+    Steps(made.system, 1);
+    const CParticle particle = Live(made).at(0);
+    const float speed = 1 + Wave(1 + 4 * particle.seed, 20) * c.speed_wiggle;
+    const float direction = Wave(1 + 3 * particle.seed, 24) * c.direction_wiggle * 3.14159265f / 180;
+    EXPECT_NEAR(particle.x, std::cos(direction) * speed, 1e-4);
+    EXPECT_NEAR(particle.y, -std::sin(direction) * speed, 1e-4);
+    EXPECT_EQ(particle.speed, 1);
+    EXPECT_EQ(particle.direction, 0);
+    ParticleSystemDestroy(made.system);
+  }
+}
+
 TEST_F(ParticleTest, ParticleStep_ParticlesDieWhenTheirLifeEnds) {
   const Made made = SystemWithEmitter();
   for (const int32_t life : {0, 1, 3}) {
