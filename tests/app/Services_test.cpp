@@ -68,6 +68,8 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
       {"input::InputServices.events", [] { input::GetInputServices().events = nullptr; }},
       {"sprite::SpriteServices.image_index", [] { sprite::GetSpriteServices().image_index = nullptr; }},
       {"world::WorldServices.cameras.view_inverse", [] { world::GetWorldServices().cameras.view_inverse = nullptr; }},
+      {"world::WorldServices.particles.room_started",
+       [] { world::GetWorldServices().particles.room_started = nullptr; }},
       {"world::WorldServices.frame_rate", [] { world::GetWorldServices().frame_rate = nullptr; }},
       {"layer::RoomRenderServices.deferred_changes", [] { layer::GetRoomRenderServices().deferred_changes = nullptr; }},
       {"host::GameLoadServices.open_game_file_dialog",
