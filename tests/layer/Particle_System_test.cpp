@@ -111,7 +111,7 @@ class ParticleRoomTest : public ParticleTest {
     effects.type = int32_t(wad::LayerDescType::kAssets);
     effects.depth = 100;
     wad::LayerParticleSystemDesc element;
-    element.system = 0;
+    element.system_asset = 0;
     effects.particle_systems = std::vector<wad::LayerParticleSystemDesc>{element};
     first.layers = {effects};
     effects.id = 2;

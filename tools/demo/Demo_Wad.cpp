@@ -169,14 +169,7 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
     } else if (asset.type == game::assets::RoomLayerType::kParticles) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kAssets);
       wad::LayerParticleSystemDesc system;
-      // The element's asset field is named `system_asset` where the element record is shared with
-      // the runner, `system` before.
-      [&](auto& r_element) {
-        if constexpr (requires { r_element.system_asset; })
-          r_element.system_asset = asset.asset;
-        else
-          r_element.system = asset.asset;
-      }(system);
+      system.system_asset = asset.asset;
       system.x = p_desc.width / 2;
       system.y = p_desc.height;
       layer.particle_systems = std::vector<wad::LayerParticleSystemDesc>{system};
