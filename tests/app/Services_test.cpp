@@ -27,8 +27,10 @@ class ServicesTest : public ::testing::Test {
   void SetUp() override {
     Runner::Create();
     world::World::Create();
+    layer::Particles::Create();
   }
   void TearDown() override {
+    layer::Particles::Destroy();
     world::World::Destroy();
     script::GetErrorServices() = m_errors;
     data::SurfaceHooks() = m_surfaces;
