@@ -2,12 +2,14 @@
 // typed reads) and the high-score file.
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz/Fuzz_Entries.h"
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -163,6 +165,34 @@ Outcome Highscore(std::span<const uint8_t> p_input) {
   for (int32_t i = 0; i < world::kHighscoreEntries; ++i)
     if (values[size_t(i)] != world::HighscoreGetValue(i + 1)) std::abort();
   world::World::Destroy();
+  return taken ? Outcome::Accepted : Outcome::Refused;
+}
+
+// The game data file's "FEDS" chunk (the first one found walking the container), read into a
+// graphics object without a device; every definition it gave is then looked up.
+Outcome Effects(std::span<const uint8_t> p_input) {
+  constexpr size_t kHeader = 8;
+  platform::ByteReader file(p_input.data(), p_input.size());
+  size_t offset = kHeader;
+  while (offset + kHeader <= p_input.size()) {
+    const uint32_t size = file.U32At(offset + 4);
+    if (std::memcmp(p_input.data() + offset, "FEDS", 4) == 0) break;
+    offset += kHeader + size;
+  }
+  if (offset + kHeader > p_input.size()) return Outcome::Refused;
+  const uint32_t size = file.U32At(offset + 4);
+  if (size > p_input.size() - offset - kHeader) return Outcome::Refused;
+  BuiltinRuntime runtime;
+  QuietErrors quiet;
+  graphics::Graphics& graphics = graphics::Graphics::Create();
+  std::string error;
+  const bool taken = graphics.effects.LoadChunk(file.SubView(offset + kHeader, size), file, &error);
+  size_t values = 0;
+  for (const char* name : {"filter_tint", "filter_blur", "_filter_none"})
+    for (const graphics::EffectParameter& parameter : graphics.effects.FindDefinition(name)->parameters)
+      values += parameter.defaults.size() + parameter.default_texts.size();
+  (void)values;
+  graphics::Graphics::Destroy();
   return taken ? Outcome::Accepted : Outcome::Refused;
 }
 

@@ -177,7 +177,7 @@ std::span<const Target> Targets() {
       {"wav", Wav},          {"json", Json},         {"buffer", Buffer},       {"highscore", Highscore},
       {"ogg", Ogg},          {"font", Font},         {"input_file", InputFile},
       {"csv", Csv},          {"ini_text", IniText},  {"secure_map", SecureMap}, {"zip", Zip},
-      {"particle_chunks", ParticleChunks},
+      {"particle_chunks", ParticleChunks}, {"effects", Effects},
   };
   return kTargets;
 }

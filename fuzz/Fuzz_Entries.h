@@ -53,6 +53,8 @@ Outcome Json(std::span<const uint8_t> p_input);
 Outcome Buffer(std::span<const uint8_t> p_input);
 // The high-score file; what it gave must come back whole from the form it is saved in.
 Outcome Highscore(std::span<const uint8_t> p_input);
+// The filter and effect definitions of a game data file's "FEDS" chunk.
+Outcome Effects(std::span<const uint8_t> p_input);
 
 // ---- Fuzz_Files.cpp ----
 // CSV text cut into lines and fields as load_csv reads it.

@@ -237,6 +237,7 @@ void GameUpdate() {
   if (!Deferred(input::KeyboardEventsPhase)) return;
   if (!Deferred(pending::JoystickEvents)) return;
   if (!Deferred(input::MouseEventsPhase)) return;
+  layer::StepLayerEffects(nullptr);
   pending::UiLayersStep();
   pending::SequenceUpdate();
   pending::SequenceStepOverrides();

@@ -5,6 +5,7 @@
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_World.h"
 #include "runner/host/Host.h"
+#include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -47,6 +48,7 @@ void Run_Start() {
 }
 
 bool StartGame(bool p_restart) {
+  layer::EffectsInit();
   Stage().Output("Done g_EffectsManager.Init()\n");
   Stage().Output("Done RenderStateManager\n");
   BuildWorldEventLists();
@@ -79,6 +81,7 @@ bool StartGame(bool p_restart) {
 void EndGame() {
   try {
     EndWorldRooms();
+    layer::EffectsReset();
     if (host::ExtensionFinalize()) pending::StopAllSounds();
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {

@@ -96,6 +96,7 @@ void RegisterResourceGroup() {
   world::RegisterRoomAssetBuiltins();
   builtins::RegisterAssetIdBuiltins();
   world::RegisterTagBuiltins();
+  layer::RegisterFxBuiltins();
 }
 
 // The built-in groups in registration order, which fixes every built-in's index. A group whose

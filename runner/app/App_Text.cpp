@@ -11,6 +11,8 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 
+#include <string>
+
 namespace app {
 
 namespace {
@@ -51,6 +53,15 @@ host::ChunkStatus ReadShaders(host::ChunkInput& p_chunk) {
   return host::ChunkStatus::Read;
 }
 
+// Filter and effect definitions: read whole before any is added.
+host::ChunkStatus ReadEffects(host::ChunkInput& p_chunk) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics == nullptr) return host::ChunkStatus::Declined;
+  std::string error;
+  if (!graphics->effects.LoadChunk(p_chunk.Payload(), p_chunk.File(), &error)) return p_chunk.Refuse("%s", error.c_str());
+  return host::ChunkStatus::Read;
+}
+
 host::ChunkStatus ReadFonts(host::ChunkInput& p_chunk) {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (graphics == nullptr) return host::ChunkStatus::Declined;
@@ -70,6 +81,7 @@ void InitFonts() {
 void InstallTextReaders() {
   host::RegisterChunkReader("SHDR", ReadShaders);
   host::RegisterChunkReader("FONT", ReadFonts);
+  host::RegisterChunkReader("FEDS", ReadEffects);
   host::RegisterLoadStep(host::LoadStep::Fonts, InitFonts);
 }
 

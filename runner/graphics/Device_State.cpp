@@ -250,6 +250,52 @@ void StateManager::UploadLights() {
   Upload(kLightBuffer, &data, kLightBytes);
 }
 
+namespace {
+
+// The colour word's bytes / 255, red first, with alpha 1.
+void LightColour(uint32_t p_colour, float* out_colour) {
+  for (int i = 0; i < 3; ++i) out_colour[i] = float((p_colour >> (8 * i)) & 0xFF) / 255.0f;
+  out_colour[3] = 1.0f;
+}
+
+bool IsLightIndex(int32_t p_index) { return p_index >= 0 && p_index < kLightCount; }
+
+}  // namespace
+
+void StateManager::SetDirectionalLight(int32_t p_index, float p_dx, float p_dy, float p_dz, uint32_t p_colour) {
+  if (!IsLightIndex(p_index)) return;
+  LightState::Light& light = m_lights.lights[size_t(p_index)];
+  light.point = false;
+  LightColour(p_colour, light.colour);
+  light.direction[0] = p_dx;
+  light.direction[1] = p_dy;
+  light.direction[2] = p_dz;
+  m_dirty |= kDirtyLights;
+}
+
+void StateManager::SetPointLight(int32_t p_index, float p_x, float p_y, float p_z, float p_range, uint32_t p_colour) {
+  if (!IsLightIndex(p_index)) return;
+  LightState::Light& light = m_lights.lights[size_t(p_index)];
+  light.point = true;
+  LightColour(p_colour, light.colour);
+  light.direction[0] = p_x;
+  light.direction[1] = p_y;
+  light.direction[2] = p_z;
+  light.range = p_range;
+  m_dirty |= kDirtyLights;
+}
+
+void StateManager::SetLightEnabled(int32_t p_index, bool p_enabled) {
+  if (!IsLightIndex(p_index)) return;
+  m_lights.lights[size_t(p_index)].enabled = p_enabled;
+  m_dirty |= kDirtyLights;
+}
+
+void StateManager::SetAmbientLight(uint32_t p_colour) {
+  LightColour(p_colour, m_lights.ambient);
+  m_dirty |= kDirtyLights;
+}
+
 void StateManager::UploadPixelMaterial() {
   const uint32_t* render = m_shadow.render;
   const uint32_t fog_colour = render[kRsFogColour];

@@ -43,7 +43,10 @@ inline constexpr uint32_t kDirtyAll = 0x7FFF;
 [[nodiscard]] gal::Comparison MapCompare(uint32_t p_value);
 [[nodiscard]] gal::StencilOp MapStencilOp(uint32_t p_value);
 
-// The fixed-function lights the built-in lit shader reads.
+inline constexpr int kLightCount = 8;
+
+// The fixed-function lights the built-in lit shader reads (the device copy): colours as floats
+// with alpha 1, a directional light's normalised direction as given, a point light's position.
 struct LightState {
   struct Light {
     float direction[4] = {0, 0, 0, 0};  // or position for point lights
@@ -52,8 +55,25 @@ struct LightState {
     bool enabled = false;
     bool point = false;  // else directional
   };
-  float ambient[4] = {0, 0, 0, 0};
-  std::array<Light, 8> lights;
+  float ambient[4] = {0, 0, 0, 1};
+  std::array<Light, kLightCount> lights;
+};
+
+// The lights as scripts define them (the copy the light getters read back and script shaders
+// receive): a directional light keeps its direction negated with w 1, a point light its position
+// and range; colours are the bytes / 255 with alpha 1.
+struct ScriptLightTable {
+  enum class Kind : int32_t { Directional = 0, Point = 1 };
+  struct Light {
+    float direction[4] = {0, 0, 0, 0};
+    float position_range[4] = {0, 0, 0, 0};
+    float colour[4] = {0, 0, 0, 0};
+    float enabled = 0;
+    Kind kind = Kind::Directional;
+  };
+  std::array<Light, kLightCount> lights;
+  bool lighting_enabled = false;
+  uint32_t ambient = 0xFF000000u;
 };
 
 struct DeviceStateShadow {
@@ -83,6 +103,11 @@ class StateManager {
   // Releases every state object and constant buffer (device loss and shut-down).
   void Release();
   [[nodiscard]] LightState& Lights() { return m_lights; }
+  // The device copy's routines; each ignores an index outside 0..7 and marks the lights dirty.
+  void SetDirectionalLight(int32_t p_index, float p_dx, float p_dy, float p_dz, uint32_t p_colour);
+  void SetPointLight(int32_t p_index, float p_x, float p_y, float p_z, float p_range, uint32_t p_colour);
+  void SetLightEnabled(int32_t p_index, bool p_enabled);
+  void SetAmbientLight(uint32_t p_colour);  // the low three bytes; alpha 1
 
  private:
   void UploadConstants();

@@ -24,12 +24,15 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Colour_Convert.h"
 #include "runner/graphics/Font_Main.h"
 #include "runner/graphics/Device_State.h"
+#include "runner/graphics/Effect_Instance.h"
+#include "runner/graphics/Effects_Manager.h"
 #include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
 #include "runner/graphics/Graphics_Display.h"
@@ -189,6 +192,8 @@ class Graphics final : public RenderStateSink {
   TextState text;
   Display display{*this};
   DrawState draw{*this};
+  ScriptLightTable script_lights;
+  EffectsManager effects{*this};
   SurfaceTable surfaces{*this};
   VertexBufferTable vertex_buffers{*this};
   VertexFormatBuilder format_builder;
@@ -229,6 +234,14 @@ void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)() = nullptr);
 // What the buffers ask of graphics: the surfaces they read and write, and the vertex buffers they
 // fill (data's BufferSurfaceHooks and vertex-buffer lookup). The runner installs it at start-up.
 void InstallDataServices();
+// A name a built-in group owes, with its argument count (-1: variable).
+struct GroupEntry {
+  const char* name;
+  int32_t argument_count;
+};
+// The graphics group's names in the group's order (not all of them are built yet: the runner's
+// ledger of unbuilt built-ins lists the rest).
+[[nodiscard]] std::span<const GroupEntry> GraphicsGroupOrder();
 // Registers the shader built-ins (shader_*, texture stages and texel sizes).
 void RegisterShaderBuiltins();
 // Registers the text drawing, measuring and font query built-ins, and the font asset built-ins.

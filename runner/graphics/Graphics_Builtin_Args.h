@@ -67,6 +67,7 @@ void RegisterSurfaceBuiltins();
 void RegisterDrawBuiltins(void (*p_register_sprite_drawing)());
 void RegisterMatrixBuiltins();
 void RegisterGpuStateBuiltins();
+void RegisterLightBuiltins();
 void RegisterWindowBuiltins();
 void RegisterVertexBuiltins();
 // The buffers' view of vertex buffers (part of InstallDataServices).

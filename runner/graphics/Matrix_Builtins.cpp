@@ -240,6 +240,7 @@ void RegisterMatrixBuiltins() {
 void Register3DBuiltins() {
   RegisterMatrixBuiltins();
   RegisterGpuStateBuiltins();
+  RegisterLightBuiltins();
   Stack().top = 0;
   Stack().entries[0] = Matrix44::Identity();
 }

@@ -213,15 +213,17 @@ void ShaderTable::UploadBuiltinUniforms() {
   Write(handle(ShaderHandle::Matrices), matrices, sizeof(matrices));
 
   const uint32_t* render = m_graphics.states.Shadow().render;
-  LightState& lights = m_graphics.states.Lights();
-  Write(handle(ShaderHandle::AmbientColour), lights.ambient, 16);
-  float direction[32], colour[32], position[32];
-  for (size_t i = 0; i < 8; ++i) {
-    const LightState::Light& light = lights.lights[i];
-    const float on = light.enabled ? 1.0f : 0.0f;
+  const ScriptLightTable& lights = m_graphics.script_lights;
+  const float ambient[4] = {float(lights.ambient & 0xFF) / 255.0f, float((lights.ambient >> 8) & 0xFF) / 255.0f,
+                            float((lights.ambient >> 16) & 0xFF) / 255.0f, float(lights.ambient >> 24) / 255.0f};
+  Write(handle(ShaderHandle::AmbientColour), ambient, 16);
+  float direction[4 * kLightCount], colour[4 * kLightCount], position[4 * kLightCount];
+  for (size_t i = 0; i < kLightCount; ++i) {
+    const ScriptLightTable::Light& light = lights.lights[i];
     const float* d = light.direction;
-    const float dir[4] = {d[0], d[1], d[2], d[3] * on};
-    const float pos[4] = {d[0], d[1], d[2], light.range * on};
+    const float* p = light.position_range;
+    const float dir[4] = {d[0], d[1], d[2], d[3] * light.enabled};
+    const float pos[4] = {p[0], p[1], p[2], p[3] * light.enabled};
     std::memcpy(direction + 4 * i, dir, 16);
     std::memcpy(position + 4 * i, pos, 16);
     std::memcpy(colour + 4 * i, light.colour, 16);
@@ -229,7 +231,7 @@ void ShaderTable::UploadBuiltinUniforms() {
   Write(handle(ShaderHandle::LightsDirection), direction, sizeof(direction));
   Write(handle(ShaderHandle::LightsColour), colour, sizeof(colour));
   Write(handle(ShaderHandle::LightsPosRange), position, sizeof(position));
-  const int32_t lighting = render[kRsLighting] != 0;
+  const int32_t lighting = lights.lighting_enabled ? 1 : 0;
   const int32_t fog = render[kRsFogEnable] != 0;
   Write(handle(ShaderHandle::LightingEnabled), &lighting, 4);
   Write(handle(ShaderHandle::VSFogEnabled), &fog, 4);

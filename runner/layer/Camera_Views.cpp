@@ -3,6 +3,8 @@
 // room flow gives each view its camera.
 #include "runner/layer/Camera_Views.h"
 
+#include "runner/layer/Layer_Effects.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -186,8 +188,14 @@ void InstallCameraHooks() {
   hooks.create_for_view = CreateForView;
   hooks.rooms_read = RoomsRead;
   hooks.clone = CloneForView;
-  hooks.start_room = StartRoomCameras;
-  hooks.end_room = EndRoomCameras;
+  hooks.start_room = [] {
+    StartRoomCameras();
+    CallLayerEffectsRoomEvent("room_start", nullptr, false);
+  };
+  hooks.end_room = [](const world::CRoom& p_room) {
+    CallLayerEffectsRoomEvent("room_end", nullptr, false);
+    EndRoomCameras(p_room);
+  };
   hooks.view_inverse = ViewInverse;
   hooks.write_state = WriteCamerasToBuffer;
   hooks.read_state = ReadCamerasFromBuffer;

@@ -30,6 +30,7 @@
 
 #include "runner/layer/Camera_Main.h"
 #include "runner/layer/Camera_Views.h"
+#include "runner/layer/Layer_Effects.h"
 #include "runner/layer/Layer_Render.h"
 #include "runner/layer/Particle_Assets.h"
 #include "runner/layer/Particle_Run.h"

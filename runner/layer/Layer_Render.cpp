@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/layer/Camera_Views.h"
+#include "runner/layer/Layer_Effects.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Particle_Sim.h"
 #include "runner/layer/Room_Render.h"
@@ -267,19 +268,23 @@ class ViewSpaceScope {
 void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) {
   p_graphics.SetCurrentDrawDepth(LayerDrawDepth(p_layer));
   const ViewSpaceScope view_space(p_layer);
-  const LayerShaderScope shader(p_layer.shader);
-  RunLayerScript(p_layer.id, p_layer.begin_script, world::EventKind::Draw, kDrawNormal);
+  RunLayerEffect(p_layer, "layer_begin");
   {
-    ElementClip clip(p_graphics);
-    for (CLayerElement* element = p_layer.elements.first; element != nullptr;) {
-      // A draw event may take elements out of the layer; a next element that left it ends the walk.
-      CLayerElement* next = element->next;
-      clip.Apply(p_layer, element->clip_rect.get());
-      if (!DrawElement(p_cull, p_layer, *element)) break;
-      element = next != nullptr && next->layer == &p_layer ? next : nullptr;
+    const LayerShaderScope shader(p_layer.shader);
+    RunLayerScript(p_layer.id, p_layer.begin_script, world::EventKind::Draw, kDrawNormal);
+    {
+      ElementClip clip(p_graphics);
+      for (CLayerElement* element = p_layer.elements.first; element != nullptr;) {
+        // A draw event may take elements out of the layer; a next element that left it ends the walk.
+        CLayerElement* next = element->next;
+        clip.Apply(p_layer, element->clip_rect.get());
+        if (!DrawElement(p_cull, p_layer, *element)) break;
+        element = next != nullptr && next->layer == &p_layer ? next : nullptr;
+      }
     }
+    RunLayerScript(p_layer.id, p_layer.end_script, world::EventKind::Draw, kDrawNormal);
   }
-  RunLayerScript(p_layer.id, p_layer.end_script, world::EventKind::Draw, kDrawNormal);
+  RunLayerEffect(p_layer, "layer_end");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/app/App_Startup.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -44,6 +45,9 @@ TEST_F(LedgerTest, EveryNameOfTheGroupOrdersIsRegisteredOrListed) {
     for (const char* name : order)
       EXPECT_TRUE(m_registered.count(name) || m_listed.count(name))
           << name << " has no implementation: list it in runner/app/Unbuilt_Builtins.inc";
+  for (const graphics::GroupEntry& entry : graphics::GraphicsGroupOrder())
+    EXPECT_TRUE(m_registered.count(entry.name) || m_listed.count(entry.name))
+        << entry.name << " has no implementation: list it in runner/app/Unbuilt_Builtins.inc";
 }
 
 TEST_F(LedgerTest, EntriesAreWholeAndListedOnce) {

@@ -15,6 +15,7 @@
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Effects.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Sprites.h"
 #include "tools/wad/Wad_Textures.h"
@@ -281,6 +282,11 @@ wad::WadFile BuildDemoFile() {
   wad::AddTexturePages(writer, pages);
   wad::AddTexturePageEntries(writer, art.entries);
   writer.AddChunk("FONT", wad::BuildFontChunk(writer, fonts->fonts));
+  // The placeholder filters (a tint and a blur) with their shaders, for layers and fx_create.
+  std::vector<std::optional<wad::ShaderSpec>> shaders;
+  for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) shaders.emplace_back(std::move(spec));
+  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
+  wad::AddEffects(writer, wad::PlaceholderEffects());
   writer.AddStringTable();
   return writer.Finish();
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_Effects.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Particles.h"
 
@@ -39,6 +40,7 @@ void AddOneRoom(WadWriter& p_writer, std::string_view) {
   room.speed = 60;
   AddRooms(p_writer, {room});
 }
+void AddPlaceholderEffects(WadWriter& p_writer, std::string_view) { AddEffects(p_writer, PlaceholderEffects()); }
 void AddDefaultOptions(WadWriter& p_writer, std::string_view) { AddOptions(p_writer, OptionsDesc{}); }
 void AddStrings(WadWriter& p_writer, std::string_view) { p_writer.AddStringTable(); }
 void AddNoVariables(WadWriter& p_writer, std::string_view) { AddVariableRefs(p_writer, VariableRefsDesc{}); }
@@ -101,7 +103,7 @@ constexpr std::array kRows = {
     PlaceholderRow{"SHDR", AddEmptyList},
     PlaceholderRow{"UILR", AddEmptyList},
     PlaceholderRow{"TXTR", AddEmptyList},
-    PlaceholderRow{"FEDS", AddEmptyList},
+    PlaceholderRow{"FEDS", AddPlaceholderEffects},
     PlaceholderRow{"TAGS", AddNoTags},
     PlaceholderRow{"PSYS", AddOneParticleSystem},
     PlaceholderRow{"FEAT", AddEmptyList},

@@ -1,0 +1,38 @@
+#pragma once
+// Layer effects: the effects and filters room layers carry, set up when the run starts, stepped
+// once a frame, told of room starts and ends, and run around their layer's drawing. A filter
+// that affects its layer only draws the layer into a temporary surface and composites it,
+// filtered, onto the target; any other filter filters everything drawn so far in place.
+//
+// Invariant: a single-layer pass pushes one render target and one GPU state between its begin
+// and its end, and its end takes both off again; a begin and end that do not pair up (the room
+// ended between them) lose their surface through the host's "room_end".
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "runner/graphics/Graphics.h"
+#include "runner/world/World.h"
+
+namespace layer {
+
+// Installs the filter passes and the sprite lookups into the graphics object's effects manager.
+void InstallEffectPasses(graphics::Graphics& p_graphics);
+// The run start: the instance effect structs are made with, then an effect for every layer of
+// every room that carries one (or whose name begins "effect_" or "filter_"). Nothing when done.
+void EffectsInit();
+// The game restart: the layers' effects cleared, the temporary surfaces freed.
+void EffectsReset();
+// The step's layer effects: pending enables applied, each visible enabled effect stepped once
+// this frame, the surface pool kept. p_room null: the current room.
+void StepLayerEffects(world::CRoom* p_room);
+// Calls p_method ("room_start", "room_end") on the host of each effect layer of the room.
+void CallLayerEffectsRoomEvent(const char* p_method, world::CRoom* p_room, bool p_visible_only);
+// Calls the layer's effect's "layer_begin" or "layer_end" with the layer id as the Draw event.
+void RunLayerEffect(const world::CLayer& p_layer, const char* p_method);
+
+// Registers the fx_* and layer-FX built-ins.
+void RegisterFxBuiltins();
+
+}  // namespace layer

@@ -1,0 +1,243 @@
+// Layer effects: definitions from the "FEDS" chunk, an info global or a made-up name; the fx_*
+// and layer-FX built-ins; filters drawn over their layer or the whole target, in order, with
+// parameters changed between frames; and the pool of temporary surfaces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+#include "tests/layer/Render_Fixture.h"
+#include "tests/support/Builtin_Call.h"
+#include "tools/wad/Wad_Effects.h"
+
+namespace layer {
+namespace {
+
+using script::RValue;
+using sprite_test::kWhite;
+
+class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::RenderTest> {
+ protected:
+  void SetUp() override {
+    BuiltinCallTestOn::SetUp();
+    ASSERT_TRUE(f.r.Ready());
+    wad::WadWriter writer;
+    std::vector<std::optional<wad::ShaderSpec>> shaders;
+    for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) shaders.emplace_back(std::move(spec));
+    writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
+    wad::AddEffects(writer, wad::PlaceholderEffects());
+    m_file = writer.Finish();
+    ASSERT_TRUE(m_file.Ok()) << m_file.error;
+    platform::ByteReader all(m_file.bytes);
+    const wad::ChunkPlace& shader_chunk = m_file.chunks[0];
+    const wad::ChunkPlace& effect_chunk = m_file.chunks[1];
+    ASSERT_TRUE(G().shaders.LoadChunk(all.SubView(shader_chunk.offset + 8, shader_chunk.size), all));
+    std::string error;
+    ASSERT_TRUE(G().effects.LoadChunk(all.SubView(effect_chunk.offset + 8, effect_chunk.size), all, &error)) << error;
+    InstallEffectPasses(G());
+    RegisterFxBuiltins();
+  }
+  void TearDown() override {
+    G().effects.ClearPool();
+    G().effects.ClearDefinitions();
+    G().shaders.Clear();
+    BuiltinCallTestOn::TearDown();
+  }
+  graphics::Graphics& G() { return *f.r.graphics; }
+  // The message the call raises ("" for none).
+  std::string RaisedBy(const char* p_name, const std::vector<RValue>& p_args) {
+    return Raised([&] { (void)CallWith(nullptr, nullptr, p_name, p_args); });
+  }
+  static std::vector<double> Numbers(const RValue& p_array) {
+    std::vector<double> values;
+    for (int32_t i = 0; i < script::ArrayLength(p_array); ++i)
+      values.push_back(script::RValueToReal(p_array.pArray->m_elements[i]));
+    return values;
+  }
+  RValue Fx(const char* p_name) { return Call("fx_create", {Str(p_name)}); }
+
+  wad::WadFile m_file;
+};
+
+TEST_F(EffectsTest, DefinitionsComeFromTheChunkOrAreMadeUpFromTheirName) {
+  const graphics::EffectDefinitionPtr tint = G().effects.FindDefinition("filter_tint");
+  EXPECT_EQ(tint->kind, graphics::EffectKind::Filter);
+  EXPECT_EQ(tint->shader_or_script, "filter_tint_shader");
+  ASSERT_EQ(tint->parameters.size(), 1u);
+  EXPECT_EQ(tint->parameters[0].defaults, (std::vector<double>{1, 1, 1, 1}));
+  const graphics::EffectDefinitionPtr blur = G().effects.FindDefinition("filter_blur");
+  EXPECT_EQ(blur->parameters[0].defaults, (std::vector<double>{1})) << "a single default";
+  EXPECT_EQ(blur->parameters[0].maximum, (std::vector<double>{8}));
+
+  const size_t before = G().effects.DefinitionCount();
+  const graphics::EffectDefinitionPtr glow = G().effects.FindDefinition("_filter_glow");
+  EXPECT_EQ(glow->kind, graphics::EffectKind::Filter);
+  EXPECT_EQ(glow->shader_or_script, "_filter_glow_shader");
+  const graphics::EffectDefinitionPtr rain = G().effects.FindDefinition("_effect_rain");
+  EXPECT_EQ(rain->kind, graphics::EffectKind::Effect);
+  EXPECT_EQ(rain->shader_or_script, "_effect_rain");
+  EXPECT_EQ(G().effects.DefinitionCount(), before + 2);
+
+  // A replaced definition stays alive for what was made from it.
+  auto upper = std::make_shared<graphics::EffectDefinition>();
+  graphics::ParseEffectInfo(*upper, R"({"name":"filter_tint","type":"Filter","parameters":[3,{"name":"a","type":"int",)"
+                                    R"("elements":4,"arraysize":2,"defaults":[1,2,3,4,5,6,7,8]}]})");
+  EXPECT_EQ(upper->kind, graphics::EffectKind::None) << "the type is compared exactly";
+  ASSERT_EQ(upper->parameters.size(), 1u) << "the malformed parameter is skipped";
+  EXPECT_EQ(upper->parameters[0].ValueCount(), 8);
+  G().effects.AddDefinition("filter_tint", upper);
+  EXPECT_EQ(G().effects.DefinitionCount(), before + 2);
+  EXPECT_EQ(tint->parameters[0].name, "g_TintColour");
+  EXPECT_EQ(Call("fx_create", {Str("filter_tint")}).val, -1) << "a definition of no kind makes no FX";
+  EXPECT_EQ(Call("fx_create", {Str("_filter_missing")}).val, -1) << "no shader of that name";
+}
+
+TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
+  const RValue fx = Fx("filter_tint");
+  ASSERT_TRUE(graphics::IsFxStruct(fx));
+  EXPECT_EQ(std::string(Call("fx_get_name", {fx}).pString->Text()), "filter_tint");
+  const RValue& names = Call("fx_get_parameter_names", {fx});
+  ASSERT_EQ(script::ArrayLength(names), 1);
+  EXPECT_EQ(std::string(names.pArray->m_elements[0].pString->Text()), "g_TintColour");
+  EXPECT_EQ(Numbers(Call("fx_get_parameter", {fx, Str("g_TintColour")})), (std::vector<double>{1, 1, 1, 1}));
+  EXPECT_EQ(Call("fx_get_parameter", {fx, Str("tsAffectsSingleLayerOnly")}).val, -1) << "not a parameter";
+  EXPECT_EQ(Call("fx_get_parameter", {fx, Str("g_tintcolour")}).val, -1) << "names are exact";
+  EXPECT_EQ(Call("fx_get_single_layer", {fx}).val, 0);
+  Call("fx_set_single_layer", {fx, Num(1)});
+  EXPECT_EQ(Call("fx_get_single_layer", {fx}).val, 1);
+
+  Call("fx_set_parameter", {fx, Str("g_TintColour"), Num(0.5), Num(0.25)});
+  EXPECT_EQ(Numbers(Call("fx_get_parameter", {fx, Str("g_TintColour")})), (std::vector<double>{0.5, 0.25}));
+  Call("fx_set_parameter", {fx, Str("nothing"), Num(3)});
+  const RValue& all = Call("fx_get_parameters", {fx});
+  ASSERT_TRUE(script::IsKind(all, script::ValueKind::Object));
+  EXPECT_STREQ(all.pObj->m_class_name, "EffectParameterObject");
+  EXPECT_EQ(all.pObj->FindVariableByName("nothing"), nullptr);
+  ASSERT_NE(all.pObj->FindVariableByName("g_TintColour"), nullptr);
+  Call("fx_set_parameters", {fx, all});
+
+  auto plain = std::make_shared<graphics::EffectDefinition>();
+  plain->name = "filter_plain";
+  plain->kind = graphics::EffectKind::Filter;
+  plain->shader_or_script = "filter_tint_shader";
+  G().effects.AddDefinition("filter_plain", plain);
+  const RValue bare = Fx("filter_plain");
+  ASSERT_TRUE(graphics::IsFxStruct(bare));
+  EXPECT_EQ(Call("fx_get_parameters", {bare}).val, -1) << "no parameters: -1, not an empty struct";
+  EXPECT_EQ(Call("fx_get_parameter_names", {bare}).val, -1);
+
+  const struct {
+    const char* name;
+    std::vector<RValue> args;
+    const char* error;
+  } errors[] = {
+      {"fx_create", {}, "fx_create() - wrong number of arguments"},
+      {"fx_get_name", {Num(1)}, "fx_get_name() - parameter should be an FX object"},
+      {"fx_get_parameter", {fx}, "fx_get_parameter() - wrong number of arguments"},
+      {"fx_set_parameter", {fx, Str("a")}, "fx_set_parameter() - wrong number of arguments"},
+      {"fx_set_parameters", {fx, Num(2)}, "fx_set_parameters() - second parameter should be a parameter struct"},
+      {"fx_set_single_layer", {Num(0), Num(1)}, "fx_set_single_layer() - first parameter should be an FX object"},
+      {"layer_set_fx", {Str("no layer"), Num(3)}, "layer_set_fx() - second parameter should be an FX object"},
+      {"layer_clear_fx", {Num(1), Num(2)}, "layer_clear_fx() - wrong number of arguments"},
+  };
+  for (const auto& error : errors) EXPECT_EQ(RaisedBy(error.name, error.args), error.error) << error.name;
+}
+
+TEST_F(EffectsTest, LayersCarryTheirEffectAndItsPendingSwitch) {
+  world::CLayer* layer = world::CRoom::CreateLayer(&m_room, 0, "glass", world::LayerKind::kRoom);
+  const RValue fx = Fx("filter_blur");
+  EXPECT_EQ(Call("layer_get_fx", {Str("glass")}).val, -1);
+  Call("layer_set_fx", {Str("glass"), fx});
+  EXPECT_EQ(Call("layer_get_fx", {Str("glass")}).pObj, fx.pObj);
+  EXPECT_EQ(m_room.effect_layer_ids, (std::vector<int32_t>{layer->id}));
+  EXPECT_EQ(Call("layer_fx_is_enabled", {Str("no such layer")}).val, 1);
+  Call("layer_enable_fx", {Str("glass"), Num(0)});
+  EXPECT_EQ(Call("layer_fx_is_enabled", {Str("glass")}).val, 0) << "the pending switch, at once";
+  EXPECT_TRUE(layer->effect_enabled) << "drawing takes it at the next step";
+  StepLayerEffects(&m_room);
+  EXPECT_FALSE(layer->effect_enabled);
+  Call("layer_clear_fx", {Str("glass")});
+  EXPECT_TRUE(m_room.effect_layer_ids.empty());
+  EXPECT_TRUE(script::IsUndefined(layer->effect));
+}
+
+TEST_F(EffectsTest, ASharedEffectStepsOncePerFrame) {
+  world::CLayer* a = world::CRoom::CreateLayer(&m_room, 0, "a", world::LayerKind::kRoom);
+  world::CLayer* b = world::CRoom::CreateLayer(&m_room, 1, "b", world::LayerKind::kRoom);
+  const RValue fx = Fx("filter_blur");
+  Call("layer_set_fx", {Str("a"), fx});
+  Call("layer_set_fx", {Str("b"), fx});
+  (void)a, (void)b;
+  graphics::EffectInstance* instance = graphics::FxOf(fx);
+  auto* host = static_cast<graphics::FilterHost*>(instance->Host());
+  const int32_t frame = G().effects.Frame();
+  StepLayerEffects(&m_room);
+  EXPECT_EQ(instance->last_stepped_frame, frame);
+  EXPECT_EQ(host->step_start >= 0, true) << "the first step starts the host's clock";
+  EXPECT_EQ(G().effects.Frame(), frame + 1);
+}
+
+// Layer 1 (deepest) paints white on the left half; layer 2 paints white on the right half and
+// carries a single-layer tint to red; layer 3 carries a full-screen tint halving red. The left
+// half comes out (128, 128, 128), the right (128, 0, 0); after the full-screen tint's parameter
+// changes to white, the right half is pure red in the next frame.
+TEST_F(EffectsTest, ALayerFilteredByTwoEffectsInOrderFollowsItsParameters) {
+  GetRoomRenderState().application_surface_enabled = true;
+  world::CLayer* bottom = Layer(100);
+  world::CLayer* middle = Layer(50);
+  world::CLayer* top = Layer(0);
+  Painter(bottom, 0, 0, 0, 32, 32, kWhite);
+  Painter(middle, 0, 32, 0, 32, 32, kWhite);
+  const RValue red = Fx("filter_tint");
+  Call("fx_set_parameter", {red, Str("g_TintColour"), Num(1), Num(0), Num(0), Num(1)});
+  Call("fx_set_single_layer", {red, Num(1)});
+  const RValue half = Fx("filter_tint");
+  Call("fx_set_parameter", {half, Str("g_TintColour"), Num(0.5), Num(0.5), Num(0.5), Num(1)});
+  middle->SetEffect(red);
+  top->SetEffect(half);
+  m_room.AddEffectLayerId(middle->id);
+  m_room.AddEffectLayerId(top->id);
+  Frame();
+  const auto near = [](uint32_t p_pixel, uint32_t p_expected) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((p_pixel >> shift) & 0xFF) - int((p_expected >> shift) & 0xFF)) > 2) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(Pixel(8, 8), 0xFF808080)) << std::hex << Pixel(8, 8);
+  EXPECT_TRUE(near(Pixel(40, 8), 0xFF000080)) << std::hex << Pixel(40, 8);
+
+  Call("fx_set_parameter", {half, Str("g_TintColour"), Num(1), Num(1), Num(1), Num(1)});
+  Frame();
+  EXPECT_TRUE(near(Pixel(8, 8), kWhite)) << std::hex << Pixel(8, 8);
+  EXPECT_TRUE(near(Pixel(40, 8), 0xFF0000FF)) << std::hex << Pixel(40, 8);
+  middle->effect_to_be_enabled = false;
+  StepLayerEffects(&m_room);
+  Frame();
+  EXPECT_TRUE(near(Pixel(40, 8), kWhite)) << "a disabled effect draws its layer as it is";
+}
+
+TEST_F(EffectsTest, PooledSurfacesAreReusedAndFreedWhenIdle) {
+  graphics::EffectsManager& effects = G().effects;
+  const int32_t first = effects.AcquireTempSurface(16, 16);
+  const int32_t second = effects.AcquireTempSurface(16, 16);
+  EXPECT_NE(first, second);
+  effects.ReleaseTempSurface(first);
+  effects.ReleaseTempSurface(second);
+  effects.StepPool();
+  EXPECT_EQ(effects.AcquireTempSurface(16, 16), first);
+  EXPECT_EQ(effects.AcquireTempSurface(16, 16), second);
+  effects.ReleaseTempSurface(first);
+  effects.ReleaseTempSurface(second);
+  effects.ReleaseTempSurface(second);  // warns, changes nothing
+  effects.StepPool();
+  EXPECT_EQ(effects.Pool().size(), 2u);
+  effects.StepPool();
+  EXPECT_EQ(effects.Pool().size(), 2u);
+  effects.StepPool();
+  EXPECT_TRUE(effects.Pool().empty()) << "freed at the third step without use";
+  EXPECT_FALSE(G().surfaces.Exists(first));
+}
+
+}  // namespace
+}  // namespace layer
