@@ -178,6 +178,7 @@ std::span<const Target> Targets() {
       {"ogg", Ogg},          {"font", Font},         {"input_file", InputFile},
       {"csv", Csv},          {"ini_text", IniText},  {"secure_map", SecureMap}, {"zip", Zip},
       {"particle_chunks", ParticleChunks}, {"effects", Effects},
+      {"audio_chunks", AudioChunks}, {"audio_group_file", AudioGroupFile},
   };
   return kTargets;
 }

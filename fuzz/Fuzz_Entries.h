@@ -65,6 +65,12 @@ Outcome IniText(std::span<const uint8_t> p_input);
 Outcome SecureMap(std::span<const uint8_t> p_input);
 // A zip archive unpacked into a folder of a scratch save area; nothing may land beside it.
 Outcome Zip(std::span<const uint8_t> p_input);
+// ---- Fuzz_Audio.cpp ----
+// A game data file's audio chunks ("SOND", "AGRP", "AUDO") read into the audio library, and the
+// embedded sounds prepared.
+Outcome AudioChunks(std::span<const uint8_t> p_input);
+// An audio group file attached to a group of one sound and loaded.
+Outcome AudioGroupFile(std::span<const uint8_t> p_input);
 
 // ---- Fuzz_Media.cpp ----
 // Ogg Vorbis data: its information, the whole decode, and a looping stream seeked into.

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "runner/audio/Audio.h"
@@ -92,6 +93,8 @@ constexpr audio::ThreadFunctions kThread{AudioThreadCreate, AudioThreadJoin, Aud
                                          AudioThreadShouldStop};
 
 // The runner's clock in nanoseconds: on the virtual clock the silent device keeps game time.
+constexpr const char kRecordVariable[] = "RUNNER_AUDIO_WAV";
+
 int64_t RunnerClockNanoseconds() {
   return host::GetTimeMicroseconds() * 1000;
 }
@@ -103,6 +106,9 @@ void CreateAudio() {
   audio::AudioOptions audio_options;
   audio_options.no_audio = options.no_audio;
   audio_options.silent_output = options.headless;
+  // RUNNER_AUDIO_WAV: a headless run also writes what it mixes into that WAV file (tests).
+  if (const char* record = std::getenv(kRecordVariable); record != nullptr && options.headless)
+    audio_options.record_path = record;
   if (host::IsVirtualClock()) {
     audio_options.clock = RunnerClockNanoseconds;
     audio_options.mix_in_tick = true;

@@ -2,6 +2,7 @@
 // ("SPRT"), backgrounds ("BGND") and paths ("PATH"), with the load steps that empty their tables
 // before a load. The room step also takes the room order and the instance and tile id counters
 // from the general settings read in the first pass.
+#include "runner/app/App_Audio_Chunks.h"
 #include "runner/app/App_World.h"
 
 #include "runner/host/Host.h"
@@ -116,6 +117,7 @@ void RegisterWorldChunkReaders() {
   host::RegisterChunkReader("TMLN", ReadTimelines);
   host::RegisterChunkReader("TAGS", ReadTags);
   host::RegisterChunkReader("LANG", ReadLanguages);
+  RegisterAudioChunkReaders();
   host::RegisterLoadStep(host::LoadStep::Timelines, world::TimeLineFree);
   host::RegisterLoadStep(host::LoadStep::Objects, ResetObjects);
   host::RegisterLoadStep(host::LoadStep::Rooms, ResetRooms);

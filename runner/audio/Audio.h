@@ -23,6 +23,7 @@
 #include "runner/audio/Audio_BufferQueue.h"
 #include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Capture.h"
+#include "runner/audio/Audio_Chunks.h"
 #include "runner/audio/Audio_Decoder.h"
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Effect.h"

@@ -4,6 +4,8 @@
 
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Engine.h"
+#include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Fade.h"
 #include "runner/audio/Audio_Source.h"
 
 namespace audio {
@@ -83,13 +85,37 @@ void Audio_QuitPlayback() {
   sounds.queue_events.clear();
 }
 
-void Audio_TickPlayback() {
+namespace {
+
+// A failed decoding task is logged and its voice stopped; finished tasks go.
+void HandleFailedDecodingTasks() {
+  AudioEngineState* engine = AudioEngineState::Get();
+  if (engine == nullptr) return;
+  for (const std::unique_ptr<DecodingTask>& task : engine->GetDecoderPool().CollectFinished()) {
+    if (task->GetState() != TaskState::Failed) continue;
+    Log(LogLevel::Error, "Error: %s", task->GetStream().GetErrorText().c_str());
+    AudioNoise* voice = Audio_GetNoiseFromId(task->GetNoiseId());
+    if (voice == nullptr) continue;
+    Library().events->MarkStopped(voice->source_id);
+    vvalSourceStopImmediate(voice->source_id);
+    Check("Stopping source", "HandleFailedDecodingTasks", __LINE__);
+    Audio_ReleaseNoise(*voice);
+  }
+}
+
+}  // namespace
+
+void Audio_TickPlayback(int64_t p_now) {
   SoundLibrary& sounds = Sounds();
   for (const auto& voice : sounds.voices)
     if (voice->active && StateOf(voice->source_id) == SourceState::Stopped) Audio_ReleaseNoise(*voice);
   if (AudioEngineState* engine = AudioEngineState::Get()) engine->SyncGroupSlotsUpdateAll();
+  if (Library().last_mix_time.load() == 0) Library().last_mix_time.store(p_now);
+  Library().tick_time.store(p_now);
   sounds.groups.Tick();
   if (sounds.listener != nullptr) sounds.listener->Update();
+  HandleFailedDecodingTasks();
+  StepRunningFades(p_now);
   for (const auto& voice : sounds.voices) {
     if (!voice->active || voice->stopping != 0) continue;
     vvalSourcef(voice->source_id, SourceParam::Gain, voice->GetGain());

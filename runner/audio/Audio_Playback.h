@@ -376,9 +376,10 @@ struct SourceDebugInfo {
 void Audio_InitPlayback();
 // The playback side of shut-down: every voice stopped, inputs closed, every table emptied.
 void Audio_QuitPlayback();
-// The playback side of the tick: stopped voices released, sync groups, audio groups, the
-// listener, gains and emitter positions to the sources, finished queue buffers.
-void Audio_TickPlayback();
+// The library's tick after the due playback-end events, at the device's time p_now: stopped
+// voices released, sync groups, the tick time, audio groups, the listener, failed decoding
+// tasks, the running fades, gains and emitter positions to the sources, finished queue buffers.
+void Audio_TickPlayback(int64_t p_now);
 // A source id per voice for the engine's voice count; and their deletion.
 void Audio_CreateSources(int64_t p_count);
 void Audio_DeleteSources();

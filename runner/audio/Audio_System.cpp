@@ -5,6 +5,7 @@
 #include "runner/audio/Audio_Events.h"
 #include "runner/audio/Audio_Fade.h"
 #include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Playback.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/platform/Platform.h"
 
@@ -43,6 +44,11 @@ AudioSystem* AudioSystem::Get() {
 
 AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options) {}
 
+std::span<const uint32_t> AudioSystem::Sources() const {
+  if (m_state != AudioState::Running) return {};
+  return Sounds().source_ids;
+}
+
 AudioSystem::~AudioSystem() {
   if (m_state == AudioState::Running) Quit();
 }
@@ -54,6 +60,8 @@ AudioSystem::~AudioSystem() {
 std::unique_ptr<ALCdevice_struct> AudioSystem::OpenOutput() {
   if (!m_options.silent_output) return vvalcOpenDevice("null");
   std::unique_ptr<ALCdevice_null> device = OpenNullDevice(m_options.clock);
+  if (!m_options.record_path.empty() && !device->RecordTo(m_options.record_path))
+    Log(LogLevel::Error, "Error: cannot write the audio output to %s\n", m_options.record_path.c_str());
   if (m_options.mix_in_tick)
     (void)device->MixDue(device->Now());  // the clock's origin: the first tick mixes what is due
   else
@@ -68,23 +76,17 @@ void AudioSystem::Init() {
   (void)vvalcMakeContextCurrent(m_context.get());
   AudioEngineState::Create();
   AudioBusManager::Create();
-  m_sources.assign(kStartSources, 0);
-  vvalGenSources(kStartSources, m_sources.data());
-  (void)CheckDeviceError("Generating sources", "Audio_System", "Init", __LINE__);
-  vvalDistanceModel(static_cast<uint32_t>(DistanceModel::Inverse));
-  (void)CheckDeviceError("Setting distance model", "Audio_System", "Init", __LINE__);
+  Audio_InitPlayback();  // the listener, a source per voice, group 0's sounds prepared
   m_state = AudioState::Running;
 }
 
 void AudioSystem::Quit() {
   if (m_state != AudioState::Running) return;
+  Audio_QuitPlayback();  // every voice stopped, inputs closed, sources deleted, tables emptied
   if (m_device != nullptr) {
     m_device->StopMixing();
     m_device->StopPlayback();
   }
-  vvalDeleteSources(int32_t(m_sources.size()), m_sources.data());
-  (void)CheckDeviceError("Deleting sources", "Audio_System", "Quit", __LINE__);
-  m_sources.clear();
   AudioEngineState::Destroy();
   (void)vvalcMakeContextCurrent(nullptr);
   vvalcDestroyContext(std::move(m_context));
@@ -99,15 +101,6 @@ void AudioSystem::Quit() {
 
 // ---- The tick ---------------------------------------------------------------------------------
 
-// Failed decoding tasks are logged and dropped; the finished ones are dropped.
-void AudioSystem::CollectFailedDecodingTasks() {
-  AudioEngineState* engine = AudioEngineState::Get();
-  if (engine == nullptr) return;
-  for (const std::unique_ptr<DecodingTask>& task : engine->GetDecoderPool().CollectFinished())
-    if (task->GetState() == TaskState::Failed)
-      Log(LogLevel::Error, "Error: %s", task->GetStream().GetErrorText().c_str());
-}
-
 void AudioSystem::Tick() {
   AudioEngineState* engine = AudioEngineState::Get();
   if (engine == nullptr || engine->IsDisabled()) return;
@@ -118,10 +111,7 @@ void AudioSystem::Tick() {
   }
   if (SourceEventQueue* events = Library().events.get()) events->CollectDue();
   const int64_t now = m_device->Now();
-  if (Library().last_mix_time.load() == 0) Library().last_mix_time.store(now);
-  Library().tick_time.store(now);
-  CollectFailedDecodingTasks();
-  StepRunningFades(now);
+  Audio_TickPlayback(now);
   if (m_options.silent_output && m_options.mix_in_tick)
     (void)static_cast<ALCdevice_null&>(*m_device).MixDue(now);
 }

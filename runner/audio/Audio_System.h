@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "runner/audio/Audio_Device.h"
@@ -37,6 +38,8 @@ struct AudioOptions {
   AudioClock clock = nullptr;
   // The silent device mixes what is due in each tick rather than on a thread of its own.
   bool mix_in_tick = false;
+  // The silent device also writes what it mixes into this WAV file (a testing aid); empty: not.
+  std::string record_path;
 };
 
 enum class AudioState : int32_t {
@@ -45,8 +48,6 @@ enum class AudioState : int32_t {
   Quit = 2,
 };
 
-// The device sources the engine makes at start-up, one a voice.
-inline constexpr int32_t kStartSources = 128;
 
 class AudioSystem {
  public:
@@ -69,8 +70,8 @@ class AudioSystem {
   // The output device and its context while running; null otherwise.
   [[nodiscard]] ALCdevice_struct* Device() const { return m_device.get(); }
   [[nodiscard]] DeviceContext* Context() const { return m_context.get(); }
-  // The device sources made at start-up.
-  [[nodiscard]] std::span<const uint32_t> Sources() const { return m_sources; }
+  // The device sources of the voices, made at start-up.
+  [[nodiscard]] std::span<const uint32_t> Sources() const;
 
   // Start-up: opens the output and starts the engine (nothing with -noaudio, or once started).
   void Init();
@@ -85,13 +86,11 @@ class AudioSystem {
 
  private:
   std::unique_ptr<ALCdevice_struct> OpenOutput();
-  void CollectFailedDecodingTasks();
 
   AudioOptions m_options;
   AudioState m_state = AudioState::NotStarted;
   std::unique_ptr<ALCdevice_struct> m_device;
   std::unique_ptr<DeviceContext> m_context;
-  std::vector<uint32_t> m_sources;
 };
 
 // The facade's life cycle, as the runner calls it: each does nothing without an owner.

@@ -81,13 +81,10 @@ class PlaybackTest : public SilentDeviceTest {
     return handle;
   }
 
-  // What the library's tick does after the device mixed: events due, the tick time, the fades
-  // and the playback state.
+  // What the library's tick does after the device mixed: the due events, then the rest.
   void Tick() {
     Library().events->CollectDue();
-    Library().tick_time.store(s_now);
-    StepRunningFades(s_now);
-    Audio_TickPlayback();
+    Audio_TickPlayback(s_now);
   }
 
   // Sets the engine's voice count and a source per voice (the voice list must be empty).

@@ -79,7 +79,7 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
   EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "PSEM",
-                                            "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "SHDR", "FEDS", "STRG"}));
+                                            "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the

@@ -14,6 +14,7 @@
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Particles.h"
+#include "tools/demo/Demo_Sounds.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Effects.h"
 #include "tools/wad/Wad_Header.h"
@@ -287,6 +288,7 @@ wad::WadFile BuildDemoFile() {
   for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) shaders.emplace_back(std::move(spec));
   writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
   wad::AddEffects(writer, wad::PlaceholderEffects());
+  AddDemoSounds(writer);
   writer.AddStringTable();
   return writer.Finish();
 }

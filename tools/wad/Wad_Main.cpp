@@ -8,6 +8,10 @@
 //   wadtool pages FILE PNG...
 //                       writes FILE holding a texture page ("TXTR") of each PNG file, in the
 //                       order given, and an entry ("TPAG") covering each whole page.
+//   wadtool sounds FILE GROUPFILE WAV...
+//                       writes FILE holding a sound ("SOND") of each WAV file, its data
+//                       embedded ("AUDO") in group 0, and a second sound of each in group 1
+//                       ("AGRP"), whose data goes into the audio group file GROUPFILE.
 //
 // Exit codes: 0 success; 1 the file cannot be read or is not a valid FORM container, or cannot
 // be written (the reason on stderr, nothing on stdout); 2 wrong usage, or a TAG that is not a
@@ -23,6 +27,7 @@
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_List.h"
 #include "tools/wad/Wad_Placeholder.h"
+#include "tools/wad/Wad_Sounds.h"
 #include "tools/wad/Wad_Textures.h"
 #include "tools/wad/Wad_Writer.h"
 
@@ -32,7 +37,8 @@ constexpr int kExitInvalid = 1;
 constexpr int kExitUsage = 2;
 
 int Usage() {
-  std::fputs("usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE PNG...\n",
+  std::fputs("usage: wadtool list FILE\n       wadtool placeholders FILE [TAG...]\n       wadtool pages FILE PNG...\n"
+             "       wadtool sounds FILE GROUPFILE WAV...\n",
              stderr);
   return kExitUsage;
 }
@@ -98,12 +104,43 @@ int PagesCommand(const char* p_path, std::span<char*> p_images) {
   return 0;
 }
 
+int SoundsCommand(const char* p_path, const char* p_group_path, std::span<char*> p_wavs) {
+  std::vector<std::optional<wad::SoundDesc>> sounds;
+  std::vector<std::vector<uint8_t>> images;
+  for (const char* wav : p_wavs) {
+    auto bytes = wad::ReadFileBytes(wav);
+    if (!bytes) {
+      std::fprintf(stderr, "wadtool: %s: cannot be read\n", wav);
+      return kExitInvalid;
+    }
+    const std::string stem = std::string(wav).substr(std::string(wav).find_last_of('/') + 1);
+    const int32_t index = int32_t(images.size());
+    sounds.push_back(wad::SoundDesc{stem, wad::kSoundWav, "", 1.0f, 0, index, -1.0f});
+    images.push_back(std::move(*bytes));
+  }
+  for (size_t i = 0; i < images.size(); ++i)
+    sounds.push_back(wad::SoundDesc{sounds[i]->name + "_group", wad::kSoundWav, "", 1.0f, 1, int32_t(i), -1.0f});
+  wad::WadWriter writer;
+  wad::AddSounds(writer, sounds);
+  wad::AddAudioGroups(writer, {"audiogroup_default", "audiogroup1"});
+  wad::AddAudioData(writer, images);
+  wad::WadFile file = writer.Finish();
+  if (!file.Ok() || !wad::WriteFileBytes(p_path, file.bytes) ||
+      !wad::WriteFileBytes(p_group_path, wad::BuildAudioGroupFile(images))) {
+    std::fprintf(stderr, "wadtool: cannot write %s %s\n", p_path, file.error.c_str());
+    return kExitInvalid;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int p_argc, char** p_argv) {
   if (p_argc == 3 && std::strcmp(p_argv[1], "list") == 0) return ListCommand(p_argv[2]);
   if (p_argc >= 3 && std::strcmp(p_argv[1], "placeholders") == 0)
     return PlaceholdersCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
+  if (p_argc >= 5 && std::strcmp(p_argv[1], "sounds") == 0)
+    return SoundsCommand(p_argv[2], p_argv[3], std::span<char*>(p_argv + 4, size_t(p_argc - 4)));
   if (p_argc >= 4 && std::strcmp(p_argv[1], "pages") == 0)
     return PagesCommand(p_argv[2], std::span<char*>(p_argv + 3, size_t(p_argc - 3)));
   return Usage();
