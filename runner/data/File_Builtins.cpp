@@ -376,7 +376,7 @@ SecureMapKey& SecureKey() { return Tables().secure_key; }
 
 void RegisterFileBuiltins() {
   for (std::span<const DsBuiltinRow> rows : {std::span<const DsBuiltinRow>(kFileRows), IniBuiltins(), FileSystemBuiltins(),
-                                                ZipBuiltins()})
+                                                ZipSaveBuiltins(), ZipBuiltins()})
     for (const DsBuiltinRow& row : rows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 

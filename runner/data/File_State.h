@@ -48,6 +48,7 @@ SecureMapKey& SecureKey();
 // The rows of the ini, file-system and zip groups, registered with the text and binary files.
 std::span<const DsBuiltinRow> IniBuiltins();
 std::span<const DsBuiltinRow> FileSystemBuiltins();
+std::span<const DsBuiltinRow> ZipSaveBuiltins();
 std::span<const DsBuiltinRow> ZipBuiltins();
 // The four secure-map built-ins, registered after the ordinary map group.
 std::span<const DsBuiltinRow> DsMapSecureBuiltins();

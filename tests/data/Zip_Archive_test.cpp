@@ -201,5 +201,96 @@ TEST_F(ZipTest, AsynchronousUnzipReportsOneEventAndRefusesInsideAGroup) {
   DiscardAsyncEvents();
 }
 
+TEST_F(ZipTest, ScriptsBuildArchivesThatUnpackBackAndAMissingSourceWritesNone) {
+  RegisterBufferBuiltins();
+  g_events.clear();
+  Save("save.json", "{\"coins\": 3}");
+  Bundle("level.txt", "level one");
+  const RValue& zip = Call("zip_create", {Num(12)});  // a bad level reverts to the default
+  ASSERT_TRUE(script::IsKind(zip, script::ValueKind::Object));
+  EXPECT_EQ(Real(Call("zip_add_file", {zip, Str("data/save.json"), Str("save.json")})), 0);
+  Call("zip_add_file", {zip, Str("level.txt"), Str("level.txt")});
+  const double id = Real(Call("zip_save", {zip, Str("backup/pack.zip")}));
+  EXPECT_GE(id, 0);
+  EXPECT_EQ(Raised([&] { Call("zip_save", {zip, Str("other.zip")}); }),
+            "zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
+  EXPECT_EQ(Raised([&] { Call("zip_add_file", {zip, Str("x"), Str("y")}); }),
+            "zip_add_file() - can't add new file as specified zip file is currently being saved");
+  DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{id, 0}}));
+  EXPECT_EQ(Unzip("backup/pack.zip", "restored"), 2);
+  EXPECT_EQ(Saved("restored/data/save.json"), "{\"coins\": 3}");
+  EXPECT_EQ(Saved("restored/level.txt"), "level one");
+
+  g_events.clear();
+  Call("zip_add_file", {zip, Str("gone.txt"), Str("missing.txt")});
+  const double failed = Real(Call("zip_save", {zip, Str("broken.zip")}));
+  DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{failed, -1}}));
+  EXPECT_FALSE(IsSaved("broken.zip"));
+
+  const RValue& empty = Call("zip_create");
+  EXPECT_EQ(Real(Call("zip_save", {empty, Str("empty.zip")})), -1) << "no entries: nothing started";
+  EXPECT_EQ(Raised([&] { Call("zip_add_file", {Num(1), Str("x"), Str("y")}); }),
+            "zip_add_file() - first argument should be zip file object");
+  DiscardAsyncEvents();
+}
+
+// Sources and archives go through the save-area sandbox: a source outside both roots is never
+// read, and an archive aimed outside the save area is never written there. Every save ends in
+// one event with its own id, and the whole-file writer leaves no temporary file behind.
+TEST_F(ZipTest, SavesStayInsideTheSaveAreaAndEachEndsInItsOwnEvent) {
+  RegisterBufferBuiltins();
+  g_events.clear();
+  m_folder.Write("outside/secret.txt", "secret");
+  Save("note.txt", "note");
+  const size_t before = OutsideCount();
+  struct SaveCase {
+    const char* what;
+    std::string source;
+    std::string output;
+  };
+  const SaveCase refused[] = {
+      {"a source named by its absolute path outside", m_folder.Path("outside/secret.txt"), "a.zip"},
+      {"a source climbing out of the game's folder", "../outside/secret.txt", "b.zip"},
+      {"an archive aimed at a folder outside", "note.txt", m_folder.Path("outside/c.zip")},
+  };
+  for (const SaveCase& each : refused) {
+    g_events.clear();
+    const RValue& zip = Call("zip_create");
+    Call("zip_add_file", {zip, Str("entry.txt"), Str(each.source.c_str())});
+    const double id = Real(Call("zip_save", {zip, Str(each.output.c_str())}));
+    DispatchAsyncEvents(RecordEvent);
+    EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{id, -1}})) << each.what;
+  }
+  EXPECT_EQ(OutsideCount(), before);
+  EXPECT_EQ(FilesIn(""), std::vector<std::string>{"note.txt"});
+
+  g_events.clear();
+  const RValue& zip = Call("zip_create", {Num(9)});
+  Call("zip_add_file", {zip, Str("n.txt"), Str("note.txt")});
+  const double first = Real(Call("zip_save", {zip, Str("../../climbing.zip")}));
+  DispatchAsyncEvents(RecordEvent);
+  const double second = Real(Call("zip_save", {zip, Str("again.zip")}));
+  DispatchAsyncEvents(RecordEvent);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{first, -1}, {second, 0}}))
+      << "a name climbing out of the save area is refused";
+  EXPECT_EQ(OutsideCount(), before);
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("climbing.zip")));
+  EXPECT_EQ(FilesIn(""), (std::vector<std::string>{"again.zip", "note.txt"}));
+  EXPECT_EQ(Unzip("again.zip", "back"), 1);
+  EXPECT_EQ(Saved("back/n.txt"), "note");
+
+  Call("buffer_async_group_begin", {Str("group")});
+  EXPECT_EQ(Raised([&] { Call("zip_save", {zip, Str("grouped.zip")}); }),
+            "zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+  ResetBufferAsyncGroups();
+  EXPECT_EQ(Raised([&] { Call("zip_save", {zip, Num(3)}); }), "zip_save() - second argument should be output path");
+  EXPECT_EQ(Raised([&] { Call("zip_add_file", {zip, Str("x"), Num(1)}); }),
+            "zip_add_file() - third argument should be path to source file");
+  DiscardAsyncEvents();
+}
+
 }  // namespace
 }  // namespace data
