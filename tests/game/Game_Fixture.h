@@ -135,6 +135,7 @@ class GameTest : public world::testing_support::WorldTest {
   // The built-ins, the game's link record and its names, as the runner's start-up leaves them.
   void Prepare() {
     script::ResetBuiltinVariableTable();
+    if (m_instance_variables) world::RegisterInstanceVariables();
     script::MarkBuiltinInstanceVariablesEnd();
     data::RegisterDataVariables();
     script::ClearBuiltinFunctions();
@@ -228,6 +229,9 @@ class GameTest : public world::testing_support::WorldTest {
   static tsl::Value Global(const tsl::Variable& p_name) { return tsl::global[p_name]; }
   tsl::Value Input(const tsl::Variable& p_name) const { return tsl::Holder(m_input)[p_name]; }
 
+  // Whether the instances' built-in variables (x, y, speed, sprite_index, ...) are registered, as
+  // the runner registers them, for tests whose game code moves, animates or draws instances.
+  bool m_instance_variables = false;
   ::testing_support::TempFolder m_files;
   OutsideServices m_services;
   world::CInstance* m_control = nullptr;

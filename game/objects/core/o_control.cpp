@@ -89,6 +89,34 @@ void RunSleepHolders() {
   }
 }
 
+// The managed particle systems (scr_draw), once per unpaused step: each is advanced by one
+// step and counts its remaining updates down; one whose count had run out, or every one when a
+// clear was asked for, is destroyed after that last update. Holders of systems that no longer
+// exist leave the list, which stays in registration order.
+void RunPartSystemHolders() {
+  if (global[v_pause]) return;
+  int32_t count = f_array_length(global[v_part_system_holders]).Int();
+  for (int32_t i = 0; i < count; ++i) {
+    const Value holder = global[v_part_system_holders][i];
+    bool exists = bool(f_part_system_exists(holder[v_id]));
+    if (exists) {
+      f_part_system_update(holder[v_id]);
+      const Value before = holder[v_time];
+      holder[v_time] -= 1;
+      if (before <= 0 || global[v_part_system_clear_all]) {
+        f_part_system_destroy(holder[v_id]);
+        exists = false;
+      }
+    }
+    if (!exists) {
+      f_array_delete(global[v_part_system_holders], i, 1);
+      --i;
+      --count;
+    }
+  }
+  global[v_part_system_clear_all] = false;
+}
+
 }  // namespace
 
 // global.post_process_reset(): the post-processing values back to neutral.
@@ -218,8 +246,8 @@ TSL_EVENT(o_control, Step, 2) {
       }
     }
   }
-  // TODO(#37): the managed particle systems and the music playlist once particles and the sound
-  // built-ins are in the runner.
+  RunPartSystemHolders();
+  // TODO(#52): the music playlist once the sound built-ins are in the runner.
 }
 
 // Game End: the presence is cleared, then the store client shut down.
