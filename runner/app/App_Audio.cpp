@@ -124,6 +124,7 @@ void StartAudio() {
   (void)audio::VVAL_SetMutexFunctions(&kMutex);
   (void)audio::VVAL_SetThreadFunctions(&kThread);
   audio::Audio_Init();
+  audio::Audio_SetThrowOnError(host::GetGameOptions().audio_errors_as_runtime_errors);
 }
 
 void StopAudio() {

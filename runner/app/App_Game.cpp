@@ -4,6 +4,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_World.h"
+#include "runner/audio/Audio.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
@@ -75,6 +76,7 @@ bool StartGame(bool p_restart) {
   Stage().Output("About to startroom\n");
   (void)world::StartRoom(first, true);
   if (requested >= 0) (void)world::SwitchRoom(requested);
+  audio::Audio_PostSystemStatusEvent();
   return true;
 }
 
@@ -82,7 +84,7 @@ void EndGame() {
   try {
     EndWorldRooms();
     layer::EffectsReset();
-    if (host::ExtensionFinalize()) pending::StopAllSounds();
+    if (host::ExtensionFinalize()) audio::Audio_SoundStopAll(true);
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {
     script::HandleUncaughtException();

@@ -29,7 +29,6 @@ int32_t ViewAtWindowPoint(float, float) {
 void VideoPlayerUpdate() {}
 void DebuggerLinkPoll() {}
 
-void StopAllSounds() {}
 void PreparePersistentInstances(bool) {}
 void ResetRunGlobals() {}
 void ShowSplash(int32_t) {}

@@ -46,8 +46,6 @@ void VideoPlayerUpdate();
 void DebuggerLinkPoll();
 
 // --- The game's start and end ---------------------------------------------------------------------
-// Audio: every voice stopped at once when the game ends (the engine runs; its voices do not yet).
-void StopAllSounds();
 // The persistent instances carried into a (re)started game ("Doing Persistent Instances").
 void PreparePersistentInstances(bool p_restart);
 // After each cycle of the restart loop: the run's captions, counters and drawing defaults.

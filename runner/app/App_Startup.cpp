@@ -16,6 +16,7 @@
 #include "runner/app/App_Text.h"
 #include "runner/app/App_Textures.h"
 #include "runner/app/App_World.h"
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -109,7 +110,7 @@ constexpr BuiltinGroup kBuiltinGroups[] = {
     {"Game..", world::RegisterGameFunctions},        {"Math..", builtins::RegisterMathFunctions},     {"Graphic..", RegisterGraphicsGroup},
     {"File..", RegisterFileGroup},        {"Resource..", RegisterResourceGroup}, {"Interaction..", RegisterInteractionGroup},
     {"3D..", graphics::Register3DBuiltins},          {"Particle..", layer::RegisterParticleBuiltins}, {"Misc..", RegisterMiscGroup},
-    {"Time..", RegisterTimeGroup},        {"DS..", data::RegisterDsFunctions},       {"Sound..", nullptr},
+    {"Time..", RegisterTimeGroup},        {"DS..", data::RegisterDsFunctions},       {"Sound..", audio::RegisterSoundBuiltins},
     {"Physics..", nullptr},     {"Gamepad..", nullptr},  {"Buffers..", data::RegisterBufferBuiltins},
     {"Networking..", nullptr},  {"Shaders..", graphics::RegisterShaderBuiltins},  {"Vorn..", RegisterPlatformGroup},
     {"Multiplayer..", nullptr},

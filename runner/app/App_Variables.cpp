@@ -8,6 +8,7 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Startup.h"
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -105,6 +106,16 @@ bool SetFontTexturePageSize(VVObjectBase*, int32_t, const RValue* p_value) {
   return true;
 }
 
+// The main audio bus's struct; undefined without audio.
+bool GetAudioBusMain(VVObjectBase*, int32_t, RValue* r_out) {
+  script::RValueFree(r_out);
+  if (audio::AudioBusStruct* bus = audio::GetMainAudioBusStruct())
+    script::RValueInitObject(r_out, bus);
+  else
+    script::RValueInitUndefined(r_out);
+  return true;
+}
+
 constexpr script::BuiltinVariableRow kRunnerVariables[] = {
     {"debug_mode", GetDebugMode, nullptr},
     {"game_id", GetGameId, nullptr},
@@ -120,9 +131,10 @@ constexpr script::BuiltinVariableRow kRunnerVariables[] = {
     {"current_time", GetCurrentTime, nullptr},
     {"application_surface", GetApplicationSurface, nullptr},
     {"font_texture_page_size", GetFontTexturePageSize, SetFontTexturePageSize},
+    {"audio_bus_main", GetAudioBusMain, nullptr},
 };
 
-// The game-wide group in its fixed order. `audio_bus_main` waits for the sound built-ins.
+// The game-wide group in its fixed order.
 constexpr const char* kGameWideOrder[] = {
     "argument_relative", "argument", "argument0", "argument1", "argument2", "argument3", "argument4",
     "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11", "argument12",

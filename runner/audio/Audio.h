@@ -21,6 +21,7 @@
 
 #include "runner/audio/Audio_Block.h"
 #include "runner/audio/Audio_BufferQueue.h"
+#include "runner/audio/Audio_Builtins.h"
 #include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Capture.h"
 #include "runner/audio/Audio_Chunks.h"
@@ -30,6 +31,7 @@
 #include "runner/audio/Audio_Effects.h"
 #include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Facade.h"
 #include "runner/audio/Audio_Fade.h"
 #include "runner/audio/Audio_Filter.h"
 #include "runner/audio/Audio_Library.h"
@@ -40,6 +42,7 @@
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Spatial.h"
 #include "runner/audio/Audio_Stream.h"
+#include "runner/audio/Audio_Structs.h"
 #include "runner/audio/Audio_SyncGroup.h"
 #include "runner/audio/Audio_System.h"
 #include "runner/audio/Audio_Types.h"

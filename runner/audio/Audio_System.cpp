@@ -3,10 +3,12 @@
 #include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Facade.h"
 #include "runner/audio/Audio_Fade.h"
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Playback.h"
 #include "runner/audio/Audio_Source.h"
+#include "runner/audio/Audio_Structs.h"
 #include "runner/platform/Platform.h"
 
 namespace audio {
@@ -14,16 +16,6 @@ namespace audio {
 namespace {
 
 AudioSystem* g_instance = nullptr;  // the subsystem's owner: set by Create, cleared by Destroy
-
-// Whether a facade operation may reach the library: silently not with -noaudio, and with a
-// warning while the engine is not running.
-bool Guard(const char* p_operation) {
-  AudioSystem* system = AudioSystem::Get();
-  if (system == nullptr || system->NoAudio()) return false;
-  if (system->IsRunning()) return true;
-  Log(LogLevel::Warning, "Warning: Prevented call into an uninitialised vval from %s\n", p_operation);
-  return false;
-}
 
 }  // namespace
 
@@ -78,6 +70,7 @@ void AudioSystem::Init() {
   AudioBusManager::Create();
   Audio_InitPlayback();  // the listener, a source per voice, group 0's sounds prepared
   m_state = AudioState::Running;
+  CreateMainAudioBusStruct();
 }
 
 void AudioSystem::Quit() {
@@ -128,15 +121,17 @@ void Audio_Init() {
 }
 
 void Audio_Quit() {
-  if (Guard("Audio_Quit")) AudioSystem::Get()->Quit();
+  if (Audio_Guard("Audio_Quit")) AudioSystem::Get()->Quit();
 }
 
 void Audio_Tick() {
-  if (Guard("Audio_Tick")) AudioSystem::Get()->Tick();
+  if (!Audio_Guard("Audio_Tick")) return;
+  AudioSystem::Get()->Tick();
+  Audio_GenerateEvents();
 }
 
 void Audio_SubTick() {
-  if (Guard("Audio_SubTick")) AudioSystem::Get()->SubTick();
+  if (Audio_Guard("Audio_SubTick")) AudioSystem::Get()->SubTick();
 }
 
 }  // namespace audio

@@ -24,11 +24,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runner/audio/Audio_Device.h"
 
 namespace audio {
+
+class AudioBusStruct;
 
 // What start-up tells the engine.
 struct AudioOptions {
@@ -83,6 +87,15 @@ class AudioSystem {
   void Tick();
   // After every step phase: decoding on the calling thread when the decoders run without threads.
   void SubTick();
+
+  // The facade's switches: script errors for the library's refusals (the game's option at load,
+  // audio_throw_on_error later), and the streamed sounds whose file has been found.
+  bool throw_on_error = true;
+  std::unordered_set<int32_t> verified_streams;
+  // The main bus's struct (held by the object container) and the other buses' structs by id;
+  // neither is owned here: the collector frees them.
+  AudioBusStruct* main_bus = nullptr;
+  std::unordered_map<int32_t, AudioBusStruct*> bus_structs;
 
  private:
   std::unique_ptr<ALCdevice_struct> OpenOutput();

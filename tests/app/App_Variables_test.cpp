@@ -63,10 +63,11 @@ TEST_F(VariablesTest, EveryGroupTakesItsSlotsInOrder) {
       {"view_camera", 66, true}, {"mouse_x", 67, true},        {"keyboard_string", 74, true},
       {"caption_health", 81, true}, {"fps", 82, true},         {"current_second", 91, true},
       {"event_action", 95, true}, {"error_last", 97, true},    {"font_texture_page_size", 99, true},
+      {"audio_bus_main", 100, true},
   };
   for (const Slot& slot : slots)
     EXPECT_EQ(script::FindBuiltinVariable(slot.name), slot.slot + (slot.game_wide ? instance_count : 0)) << slot.name;
-  EXPECT_EQ(script::FindBuiltinVariable("os_type"), instance_count + 100) << "the platform group follows";
+  EXPECT_EQ(script::FindBuiltinVariable("os_type"), instance_count + 101) << "the platform group follows";
 }
 
 TEST_F(VariablesTest, GameWideValuesAreReadWhereTheyAreKept) {

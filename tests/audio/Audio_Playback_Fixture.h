@@ -38,6 +38,23 @@ inline std::vector<uint8_t> WavDataImage(uint32_t p_frames, int16_t p_value, int
   return out;
 }
 
+// Registers a sound of group 0 with a WAV image of p_seconds at 48 kHz (kept in r_images, whose
+// index is its data index) and prepares it; its index.
+inline int32_t AddWavSound(std::vector<std::vector<uint8_t>>& r_images, const std::string& p_name, double p_seconds,
+                           int16_t p_value = 8192, float p_gain = 1.0f) {
+  r_images.push_back(WavDataImage(uint32_t(p_seconds * 48000.0), p_value));
+  SoundAssetDesc desc;
+  desc.name = p_name.c_str();
+  desc.gain = p_gain;
+  desc.data_index = int32_t(r_images.size() - 1);
+  desc.duration = float(p_seconds);
+  int32_t index = -1;
+  EXPECT_EQ(VVAL_AudioCreate(&desc, &index), AudioResult::Ok);
+  EXPECT_EQ(VVAL_GroupSetAssetData(0, desc.data_index, r_images.back().data()), AudioResult::Ok);
+  Audio_GetSound(index)->Prepare();
+  return index;
+}
+
 class PlaybackTest : public SilentDeviceTest {
  protected:
   void SetUp() override {
@@ -56,18 +73,7 @@ class PlaybackTest : public SilentDeviceTest {
 
   // A sound of group 0 with a WAV image of p_seconds at 48 kHz, prepared; its index.
   int32_t AddSound(const std::string& p_name, double p_seconds, int16_t p_value = 8192, float p_gain = 1.0f) {
-    const uint32_t frames = uint32_t(p_seconds * 48000.0);
-    m_images.push_back(WavDataImage(frames, p_value));
-    SoundAssetDesc desc;
-    desc.name = p_name.c_str();
-    desc.gain = p_gain;
-    desc.data_index = m_next_data_index++;
-    desc.duration = float(p_seconds);
-    int32_t index = -1;
-    EXPECT_EQ(VVAL_AudioCreate(&desc, &index), AudioResult::Ok);
-    EXPECT_EQ(VVAL_GroupSetAssetData(0, desc.data_index, m_images.back().data()), AudioResult::Ok);
-    Audio_GetSound(index)->Prepare();
-    return index;
+    return AddWavSound(m_images, p_name, p_seconds, p_value, p_gain);
   }
 
   // Plays a sound plainly; the handle.
@@ -103,7 +109,6 @@ class PlaybackTest : public SilentDeviceTest {
   bool LogHas(const std::string& p_text) { return CapturedLog().find(p_text) != std::string::npos; }
 
   std::vector<std::vector<uint8_t>> m_images;
-  int32_t m_next_data_index = 0;
 };
 
 }  // namespace audio

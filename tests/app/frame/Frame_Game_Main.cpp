@@ -5,7 +5,8 @@
 // console, so the test reads the results from the runner's output.
 //
 // Code indices (the data file's CODE list): 0 o_left's collision with o_right, 1 o_right's
-// collision with o_left, 2 o_sound's Create, 3 o_sound's Step.
+// collision with o_left, 2 o_sound's Create, 3 o_sound's Step. The voice game (Voice_Run_test.cpp)
+// lists one code, o_voice's Create, which plays the data file's sound 0 through audio_play_sound.
 
 #include <cstdint>
 #include <vector>
@@ -75,17 +76,35 @@ void tsl_Object_o_sound_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
   platform::ReleaseConsole().Output("sound at %d us\n", int32_t(double(seconds) * 1e6 + 0.5));
 }
 
+// Create: sound 0 played through the built-in, as a script plays it; prints the handle.
+void tsl_Object_o_voice_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName("audio_play_sound", &index)) {
+    platform::ReleaseConsole().Output("voice: no audio_play_sound\n");
+    return;
+  }
+  script::RValue args[3];
+  script::RValueInitRef(&args[0], audio::kRefTagSound, 0);
+  script::RValueInitReal(&args[1], 1.0);  // priority
+  script::RValueInitBool(&args[2], false);  // no loop
+  script::RValue handle;
+  script::RValueInitUndefined(&handle);
+  script::BuiltinFunctionAt(index)->function(handle, p_self, p_other, 3, args);
+  platform::ReleaseConsole().Output("voice: %d\n", int32_t(handle.val));
+}
+
 script::LinkName* g_no_names[] = {nullptr};
-script::CallSite g_sites[4] = {
+script::CallSite g_sites[5] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
     {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
     {"tsl_Object_o_sound_Create_0", nullptr, tsl_Object_o_sound_Create_0, nullptr},
     {"tsl_Object_o_sound_Step_0", nullptr, tsl_Object_o_sound_Step_0, nullptr},
+    {"tsl_Object_o_voice_Create_0", nullptr, tsl_Object_o_voice_Create_0, nullptr},
 };
 
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   *r_record = {};
-  r_record->code_count = 4;
+  r_record->code_count = 5;
   r_record->variable_table = g_no_names;
   r_record->function_table = g_no_names;
   r_record->call_sites = g_sites;

@@ -1,0 +1,116 @@
+// A sound a script plays, heard in the real runner's mix: a headless run on the silent device with
+// RUNNER_AUDIO_WAV writes what it mixed into a WAV file, whose samples show the sound played.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+#include "tools/wad/Wad_Assets.h"
+#include "tools/wad/Wad_File.h"
+#include "tools/wad/Wad_Header.h"
+#include "tools/wad/Wad_Sounds.h"
+
+namespace app {
+namespace {
+
+using testing_support::RunnerRun;
+
+constexpr int32_t kFramesPerSecond = 60;
+constexpr int32_t kRate = 48000;
+constexpr int16_t kLevel = 12000;
+constexpr double kSoundSeconds = 0.25;
+
+// o_voice (code 4 of the frame test game) plays sound 0, a quarter second at one level, when it
+// is created; the other codes are listed so that the indices match the game's.
+wad::WadFile VoiceGame() {
+  wad::WadWriter writer;
+  wad::Gen8Desc general;
+  general.project_name = "Voice";
+  general.display_name = "Voice";
+  general.room_order = {0};
+  general.game_speed = kFramesPerSecond;
+  wad::AddGeneralSettings(writer, general);
+  wad::AddOptions(writer, wad::OptionsDesc{});
+  wad::AddCode(writer, {{"tsl_Object_o_left_Collision_1", {}, std::nullopt},
+                        {"tsl_Object_o_right_Collision_0", {}, std::nullopt},
+                        {"tsl_Object_o_sound_Create_0", {}, std::nullopt},
+                        {"tsl_Object_o_sound_Step_0", {}, std::nullopt},
+                        {"tsl_Object_o_voice_Create_0", {}, std::nullopt}});
+  wad::ObjectDesc voice;
+  voice.name = "o_voice";
+  voice.events = {{world::EventKind::Create, 0, 4}};
+  wad::AddObjects(writer, {voice});
+  wad::RoomDesc room;
+  room.name = "rm_voice";
+  room.speed = kFramesPerSecond;
+  room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}};
+  room.creation_order = {100001};
+  wad::AddRooms(writer, {room});
+  const std::vector<int16_t> samples(size_t(kSoundSeconds * kRate), kLevel);
+  wad::AddSounds(writer, {wad::SoundDesc{"snd_level", wad::kSoundWav, "", 1.0f, 0, 0, float(kSoundSeconds)}});
+  wad::AddAudioGroups(writer, {"audiogroup_default"});
+  wad::AddAudioData(writer, {wad::WavImage(samples, kRate)});
+  writer.AddStringTable();
+  return writer.Finish();
+}
+
+// The 16-bit samples of a WAV file's "data" chunk (all channels interleaved), and its channels.
+std::vector<int16_t> WavSamples(const std::string& p_path, int32_t* out_channels) {
+  std::ifstream in(p_path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                                     uint32_t(bytes[at + 3]) << 24; };
+  std::vector<int16_t> samples;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string tag(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+    const uint32_t size = u32(at + 4);
+    if (tag == "fmt ") *out_channels = int32_t(bytes[at + 10]) | int32_t(bytes[at + 11]) << 8;
+    if (tag == "data")
+      for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
+        samples.push_back(int16_t(uint16_t(bytes[i]) | uint16_t(bytes[i + 1]) << 8));
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+TEST(VoiceRunTest, AHeadlessRunRecordsTheSoundAScriptPlays) {
+  ::testing_support::TempFolder temp;
+  const std::string folder = temp.Root();
+  wad::WadFile file = VoiceGame();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  ASSERT_TRUE(wad::WriteFileBytes(folder + "/data.win", file.bytes));
+  const std::string wav = folder + "/mix.wav";
+  RunnerRun run = testing_support::RunProgram(
+      FRAME_GAME_PATH, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
+      folder + "/output.txt", {"RUNNER_AUDIO_WAV=" + wav});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  ASSERT_NE(run.output.find("voice: 4000"), std::string::npos) << "the built-in gave no instance:\n" << run.output;
+
+  int32_t channels = 0;
+  const std::vector<int16_t> samples = WavSamples(wav, &channels);
+  ASSERT_GT(channels, 0);
+  // The mix holds the sound's level for about its length (panned to the speakers, so each side at
+  // a share of it), and silence after it.
+  size_t loud = 0;
+  int16_t peak = 0;
+  for (int16_t sample : samples) {
+    if (sample > kLevel / 4) ++loud;
+    peak = std::max(peak, sample);
+  }
+  const double loud_seconds = double(loud) / channels / kRate;
+  EXPECT_NEAR(loud_seconds, kSoundSeconds, 0.05) << "peak " << peak << " of " << samples.size() << " samples";
+  EXPECT_LE(peak, kLevel);
+  EXPECT_GT(samples.size() / size_t(channels), size_t(kRate / 2)) << "a second of frames was mixed";
+  EXPECT_EQ(samples.back(), 0) << "silence after the sound";
+}
+
+}  // namespace
+}  // namespace app
