@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runner/layer/Camera_Main.h"
+#include "runner/layer/Room_Render.h"
 #include "runner/sprite/Sprite.h"
 
 namespace layer {
@@ -23,8 +24,7 @@ using script::RValue;
 using world::CLayer;
 using world::CRoom;
 
-constexpr int32_t kDrawEventType = 8;
-constexpr int32_t kDrawNormal = 0;
+constexpr int32_t kDrawEventType = world::EventTypeNumber(world::EventKind::Draw);
 constexpr uint32_t kColourWriteAll = 0xFFFFFFFFu;
 constexpr uint32_t kBlendOne = 2;
 constexpr uint32_t kBlendSrcAlpha = 5;
@@ -36,22 +36,29 @@ constexpr uint32_t kFilterPoint = 0;
 constexpr uint32_t kFilterLinear = 1;
 constexpr float kMicrosecondsPerSecond = 1000000.0f;
 
-// The event the layer drawing runs effect passes as, put back on every exit.
-class DrawEventScope {
+// The layer and event an effect's layer method runs as, put back on every exit.
+class EffectEventScope {
  public:
-  DrawEventScope() : m_context(script::GetErrorContext()), m_type(m_context.event_type), m_subtype(m_context.event_subtype) {
-    m_context.event_type = kDrawEventType;
-    m_context.event_subtype = kDrawNormal;
+  EffectEventScope(int32_t p_layer_id, int32_t p_type, int32_t p_subtype)
+      : m_context(script::GetErrorContext()),
+        m_layer_id(GetRoomRenderState().current_layer_id),
+        m_type(m_context.event_type),
+        m_subtype(m_context.event_subtype) {
+    GetRoomRenderState().current_layer_id = p_layer_id;
+    m_context.event_type = p_type;
+    m_context.event_subtype = p_subtype;
   }
-  ~DrawEventScope() {
+  ~EffectEventScope() {
+    GetRoomRenderState().current_layer_id = m_layer_id;
     m_context.event_type = m_type;
     m_context.event_subtype = m_subtype;
   }
-  DrawEventScope(const DrawEventScope&) = delete;
-  DrawEventScope& operator=(const DrawEventScope&) = delete;
+  EffectEventScope(const EffectEventScope&) = delete;
+  EffectEventScope& operator=(const EffectEventScope&) = delete;
 
  private:
   script::ErrorContext& m_context;
+  int32_t m_layer_id;
   int32_t m_type;
   int32_t m_subtype;
 };
@@ -213,6 +220,26 @@ void DrawFullTarget(Graphics& p_graphics, int32_t p_surface, int32_t p_width, in
   p_graphics.FlushBatch();
 }
 
+// With views on, the filtered quad stays inside the view being drawn: the whole of the view's
+// surface when it draws into one, else its port on the target.
+void ScissorToCurrentView(Graphics& p_graphics) {
+  const CRoom* room = world::CurrentRoom();
+  if (room == nullptr || !room->views_enabled) return;
+  const size_t index = size_t(world::GetGameState().view_current);
+  if (index >= room->views.size()) return;
+  const world::RoomView& view = room->views[index];
+  const graphics::SurfaceTable& surfaces = p_graphics.surfaces;
+  if (view.surface_id != -1 && surfaces.Exists(view.surface_id)) {
+    p_graphics.SetScissorRect(0, 0, surfaces.GetWidth(view.surface_id), surfaces.GetHeight(view.surface_id));
+    return;
+  }
+  const RoomRenderState& state = GetRoomRenderState();
+  p_graphics.SetScissorRect(int32_t(float(view.port_x) * state.view_scale_x),
+                            int32_t(float(view.port_y) * state.view_scale_y),
+                            int32_t(float(view.port_width) * state.view_scale_x),
+                            int32_t(float(view.port_height) * state.view_scale_y));
+}
+
 void FilterLayerEnd(FilterHost& p_host) {
   Graphics* graphics = Graphics::Get();
   if (graphics == nullptr || !InDrawEvent()) return;
@@ -238,6 +265,7 @@ void FilterLayerEnd(FilterHost& p_host) {
   const Matrix44 view = graphics->targets.GetMatrix(graphics::kMatrixView);
   const Matrix44 projection = graphics->targets.GetMatrix(graphics::kMatrixProjection);
   const float depth = graphics->CurrentDrawDepth();
+  const graphics::ViewportRecord viewport = graphics->viewport_record;
   if (!single) graphics->surfaces.SetTargetStage(0, copy, -1);
   states.SetRenderState(graphics::kRsDepthTest, 0);
   states.SetRenderState(graphics::kRsDepthWrite, 0);
@@ -257,6 +285,7 @@ void FilterLayerEnd(FilterHost& p_host) {
     states.SetRenderState(graphics::kRsDestBlend, kBlendInvSrcAlpha);
   }
   graphics->SetCurrentDrawDepth(0);
+  ScissorToCurrentView(*graphics);
   DrawFullTarget(*graphics, single ? p_host.layer_surface : source, width, height);
   if (single) {
     graphics->effects.ReleaseTempSurface(p_host.layer_surface);
@@ -264,6 +293,7 @@ void FilterLayerEnd(FilterHost& p_host) {
   } else {
     graphics->surfaces.ResetTarget();
     graphics->SetViewport(0, 0, width, height);
+    ScissorToCurrentView(*graphics);  // the viewport took the scissor with it
     SetIdentityMatrices(*graphics);
     graphics->shaders.Set(-1);
     graphics->shaders.Apply();
@@ -274,6 +304,8 @@ void FilterLayerEnd(FilterHost& p_host) {
   graphics->shaders.Set(saved_shader);
   graphics->shaders.Apply();
   graphics->SetCurrentDrawDepth(depth);
+  // The layers after this one draw into the view's port again, not over the whole target.
+  graphics->SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
   graphics->targets.SetViewProjection(&world, &view, &projection);
 }
 
@@ -375,10 +407,10 @@ void CallLayerEffectsRoomEvent(const char* p_method, CRoom* p_room, bool p_visib
   }
 }
 
-void RunLayerEffect(const CLayer& p_layer, const char* p_method) {
+void RunLayerEffect(const CLayer& p_layer, const char* p_method, world::EventKind p_type, int32_t p_subtype) {
   EffectInstance* instance = LayerFx(p_layer);
   if (instance == nullptr || !p_layer.effect_enabled) return;
-  const DrawEventScope draw;
+  const EffectEventScope event(p_layer.id, world::EventTypeNumber(p_type), p_subtype);
   RValue layer_id;
   script::RValueInitReal(&layer_id, double(p_layer.id));
   graphics::EffectHostCallMethod(instance->Host(), p_method, 1, &layer_id);

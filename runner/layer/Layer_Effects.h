@@ -29,8 +29,10 @@ void EffectsReset();
 void StepLayerEffects(world::CRoom* p_room);
 // Calls p_method ("room_start", "room_end") on the host of each effect layer of the room.
 void CallLayerEffectsRoomEvent(const char* p_method, world::CRoom* p_room, bool p_visible_only);
-// Calls the layer's effect's "layer_begin" or "layer_end" with the layer id as the Draw event.
-void RunLayerEffect(const world::CLayer& p_layer, const char* p_method);
+// Calls the layer's effect's "layer_begin" or "layer_end" with the layer id, the layer current
+// and the event set to the pass's (the layer drawing's is the Draw event, where filters act).
+void RunLayerEffect(const world::CLayer& p_layer, const char* p_method,
+                    world::EventKind p_type = world::EventKind::Draw, int32_t p_subtype = 0);
 
 // Registers the fx_* and layer-FX built-ins.
 void RegisterFxBuiltins();

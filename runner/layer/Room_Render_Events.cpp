@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "runner/layer/Layer_Effects.h"
 #include "runner/layer/Layer_Render.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Room_Render.h"
@@ -104,7 +105,14 @@ class EventPass {
     (void)world::PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
   }
 
+  // The layer's effect hears of the pass around the layer's shader, scripts and instances.
   void Layer(CLayer& p_layer, bool p_scripts) {
+    RunLayerEffect(p_layer, "layer_begin", m_type, m_subtype);
+    LayerInstances(p_layer, p_scripts);
+    RunLayerEffect(p_layer, "layer_end", m_type, m_subtype);
+  }
+
+  void LayerInstances(CLayer& p_layer, bool p_scripts) {
     const LayerShaderScope shader(p_layer.shader);
     if (p_scripts) RunLayerScript(p_layer.id, p_layer.begin_script, m_type, m_subtype);
     if (m_kind.set_depth) Graphics::Get()->SetCurrentDrawDepth(LayerDrawDepth(p_layer));
@@ -128,9 +136,13 @@ class EventPass {
   void Candidate(world::CRoom* p_room, CInstance* p_instance) {
     CLayer* layer = world::CRoom::FindLayerById(p_room, p_instance->layer);
     if (!LayerInMask(layer, m_kind.mask)) return;
-    const LayerShaderScope shader(layer->shader);
-    if (m_kind.set_depth) Graphics::Get()->SetCurrentDrawDepth(LayerDrawDepth(*layer));
-    Perform(p_instance);
+    RunLayerEffect(*layer, "layer_begin", m_type, m_subtype);
+    {
+      const LayerShaderScope shader(layer->shader);
+      if (m_kind.set_depth) Graphics::Get()->SetCurrentDrawDepth(LayerDrawDepth(*layer));
+      Perform(p_instance);
+    }
+    RunLayerEffect(*layer, "layer_end", m_type, m_subtype);
   }
 
   void Run(const ViewBounds& p_cull) {

@@ -17,6 +17,19 @@ namespace {
 using script::RValue;
 using sprite_test::kWhite;
 
+// Stands in for an effect host's "layer_begin" (kBegin) or "layer_end": logs "begin <subtype>"
+// or "end <subtype>", flagging a call outside the Draw event or with another layer current than
+// the one it is given.
+template <bool kBegin>
+void RecordLayerMethod(RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc, RValue* p_args) {
+  const script::ErrorContext& context = script::GetErrorContext();
+  std::string entry = std::string(kBegin ? "begin " : "end ") + std::to_string(context.event_subtype);
+  if (context.event_type != 8) entry += " outside the Draw event";
+  if (p_argc != 1 || script::RValueToInt32(p_args[0]) != GetRoomRenderState().current_layer_id)
+    entry += " with another layer current";
+  render_test::DrawLog().push_back(entry);
+}
+
 class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::RenderTest> {
  protected:
   void SetUp() override {
@@ -215,6 +228,78 @@ TEST_F(EffectsTest, ALayerFilteredByTwoEffectsInOrderFollowsItsParameters) {
   StepLayerEffects(&m_room);
   Frame();
   EXPECT_TRUE(near(Pixel(40, 8), kWhite)) << "a disabled effect draws its layer as it is";
+}
+
+// Two views side by side over a white room, a full-screen tint halving every channel on the
+// middle layer and a red 8 x 8 instance on the top layer. Each view's filter pass keeps to its
+// own port, so both halves come out grey once (not the left half twice), and the red instance
+// after the filter still draws into view 0's port at one pixel per room unit.
+TEST_F(EffectsTest, AFilterInAViewKeepsToThatViewsPort) {
+  GetRoomRenderState().application_surface_enabled = true;
+  m_room.views_enabled = true;
+  // clang-format off
+  View(0, {.visible = true, .view_x = 0, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 0, .port_y = 0, .port_width = 32, .port_height = 32});
+  View(1, {.visible = true, .view_x = 32, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 32, .port_y = 0, .port_width = 32, .port_height = 32});
+  // clang-format on
+  Painter(Layer(100), 0, 0, 0, 64, 32, kWhite);
+  world::CLayer* filtered = Layer(50);
+  Painter(Layer(0), 0, 0, 0, 8, 8, sprite_test::kRed);
+  const RValue half = Fx("filter_tint");
+  Call("fx_set_parameter", {half, Str("g_TintColour"), Num(0.5), Num(0.5), Num(0.5), Num(1)});
+  filtered->SetEffect(half);
+  m_room.AddEffectLayerId(filtered->id);
+  Frame();
+  const auto grey = [](uint32_t p_pixel) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((p_pixel >> shift) & 0xFF) - 0x80) > 2) return false;
+    return true;
+  };
+  for (const auto& [x, y] : {std::pair{20, 20}, {12, 4}, {40, 20}, {60, 4}})
+    EXPECT_TRUE(grey(Pixel(x, y))) << x << "," << y << ": " << std::hex << Pixel(x, y);
+  EXPECT_EQ(Pixel(4, 4), sprite_test::kRed);
+}
+
+// Every draw pass that walks a layer tells the layer's effect, in the single-instance shortcut
+// (one instance) and in the general walk (two): "layer_begin" before the layer's instances run
+// the pass's event and "layer_end" after, with that pass as the current event.
+TEST_F(EffectsTest, EveryDrawPassTellsTheLayersEffect) {
+  world::CLayer* layer = Layer(0);
+  const RValue fx = Fx("filter_blur");
+  layer->SetEffect(fx);
+  m_room.AddEffectLayerId(layer->id);
+  script::VVObjectBase* host = graphics::FxOf(fx)->Host();
+  {
+    script::GcContextScope holder(host);
+    host->SetMemberObject("layer_begin", script::CreateNativeFunctionObject(RecordLayerMethod<true>, 1, false));
+    host->SetMemberObject("layer_end", script::CreateNativeFunctionObject(RecordLayerMethod<false>, 1, false));
+  }
+  std::vector<std::string> expected;
+  for (const int subtype : {76, 72, 0, 73, 77, 74, 64, 75}) {
+    expected.push_back("begin " + std::to_string(subtype));
+    expected.push_back("end " + std::to_string(subtype));
+  }
+  for (const int instances : {1, 2}) {
+    Painter(layer, 2, float(8 * instances), 0, 4, 4, kWhite);
+    render_test::DrawLog().clear();
+    Frame();
+    // The passes a room layer takes part in, in drawing order; each paint falls inside its pass.
+    std::vector<std::string> calls;
+    std::string open;
+    int paints = 0;
+    for (const std::string& entry : render_test::DrawLog()) {
+      if (entry.rfind("begin ", 0) == 0 || entry.rfind("end ", 0) == 0) {
+        calls.push_back(entry);
+        open = entry.rfind("begin ", 0) == 0 ? entry.substr(6) : "";
+        continue;
+      }
+      ++paints;
+      EXPECT_EQ(entry.substr(0, entry.find(':')), open) << entry << " with " << instances << " instances";
+    }
+    EXPECT_EQ(calls, expected) << instances << " instances";
+    EXPECT_EQ(paints, 8 * instances);
+  }
 }
 
 TEST_F(EffectsTest, PooledSurfacesAreReusedAndFreedWhenIdle) {
