@@ -1,11 +1,12 @@
 // The graphics subsystem's built-ins so far: colours and texture queries.
 //
 // A texture argument is a page index (a number) or a pointer value to a texture-page entry, as
-// the sprite, font, surface and tile-set "get texture" built-ins give it. The two are told
-// apart by the value's kind, never by the size of the number, so no number is ever read as an
-// address.
+// the sprite, font, surface and tile-set "get texture" built-ins give it. A number is never read
+// as an address; a pointer value up to the page count (or -1) is a page index, as a font
+// without a glyph sheet gives it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "runner/graphics/Colour_Convert.h"
 #include "runner/graphics/Graphics.h"
@@ -49,17 +50,25 @@ TexturePageTable* Pages() {
   return graphics != nullptr ? &graphics->texture_pages : nullptr;
 }
 
-// The entry a pointer argument names, or null for any other kind.
+// Whether a pointer value holds a page index rather than an entry: font_get_texture gives a font
+// without a glyph sheet its page index this way, and -1 stands for no texture.
+bool HoldsPageIndex(const RValue& p_value) {
+  const auto bits = reinterpret_cast<intptr_t>(p_value.ptr);
+  const TexturePageTable* pages = Pages();
+  return bits == -1 || (bits >= 0 && bits <= intptr_t(pages != nullptr ? pages->AllocatedCount() : 0));
+}
+
+// The entry a pointer argument names, or null for any other kind or a page index.
 TPageEntry* EntryArgument(const RValue* p_args, int p_index) {
-  if (!script::IsKind(p_args[p_index], script::ValueKind::Ptr)) return nullptr;
+  if (!script::IsKind(p_args[p_index], script::ValueKind::Ptr) || HoldsPageIndex(p_args[p_index])) return nullptr;
   return static_cast<TPageEntry*>(p_args[p_index].ptr);
 }
 
 // The page a texture argument names: the entry's page for a pointer, else the number.
 int32_t PageArgument(RValue* p_args, int p_index) {
   if (script::IsKind(p_args[p_index], script::ValueKind::Ptr)) {
-    const TPageEntry* entry = EntryArgument(p_args, p_index);
-    return entry != nullptr ? entry->texture_page : -1;
+    if (HoldsPageIndex(p_args[p_index])) return int32_t(reinterpret_cast<intptr_t>(p_args[p_index].ptr));
+    return EntryArgument(p_args, p_index)->texture_page;
   }
   return int32_t(script::ArgumentToInt64(p_args, p_index));
 }

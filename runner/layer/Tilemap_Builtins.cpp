@@ -360,6 +360,45 @@ TILEMAP_BUILTIN(DrawTilemap) {
                      script::ArgumentToFloat(p_args, 2), DrawDepth(CurrentDrawDepth()));
 }
 
+// The tile set argument 0 names; null after raising the texture built-ins' error for an index
+// that holds no tile set.
+const world::CBackground* TextureTileset(RValue* p_args) {
+  const int32_t index = script::ArgumentToInt32(p_args, 0);
+  if (!world::BackgroundExists(index)) {
+    script::ReportRuntimeError("Trying to get texture from non-existing tileset.");
+    return nullptr;
+  }
+  return world::FindBackgroundByIndex(index);
+}
+
+// The tile set's texture as the texture built-ins take it: a pointer to its page entry, or its
+// page index as a number when it has no entry (never a number dressed as a pointer).
+void SetTilesetTexture(RValue& r_result, const world::CBackground& p_tileset) {
+  const world::BackgroundTexture texture = p_tileset.GetTexture();
+  script::RValueFree(&r_result);
+  if (texture.entry != nullptr)
+    script::RValueInitPtr(&r_result, texture.entry);
+  else
+    script::RValueInitReal(&r_result, texture.texture);
+}
+
+TILEMAP_BUILTIN(TilesetGetTexture) {
+  (void)p_argc;
+  if (const world::CBackground* tileset = TextureTileset(p_args)) SetTilesetTexture(r_result, *tileset);
+}
+
+// The tile set's texture coordinates are those texture_get_uvs gives for its texture, so the
+// call goes through that built-in.
+void TilesetGetUvs(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase* p_other, int,
+                   RValue* p_args) {
+  const world::CBackground* tileset = TextureTileset(p_args);
+  int32_t index = -1;
+  if (tileset == nullptr || !script::FindFunctionIndexByName("texture_get_uvs", &index)) return;
+  script::ScopedRValue texture;
+  SetTilesetTexture(*texture.Get(), *tileset);
+  script::BuiltinFunctionAt(index)->function(r_result, p_self, p_other, 1, texture.Get());
+}
+
 #undef TILEMAP_BUILTIN
 
 constexpr LayerBuiltinRow kRows[] = {
@@ -368,6 +407,8 @@ constexpr LayerBuiltinRow kRows[] = {
     {"tilemap_y", 2, TilemapY},
     {"tilemap_set", 4, TilemapSet},
     {"tilemap_set_at_pixel", 4, TilemapSetAtPixel},
+    {"tileset_get_texture", 1, TilesetGetTexture},
+    {"tileset_get_uvs", 1, TilesetGetUvs},
     {"tileset_get_name", 1, world::TilesetGetName},
     {"tileset_get_info", 1, world::TilesetGetInfo},
     {"tilemap_get_tileset", 1, TilemapGetTileset},

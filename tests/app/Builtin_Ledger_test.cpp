@@ -50,6 +50,17 @@ TEST_F(LedgerTest, EveryNameOfTheGroupOrdersIsRegisteredOrListed) {
         << entry.name << " has no implementation: list it in runner/app/Unbuilt_Builtins.inc";
 }
 
+// A graphics name waiting in the ledger is listed with the argument count of the group's table,
+// so the listing the testing aids print matches what the group will register.
+TEST_F(LedgerTest, ListedGraphicsNamesKeepTheGroupsCounts) {
+  for (const graphics::GroupEntry& entry : graphics::GraphicsGroupOrder())
+    for (const UnbuiltBuiltin& listed : UnbuiltBuiltins()) {
+      if (std::string(listed.name) == entry.name) {
+        EXPECT_EQ(listed.argument_count, entry.argument_count) << entry.name;
+      }
+    }
+}
+
 TEST_F(LedgerTest, EntriesAreWholeAndListedOnce) {
   EXPECT_EQ(m_listed.size(), UnbuiltBuiltins().size()) << "a name is listed twice";
   for (const UnbuiltBuiltin& entry : UnbuiltBuiltins()) {

@@ -103,6 +103,13 @@ TEST_F(ColourBuiltins, TextureUvsOfAnEntryOnAPage) {
   pointer.kind = uint32_t(script::ValueKind::Ptr);
   EXPECT_EQ(Contents(Call("texture_get_uvs", {pointer})), (std::vector<double>{0.25, 0.25, 0.375, 0.375, 4, 2, 0.8f, 0.8f}));
   EXPECT_DOUBLE_EQ(Real(Call("texture_get_width", {pointer})), 1.0);
+  // A pointer value holding a page index (a font without a glyph sheet) is never read as an entry.
+  for (const intptr_t index : {intptr_t(-1), intptr_t(0), intptr_t(page)}) {
+    RValue held;
+    script::RValueInitPtr(&held, reinterpret_cast<void*>(index));
+    EXPECT_EQ(Contents(Call("texture_get_uvs", {held})), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1})) << index;
+    EXPECT_DOUBLE_EQ(Real(Call("texture_get_height", {held})), 1.0) << index;
+  }
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
+#include "tools/wad/Wad_Sdf_Shaders.h"
+#include "tools/wad/Wad_Shaders.h"
+#include "tools/wad/Wad_Writer.h"
 
 namespace graphics_test {
 namespace {
@@ -126,6 +130,77 @@ TEST_F(LightTest, ALitQuadDimsAsThePointLightMovesAway) {
   Call("draw_set_lighting", {Num(0)});
   DrawLitQuad(32, 16);
   EXPECT_EQ(Pixel(32, 16), 0xFFFFFFFFu) << "unlit drawing shows the vertex colour";
+}
+
+// A script shader that shows what it receives of the light table, 8 pixels a field: the
+// ambient colour; light 2's colour; light 2's direction (|x|, -z, w);
+// light 5's position; light 5's range and the lighting switch.
+wad::ShaderSpec LightTableShader() {
+  wad::ShaderStageSpec pixel;
+  pixel.uniforms = {{"ts_AmbientColour", wad::UniformType::Float, 4, 0},
+                    {"ts_Lights_Colour", wad::UniformType::Float, 4, 8},
+                    {"ts_Lights_Direction", wad::UniformType::Float, 4, 8},
+                    {"ts_Lights_PosRange", wad::UniformType::Float, 4, 8},
+                    {"ts_LightingEnabled", wad::UniformType::Int, 1, 0}};
+  pixel.body = R"(in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 out_Colour;
+void main() {
+  int field = int(gl_FragCoord.x) / 8;
+  vec3 c = vec3(0.0);
+  if (field == 0) c = ts_AmbientColour.rgb;
+  if (field == 1) c = ts_Lights_Colour[2].rgb;
+  if (field == 2) c = vec3(abs(ts_Lights_Direction[2].x), -ts_Lights_Direction[2].z, ts_Lights_Direction[2].w);
+  if (field == 3) c = ts_Lights_PosRange[5].xyz / 255.0;
+  if (field == 4) c = vec3(ts_Lights_PosRange[5].w / 255.0, float(ts_LightingEnabled), 0.0);
+  out_Colour = vec4(c, 1.0);
+}
+)";
+  return {"sh_lights", 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt};
+}
+
+// Script shaders receive the lights as scripts define them: a directional light's direction
+// negated with w 1, a point light's position and range, each zeroed (w) while the light is off.
+TEST_F(LightTest, ScriptShadersReceiveTheLightTable) {
+  graphics::RegisterShaderBuiltins();
+  wad::WadWriter writer;
+  const std::vector<std::optional<wad::ShaderSpec>> shaders = {LightTableShader()};
+  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
+  const wad::WadFile file = writer.Finish();
+  ASSERT_TRUE(file.Ok()) << file.error;
+  platform::ByteReader all(file.bytes);
+  ASSERT_TRUE(G().shaders.LoadChunk(all.SubView(file.chunks.front().offset + 8, file.chunks.front().size), all));
+  Call("draw_light_define_ambient", {Num(0x00112233)});
+  Call("draw_light_define_direction", {Num(2), Num(0), Num(0), Num(2), Num(0x336699)});
+  Call("draw_light_enable", {Num(2), Num(1)});
+  Call("draw_light_define_point", {Num(5), Num(10), Num(20), Num(30), Num(100), Num(0x00FF00)});
+  Call("draw_set_lighting", {Num(1)});
+  const uint32_t white = 0xFFFFFFFF;
+  const int32_t page = G().texture_pages.CreateFromPixels(1, 1, &white, 4, graphics::kFormatRgba8);
+  ASSERT_GE(page, 0);
+  const auto draw = [&] {
+    Call("draw_clear", {Num(0)});
+    Call("shader_set", {Num(0)});
+    const float corners[8] = {0, 0, 64, 0, 64, 32, 0, 32};
+    const uint32_t colours[4] = {white, white, white, white};
+    G().AddTexturedQuad(G().texture_pages.Find(page)->texture, corners, 0, 0, 1, 1, colours);
+    Call("shader_reset");
+    G().FlushBatch();
+  };
+  draw();
+  const struct {
+    int32_t x;
+    uint32_t expected;
+  } fields[] = {{4, 0xFF112233}, {12, 0xFF336699}, {20, 0xFFFFFF00}, {28, 0xFF1E140A}, {36, 0xFF00FF00}};
+  for (const auto& field : fields)
+    EXPECT_EQ(Pixel(field.x, 4), field.expected) << field.x << std::hex << " " << Pixel(field.x, 4);
+  Call("draw_light_enable", {Num(5), Num(1)});
+  Call("draw_light_enable", {Num(2), Num(0)});
+  Call("draw_set_lighting", {Num(0)});
+  draw();
+  EXPECT_EQ(Pixel(36, 4), 0xFF000064u) << std::hex << Pixel(36, 4) << ": range 100, lighting off";
+  EXPECT_EQ(Pixel(20, 4), 0xFF00FF00u) << std::hex << Pixel(20, 4) << ": light 2 off";
+  G().shaders.Clear();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The tile-word, tilemap and tile set built-ins, called through the built-in table.
 #include <gtest/gtest.h>
 
+#include "runner/graphics/Graphics.h"
+#include "tests/gal/Gal_Fixture.h"
 #include "tests/layer/Tilemap_Fixture.h"
 
 namespace layer {
@@ -168,6 +170,40 @@ TEST_F(TilemapTest, ResizingKeepsWordsAtTheirCellsAndEmptiesNewOnes) {
   EXPECT_EQ(Real(Call("tilemap_get_frame", {map})), 2.75);
   EXPECT_EQ(Real(Call("tilemap_get_tile_width", {map})), 8);
   EXPECT_EQ(Real(Call("tilemap_get_tile_height", {map})), 4);
+}
+
+// A tile set's texture is a pointer to its page entry, or its page index when it has none, and
+// its texture coordinates are texture_get_uvs of that texture; an index without a tile set is a
+// script error for both.
+TEST_F(TilemapTest, TilesetTexturesAndTheirCoordinates) {
+  graphics::RegisterGraphicsBuiltins();
+  gal_test::Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  std::vector<uint32_t> pixels(256 * 128, 0xFFFFFFFF);
+  const int32_t page =
+      r.graphics->texture_pages.CreateFromPixels(256, 128, pixels.data(), pixels.size() * 4, graphics::kFormatRgba8);
+  graphics::TPageEntry entry{64, 32, 32, 16, 4, 2, 32, 16, 40, 20, int16_t(page)};
+  const int32_t on_page = AddTileset();
+  world::FindBackgroundByIndex(on_page)->entry = &entry;
+  const int32_t without_entry = AddTileset();
+
+  const RValue& texture = Call("tileset_get_texture", {Num(on_page)});
+  ASSERT_TRUE(script::IsKind(texture, script::ValueKind::Ptr));
+  EXPECT_EQ(texture.ptr, &entry);
+  EXPECT_EQ(Contents(Call("tileset_get_uvs", {Num(on_page)})),
+            (std::vector<double>{0.25, 0.25, 0.375, 0.375, 4, 2, 0.8f, 0.8f}));
+  EXPECT_EQ(Contents(Call("texture_get_uvs", {texture})), Contents(Call("tileset_get_uvs", {Num(on_page)})));
+
+  const RValue& plain = Call("tileset_get_texture", {Num(without_entry)});
+  EXPECT_TRUE(script::IsKind(plain, script::ValueKind::Real)) << "a page index stays a number";
+  EXPECT_EQ(Real(plain), -1);
+  EXPECT_EQ(Contents(Call("tileset_get_uvs", {Num(without_entry)})), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+
+  for (const char* name : {"tileset_get_texture", "tileset_get_uvs"}) {
+    for (double index : {double(without_entry + 1), -1.0})
+      EXPECT_EQ(Raised([&] { Call(name, {Num(index)}); }), "Trying to get texture from non-existing tileset.")
+          << name << " " << index;
+  }
 }
 
 }  // namespace
