@@ -222,4 +222,46 @@ TEST_F(RunTimeSpritesTest, ThePiesHole_CutsTheMiddle) {
   EXPECT_EQ(Drawn(pie, 3, 0, 8), kWhite) << "the fan beyond it";
 }
 
+// The calls of the painted sprites' test methods.
+int g_sparkle_steps = 0;
+int g_sparkle_draws = 0;
+void CountSparkleStep(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+  ++g_sparkle_steps;
+  script::RValueSetReal(&r_result, 0);
+}
+void CountSparkleDraw(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+  ++g_sparkle_draws;
+  script::RValueSetReal(&r_result, 0);
+}
+// A method value of the built-in p_name.
+Value BuiltinMethod(const char* p_name) {
+  int32_t index = -1;
+  EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
+  return f_method(undefined, index);
+}
+
+TEST_F(RunTimeSpritesTest, ThePaintedSprite_RecordsAFrameAStepAfterTheWarmUpAndDrawsEverySparkle) {
+  script::RegisterBuiltinFunction("scr_draw_test_sparkle_step", CountSparkleStep, 0);
+  script::RegisterBuiltinFunction("scr_draw_test_sparkle_draw", CountSparkleDraw, 2);
+  const Value step = BuiltinMethod("scr_draw_test_sparkle_step");
+  const Value draw = BuiltinMethod("scr_draw_test_sparkle_draw");
+  g_sparkle_steps = g_sparkle_draws = 0;
+  const Value one = Run(tsl_Script_skill_sprite_create, 0, step, draw, 97, undefined, undefined, false);
+  EXPECT_EQ(t_sprite_get_number(one).Real(), 1) << "the 97th step is the first recorded";
+  EXPECT_EQ(t_sprite_get_width(one).Real(), 48);
+  EXPECT_EQ(t_sprite_get_height(one).Real(), 48);
+  EXPECT_EQ(t_sprite_get_xoffset(one).Real(), 24);
+  EXPECT_EQ(g_sparkle_draws, 97) << "after that step's spawning, before its update";
+  EXPECT_EQ(g_sparkle_steps, 97 * 98 / 2) << "every live sparkle once a step";
+  EXPECT_EQ(t_instance_number(game::assets::o_vfx).Real(), 0) << "no sparkle is left in the room";
+
+  EXPECT_EQ(Run(tsl_Script_skill_sprite_create, 0, step, draw, 96, 8, 8, false).Real(), -1);
+
+  g_sparkle_draws = 0;
+  const Value two = Run(tsl_Script_skill_sprite_create, 0, step, draw, 98, 16, 16, false, 2);
+  EXPECT_EQ(t_sprite_get_number(two).Real(), 2);
+  EXPECT_EQ(t_sprite_get_width(two).Real(), 16);
+  EXPECT_EQ(g_sparkle_draws, 2 * 97 + 2 * 98) << "two spawned a step, every one drawn in both frames";
+}
+
 }  // namespace

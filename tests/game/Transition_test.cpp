@@ -360,4 +360,44 @@ TEST_F(TransitionTest, TheCircles_FreeTheirSurfaceWhenDestroyed) {
   EXPECT_FALSE(bool(f_surface_exists(surface)));
 }
 
+// --- The submarine effects' pace -----------------------------------------------------------------
+
+TEST_F(TransitionTest, TheSubmarineLeave_ChangesAtFullCoverAndOpensFourStepsAfterTheSubmarineArrived) {
+  Start(game::assets::o_transition_submarine_leave);
+  EXPECT_EQ(StepsToChange(), 31);
+  for (int step = 0; step < 50; ++step) Step();
+  EXPECT_DOUBLE_EQ(Effect(v_progress).Real(), 1) << "held while the submarine drives in";
+  EXPECT_EQ(Effect(v_delay_out).Real(), 0);
+  SetEffect(v_is_animating, false);
+  for (int step = 0; step < 4; ++step) {
+    Step();
+    EXPECT_DOUBLE_EQ(Effect(v_progress).Real(), 1) << step;
+  }
+  Step();
+  EXPECT_NEAR(Effect(v_progress).Real(), 0.99, 1e-9);
+  EXPECT_EQ(StepsToEnd(), 28) << "29 falling steps in all";
+  EXPECT_FALSE(bool(Global(v_transitioning)));
+}
+
+TEST_F(TransitionTest, TheSubmarineTravel_WaitsCoversHoldsAndRevealsAfterTheSimulation) {
+  Start(game::assets::o_transition_submarine_travel);
+  for (int step = 0; step < 30; ++step) Step();
+  EXPECT_DOUBLE_EQ(Effect(v_progress).Real(), 0) << "30 steps of waiting";
+  Step();
+  EXPECT_NEAR(Effect(v_progress).Real(), 0.001, 1e-12);
+  EXPECT_EQ(StepsToChange(), 60) << "the change in the 91st step";
+  EXPECT_EQ(Effect(v_delay_out).Real(), 1);
+  tsl::global[v_is_simulating] = true;
+  for (int step = 0; step < 20; ++step) Step();
+  EXPECT_EQ(Effect(v_delay_out).Real(), 1) << "nothing counts while the level simulates";
+  tsl::global[v_is_simulating] = false;
+  for (int step = 0; step < 7; ++step) {
+    Step();
+    EXPECT_DOUBLE_EQ(Effect(v_progress).Real(), 1) << step;
+  }
+  Step();
+  EXPECT_NEAR(Effect(v_progress).Real(), 0.99, 1e-9);
+  EXPECT_EQ(StepsToEnd(), 28);
+}
+
 }  // namespace

@@ -47,10 +47,13 @@ struct Iris {
   double start;
 };
 
-// The circle effects' own values after the parent's Create: no waits before the movement or
-// the change, a hold of p_hold steps at full cover in the new room, no surface yet, and the
-// opening sound p_opening_sound.
-void IrisStart(tsl::Holder& p_self, int32_t p_hold, const tsl::Value& p_opening_sound);
+// The values the iris effects give themselves after the parent's Create: the steps before the
+// cover moves and before the change, the hold in the new room, no surface yet, and the opening
+// sound p_opening_sound.
+struct IrisTimers {
+  int32_t start, change, hold;
+};
+void IrisStart(tsl::Holder& p_self, const IrisTimers& p_timers, const tsl::Value& p_opening_sound);
 // The circle effects' movement (closing sound, ease and snap) when their gate opens.
 void IrisMove(tsl::Holder& p_self, const Iris& p_iris);
 // The circle effects' hold at full cover: the change waits `timer_transition` steps; in the new
@@ -78,6 +81,10 @@ void SubmarineStep(tsl::Holder& p_self, const SubmarineDrive& p_drive);
 
 // The colour-ramp shader the submarine effects draw their figures with, made current.
 void UseFigureRamp();
+
+// A submarine (self of a with) as a ramp-coloured figure with its particles, at its place on the
+// GUI layer; all four channels writable afterwards.
+void DrawSubmarineFigure(tsl::Holder& p_submarine);
 
 // Every storage crate that is not being removed, as a ramp-coloured figure on the effect's
 // surface (alpha left as it is).

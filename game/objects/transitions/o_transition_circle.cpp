@@ -23,11 +23,11 @@ constexpr int32_t kHoldOut = 30;
 
 namespace game::transition {
 
-void IrisStart(tsl::Holder& self, int32_t p_hold, const Value& p_opening_sound) {
-  self[v_timer_start] = 0;
-  self[v_timer_transition] = 0;
+void IrisStart(tsl::Holder& self, const IrisTimers& p_timers, const Value& p_opening_sound) {
+  self[v_timer_start] = p_timers.start;
+  self[v_timer_transition] = p_timers.change;
   self[v_delay_out] = 0;
-  self[v_timer_out] = p_hold;
+  self[v_timer_out] = p_timers.hold;
   self[v_surf] = -1;
   self[v_when_change_sound] = p_opening_sound;
 }
@@ -100,7 +100,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_Create_0) {
 
 TSL_EVENT(o_transition_circle, Create, 0) {
   f_event_inherited();
-  IrisStart(self, kHoldOut, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_Create_0, self));
+  IrisStart(self, {.start = 0, .change = 0, .hold = kHoldOut}, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_Create_0, self));
 }
 
 TSL_EVENT(o_transition_circle, Step, 2) {

@@ -1,0 +1,360 @@
+// o_visual_setup: turns the plain rendering of a room into the underwater look. Create keeps the
+// state its passes use (the ocean surface, the foreground and border sprites, the biome's colour
+// ramp, the god rays); Step brings the god rays in on its first unpaused step and then cycles
+// each one through fading in, shining, fading out and moving on. Draw Begin staggers the island's
+// sea layers; Draw End re-renders the finished room through a colour-ramp shader into the ocean
+// surface with the island water and the god rays, and in the ocean mode lays the border and the
+// animated foreground over the room; Draw GUI Begin tints the screen's edges red when oxygen runs
+// low or the player was hurt; Draw GUI eases and draws the cutscenes' letterbox bars.
+//
+// Modes (global.game_mode): 0 on the two island rooms, anything else in the ocean.
+
+#include <string_view>
+
+#include "game/Game_Names.h"
+
+namespace {
+
+constexpr int32_t kBlendNormal = 0;
+constexpr int32_t kBlendAdd = 1;
+constexpr int32_t kMatrixWorld = 2;
+constexpr int32_t kWhite = 16777215;
+constexpr int32_t kRed = 255;
+constexpr int32_t kDepth = -9999;
+// The border sprite's drawn margin.
+constexpr int32_t kBorderMargin = 16;
+
+// --- God rays ----------------------------------------------------------------------------------
+constexpr double kRayScaleLow = 0.8;
+constexpr double kRayScaleHigh = 1;
+// How far the rays follow the camera, and their alpha's shape and size factor.
+constexpr double kRayParallax = 0.2;
+constexpr double kRayAlphaPower = 1.5;
+constexpr double kRayAlphaShare = 0.8;
+// Where new rays are placed across the room, and their drift.
+constexpr int32_t kRayLeft = 64;
+constexpr int32_t kRayRightMargin = 128;
+constexpr double kRayDrift = 0.2;
+
+// A phase's length range in steps, and whether the phase's alpha waits a step for its timer.
+struct RayPhase {
+  const char* name;
+  int32_t shortest, longest;
+  bool waits_for_timer;
+};
+constexpr RayPhase kRayPhases[] = {
+    {"in", 120, 160, true}, {"wait", 120, 200, false}, {"out", 200, 300, true}, {"gone", 60, 100, false}};
+
+// One ray's phase rule: its timer chosen on first use, its alpha, and the next phase.
+void RayPhaseStep(const Value& p_ray) {
+  for (const RayPhase& phase : kRayPhases) {
+    if (p_ray[v_state] != Value(phase.name)) continue;
+    if (p_ray[v_timer] == -1) {
+      p_ray[v_timer] = f_irandom_range(phase.shortest, phase.longest);
+      if (phase.waits_for_timer) return;
+    }
+    const Value share = p_ray[v_delay] / p_ray[v_timer];
+    const std::string_view name = phase.name;
+    if (name == "in") p_ray[v_image_alpha] = share;
+    if (name == "wait") p_ray[v_image_alpha] = 1;
+    if (name == "out") p_ray[v_image_alpha] = 1 - share;
+    if (name == "gone") p_ray[v_image_alpha] = 0;
+    if (p_ray[v_delay] < p_ray[v_timer]) return;
+    if (name == "in") p_ray[v_state] = "wait"_s;
+    if (name == "wait") p_ray[v_state] = "out"_s;
+    if (name == "out") p_ray[v_state] = "gone"_s;
+    if (name == "gone") {
+      p_ray[v_state] = "in"_s;
+      p_ray[v_sprite_index] = -1;
+    }
+    return;
+  }
+}
+
+// A ray (new, or done with "gone") placed anew: its sprite, where it starts and its drift.
+void RayPlace(const Value& p_ray) {
+  p_ray[v_sprite_index] = global[v_game_mode] == 0 ? f_choose(s_godray, s_godray, s_godray_wide) : Value(s_godray);
+  p_ray[v_x] = f_random_range(kRayLeft, global[v_room_width] - kRayRightMargin);
+  p_ray[v_y] = global[v_cam_y];
+  p_ray[v_vel] = f_choose(-1, 1) * f_random_range(0, kRayDrift);
+}
+
+// The phase counter: a random start inside the first phase, then counting up, then 0 again.
+void RayCount(const Value& p_ray) {
+  if (p_ray[v_delay] == -1) {
+    p_ray[v_delay] = f_irandom(p_ray[v_timer]);
+  } else if (p_ray[v_delay] < p_ray[v_timer]) {
+    p_ray[v_delay] += 1;
+  } else {
+    p_ray[v_delay] = 0;
+  }
+}
+
+// --- Shaders -------------------------------------------------------------------------------------
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_first) {
+  f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_first);
+}
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_first, const Value& p_second) {
+  f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_first, p_second);
+}
+void SetUniform(const Value& p_shader, const char* p_name, const Value& p_a, const Value& p_b, const Value& p_c,
+                const Value& p_d) {
+  f_shader_set_uniform_f(f_shader_get_uniform(p_shader, Value(p_name)), p_a, p_b, p_c, p_d);
+}
+// A colour-ramp shader made current with the ramp's frame 0 on its sampler.
+void UseColourRamp(const Value& p_shader, const Value& p_ramp_sprite, const Value& p_intensity, const Value& p_cam_x,
+                   const Value& p_cam_y) {
+  f_shader_set(p_shader);
+  SetUniform(p_shader, "u_time", global[v_time]);
+  SetUniform(p_shader, "u_cam_pos", p_cam_x, p_cam_y);
+  SetUniform(p_shader, "u_color_ramp_intensity", p_intensity);
+  f_texture_set_stage(f_shader_get_sampler_index(p_shader, "u_color_ramp_texture"_s),
+                      f_sprite_get_texture(p_ramp_sprite, 0));
+}
+// The texel size of a texture, as the shaders' u_texel.
+void SetTexel(const Value& p_shader, const Value& p_texture) {
+  SetUniform(p_shader, "u_texel", f_texture_get_texel_width(p_texture), f_texture_get_texel_height(p_texture));
+}
+// The frame's place on its page, as the shaders' u_uv.
+void SetUv(const Value& p_shader, const Value& p_sprite, const Value& p_frame) {
+  const Value uvs = f_sprite_get_uvs(p_sprite, p_frame);
+  SetUniform(p_shader, "u_uv", uvs[0], uvs[1], uvs[2], uvs[3]);
+}
+
+// --- Draw End -------------------------------------------------------------------------------------
+// The ocean surface, one pixel wider than the view on each side: made, or made anew when lost or
+// when the view's size changed.
+void KeepOceanSurface(tsl::Holder& self) {
+  const Value w = global[v_camera_width] + 2;
+  const Value h = global[v_camera_height] + 2;
+  if (f_surface_exists(global[v_ocean_surf]) && w == self[v_ocean_surf_w] && h == self[v_ocean_surf_h]) return;
+  if (f_surface_exists(global[v_ocean_surf])) f_surface_free(global[v_ocean_surf]);
+  self[v_ocean_surf_w] = w;
+  self[v_ocean_surf_h] = h;
+  global[v_ocean_surf] = f_surface_create(self[v_ocean_surf_w], self[v_ocean_surf_h]);
+}
+
+// The island water's mask into the surface's alpha, then its colour added (once per water).
+void DrawIslandWater() {
+  tsl::With(o_island_water, [] {
+    tsl::Holder& self = tsl::Context::Innermost()->Self();
+    if (self[v_is_water_behind]) return;
+    const Value shader = sh_island_water;
+    f_shader_set(shader);
+    SetUniform(shader, "u_is_mask", true);
+    SetUniform(shader, "u_time", global[v_time]);
+    SetTexel(shader, f_sprite_get_texture(self[v_sprite_index], self[v_image_index]));
+    SetUv(shader, self[v_sprite_index], self[v_image_index]);
+    SetUniform(shader, "u_cam_pos", f_round(global[v_cam_x]), f_round(global[v_cam_y]));
+    f_gpu_set_colorwriteenable(false, false, false, true);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl], self[v_yscl],
+                      self[v_image_angle], self[v_image_blend], 1);
+    f_gpu_set_colorwriteenable(true, true, true, false);
+    f_gpu_set_blendmode(kBlendAdd);
+    SetUniform(shader, "u_is_mask", false);
+    f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_xx], self[v_yy], self[v_xscl], self[v_yscl],
+                      self[v_image_angle], self[v_image_blend], 0.6);
+    f_shader_reset();
+    f_gpu_set_blendmode(kBlendNormal);
+  });
+}
+
+// The island: the room through its colour ramp, the water and the god rays in the surface, the
+// surface composited over the view, and the god rays once more, fainter.
+void DrawIsland(tsl::Holder& self) {
+  f_surface_set_target(global[v_ocean_surf]);
+  f_draw_clear_alpha(0, 0);
+  f_gpu_set_colorwriteenable(true, true, true, false);
+  UseColourRamp(sh_island_color_ramp, s_island_color_ramp, 1, global[v_cam_x], global[v_cam_y]);
+  f_draw_surface_ext(global[v_application_surface], 0, 0, 1, 1, 0, -1, 1);
+  f_shader_reset();
+  const Value world = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(-global[v_cam_x], -global[v_cam_y], 0, 0, 0, 0, 1, 1, 1));
+  DrawIslandWater();
+  self[v_godrays_draw](1.5);
+  f_gpu_set_colorwriteenable(true, true, true, true);
+  f_matrix_set(kMatrixWorld, world);
+  f_surface_reset_target();
+  f_shader_set(sh_island_ocean_surface);
+  SetTexel(sh_island_ocean_surface, f_surface_get_texture(global[v_ocean_surf]));
+  f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
+  f_shader_reset();
+  self[v_godrays_draw](0.4);
+}
+
+// The foreground drawn twice over the room plus a margin, the second copy a quarter turn round.
+void DrawForegroundPair(tsl::Holder& self, double p_margin, const Value& p_colour) {
+  const double half = -p_margin / 2;
+  const Value room_w = global[v_room_width], room_h = global[v_room_height];
+  f_draw_sprite_ext(self[v_fg], 0, half, half, (room_w + p_margin) / self[v_fg_w], (room_h + p_margin) / self[v_fg_h], 0,
+                    p_colour, 1);
+  f_draw_sprite_ext(self[v_fg], 0, half, half + room_h - 2 * half, (room_h + p_margin) / self[v_fg_w],
+                    (room_w + p_margin) / self[v_fg_h], 90, p_colour, 1);
+}
+
+// The ocean: the room through the biome's colour ramp, the god rays, the border and the two
+// passes of the animated foreground.
+void DrawOcean(tsl::Holder& self) {
+  f_surface_set_target(global[v_ocean_surf]);
+  f_draw_clear_alpha(0, 0);
+  UseColourRamp(sh_ocean_color_ramp, self[v_color_ramp_sprite], self[v_color_ramp_intensity], f_round(global[v_cam_x]),
+                f_round(global[v_cam_y]));
+  f_gpu_set_blendenable(false);
+  f_draw_surface_ext(global[v_application_surface], 0, 0, 1, 1, 0, -1, 1);
+  f_gpu_set_blendenable(true);
+  f_shader_reset();
+  f_surface_reset_target();
+  f_draw_surface(global[v_ocean_surf], global[v_cam_x], global[v_cam_y]);
+  self[v_godrays_draw](0.4);
+  const Value colour_in = global[v_biome_info][v_foreground_color_in];
+  const Value colour_out = global[v_biome_info][v_foreground_color_out];
+  f_draw_sprite_ext(s_ocean_border, 0, -self[v_border_w_offset] / 2, -self[v_border_h_offset] / 2,
+                    (self[v_border_w_offset] + global[v_room_width]) / self[v_border_w],
+                    (self[v_border_h_offset] + global[v_room_height]) / self[v_border_h], 0, colour_out, 1);
+  f_shader_set(sh_foreground);
+  SetUniform(sh_foreground, "u_time", global[v_time]);
+  SetUv(sh_foreground, self[v_fg], 0);
+  SetTexel(sh_foreground, f_sprite_get_texture(self[v_fg], 0));
+  DrawForegroundPair(self, 30, colour_in);
+  SetUniform(sh_foreground, "u_time", global[v_time] * 0.25 + 160);
+  DrawForegroundPair(self, 58, colour_out);
+  f_shader_reset();
+}
+
+// --- The GUI passes -------------------------------------------------------------------------------
+// The letterbox bars at the 360-pixel reference height and full amount, and their easing.
+constexpr double kBarHeight = 32;
+constexpr double kReferenceHeight = 360;
+constexpr double kBarEaseSlow = 0.1;
+constexpr double kBarEaseExtra = 0.2;
+constexpr double kVignetteAlpha = 0.25;
+constexpr double kVignetteVisible = 0.01;
+
+}  // namespace
+
+// godrays_create(): a new god-ray record, not started, of one random size.
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_visual_setup_Create_0) {
+  const Value scale = f_random_range(kRayScaleLow, kRayScaleHigh);
+  return tsl::NewStruct({{v_state, -1},
+                         {v_sprite_index, -1},
+                         {v_image_alpha, 0},
+                         {v_image_xscale, scale},
+                         {v_image_yscale, scale},
+                         {v_delay, -1},
+                         {v_timer, -1}});
+}
+
+// godrays_draw(alpha_mult = 1): every god ray added to what is drawn, following the camera a
+// little; larger rays are fainter.
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_visual_setup_Create_0, alpha_mult) {
+  if (alpha_mult.IsUndefined()) alpha_mult = 1;
+  f_gpu_set_blendmode(kBlendAdd);
+  for (int32_t i = 0; self[v_godrays_number] > i && f_array_length(self[v_godrays]) > i; ++i) {
+    const Value ray = self[v_godrays][i];
+    const Value gx = ray[v_x] + global[v_cam_x] * kRayParallax;
+    const Value gy = ray[v_y] + global[v_cam_y] * kRayParallax;
+    const Value a = f_power(ray[v_image_alpha], kRayAlphaPower) * (1 - ray[v_image_xscale] / 2) * kRayAlphaShare * alpha_mult;
+    f_draw_sprite_ext(ray[v_sprite_index], 0, gx, gy, ray[v_image_xscale], ray[v_image_yscale], 0, kWhite,
+                      a * global[v_level_info][v_godrays_alpha]);
+  }
+  f_gpu_set_blendmode(kBlendNormal);
+}
+
+TSL_EVENT(o_visual_setup, Create, 0) {
+  self[v_step] = true;
+  self[v_depth] = kDepth;
+  // A surface an earlier set-up left is let go before the handle is forgotten.
+  if (!Value(global[v_ocean_surf]).IsUndefined() && f_surface_exists(global[v_ocean_surf]))
+    f_surface_free(global[v_ocean_surf]);
+  global[v_ocean_surf] = -1;
+  self[v_ocean_surf_w] = -1;
+  self[v_ocean_surf_h] = -1;
+  self[v_color_ramp_sprite] = global[v_biome_info][v_color_ramp_sprite];
+  self[v_color_ramp_intensity] = global[v_biome_info][v_color_ramp_intensity];
+  self[v_fg] = s_ocean_foreground;
+  self[v_fg_w] = f_sprite_get_width(self[v_fg]);
+  self[v_fg_h] = f_sprite_get_height(self[v_fg]);
+  self[v_border] = s_ocean_border;
+  self[v_border_w] = f_sprite_get_width(self[v_border]);
+  self[v_border_h] = f_sprite_get_height(self[v_border]);
+  self[v_border_w_offset] = self[v_border_w] - kBorderMargin;
+  self[v_border_h_offset] = self[v_border_h] - kBorderMargin;
+  self[v_godrays_number] = global[v_level_info][v_godrays_number];
+  self[v_godrays] = tsl::NewArray();
+  self[v_godrays_create] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_visual_setup_Create_0, self);
+  self[v_godrays_draw] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_visual_setup_Create_0, self);
+}
+
+// Step: the god rays made on the first unpaused step, then each moved through its phases.
+TSL_EVENT(o_visual_setup, Step, 0) {
+  if (global[v_pause] || global[v_skill_tree_ui]) return;
+  if (self[v_step]) {
+    for (int32_t i = 0; self[v_godrays_number] > i; ++i) f_array_push(self[v_godrays], self[v_godrays_create]());
+    self[v_step] = false;
+  }
+  for (int32_t i = 0; self[v_godrays_number] > i; ++i) {
+    const Value ray = self[v_godrays][i];
+    if (ray[v_state] == -1) ray[v_state] = f_choose("in"_s, "wait"_s, "out"_s, "gone"_s);
+    RayPhaseStep(ray);
+    if (ray[v_sprite_index] == -1) RayPlace(ray);
+    RayCount(ray);
+    ray[v_x] += ray[v_vel];
+  }
+}
+
+// Draw Begin: on the island, each sea layer follows the camera's vertical motion less the
+// further back it lies (its rank among the sea layers, kept once found).
+TSL_EVENT(o_visual_setup, Draw, 72) {
+  if (global[v_room] != rm_main_island && global[v_room] != rm_main_island_bkup) return;
+  tsl::With(par_ocean, [] {
+    tsl::Holder& self = tsl::Context::Innermost()->Self();
+    if (Value(self[v_ocean_depth]).IsUndefined()) self[v_ocean_depth] = -1;
+    if (self[v_ocean_depth] == -1) {
+      const int32_t count = f_instance_number(par_ocean).Int();
+      for (int32_t i = 0; i < count; ++i)
+        if (f_instance_find(par_ocean, i) == self[v_id]) self[v_ocean_depth] = i + 1;
+    }
+    const Value cy = global[v_cam_y] - global[v_parallax_camera_yoffset];
+    self[v_yoffset] = -cy * 0.12 * self[v_ocean_depth];
+  });
+}
+
+// Draw End: the finished room through the colour ramp into the ocean surface and over the view.
+TSL_EVENT(o_visual_setup, Draw, 73) {
+  if (global[v_skill_tree_disable_draw]) return;
+  KeepOceanSurface(self);
+  if (global[v_game_mode] == 0) {
+    DrawIsland(self);
+  } else {
+    DrawOcean(self);
+  }
+}
+
+// Draw GUI Begin: the red vignette of low oxygen and hurts.
+TSL_EVENT(o_visual_setup, Draw, 74) {
+  const Value w = f_sprite_get_width(s_vignette);
+  const Value h = f_sprite_get_height(s_vignette);
+  const Value s = global[v_low_oxygen_lerp] + global[v_on_hurt_lerp];
+  const Value a = f_min(s, f_sqrt(s));
+  if (a > kVignetteVisible)
+    f_draw_sprite_ext(s_vignette, 0, 0, 0, global[v_ui_width] / w, global[v_ui_height] / h, 0, kRed, a * kVignetteAlpha);
+}
+
+// Draw GUI: the letterbox eased towards the cutscene's goal (or the debug switch) while running,
+// and its two bars, overhanging the screen's edges a little.
+TSL_EVENT(o_visual_setup, Draw, 64) {
+  if (!global[v_pause]) {
+    const Value goal = f_max(global[v_letterbox_goal], global[v_dbg_is_letterbox_enabled]);
+    const Value speed = 1 - f_abs(global[v_letterbox_goal] - global[v_letterbox]);
+    global[v_letterbox] = f_lerp(global[v_letterbox], goal, kBarEaseSlow + speed * kBarEaseExtra);
+  }
+  if (!(global[v_letterbox] > 0)) return;
+  f_draw_set_colour(0);
+  const Value bar = kBarHeight * global[v_ui_scale] * global[v_letterbox] * (global[v_ui_height] / kReferenceHeight);
+  for (const int32_t side : {-1, 1}) {
+    const Value yc = global[v_ui_height] / 2 + (global[v_ui_height] / 2 + 2) * side;
+    const Value y2 = yc - bar * side;
+    f_draw_rectangle(-1, f_min(yc, y2), global[v_ui_width] + 1, f_max(yc, y2), false);
+  }
+  f_draw_set_colour(kWhite);
+}
