@@ -20,7 +20,7 @@ constexpr const char* kChangeError = "Trying to change undefined INI file";
 // The open ini, or null after raising p_error.
 IniFile* OpenIni(const char* p_error) {
   std::optional<IniFile>& ini = Files().ini;
-  if (!ini) script::ReportRuntimeError(p_error);
+  if (!ini) script::ReportRuntimeError("%s", p_error);
   return ini ? &*ini : nullptr;
 }
 
