@@ -216,15 +216,14 @@ std::string OpenGameFileDialog() {
 }
 
 void InstallHostServices() {
-  host::GameLoadServices& load = host::GetGameLoadServices();
-  load.fill_link_record = GetCompiledGame().fill_link_record;
-  load.register_all_builtins = RegisterAllBuiltins;
-  load.show_message_box = ShowMessageBox;
-  load.open_game_file_dialog = OpenGameFileDialog;
-  host::TimingWaitServices& wait = host::GetTimingWaitServices();
-  wait.run_main_thread_jobs = RunJobsOnMainThread;
-  wait.delete_recycled_objects = script::DeleteRecycledObjects;
-  host::GetWindowServices().toggle_fullscreen = ToggleFullscreen;
+  host::HostServices& services = host::GetHostServices();
+  services.load.fill_link_record = GetCompiledGame().fill_link_record;
+  services.load.register_all_builtins = RegisterAllBuiltins;
+  services.load.show_message_box = ShowMessageBox;
+  services.load.open_game_file_dialog = OpenGameFileDialog;
+  services.timing.run_main_thread_jobs = RunJobsOnMainThread;
+  services.timing.delete_recycled_objects = script::DeleteRecycledObjects;
+  services.window.toggle_fullscreen = ToggleFullscreen;
 }
 
 // --- The check ---------------------------------------------------------------------------------
@@ -331,14 +330,13 @@ void CheckServices() {
   const layer::RoomRenderServices& render = layer::GetRoomRenderServices();
   Require("layer::RoomRenderServices", {{"frame_number", render.frame_number != nullptr},
                                         {"deferred_changes", render.deferred_changes != nullptr}});
-  const host::GameLoadServices& load = host::GetGameLoadServices();
-  const host::TimingWaitServices& wait = host::GetTimingWaitServices();
-  Require("host::GameLoadServices", {{"register_all_builtins", load.register_all_builtins != nullptr},
-                                     {"show_message_box", load.show_message_box != nullptr},
-                                     {"open_game_file_dialog", load.open_game_file_dialog != nullptr}});
-  Require("host::TimingWaitServices", {{"run_main_thread_jobs", wait.run_main_thread_jobs != nullptr},
-                                       {"delete_recycled_objects", wait.delete_recycled_objects != nullptr}});
-  Require("host::WindowServices", {{"toggle_fullscreen", host::GetWindowServices().toggle_fullscreen != nullptr}});
+  const host::HostServices& host = host::GetHostServices();
+  Require("host::HostServices", {{"load.register_all_builtins", host.load.register_all_builtins != nullptr},
+                                 {"load.show_message_box", host.load.show_message_box != nullptr},
+                                 {"load.open_game_file_dialog", host.load.open_game_file_dialog != nullptr},
+                                 {"timing.run_main_thread_jobs", host.timing.run_main_thread_jobs != nullptr},
+                                 {"timing.delete_recycled_objects", host.timing.delete_recycled_objects != nullptr},
+                                 {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr}});
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {

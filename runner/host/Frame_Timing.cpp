@@ -219,11 +219,6 @@ int32_t GetSchedulerResolution() {
 
 // --- TimingWait ------------------------------------------------------------------------------------
 
-TimingWaitServices& GetTimingWaitServices() {
-  static TimingWaitServices* services = new TimingWaitServices();
-  return *services;
-}
-
 void TimingWait(int64_t p_budget_us, bool p_speed_set, double p_target_rate) {
   PacingSettings& settings = GetPacingSettings();
   PacingDecision decision = DecidePacing(settings, p_speed_set, p_target_rate, p_budget_us);

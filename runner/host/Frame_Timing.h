@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 
 namespace host {
@@ -136,11 +137,7 @@ void SetSchedulerResolution(int32_t p_period_ms);
 
 // --- TimingWait ------------------------------------------------------------------------------------
 
-// Work the wait hands its budget to, installed by start-up. Each returns the budget left.
-struct TimingWaitServices {
-  int64_t (*run_main_thread_jobs)(int64_t p_budget_us) = nullptr;
-  int64_t (*delete_recycled_objects)(int64_t p_budget_us) = nullptr;
-};
+// The wait's part of the host's registration (Host_Services.h).
 [[nodiscard]] TimingWaitServices& GetTimingWaitServices();
 
 // Step 4 of the frame: decides the pacing (writing the fallback and the swap interval back into

@@ -40,7 +40,6 @@ struct DebugTables {
 
 struct LoadState {
   GameLoadSwitches switches;
-  GameLoadServices services;
   std::vector<uint8_t> data;
   std::string game_file;
   std::string options_path;
@@ -286,9 +285,9 @@ void ReleaseLinkRecord(LoadState& p_state) {
 
 void MakeLinkRecord(LoadState& p_state) {
   ReleaseLinkRecord(p_state);
-  if (!p_state.services.fill_link_record) return;
+  if (!GetGameLoadServices().fill_link_record) return;
   p_state.link = new script::CompiledCodeLinkRecord{};
-  p_state.services.fill_link_record(p_state.link);
+  GetGameLoadServices().fill_link_record(p_state.link);
   script::SetLinkRecord(p_state.link);
 }
 
@@ -418,10 +417,6 @@ std::string DebugFilePathFor(const std::string& p_game_file) {
 GameLoadSwitches& GetGameLoadSwitches() {
   return State().switches;
 }
-GameLoadServices& GetGameLoadServices() {
-  return State().services;
-}
-
 void RequestLoadExit(int p_code) {
   State().exit_code = p_code;
 }
@@ -455,7 +450,7 @@ GameFileResult RunnerLoadGame() {
   } else if (state.switches.headless) {
     return GameFileResult{false, 1, {}};
   } else {
-    name = state.services.open_game_file_dialog ? state.services.open_game_file_dialog() : std::string();
+    name = GetGameLoadServices().open_game_file_dialog ? GetGameLoadServices().open_game_file_dialog() : std::string();
     if (name.empty()) return GameMissing(GameFileResult{false, 1, {}});
   }
   Log().Output("RunnerLoadGame() - %s\n", name.c_str());
@@ -484,7 +479,7 @@ GameFileResult RunnerLoadGame() {
 int ReportGameFileFailure(const GameFileResult& p_result) {
   if (!p_result.message.empty()) {
     Log().OutputError("%s\n", p_result.message.c_str());
-    if (GameLoadServices& services = State().services; services.show_message_box)
+    if (const GameLoadServices& services = GetGameLoadServices(); services.show_message_box)
       services.show_message_box(p_result.message.c_str());
   }
   if (p_result.game_missing) {

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 
 namespace data {
@@ -53,22 +54,7 @@ struct GameLoadSwitches {
 };
 GameLoadSwitches& GetGameLoadSwitches();
 
-// Services that loading calls and other parts of the runner provide; each is installed by its
-// owner at start-up. Null means the fallback given beside it.
-struct GameLoadServices {
-  // The compiled game's generator of its link record. Null: no compiled code is linked.
-  void (*fill_link_record)(script::CompiledCodeLinkRecord* r_record) = nullptr;
-  // Registers every group of built-in functions (called while the general settings are read).
-  void (*register_all_builtins)() = nullptr;
-  // Shows a message in a message box. Null: the text goes to the release console only.
-  void (*show_message_box)(const char* p_text) = nullptr;
-  // Asks the user for a game file; empty when cancelled. Null: as cancelled.
-  std::string (*open_game_file_dialog)() = nullptr;
-  // The size of the extra data of a bytecode instruction with this argument type (-1 when the
-  // type has none defined). Null: old-format bytecode with extra data cannot be renumbered and
-  // its code chunk is refused.
-  int32_t (*instruction_extra_size)(uint32_t p_argument_type) = nullptr;
-};
+// The loader's part of the host's registration (Host_Services.h).
 GameLoadServices& GetGameLoadServices();
 
 // The game file to use: p_named made absolute when given, else "data.win" beside the

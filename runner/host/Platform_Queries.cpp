@@ -127,9 +127,4 @@ double OpenURL(const std::string& p_address) {
   return 1.0;
 }
 
-PlatformServices& GetPlatformServices() {
-  static PlatformServices services;
-  return services;
-}
-
 }  // namespace host

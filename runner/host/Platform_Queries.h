@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/host/Host_Services.h"
+
 namespace host {
 
 struct LocaleParts {
@@ -55,9 +57,7 @@ enum class UrlCheck {
 // Opens a checked web address with the desktop's handler (through a replaceable service, so
 // tests see what would be opened). 0 when started, 1 when it failed.
 [[nodiscard]] double OpenURL(const std::string& p_address);
-struct PlatformServices {
-  bool (*open_with_desktop)(const std::string& p_address) = nullptr;
-};
+// The web-address opener of the host's registration (Host_Services.h).
 [[nodiscard]] PlatformServices& GetPlatformServices();
 
 }  // namespace host

@@ -19,7 +19,6 @@ using platform::WindowEvent;
 using platform::WindowEventKind;
 
 struct MainWindowState {
-  WindowServices services;
   std::unique_ptr<platform::PlatformWindow> platform_window;
 };
 
@@ -76,7 +75,7 @@ void KeyDown(const WindowEvent& p_event) {
   if (int32_t sided = SidedKey(p_event)) PostKeyDown(sided, p_event.repeat, p_event.modifiers);
   constexpr int32_t kKeyReturn = 13;
   if (alt && p_event.key == kKeyReturn && !p_event.repeat && GetGameOptions().alt_enter_switch) {
-    if (void (*toggle)() = State().services.toggle_fullscreen) toggle();
+    if (void (*toggle)() = GetWindowServices().toggle_fullscreen) toggle();
   }
 }
 
@@ -138,10 +137,6 @@ platform::WindowState& GetWindowState() {
   RUNNER_ASSERT(window != nullptr, "the window record is asked for without a main window");
   return window->State();
 }
-WindowServices& GetWindowServices() {
-  return State().services;
-}
-
 // --- Creation ------------------------------------------------------------------------------------
 
 WindowGeometry ComputeWindowGeometry(const WindowGeometryInput& p_input) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "runner/host/Host_Services.h"
 #include "runner/platform/Platform.h"
 
 namespace host {
@@ -29,10 +30,7 @@ inline constexpr int32_t kCaptionAllowance = 31;
 // window.
 [[nodiscard]] platform::WindowState& GetWindowState();
 
-// What the window procedure asks of the renderer, installed by the runner; null: nothing.
-struct WindowServices {
-  void (*toggle_fullscreen)() = nullptr;  // Alt+Enter, when the game options allow switching
-};
+// The window procedure's part of the host's registration (Host_Services.h).
 [[nodiscard]] WindowServices& GetWindowServices();
 
 // --- Creation ------------------------------------------------------------------------------------

@@ -37,9 +37,7 @@ class ServicesTest : public ::testing::Test {
     input::GetInputServices() = m_input;
     sprite::GetSpriteServices() = m_sprites;
     layer::GetRoomRenderServices() = m_render;
-    host::GetGameLoadServices() = m_load;
-    host::GetTimingWaitServices() = m_wait;
-    host::GetWindowServices() = m_window;
+    host::GetHostServices() = m_host;
     data::SetDsRandomSource(nullptr);
     data::SetVertexBufferLookup(nullptr);
     script::SetInstanceDirectory(nullptr);
@@ -51,9 +49,7 @@ class ServicesTest : public ::testing::Test {
   input::InputServices m_input = input::GetInputServices();
   sprite::SpriteServices m_sprites = sprite::GetSpriteServices();
   layer::RoomRenderServices m_render = layer::GetRoomRenderServices();
-  host::GameLoadServices m_load = host::GetGameLoadServices();
-  host::TimingWaitServices m_wait = host::GetTimingWaitServices();
-  host::WindowServices m_window = host::GetWindowServices();
+  host::HostServices m_host = host::GetHostServices();
 };
 
 struct MissingEntry {
@@ -74,9 +70,11 @@ TEST_F(ServicesTest, EveryEntryARunNeedsIsInstalledAndOneLeftEmptyStopsStartUpBy
        [] { world::GetWorldServices().particles.room_started = nullptr; }},
       {"world::WorldServices.frame_rate", [] { world::GetWorldServices().frame_rate = nullptr; }},
       {"layer::RoomRenderServices.deferred_changes", [] { layer::GetRoomRenderServices().deferred_changes = nullptr; }},
-      {"host::GameLoadServices.open_game_file_dialog",
-       [] { host::GetGameLoadServices().open_game_file_dialog = nullptr; }},
-      {"host::WindowServices.toggle_fullscreen", [] { host::GetWindowServices().toggle_fullscreen = nullptr; }},
+      {"host::HostServices.load.open_game_file_dialog",
+       [] { host::GetHostServices().load.open_game_file_dialog = nullptr; }},
+      {"host::HostServices.timing.run_main_thread_jobs",
+       [] { host::GetHostServices().timing.run_main_thread_jobs = nullptr; }},
+      {"host::HostServices.window.toggle_fullscreen", [] { host::GetHostServices().window.toggle_fullscreen = nullptr; }},
   };
   for (const MissingEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
