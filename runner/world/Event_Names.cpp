@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "runner/data/Data.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/World_Owner.h"
@@ -64,7 +65,6 @@ constexpr NamedCode kAsyncNames[] = {
     {70, "Social"},       {71, "Push"},            {72, "Save-Load"},      {73, "Audio Recording"},
     {74, "Audio Playback"}, {75, "System Event"},  {80, "Audio Playback Ended"},
 };
-constexpr int32_t kFirstAsyncSubtype = 60;
 
 constexpr NamedCode kKeyNames[] = {
     {0, "<no key>"}, {1, "<any key>"}, {8, "<Backspace>"}, {9, "<Tab>"},        {13, "<Enter>"},
@@ -103,7 +103,7 @@ const char* EventGetName(int32_t p_type, int32_t p_subtype) {
       std::snprintf(out, kSize, "%s%s", "Mouse Event for ", Lookup(kMouseNames, p_subtype));
       return out;
     case EventTypeNumber(EventKind::Other):
-      if (p_subtype >= kFirstAsyncSubtype)
+      if (p_subtype >= data::kFirstAsyncSubtype)
         std::snprintf(out, kSize, "Async Event: %s", Lookup(kAsyncNames, p_subtype));
       else
         std::snprintf(out, kSize, "%s%s", "Other Event: ", Lookup(kOtherNames, p_subtype));
