@@ -272,6 +272,10 @@ DEBUG_BUILTIN(ShowDebugOverlay) {
 
 DEBUG_BUILTIN(IsDebugOverlayOpen) { script::RValueSetBool(&r_result, (g_overlay.window & kOverlayShown) != 0); }
 
+// Over the overlay only when it is shown and one of its windows holds the mouse; the overlay's
+// windows are not drawn by this runner (no GUI context is made for them), so none ever does.
+DEBUG_BUILTIN(IsMouseOverDebugOverlay) { script::RValueSetBool(&r_result, false); }
+
 DEBUG_BUILTIN(ShowDebugLog) {
   if (script::ArgumentToBool(p_args, 0))
     g_overlay.window |= kOverlayShown | kOverlayLogWindow;
@@ -328,6 +332,7 @@ constexpr BuiltinRow kDebug[] = {
     {"debug_event", -1, DebugEvent},
     {"show_debug_overlay", -1, ShowDebugOverlay},
     {"is_debug_overlay_open", 0, IsDebugOverlayOpen},
+    {"is_mouse_over_debug_overlay", -1, IsMouseOverDebugOverlay},
     {"show_debug_log", 1, ShowDebugLog},
     {"gc_collect", 0, GcCollect},
     {"gc_enable", 1, GcEnable},
