@@ -410,6 +410,7 @@ TSL_EVENT(o_input, Create, 0) {
         &v_jr_down, &v_jr_left, &v_jr_right, &v_jr_up_pressed, &v_jr_down_pressed, &v_jr_left_pressed,
         &v_jr_right_pressed})
     self[*flag] = false;
+  if (global[v_is_platform_mobile]) f_instance_create_depth(self[v_x], self[v_y], self[v_depth], o_mobile);
 }
 
 // Begin Step: the pad list, the device family in use (a pad whose start or face button was
