@@ -1,6 +1,6 @@
 // The demo game in the real runner, driven by a played-back input file: the pause action opens
-// the pause menu once, driven by the input manager that asked for it; the input manager's cursor
-// follows it.
+// the pause menu once, driven by the input manager that asked for it, and the menu holds the game
+// paused; the input manager's cursor follows it.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -51,6 +51,7 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1) << "one menu for one press";
   json_object* globals = Member(root, "globals");
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game"))) << "the start-up room is no room outside play";
+  EXPECT_TRUE(json_object_get_boolean(Member(globals, "pause"))) << "the open menu holds the game paused";
   const int input_id = json_object_get_int(Member(Member(Member(root, "objects"), "o_input"), "id"));
   EXPECT_EQ(std::string(json_object_get_string(Member(globals, "menu_inputs"))), "ref instance " + std::to_string(input_id));
   json_object* cursor = Member(Member(root, "objects"), "o_cursor");

@@ -1,6 +1,6 @@
 // The controller's upkeep and the outside services: achievements, the presence line, the
-// services' start-up, the hit-stops and the in-game clock, screenshots, and pausing on focus
-// loss and on the pause action.
+// services' start-up, the hit-stops and the in-game clock, screenshots, pausing on focus loss and
+// on the pause action, the pause menu's hold, and the held particle systems.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 
@@ -291,6 +292,74 @@ TEST_F(GameControllerTest, Pause_OnThePauseActionOutsideTransitionsAndWhenNothin
   EXPECT_EQ(PauseMenus(), 1) << "a hit-stop does not keep the menu away";
   press_escape();
   EXPECT_EQ(PauseMenus(), 1) << "one menu";
+}
+
+TEST_F(GameControllerTest, Pause_TheMenuHoldsThePauseAndAResumeReleasesItOnceFadedOut) {
+  Set(v_pause_out_of_focus, true);
+  for (int step = 0; step < 3; ++step) Step();
+  EXPECT_EQ(PauseMenus(), 1) << "the menu's pause keeps the unfocused window from opening more";
+  EXPECT_EQ(Global(v_pause).Real(), 1);
+  Set(v_pause_out_of_focus, false);
+  world::CInstance* menu = world::FindInstanceById(f_instance_find(game::assets::o_pause, 0).Int());
+  ASSERT_NE(menu, nullptr);
+  auto menu_step = [&] { return world::PerformEventSafe(menu, menu, world::EventKind::Step, 1); };
+  for (int step = 0; step < 10; ++step) ASSERT_TRUE(menu_step());
+  tsl::GetAt(game::assets::o_pause, v_resume)();
+  Set(v_is_game_on_sleep, true);
+  int steps = 0;
+  while (PauseMenus() > 0 && steps < 60) {
+    EXPECT_EQ(Global(v_pause).Real(), 1) << "held while it fades out";
+    ASSERT_TRUE(menu_step());
+    ++steps;
+  }
+  EXPECT_EQ(PauseMenus(), 0);
+  EXPECT_GT(steps, 1) << "it fades out over several steps";
+  EXPECT_DOUBLE_EQ(Global(v_pause).Real(), 0.6) << "a running hit-stop keeps the game held";
+}
+
+// --- Particle systems ------------------------------------------------------------------------------
+
+inline constinit tsl::Function t_part_system_create{"part_system_create"};
+
+class ParticleHoldersTest : public GameControllerTest {
+ protected:
+  void SetUp() override {
+    GameControllerTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_part_system_create}).empty());
+    world::InitLayerPools();
+    layer::Particles::Create();
+    layer::InstallParticleHooks();
+    // The run's reset asks for every held system to go; the first unpaused End Step serves it.
+    ASSERT_TRUE(bool(Global(v_part_system_clear_all)));
+    EndStep();
+    ASSERT_FALSE(bool(Global(v_part_system_clear_all)));
+  }
+  void TearDown() override {
+    layer::RemoveParticleHooks();
+    layer::Particles::Destroy();
+    GameControllerTest::TearDown();
+  }
+  static Value Holder(const Value& p_system, const Value& p_time) {
+    return tsl::NewStruct({{v_id, p_system}, {v_time, p_time}});
+  }
+};
+
+TEST_F(ParticleHoldersTest, AHolderWithoutATimeLastsUntilAClearAll) {
+  const Value system = t_part_system_create();
+  const Value gone = t_part_system_create();
+  f_part_system_destroy(gone);
+  Set(v_part_system_holders, tsl::NewArray({Holder(gone, 5), Holder(system, Value())}));
+  for (int step = 0; step < 5; ++step) EndStep();
+  EXPECT_EQ(Global(v_part_system_holders).Length(), 1) << "the vanished system's holder went at once";
+  EXPECT_TRUE(tsl::GetAt(Global(v_part_system_holders).At(0), v_time).IsUndefined());
+  Set(v_part_system_clear_all, true);
+  Set(v_pause, true);
+  EndStep();
+  EXPECT_EQ(Global(v_part_system_holders).Length(), 1) << "the request waits for an unpaused step";
+  Set(v_pause, false);
+  EndStep();
+  EXPECT_EQ(Global(v_part_system_holders).Length(), 0);
+  EXPECT_FALSE(bool(f_part_system_exists(system)));
 }
 
 // --- The cursor ------------------------------------------------------------------------------------

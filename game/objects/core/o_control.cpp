@@ -95,15 +95,18 @@ void RunSleepHolders() {
 // exist leave the list, which stays in registration order.
 void RunPartSystemHolders() {
   if (global[v_pause]) return;
-  int32_t count = f_array_length(global[v_part_system_holders]).Int();
+  const Value holders = global[v_part_system_holders];
+  int32_t count = f_is_array(holders) ? f_array_length(holders).Int() : 0;
   for (int32_t i = 0; i < count; ++i) {
     const Value holder = global[v_part_system_holders][i];
     bool exists = bool(f_part_system_exists(holder[v_id]));
     if (exists) {
       f_part_system_update(holder[v_id]);
+      // A holder without a time never runs out (undefined is neither counted down nor compared).
       const Value before = holder[v_time];
-      holder[v_time] -= 1;
-      if (before <= 0 || global[v_part_system_clear_all]) {
+      const bool timed = !before.IsUndefined();
+      if (timed) holder[v_time] -= 1;
+      if ((timed && before <= 0) || global[v_part_system_clear_all]) {
         f_part_system_destroy(holder[v_id]);
         exists = false;
       }
@@ -223,7 +226,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Step_2) {
 
 // End Step: pausing on focus loss (when the player asked for it), on the loss of the pad in use
 // and on an input manager's pause action; resuming on the menu driver's unpause action. Nothing
-// pauses during a room transition or outside the playing rooms.
+// pauses during a room transition or outside the playing rooms. Then, unless paused, the held
+// particle systems.
 TSL_EVENT(o_control, Step, 2) {
   const Value pause = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Step_2, self);
   const Value resume = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Step_2, self);

@@ -58,7 +58,8 @@ TSL_EVENT(o_cursor, Step, 0) {
   self[v_old_y] = self[v_ygui];
 }
 
-TSL_EVENT(o_cursor, Draw, 65) {
+// Draw GUI End: the cursor over everything else.
+TSL_EVENT(o_cursor, Draw, 75) {
   if (self[v_invisible_frames] > 0) {
     self[v_invisible_frames] -= 1;
     return;
