@@ -62,14 +62,34 @@ uint32_t ArrowPixel(int32_t p_x, int32_t p_y) {
   return edge ? Word(30, 30, 40, 255) : Word(255, 255, 255, 255);
 }
 
+// The diver (the player's animation sprites): a brass helmet with a dark window over a
+// sea-green suit with a belt and two boots, standing on the cell's centre line; the diver's hand
+// is a small glove.
+uint32_t DiverPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  const auto within = [&](float p_cx, float p_cy, float p_r) {
+    return std::hypot(float(p_x) - p_cx, float(p_y) - p_cy) <= p_r;
+  };
+  if (p_name == "s_player_hand") return within(16, 16, 4) ? Word(200, 170, 120, 255) : 0;
+  if (within(17, 10, 3)) return Word(20, 40, 60, 255);          // the helmet's window
+  if (within(16, 10, 7)) return Word(190, 140, 50, 255);        // the brass helmet
+  const bool suit = p_x >= 11 && p_x <= 21 && p_y >= 16 && p_y <= 26;
+  if (suit) return p_y == 22 ? Word(60, 40, 20, 255) : Word(40, 140, 120, 255);  // belt, suit
+  const bool boots = p_y >= 27 && p_y <= 30 && ((p_x >= 11 && p_x <= 14) || (p_x >= 18 && p_x <= 21));
+  return boots ? Word(50, 50, 60, 255) : 0;
+}
+
 uint32_t CheckerPixel(int32_t p_x, int32_t p_y) {
   return ((p_x / 8 + p_y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
 }
 
-// Pixel (x, y) of a sprite's art: the cursor's arrow, a named sprite's disc, a placeholder's checker.
+// Pixel (x, y) of a sprite's art: the cursor's arrow, the diver, a named sprite's disc, a
+// placeholder's checker.
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
   if (std::string_view(p_sprite.name) == "s_cursor") return ArrowPixel(p_x, p_y);
+  const std::string_view name = p_sprite.name;
+  // The air bubble around the player (s_player_bubble*) is no part of the diver.
+  if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
   return DiscPixel(p_x, p_y, p_rgb);
 }
 
