@@ -1,7 +1,8 @@
 // Shapes and script vertex buffers through the renderer on Mesa's software rasteriser: filled
-// rectangles and circles per frame beside plain batch quads of the same count (the same-run
-// baseline), and a vertex buffer of 100,000 triangles drawn each frame frozen on the device
-// beside the same buffer copied into the batch.
+// rectangles and circles, outlines and lines per frame beside plain batch quads of the same count
+// (the same-run baseline), on llvmpipe and on the headless device (what writing them into the
+// batch costs, without rasterising), and a vertex buffer of 100,000 triangles drawn each frame
+// frozen on the device beside the same buffer copied into the batch.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,13 +16,13 @@ namespace {
 constexpr int32_t kSide = 256;
 
 struct Scene : bench::RendererScene {
-  Scene() : RendererScene(kSide, kSide) {}
+  explicit Scene(const char* p_backend = "sdl") : RendererScene(kSide, kSide, p_backend) {}
 };
 
-enum class Shape { Rectangle, Circle, Quad };
+enum class Shape { Rectangle, Circle, Quad, RectangleOutline, Line };
 
-void RunShapes(benchmark::State& p_state, Shape p_shape) {
-  Scene scene;
+void RunShapes(benchmark::State& p_state, Shape p_shape, const char* p_backend = "sdl") {
+  Scene scene(p_backend);
   if (!scene.Ready()) return p_state.SkipWithError("no device");
   graphics::DrawState& draw = scene.graphics->draw;
   draw.SetColour(0x4080C0);
@@ -34,6 +35,8 @@ void RunShapes(benchmark::State& p_state, Shape p_shape) {
       switch (p_shape) {
         case Shape::Rectangle: draw.Rectangle(x, y, x + 7, y + 7, false); break;
         case Shape::Circle: draw.Circle(x + 4, y + 4, 4, false); break;
+        case Shape::RectangleOutline: draw.Rectangle(x, y, x + 7, y + 7, true); break;
+        case Shape::Line: draw.Line(x, y, x + 7, y + 7); break;
         case Shape::Quad: {
           const float corners[8] = {x, y, x + 8, y, x + 8, y + 8, x, y + 8};
           scene.graphics->AddTexturedQuad(scene.graphics->textures.WhiteTexture(), corners, 0, 0, 1, 1, white);
@@ -53,6 +56,20 @@ void BM_BatchQuadBaseline(benchmark::State& p_state) { RunShapes(p_state, Shape:
 BENCHMARK(BM_DrawRectangle)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawCircle)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchQuadBaseline)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same on the headless device: the processor time of writing each shape into the batch.
+void BM_DrawRectangleHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Rectangle, "null"); }
+void BM_DrawCircleHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Circle, "null"); }
+void BM_DrawRectangleOutlineHeadless(benchmark::State& p_state) {
+  RunShapes(p_state, Shape::RectangleOutline, "null");
+}
+void BM_DrawLineHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Line, "null"); }
+void BM_BatchQuadBaselineHeadless(benchmark::State& p_state) { RunShapes(p_state, Shape::Quad, "null"); }
+BENCHMARK(BM_DrawRectangleHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawCircleHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawRectangleOutlineHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawLineHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchQuadBaselineHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // 100,000 small triangles of position and colour in one script vertex buffer.
 void RunVertexBuffer(benchmark::State& p_state, bool p_frozen) {

@@ -1,13 +1,16 @@
 // The bunnymark: the real runner loop on a wad-built game of one 32 x 32 sprite whose object's
 // compiled Step event moves the instance and bounces it off the edges of a 1280 x 720 room.
 //
-// Run without arguments it runs itself twice:
-//   find   on llvmpipe under SDL's offscreen driver, a controller adds bunnies while the median
-//          frame of each measured stretch stays within 16.7 ms, and prints the count it held;
-//   cpu N  on the headless device (no GL driver at all), N bunnies, and prints the runner's own
-//          processor time per bunny and frame (the step, the draw into the batch, the frame).
-// The room speed is 1000, so frames follow one another without waiting: a frame's time is its
-// work.
+// Run without arguments it runs itself three times:
+//   find   on llvmpipe under SDL's offscreen driver, the count held at 60 frames a second, by the
+//          search that bench/bunny/love/main.lua runs in LÖVE (see Search), printing each stretch;
+//   empty  on llvmpipe, the median frame of the room without bunnies (clear, application surface
+//          to the window, GUI pass, present);
+//   cpu N  on the headless device (no GL driver at all) under the virtual clock, N bunnies, and
+//          prints the runner's own processor time per bunny and frame (the step, the draw into
+//          the batch, the frame), waits excluded.
+// The room speed is far above the frame rate, so frames follow one another without waiting: a
+// frame's time is its work. bench/bunny/versus_love runs this beside LÖVE in the same run.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include "bench/Scratch_Home.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
+#include "runner/world/Instance_Commands.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
@@ -39,7 +43,9 @@ constexpr int32_t kRoomHeight = 720;
 constexpr int32_t kBunnySide = 32;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr int32_t kBunnyObject = 0;
-constexpr int32_t kStartCount = 250;
+// Far above any frame rate reached: the frame period (10 us) never leaves a wait.
+constexpr int32_t kRoomSpeed = 100000;
+constexpr int32_t kCpuBunnies = 10000;
 constexpr int32_t kMeasuredFrames = 12;  // a stretch: frames measured at one count
 constexpr int32_t kSettleFrames = 3;     // frames skipped after adding bunnies
 constexpr int32_t kCpuWarmFrames = 30;
@@ -75,33 +81,103 @@ void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBas
   bunny->y = y;
 }
 
+// The search for the count held at 60 frames a second, the same as the LÖVE peer's
+// (bench/bunny/love/main.lua): double from kFirstProbe while a count holds, bisect down to
+// kGrain bunnies (or 2%), then confirm the count with fresh stretches. A count holds when one of
+// up to kTries stretches has its median frame within the budget, so that one slow stretch on a
+// shared machine does not end the search.
+struct Search {
+  enum class Phase { Bracket, Bisect, Confirm };
+  static constexpr int32_t kFirstProbe = 1000;
+  static constexpr int32_t kMost = 200000;
+  static constexpr int32_t kGrain = 50;
+  static constexpr int32_t kTries = 3;
+  static constexpr int32_t kConfirms = 2;  // failed confirmations before the count is taken as it is
+
+  Phase phase = Phase::Bracket;
+  int32_t lo = 0;   // the highest count that held
+  int32_t hi = -1;  // the lowest count that failed; -1 while none has
+  int32_t probe = kFirstProbe;
+  int32_t tries = 0;
+  int32_t confirms = 0;
+
+  static int32_t Round(int32_t p_count) { return (p_count + kGrain / 2) / kGrain * kGrain; }
+
+  void NextProbe() {
+    if (hi - lo <= std::max(kGrain, lo / 50)) {
+      phase = Phase::Confirm;
+      probe = lo;
+      return;
+    }
+    phase = Phase::Bisect;
+    probe = Round((lo + hi) / 2);
+    if (probe <= lo || probe >= hi) probe = (lo + hi) / 2;
+  }
+
+  // The count held once the search ends; -1 while it goes on (probe is the next count).
+  int32_t Record(bool p_held) {
+    if (!p_held && ++tries < kTries) return -1;
+    tries = 0;
+    if (phase == Phase::Confirm) {
+      if (p_held || confirms >= kConfirms || lo == 0) return lo;
+      ++confirms;
+      hi = lo;
+      lo = Round(lo * 3 / 4);
+    } else if (p_held) {
+      lo = probe;
+      if (hi < 0) {
+        if (probe >= kMost) return lo;
+        probe *= 2;
+        return -1;
+      }
+    } else {
+      hi = probe;
+      if (lo == 0 && probe <= kGrain) return 0;
+    }
+    NextProbe();
+    return phase == Phase::Confirm && lo == 0 ? 0 : -1;
+  }
+};
+
+enum class Mode { Find, Empty, Cpu };
+
 struct Controller {
-  bool cpu_mode = false;
+  Mode mode = Mode::Find;
   int32_t target = 0;  // bunnies of the cpu mode
-  int32_t count = 0;
-  int32_t held = 0;
   int32_t frame = 0;
   uint32_t seed = 12345;
+  Search search;
+  std::vector<world::CInstance*> bunnies;  // newest last; only the controller destroys them
   std::chrono::steady_clock::time_point last{};
   std::vector<double> frame_ms;
+  std::vector<double> empty_medians;
   timespec cpu_start{};
 };
 Controller g_controller;
+
+constexpr int32_t kEmptyStretches = 5;
+constexpr int32_t kEmptyFrames = 60;
 
 float Random(float p_range) {
   g_controller.seed = g_controller.seed * 1664525u + 1013904223u;
   return float(g_controller.seed >> 8) / float(1u << 24) * p_range;
 }
 
-void AddBunnies(int32_t p_count) {
+// Adds or destroys bunnies (the newest first) until p_count live.
+void SetCount(int32_t p_count) {
+  std::vector<world::CInstance*>& bunnies = g_controller.bunnies;
   world::CRoom* room = world::CurrentRoom();
-  for (int32_t i = 0; i < p_count && room; ++i) {
+  while (int32_t(bunnies.size()) < p_count && room) {
     world::CInstance* bunny = room->CreateInstance(Random(kRoomWidth - kBunnySide), Random(kRoomHeight / 2.0f),
                                                    kBunnyObject);
     if (!bunny) return;
     tsl::VariableRef(bunny, v_vx.Slot()) = Value(Random(10.0f) - 5.0f);
     tsl::VariableRef(bunny, v_vy.Slot()) = Value(Random(10.0f) - 5.0f);
-    ++g_controller.count;
+    bunnies.push_back(bunny);
+  }
+  while (int32_t(bunnies.size()) > p_count) {
+    world::DestroyWithEvents(bunnies.back());
+    bunnies.pop_back();
   }
 }
 
@@ -115,43 +191,67 @@ double ThreadSeconds(const timespec& p_from) {
   return double(now.tv_sec - p_from.tv_sec) + double(now.tv_nsec - p_from.tv_nsec) * 1e-9;
 }
 
-// One measured stretch at the current count: keep it and add more while its median frame fits
-// the budget; otherwise report the count held last.
-void FindStep() {
+double Median(std::vector<double>& r_values) {
+  std::nth_element(r_values.begin(), r_values.begin() + std::ptrdiff_t(r_values.size() / 2), r_values.end());
+  return r_values[r_values.size() / 2];
+}
+
+// One stretch's median frame, once p_wanted frames past the settling ones were measured; -1
+// before.
+double StretchMedian(int32_t p_wanted) {
   Controller& c = g_controller;
   const auto now = std::chrono::steady_clock::now();
   const double ms = std::chrono::duration<double, std::milli>(now - c.last).count();
   c.last = now;
-  if (c.frame++ == 0) {
-    AddBunnies(kStartCount);
-    return;
-  }
-  if (c.frame <= kSettleFrames) return;
+  if (++c.frame <= kSettleFrames + 1) return -1;  // the first frame has no predecessor
   c.frame_ms.push_back(ms);
-  if (int32_t(c.frame_ms.size()) < kMeasuredFrames) return;
-  std::nth_element(c.frame_ms.begin(), c.frame_ms.begin() + kMeasuredFrames / 2, c.frame_ms.end());
-  const double median = c.frame_ms[kMeasuredFrames / 2];
+  if (int32_t(c.frame_ms.size()) < p_wanted) return -1;
+  const double median = Median(c.frame_ms);
   c.frame_ms.clear();
   c.frame = 1;
-  std::printf("bunnymark stretch %d bunnies median %.2f ms\n", c.count, median);
-  if (median > kFrameBudgetMs || c.count >= 200000) {
-    std::printf("bunnymark held %d\n", c.held);
+  return median;
+}
+
+void FindStep() {
+  Controller& c = g_controller;
+  if (c.frame == 0) SetCount(c.search.probe);
+  const double median = StretchMedian(kMeasuredFrames);
+  if (median < 0) return;
+  std::printf("bunnymark stretch %zu bunnies median %.2f ms\n", c.bunnies.size(), median);
+  const int32_t held = c.search.Record(median <= kFrameBudgetMs);
+  if (held >= 0) {
+    std::printf("bunnymark held %d\n", held);
     std::fflush(stdout);
     EndGame();
     return;
   }
-  c.held = c.count;
-  AddBunnies(median < kFrameBudgetMs * 0.7 ? 250 : 100);
+  SetCount(c.search.probe);
 }
 
+// The empty room's frame: the clear, the application surface drawn to the window, the GUI pass
+// and the present, with no instance drawn.
+void EmptyStep() {
+  Controller& c = g_controller;
+  const double median = StretchMedian(kEmptyFrames);
+  if (median < 0) return;
+  c.empty_medians.push_back(median);
+  std::printf("bunnymark empty stretch median %.3f ms\n", median);
+  if (int32_t(c.empty_medians.size()) < kEmptyStretches) return;
+  std::printf("bunnymark empty frame %.3f ms\n", Median(c.empty_medians));
+  std::fflush(stdout);
+  EndGame();
+}
+
+// The runner's own processor time per bunny and frame on the headless device. The run keeps the
+// virtual clock, whose waits take no processor time, so the figure is the frame's work alone.
 void CpuStep() {
   Controller& c = g_controller;
-  if (c.frame == 0) AddBunnies(c.target);
+  if (c.frame == 0) SetCount(c.target);
   if (c.frame == kCpuWarmFrames) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c.cpu_start);
   if (c.frame == kCpuWarmFrames + kCpuFrames) {
     const double seconds = ThreadSeconds(c.cpu_start);
-    std::printf("bunnymark cpu %d bunnies %.1f us a frame %.4f us a bunny\n", c.count, seconds / kCpuFrames * 1e6,
-                seconds / kCpuFrames / c.count * 1e6);
+    std::printf("bunnymark cpu %zu bunnies %.1f us a frame %.4f us a bunny\n", c.bunnies.size(),
+                seconds / kCpuFrames * 1e6, seconds / kCpuFrames / double(std::max<size_t>(c.bunnies.size(), 1)) * 1e6);
     std::fflush(stdout);
     EndGame();
   }
@@ -161,10 +261,11 @@ void CpuStep() {
 // Step of o_counter, the controller.
 void tsl_Object_o_counter_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   TSL_SCOPE(tsl_Object_o_counter_Step_0);
-  if (g_controller.cpu_mode)
-    CpuStep();
-  else
-    FindStep();
+  switch (g_controller.mode) {
+    case Mode::Find: FindStep(); break;
+    case Mode::Empty: EmptyStep(); break;
+    case Mode::Cpu: CpuStep(); break;
+  }
 }
 
 script::CallSite g_sites[2] = {
@@ -199,7 +300,7 @@ wad::WadFile BunnyGame() {
   general.display_name = "Bunnymark";
   general.window_width = kRoomWidth;
   general.window_height = kRoomHeight;
-  general.game_speed = 1000;
+  general.game_speed = kRoomSpeed;
   general.room_order = {0};
   wad::AddGeneralSettings(writer, general);
   wad::AddOptions(writer, wad::OptionsDesc{});
@@ -236,7 +337,7 @@ wad::WadFile BunnyGame() {
   room.name = "rm_bunnies";
   room.width = kRoomWidth;
   room.height = kRoomHeight;
-  room.speed = 1000;
+  room.speed = kRoomSpeed;
   wad::RoomInstanceDesc instance;
   instance.object = 1;
   instance.id = 100001;
@@ -267,9 +368,10 @@ std::vector<std::string> RunSelf(const std::vector<std::string>& p_arguments) {
   return lines;
 }
 
-int RunGame(bool p_cpu_mode, int32_t p_target) {
-  g_controller.cpu_mode = p_cpu_mode;
+int RunGame(Mode p_mode, int32_t p_target) {
+  g_controller.mode = p_mode;
   g_controller.target = p_target;
+  const bool headless = p_mode == Mode::Cpu;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bunnymark-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const wad::WadFile file = BunnyGame();
@@ -281,9 +383,9 @@ int RunGame(bool p_cpu_mode, int32_t p_target) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("RUNNER_WINDOW", p_cpu_mode ? "null" : "sdl", 1);
+  setenv("RUNNER_WINDOW", headless ? "null" : "sdl", 1);
   std::vector<std::string> words = {"bunnymark", "-game", path, "-output", (folder / "log.txt").string()};
-  if (p_cpu_mode) words.insert(words.end(), {"-headless", "-frames", "100000"});
+  if (headless) words.insert(words.end(), {"-headless", "-frames", "100000", "-virtualclock"});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -296,11 +398,14 @@ int RunGame(bool p_cpu_mode, int32_t p_target) {
 
 int main(int argc, char** argv) {
   bench::ScratchHome home;  // the game's save area goes there, not into the real home folder
-  if (argc >= 2 && std::string(argv[1]) == "find") return RunGame(false, 0);
-  if (argc >= 3 && std::string(argv[1]) == "cpu") return RunGame(true, std::atoi(argv[2]));
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (mode == "find") return RunGame(Mode::Find, 0);
+  if (mode == "empty") return RunGame(Mode::Empty, 0);
+  if (mode == "cpu" && argc >= 3) return RunGame(Mode::Cpu, std::atoi(argv[2]));
   int32_t held = 0;
   for (const std::string& line : RunSelf({"find"}))
     if (std::sscanf(line.c_str(), "bunnymark held %d", &held) == 1) break;
-  RunSelf({"cpu", std::to_string(std::max(held, 1000))});
+  RunSelf({"empty"});
+  RunSelf({"cpu", std::to_string(kCpuBunnies)});
   return held > 0 ? 0 : 1;
 }

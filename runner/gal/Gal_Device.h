@@ -153,6 +153,8 @@ class Device {
   virtual void IASetInputLayout(InputLayout* p_layout) = 0;
   virtual void IASetVertexBuffer(Buffer* p_buffer, uint32_t p_stride, uint32_t p_offset) = 0;
   virtual void IASetPrimitiveTopology(Topology p_topology) = 0;
+  // A buffer of 16-bit indices for DrawIndexed, read from p_offset bytes on.
+  virtual void IASetIndexBuffer(Buffer* p_buffer, uint32_t p_offset) = 0;
   virtual void VSSetShader(VertexShader* p_shader) = 0;
   virtual void PSSetShader(PixelShader* p_shader) = 0;
   virtual void VSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) = 0;
@@ -190,6 +192,10 @@ class Device {
                                      uint8_t p_stencil) = 0;
   // Draws p_count vertices from p_first of the bound vertex buffer range.
   virtual void Draw(uint32_t p_count, uint32_t p_first) = 0;
+  // Draws p_count indices from p_first_index of the bound index buffer; each index is a vertex
+  // of the bound range counted from p_base_vertex. Every index read must name a vertex of the
+  // bound buffer.
+  virtual void DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) = 0;
   virtual void Flush() = 0;
 };
 

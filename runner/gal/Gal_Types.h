@@ -91,6 +91,7 @@ enum class Usage : uint8_t { Default, Immutable, Dynamic, Staging };
 
 // Bind flags and CPU access flags, combinable.
 inline constexpr uint32_t kBindVertexBuffer = 0x1;
+inline constexpr uint32_t kBindIndexBuffer = 0x2;  // 16-bit indices
 inline constexpr uint32_t kBindConstantBuffer = 0x4;
 inline constexpr uint32_t kBindShaderResource = 0x8;
 inline constexpr uint32_t kBindRenderTarget = 0x20;

@@ -85,6 +85,13 @@ void DrawState::Textured(int32_t p_type, const float* p_xy, const uint32_t* p_co
   for (int32_t i = 0; i < p_count; ++i) out[i] = Vertex24{0, 0, p_colours[i], p_xy[2 * i], p_xy[2 * i + 1], z};
 }
 
+void DrawState::TexturedQuad(const float p_xy[8], const uint32_t p_colours[4]) {
+  auto* out = static_cast<Vertex24*>(
+      m_graphics.batch.AllocQuads(m_graphics.textures.WhiteTexture(), sizeof(Vertex24), 1));
+  const float z = m_graphics.CurrentDrawDepth();
+  for (uint32_t i = 0; i < kQuadVertices; ++i) out[i] = Vertex24{0, 0, p_colours[i], p_xy[2 * i], p_xy[2 * i + 1], z};
+}
+
 // ---- Points and lines -------------------------------------------------------------------------
 
 void DrawState::PointColour(float p_x, float p_y, uint32_t p_colour) {
@@ -129,9 +136,8 @@ void DrawState::RectangleColour(float p_x1, float p_y1, float p_x2, float p_y2, 
   const uint32_t c[4] = {WithAlpha(p_colours[0]), WithAlpha(p_colours[1]), WithAlpha(p_colours[2]),
                          WithAlpha(p_colours[3])};
   if (!p_outline) {
-    const float xy[12] = {left, top, right, top, right, bottom, right, bottom, left, bottom, left, top};
-    const uint32_t colours[6] = {c[0], c[1], c[2], c[2], c[3], c[0]};
-    Textured(kPrimitiveTriangleList, xy, colours, 6);
+    const float xy[8] = {left, top, right, top, right, bottom, left, bottom};
+    TexturedQuad(xy, c);
     return;
   }
   const float strip[10] = {left, top, right, top, right, bottom, left, bottom, left, top};
@@ -194,28 +200,24 @@ void DrawState::EllipseColour(float p_x1, float p_y1, float p_x2, float p_y2, ui
   const float rx = std::fabs(x1 - x2) * 0.5f, ry = std::fabs(y1 - y2) * 0.5f;
   const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
   const uint32_t centre = WithAlpha(p_centre), edge = WithAlpha(p_edge);
-  const int32_t n = m_precision;
+  const auto n = uint32_t(m_precision);
+  const float z = m_graphics.CurrentDrawDepth();
+  GPUTexture* white = m_graphics.textures.WhiteTexture();
+  // Written straight into the batch: a strip of n + 1 edge points, or n triangles from the centre.
   if (p_outline) {
-    float xy[2 * (kMaxCirclePrecision + 1)];
-    uint32_t colours[kMaxCirclePrecision + 1];
-    for (int32_t i = 0; i <= n; ++i) {
-      xy[2 * i] = rx * m_cos[i] + cx;
-      xy[2 * i + 1] = ry * m_sin[i] + cy;
-      colours[i] = edge;
-    }
-    Plain(kPrimitiveLineStrip, xy, colours, n + 1);
+    auto* out = static_cast<Vertex16*>(m_graphics.batch.AllocVerts(kPrimitiveLineStrip, white, 16, n + 1));
+    for (uint32_t i = 0; i <= n; ++i) out[i] = Vertex16{rx * m_cos[i] + cx, ry * m_sin[i] + cy, z, edge};
     return;
   }
-  float xy[6 * kMaxCirclePrecision];
-  uint32_t colours[3 * kMaxCirclePrecision];
-  for (int32_t i = 0; i < n; ++i) {
-    const float triangle[6] = {cx, cy, rx * m_cos[i] + cx, ry * m_sin[i] + cy, rx * m_cos[i + 1] + cx,
-                               ry * m_sin[i + 1] + cy};
-    std::copy_n(triangle, 6, xy + 6 * i);
-    colours[3 * i] = centre;
-    colours[3 * i + 1] = colours[3 * i + 2] = edge;
+  auto* out = static_cast<Vertex16*>(m_graphics.batch.AllocVerts(kPrimitiveTriangleList, white, 16, 3 * n));
+  Vertex16 previous{rx * m_cos[0] + cx, ry * m_sin[0] + cy, z, edge};
+  for (uint32_t i = 0; i < n; ++i, out += 3) {
+    const Vertex16 next{rx * m_cos[i + 1] + cx, ry * m_sin[i + 1] + cy, z, edge};
+    out[0] = Vertex16{cx, cy, z, centre};
+    out[1] = previous;
+    out[2] = next;
+    previous = next;
   }
-  Plain(kPrimitiveTriangleList, xy, colours, 3 * n);
 }
 
 // ---- Triangles, arrows, buttons, health bars ----------------------------------------------------

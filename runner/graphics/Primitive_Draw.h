@@ -115,6 +115,8 @@ class DrawState {
   [[nodiscard]] uint32_t WithAlpha(uint32_t p_colour) const { return m_alpha << 24 | (p_colour & 0xFFFFFF); }
   void Plain(int32_t p_type, const float* p_xy, const uint32_t* p_colours, int32_t p_count);
   void Textured(int32_t p_type, const float* p_xy, const uint32_t* p_colours, int32_t p_count);
+  // One quad, corners in order around it, with the white texture: 4 vertices of the quad batch.
+  void TexturedQuad(const float p_xy[8], const uint32_t p_colours[4]);
   void BuildTables();
 
   Graphics& m_graphics;

@@ -217,14 +217,12 @@ void Graphics::CopyTextureRegion(GPUTexture* p_destination, float p_x, float p_y
 
 bool Graphics::AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0,
                                float p_u1, float p_v1, const uint32_t p_colours[4]) {
-  auto* vertices = static_cast<Vertex24*>(batch.AllocVerts(kPrimitiveTriangleList, p_texture, 24, 6));
+  auto* vertices = static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1));
   const float z = m_draw_depth;
-  const Vertex24 corner[4] = {{p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z},
-                                {p_u1, p_v0, p_colours[1], p_corners[2], p_corners[3], z},
-                                {p_u1, p_v1, p_colours[2], p_corners[4], p_corners[5], z},
-                                {p_u0, p_v1, p_colours[3], p_corners[6], p_corners[7], z}};
-  constexpr int kOrder[6] = {0, 1, 2, 2, 3, 0};
-  for (int i = 0; i < 6; ++i) vertices[i] = corner[kOrder[i]];
+  vertices[0] = {p_u0, p_v0, p_colours[0], p_corners[0], p_corners[1], z};
+  vertices[1] = {p_u1, p_v0, p_colours[1], p_corners[2], p_corners[3], z};
+  vertices[2] = {p_u1, p_v1, p_colours[2], p_corners[4], p_corners[5], z};
+  vertices[3] = {p_u0, p_v1, p_colours[3], p_corners[6], p_corners[7], z};
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
@@ -87,28 +88,48 @@ void VertexBatch::Grow(uint64_t p_bytes) {
   m_capacity = m_block_bytes / m_stride;
 }
 
+void VertexBatch::StartBatch(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word, bool p_quads) {
+  FlushBatch();
+  m_type = p_type;
+  m_texture = p_texture;
+  m_format_word = p_format_word;
+  m_quads = p_quads;
+  m_stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
+  m_capacity = m_block_bytes / m_stride;
+  m_closed = IsClosedType(p_type);
+}
+
 void* VertexBatch::AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
                               uint32_t p_count) {
   ++m_statistics.reservations;
   uint64_t room = uint64_t{m_count} + p_count;
-  const bool must_submit = p_texture != m_texture || p_type != m_type || p_format_word != m_format_word ||
+  const bool must_submit = p_texture != m_texture || p_type != m_type || p_format_word != m_format_word || m_quads ||
                            m_graphics.render_states.AnyDirty() || m_closed || room > m_capacity;
   if (must_submit) {
     const uint64_t old = m_count;
     const bool overflowed = old + p_count > m_capacity;
-    FlushBatch();
-    m_type = p_type;
-    m_texture = p_texture;
-    m_format_word = p_format_word;
-    m_stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
-    m_capacity = m_block_bytes / m_stride;
-    m_closed = IsClosedType(p_type);
+    StartBatch(p_type, p_texture, p_format_word, false);
     // A batch that ran out of room asks for what it would have needed, so the block grows once.
     room = (overflowed && old + p_count <= kMaxBatchVertices) ? old + p_count : p_count;
   }
   if (room * m_stride > m_block_bytes) Grow(room * m_stride);
   uint8_t* memory = m_block + uint64_t{m_count} * m_stride;
   m_count += p_count;
+  return memory;
+}
+
+void* VertexBatch::AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads) {
+  RUNNER_ASSERT(p_quads <= kMaxQuadBatch, "more quads than one batch holds");
+  ++m_statistics.reservations;
+  const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;
+  if (!m_quads || p_texture != m_texture || p_format_word != m_format_word ||
+      m_graphics.render_states.AnyDirty() || m_count + vertices > uint64_t{kMaxQuadBatch} * kQuadVertices) {
+    StartBatch(kPrimitiveTriangleList, p_texture, p_format_word, true);
+  }
+  const uint64_t bytes = (m_count + vertices) * m_stride;
+  if (bytes > m_block_bytes) Grow(bytes);  // the block keeps what the batch holds
+  uint8_t* memory = m_block + uint64_t{m_count} * m_stride;
+  m_count += static_cast<uint32_t>(vertices);
   return memory;
 }
 
@@ -127,6 +148,7 @@ void VertexBatch::BeginFrameBatch() {
   m_type = kPrimitiveNone;
   m_count = 0;
   m_closed = true;
+  m_quads = false;
   m_statistics.largest_frame = std::max(m_statistics.largest_frame, m_statistics.frame_vertices);
   m_statistics.frame_vertices = 0;
 }
@@ -190,9 +212,11 @@ void VertexBatch::CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count)
 void VertexBatch::Submit() {
   const int32_t type = m_type;
   const uint32_t count = m_count;
+  const bool quads = m_quads;
   m_type = kPrimitiveNone;
   m_count = 0;
   m_closed = true;
+  m_quads = false;
   m_statistics.largest_batch = std::max(m_statistics.largest_batch, count);
   const bool fan = type == kPrimitiveTriangleFan;
   if (fan && count < 3) {
@@ -215,8 +239,13 @@ void VertexBatch::Submit() {
   CopyVertices(static_cast<uint8_t*>(mapped.data) + ring->write_offset, type, count);
   device->Unmap(*ring->buffer, 0);
   BindBatchTexture(m_texture);
-  DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, static_cast<uint32_t>(ring->write_offset),
-                   m_format_word, ring->buffer.get());
+  const auto offset = static_cast<uint32_t>(ring->write_offset);
+  if (!quads) {
+    DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, offset, m_format_word, ring->buffer.get());
+  } else if (m_quad_indices && BindForDraw(kPrimitiveTriangleList, offset, m_format_word, ring->buffer.get())) {
+    device->IASetIndexBuffer(m_quad_indices.get(), 0);
+    device->DrawIndexed(count / kQuadVertices * kQuadIndices, 0, 0);
+  }
   ring->write_offset += static_cast<int32_t>(bytes);
   m_statistics.frame_vertices += draw_count;
   ++m_statistics.batches;
@@ -266,31 +295,30 @@ gal::InputLayout* VertexBatch::ChooseBuiltin(uint32_t p_format_word, uint32_t p_
   }
 }
 
-void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
-                                   uint32_t p_format_word, gal::Buffer* p_buffer) {
+bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p_format_word,
+                              gal::Buffer* p_buffer) {
   gal::Device* device = m_graphics.Device();
-  if (device == nullptr || p_buffer == nullptr) return;
+  if (device == nullptr || p_buffer == nullptr) return false;
   const uint32_t stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
   if (NativeShader* native = m_graphics.shaders.AppliedNative()) {
     gal::InputLayout* layout = native->InputLayoutFor(m_graphics, p_format_word);
     if (layout == nullptr) {
       platform::DebugConsole().OutputError("Draw failed due to invalid input layout\n");
-      return;
+      return false;
     }
     device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);
     device->IASetPrimitiveTopology(TopologyOf(p_type));
     device->IASetInputLayout(layout);
     m_graphics.states.Apply(false);
     native->Bind(m_graphics);
-    device->Draw(p_count, 0);
-    return;
+    return true;
   }
   BuiltinPair pair = BuiltinPair::C;
   gal::InputLayout* layout = ChooseBuiltin(p_format_word, stride, &pair);
   const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
   if (layout == nullptr || !shaders.vertex || !shaders.pixel) {
     platform::DebugConsole().OutputError("Draw failed due to invalid input layout\n");
-    return;
+    return false;
   }
   device->IASetVertexBuffer(p_buffer, stride, p_byte_offset);
   device->IASetPrimitiveTopology(TopologyOf(p_type));
@@ -298,7 +326,12 @@ void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_
   device->VSSetShader(shaders.vertex.get());
   device->PSSetShader(shaders.pixel.get());
   m_graphics.states.Apply(true);
-  device->Draw(p_count, 0);
+  return true;
+}
+
+void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
+                                   uint32_t p_format_word, gal::Buffer* p_buffer) {
+  if (BindForDraw(p_type, p_byte_offset, p_format_word, p_buffer)) m_graphics.Device()->Draw(p_count, 0);
 }
 
 void VertexBatch::SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
@@ -335,6 +368,22 @@ void VertexBatch::CreateVertexResources() {
   m_fixed36 = make_fixed(36, BuiltinPair::A);
   m_fixed16 = make_fixed(16, BuiltinPair::C);
   m_fixed24 = make_fixed(24, BuiltinPair::D);
+  MakeQuadIndices();
+}
+
+void VertexBatch::MakeQuadIndices() {
+  constexpr uint16_t kCorners[kQuadIndices] = {0, 1, 2, 2, 3, 0};
+  std::vector<uint16_t> indices(size_t{kMaxQuadBatch} * kQuadIndices);
+  for (uint32_t quad = 0; quad < kMaxQuadBatch; ++quad) {
+    for (uint32_t i = 0; i < kQuadIndices; ++i)
+      indices[quad * kQuadIndices + i] = static_cast<uint16_t>(quad * kQuadVertices + kCorners[i]);
+  }
+  const gal::BufferDesc desc{.byte_width = static_cast<uint32_t>(indices.size() * sizeof(uint16_t)),
+                             .usage = gal::Usage::Immutable,
+                             .bind_flags = gal::kBindIndexBuffer};
+  gal::Made<gal::Buffer> made = m_graphics.Device()->CreateBuffer(desc, indices.data());
+  m_graphics.CheckResult(made.result, "GR_D3D_Device->CreateBuffer", __FILE__, __LINE__);
+  m_quad_indices = std::move(made.object);
 }
 
 void VertexBatch::FreeVertexResources() {
@@ -348,6 +397,7 @@ void VertexBatch::FreeVertexResources() {
   m_fixed16.reset();
   m_fixed24.reset();
   m_fixed36.reset();
+  m_quad_indices.reset();
   for (BuiltinShaders& shaders : m_builtin) {
     shaders.cache.Clear();
     shaders.vertex.reset();

@@ -15,6 +15,12 @@
 // Fans exist only here: a fan of n vertices is drawn as 3 x (n - 2) list vertices; a fan of
 // fewer than 3 vertices has no triangle and is dropped without a device call.
 //
+// Quads (`AllocQuads`) are 4 vertices each, corners in order around the quad, drawn as two
+// triangles (0 1 2, 2 3 0) through one shared index buffer of 16-bit indices; a quad batch holds
+// up to kMaxQuadBatch quads, the most 16-bit indices can name, and stays apart from triangle
+// lists (a change between them submits). The triangles are those of the same quad written as
+// 6 list vertices, so what is drawn does not change.
+//
 // Threads: main thread only.
 
 #include <cstdint>
@@ -55,6 +61,9 @@ static_assert(sizeof(Vertex16) == 16 && sizeof(Vertex24) == 24, "the fixed layou
 inline constexpr uint32_t kMaxBatchVertices = 0x4000;
 inline constexpr uint32_t kMaxBatchBytes = 0x90000;
 inline constexpr uint32_t kBufferDynamic = 2;
+inline constexpr uint32_t kMaxQuadBatch = 0x4000;  // 65536 vertices: the range of 16-bit indices
+inline constexpr uint32_t kQuadVertices = 4;
+inline constexpr uint32_t kQuadIndices = 6;
 
 // One device vertex buffer: a ring buffer of the batch, or the device side of a frozen vertex
 // buffer that scripts built.
@@ -96,6 +105,9 @@ class VertexBatch {
   // Room for p_count vertices of p_format_word's stride; valid until the next batch call.
   [[nodiscard]] void* AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
                                  uint32_t p_count);
+  // Room for p_quads quads of 4 vertices each (see the top of this file), drawn as triangles;
+  // valid until the next batch call.
+  [[nodiscard]] void* AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads);
   // Gives back reserved vertices that were not written (never more than the batch holds).
   void ReturnVerts(uint32_t p_count);
   // Submits the batch when it holds vertices, then hands the pending render states down.
@@ -129,6 +141,7 @@ class VertexBatch {
   [[nodiscard]] const BatchStatistics& Statistics() const { return m_statistics; }
   [[nodiscard]] int32_t CurrentType() const { return m_type; }
   [[nodiscard]] uint32_t Count() const { return m_count; }
+  [[nodiscard]] bool HoldsQuads() const { return m_quads; }
   [[nodiscard]] uint64_t FrameCounter() const { return m_frame; }
 
  private:
@@ -139,11 +152,18 @@ class VertexBatch {
   };
 
   void Grow(uint64_t p_bytes);
+  // The shared index buffer of the quad batches.
+  void MakeQuadIndices();
+  // Submits when the next reservation cannot join the batch, then takes on its key.
+  void StartBatch(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word, bool p_quads);
   void BindBatchTexture(GPUTexture* p_texture);
   DeviceVertexBuffer* ChooseRingBuffer(uint32_t p_bytes);
   void Submit();
   // Writes the batch's vertices for drawing: as they are, or a fan as a triangle list.
   void CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count) const;
+  // Binds what a draw from p_buffer needs; false (after reporting) when it cannot be drawn.
+  [[nodiscard]] bool BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p_format_word,
+                                 gal::Buffer* p_buffer);
   // The layout and pair for a format word drawn without a script shader.
   gal::InputLayout* ChooseBuiltin(uint32_t p_format_word, uint32_t p_stride, BuiltinPair* out_pair);
 
@@ -154,6 +174,7 @@ class VertexBatch {
   uint32_t m_stride = 1;
   uint32_t m_count = 0;
   bool m_closed = true;
+  bool m_quads = false;  // the batch holds quads of 4 vertices
   uint8_t* m_block = nullptr;
   uint64_t m_block_bytes = 0;
   uint64_t m_capacity = 0;
@@ -166,6 +187,7 @@ class VertexBatch {
   std::unique_ptr<gal::InputLayout> m_fixed16;
   std::unique_ptr<gal::InputLayout> m_fixed24;
   std::unique_ptr<gal::InputLayout> m_fixed36;
+  std::unique_ptr<gal::Buffer> m_quad_indices;  // 0 1 2 2 3 0 for each of kMaxQuadBatch quads
 };
 
 // The smallest power of two not below p_value (1 for 0).

@@ -253,4 +253,85 @@ TEST(Batch, ScriptFormatDrawsThroughItsOwnLayout) {
   EXPECT_EQ(r.Pixel(20, 8), 0xFF000000u);
 }
 
+
+// Quads of varied shapes and corner colours: a rectangle, a rotated quad, a gradient.
+struct TestQuad {
+  float corners[8];
+  uint32_t colours[4];
+};
+const TestQuad kTestQuads[] = {
+    {{2, 2, 14, 2, 14, 12, 2, 12}, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}},
+    {{24, 2, 34, 8, 28, 18, 18, 12}, {0xFF00FF00, 0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF}},
+    {{40, 4, 60, 4, 60, 28, 40, 28}, {0x80FF00FF, 0xFF00FFFF, 0x40FFFF00, 0xFF808080}},
+};
+
+std::vector<uint32_t> FrameOf(Renderer& r, bool p_as_quads) {
+  r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+  GPUTexture* white = r.graphics->textures.WhiteTexture();
+  for (const TestQuad& q : kTestQuads) {
+    if (p_as_quads) {
+      r.graphics->AddTexturedQuad(white, q.corners, 0, 0, 1, 1, q.colours);
+      continue;
+    }
+    auto* v = static_cast<gal_test::TexturedVertex*>(r.graphics->batch.AllocVerts(kPrimitiveTriangleList, white, 24, 6));
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i)
+      v[i] = {0, 0, q.colours[order[i]], q.corners[2 * order[i]], q.corners[2 * order[i] + 1], 0};
+  }
+  return r.Frame();
+}
+
+// A quad is 4 vertices drawn through the shared indices: the pixels are those of the same quad
+// written as 6 list vertices.
+TEST(Batch, QuadsDrawTheTrianglesOfTheirSixVertexList) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  const std::vector<uint32_t> listed = FrameOf(r, false);
+  const std::vector<uint32_t> quads = FrameOf(r, true);
+  ASSERT_EQ(quads.size(), size_t{kWidth} * gal_test::kHeight);
+  EXPECT_EQ(quads, listed);
+  EXPECT_EQ(quads[size_t{6} * kWidth + 8], 0xFF0000FFu);  // inside the first quad
+}
+
+// Quads join one batch until the 16-bit indices run out; a triangle list between them splits.
+TEST(Batch, QuadsShareABatchUpToTheIndexRange) {
+  for (const char* backend : {"sdl", "null"}) {
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready()) << backend;
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+    GPUTexture* white = r.graphics->textures.WhiteTexture();
+    const uint32_t colours[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+    const auto quad_at = [&](float p_x, float p_y) {
+      const float corners[8] = {p_x, p_y, p_x + 4, p_y, p_x + 4, p_y + 4, p_x, p_y + 4};
+      r.graphics->AddTexturedQuad(white, corners, 0, 0, 1, 1, colours);
+    };
+    EXPECT_EQ(BatchesOf(r, [&] { for (int i = 0; i < 3; ++i) quad_at(-10, -10); }), 1u) << backend;
+    EXPECT_EQ(BatchesOf(r,
+                        [&] {
+                          quad_at(-10, -10);
+                          (void)r.graphics->batch.AllocVerts(kPrimitiveTriangleList, white, 24, 6);
+                          quad_at(-10, -10);
+                        }),
+              3u)
+        << backend;
+    // The last quad of a full batch and the one past it, which starts the next batch.
+    EXPECT_EQ(BatchesOf(r,
+                        [&] {
+                          for (uint32_t i = 0; i + 1 < kMaxQuadBatch; ++i) quad_at(-10, -10);
+                          quad_at(8, 8);
+                          EXPECT_EQ(r.graphics->batch.Count(), kMaxQuadBatch * kQuadVertices);
+                          quad_at(20, 8);
+                        }),
+              2u)
+        << backend;
+    if (std::string_view(backend) == "sdl") {
+      EXPECT_EQ(r.Pixel(10, 10), 0xFF00FF00u);
+      EXPECT_EQ(r.Pixel(22, 10), 0xFF00FF00u);
+      EXPECT_EQ(r.Pixel(16, 10), 0xFF000000u);
+    }
+  }
+}
+
 }  // namespace

@@ -39,6 +39,19 @@ Wanted* Downcast(Given* p_object) {
   return static_cast<Wanted*>(p_object);
 }
 
+// Records p_given in p_slots from p_first on (those past the last slot are ignored); true when a
+// slot changed, so that setting the same bindings again costs no re-application.
+template <class Wanted, class Given>
+bool SetSlots(Wanted* (&p_slots)[kStageSlots], uint32_t p_first, std::span<Given* const> p_given) {
+  bool changed = false;
+  for (size_t i = 0; i < p_given.size() && p_first + i < kStageSlots; ++i) {
+    Wanted* object = Downcast<Wanted>(p_given[i]);
+    changed |= p_slots[p_first + i] != object;
+    p_slots[p_first + i] = object;
+  }
+  return changed;
+}
+
 }  // namespace
 
 GlDevice::GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
@@ -101,6 +114,8 @@ void GlDevice::Unbind(const void* p_object) {
   };
   drop(b.layout);
   drop(b.vertex_buffer);
+  if (static_cast<const void*>(b.index_buffer) == p_object) m_element_buffer = 0;  // its name may come back
+  drop(b.index_buffer);
   drop(b.vertex_shader);
   drop(b.pixel_shader);
   for (uint32_t i = 0; i < kStageSlots; ++i) {
@@ -224,6 +239,11 @@ void GlDevice::IASetVertexBuffer(Buffer* p_buffer, uint32_t p_stride, uint32_t p
   m_dirty.vertex_input = true;
 }
 
+void GlDevice::IASetIndexBuffer(Buffer* p_buffer, uint32_t p_offset) {
+  m_bind.index_buffer = Downcast<GlBuffer>(p_buffer);
+  m_bind.index_offset = p_offset;
+}
+
 void GlDevice::VSSetShader(VertexShader* p_shader) {
   m_bind.vertex_shader = Downcast<GlVertexShader>(p_shader);
 }
@@ -232,31 +252,19 @@ void GlDevice::PSSetShader(PixelShader* p_shader) {
 }
 
 void GlDevice::VSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) {
-  for (size_t i = 0; i < p_buffers.size() && p_first_slot + i < kStageSlots; ++i) {
-    m_bind.vertex_blocks[p_first_slot + i] = Downcast<GlBuffer>(p_buffers[i]);
-  }
-  m_dirty.blocks = true;
+  if (SetSlots(m_bind.vertex_blocks, p_first_slot, p_buffers)) m_dirty.blocks = true;
 }
 
 void GlDevice::PSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) {
-  for (size_t i = 0; i < p_buffers.size() && p_first_slot + i < kStageSlots; ++i) {
-    m_bind.pixel_blocks[p_first_slot + i] = Downcast<GlBuffer>(p_buffers[i]);
-  }
-  m_dirty.blocks = true;
+  if (SetSlots(m_bind.pixel_blocks, p_first_slot, p_buffers)) m_dirty.blocks = true;
 }
 
 void GlDevice::PSSetShaderResources(uint32_t p_first_slot, std::span<ShaderResourceView* const> p_views) {
-  for (size_t i = 0; i < p_views.size() && p_first_slot + i < kStageSlots; ++i) {
-    m_bind.views[p_first_slot + i] = Downcast<GlShaderResourceView>(p_views[i]);
-  }
-  m_dirty.textures = true;
+  if (SetSlots(m_bind.views, p_first_slot, p_views)) m_dirty.textures = true;
 }
 
 void GlDevice::PSSetSamplers(uint32_t p_first_slot, std::span<SamplerState* const> p_samplers) {
-  for (size_t i = 0; i < p_samplers.size() && p_first_slot + i < kStageSlots; ++i) {
-    m_bind.samplers[p_first_slot + i] = Downcast<GlSamplerState>(p_samplers[i]);
-  }
-  m_dirty.textures = true;
+  if (SetSlots(m_bind.samplers, p_first_slot, p_samplers)) m_dirty.textures = true;
 }
 
 void GlDevice::OMSetRenderTargets(std::span<RenderTargetView* const> p_targets, DepthStencilView* p_depth) {
@@ -268,7 +276,9 @@ void GlDevice::OMSetRenderTargets(std::span<RenderTargetView* const> p_targets, 
 }
 
 void GlDevice::OMSetBlendState(BlendState* p_state) {
-  m_bind.blend = Downcast<GlBlendState>(p_state);
+  GlBlendState* blend = Downcast<GlBlendState>(p_state);
+  if (blend == m_bind.blend) return;
+  m_bind.blend = blend;
   m_dirty.states = true;
 }
 

@@ -58,6 +58,7 @@ class GlDevice final : public Device {
   void IASetInputLayout(InputLayout* p_layout) override;
   void IASetVertexBuffer(Buffer* p_buffer, uint32_t p_stride, uint32_t p_offset) override;
   void IASetPrimitiveTopology(Topology p_topology) override { m_bind.topology = p_topology; }
+  void IASetIndexBuffer(Buffer* p_buffer, uint32_t p_offset) override;
   void VSSetShader(VertexShader* p_shader) override;
   void PSSetShader(PixelShader* p_shader) override;
   void VSSetConstantBuffers(uint32_t p_first_slot, std::span<Buffer* const> p_buffers) override;
@@ -85,6 +86,7 @@ class GlDevice final : public Device {
   void ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
                              uint8_t p_stencil) override;
   void Draw(uint32_t p_count, uint32_t p_first) override;
+  void DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) override;
   void Flush() override;
 
   // ---- Backend-internal ------------------------------------------------------------------
@@ -120,6 +122,11 @@ class GlDevice final : public Device {
   void ApplyBlocks();
   // False when the bound layout does not feed every input of the bound vertex shader.
   [[nodiscard]] bool ApplyVertexInput(uint32_t* out_first);
+  // Everything a draw needs but its vertex range: the program, the framebuffer, the dirty state
+  // and the vertex input. False when the draw cannot be made; out_first as ApplyVertexInput's.
+  [[nodiscard]] bool PrepareDraw(uint32_t* out_first);
+  // Whether p_count vertices from p_first (counted from the bound offset) lie in the bound buffer.
+  [[nodiscard]] bool VerticesInBuffer(uint32_t p_first, uint32_t p_count) const;
 
   platform::PlatformWindow& m_window;
   SDL_Window* m_handle;  // the window's native handle, on which the context was made
@@ -144,6 +151,7 @@ class GlDevice final : public Device {
   uint32_t m_input_stride = 0;
   uint32_t m_input_base = 0;
   uint32_t m_input_extent = 0;  // bytes of a vertex the attributes read
+  GlName m_element_buffer = 0;  // the index buffer the vertex array holds
   std::map<std::pair<const GlVertexShader*, const GlPixelShader*>, GlName> m_programs;
 };
 

@@ -207,6 +207,8 @@ struct GlBindings {
   GlBuffer* vertex_buffer = nullptr;
   uint32_t stride = 0;
   uint32_t offset = 0;
+  GlBuffer* index_buffer = nullptr;
+  uint32_t index_offset = 0;
   Topology topology = Topology::Undefined;
   GlVertexShader* vertex_shader = nullptr;
   GlPixelShader* pixel_shader = nullptr;

@@ -432,14 +432,14 @@ bool GlDevice::ApplyVertexInput(uint32_t* out_first) {
 
 // Draws only with a complete pipeline, and never reads past the end of the bound buffer (the
 // platform reads zeros there; GL promises nothing).
-void GlDevice::Draw(uint32_t p_count, uint32_t p_first) {
+bool GlDevice::PrepareDraw(uint32_t* out_first) {
   const GlBindings& b = m_bind;
-  if (IsLost() || p_count == 0 || b.layout == nullptr || b.vertex_buffer == nullptr ||
-      b.vertex_shader == nullptr || b.pixel_shader == nullptr) {
-    return;
+  if (IsLost() || b.layout == nullptr || b.vertex_buffer == nullptr || b.vertex_shader == nullptr ||
+      b.pixel_shader == nullptr) {
+    return false;
   }
   const GlName program = ProgramFor(*b.vertex_shader, *b.pixel_shader);
-  if (program == 0 || !ApplyFramebuffer()) return;
+  if (program == 0 || !ApplyFramebuffer()) return false;
   if (program != m_current_program) {
     glUseProgram(program);
     m_current_program = program;
@@ -448,12 +448,38 @@ void GlDevice::Draw(uint32_t p_count, uint32_t p_first) {
   if (m_dirty.states) ApplyStates();
   if (m_dirty.textures) ApplyTextures();
   if (m_dirty.blocks) ApplyBlocks();
+  return ApplyVertexInput(out_first);
+}
+
+bool GlDevice::VerticesInBuffer(uint32_t p_first, uint32_t p_count) const {
+  const uint64_t last =
+      static_cast<uint64_t>(m_input_base) + (static_cast<uint64_t>(p_first) + p_count - 1) * m_bind.stride +
+      m_input_extent;
+  return last <= m_bind.vertex_buffer->Desc().byte_width;
+}
+
+void GlDevice::Draw(uint32_t p_count, uint32_t p_first) {
   uint32_t first = 0;
-  if (!ApplyVertexInput(&first)) return;
-  const uint64_t last = static_cast<uint64_t>(m_input_base) +
-                        (static_cast<uint64_t>(first) + p_first + p_count - 1) * b.stride + m_input_extent;
-  if (last > b.vertex_buffer->Desc().byte_width) return;
-  glDrawArrays(GlTopology(b.topology), static_cast<GLint>(first + p_first), static_cast<GLsizei>(p_count));
+  if (p_count == 0 || !PrepareDraw(&first) || !VerticesInBuffer(first + p_first, p_count)) return;
+  glDrawArrays(GlTopology(m_bind.topology), static_cast<GLint>(first + p_first), static_cast<GLsizei>(p_count));
+}
+
+// The indices are not read here: the caller keeps them within the bound vertices, so only the
+// index range itself is checked against the index buffer.
+void GlDevice::DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) {
+  const GlBuffer* indices = m_bind.index_buffer;
+  uint32_t first = 0;
+  if (p_count == 0 || indices == nullptr || !PrepareDraw(&first)) return;
+  const uint64_t index_end = m_bind.index_offset + (uint64_t{p_first_index} + p_count) * sizeof(uint16_t);
+  if (index_end > indices->Desc().byte_width || !VerticesInBuffer(first + p_base_vertex, 1)) return;
+  if (indices->Name() != m_element_buffer) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Name());
+    m_element_buffer = indices->Name();
+  }
+  const auto* offset = reinterpret_cast<const void*>(
+      static_cast<uintptr_t>(m_bind.index_offset + uint64_t{p_first_index} * sizeof(uint16_t)));
+  glDrawElementsBaseVertex(GlTopology(m_bind.topology), static_cast<GLsizei>(p_count), GL_UNSIGNED_SHORT, offset,
+                           static_cast<GLint>(first + p_base_vertex));
 }
 
 }  // namespace gal::gl

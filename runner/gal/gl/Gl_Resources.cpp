@@ -530,9 +530,13 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
   m_device.BindReadTexture(*m_back_buffer, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
-  glBlitFramebuffer(0, 0, static_cast<GLint>(m_back_buffer->Desc().width),
-                    static_cast<GLint>(m_back_buffer->Desc().height), 0, height, width, 0,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  const auto source_width = static_cast<GLint>(m_back_buffer->Desc().width);
+  const auto source_height = static_cast<GLint>(m_back_buffer->Desc().height);
+  // A copy at the same size takes each texel as it is: nearest gives the same pixels as linear,
+  // on the rasteriser's cheaper path.
+  const bool same_size = source_width == width && source_height == height;
+  glBlitFramebuffer(0, 0, source_width, source_height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                    same_size ? GL_NEAREST : GL_LINEAR);
   glEnable(GL_SCISSOR_TEST);
   SDL_GL_SwapWindow(m_handle);
   m_device.MarkAllDirty();

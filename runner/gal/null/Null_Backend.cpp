@@ -224,6 +224,7 @@ class NullDevice final : public Device {
   // The headless device keeps no binding: it draws nothing.
   void IASetInputLayout(InputLayout*) override {}
   void IASetVertexBuffer(Buffer*, uint32_t, uint32_t) override {}
+  void IASetIndexBuffer(Buffer*, uint32_t) override {}
   void IASetPrimitiveTopology(Topology) override {}
   void VSSetShader(VertexShader*) override {}
   void PSSetShader(PixelShader*) override {}
@@ -325,6 +326,7 @@ class NullDevice final : public Device {
   }
 
   void Draw(uint32_t, uint32_t) override {}
+  void DrawIndexed(uint32_t, uint32_t, uint32_t) override {}
   void Flush() override {}
 
  private:
