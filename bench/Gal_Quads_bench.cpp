@@ -92,9 +92,12 @@ void BM_QuadsDrawnOnLlvmpipe(benchmark::State& p_state) {
 BENCHMARK(BM_QuadsSubmittedHeadless)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsDrawnOnLlvmpipe)
     ->Arg(1000)
+    ->Arg(2000)
     ->Arg(3000)
     ->Arg(4000)
+    ->Arg(8000)
     ->Arg(10000)
+    ->Arg(16000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
 

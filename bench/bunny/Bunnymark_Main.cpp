@@ -26,7 +26,6 @@
 #include "bench/Scratch_Home.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
-#include "runner/world/Instance_Commands.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
@@ -54,7 +53,8 @@ constexpr int32_t kCpuFrames = 200;
 constinit tsl::Variable v_vx{"vx"};
 constinit tsl::Variable v_vy{"vy"};
 script::LinkName* g_variables[] = {v_vx.Link(), v_vy.Link(), nullptr};
-script::LinkName* g_functions[] = {nullptr};
+constinit tsl::Function f_instance_destroy{"instance_destroy"};
+script::LinkName* g_functions[] = {f_instance_destroy.Link(), nullptr};
 
 // Step of o_bunny: x += vx; y += vy; vy += gravity; bounce off the walls and the floor.
 void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
@@ -176,7 +176,7 @@ void SetCount(int32_t p_count) {
     bunnies.push_back(bunny);
   }
   while (int32_t(bunnies.size()) > p_count) {
-    world::DestroyWithEvents(bunnies.back());
+    (void)f_instance_destroy(Value(double(bunnies.back()->id)));
     bunnies.pop_back();
   }
 }
