@@ -24,17 +24,15 @@ using script::VVObjectBase;
 namespace {
 
 constexpr int kParseDepthLimit = 128;
-// Deeper script data is written as null: the writer recurses once per level, and a parser reads
-// no more than kParseDepthLimit levels back anyway.
-constexpr int kWriteDepthLimit = 2000;
+constexpr int kWriteDepthLimit = kJsonWriteDepthLimit;
 constexpr uint32_t kCategoryAsset = 0x01;
 constexpr uint32_t kCategoryDataStructure = 0x02;
 constexpr uint32_t kCategoryInstanceLike = 0x04;
 constexpr uint32_t kCategoryRuntimeResource = 0x08;
 
-const char kNanMarker[] = "@@nan$$";
-const char kInfinityMarker[] = "@@infinity$$";
-const char kNegativeInfinityMarker[] = "@@-infinity$$";
+constexpr const char* kNanMarker = kJsonNanMarker;
+constexpr const char* kInfinityMarker = kJsonInfinityMarker;
+constexpr const char* kNegativeInfinityMarker = kJsonNegativeInfinityMarker;
 const char kInt64Prefix[] = "@i64@";
 const char kInt64Suffix[] = "$i64$";
 const char kRefPrefix[] = "@ref ";
@@ -132,11 +130,6 @@ json_object* ArrayToJson(const RValue& p_value) {
   return array;
 }
 
-bool IsMethodObject(const RValue& p_value) {
-  return script::IsKind(p_value, ValueKind::Object) && p_value.pObj &&
-         p_value.pObj->m_kind == script::ObjectKind::ScriptRef;
-}
-
 void AddMembers(json_object* r_object, VVObjectBase* p_holder) {
   if (!p_holder->m_variables) return;
   std::vector<int32_t> slots;
@@ -144,7 +137,7 @@ void AddMembers(json_object* r_object, VVObjectBase* p_holder) {
   for (int32_t slot : slots) {
     if (slot == script::kStaticsMarkerSlot) continue;
     RValue* member = p_holder->FindVariable(slot);
-    if (!member || script::IsUnset(*member) || IsMethodObject(*member)) continue;
+    if (!member || script::IsUnset(*member) || JsonIsMethodObject(*member)) continue;
     const char* name = script::VariableNameFromSlot(slot);
     if (!name || json_object_object_get_ex(r_object, name, nullptr)) continue;  // the first occurrence wins
     json_object_object_add(r_object, name, RValueToJson(name, *member));
@@ -161,32 +154,15 @@ json_object* StructToJsonObject(VVObjectBase* p_object) {
 }
 
 json_object* Int64ToJson(int64_t p_value) {
-  if (p_value >= -2147483647 && p_value <= 2147483646) return json_object_new_int64(p_value);
-  double as_double = double(p_value);
-  if (as_double >= -9223372036854775808.0 && as_double < 9223372036854775808.0 && int64_t(as_double) == p_value)
-    return json_object_new_double(as_double);
-  char text[48];
-  std::snprintf(text, sizeof text, "%s%" PRIx64 "%s", kInt64Prefix, uint64_t(p_value), kInt64Suffix);
-  return MarkerString(text);
+  switch (JsonInt64FormOf(p_value)) {
+    case JsonInt64Form::Integer: return json_object_new_int64(p_value);
+    case JsonInt64Form::Double: return json_object_new_double(double(p_value));
+    case JsonInt64Form::Marker: break;
+  }
+  return MarkerString(JsonInt64Marker(p_value).c_str());
 }
 
-json_object* RefToJson(const RValue& p_value) {
-  uint32_t tag = script::RefTag(p_value);
-  int32_t index = script::RefIndex(p_value);
-  std::string text = std::string(kRefPrefix) + script::RefTypeName(tag);
-  switch (tag >> 24) {
-    case kCategoryAsset: {
-      const char* name = script::AssetGetName(index, int32_t(tag & 0xFFFFFF));
-      text += "(" + std::string(name ? name : "-1") + ")";
-      break;
-    }
-    case kCategoryDataStructure:
-    case kCategoryInstanceLike:
-    case kCategoryRuntimeResource: text += "(" + std::to_string(index) + ")"; break;
-    default: break;
-  }
-  return MarkerString(text.c_str());
-}
+json_object* RefToJson(const RValue& p_value) { return MarkerString(JsonRefMarker(p_value).c_str()); }
 
 json_object* ConvertValue(const RValue& p_value) {
   if (p_value.kind & kMarkMap) return MapToJson(MarkedIndex(p_value));
@@ -421,6 +397,43 @@ void WriteAndRelease(json_object* p_json, int p_flags, RValue* r_result) {
 
 // --- Services ----------------------------------------------------------------------------------
 
+bool JsonIsMethodObject(const RValue& p_value) {
+  return script::IsKind(p_value, ValueKind::Object) && p_value.pObj &&
+         p_value.pObj->m_kind == script::ObjectKind::ScriptRef;
+}
+
+JsonInt64Form JsonInt64FormOf(int64_t p_value) {
+  if (p_value >= -2147483647 && p_value <= 2147483646) return JsonInt64Form::Integer;
+  double as_double = double(p_value);
+  if (as_double >= -9223372036854775808.0 && as_double < 9223372036854775808.0 && int64_t(as_double) == p_value)
+    return JsonInt64Form::Double;
+  return JsonInt64Form::Marker;
+}
+
+std::string JsonInt64Marker(int64_t p_value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%" PRIx64 "%s", kInt64Prefix, uint64_t(p_value), kInt64Suffix);
+  return text;
+}
+
+std::string JsonRefMarker(const RValue& p_value) {
+  uint32_t tag = script::RefTag(p_value);
+  int32_t index = script::RefIndex(p_value);
+  std::string text = std::string(kRefPrefix) + script::RefTypeName(tag);
+  switch (tag >> 24) {
+    case kCategoryAsset: {
+      const char* name = script::AssetGetName(index, int32_t(tag & 0xFFFFFF));
+      text += "(" + std::string(name ? name : "-1") + ")";
+      break;
+    }
+    case kCategoryDataStructure:
+    case kCategoryInstanceLike:
+    case kCategoryRuntimeResource: text += "(" + std::to_string(index) + ")"; break;
+    default: break;
+  }
+  return text;
+}
+
 json_object* RValueToJson(const char* p_key, const RValue& p_value) {
   DepthScope depth;
   if (DepthScope::TooDeep()) return nullptr;
@@ -539,6 +552,10 @@ JSON_BUILTIN(JsonStringify) {
     return;
   }
   bool pretty = p_argc > 1 && script::ArgumentToBool(p_args, 1);
+  const bool filtered = p_argc > 2 && !script::IsUndefined(p_args[2]);
+  // Without a filter the text is written straight from the values; a value only the json-c tree
+  // can write (a data-structure mark) sends the call down the tree's path.
+  if (!filtered && WriteJsonText(p_args[0], pretty, &r_result)) return;
   json_object* json = nullptr;
   {
     FilterScope filter(CallState().stringify_filter, p_argc > 2 ? &p_args[2] : nullptr);

@@ -40,6 +40,31 @@ void DsMapToJsonText(int32_t p_map, std::string& r_text);
 // A new map tree (nested maps and lists marked) from a JSON object; its index.
 [[nodiscard]] int32_t JsonObjectToDsMap(json_object* p_object);
 
+// Writes p_value as JSON text into r_result (initialised) straight from the values, in json-c's
+// plain or pretty form, with no stringify filter; false, r_result untouched, when the value holds
+// a marked data-structure value (only the json-c tree writes those). Json_Write.cpp.
+[[nodiscard]] bool WriteJsonText(const script::RValue& p_value, bool p_pretty, script::RValue* r_result);
+
+// Markers of the numbers JSON cannot hold.
+inline constexpr char kJsonNanMarker[] = "@@nan$$";
+inline constexpr char kJsonInfinityMarker[] = "@@infinity$$";
+inline constexpr char kJsonNegativeInfinityMarker[] = "@@-infinity$$";
+// Deeper script data is written as null: the writers recurse once per level, and a parser reads
+// no more than 128 levels back anyway.
+inline constexpr int kJsonWriteDepthLimit = 2000;
+
+// Shared by the tree and the text writer: whether a value is a method (members holding one are
+// left out), how an int64 is written, and the marker texts of int64s and references.
+enum class JsonInt64Form {
+  Integer,  // as an integer
+  Double,   // as a number, exactly
+  Marker,   // as its marker string
+};
+[[nodiscard]] bool JsonIsMethodObject(const script::RValue& p_value);
+[[nodiscard]] JsonInt64Form JsonInt64FormOf(int64_t p_value);
+[[nodiscard]] std::string JsonInt64Marker(int64_t p_value);
+[[nodiscard]] std::string JsonRefMarker(const script::RValue& p_value);
+
 // Registers the four JSON built-ins.
 void RegisterJsonFunctions();
 

@@ -1,5 +1,7 @@
 // JSON to and from script values and container trees: round trips, markers, number rules,
 // cycles, trailing text, filters, malformed input and the ds forms.
+#include <json-c/json.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,6 +196,48 @@ TEST_F(JsonTest, DsForms_MarkNestedContainersAndWrapWhatIsNoObject) {
   Call("ds_map_add_list", {outer, Str("marked"), inner});
   EXPECT_NE(Text(Call("json_encode", {outer})).find(R"("marked":[])"), std::string::npos);
   EXPECT_EQ(Text(Call("json_encode", {Num(9999)})), "");
+}
+
+// json_stringify writes its text straight from the values; the json-c tree of the same values
+// (the path filters and data-structure trees take) must give the same text, plain and pretty.
+TEST_F(JsonTest, DirectWriter_GivesTheTreesText) {
+  auto tree_text = [](const RValue& p_value, int p_flags) {
+    json_object* tree = RValueToJson("", p_value);
+    std::string text = json_object_to_json_string_ext(tree, p_flags);
+    json_object_put(tree);
+    return text;
+  };
+  auto kept_struct = [&](const char* p_name) {
+    RValue made;
+    script::CreateStructValue(&made);
+    m_global->SetMemberRValue(p_name, &made);
+    return made;
+  };
+  // A struct whose prototype has members of its own, one of them shadowed.
+  RValue base = kept_struct("proto_base");
+  base.pObj->SetMemberReal("shared", 1);
+  base.pObj->SetMemberString("inherited", "from the prototype");
+  RValue derived = kept_struct("derived");
+  derived.pObj->m_prototype = base.pObj;
+  derived.pObj->SetMemberReal("shared", 2);
+  derived.pObj->SetMemberBool("flag", true);
+  RValue cyclic = kept_struct("cyclic");
+  cyclic.pObj->SetMemberRValue("me", &cyclic);
+  cyclic.pObj->SetMemberString("escapes", "q\"/\\\b\f\n\r\t\x01\x1f\x7f caf\xc3\xa9");
+  RValue empty_struct = kept_struct("empty_struct");
+  RValue empty_array = Array({});
+  RValue mixed = Array({Num(1.0), Num(0.1), Num(-0.0), Num(1e20), Num(1e-7), Num(123456789.125), Num(1e16),
+                        Num(1e17), Num(NAN), Num(-INFINITY), derived, empty_array, empty_struct, cyclic, Int64(42),
+                        Int64(3000000000LL), Int64((1LL << 53) + 1), Undefined(), Array({Array({Num(2)})})});
+  RValue map = Call("ds_map_create");
+
+  for (const RValue* value : {&mixed, &derived, &cyclic, &empty_array, &empty_struct, &map}) {
+    EXPECT_EQ(Stringify(*value), tree_text(*value, JSON_C_TO_STRING_PLAIN));
+    EXPECT_EQ(Text(Call("json_stringify", {*value, Num(1)})), tree_text(*value, JSON_C_TO_STRING_PRETTY));
+  }
+  EXPECT_NE(Stringify(derived).find(R"("shared":2.0)"), std::string::npos) << "the struct's own member wins";
+  EXPECT_NE(Stringify(derived).find(R"("inherited":"from the prototype")"), std::string::npos);
+  Call("ds_map_destroy", {map});
 }
 
 }  // namespace
