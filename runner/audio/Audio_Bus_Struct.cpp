@@ -107,7 +107,7 @@ AudioBusStruct::AudioBusStruct(int32_t p_bus) : m_bus(p_bus), m_values{kBusParam
   RValue self;
   script::RValueInitObject(&self, this);
   script::InitStructObject(&self);
-  m_class_name = "AudioBus";
+  SetClassName("AudioBus");
   for (const Property& property : kProperties) {
     RValue value;
     script::RValueInitObject(&value, script::CreatePropertyObject(nullptr, property.getter, property.setter));

@@ -192,7 +192,7 @@ AudioEffectStruct::AudioEffectStruct(EffectType p_type) : m_type(p_type) {
   script::RValueInitObject(&self, this);
   script::InitStructObject(&self);
   const EffectClass& effect_class = ClassOf(p_type);
-  m_class_name = effect_class.class_name;
+  SetClassName(effect_class.class_name);
   m_values.assign(effect_class.params.size(), 0.0);
   AddProperty(*this, "type", GetType, nullptr);
   AddProperty(*this, "bypass", GetBypass, SetBypass);

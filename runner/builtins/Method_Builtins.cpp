@@ -92,7 +92,7 @@ CScriptRef* NewScriptMethod(RValue& r_result, CScript* p_script, VVObjectBase* p
   script::RValueFree(&r_result);
   script::RValueInitEmptyMethod(&r_result);
   auto* method = static_cast<CScriptRef*>(r_result.pObj);
-  method->m_class_name = "method";
+  method->SetClassName("method");
   method->m_name = p_script->m_name;
   method->m_static_struct = statics;
   script::GCWriteBarrier(method, statics);

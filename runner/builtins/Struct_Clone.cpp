@@ -131,7 +131,7 @@ class Cloner {
       return;
     }
     VVObjectBase* object = copy.pObj;
-    object->m_class_name = source->m_class_name;
+    object->SetClassName(source->ClassName());
     object->m_prototype = source->m_prototype;  // shared: statics and the constructor link stay
     if (object->m_prototype) script::GCWriteBarrier(object, object->m_prototype);
     script::RValueAssign(r_result, &copy);

@@ -99,8 +99,8 @@ TYPE_BUILTIN(TypeOf) {
 
 // The class name instanceof reports for a plain struct.
 const char* StructClass(const script::VVObjectBase* p_struct) {
-  const char* name = p_struct->m_prototype && p_struct->m_prototype->m_class_name ? p_struct->m_prototype->m_class_name
-                                                                                 : p_struct->m_class_name;
+  const char* name = p_struct->m_prototype && p_struct->m_prototype->ClassName() ? p_struct->m_prototype->ClassName()
+                                                                                 : p_struct->ClassName();
   if (!name) return p_struct == script::GCGlobalStruct() ? "global" : "<unknown>";
   if (std::strncmp(name, "tsl_Script", 10) == 0 && std::strlen(name) >= 11) name += 11;
   if (std::strncmp(name, "___struct___", 12) == 0) return "struct";
@@ -160,7 +160,7 @@ TYPE_BUILTIN(IsInstanceOf) {
       // The struct's own class name is not looked at: only its prototypes'.
       for (const script::VVObjectBase* prototype = object->m_prototype; prototype && !answer;
            prototype = prototype->m_prototype)
-        answer = SameName(prototype->m_class_name, name);
+        answer = SameName(prototype->ClassName(), name);
       break;
     case ObjectKind::Instance: {
       script::IInstanceDirectory* directory = script::InstanceDirectory();

@@ -303,11 +303,12 @@ VARIABLE_BUILTIN(StructForeach) {
   if (!method || !object) return;
   // The map is read afresh at every step: the callback may add or remove variables.
   for (uint32_t i = 0; object->m_variables && i < object->m_variables->Size(); ++i) {
-    const script::VariableMap::Entry* entry = object->m_variables->EntryAt(i);
-    if (!entry) continue;
+    int32_t slot = 0;
+    RValue* cell = nullptr;
+    if (!object->m_variables->EntryAt(i, &slot, &cell)) continue;
     CallValues call;
-    script::RValueInitStringCopy(&call.values[0], script::VariableNameFromSlot(entry->key));
-    script::RValueCopyConstruct(&call.values[1], entry->value);
+    script::RValueInitStringCopy(&call.values[0], script::VariableNameFromSlot(slot));
+    script::RValueCopyConstruct(&call.values[1], cell);
     (void)script::InvokeMethod(p_self, p_other, &call.values[2], *method, 2, call.values);
   }
 }

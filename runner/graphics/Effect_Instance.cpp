@@ -128,7 +128,7 @@ void ApplyDefaults(EffectInstance& p_instance) {
 FilterHost::FilterHost(int32_t p_shader, EffectDefinitionPtr p_definition)
     : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), shader(p_shader), definition(std::move(p_definition)) {
   m_kind = kFilterHostKind;
-  m_class_name = "FilterHost";
+  SetClassName("FilterHost");
   m_prototype = script::ObjectPrototype();
   RegisterObject();
   for (const HostMethodRow& row : kHostMethods) SetMethod(this, row.name, row.length, row.function);
@@ -165,7 +165,7 @@ void FilterHost::ThreadFree(bool p_keep_map, script::GCFreeList* p_list) {
 EffectInstance::EffectInstance(const RValue& p_host, EffectDefinitionPtr p_definition, int32_t p_serial)
     : VVObjectBase(0, uint32_t(script::ValueKind::Unset)), definition(std::move(p_definition)), serial(p_serial) {
   m_kind = kEffectInstanceKind;
-  m_class_name = "EffectInstance";
+  SetClassName("EffectInstance");
   RegisterObject();
   // The copy's write barrier names this instance as the host's container.
   script::GcContextScope holder(this);

@@ -117,7 +117,7 @@ FX_BUILTIN(FxGetParameters) {
   script::ScopedRValue result;
   script::CreatePlainObject(result.Get());
   VVObjectBase* object = result.Value().pObj;
-  object->m_class_name = "EffectParameterObject";
+  object->SetClassName("EffectParameterObject");
   for (const graphics::EffectParameter& parameter : fx->definition->parameters) {
     script::ScopedRValue value;
     CopyHostMember(fx->Host(), parameter.name.c_str(), value.Get());

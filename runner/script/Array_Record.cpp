@@ -294,12 +294,9 @@ RValue* RValueArrayElement(RValue* p_value, int32_t p_index) {
 VVObjectBase* CreatePropertyObject(void* p_store, BuiltinRoutine p_getter, BuiltinRoutine p_setter) {
   VVObjectBase* object =
       VVObjectBase::AllocFromPool(3, uint32_t(ValueKind::Undefined), ObjectKind::NativeProperty, true);
-  object->m_class_name = "Property";
   object->m_flags |= kObjectExtensible;
   const DefaultMemberHooks& hooks = GetDefaultMemberHooks();
-  object->m_get_member = hooks.get;
-  object->m_delete_member = hooks.remove;
-  object->m_define_member = hooks.define;
+  object->SetClass("Property", hooks.get, hooks.remove, hooks.define);
   RValueInitPtr(&object->m_slots[0], p_store);
   RValueInitPtr(&object->m_slots[1], reinterpret_cast<void*>(p_getter));
   RValueInitPtr(&object->m_slots[2], reinterpret_cast<void*>(p_setter));

@@ -229,7 +229,7 @@ VVObjectBase* CreateFunctionStaticStruct(const char* p_class_name) {
   RValueInitNewStruct(&value);
   VVObjectBase* object = value.pObj;
   object->m_flags |= kObjectExtensible;
-  object->m_class_name = p_class_name ? p_class_name : "[[Method]]";
+  object->SetClassName(p_class_name ? p_class_name : "[[Method]]");
   object->m_prototype = MethodPrototype();
   GCWriteBarrier(object, object->m_prototype);
   AddToObjectContainer(object);

@@ -26,6 +26,28 @@ bool NeedsGreying(const GCMarkState& p_mark, const VVObjectBase* p_stored) {
          p_stored->m_generation <= p_mark.generation;
 }
 
+// GCQueueObject on a collector at hand.
+inline void QueueObjectIn(Collector& p_gc, VVObjectBase* p_object, bool p_forced) {
+  if (p_object->m_flags & kObjectQueued) return;
+  if (p_object->m_mark_stamp == p_gc.mark.collection_number) return;
+  if (!p_forced && p_object->m_generation > p_gc.mark.mark_limit) return;
+  if (p_gc.grey_count == p_gc.grey_capacity) GCReserveGrey(p_gc, 1);
+  p_object->m_flags |= kObjectQueued;
+  p_gc.grey[p_gc.grey_count++] = GreyEntry{p_object, 0, uint8_t(p_forced ? 1 : 0)};
+  // Marking will read the variable map: ask for it while the object is at hand.
+  if (p_object->m_variables) __builtin_prefetch(p_object->m_variables);
+}
+
+// RValueQueueForMark on a collector at hand.
+inline void QueueValueIn(Collector& p_gc, const RValue& p_value) {
+  if (!KindIn(p_value.kind, kCollectorNotifyKinds)) return;
+  if (IsKind(p_value, ValueKind::Array)) {
+    if (p_value.pArray) p_value.pArray->m_holder->QueueForMark(false);
+  } else if (p_value.pObj) {
+    QueueObjectIn(p_gc, p_value.pObj, false);
+  }
+}
+
 void Remember(int32_t p_generation, VVObjectBase* p_object) {
   p_object->m_flags |= kObjectRemembered;
   GC().generations[p_generation].remembered->Insert(p_object, p_object);
@@ -107,15 +129,7 @@ void GCReserveGrey(Collector& p_gc, int32_t p_more) {
   p_gc.grey_count = waiting;
 }
 
-void GCQueueObject(VVObjectBase* p_object, bool p_forced) {
-  Collector& gc = GC();
-  if (p_object->m_flags & kObjectQueued) return;
-  if (p_object->m_mark_stamp == gc.mark.collection_number) return;
-  if (!p_forced && p_object->m_generation > gc.mark.mark_limit) return;
-  if (gc.grey_count == gc.grey_capacity) GCReserveGrey(gc, 1);
-  p_object->m_flags |= kObjectQueued;
-  gc.grey[gc.grey_count++] = GreyEntry{p_object, 0, uint8_t(p_forced ? 1 : 0)};
-}
+void GCQueueObject(VVObjectBase* p_object, bool p_forced) { QueueObjectIn(GC(), p_object, p_forced); }
 
 void GCForgetQueued(VVObjectBase* p_object) {
   Collector& gc = GC();
@@ -151,13 +165,13 @@ int32_t GCScanPendingArray(Collector& p_gc) {
   if (begin < end) {
     GCReserveGrey(p_gc, end - begin);
     // The queue reads each element's object: fetch a few elements ahead.
-    constexpr int32_t kAhead = 16;
+    constexpr int32_t kAhead = 32;
     for (int32_t i = begin; i < end; ++i) {
       if (i + kAhead < record->m_length) {
         const RValue& ahead = record->m_elements[i + kAhead];
         if (IsKind(ahead, ValueKind::Object) || IsKind(ahead, ValueKind::Accessor)) PrefetchObject(ahead.pObj);
       }
-      RValueQueueForMark(record->m_elements[i]);
+      QueueValueIn(p_gc, record->m_elements[i]);
     }
   }
   pending.next = end;

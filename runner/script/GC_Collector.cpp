@@ -42,6 +42,8 @@ constexpr int32_t kHighestAutomaticTarget = 3;
 constexpr float kCompactionSparsity = 2.0f;
 // The object table's first size.
 constexpr int32_t kInitialTableSlots = 128;
+// Compaction asks for the object this many slots ahead when it will promote it.
+constexpr int32_t kPromoteAhead = 16;
 // Compaction looks at the slots' generations a block at a time.
 constexpr int32_t kCompactionBlock = 64;
 // A remembered set's first and smallest size.
@@ -138,8 +140,6 @@ void ResetGeneration(Generation& p_generation) {
   p_generation.baseline_touched = 0;
   p_generation.objects_touched = 0;
   p_generation.freed_ratio = kFreedRatioUnknown;
-  p_generation.baseline_age = 0;
-  p_generation.remembered_age = 0;
   p_generation.reference_generation = 0;
 }
 
@@ -189,15 +189,21 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
   mark.marking = true;
   mark.marked_count = 0;
   mark.mark_limit = p_generation;
-  p_gc.largest_age = 0;
-  p_gc.generations[p_generation].remembered->ForEach([&](const VVObjectBase*, VVObjectBase*& p_member) {
-    p_member->QueueForMark(true);
-    if (p_member->m_generation == p_generation) {
-      int32_t age = int32_t(mark.collection_number - p_member->m_creation_stamp);
-      if (age > p_gc.largest_age) p_gc.largest_age = age;
-    }
-  });
+  p_gc.generations[p_generation].remembered->ForEach(
+      [&](const VVObjectBase*, VVObjectBase*& p_member) { p_member->QueueForMark(true); });
   return true;
+}
+
+// Marking reads an object, then its variable map, then the map's cells. Queueing asked for the
+// map already (GCQueueObject); the cells are asked for a few entries ahead, when the map is in.
+void PrefetchGreyAhead(const Collector& p_gc) {
+  constexpr int32_t kObjectAhead = 16;
+  constexpr int32_t kCellsAhead = 8;
+  const int32_t cursor = p_gc.grey_cursor;
+  if (cursor + kObjectAhead < p_gc.grey_count) PrefetchObject(p_gc.grey[cursor + kObjectAhead].object);
+  if (cursor + kCellsAhead < p_gc.grey_count)
+    if (const VVObjectBase* object = p_gc.grey[cursor + kCellsAhead].object; object && object->m_variables)
+      object->m_variables->PrefetchCells();
 }
 
 // Drains the grey list; false when the deadline passed first (marking goes on next step).
@@ -212,8 +218,7 @@ bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_dea
       processed += GCScanPendingArray(p_gc);
     } else {
       GreyEntry entry = p_gc.grey[p_gc.grey_cursor++];
-      constexpr int32_t kAhead = 8;
-      if (p_gc.grey_cursor + kAhead < p_gc.grey_count) PrefetchObject(p_gc.grey[p_gc.grey_cursor + kAhead].object);
+      PrefetchGreyAhead(p_gc);
       if (entry.object) {
         if (entry.forced) mark.force = true;
         entry.object->Mark(p_gc.bitmap, p_gc.table.capacity);
@@ -346,6 +351,10 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
       }
     }
     if (generations[slot] == kEmptySlot) continue;
+    // A promoted object is written to: its line is asked for a few slots ahead, so that the
+    // writes of a run of young objects overlap instead of waiting one after another.
+    if (slot + kPromoteAhead < end && generations[slot + kPromoteAhead] < p_generation - 1)
+      __builtin_prefetch(slots[slot + kPromoteAhead], 1);
     VVObjectBase* object = slots[slot];
     int32_t generation = generations[slot];
     if (generation < p_generation - 1) object->m_generation = ++generation;
@@ -388,11 +397,9 @@ void RecordStatistics(Collector& p_gc, int32_t p_generation, int32_t p_marked, i
       if (older.last_collected <= generation.last_collected) continue;
       older.baseline_touched = p_marked;
       older.freed_ratio = p_marked ? float(p_freed) / float(p_marked) : kFreedRatioUnknown;
-      older.baseline_age = older.remembered_age;
       older.reference_generation = g;
     }
   }
-  generation.remembered_age = p_gc.largest_age;
   generation.last_collected = p_gc.collection_count;
   generation.objects_touched = p_marked;
   generation.objects_collected = p_freed;

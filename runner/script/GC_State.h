@@ -45,8 +45,6 @@ struct Generation {
   int32_t objects_touched = 0;
   int32_t objects_collected = 0;
   float freed_ratio = kFreedRatioUnknown;
-  int32_t baseline_age = 0;
-  int32_t remembered_age = 0;
   int32_t reference_generation = 0;
   int64_t traversal_time_us = 0;
 };
@@ -87,7 +85,6 @@ struct Collector {
   bool batch_multithreaded = true;  // the multithreaded setting taken at the end of marking
   float smoothed_growth = 0.0f;
   int32_t last_live_count = -1;
-  int32_t largest_age = 0;
   int32_t dispose_slot = -1;
   VVObjectBase* global_struct = nullptr;
   GCSettings settings;

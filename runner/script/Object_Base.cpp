@@ -1,7 +1,10 @@
 #include "runner/script/Object_Base.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
@@ -18,6 +21,8 @@ namespace script {
 namespace {
 
 constinit RecycledLists g_recycled;
+// The largest map a recycled object keeps.
+constexpr uint32_t kKeptMapSize = 8;
 
 // Releases a cell's value on the main thread and gives the cell back.
 void ReleaseCell(RValue* p_cell, GCFreeList* p_list) {
@@ -30,7 +35,10 @@ void ReleaseCell(RValue* p_cell, GCFreeList* p_list) {
   FreeVariableCell(p_cell, p_list ? &p_list->cells : nullptr);
 }
 
-void QueueReferent(const RValue& p_value) { RValueQueueForMark(p_value); }
+// Only arrays, structs and accessors hold something to mark: other kinds cost no call.
+void QueueReferent(const RValue& p_value) {
+  if (KindIn(p_value.kind, kCollectorNotifyKinds)) RValueQueueForMark(p_value);
+}
 
 void MarkThisOnlyReferent(const RValue& p_value, uint32_t* p_bitmap, int32_t p_bit_count) {
   ValueKind kind = KindOf(p_value);
@@ -44,11 +52,90 @@ void MarkThisOnlyReferent(const RValue& p_value, uint32_t* p_bitmap, int32_t p_b
 // Construction and destruction
 // ---------------------------------------------------------------------------------------------
 
-VVObjectBase::VVObjectBase(uint32_t p_slot_count, uint32_t p_default_kind)
-    : m_slot_count(p_slot_count),
-      m_slot_capacity(p_slot_count),
-      m_creation_stamp(GCCollectionNumber()),
-      m_default_kind(p_default_kind) {}
+static_assert(sizeof(VVObjectBase) == 64, "the base object is one 64-byte block");
+
+// A weak-reference list: its count, then the references.
+struct WeakRefList {
+  uint32_t count;
+  uint32_t unused;
+  CWeakRef* refs[1];  // count entries (the block is sized to them)
+
+  [[nodiscard]] static size_t BytesFor(uint32_t p_count) {
+    return offsetof(WeakRefList, refs) + sizeof(CWeakRef*) * (p_count ? p_count : 1);
+  }
+};
+
+VVObjectBase::VVObjectBase(uint32_t p_slot_count, uint32_t p_default_kind) : m_slot_count(p_slot_count) {
+  SetDefaultKind(p_default_kind);
+}
+
+void VVObjectBase::SetDefaultKind(uint32_t p_kind) {
+  if (p_kind == uint32_t(ValueKind::Undefined))
+    m_flags |= kObjectUndefinedDefault;
+  else
+    m_flags &= ~kObjectUndefinedDefault;
+}
+
+uint32_t VVObjectBase::WeakRefCount() const { return m_weak_refs ? m_weak_refs->count : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Classes
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct ObjectClassHash {
+  size_t operator()(const ObjectClass& p_class) const {
+    auto mix = [](size_t p_hash, const void* p_word) {
+      return (p_hash ^ reinterpret_cast<uintptr_t>(p_word)) * 0x9E3779B97F4A7C15ull;
+    };
+    size_t hash = mix(0, p_class.name);
+    hash = mix(hash, reinterpret_cast<const void*>(p_class.get_member));
+    hash = mix(hash, reinterpret_cast<const void*>(p_class.delete_member));
+    return mix(hash, reinterpret_cast<const void*>(p_class.define_member));
+  }
+};
+struct ObjectClassEqual {
+  bool operator()(const ObjectClass& p_a, const ObjectClass& p_b) const {
+    return p_a.name == p_b.name && p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
+           p_a.define_member == p_b.define_member;
+  }
+};
+
+}  // namespace
+
+const ObjectClass* InternObjectClass(const ObjectClass& p_class) {
+  // Cache of the interned records: each is immutable once made and lives for the process, so a
+  // record found here is the one every object with these fields points at.
+  static std::unordered_map<ObjectClass, std::unique_ptr<ObjectClass>, ObjectClassHash, ObjectClassEqual> records;
+  ObjectClassEqual equal;
+  if (equal(p_class, kNoObjectClass)) return &kNoObjectClass;
+  auto found = records.find(p_class);
+  if (found != records.end()) return found->second.get();
+  auto made = std::make_unique<ObjectClass>(p_class);
+  const ObjectClass* record = made.get();
+  records.emplace(p_class, std::move(made));
+  return record;
+}
+
+void VVObjectBase::SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete,
+                            DefineMemberHook p_define) {
+  ObjectClass wanted{p_name, p_get, p_delete, p_define};
+  if (!ObjectClassEqual()(wanted, *m_class)) m_class = InternObjectClass(wanted);
+}
+
+void VVObjectBase::SetClassName(const char* p_name) {
+  SetClass(p_name, m_class->get_member, m_class->delete_member, m_class->define_member);
+}
+void VVObjectBase::SetMemberGetter(GetMemberHook p_hook) {
+  SetClass(m_class->name, p_hook, m_class->delete_member, m_class->define_member);
+}
+void VVObjectBase::SetMemberDeleter(DeleteMemberHook p_hook) {
+  SetClass(m_class->name, m_class->get_member, p_hook, m_class->define_member);
+}
+void VVObjectBase::SetMemberDefiner(DefineMemberHook p_hook) {
+  SetClass(m_class->name, m_class->get_member, m_class->delete_member, p_hook);
+}
 
 VVObjectBase::~VVObjectBase() {
   if (m_table_slot >= 0) FreeObjectSlot(m_table_slot);
@@ -58,37 +145,42 @@ VVObjectBase::~VVObjectBase() {
       RValueInitUndefined(p_cell);
       FreeVariableCell(p_cell);
     });
-    delete m_variables;
+    VariableMap::Destroy(m_variables);
     m_variables = nullptr;
   }
   for (uint32_t i = 0; i < m_slot_count && m_slots; ++i) RValueFree(&m_slots[i]);
-  MemFree(m_slots);
-  m_slots = nullptr;
+  FreeSlotBlock();
   MemFree(m_weak_refs);
   m_weak_refs = nullptr;
-  m_weak_ref_count = 0;
   m_slot_count = 0;
   m_prototype = nullptr;
 }
 
 void VVObjectBase::RegisterObject() {
-  m_generation = GCGetAllocationGeneration();
-  m_creation_stamp = GCCollectionNumber();
+  m_generation = int8_t(GCGetAllocationGeneration());
   m_table_slot = AllocObjectSlot(this);
   GCGenerationExtendSlotRange(m_generation, m_table_slot);
 }
 
+void VVObjectBase::FreeSlotBlock() {
+  if (m_slots) MemFree(m_slots - 1);
+  m_slots = nullptr;
+}
+
 void VVObjectBase::AllocateSlots(uint32_t p_count) {
   if (p_count == 0) return;
-  if (!m_slots || m_slot_capacity < p_count) {
-    MemFree(m_slots);
-    m_slots = static_cast<RValue*>(MemAlloc(sizeof(RValue) * p_count, true));
-    m_slot_capacity = p_count;
+  if (!m_slots || SlotCapacity() < p_count) {
+    FreeSlotBlock();
+    auto* block = static_cast<RValue*>(MemAlloc(sizeof(RValue) * (uint64_t(p_count) + 1), true));
+    RUNNER_ASSERT(block, "slot array could not be made");
+    block[0].v32 = p_count;  // the capacity, in front of slot 0
+    m_slots = block + 1;
   }
+  const uint32_t kind = DefaultKind();
   for (uint32_t i = 0; i < p_count; ++i) {
     m_slots[i].v64 = 0;
     m_slots[i].flags = 0;
-    m_slots[i].kind = m_default_kind;
+    m_slots[i].kind = kind;
   }
 }
 
@@ -102,15 +194,15 @@ VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_defa
     if (!g_recycled.head[list]) g_recycled.tail[list] = nullptr;
     object->m_next = nullptr;
     object->m_prototype = nullptr;
-    object->m_default_kind = p_default_kind;
   } else {
     object = new VVObjectBase(0, p_default_kind);
   }
+  object->m_flags = kObjectExtensible;
+  object->SetDefaultKind(p_default_kind);
   object->m_kind = p_kind;
   object->m_slot_count = p_with_slots ? p_slot_count : 0;
   if (p_with_slots) object->AllocateSlots(p_slot_count);
   object->RegisterObject();
-  object->m_flags = kObjectExtensible;
   return object;
 }
 
@@ -127,7 +219,7 @@ void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
     return;
   }
   p_object->m_generation = 0;
-  p_object->m_class_name = nullptr;
+  p_object->SetClassName(nullptr);
   p_object->m_prototype = nullptr;
   p_object->m_flags = kObjectExtensible;
   if (!IsRecycledKind(p_object->m_kind)) {
@@ -199,8 +291,8 @@ int32_t RecycledObjectCount() {
 
 void VVObjectBase::MakeVariableMap() {
   if (m_variables) return;
-  m_variables = new VariableMap();
-  m_last_word = 0;
+  m_variables = VariableMap::Make();
+  RUNNER_ASSERT(m_variables, "variable map could not be made");
 }
 
 RValue* VVObjectBase::GetOrCreateMapVariable(int32_t p_slot) {
@@ -209,8 +301,8 @@ RValue* VVObjectBase::GetOrCreateMapVariable(int32_t p_slot) {
   RValue* cell = AllocVariableCell();
   cell->v64 = 0;
   cell->flags = 0;
-  cell->kind = m_default_kind;
-  m_variables->Insert(p_slot, cell);
+  cell->kind = DefaultKind();
+  VariableMap::Insert(m_variables, p_slot, cell);
   return cell;
 }
 
@@ -275,7 +367,7 @@ void VVObjectBase::CopyVariablesFrom(VVObjectBase* p_source, bool p_merge) {
   if (!p_source->m_variables) return;
   if (!p_merge || !m_variables) {
     if (m_variables) ReleaseVariableCells(nullptr);
-    delete m_variables;
+    VariableMap::Destroy(m_variables);
     m_variables = nullptr;
     MakeVariableMap();
   }
@@ -288,7 +380,7 @@ void VVObjectBase::CopyVariablesFrom(VVObjectBase* p_source, bool p_merge) {
       m_variables->Remove(p_slot);
       ReleaseCell(old_cell, nullptr);
     }
-    m_variables->Insert(p_slot, cell);
+    VariableMap::Insert(m_variables, p_slot, cell);
   });
 }
 
@@ -403,14 +495,15 @@ bool VVObjectBase::SetSlotGrowing(int32_t p_index, const RValue* p_value) {
   // A borrowed copy: p_value may lie in the slot array that growing moves.
   const RValue source = *p_value;
   auto index = uint32_t(p_index);
-  uint32_t capacity = m_slots ? m_slot_capacity : 0;
+  uint32_t capacity = SlotCapacity();
   if (index >= capacity) {
     uint64_t grown = std::max<uint64_t>(uint64_t(capacity) * 3 / 2, uint64_t(index) + 1);
-    auto* slots = static_cast<RValue*>(MemRealloc(m_slots, sizeof(RValue) * grown));
-    if (!slots) return false;
+    auto* block = static_cast<RValue*>(MemRealloc(m_slots ? m_slots - 1 : nullptr, sizeof(RValue) * (grown + 1)));
+    if (!block) return false;
+    RValue* slots = block + 1;
     for (uint64_t i = capacity; i < grown; ++i) RValueInitUnset(&slots[i]);
+    block[0].v32 = uint32_t(grown);  // the capacity, in front of slot 0
     m_slots = slots;
-    m_slot_capacity = uint32_t(grown);
   }
   if (index >= m_slot_count) {
     for (uint32_t i = m_slot_count; i < index; ++i)
@@ -430,24 +523,29 @@ bool VVObjectBase::SetSlotGrowing(int32_t p_index, const RValue* p_value) {
 // ---------------------------------------------------------------------------------------------
 
 void VVObjectBase::AddKeepAlive(CWeakRef* p_weak) {
-  m_weak_refs = static_cast<CWeakRef**>(MemRealloc(m_weak_refs, sizeof(CWeakRef*) * (m_weak_ref_count + 1)));
-  m_weak_refs[m_weak_ref_count++] = p_weak;
+  uint32_t count = WeakRefCount();
+  auto* list = static_cast<WeakRefList*>(MemRealloc(m_weak_refs, WeakRefList::BytesFor(count + 1)));
+  RUNNER_ASSERT(list, "weak reference list could not grow");
+  list->refs[count] = p_weak;
+  list->count = count + 1;
+  m_weak_refs = list;
   GCWriteBarrier(this, p_weak);
 }
 
 void VVObjectBase::RemoveWeakRef(CWeakRef* p_weak) {
-  for (uint32_t i = 0; i < m_weak_ref_count; ++i) {
-    if (m_weak_refs[i] != p_weak) continue;
-    m_weak_refs[i] = m_weak_refs[--m_weak_ref_count];
+  WeakRefList* list = m_weak_refs;
+  for (uint32_t i = 0; list && i < list->count; ++i) {
+    if (list->refs[i] != p_weak) continue;
+    list->refs[i] = list->refs[--list->count];
     return;
   }
 }
 
 void VVObjectBase::PreFree() {
-  for (uint32_t i = 0; i < m_weak_ref_count; ++i) m_weak_refs[i]->ClearTarget();
+  if (!m_weak_refs) return;
+  for (uint32_t i = 0; i < m_weak_refs->count; ++i) m_weak_refs->refs[i]->ClearTarget();
   MemFree(m_weak_refs);
   m_weak_refs = nullptr;
-  m_weak_ref_count = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -455,9 +553,12 @@ void VVObjectBase::PreFree() {
 // ---------------------------------------------------------------------------------------------
 
 bool VVObjectBase::MarkSelf(uint32_t* p_bitmap, int32_t p_bit_count) {
-  GCMarkState& state = GCMarking();
-  if (m_mark_stamp == state.collection_number) return false;
-  m_mark_stamp = state.collection_number;
+  return MarkSelfIn(GCMarking(), p_bitmap, p_bit_count);
+}
+
+bool VVObjectBase::MarkSelfIn(const GCMarkState& p_state, uint32_t* p_bitmap, int32_t p_bit_count) {
+  if (m_mark_stamp == p_state.collection_number) return false;
+  m_mark_stamp = p_state.collection_number;
   if (m_table_slot >= 0 && m_table_slot < p_bit_count)
     p_bitmap[m_table_slot >> 5] |= 1u << (m_table_slot & 31);
   return true;
@@ -467,13 +568,14 @@ bool VVObjectBase::Mark(uint32_t* p_bitmap, int32_t p_bit_count) {
   GCMarkState& state = GCMarking();
   if (!state.force && m_generation > state.mark_limit) return false;
   state.force = false;
-  if (!MarkSelf(p_bitmap, p_bit_count)) return false;
+  if (!MarkSelfIn(state, p_bitmap, p_bit_count)) return false;
   ++state.marked_count;
   m_flags &= ~kObjectDisposeCalled;
-  if (m_prototype) m_prototype->QueueForMark(false);
+  // The shared prototype of most objects is marked early: its stamp spares the queue's call.
+  if (m_prototype && m_prototype->m_mark_stamp != state.collection_number) m_prototype->QueueForMark(false);
   if (m_variables) m_variables->ForEach([](int32_t, RValue*& p_cell) { QueueReferent(*p_cell); });
   for (uint32_t i = 0; m_slots && i < m_slot_count; ++i) QueueReferent(m_slots[i]);
-  for (uint32_t i = 0; i < m_weak_ref_count; ++i) m_weak_refs[i]->QueueForMark(false);
+  for (uint32_t i = 0; m_weak_refs && i < m_weak_refs->count; ++i) m_weak_refs->refs[i]->QueueForMark(false);
   return true;
 }
 
@@ -502,13 +604,13 @@ void VVObjectBase::FreeContents(bool p_keep_map, GCFreeList* p_list) {
     RValueFree(&m_slots[i]);
     RValueInitUndefined(&m_slots[i]);
   }
-  MemFree(m_slots);
-  m_slots = nullptr;
-  m_slot_count = m_slot_capacity = 0;
+  FreeSlotBlock();
+  m_slot_count = 0;
   if (m_variables) {
     ReleaseVariableCells(p_list);
-    if (!p_keep_map || m_variables->Size() >= 9) {
-      delete m_variables;
+    // A recycled object keeps a small map for its next life; a large one goes.
+    if (!p_keep_map || m_variables->Size() > kKeptMapSize) {
+      VariableMap::Destroy(m_variables);
       m_variables = nullptr;
     }
   }

@@ -3,8 +3,13 @@
 //
 // `VVObjectBase` carries the object's variables (a fixed slot array for a few objects, otherwise
 // a `VariableMap` of slot id to cell), its prototype (searched for variables the object lacks),
-// its class name and member hooks, the weak references pointing at it, and the collector's
-// bookkeeping: object-table slot, generation, mark and creation stamps.
+// its class (name and member hooks, an `ObjectClass` record shared by every object with the same
+// ones), the weak references pointing at it, and the collector's bookkeeping: object-table slot,
+// generation and mark stamp.
+//
+// Size: the base object is one 64-byte block; what only some objects need lives in blocks of its
+// own (the slot array with its capacity in front, the weak-reference list with its count), and a
+// recycled object's list link shares the prototype's word (a recycled object has no prototype).
 //
 // Life: made by a constructor or `AllocFromPool`; lives until the collector finds it unreachable
 // or `FreeAndRecycle` is called; then PreFree (its weak references read null from then on),
@@ -26,8 +31,10 @@ namespace script {
 
 class CWeakRef;
 struct GCFreeList;
+struct WeakRefList;
+struct GCMarkState;
 
-enum class ObjectKind : int32_t {
+enum class ObjectKind : uint8_t {
   Struct = 0,            // plain struct (recycled)
   Instance = 1,          // CInstance
   PropertyPair = 2,      // getter/setter pair made by @@NewProperty@@ (recycled)
@@ -47,6 +54,7 @@ inline constexpr uint32_t kObjectConstructor = 0x4;
 inline constexpr uint32_t kObjectQueued = 0x10;
 inline constexpr uint32_t kObjectRemembered = 0x20;
 inline constexpr uint32_t kObjectScanPending = 0x40;  // an array holder whose elements wait to be queued
+inline constexpr uint32_t kObjectUndefinedDefault = 0x80;  // new variables start undefined, not unset
 
 // Member attribute words: ordinary members, and the runtime's hidden ones.
 inline constexpr uint32_t kMemberDefault = 7;
@@ -65,6 +73,19 @@ using DeleteMemberHook = void (*)(VVObjectBase* p_object, RValue* r_result, cons
 using DefineMemberHook = void (*)(VVObjectBase* p_object, const char* p_name, RValue* p_value,
                                   bool p_strict);
 
+// A class: the name and member hooks that objects share. Records are interned (one per distinct
+// combination) and never freed, so an object only points at its record.
+struct ObjectClass {
+  const char* name = nullptr;
+  GetMemberHook get_member = nullptr;
+  DeleteMemberHook delete_member = nullptr;
+  DefineMemberHook define_member = nullptr;
+};
+// The class of an object that was given none.
+inline constexpr ObjectClass kNoObjectClass{};
+// The shared record with these fields (made on first use). Main thread.
+[[nodiscard]] const ObjectClass* InternObjectClass(const ObjectClass& p_class);
+
 class CInstanceBase {
  public:
   virtual ~CInstanceBase() = default;
@@ -73,13 +94,15 @@ class CInstanceBase {
   // The variable of p_slot in the object's own map (created when missing).
   virtual RValue* GetOwnVariableRef(int32_t p_slot) = 0;
 
-  RValue* m_slots = nullptr;  // fixed variable slots indexed by slot id; null for most objects
+  // Fixed variable slots indexed by slot id; null for most objects. The block holds one more
+  // value in front of slot 0, which records the capacity (VVObjectBase::SlotCapacity).
+  RValue* m_slots = nullptr;
 };
 
 class VVObjectBase : public CInstanceBase {
  public:
-  // The base constructor: flags 1, table slot -1, generation 0, creation stamp = the current
-  // collection number. Subclasses register with the collector themselves (`RegisterObject`).
+  // The base constructor: flags 1, table slot -1, generation 0. Subclasses register with the
+  // collector themselves (`RegisterObject`).
   explicit VVObjectBase(uint32_t p_slot_count = 0, uint32_t p_default_kind = uint32_t(ValueKind::Unset));
   ~VVObjectBase() override;
   VVObjectBase(const VVObjectBase&) = delete;
@@ -161,28 +184,39 @@ class VVObjectBase : public CInstanceBase {
 
   bool IsExtensible() const { return (m_flags & kObjectExtensible) != 0; }
 
-  // Fields, in the order the runtime keeps them.
-  // The recycled lists are pushed, popped and spliced at their heads only, so they need no back
-  // link: without one the object fits a 128-byte block.
-  VVObjectBase* m_next = nullptr;  // link in the recycled list of its kind
-  VVObjectBase* m_prototype = nullptr;
-  const char* m_class_name = nullptr;
-  GetMemberHook m_get_member = nullptr;
-  DeleteMemberHook m_delete_member = nullptr;
-  DefineMemberHook m_define_member = nullptr;
+  // --- Class, slots and defaults -----------------------------------------------------------
+  [[nodiscard]] const char* ClassName() const { return m_class->name; }
+  [[nodiscard]] GetMemberHook MemberGetter() const { return m_class->get_member; }
+  [[nodiscard]] DeleteMemberHook MemberDeleter() const { return m_class->delete_member; }
+  [[nodiscard]] DefineMemberHook MemberDefiner() const { return m_class->define_member; }
+  void SetClassName(const char* p_name);
+  void SetMemberGetter(GetMemberHook p_hook);
+  void SetMemberDeleter(DeleteMemberHook p_hook);
+  void SetMemberDefiner(DefineMemberHook p_hook);
+  // The name and the three hooks at once (one look-up of the shared record).
+  void SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete, DefineMemberHook p_define);
+  // Room in the slot array (0 without one).
+  [[nodiscard]] uint32_t SlotCapacity() const { return m_slots ? m_slots[-1].v32 : 0; }
+  // The kind a new variable starts with: unset, or undefined for objects made so.
+  [[nodiscard]] uint32_t DefaultKind() const {
+    return (m_flags & kObjectUndefinedDefault) ? uint32_t(ValueKind::Undefined) : uint32_t(ValueKind::Unset);
+  }
+  [[nodiscard]] uint32_t WeakRefCount() const;
+
+  // Fields: one 64-byte block with CInstanceBase's vtable and slots.
+  union {
+    VVObjectBase* m_prototype = nullptr;
+    VVObjectBase* m_next;  // link in the recycled list of its kind (pushed, popped at the head)
+  };
   VariableMap* m_variables = nullptr;  // made on first use
-  CWeakRef** m_weak_refs = nullptr;
-  uint32_t m_weak_ref_count = 0;
-  uint32_t m_slot_count = 0;
-  uint32_t m_flags = kObjectExtensible;
-  uint32_t m_slot_capacity = 0;
+  const ObjectClass* m_class = &kNoObjectClass;
+  WeakRefList* m_weak_refs = nullptr;  // made on first use
   uint32_t m_mark_stamp = 0;
-  int32_t m_generation = 0;
-  uint32_t m_creation_stamp = 0;
   int32_t m_table_slot = -1;
+  uint32_t m_slot_count = 0;
+  uint16_t m_flags = kObjectExtensible;
   ObjectKind m_kind = ObjectKind::Struct;
-  uint32_t m_default_kind = uint32_t(ValueKind::Unset);
-  uint32_t m_last_word = 0;
+  int8_t m_generation = 0;
 
  protected:
   // Releases slots and variables (deferring strings and arrays to p_list when given) and
@@ -190,11 +224,15 @@ class VVObjectBase : public CInstanceBase {
   void FreeContents(bool p_keep_map, GCFreeList* p_list);
   // Marks this object's own bits; false when it already was marked in this collection.
   bool MarkSelf(uint32_t* p_bitmap, int32_t p_bit_count);
+  bool MarkSelfIn(const GCMarkState& p_state, uint32_t* p_bitmap, int32_t p_bit_count);
   void MakeVariableMap();
 
  private:
   void ReleaseVariableCells(GCFreeList* p_list);
   void AllocateSlots(uint32_t p_count);
+  // Gives the slot array back (its values are the caller's to release first).
+  void FreeSlotBlock();
+  void SetDefaultKind(uint32_t p_kind);
 };
 
 // Main-thread recycled lists, and the collector thread's lists that are spliced into them.

@@ -108,8 +108,8 @@ void RunConstructor(CScriptRef* p_method, VVObjectBase* p_object, VVObjectBase* 
     GCWriteBarrier(p_object, p_method->m_static_struct);
   }
   if (p_method->m_script && p_method->m_script->m_name) {
-    p_object->m_class_name = p_method->m_script->m_name;
-    if (p_object->m_prototype) p_object->m_prototype->m_class_name = p_method->m_script->m_name;
+    p_object->SetClassName(p_method->m_script->m_name);
+    if (p_object->m_prototype) p_object->m_prototype->SetClassName(p_method->m_script->m_name);
   }
   GcContextScope context(p_object);
   bool bound = IsKind(p_method->m_bound_self, ValueKind::Object) && p_method->m_bound_self.pObj;

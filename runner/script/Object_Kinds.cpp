@@ -75,7 +75,7 @@ CWeakRef::CWeakRef() {
   RValue self;
   RValueInitObject(&self, this);
   InitStructObject(&self);
-  m_class_name = "WeakRef";
+  SetClassName("WeakRef");
   RValue property;
   RValueInitObject(&property, CreatePropertyObject(nullptr, WeakRefGetTarget, nullptr));
   SetMemberRValue("ref", &property);
@@ -227,8 +227,8 @@ VVObjectBase* StructPrototype() {
   if (g_struct_prototype) return g_struct_prototype;
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
-  prototype->m_class_name = "___struct___";
-  prototype->m_get_member = g_default_hooks.get;
+  prototype->SetClassName("___struct___");
+  prototype->SetMemberGetter(g_default_hooks.get);
   g_struct_prototype = prototype;
   AddToObjectContainer(prototype);
   // Its hidden "toString" renders structs; added once the prototype is kept by the container.
@@ -241,10 +241,7 @@ void ForgetStructPrototype() { g_struct_prototype = nullptr; }
 void InitStructObject(RValue* p_value) {
   VVObjectBase* object = p_value->pObj;
   object->m_flags |= kObjectExtensible;
-  object->m_class_name = "Object";
-  object->m_get_member = g_default_hooks.get;
-  object->m_delete_member = g_default_hooks.remove;
-  object->m_define_member = g_default_hooks.define;
+  object->SetClass("Object", g_default_hooks.get, g_default_hooks.remove, g_default_hooks.define);
   VVObjectBase* prototype = StructPrototype();
   if (prototype == object) return;
   object->m_prototype = prototype;

@@ -55,8 +55,8 @@ CScriptRef* PairMethod(const RValue& p_pair, int32_t p_slot) {
 void OwnLookup(VVObjectBase* p_object, RValue* r_result, const char* p_name) {
   RValueFree(r_result);
   RValueInitUnset(r_result);
-  if (p_object->m_get_member) {
-    p_object->m_get_member(p_object, r_result, p_name);
+  if (p_object->MemberGetter()) {
+    p_object->MemberGetter()(p_object, r_result, p_name);
     return;
   }
   int32_t slot = VariableSlotLookup(p_name);
@@ -97,8 +97,8 @@ bool InvokeNamedGetter(VVObjectBase* p_object, RValue* r_result, const char* p_n
   int32_t depth = 0;
   for (VVObjectBase* object = p_object; object && depth < kMaxPrototypeChain;
        object = object->m_prototype, ++depth) {
-    if (!object->m_get_member) continue;
-    object->m_get_member(p_object, r_result, p_name);
+    if (!object->MemberGetter()) continue;
+    object->MemberGetter()(p_object, r_result, p_name);
     return true;
   }
   return false;

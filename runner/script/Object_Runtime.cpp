@@ -65,7 +65,7 @@ void DefineThroughChainSkipping(VVObjectBase* p_object, const char* p_name, RVal
   int32_t depth = 0;
   for (VVObjectBase* object = p_object; object && depth < kMaxPrototypeChain;
        object = object->m_prototype, ++depth) {
-    DefineMemberHook hook = object->m_define_member;
+    DefineMemberHook hook = object->MemberDefiner();
     if (!hook || hook == p_skip) continue;
     hook(p_object, p_name, p_value, p_strict);
     return;
@@ -116,8 +116,8 @@ VVObjectBase* MakeRootPrototype() {
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
   prototype->m_flags |= kObjectExtensible;
-  prototype->m_class_name = "Object";
-  prototype->m_get_member = DefaultGetMember;
+  prototype->SetClassName("Object");
+  prototype->SetMemberGetter(DefaultGetMember);
   AddToObjectContainer(prototype);
   AddStructToStringMember(prototype);
   return prototype;
@@ -183,7 +183,7 @@ bool IsPrimitiveValue(const RValue& p_value) {
 }
 
 bool HasClassName(const VVObjectBase* p_object, const char* p_name) {
-  return p_object && p_object->m_class_name && std::strcmp(p_object->m_class_name, p_name) == 0;
+  return p_object && p_object->ClassName() && std::strcmp(p_object->ClassName(), p_name) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,8 +308,8 @@ void CreatePlainObject(RValue* r_result) {
   VVObjectBase* object =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::Struct, false);
   object->m_flags |= kObjectExtensible;
-  object->m_class_name = "Object";
-  object->m_get_member = DefaultGetMember;
+  object->SetClassName("Object");
+  object->SetMemberGetter(DefaultGetMember);
   object->m_prototype = prototype;
   GCWriteBarrier(object, prototype);
   RValueSetObject(r_result, object);
@@ -320,10 +320,7 @@ CScriptRef* CreateNativeFunctionObject(BuiltinRoutine p_function, int32_t p_leng
   function->m_prototype = MethodPrototype();
   GCWriteBarrier(function, function->m_prototype);
   function->m_flags |= kObjectExtensible;
-  function->m_class_name = "Function";
-  function->m_get_member = DefaultGetMember;
-  function->m_delete_member = DefaultDeleteMember;
-  function->m_define_member = DefineOwnMember;
+  function->SetClass("Function", DefaultGetMember, DefaultDeleteMember, DefineOwnMember);
   function->m_native = p_function;
   function->m_has_instance = FunctionHasInstance;
   function->m_construct = p_constructor ? ConstructPlainObject : nullptr;
@@ -345,8 +342,8 @@ void CreateArgumentsObject(RValue* r_result, CScriptRef* p_method, int32_t p_arg
 
   CreatePlainObject(r_result);
   VVObjectBase* object = r_result->pObj;
-  object->m_class_name = "Arguments";
-  object->m_get_member = ArgumentsGetMember;
+  object->SetClassName("Arguments");
+  object->SetMemberGetter(ArgumentsGetMember);
   RValue length;
   RValueInitReal(&length, double(passed));
   StoreOwnMember(object, VariableSlotFromName("length"), &length, kMemberHidden);

@@ -39,8 +39,8 @@ bool IsMethodValue(const RValue& p_value) {
 }
 
 bool IsExceptionStruct(const RValue& p_value) {
-  return IsKind(p_value, ValueKind::Object) && p_value.pObj && p_value.pObj->m_class_name &&
-         std::strcmp(p_value.pObj->m_class_name, "VVTSLException") == 0;
+  return IsKind(p_value, ValueKind::Object) && p_value.pObj && p_value.pObj->ClassName() &&
+         std::strcmp(p_value.pObj->ClassName(), "VVTSLException") == 0;
 }
 
 // The text of a member that is a string, else "".
@@ -80,14 +80,14 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
   VVObjectBase* object = made.Get()->pObj;
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
-  prototype->m_class_name = "[[VVTSLException]]";
+  prototype->SetClassName("[[VVTSLException]]");
   prototype->m_flags |= kObjectExtensible;
-  prototype->m_get_member = GetDefaultMemberHooks().get;
+  prototype->SetMemberGetter(GetDefaultMemberHooks().get);
   // The "toString" member of the prototype renders the struct.
   InstallStructToString(prototype);
   object->m_prototype = prototype;
   GCWriteBarrier(object, prototype);
-  object->m_class_name = "VVTSLException";
+  object->SetClassName("VVTSLException");
   object->SetMemberString("message", p_message ? p_message : "");
   object->SetMemberString("longMessage", p_long_message ? p_long_message : "");
   object->SetMemberString("script", p_script ? p_script : "");

@@ -60,7 +60,7 @@ void CreateErrorObject(const char* p_error_name, VVObjectBase* p_prototype, RVal
     GCWriteBarrier(error, p_prototype);
   }
   error->m_flags |= kObjectExtensible;
-  error->m_class_name = "Error";
+  error->SetClassName("Error");
   ScopedRValue text;
   SetTextMember(error, "message", message.Value());
   RValueSetStringCopy(text.Get(), p_error_name ? p_error_name : "");

@@ -176,7 +176,7 @@ VVObjectBase* MethodPrototype() {
   if (table.method_prototype) return table.method_prototype;
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
-  prototype->m_class_name = "[[Method]]";
+  prototype->SetClassName("[[Method]]");
   prototype->m_flags |= kObjectExtensible;
   AddToObjectContainer(prototype);
   table.method_prototype = prototype;

@@ -412,7 +412,7 @@ const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other
     default:
       break;
   }
-  const char* name = object->m_class_name;
+  const char* name = object->ClassName();
   if (!name) return unknown();
   if (std::strncmp(name, "tsl_Script_", 11) == 0) name += 11;
   if (std::strncmp(name, "___struct___", 12) == 0) return "struct";

@@ -1,5 +1,8 @@
 #include "runner/script/Variable_Map.h"
 
+#include <cstring>
+#include <new>
+
 #include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
 
@@ -40,6 +43,106 @@ void SpliceVariableCells(CellList* p_list) {
   g_main_cells.head = p_list->head;
   g_main_cells.count += p_list->count;
   *p_list = CellList{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Variable maps
+// ---------------------------------------------------------------------------------------------
+
+VariableMap* VariableMap::Make() {
+  void* block = MemAlloc(SmallBytes(kInitialCapacity), false);
+  if (!block) return nullptr;
+  auto* map = new (block) VariableMap();
+  map->m_capacity = kInitialCapacity;
+  return map;
+}
+
+void VariableMap::Destroy(VariableMap* p_map) {
+  if (!p_map) return;
+  if (p_map->IsLarge()) p_map->Large()->~VariableHashMap();
+  MemFree(p_map);
+}
+
+VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
+  if (p_capacity > kSmallMembers) {
+    void* block = MemAlloc(kHeaderBytes + sizeof(VariableHashMap), false);
+    if (!block) return nullptr;
+    auto* map = new (block) VariableMap();
+    map->m_capacity = kLargeMark;
+    VariableHashMap* large = new (map->Large()) VariableHashMap();
+    large->Resize(kSmallMembers * 2);
+    for (uint32_t i = 0; i < m_used; ++i) large->Insert(Keys()[i], Cells()[i]);
+    return map;
+  }
+  void* block = MemAlloc(SmallBytes(p_capacity), false);
+  if (!block) return nullptr;
+  auto* map = new (block) VariableMap();
+  map->m_capacity = p_capacity;
+  map->m_used = m_used;
+  std::memcpy(map->Keys(), Keys(), sizeof(int32_t) * m_used);
+  std::memcpy(map->Cells(), Cells(), sizeof(RValue*) * m_used);
+  return map;
+}
+
+void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
+  VariableMap* map = r_map;
+  if (map->IsLarge()) {
+    map->Large()->Insert(p_slot, p_cell);
+    return;
+  }
+  if (RValue** found = map->Find(p_slot)) {
+    *found = p_cell;
+    return;
+  }
+  if (map->m_used == map->m_capacity) {
+    VariableMap* grown = map->Regrown(map->m_capacity * 2);
+    RUNNER_ASSERT(grown, "variable map could not grow");
+    MemFree(map);
+    r_map = map = grown;
+    if (map->IsLarge()) {
+      map->Large()->Insert(p_slot, p_cell);
+      return;
+    }
+  }
+  map->Keys()[map->m_used] = p_slot;
+  map->Cells()[map->m_used] = p_cell;
+  ++map->m_used;
+}
+
+bool VariableMap::Remove(int32_t p_slot) {
+  if (IsLarge()) return Large()->Remove(p_slot);
+  int32_t* keys = Keys();
+  RValue** cells = Cells();
+  for (uint32_t i = 0; i < m_used; ++i) {
+    if (keys[i] != p_slot) continue;
+    // The rest moves down one place, so the members keep their order.
+    std::memmove(keys + i, keys + i + 1, sizeof(int32_t) * (m_used - i - 1));
+    std::memmove(cells + i, cells + i + 1, sizeof(RValue*) * (m_used - i - 1));
+    --m_used;
+    return true;
+  }
+  return false;
+}
+
+void VariableMap::Clear() {
+  if (IsLarge())
+    Large()->Clear();
+  else
+    m_used = 0;
+}
+
+bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) const {
+  if (IsLarge()) {
+    const VariableHashMap::Entry* entry = LargeConst()->EntryAt(p_index);
+    if (!entry) return false;
+    *r_slot = entry->key;
+    *r_cell = entry->value;
+    return true;
+  }
+  if (p_index >= m_used) return false;
+  *r_slot = Keys()[p_index];
+  *r_cell = Cells()[p_index];
+  return true;
 }
 
 uint64_t GetVariableCellMemoryInUse() {

@@ -5,6 +5,12 @@
 // moves while the variable exists, so a pointer to a variable stays valid for its whole life.
 // An object's `VariableMap` maps slot ids (see Variable_Names.h) to cells.
 //
+// A `VariableMap` is one memory-manager block sized to its members: up to kSmallMembers members
+// sit in two short arrays (slot ids, then cell pointers) searched in order, so a struct of one or
+// two members takes a 32-byte block; a larger map holds a `VariableHashMap` in its block. Small
+// maps keep insertion order; large ones the hash map's order. Inserting may move the block (never
+// a cell), so the owner passes its pointer to `Insert`.
+//
 // Cells come from the cell pool (16-byte blocks, 1 MB pages) through an unlocked main-thread
 // free list; cells freed on the collector thread go to the collector's own list (see
 // GC_Collector.h) and are spliced back by the main thread. Cells are never returned to the pool.
@@ -16,7 +22,92 @@
 
 namespace script {
 
-using VariableMap = RobinHoodMap<int32_t, RValue*, SlotIdKeyTraits>;
+using VariableHashMap = RobinHoodMap<int32_t, RValue*, SlotIdKeyTraits>;
+
+class VariableMap {
+ public:
+  // Members held in the small arrays; one more turns the map into a hash map.
+  static constexpr uint32_t kSmallMembers = 16;
+  // The small arrays' first capacity (a 32-byte block).
+  static constexpr uint32_t kInitialCapacity = 2;
+
+  // An empty small map; null when memory ran out (already reported).
+  [[nodiscard]] static VariableMap* Make();
+  // Frees the block (the cells are the caller's).
+  static void Destroy(VariableMap* p_map);
+  // Inserts or replaces p_slot's cell. The block may move: r_map then names the new one.
+  static void Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell);
+
+  VariableMap(const VariableMap&) = delete;
+  VariableMap& operator=(const VariableMap&) = delete;
+
+  // The cell pointer's address, or null. Valid until the next insertion or removal.
+  [[nodiscard]] RValue** Find(int32_t p_slot) {
+    if (IsLarge()) return Large()->Find(p_slot);
+    const int32_t* keys = Keys();
+    for (uint32_t i = 0; i < m_used; ++i)
+      if (keys[i] == p_slot) return &Cells()[i];
+    return nullptr;
+  }
+  // Removes p_slot (the cell stays the caller's); false when it was absent.
+  bool Remove(int32_t p_slot);
+  // Forgets every member; keeps the block.
+  void Clear();
+  [[nodiscard]] uint32_t Used() const { return IsLarge() ? LargeConst()->Used() : m_used; }
+  // Positions EntryAt walks: the small arrays' capacity or the hash map's size.
+  [[nodiscard]] uint32_t Size() const { return IsLarge() ? LargeConst()->Size() : m_capacity; }
+  // The member at position p_index; false for an empty or past-the-end position. For walks that
+  // must see insertions and removals made while they run.
+  bool EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) const;
+
+  // Asks for the cache lines of the first few cells (marking reads them next).
+  void PrefetchCells() const {
+    if (IsLarge()) return;
+    RValue* const* cells = Cells();
+    for (uint32_t i = 0; i < m_used && i < kPrefetchedCells; ++i) __builtin_prefetch(cells[i]);
+  }
+
+  // Calls p_visit(slot, cell&) for every member.
+  template <typename Visit>
+  void ForEach(Visit&& p_visit) {
+    if (IsLarge()) {
+      Large()->ForEach(p_visit);
+      return;
+    }
+    int32_t* keys = Keys();
+    RValue** cells = Cells();
+    for (uint32_t i = 0; i < m_used; ++i) p_visit(keys[i], cells[i]);
+  }
+
+ private:
+  static constexpr uint32_t kLargeMark = 0xFFFFFFFFu;  // m_capacity of a hash map
+  static constexpr uint32_t kPrefetchedCells = 2;
+  static constexpr size_t kHeaderBytes = 8;
+
+  VariableMap() = default;
+  [[nodiscard]] static size_t SmallBytes(uint32_t p_capacity) {
+    return kHeaderBytes + ((sizeof(int32_t) * p_capacity + 7) & ~size_t(7)) + sizeof(RValue*) * p_capacity;
+  }
+  [[nodiscard]] bool IsLarge() const { return m_capacity == kLargeMark; }
+  [[nodiscard]] int32_t* Keys() { return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(this) + kHeaderBytes); }
+  [[nodiscard]] const int32_t* Keys() const {
+    return reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(this) + kHeaderBytes);
+  }
+  [[nodiscard]] RValue** Cells() {
+    return reinterpret_cast<RValue**>(reinterpret_cast<char*>(this) + SmallBytes(m_capacity) -
+                                      sizeof(RValue*) * m_capacity);
+  }
+  [[nodiscard]] RValue* const* Cells() const { return const_cast<VariableMap*>(this)->Cells(); }
+  [[nodiscard]] VariableHashMap* Large() {
+    return reinterpret_cast<VariableHashMap*>(reinterpret_cast<char*>(this) + kHeaderBytes);
+  }
+  [[nodiscard]] const VariableHashMap* LargeConst() const { return const_cast<VariableMap*>(this)->Large(); }
+  // A copy of this small map with room for p_capacity members (a hash map past kSmallMembers).
+  [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);
+
+  uint32_t m_used = 0;      // members of the small arrays
+  uint32_t m_capacity = 0;  // room in the small arrays, or kLargeMark
+};
 
 // A list of free cells linked through their payload.
 struct CellList {

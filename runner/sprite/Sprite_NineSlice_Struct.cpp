@@ -210,7 +210,7 @@ CNineSliceData::CNineSliceData(const NineSliceSettings& p_settings) : settings(p
   RValue self;
   script::RValueInitObject(&self, this);
   script::InitStructObject(&self);
-  m_class_name = "NineSlice";
+  SetClassName("NineSlice");
   for (const Property& property : kProperties) {
     RValue value;
     script::RValueInitObject(&value, script::CreatePropertyObject(nullptr, property.getter, property.setter));

@@ -64,7 +64,7 @@ CInstance::CInstance(float p_x, float p_y, int32_t p_id, int32_t p_object_index,
   id = p_id;
   RegisterObject();
   m_prototype = InstancePrototype();
-  m_class_name = "[[Instance]]";
+  SetClassName("[[Instance]]");
   if (m_prototype) script::GCWriteBarrier(this, m_prototype);
 }
 
@@ -266,7 +266,7 @@ script::VVObjectBase* InstancePrototype() {
   if (globals.prototype) return globals.prototype;
   script::VVObjectBase* prototype = script::VVObjectBase::AllocFromPool(
       0, uint32_t(script::ValueKind::Unset), script::ObjectKind::SharedPrototype, false);
-  prototype->m_class_name = "[[Instance]]";
+  prototype->SetClassName("[[Instance]]");
   script::AddToObjectContainer(prototype);
   globals.prototype = prototype;
   return prototype;

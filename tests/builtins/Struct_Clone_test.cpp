@@ -82,11 +82,11 @@ TEST_F(CloneTest, ConstructedStruct_KeepsItsClassAndStatics) {
   VVObjectBase* statics = KeptStruct("statics");
   statics->SetMemberReal("count", 3);
   VVObjectBase* made = KeptStruct("made");
-  made->m_class_name = "Vector";
+  made->SetClassName("Vector");
   made->m_prototype = statics;
   script::GCWriteBarrier(made, statics);
   const RValue& copy = Call("variable_clone", {Obj(made)});
-  EXPECT_STREQ(copy.pObj->m_class_name, "Vector");
+  EXPECT_STREQ(copy.pObj->ClassName(), "Vector");
   EXPECT_EQ(copy.pObj->m_prototype, statics);
   EXPECT_EQ(copy.pObj->FindVariableByName("count"), nullptr) << "statics are shared, not copied";
 }

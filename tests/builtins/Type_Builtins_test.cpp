@@ -83,9 +83,9 @@ TEST_F(TypeTest, IsInstanceOf_WalksThePrototypesOnly) {
        {std::pair{"parent", &parent}, {"child", &child}, {"own", &own_name_only}, {"method", &method}})
     m_global->SetMemberRValue(name, value);
   // child -> prototype named "sqrt" (a built-in's name stands for a constructor here) -> none.
-  parent.pObj->m_class_name = "sqrt";
+  parent.pObj->SetClassName("sqrt");
   child.pObj->m_prototype = parent.pObj;
-  own_name_only.pObj->m_class_name = "sqrt";
+  own_name_only.pObj->SetClassName("sqrt");
   own_name_only.pObj->m_prototype = nullptr;
   RValue sqrt_function = Num(sqrt_index);
   EXPECT_EQ(Call("is_instanceof", {child, sqrt_function}).val, 1);

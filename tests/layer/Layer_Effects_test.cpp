@@ -125,7 +125,7 @@ TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
   Call("fx_set_parameter", {fx, Str("nothing"), Num(3)});
   const RValue& all = Call("fx_get_parameters", {fx});
   ASSERT_TRUE(script::IsKind(all, script::ValueKind::Object));
-  EXPECT_STREQ(all.pObj->m_class_name, "EffectParameterObject");
+  EXPECT_STREQ(all.pObj->ClassName(), "EffectParameterObject");
   EXPECT_EQ(all.pObj->FindVariableByName("nothing"), nullptr);
   ASSERT_NE(all.pObj->FindVariableByName("g_TintColour"), nullptr);
   Call("fx_set_parameters", {fx, all});

@@ -89,7 +89,7 @@ TEST_F(ErrorReportTest, HeadersNameWhereTheGameWas) {
     ASSERT_TRUE(IsKind(thrown, ValueKind::Object));
     EXPECT_EQ(Member(thrown, "message"), "bad value");
     EXPECT_EQ(Member(thrown, "longMessage"), c.long_message);
-    EXPECT_STREQ(thrown.pObj->m_class_name, "VVTSLException");
+    EXPECT_STREQ(thrown.pObj->ClassName(), "VVTSLException");
   }
 }
 

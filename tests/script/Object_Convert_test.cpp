@@ -154,7 +154,7 @@ TEST_F(ObjectConvertTest, PrimitivesFollowTheHintOrder) {
       {PrimitiveHint::Number, "Date", "7"},
   };
   for (const Case& test : cases) {
-    both->m_class_name = test.class_name;
+    both->SetClassName(test.class_name);
     OwnedValue primitive;
     ASSERT_EQ(F_JS_ToPrimitive(primitive.Get(), ObjectValue(both), test.hint), ObjectCallStatus::Done);
     EXPECT_EQ(TextOf(*primitive), test.expected) << int(test.hint) << " " << test.class_name;

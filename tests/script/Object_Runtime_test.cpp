@@ -264,8 +264,8 @@ TEST_F(ObjectRuntimeTest, ArgumentsObjectsReachTheirElementsByDigits) {
 TEST_F(ObjectRuntimeTest, ArrayObjectsGrowTheirInnerObject) {
   VVObjectBase* array = KeptPlain("array");
   // As the interpreter makes them: elements in the inner object, stores through the array set.
-  array->m_class_name = "Array";
-  array->m_define_member = ArraySetMember;
+  array->SetClassName("Array");
+  array->SetMemberDefiner(ArraySetMember);
   VVObjectBase* inner = KeptPlain("inner");
   RValue inner_value = ObjectValue(inner);
   ASSERT_TRUE(array->SetSlotGrowing(1, &inner_value));
@@ -277,10 +277,10 @@ TEST_F(ObjectRuntimeTest, ArrayObjectsGrowTheirInnerObject) {
   ASSERT_EQ(inner->m_slot_count, 5u);
   EXPECT_EQ(inner->m_slots[4].val, 5.0);
   EXPECT_TRUE(IsUndefined(inner->m_slots[3]));
-  EXPECT_EQ(inner->m_slot_capacity, 5u);
+  EXPECT_EQ(inner->SlotCapacity(), 5u);
   RValue filler = Real(1);
   ASSERT_TRUE(inner->SetSlotGrowing(5, &filler));
-  EXPECT_EQ(inner->m_slot_capacity, 7u) << "half again as much room";
+  EXPECT_EQ(inner->SlotCapacity(), 7u) << "half again as much room";
   EXPECT_FALSE(inner->SetSlotGrowing(-1, &filler));
 
   OwnedValue read;

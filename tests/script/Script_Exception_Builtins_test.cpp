@@ -196,7 +196,7 @@ TEST_F(ExceptionBuiltinsTest, AReferenceErrorWithoutAHandlerIsReported) {
   OwnedValue error;
   CreateStructValue(error.Get());
   m_global->SetMemberRValue("runtime_error", error.Get());
-  error.Get()->pObj->m_class_name = "VVTSLException";
+  error.Get()->pObj->SetClassName("VVTSLException");
   try {
     InterpreterThrow(*error);
     ADD_FAILURE() << "nothing was thrown";

@@ -57,7 +57,7 @@ class NineSliceStructTest : public testing_support::BuiltinCallTest {
 TEST_F(NineSliceStructTest, BordersAndEnabledReadAndWriteThroughTheirAccessors) {
   CNineSliceData* data = Made();
   ASSERT_NE(data, nullptr);
-  EXPECT_STREQ(data->m_class_name, "NineSlice");
+  EXPECT_STREQ(data->ClassName(), "NineSlice");
   data->dirty = false;
   Set(data, "left", Num(7.9));
   EXPECT_EQ(Real(Get(data, "left")), 7);

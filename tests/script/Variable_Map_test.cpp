@@ -1,0 +1,103 @@
+#include "runner/script/Variable_Map.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+
+namespace script {
+namespace {
+
+// Cells are never dereferenced here: distinct addresses stand for them.
+RValue* FakeCell(int32_t p_index) { return reinterpret_cast<RValue*>(uintptr_t(0x1000) + uintptr_t(p_index) * 16); }
+
+struct MapOwner {
+  VariableMap* map = VariableMap::Make();
+  ~MapOwner() { VariableMap::Destroy(map); }
+  std::vector<int32_t> Slots() {
+    std::vector<int32_t> slots;
+    map->ForEach([&](int32_t p_slot, RValue*&) { slots.push_back(p_slot); });
+    return slots;
+  }
+};
+
+TEST(VariableMap, SmallMapsKeepInsertionOrderAndReplaceInPlace) {
+  MapOwner owner;
+  for (int32_t slot : {40, 3, 17}) VariableMap::Insert(owner.map, slot, FakeCell(slot));
+  EXPECT_EQ(owner.Slots(), (std::vector<int32_t>{40, 3, 17}));
+  VariableMap::Insert(owner.map, 3, FakeCell(99));
+  EXPECT_EQ(owner.map->Used(), 3u);
+  ASSERT_NE(owner.map->Find(3), nullptr);
+  EXPECT_EQ(*owner.map->Find(3), FakeCell(99));
+  EXPECT_EQ(owner.map->Find(4), nullptr);
+  EXPECT_TRUE(owner.map->Remove(40));
+  EXPECT_FALSE(owner.map->Remove(40));
+  EXPECT_EQ(owner.Slots(), (std::vector<int32_t>{3, 17})) << "removal keeps the others' order";
+}
+
+TEST(VariableMap, OneOrTwoMembersTakeOneSmallBlock) {
+  MapOwner owner;
+  EXPECT_EQ(owner.map->Size(), VariableMap::kInitialCapacity);
+  VariableMap* first = owner.map;
+  VariableMap::Insert(owner.map, 1, FakeCell(1));
+  VariableMap::Insert(owner.map, 2, FakeCell(2));
+  EXPECT_EQ(owner.map, first) << "two members fit the first block";
+  VariableMap::Insert(owner.map, 3, FakeCell(3));
+  EXPECT_EQ(owner.map->Size(), 2 * VariableMap::kInitialCapacity) << "a third doubles the room";
+}
+
+// Through the small sizes into a hash map and back out by removals, against a reference map.
+TEST(VariableMap, GrowsPastTheSmallArraysIntoAHashMap) {
+  MapOwner owner;
+  std::map<int32_t, RValue*> reference;
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    int32_t slot = int32_t(random() % 60);
+    if (random() % 4 == 0) {
+      EXPECT_EQ(owner.map->Remove(slot), reference.erase(slot) == 1);
+    } else {
+      VariableMap::Insert(owner.map, slot, FakeCell(round));
+      reference[slot] = FakeCell(round);
+    }
+    ASSERT_EQ(owner.map->Used(), reference.size());
+  }
+  EXPECT_GT(owner.map->Size(), VariableMap::kSmallMembers) << "more members than the small arrays hold";
+  for (int32_t slot = 0; slot < 60; ++slot) {
+    RValue** found = owner.map->Find(slot);
+    auto expected = reference.find(slot);
+    ASSERT_EQ(found != nullptr, expected != reference.end()) << slot;
+    if (found) {
+      EXPECT_EQ(*found, expected->second);
+    }
+  }
+  // EntryAt walks every member exactly once.
+  std::map<int32_t, RValue*> walked;
+  for (uint32_t i = 0; i < owner.map->Size(); ++i) {
+    int32_t slot = 0;
+    RValue* cell = nullptr;
+    if (owner.map->EntryAt(i, &slot, &cell)) {
+      EXPECT_TRUE(walked.emplace(slot, cell).second);
+    }
+  }
+  EXPECT_EQ(walked, reference);
+  owner.map->Clear();
+  EXPECT_EQ(owner.map->Used(), 0u);
+  EXPECT_EQ(owner.map->Find(reference.begin()->first), nullptr);
+}
+
+TEST(VariableMap, EntryAtOfASmallMapStopsAtTheMembers) {
+  MapOwner owner;
+  VariableMap::Insert(owner.map, 5, FakeCell(5));
+  int32_t slot = -1;
+  RValue* cell = nullptr;
+  ASSERT_TRUE(owner.map->EntryAt(0, &slot, &cell));
+  EXPECT_EQ(slot, 5);
+  EXPECT_EQ(cell, FakeCell(5));
+  EXPECT_FALSE(owner.map->EntryAt(1, &slot, &cell));
+  EXPECT_FALSE(owner.map->EntryAt(100, &slot, &cell));
+}
+
+}  // namespace
+}  // namespace script
