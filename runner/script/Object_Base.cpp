@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
+#include <mutex>
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Array_Record.h"
@@ -84,44 +83,41 @@ uint32_t VVObjectBase::WeakRefCount() const { return m_weak_refs ? m_weak_refs->
 
 namespace {
 
-struct ObjectClassHash {
-  size_t operator()(const ObjectClass& p_class) const {
-    auto mix = [](size_t p_hash, const void* p_word) {
-      return (p_hash ^ reinterpret_cast<uintptr_t>(p_word)) * 0x9E3779B97F4A7C15ull;
-    };
-    size_t hash = mix(0, p_class.name);
-    hash = mix(hash, reinterpret_cast<const void*>(p_class.get_member));
-    hash = mix(hash, reinterpret_cast<const void*>(p_class.delete_member));
-    return mix(hash, reinterpret_cast<const void*>(p_class.define_member));
-  }
-};
-struct ObjectClassEqual {
-  bool operator()(const ObjectClass& p_a, const ObjectClass& p_b) const {
-    return p_a.name == p_b.name && p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
-           p_a.define_member == p_b.define_member;
-  }
-};
+bool SameClass(const ObjectClass& p_a, const ObjectClass& p_b) {
+  return p_a.name == p_b.name && p_a.get_member == p_b.get_member && p_a.delete_member == p_b.delete_member &&
+         p_a.define_member == p_b.define_member;
+}
 
 }  // namespace
 
 const ObjectClass* InternObjectClass(const ObjectClass& p_class) {
-  // Cache of the interned records: each is immutable once made and lives for the process, so a
-  // record found here is the one every object with these fields points at.
-  static std::unordered_map<ObjectClass, std::unique_ptr<ObjectClass>, ObjectClassHash, ObjectClassEqual> records;
-  ObjectClassEqual equal;
-  if (equal(p_class, kNoObjectClass)) return &kNoObjectClass;
-  auto found = records.find(p_class);
-  if (found != records.end()) return found->second.get();
-  auto made = std::make_unique<ObjectClass>(p_class);
-  const ObjectClass* record = made.get();
-  records.emplace(p_class, std::move(made));
-  return record;
+  if (SameClass(p_class, kNoObjectClass)) return &kNoObjectClass;
+  // Cache of the interned records, newest first, and the one found last. Records are never
+  // freed, so an object's pointer stays valid to the end of the process (static destructors
+  // included); the lock keeps an object made off the main thread from racing the list.
+  struct Node {
+    ObjectClass record;
+    Node* next;
+  };
+  static std::mutex lock;
+  static Node* newest = nullptr;
+  static const ObjectClass* last = nullptr;
+  std::scoped_lock guard(lock);
+  if (last && SameClass(*last, p_class)) return last;
+  for (Node* node = newest; node; node = node->next) {
+    if (!SameClass(node->record, p_class)) continue;
+    last = &node->record;
+    return last;
+  }
+  newest = new Node{p_class, newest};
+  last = &newest->record;
+  return last;
 }
 
 void VVObjectBase::SetClass(const char* p_name, GetMemberHook p_get, DeleteMemberHook p_delete,
                             DefineMemberHook p_define) {
   ObjectClass wanted{p_name, p_get, p_delete, p_define};
-  if (!ObjectClassEqual()(wanted, *m_class)) m_class = InternObjectClass(wanted);
+  if (!SameClass(wanted, *m_class)) m_class = InternObjectClass(wanted);
 }
 
 void VVObjectBase::SetClassName(const char* p_name) {

@@ -34,6 +34,31 @@ TEST_F(ObjectTest, AVariableOfThePrototypeIsTheSharedCell) {
   EXPECT_FALSE(object->HasVariable("speed")) << "an unset variable does not count";
 }
 
+void NoGetter(VVObjectBase*, RValue*, const char*) {}
+void OtherGetter(VVObjectBase*, RValue*, const char*) {}
+
+// Objects with the same name and hooks share one class record; changing one part of an object's
+// class changes only that part, and only for that object.
+TEST_F(ObjectTest, ObjectsShareTheirClassRecordAndChangeItAlone) {
+  VVObjectBase* first = KeptStruct("first");
+  VVObjectBase* second = KeptStruct("second");
+  first->SetClass("Shared", NoGetter, nullptr, nullptr);
+  second->SetClassName("Shared");
+  second->SetMemberGetter(NoGetter);
+  EXPECT_EQ(first->m_class, second->m_class);
+  second->SetMemberGetter(OtherGetter);
+  EXPECT_NE(first->m_class, second->m_class);
+  EXPECT_EQ(first->MemberGetter(), &NoGetter) << "the other object keeps its hook";
+  EXPECT_STREQ(second->ClassName(), "Shared") << "a hook change keeps the name";
+  second->SetClassName(nullptr);
+  EXPECT_EQ(second->ClassName(), nullptr);
+  EXPECT_EQ(second->MemberGetter(), &OtherGetter);
+  VVObjectBase* plain = KeptStruct("plain");
+  VVObjectBase* other_plain = KeptStruct("other_plain");
+  EXPECT_EQ(plain->m_class, other_plain->m_class) << "plain structs share the \"Object\" record";
+  EXPECT_STREQ(plain->ClassName(), "Object");
+}
+
 TEST_F(ObjectTest, NamesNeverSeenCreateNothing) {
   VVObjectBase* object = KeptStruct("object");
   int32_t count = VariableNamesScriptCount();
