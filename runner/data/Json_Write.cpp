@@ -3,10 +3,11 @@
 // Json_Convert.h), without a json-c object per value, a lock per value or a visited-set entry per
 // container. A container is looked for only on the path being written (where a cycle would
 // show), and in the runtime's visited set for conversions under way outside this call.
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "runner/data/Ds_Containers.h"
@@ -23,6 +24,7 @@ using script::VVObjectBase;
 namespace {
 
 constexpr size_t kFirstCapacity = 256;
+constexpr int kDoubleDigits = 17;
 constexpr int kIndentWidth = 2;
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -273,28 +275,22 @@ void JsonWriter::WriteString(const char* p_text) {
   m_text.Append('"');
 }
 
-// json-c's form: 17 significant digits, and ".0" after a number that would read as an integer.
+// json-c's form: printf's "%.17g" (which to_chars gives exactly, in the C locale, without
+// printf's cost), and ".0" after a number that would read as an integer. Finite numbers only.
 void JsonWriter::WriteDouble(double p_value) {
   char text[40];
-  int length = std::snprintf(text, sizeof text, "%.17g", p_value);
-  if (length <= 0 || size_t(length) >= sizeof text) {
-    m_text.Append("null");
-    return;
-  }
-  char* point = std::strchr(text, ',');  // a decimal comma of the locale
-  if (point)
-    *point = '.';
-  else
-    point = std::strchr(text, '.');
-  const bool numeric = (text[0] >= '0' && text[0] <= '9') || (text[0] == '-' && text[1] >= '0' && text[1] <= '9');
-  m_text.Append(text, size_t(length));
-  if (numeric && !point && !std::strchr(text, 'e')) m_text.Append(".0", 2);
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, p_value, std::chars_format::general, kDoubleDigits);
+  const auto length = size_t(written.ptr - text);
+  m_text.Append(text, length);
+  const std::string_view digits(text, length);
+  if (digits.find_first_of(".e") == std::string_view::npos) m_text.Append(".0", 2);
 }
 
 void JsonWriter::WriteInteger(int64_t p_value) {
   char text[24];
-  int length = std::snprintf(text, sizeof text, "%" PRId64, p_value);
-  m_text.Append(text, size_t(length));
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, p_value);
+  m_text.Append(text, size_t(written.ptr - text));
 }
 
 }  // namespace
