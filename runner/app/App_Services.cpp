@@ -210,6 +210,9 @@ void ToggleFullscreen() {
   graphics->game_window->WindowSetFullscreen(!graphics->game_window->WindowIsFullscreen());
 }
 
+// The room draw's own copy of the application surface to the window, on or off.
+void ApplicationSurfaceDrawEnable(bool p_on) { layer::GetRoomRenderState().application_surface_draw_enabled = p_on; }
+
 // No game file named and not headless: the user is asked for one.
 std::string OpenGameFileDialog() {
   return input::OpenFileDialog("All Files (*.*)|*.*", "", "", "").value_or(std::string());
@@ -224,6 +227,7 @@ void InstallHostServices() {
   services.timing.run_main_thread_jobs = RunJobsOnMainThread;
   services.timing.delete_recycled_objects = script::DeleteRecycledObjects;
   services.window.toggle_fullscreen = ToggleFullscreen;
+  services.window.application_surface_draw_enable = ApplicationSurfaceDrawEnable;
 }
 
 // --- The check ---------------------------------------------------------------------------------
@@ -336,7 +340,9 @@ void CheckServices() {
                                  {"load.open_game_file_dialog", host.load.open_game_file_dialog != nullptr},
                                  {"timing.run_main_thread_jobs", host.timing.run_main_thread_jobs != nullptr},
                                  {"timing.delete_recycled_objects", host.timing.delete_recycled_objects != nullptr},
-                                 {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr}});
+                                 {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr},
+                                 {"window.application_surface_draw_enable",
+                                  host.window.application_surface_draw_enable != nullptr}});
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {

@@ -44,6 +44,9 @@ struct TimingWaitServices {
 // What the window procedure asks of the renderer; null: nothing.
 struct WindowServices {
   void (*toggle_fullscreen)() = nullptr;  // Alt+Enter, when the game options allow switching
+  // Whether the room draw copies the application surface to the window itself (the game may
+  // draw it its own way, through a shader, when not).
+  void (*application_surface_draw_enable)(bool p_on) = nullptr;
 };
 
 // Opens a checked web address with the desktop's handler. Null: the desktop's opener

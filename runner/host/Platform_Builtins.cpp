@@ -195,6 +195,12 @@ PLATFORM_BUILTIN(OsIsNetworkConnected) {
 }
 
 PLATFORM_BUILTIN(TslReleaseMode) { script::SetBuiltinChecking(script::ArgumentToReal(p_args, 0) < 0.5); }
+// application_surface_draw_enable(on): whether the room draw copies the application surface to
+// the window itself.
+PLATFORM_BUILTIN(ApplicationSurfaceDrawEnable) {
+  if (void (*enable)(bool) = GetWindowServices().application_surface_draw_enable)
+    enable(script::ArgumentToReal(p_args, 0) > 0.5);
+}
 PLATFORM_BUILTIN(StubfuncString) { script::RValueSetStringCopy(&r_result, ""); }
 
 // --- Clipboard and window --------------------------------------------------------------------------
@@ -271,6 +277,7 @@ constexpr PlatformRow kPlatformBuiltins[] = {
     {"analytics_event", 1, ReadText},
     {"analytics_event_ext", -1, AnalyticsEventExt},
     {"tsl_release_mode", 1, TslReleaseMode},
+    {"application_surface_draw_enable", 1, ApplicationSurfaceDrawEnable},
     {"extension_stubfunc_string", 0, StubfuncString},
     {"clipboard_has_text", 0, ClipboardHasText},
     {"clipboard_get_text", 0, ClipboardGetText},

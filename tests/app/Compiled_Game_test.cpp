@@ -92,25 +92,38 @@ TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
 // The demo's first room drawn by the runner without a display (SDL's offscreen driver on
 // llvmpipe) and saved by -screenshot after the last frame: a PNG of the window's size that is
 // not one colour.
-TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshot) {
-  const std::string shot = m_folder + "/shot.png";
-  RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-frames", "10", "-virtualclock",
-                                              "-screenshot", shot},
-                                             m_folder + "/output.txt",
-                                             {"XDG_DATA_HOME=" + m_folder, "SDL_VIDEODRIVER=offscreen",
-                                              "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  const std::string bytes = m_temp.Read("shot.png");
-  graphics::ImageResult<graphics::DecodedImage> image = graphics::DecodeImage(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(image.Ok()) << image.error << "\n" << run.output;
-  EXPECT_GE(image.value->width, 320);
-  EXPECT_GE(image.value->height, 180);
-  const std::vector<uint8_t>& pixels = image.value->pixels;
-  std::set<uint32_t> colours;
-  for (size_t i = 0; i + 3 < pixels.size() && colours.size() < 3; i += 4)
-    colours.insert(uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16);
-  EXPECT_GE(colours.size(), 3u) << "the screenshot is blank";
+// The frame goes to the window through the controller's post-processing pass: until the game has
+// run for 800 ms only the black clear shows; after it, the demo's first room.
+TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshotOnceTheGameHasStarted) {
+  struct Case {
+    const char* frames;
+    bool drawn;
+  };
+  for (const Case& c : {Case{"10", false}, Case{"60", true}}) {
+    const std::string shot = m_folder + "/shot.png";
+    RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-frames", c.frames, "-virtualclock",
+                                                "-screenshot", shot},
+                                               m_folder + "/output.txt",
+                                               {"XDG_DATA_HOME=" + m_folder, "SDL_VIDEODRIVER=offscreen",
+                                                "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    const std::string bytes = m_temp.Read("shot.png");
+    graphics::ImageResult<graphics::DecodedImage> image = graphics::DecodeImage(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(image.Ok()) << image.error << "\n" << run.output;
+    EXPECT_GE(image.value->width, 320);
+    EXPECT_GE(image.value->height, 180);
+    const std::vector<uint8_t>& pixels = image.value->pixels;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < pixels.size() && colours.size() < 3; i += 4)
+      colours.insert(uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16);
+    if (c.drawn) {
+      EXPECT_GE(colours.size(), 3u) << "the screenshot is blank after " << c.frames << " frames";
+    } else {
+      EXPECT_EQ(colours, std::set<uint32_t>{0}) << "only the black clear after " << c.frames << " frames";
+    }
+  }
 }
 
 // The demo's files in the save area over three runs: the first start writes Game.json and

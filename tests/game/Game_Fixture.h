@@ -134,9 +134,13 @@ class GameTest : public world::testing_support::WorldTest {
 
   // The built-ins, the game's link record and its names, as the runner's start-up leaves them.
   void Prepare() {
-    script::ResetBuiltinVariableTable();
-    if (m_instance_variables) world::RegisterInstanceVariables();
-    script::MarkBuiltinInstanceVariablesEnd();
+    if (m_runner_variables) {
+      app::RegisterBuiltinVariables();
+    } else {
+      script::ResetBuiltinVariableTable();
+      if (m_instance_variables) world::RegisterInstanceVariables();
+      script::MarkBuiltinInstanceVariablesEnd();
+    }
     data::RegisterDataVariables();
     script::ClearBuiltinFunctions();
     app::RegisterAllBuiltins();
@@ -232,6 +236,9 @@ class GameTest : public world::testing_support::WorldTest {
   // Whether the instances' built-in variables (x, y, speed, sprite_index, ...) are registered, as
   // the runner registers them, for tests whose game code moves, animates or draws instances.
   bool m_instance_variables = false;
+  // Whether every built-in variable the runner registers is (application_surface, audio_bus_main,
+  // the instances' too), for tests whose game code reads the runner's own.
+  bool m_runner_variables = false;
   ::testing_support::TempFolder m_files;
   OutsideServices m_services;
   world::CInstance* m_control = nullptr;

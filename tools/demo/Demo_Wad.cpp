@@ -14,6 +14,7 @@
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Particles.h"
+#include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Sounds.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Effects.h"
@@ -283,10 +284,9 @@ wad::WadFile BuildDemoFile() {
   wad::AddTexturePages(writer, pages);
   wad::AddTexturePageEntries(writer, art.entries);
   writer.AddChunk("FONT", wad::BuildFontChunk(writer, fonts->fonts));
-  // The placeholder filters (a tint and a blur) with their shaders, for layers and fx_create.
-  std::vector<std::optional<wad::ShaderSpec>> shaders;
-  for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) shaders.emplace_back(std::move(spec));
-  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
+  // The manifest's shaders (Demo_Shaders.h), then the placeholder filters' (a tint and a blur),
+  // for layers and fx_create.
+  writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, DemoShaderSpecs()));
   wad::AddEffects(writer, wad::PlaceholderEffects());
   AddDemoSounds(writer);
   writer.AddStringTable();

@@ -18,6 +18,7 @@
 //   PSYS  every particle system of the manifest, listing its emitters
 //   TXTR  one texture page of procedurally drawn placeholder art (Demo_Art.h)
 //   TPAG  one entry on that page per sprite of the manifest, in sprite-index order
+//   SHDR  the manifest's shaders, one slot each (Demo_Shaders.h), then the placeholder filters'
 //   STRG  the texts
 //
 // Building fails (an error text, no bytes) when the name table names an object or room that the

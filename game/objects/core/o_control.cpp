@@ -4,7 +4,9 @@
 // Create runs the game's start-up: the module loaders in their fixed order, the run-state reset,
 // the reset hooks that other modules call, and the controller's own state. Begin Step keeps the
 // game running (one-step flags, the store and presence ticks, screenshots, the in-game clock,
-// hit-stops); End Step pauses and resumes; Game End closes the outside services. The
+// hit-stops); End Step pauses and resumes; Game End closes the outside services. Pre-Draw
+// clears the window and Post-Draw shows the frame through the post-processing shader
+// (aberration, saturation, the light surface's darkening). The
 // asynchronous save and load event completes the packages of the game's file requests
 // (scr_save).
 
@@ -22,6 +24,13 @@ constexpr int32_t kClockStep = 10;
 // global.pause of a hit-stop; anything above 0.5 counts as paused, 1 is a menu's pause.
 constexpr double kSleepPause = 0.6;
 constexpr int32_t kMenuPause = 1;
+// The base picture whose whole-number zoom scales the aberration, the aberration's cap and the
+// share of it the shader gets, and the black the window is cleared to.
+constexpr int32_t kBaseWidth = 640;
+constexpr int32_t kBaseHeight = 360;
+constexpr double kMaxAberration = 2;
+constexpr double kAberrationShare = 0.25;
+constexpr int32_t kBlack = 0;
 // The depth of the pause menu.
 constexpr int32_t kPauseMenuDepth = -15050;
 
@@ -158,8 +167,9 @@ TSL_EVENT(o_control, Create, 0) {
   self[v_delay_screenshot] = 0;
   self[v_browser_view_first_update] = false;
   self[v_delay_browser_view_first_update] = kFirstResolutionCheck;
-  // TODO(#37): alarm[0] = 15 with its window set-up and application_surface_draw_enable(false)
-  // once update_resolution and the post-processing pass are in the game.
+  // TODO(#37): alarm[0] = 15 with its window set-up once update_resolution is in the game.
+  // The Post-Draw event shows the application surface, through the post-processing shader.
+  f_application_surface_draw_enable(false);
   global[v_post_process_reset] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset]();
@@ -258,4 +268,43 @@ TSL_EVENT(o_control, Step, 2) {
 TSL_EVENT(o_control, Other, 3) {
   if (global[v_discord]) f_np_clearpresence();
   if (global[v_steam]) f_steam_shutdown();
+}
+
+// Pre-Draw: the window cleared to transparent black before the views draw.
+TSL_EVENT(o_control, Draw, 76) { f_draw_clear_alpha(kBlack, 0); }
+
+// Post-Draw: the application surface stretched over the window (the display on the web portal)
+// through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
+// of the base picture), the saturation and, while a light surface exists, its darkening; nothing
+// until the game has run for a moment.
+TSL_EVENT(o_control, Draw, 77) {
+  if (!global[v_game_initialized] || !f_surface_exists(global[v_application_surface])) return;
+  Value width = f_window_get_width();
+  Value height = f_window_get_height();
+  if (global[v_is_itchio]) {
+    width = f_display_get_width();
+    height = f_display_get_height();
+  }
+  const Value scale = f_min(f_floor(width / kBaseWidth), f_floor(height / kBaseHeight));
+  const Value shader = sh_post_process;
+  f_shader_set(shader);
+  const Value texture = f_surface_get_texture(global[v_application_surface]);
+  const Value light = f_surface_get_texture(global[v_light_surf]);
+  f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_texel"_s), f_texture_get_texel_width(texture),
+                         f_texture_get_texel_height(texture));
+  global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
+  f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_aberration"_s),
+                         global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount]);
+  f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_saturation"_s), global[v_saturation]);
+  if (global[v_light_surf] != -1) {
+    const Value colour = global[v_light_darken_color];
+    f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken"_s), global[v_light_darken_amount]);
+    f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken_color"_s), f_colour_get_red(colour) / 255,
+                           f_colour_get_green(colour) / 255, f_colour_get_blue(colour) / 255);
+    f_texture_set_stage(f_shader_get_sampler_index(shader, "light_texture"_s), light);
+  } else {
+    f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_light_darken"_s), -1);
+  }
+  f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
+  f_shader_reset();
 }

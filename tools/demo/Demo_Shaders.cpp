@@ -1,0 +1,78 @@
+#include "tools/demo/Demo_Shaders.h"
+
+#include <string>
+#include <string_view>
+
+#include "game/assets/Asset_Manifest.h"
+#include "tools/wad/Wad_Effects.h"
+#include "tools/wad/Wad_Sdf_Shaders.h"
+
+namespace demo {
+
+namespace {
+
+using wad::ShaderStageSpec;
+using wad::ShaderUniformSpec;
+using wad::UniformType;
+
+constexpr const char kInputs[] = R"(in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 out_Colour;
+)";
+
+// The frame's red and blue taken u_aberration texels apart, its saturation scaled, and, while a
+// light surface is bound (u_light_darken 0 or more), every pixel darkened towards the darkening
+// colour by the amount except as far as the light surface is lit there.
+constexpr const char kPostProcess[] = R"(void main() {
+  vec2 offset = vec2(u_aberration * u_texel.x, 0.0);
+  vec4 c = texture(ts_BaseTexture, v_TexCoord);
+  vec3 colour = vec3(texture(ts_BaseTexture, v_TexCoord + offset).r, c.g,
+                     texture(ts_BaseTexture, v_TexCoord - offset).b);
+  float grey = dot(colour, vec3(0.299, 0.587, 0.114));
+  colour = mix(vec3(grey), colour, u_saturation);
+  if (u_light_darken >= 0.0) {
+    vec3 lit = clamp(texture(light_texture, v_TexCoord).rgb, 0.0, 1.0);
+    vec3 dark = mix(colour, u_light_darken_color, clamp(u_light_darken, 0.0, 1.0));
+    colour = mix(dark, colour, lit);
+  }
+  out_Colour = vec4(colour, c.a) * v_Colour;
+}
+)";
+
+ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
+                      const char* p_main) {
+  ShaderStageSpec pixel;
+  pixel.uniforms = std::move(p_uniforms);
+  pixel.textures = std::move(p_textures);
+  pixel.body = std::string(kInputs) + p_main;
+  return pixel;
+}
+
+// The spec of a named shader the demo draws with; none for the others.
+std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
+  ShaderStageSpec pixel;
+  if (p_name == "sh_post_process") {
+    pixel = Pixel({{"u_texel", UniformType::Float, 2, 0},
+                   {"u_aberration", UniformType::Float, 1, 0},
+                   {"u_saturation", UniformType::Float, 1, 0},
+                   {"u_light_darken", UniformType::Float, 1, 0},
+                   {"u_light_darken_color", UniformType::Float, 3, 0}},
+                  {"ts_BaseTexture", "light_texture"}, kPostProcess);
+  } else {
+    return std::nullopt;
+  }
+  return wad::ShaderSpec{std::string(p_name), 2, wad::TexturedVertexStage(), std::move(pixel), std::nullopt,
+                         std::nullopt};
+}
+
+}  // namespace
+
+std::vector<std::optional<wad::ShaderSpec>> DemoShaderSpecs() {
+  std::vector<std::optional<wad::ShaderSpec>> specs;
+  for (const game::assets::Asset& shader : game::assets::Shaders())
+    specs.push_back(shader.placeholder ? std::nullopt : SpecOf(shader.name));
+  for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) specs.emplace_back(std::move(spec));
+  return specs;
+}
+
+}  // namespace demo
