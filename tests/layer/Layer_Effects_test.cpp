@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/layer/Layer_Effects.h"
+#include "runner/world/Room_Table.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tools/wad/Wad_Effects.h"
@@ -38,6 +40,9 @@ class EffectsTest : public ::testing_support::BuiltinCallTestOn<render_test::Ren
     wad::WadWriter writer;
     std::vector<std::optional<wad::ShaderSpec>> shaders;
     for (wad::ShaderSpec& spec : wad::PlaceholderEffectShaders()) shaders.emplace_back(std::move(spec));
+    // The shader of the filter made up for a layer named "filter_tint".
+    shaders.emplace_back(*shaders.front());
+    shaders.back()->name = "_filter_tint_shader";
     writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
     wad::AddEffects(writer, wad::PlaceholderEffects());
     m_file = writer.Finish();
@@ -104,6 +109,50 @@ TEST_F(EffectsTest, DefinitionsComeFromTheChunkOrAreMadeUpFromTheirName) {
   EXPECT_EQ(tint->parameters[0].name, "g_TintColour");
   EXPECT_EQ(Call("fx_create", {Str("filter_tint")}).val, -1) << "a definition of no kind makes no FX";
   EXPECT_EQ(Call("fx_create", {Str("_filter_missing")}).val, -1) << "no shader of that name";
+}
+
+// At the start of a run a layer with effect data gets an instance of its type with the data's
+// parameters; a layer named "effect_..." or "filter_..." without data gets the effect made up from
+// its name, never single-layer; other layers, and layers that already carry an effect, keep theirs.
+TEST_F(EffectsTest, RoomLayersGetTheirEffectsAtTheStartOfTheRun) {
+  world::RoomModuleInit();
+  world::CRoom* room = world::RoomGet(world::RoomAdd());
+  ASSERT_NE(room, nullptr);
+  auto layer = [&](int32_t p_depth, const char* p_name) {
+    return world::CRoom::CreateLayer(room, p_depth, p_name, world::LayerKind::kRoom);
+  };
+  world::CLayer* data = layer(0, "tinted");
+  data->fx_info = std::make_unique<world::LayerFxInfo>();
+  data->fx_info->type_name = "filter_tint";
+  data->fx_info->params.push_back({"g_TintColour", world::LayerFxParamType::kFloat, {0.5, 0.25, 1, 1}, {}});
+  world::CLayer* named = layer(1, "filter_tint");
+  world::CLayer* plain = layer(2, "glass");
+  world::CLayer* unknown = layer(3, "filter_missing");
+  world::CLayer* carrying = layer(4, "filter_blur");
+  const RValue blur = Fx("filter_blur");
+  carrying->SetEffect(blur);
+
+  EffectsInit();
+  graphics::EffectInstance* from_data = graphics::FxOf(data->effect);
+  ASSERT_NE(from_data, nullptr);
+  EXPECT_EQ(from_data->definition->shader_or_script, "filter_tint_shader");
+  EXPECT_EQ(Numbers(Call("fx_get_parameter", {data->effect, Str("g_TintColour")})), (std::vector<double>{0.5, 0.25, 1, 1}));
+  EXPECT_EQ(Call("fx_get_single_layer", {data->effect}).val, 1) << "the data's flag";
+  graphics::EffectInstance* made_up = graphics::FxOf(named->effect);
+  ASSERT_NE(made_up, nullptr);
+  EXPECT_EQ(made_up->definition->shader_or_script, "_filter_tint_shader");
+  EXPECT_EQ(Call("fx_get_single_layer", {named->effect}).val, 0);
+  EXPECT_TRUE(script::IsUndefined(plain->effect));
+  EXPECT_TRUE(script::IsUndefined(unknown->effect)) << "no shader of the made-up name";
+  EXPECT_EQ(carrying->effect.pObj, blur.pObj);
+  EXPECT_EQ(room->effect_layer_ids, (std::vector<int32_t>{data->id, named->id}));
+
+  EffectsInit();
+  EXPECT_EQ(room->effect_layer_ids.size(), 2u) << "a second start-up while initialised does nothing";
+  EffectsReset();
+  EXPECT_TRUE(script::IsUndefined(named->effect));
+  EXPECT_TRUE(room->effect_layer_ids.empty());
+  world::RoomModuleFree();
 }
 
 TEST_F(EffectsTest, FxBuiltinsReadAndWriteTheHostsParameters) {
