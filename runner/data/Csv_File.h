@@ -1,5 +1,6 @@
 #pragma once
-// Comma-separated files read into grids (`load_csv`), and the directory part of a file name.
+// Comma-separated files read into grids (`load_csv`), the directory part of a file name, and
+// rounding a size up to a power of two.
 //
 // A CSV text is cut into lines at CR, LF or any run of them (empty lines are skipped); a double
 // quote outside a quoted field opens one, inside it two double quotes stand for one and a single
@@ -34,5 +35,14 @@ inline constexpr int64_t kCsvMaximumCells = int64_t(1) << 24;
 // The directory part of p_path up to its last '\' or '/', with that separator when
 // p_include_separator; empty when there is none.
 [[nodiscard]] std::string ExtractFileDirectory(const char* p_path, bool p_include_separator);
+
+// The smallest power of two not below p_value: 1 -> 1, 5 -> 8, 64 -> 64; 0, and any value above
+// 2^31 (whose power of two does not fit), give 0.
+[[nodiscard]] constexpr uint32_t NextPowerOfTwo(uint32_t p_value) {
+  if (p_value == 0 || p_value > (uint32_t(1) << 31)) return 0;
+  uint32_t bits = p_value - 1;
+  for (uint32_t shift = 1; shift < 32; shift <<= 1) bits |= bits >> shift;
+  return bits + 1;
+}
 
 }  // namespace data
