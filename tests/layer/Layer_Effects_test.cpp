@@ -8,7 +8,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Layer_Effects.h"
-#include "runner/world/Room_Table.h"
+#include "runner/world/World.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 #include "tools/wad/Wad_Effects.h"
