@@ -1,5 +1,6 @@
 // GPU textures: drawing with them, copying pixels in, mip chains, and reading and writing
 // rectangles and depth.
+#include <algorithm>
 #include <cmath>
 
 #include "tests/gal/Gal_Fixture.h"
@@ -166,6 +167,37 @@ TEST(Texture, DepthRoundTripClampsAndCoversEveryRow) {
     EXPECT_EQ(read[2], static_cast<float>(8388607 / 16777215.0));
     EXPECT_NEAR(read[kWidth * kHeight - 1], 0.75f, 1e-6);
     EXPECT_NEAR(read[kWidth * (kHeight - 1)], 0.25f, 1e-6);
+  }
+}
+
+// A clear reaches every texel of the target, colour and depth, whichever parts it names.
+TEST(Texture, ClearsReachEveryTexel) {
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    GPUTexture* depth = r.graphics->textures.WindowDepth();
+    const auto all_depths_near = [&](float p_value) {
+      const std::vector<float> read = r.graphics->ReadDepthAsFloats(depth);
+      return read.size() == static_cast<size_t>(kWidth * kHeight) &&
+             std::all_of(read.begin(), read.end(), [&](float p_read) { return std::fabs(p_read - p_value) < 1e-6f; });
+    };
+    const auto all_pixels = [&](uint32_t p_value) {
+      const std::vector<uint32_t> frame = r.Frame();
+      return frame.size() == static_cast<size_t>(kWidth * kHeight) &&
+             std::all_of(frame.begin(), frame.end(), [&](uint32_t p_pixel) { return p_pixel == p_value; });
+    };
+    constexpr uint32_t kEverything = graphics::kClearColour | graphics::kClearDepthBit | graphics::kClearStencilBit;
+    r.graphics->targets.Clear(0xFFFFFFFF, 0.5f, 0, kEverything);
+    EXPECT_TRUE(all_pixels(0xFFFFFFFFu));
+    EXPECT_TRUE(all_depths_near(0.5f));
+    r.graphics->targets.Clear(0xFF000000, 0.25f, 0, graphics::kClearDepthBit);
+    EXPECT_TRUE(all_depths_near(0.25f));
+    EXPECT_TRUE(all_pixels(0xFFFFFFFFu));
+    r.graphics->targets.Clear(0xFF000000, 1.0f, 0, graphics::kClearColour);
+    EXPECT_TRUE(all_pixels(0xFF000000u));
+    EXPECT_TRUE(all_depths_near(0.25f));
   }
 }
 

@@ -315,6 +315,11 @@ class NullDevice final : public Device {
     auto& view = static_cast<NullView<DepthStencilView>&>(p_view);
     std::vector<uint8_t>& level = view.texture.levels[view.level];
     const uint32_t depth = static_cast<uint32_t>(std::lround(std::clamp(p_depth, 0.0f, 1.0f) * 16777215.0));
+    if ((p_flags & kClearDepth) != 0 && (p_flags & kClearStencil) != 0) {  // both: one word for every texel
+      const uint32_t texel = (static_cast<uint32_t>(p_stencil) << 24) | depth;
+      Fill(level, reinterpret_cast<const uint8_t*>(&texel), sizeof(texel));
+      return;
+    }
     for (size_t i = 0; i + 4 <= level.size(); i += 4) {
       uint32_t texel;
       std::memcpy(&texel, &level[i], 4);
@@ -378,8 +383,14 @@ class NullDevice final : public Device {
     }
   }
 
+  // One texel, then the filled part copied onto what follows it, doubling each time: the clears of
+  // every frame go through here.
   static void Fill(std::vector<uint8_t>& p_level, const uint8_t* p_texel, uint32_t p_size) {
-    for (size_t i = 0; i + p_size <= p_level.size(); i += p_size) std::memcpy(&p_level[i], p_texel, p_size);
+    const size_t whole = p_level.size() / p_size * p_size;
+    if (whole == 0) return;
+    std::memcpy(p_level.data(), p_texel, p_size);
+    for (size_t filled = p_size; filled < whole; filled *= 2)
+      std::memcpy(p_level.data() + filled, p_level.data(), std::min(filled, whole - filled));
   }
 
   Result m_removed_reason = kOk;
