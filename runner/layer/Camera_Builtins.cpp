@@ -3,6 +3,8 @@
 // the view_* built-in variables, so both forms behave the same.
 #include "runner/layer/Layer.h"
 
+#include "runner/layer/Room_Render.h"
+
 #include <cmath>
 #include <span>
 
@@ -317,6 +319,8 @@ static_assert(std::size(kCameraBuiltins) == 48, "the camera and view group has 4
 }  // namespace
 
 void RegisterCameraBuiltins() {
+  // The GUI size built-ins of the platform group come before the camera and view built-ins.
+  RegisterGuiSizeBuiltins();
   for (const BuiltinRow& row : kCameraBuiltins)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }

@@ -109,6 +109,8 @@ struct GuiMatrices {
   float offset_y = 0.0f;
 };
 [[nodiscard]] GuiMatrices ComputeGuiMatrices();
+// Registers the GUI size built-ins (display_set_gui_size, display_get_gui_width, ...).
+void RegisterGuiSizeBuiltins();
 // The GUI rectangle visible in the window (left, top, right, bottom).
 [[nodiscard]] graphics::ViewBounds GuiVisibleRect(const GuiMatrices& p_gui);
 // Recomputes the GUI view matrix and the cull rectangle (GUI size changes during the GUI steps).
