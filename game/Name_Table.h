@@ -19,6 +19,8 @@
 //                                     or a constructor when its opening is TSL_CONSTRUCTOR
 //   tsl_GlobalScript_<asset>          top level of a script asset (script signature)
 //   tsl_RoomCC_<room>                 room creation code (void (self, other))
+//   tsl_RoomCC_<room>_<n>_PreCreate   pre-create code of the room's n-th placed instance that has
+//                                     one (void (self, other))
 //
 // Invariants: the entries are sorted by name and names are unique; an entry's position is its
 // code index, in the link record's call sites and in the game data's code list alike.
@@ -39,6 +41,7 @@ enum class CodeKind : uint8_t {
   Constructor,   // a script function that `new` runs on a new struct
   GlobalScript,  // a script asset's top level, run once before the first room
   RoomCreation,  // a room's creation code
+  InstancePreCreate,  // the pre-create code of a room's placed instance
 };
 
 struct CodeEntry {
@@ -46,9 +49,9 @@ struct CodeEntry {
   CodeKind kind;
   const char* owner;                  // the object, script function, script asset or room the name gives
   int32_t event_type;                 // object events: the event type's number (world::EventKind); -1 otherwise
-  int32_t event_subtype;              // object events: the subtype; -1 otherwise
+  int32_t event_subtype;              // object events: the subtype; instance codes: n; -1 otherwise
   script::CompiledFunction function;  // scripts and global scripts
-  script::CompiledEventFunction event_function;  // object events and room creation code
+  script::CompiledEventFunction event_function;  // object events, room creation and instance codes
 };
 
 // The generated table, in code-index order.

@@ -2,7 +2,7 @@
 // The script language's built-in constants, by their script names, for game code to write in
 // place of numbers: keys (vk_*), mouse buttons (mb_*), gamepad codes (gp_*), buffer kinds, data
 // types and seek bases (buffer_*), the instance targets (noone, all), event types (ev_*) and
-// event subtypes, primitive kinds (pr_*).
+// event subtypes, primitive kinds (pr_*), time-source units.
 //
 // Every value is taken from the runner's own definition of the number (the window backends' key
 // codes, the gamepad codes the pad built-ins translate, the buffer enumerations, the event
@@ -145,6 +145,10 @@ inline constexpr int32_t pr_linestrip = graphics::kPrimitiveLineStrip;
 inline constexpr int32_t pr_trianglelist = graphics::kPrimitiveTriangleList;
 inline constexpr int32_t pr_trianglestrip = graphics::kPrimitiveTriangleStrip;
 inline constexpr int32_t pr_trianglefan = graphics::kPrimitiveTriangleFan;
+
+// --- Time-source units ----------------------------------------------------------------------------
+inline constexpr int32_t time_source_units_seconds = int32_t(world::TimeSourceUnits::Seconds);
+inline constexpr int32_t time_source_units_frames = int32_t(world::TimeSourceUnits::Steps);
 
 // --- Event types and subtypes ---------------------------------------------------------------------
 inline constexpr int32_t ev_create = world::EventTypeNumber(world::EventKind::Create);

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "game/tsl/Tsl_Names.h"
 #include "game/tsl/Tsl_Ref.h"
@@ -188,7 +189,8 @@ Value Call(script::CompiledFunction p_script, const Args&... p_args) {
   return Script(p_script)(p_args...);
 }
 
-// `with (target) { body }` in the innermost context; the body names the member as `self`.
+// `with (target) { body }` in the innermost context; the body names the member as `self`. A body
+// that returns a bool ends the visit when it returns false (`break`).
 template <typename Body>
 void With(const Value& p_target, Body&& p_body) {
   Context* context = Context::Innermost();
@@ -208,7 +210,11 @@ void Context::With(const Value& p_target, Body&& p_body) {
   } restore{iterator, m_self.m_holder, m_other.m_holder};
   if (world::WithIteratorBegin(&iterator, &m_self.m_holder, &m_other.m_holder, p_target) <= 0) return;
   do {
-    p_body();
+    if constexpr (std::is_same_v<std::invoke_result_t<Body&>, bool>) {
+      if (!p_body()) break;
+    } else {
+      p_body();
+    }
   } while (world::WithIteratorNext(&iterator, &m_self.m_holder));
 }
 

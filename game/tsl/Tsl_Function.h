@@ -9,6 +9,7 @@
 //   TSL_CONSTRUCTOR(biome_slot, depth) { self[v_depth] = depth; }
 //   TSL_GLOBAL_SCRIPT(scr_save) { ... }                     tsl_GlobalScript_scr_save
 //   TSL_ROOM_CREATION(rm_title) { ... }                     tsl_RoomCC_rm_title
+//   TSL_INSTANCE_PRE_CREATE(rm_title, 2) { ... }            tsl_RoomCC_rm_title_2_PreCreate
 //
 // A name the game data spells with '@' (anonymous functions, struct constructors) is written
 // with "_40_" in its place; the name table generator (game/Name_Table_Generate.cmake) reads the
@@ -149,6 +150,16 @@ Value New(const Script& p_constructor, const Args&... p_args) {
     ::tsl::RunEvent(tsl_body_RoomCC_##room, "tsl_RoomCC_" #room, p_self, p_other);                     \
   }                                                                                                     \
   static void tsl_body_RoomCC_##room(TSL_EVENT_BODY_PARAMETERS)
+
+// The pre-create code of a room's n-th placed instance that has one: tsl_RoomCC_<room>_<n>_PreCreate.
+#define TSL_INSTANCE_PRE_CREATE(room, number)                                                            \
+  static void tsl_body_RoomCC_##room##_##number##_PreCreate(TSL_EVENT_BODY_PARAMETERS);                  \
+  void tsl_RoomCC_##room##_##number##_PreCreate(::script::VVObjectBase* p_self,                          \
+                                                ::script::VVObjectBase* p_other) {                       \
+    ::tsl::RunEvent(tsl_body_RoomCC_##room##_##number##_PreCreate,                                       \
+                    "tsl_RoomCC_" #room "_" #number "_PreCreate", p_self, p_other);                      \
+  }                                                                                                      \
+  static void tsl_body_RoomCC_##room##_##number##_PreCreate(TSL_EVENT_BODY_PARAMETERS)
 
 // The top level of a script asset: tsl_GlobalScript_<asset>.
 #define TSL_GLOBAL_SCRIPT(asset)                                                                           \

@@ -168,6 +168,7 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
       "TSL_CONSTRUCTOR(point, x, y) {}\n"
       "TSL_GLOBAL_SCRIPT(scr_a) {}\n"
       "TSL_ROOM_CREATION(rm_a) {}\n"
+      "TSL_INSTANCE_PRE_CREATE(rm_a, 3) {}\n"
       "// tsl-name: tsl_Script_odd.name\n"
       "TSL_SCRIPT(odd_name) {}\n"
       "// TSL_SCRIPT(commented) {}\n"
@@ -184,6 +185,7 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
       R"({"tsl_GlobalScript_scr_a", CodeKind::GlobalScript, "scr_a", -1, -1, tsl_GlobalScript_scr_a, nullptr})",
       R"({"tsl_Object_o_a_Create_0", CodeKind::ObjectEvent, "o_a", 0, 0, nullptr, tsl_Object_o_a_Create_0})",
       R"({"tsl_RoomCC_rm_a", CodeKind::RoomCreation, "rm_a", -1, -1, nullptr, tsl_RoomCC_rm_a})",
+      R"({"tsl_RoomCC_rm_a_3_PreCreate", CodeKind::InstancePreCreate, "rm_a", -1, 3, nullptr, tsl_RoomCC_rm_a_3_PreCreate})",
       R"({"tsl_Script____struct___4@tsl_Object_o_a_Create_0", CodeKind::Constructor, "___struct___4@tsl_Object_o_a_Create_0", -1, -1, tsl_Script____struct___4_40_tsl_Object_o_a_Create_0, nullptr})",
       R"({"tsl_Script_anon@3@tsl_Object_o_a_Create_0", CodeKind::Script, "anon@3@tsl_Object_o_a_Create_0", -1, -1, tsl_Script_anon_40_3_40_tsl_Object_o_a_Create_0, nullptr})",
       R"({"tsl_Script_input_check", CodeKind::Script, "input_check", -1, -1, tsl_Script_input_check, nullptr})",
@@ -196,7 +198,7 @@ TEST(NameTableGenerator, ReadsTheOpeningsAndMakesEachSourcesUnitWithItsScriptsEn
     ASSERT_NE(found, std::string::npos) << row << "\nin order in\n" << generated.table;
     at = found + row.size();
   }
-  EXPECT_NE(generated.table.find("std::array<CodeEntry, 8>"), std::string::npos) << "nothing commented out";
+  EXPECT_NE(generated.table.find("std::array<CodeEntry, 9>"), std::string::npos) << "nothing commented out";
   // Scripts and constructors with a plain name are called by it.
   for (const char* callable : {"inline constexpr tsl::Script input_check{tsl_Script_input_check};",
                                "inline constexpr tsl::Script point{tsl_Script_point};"})
