@@ -47,10 +47,10 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
-  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_init");
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start") << "the start-up's first room";
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1) << "one menu for one press";
   json_object* globals = Member(root, "globals");
-  EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game"))) << "the start-up room is no room outside play";
+  EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game"))) << "the start-up's first room is no room outside play";
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "pause"))) << "the open menu holds the game paused";
   const int input_id = json_object_get_int(Member(Member(Member(root, "objects"), "o_input"), "id"));
   EXPECT_EQ(std::string(json_object_get_string(Member(globals, "menu_inputs"))), "ref instance " + std::to_string(input_id));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,8 @@ TEST_F(DemoData, ParticleSystemsAreAssetsThatSystemsPlay) {
 }
 
 TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
+  // The window built-ins of the start-up ask the renderer.
+  gal_test::Renderer renderer("null");
   // The runner's built-ins, so that the link binds the ones the game calls; the save area a
   // folder of the test's own; the script assets' top levels run, as before the first room.
   script::ResetBuiltinVariableTable();
@@ -249,6 +252,37 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   data::DiscardAsyncEvents();
   data::SetSandboxRoots("", "");
   script::ClearBuiltinFunctions();
+}
+
+// The island rooms: their placed instances, in the order of their pre-create codes, carry the
+// name table's codes of their room, and their creation codes are the rooms' own; the camera, the
+// player and the solids stand in the island too.
+TEST_F(DemoData, TheIslandRoomsCarryTheirInstancesCodesInOrder) {
+  Load();
+  // The name of a record's code, as the room's start will run it.
+  const auto code_of = [](int32_t p_index) -> std::string {
+    const script::CCode* code = script::CodeTableGet(p_index);
+    return code ? std::string(code->m_name) : "";
+  };
+  for (const auto& [room, name, codes] : {std::tuple{assets::rm_main_island, "rm_main_island", 9},
+                                          std::tuple{assets::rm_main_island_bkup, "rm_main_island_bkup", 4}}) {
+    const world::CRoom* island = world::RoomGet(room);
+    ASSERT_NE(island, nullptr) << name;
+    ASSERT_NE(island->instance_table, nullptr) << name;
+    ASSERT_NE(island->creation_code, nullptr) << name;
+    EXPECT_STREQ(island->creation_code->m_name, (std::string("tsl_RoomCC_") + name).c_str());
+    int32_t next = 0;
+    std::vector<int32_t> objects;
+    for (const world::RoomInstanceRecord& record : *island->instance_table) {
+      objects.push_back(record.object_index);
+      if (code_of(record.pre_create_code).empty()) continue;
+      EXPECT_EQ(code_of(record.pre_create_code),
+                std::string("tsl_RoomCC_") + name + "_" + std::to_string(next++) + "_PreCreate");
+    }
+    EXPECT_EQ(next, codes) << name;
+    for (int32_t object : {assets::o_camera, assets::o_turtle_player, assets::o_camera_offset})
+      EXPECT_NE(std::find(objects.begin(), objects.end(), object), objects.end()) << name << " " << object;
+  }
 }
 
 }  // namespace

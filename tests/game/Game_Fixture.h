@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -22,6 +23,7 @@
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/world/World_Fixture.h"
 
@@ -125,10 +127,12 @@ inline void RegisterOutsideServices() {
   for (const auto& row : rows) script::RegisterBuiltinFunction(row.name, row.routine, row.argument_count);
 }
 
-class GameTest : public world::testing_support::WorldTest {
+// On a world fixture (WorldTest, or one that adds sprites, such as CollisionTest).
+template <class Base>
+class GameTestOn : public Base {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    Base::SetUp();
     Prepare();
   }
 
@@ -161,7 +165,8 @@ class GameTest : public world::testing_support::WorldTest {
   }
   void TearDown() override {
     EndSession();
-    WorldTest::TearDown();
+    m_start_renderer.reset();
+    Base::TearDown();
     script::SetLinkRecord(nullptr);
     script::GetErrorState().game_code_loaded = false;
     script::ClearBuiltinFunctions();
@@ -170,6 +175,9 @@ class GameTest : public world::testing_support::WorldTest {
   }
 
   void EndSession() {
+    world::TimeSourceShutdown();  // before the collector takes what the sources hold
+    if (m_rooms_loaded) world::RoomModuleFree();
+    m_rooms_loaded = false;
     world::ObjectListsFree();
     data::DiscardAsyncEvents();
     data::ResetBufferAsyncGroups();
@@ -180,7 +188,7 @@ class GameTest : public world::testing_support::WorldTest {
   // objects loaded again (the game is not started).
   void RestartRuntime() {
     EndSession();
-    Renew();
+    this->Renew();
     Prepare();
     LoadGame();
   }
@@ -192,7 +200,7 @@ class GameTest : public world::testing_support::WorldTest {
     std::vector<std::optional<wad::ObjectDesc>> objects;
     std::span<const CodeEntry> entries = CodeTable();
     for (const assets::ObjectAsset& asset : assets::Objects()) {
-      wad::ObjectDesc object = Named(asset.name, asset.parent);
+      wad::ObjectDesc object = Base::Named(asset.name, asset.parent);
       object.persistent = asset.persistent;
       for (size_t index = 0; index < entries.size(); ++index)
         if (entries[index].kind == CodeKind::ObjectEvent && std::string(entries[index].owner) == asset.name)
@@ -200,23 +208,49 @@ class GameTest : public world::testing_support::WorldTest {
                                    static_cast<uint32_t>(entries[index].event_subtype), static_cast<int32_t>(index)});
       objects.emplace_back(std::move(object));
     }
-    ASSERT_TRUE(LoadObjects(objects));
+    ASSERT_TRUE(this->LoadObjects(objects));
     world::ObjectListsBuild();
+    LoadRooms();
     std::filesystem::create_directories(m_files.Path("save_area/save"));
     data::SetSandboxRoots((m_files.Root() + "/").c_str(), (m_files.Root() + "/save_area/").c_str());
     input::IOInit();
+  }
+  // The game's rooms, empty and of the default size, so that the game's room changes find them.
+  void LoadRooms() {
+    world::RoomModuleInit();
+    m_rooms_loaded = true;
+    std::vector<std::optional<wad::RoomDesc>> rooms;
+    for (const assets::Asset& asset : assets::Rooms()) {
+      wad::RoomDesc room;
+      room.name = asset.name;
+      rooms.emplace_back(std::move(room));
+    }
+    wad::WadWriter writer;
+    wad::AddRooms(writer, rooms);
+    m_rooms_file = writer.Finish();
+    ASSERT_TRUE(m_rooms_file.Ok()) << m_rooms_file.error;
+    const wad::ChunkPlace& chunk = m_rooms_file.chunks.front();
+    platform::ByteReader file(m_rooms_file.bytes.data(), m_rooms_file.bytes.size());
+    platform::ByteReader payload(m_rooms_file.bytes.data() + chunk.offset + 8, chunk.size);
+    std::string error;
+    ASSERT_TRUE(world::RoomChunkRead(payload, file, wad::kDefaultFormatVersion, true, &error)) << error;
+    world::SetCurrentRoom(&this->m_room);  // the room table's start left no room current
   }
   // The game's start: every script asset's top level, then the first room's controller and
   // input manager, both made before either's Create runs.
   void StartGame() {
     for (const CodeEntry& entry : CodeTable())
       if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
-    m_control = Spawn(assets::o_control);
-    m_input = Spawn(assets::o_input);
+    // The window built-ins of the start-up need the renderer; a windowless one unless the test made one.
+    if (graphics::Graphics::Get() == nullptr) m_start_renderer = std::make_unique<gal_test::Renderer>("null");
+    m_control = this->Spawn(assets::o_control);
+    m_input = this->Spawn(assets::o_input);
     // Instances the game makes itself take the ids after these two.
     world::SetInstanceIdCounter(m_input->id);
     ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Create, 0));
     ASSERT_TRUE(world::PerformEventSafe(m_input, m_input, world::EventKind::Create, 0));
+    // The start-up's change to its first room is not carried out: the game stays in the fixture's room.
+    script::GetRunState().pending_room_change = script::kNoRoomChange;
   }
   // One frame's input and Begin Step of the input manager, then the asynchronous phase: finished
   // saves and loads complete through the controller.
@@ -241,6 +275,9 @@ class GameTest : public world::testing_support::WorldTest {
   bool m_runner_variables = false;
   ::testing_support::TempFolder m_files;
   OutsideServices m_services;
+  std::unique_ptr<gal_test::Renderer> m_start_renderer;
+  wad::WadFile m_rooms_file;
+  bool m_rooms_loaded = false;
   world::CInstance* m_control = nullptr;
   world::CInstance* m_input = nullptr;
   script::CompiledCodeLinkRecord m_link{};
@@ -279,5 +316,7 @@ class GameTest : public world::testing_support::WorldTest {
     return text.substr(1, text.size() - 2);
   }
 };
+
+using GameTest = GameTestOn<world::testing_support::WorldTest>;
 
 }  // namespace game::testing_support

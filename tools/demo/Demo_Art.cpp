@@ -82,11 +82,46 @@ uint32_t CheckerPixel(int32_t p_x, int32_t p_y) {
   return ((p_x / 8 + p_y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
 }
 
-// Pixel (x, y) of a sprite's art: the cursor's arrow, the diver, a named sprite's disc, a
-// placeholder's checker.
+// The island's things, each filling its cell as its collision box does.
+// A grey stone block, bevelled: light top and left edges, dark bottom and right ones.
+uint32_t BlockPixel(int32_t p_x, int32_t p_y) {
+  if (p_x < 2 || p_y < 2) return Word(170, 170, 160, 255);
+  if (p_x >= kArtCell - 2 || p_y >= kArtCell - 2) return Word(70, 70, 65, 255);
+  return ((p_x / 8 + p_y / 8) % 2) != 0 ? Word(120, 120, 112, 255) : Word(110, 110, 104, 255);
+}
+// A wooden crate of planks: brown boards with dark seams every eight rows.
+uint32_t PlatformPixel(int32_t p_x, int32_t p_y) {
+  if (p_y % 8 == 7 || p_x == 0 || p_x == kArtCell - 1) return Word(80, 45, 20, 255);
+  return Word(160, 100, 50, 255);
+}
+// A palm: a brown trunk up the middle under a green crown.
+uint32_t TreePixel(int32_t p_x, int32_t p_y) {
+  const int32_t dx = p_x - kArtCell / 2;
+  if (p_y >= kArtCell / 2 && dx >= -2 && dx <= 1) return Word(110, 70, 30, 255);
+  const float d = std::hypot(float(dx), float(p_y - kArtCell / 3));
+  if (d < kArtCell / 3.0f) return d > kArtCell / 3.0f - 2 ? Word(20, 90, 30, 255) : Word(50, 170, 60, 255);
+  return 0;
+}
+// A camera zone, never drawn in the game: a pale blue panel with a dashed white outline.
+uint32_t ZonePixel(int32_t p_x, int32_t p_y) {
+  const bool edge = p_x == 0 || p_y == 0 || p_x == kArtCell - 1 || p_y == kArtCell - 1;
+  return edge && ((p_x + p_y) / 4) % 2 == 0 ? Word(255, 255, 255, 255) : Word(150, 190, 230, 255);
+}
+
+// Pixel (x, y) of a sprite's art: the cursor's arrow, the island's things, the diver, a named
+// sprite's disc, a placeholder's checker.
+struct DrawnSprite {
+  std::string_view name;
+  uint32_t (*pixel)(int32_t, int32_t);
+};
+constexpr DrawnSprite kDrawnSprites[] = {
+    {"s_cursor", ArrowPixel},       {"s_block", BlockPixel},   {"s_platform", PlatformPixel},
+    {"s_island_tree", TreePixel},   {"s_camera_zone", ZonePixel},
+};
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
-  if (std::string_view(p_sprite.name) == "s_cursor") return ArrowPixel(p_x, p_y);
+  for (const DrawnSprite& drawn : kDrawnSprites)
+    if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   const std::string_view name = p_sprite.name;
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);

@@ -4,7 +4,8 @@
 //
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
 // that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip
-// on the sprite's origin; placeholder sprites get a grey checker.
+// on the sprite's origin; the island's blocks, platforms, trees, turtle and camera zones are drawn
+// as what they are; placeholder sprites get a grey checker.
 
 #include <string>
 #include <vector>

@@ -105,8 +105,8 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_chain_burst") return {Ring(0xFFE0C0), Bubbles(20, 4)};
   if (p_name == "ps_bubble_trail") return {Trail()};
   if (p_name == "ps_jelly_hit") return {Sparks(0xFF80FF)};
-  if (p_name == "ps_hit_impact") return {Sparks(0xFFFFFF)};
-  if (p_name == "ps_block_hit") return {Sparks(0x60C0FF)};
+  if (p_name == "ps_block_chips") return {Sparks(0x60C0FF)};
+  if (p_name == "ps_hit_burst") return {Sparks(0xFFFFFF)};
   if (p_name == "ps_demo_bubbles") return {RisingBubbles()};
   return {Burst(kDisk, 8, 0xFFFFFF)};  // a placeholder
 }

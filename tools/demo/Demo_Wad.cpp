@@ -13,6 +13,7 @@
 #include "tools/demo/Demo_Art.h"
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
+#include "tools/demo/Demo_Island.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Sounds.h"
@@ -48,6 +49,8 @@ std::string Disagreement() {
     if (entry.kind == game::CodeKind::RoomCreation && IndexOf(game::assets::Rooms(), entry.owner) < 0)
       return std::string(entry.name) + " is the creation code of " + entry.owner +
              ", which the asset manifest lacks";
+    if (entry.kind == game::CodeKind::InstancePreCreate && IndexOf(game::assets::Rooms(), entry.owner) < 0)
+      return std::string(entry.name) + " is an instance code of " + entry.owner + ", which the asset manifest lacks";
   }
   return {};
 }
@@ -56,7 +59,8 @@ void AddHeader(wad::WadWriter& p_writer) {
   wad::Gen8Desc general;
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
-  general.last_instance_id = kFirstInstanceId + 1;
+  // The start room's two instances, then the island's.
+  general.last_instance_id = kFirstInstanceId + 1 + IslandInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -113,6 +117,7 @@ void AddObjects(wad::WadWriter& p_writer) {
     object.solid = asset.solid;
     object.visible = asset.visible;
     object.events = EventsOf(asset.name);
+    object.sprite = IslandObjectSprite(static_cast<int32_t>(objects.size()));
     objects.emplace_back(std::move(object));
   }
   wad::AddObjects(p_writer, objects);
@@ -187,6 +192,7 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
 
 void AddRooms(wad::WadWriter& p_writer) {
   std::vector<std::optional<wad::RoomDesc>> rooms;
+  int32_t next_id = kFirstInstanceId + 2;  // after the start room's two
   std::span<const game::assets::Asset> assets = game::assets::Rooms();
   for (size_t index = 0; index < assets.size(); ++index) {
     wad::RoomDesc room;
@@ -203,6 +209,7 @@ void AddRooms(wad::WadWriter& p_writer) {
         room.creation_order.push_back(instance.id);
       }
     }
+    ShapeIslandRoom(static_cast<int32_t>(index), room, next_id);
     room.layers = LayersOf(static_cast<int32_t>(index), room);
     rooms.emplace_back(std::move(room));
   }

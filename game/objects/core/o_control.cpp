@@ -19,6 +19,8 @@ constexpr int32_t kInitialisedAfter = 800;
 // Steps between two screenshots, and before the forced first resolution check.
 constexpr int32_t kScreenshotDelay = 10;
 constexpr int32_t kFirstResolutionCheck = 180;
+// Steps from start-up to the window set-up (Alarm 0).
+constexpr int32_t kWindowSetUpDelay = 15;
 // In-game clock units a running step adds.
 constexpr int32_t kClockStep = 10;
 // global.pause of a hit-stop; anything above 0.5 counts as paused, 1 is a menu's pause.
@@ -149,8 +151,9 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
 }
 
 TSL_EVENT(o_control, Create, 0) {
-  // The module loaders, in this order. TODO(#37): camera_scr_load, language_scr_load,
-  // audio_scr_load and inventory_scr_load take their places as their modules join the game.
+  // The module loaders, in this order. TODO(#37): language_scr_load, audio_scr_load and
+  // inventory_scr_load take their places as their modules join the game.
+  camera_scr_load();
   save_scr_load();
   settings_scr_load();
   inputs_scr_load();
@@ -167,14 +170,27 @@ TSL_EVENT(o_control, Create, 0) {
   self[v_delay_screenshot] = 0;
   self[v_browser_view_first_update] = false;
   self[v_delay_browser_view_first_update] = kFirstResolutionCheck;
-  // TODO(#37): alarm[0] = 15 with its window set-up once update_resolution is in the game.
+  self[v_alarm][0] = kWindowSetUpDelay;
   // The Post-Draw event shows the application surface, through the post-processing shader.
   f_application_surface_draw_enable(false);
   global[v_post_process_reset] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset]();
-  // TODO(#37): room_goto(5), room_transition(0, 506) and the rainbow jellyfish sprite once rooms,
-  // transitions and run-time sprites are in the game.
+  f_room_goto(rm_start);
+  // TODO(#37): room_transition(0, 506) and the rainbow jellyfish sprite once transitions and
+  // run-time sprites are in the game.
+}
+
+// Alarm 0, once after start-up: the window at the display's size when fullscreen (without a
+// border), else at the saved resolution; the logo in the logo room.
+TSL_EVENT(o_control, Alarm, 0) {
+  if (global[v_fullscreen]) {
+    update_resolution(f_display_get_width(), f_display_get_height());
+    f_window_set_showborder(!global[v_fullscreen]);
+  } else {
+    update_resolution(global[v_resolution_w], global[v_resolution_h]);
+  }
+  if (global[v_room] == rm_logo) f_instance_create_depth(0, 0, 0, o_logo);
 }
 
 // Async Save/Load: the package of the finished request leaves the queue, its action runs with the

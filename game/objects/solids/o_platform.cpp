@@ -1,0 +1,8 @@
+// o_platform: a solid block of its own ground material, 3 (the platforms' and stairs' footsteps).
+
+#include "game/Game_Names.h"
+
+TSL_EVENT(o_platform, Create, 0) {
+  f_event_inherited();
+  self[v_material_type] = 3;
+}

@@ -1,0 +1,123 @@
+// The island rooms of the demo game.
+#include "tools/demo/Demo_Island.h"
+
+#include <iterator>
+#include <string>
+
+#include "game/Name_Table.h"
+#include "game/assets/Asset_Names.h"
+
+namespace demo {
+
+namespace {
+
+using namespace game::assets;
+
+// The island is two views wide and a view and a third high.
+constexpr int32_t kIslandWidth = 1280;
+constexpr int32_t kIslandHeight = 480;
+constexpr int32_t kViewWidth = 640;
+constexpr int32_t kViewHeight = 360;
+// The top of the sea floor's tiles, and the y at which a 32-pixel sprite centred on its origin
+// stands on it.
+constexpr int32_t kGround = kIslandHeight - 48;
+constexpr int32_t kStanding = kGround - 16;
+// An offset zone's sprite is stretched this many times across.
+constexpr float kZoneStretch = 4.0f;
+
+struct Placed {
+  int32_t object;
+  int32_t x;
+  int32_t y;
+  bool has_code;  // takes the room's next instance pre-create code
+  float xscale = 1.0f;
+};
+
+// rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
+// zones, the five trees; then the camera, the player, the platforms and blocks.
+const Placed kIsland[] = {
+    {o_turtle_player_spawn_fixed, 900, kStanding, true},
+    {o_turtle_player_spawn_fixed, 360, kStanding, true},
+    {o_camera_offset, 160, 200, true, kZoneStretch},
+    {o_camera_offset, 992, 200, true, kZoneStretch},
+    {o_island_tree_01, 96, kStanding, true},
+    {o_island_tree_02, 300, kStanding, true},
+    {o_island_tree_03, 560, kStanding, true},
+    {o_island_tree_04, 760, kStanding, true},
+    {o_island_tree_05, 1180, kStanding, true},
+    {o_camera, 0, 0, false},
+    {o_turtle_player, 640, kStanding, false},
+    {o_platform, 448, 336, false},
+    {o_platform, 480, 336, false},
+    {o_platform, 512, 336, false},
+    {o_stair, 1040, 400, false},
+    {par_block, 1072, 400, false},
+    {par_block, 1072, 368, false},
+};
+
+// rm_main_island_bkup: fewer instances, each with its code.
+const Placed kIslandBackup[] = {
+    {o_camera_offset, 992, 200, true, kZoneStretch},
+    {o_turtle_player_spawn_fixed, 900, kStanding, true},
+    {o_turtle_player_spawn_fixed, 360, kStanding, true},
+    {o_camera_offset, 160, 200, true, kZoneStretch},
+    {o_camera, 0, 0, false},
+    {o_turtle_player, 640, kStanding, false},
+};
+
+struct ObjectSprite {
+  int32_t object;
+  int32_t sprite;
+};
+constexpr ObjectSprite kObjectSprites[] = {
+    {par_block, s_block},           {o_platform, s_platform},       {o_stair, s_platform},
+    {o_island_tree_01, s_island_tree}, {o_island_tree_02, s_island_tree}, {o_island_tree_03, s_island_tree},
+    {o_island_tree_04, s_island_tree}, {o_island_tree_05, s_island_tree}, {o_camera_offset, s_camera_zone},
+    {o_turtle_player, s_turtle_idle_ground},
+};
+
+template <size_t N>
+void PlaceAll(const char* p_room, const Placed (&p_placed)[N], wad::RoomDesc& r_room, int32_t& r_next_id) {
+  int32_t code = 0;
+  for (const Placed& placed : p_placed) {
+    wad::RoomInstanceDesc instance;
+    instance.object = placed.object;
+    instance.x = placed.x;
+    instance.y = placed.y;
+    instance.xscale = placed.xscale;
+    instance.id = r_next_id++;
+    if (placed.has_code)
+      instance.pre_create_code =
+          game::CodeIndexOf("tsl_RoomCC_" + std::string(p_room) + "_" + std::to_string(code++) + "_PreCreate");
+    r_room.instances.push_back(instance);
+    r_room.creation_order.push_back(instance.id);
+  }
+}
+
+}  // namespace
+
+void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
+  if (p_room != rm_main_island && p_room != rm_main_island_bkup) return;
+  r_room.width = kIslandWidth;
+  r_room.height = kIslandHeight;
+  r_room.flags = wad::kRoomFlagViewsEnabled;
+  wad::RoomViewDesc view;
+  view.visible = true;
+  view.view_width = view.port_width = kViewWidth;
+  view.view_height = view.port_height = kViewHeight;
+  r_room.views = {view};
+  if (p_room == rm_main_island)
+    PlaceAll("rm_main_island", kIsland, r_room, r_next_id);
+  else
+    PlaceAll("rm_main_island_bkup", kIslandBackup, r_room, r_next_id);
+}
+
+int32_t IslandInstanceCount() { return int32_t(std::size(kIsland) + std::size(kIslandBackup)); }
+
+int32_t IslandObjectSprite(int32_t p_object) {
+  for (const ObjectSprite& row : kObjectSprites)
+    if (row.object == p_object) return row.sprite;
+  return -1;
+}
+
+}  // namespace demo

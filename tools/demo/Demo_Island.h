@@ -1,0 +1,27 @@
+#pragma once
+// The demo's island rooms (rm_main_island and its backup copy rm_main_island_bkup): their size
+// and view, their placed instances (spawn markers, camera offset zones, trees, platforms and
+// blocks, the camera and the player) and the sprites of the objects placed there.
+//
+// Invariant: the n-th placed instance that carries a pre-create code gets the room's code
+// tsl_RoomCC_<room>_<n>_PreCreate from the name table, so the code's table of values and the
+// instances it gives them to stay in the order the name table numbers them.
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/wad/Wad_Assets.h"
+
+namespace demo {
+
+// The room's size, view and placed instances (ids from r_next_id on, in creation order); rooms
+// other than the island's are left as they are.
+void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
+
+// How many instances the island rooms place.
+[[nodiscard]] int32_t IslandInstanceCount();
+
+// The sprite of an object that the island places, or -1.
+[[nodiscard]] int32_t IslandObjectSprite(int32_t p_object);
+
+}  // namespace demo
