@@ -25,6 +25,7 @@ constexpr uint32_t kBlack = 0xFF000000;
 
 class SceneObjectsTest : public GameTest {
  protected:
+  SceneObjectsTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(

@@ -25,6 +25,7 @@ double Lerp(double p_a, double p_b, double p_t) { return p_a + (p_b - p_a) * p_t
 
 class CameraTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
+  CameraTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_surface_create, &t_surface_exists, &t_camera_create, &t_camera_set_view_pos}).empty());

@@ -15,6 +15,7 @@ using tsl::Value;
 
 class CollisionMoveTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
+  CollisionMoveTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
     LoadGame();

@@ -155,6 +155,7 @@ TEST_F(ManagedParticlesTest, TheParticlePropsStepOnlyWhileRunning) {
 
 class RunTimeSpritesTest : public GameTest {
  protected:
+  RunTimeSpritesTest() { m_instance_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_sprite_get_number, &t_sprite_get_width, &t_sprite_get_height,

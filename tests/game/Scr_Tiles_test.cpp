@@ -27,6 +27,7 @@ constexpr int32_t kFirstRow = kTilesetWidth / kTile;
 
 class TilesTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
+  TilesTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_layer_tilemap_get_id}).empty());

@@ -80,7 +80,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_transition_Create_0) {
   // in_game first: restart_game reads it.
   try_in_game(self[v_destination]);
   restart_game();
-  // TODO(#37): adjust_camera() once the game camera is in the game.
+  adjust_camera();
   global[v_all_reset]();
   LevelInventoryCounts();
   self[v_when_change]();
