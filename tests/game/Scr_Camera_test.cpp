@@ -219,8 +219,10 @@ TEST_F(CameraTest, FollowingThePlayerTheFocusCovers14PercentOfTheWayAStepAndTheV
     x = Lerp(x, 700, 0.14);
     EXPECT_NEAR(Of(camera, v_x).Real(), x, 1e-3) << step;  // x is kept in single precision
     // The view of this step was placed around the focus of the step before.
-    if (step > 1) EXPECT_NEAR(Real(v_cam_x), previous_x - 320, 1e-3) << step;
-    if (step > 1) EXPECT_NEAR(Real(v_cam_y), 300 - 16 - 180, 1e-9) << step;
+    if (step > 1) {
+      EXPECT_NEAR(Real(v_cam_x), previous_x - 320, 1e-3) << step;
+      EXPECT_NEAR(Real(v_cam_y), 300 - 16 - 180, 1e-9) << step;
+    }
   }
 }
 
