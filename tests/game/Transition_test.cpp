@@ -69,11 +69,12 @@ class TransitionTest : public GameTest {
     m_renderer.reset();
   }
 
-  // The rooms 0 to 3 of the game (the logos, the title, the credits, the island), empty.
+  // The rooms 0 to 5 of the game (the logos, the title, the credits, the island, the first
+  // shallows, the start-up room the controller goes to), empty.
   void LoadRooms() {
     world::RoomModuleInit();
     std::vector<std::optional<wad::RoomDesc>> rooms;
-    for (const char* name : {"rm_logo", "rm_title", "rm_credits", "rm_main_island"}) {
+    for (const char* name : {"rm_logo", "rm_title", "rm_credits", "rm_main_island", "rm_shallows_01", "rm_start"}) {
       wad::RoomDesc room;
       room.name = name;
       rooms.emplace_back(room);
