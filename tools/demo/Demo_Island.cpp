@@ -73,7 +73,7 @@ constexpr ObjectSprite kObjectSprites[] = {
     {par_block, s_block},           {o_platform, s_platform},       {o_stair, s_platform},
     {o_island_tree_01, s_island_tree}, {o_island_tree_02, s_island_tree}, {o_island_tree_03, s_island_tree},
     {o_island_tree_04, s_island_tree}, {o_island_tree_05, s_island_tree}, {o_camera_offset, s_camera_zone},
-    {o_turtle_player, s_turtle_idle_ground},
+    {o_turtle_player, s_player_idle_ground},
 };
 
 template <size_t N>
