@@ -317,6 +317,12 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
   IInstanceDirectory* directory = g_directory;
   if (!directory) return;
   auto store = [&](VVObjectBase* p_instance) {
+    // A built-in instance variable (x, speed, sprite_index, ...) lives in the instance's fields,
+    // where only its setter reaches; a plain store would hide the value from every read.
+    if (IsBuiltinInstanceSlot(p_instance, p_slot)) {
+      (void)SetObjectVariable(p_instance, p_slot, p_index, p_value);
+      return;
+    }
     StoreInto(p_instance, p_instance->GetOrCreateVariable(p_slot), p_index, p_value);
   };
   if (target == kTargetAll) {

@@ -108,6 +108,29 @@ TEST_F(BuiltinVariablesTest, SettersConvertAndKeepDerivedValues) {
   EXPECT_EQ(Number("sprite_width"), 0);
 }
 
+// A write after a dot to an instance (by its id or its object) reaches a built-in variable's
+// setter, where a plain variable is stored as it is.
+TEST_F(BuiltinVariablesTest, WritesThroughATargetReachTheBuiltinsSetters) {
+  CInstance* other = Spawn(kMover, 0, 0);
+  RValue value;
+  script::RValueInitReal(&value, 3);
+  RValue by_id;
+  script::RValueInitReal(&by_id, double(m_instance->id));
+  script::SetTargetVariable(by_id, script::FindBuiltinVariable("hspeed"), script::kNoElementIndex, &value);
+  EXPECT_EQ(Number("speed"), 3) << "the derived speed follows";
+  EXPECT_EQ(m_instance->FindVariable(script::FindBuiltinVariable("hspeed")), nullptr) << "no plain variable";
+  RValue by_object;
+  script::RValueInitReal(&by_object, double(kMover));
+  script::RValueInitReal(&value, 55);
+  script::SetTargetVariable(by_object, script::FindBuiltinVariable("x"), script::kNoElementIndex, &value);
+  EXPECT_EQ(m_instance->x, 55);
+  EXPECT_EQ(other->x, 55) << "every instance of the object";
+  const int32_t plain = script::VariableSlotFromName("wobble");
+  script::SetTargetVariable(by_id, plain, script::kNoElementIndex, &value);
+  ASSERT_NE(m_instance->FindVariable(plain), nullptr);
+  EXPECT_EQ(m_instance->FindVariable(plain)->val, 55);
+}
+
 TEST_F(BuiltinVariablesTest, PathAndTimelineFieldsWithoutARecord) {
   const RValue& path = Get("path_index");
   EXPECT_EQ(script::RefTag(path), script::AssetTag(script::AssetKind::Path));
