@@ -154,6 +154,9 @@ class GameTestOn : public Base {
     script::SetLinkRecord(&m_link);
     // As after the link: runtime errors are thrown as script exceptions the game's code may catch.
     script::GetErrorState().game_code_loaded = true;
+    // The names start afresh, as at the link: a name an earlier test gave a script slot while it
+    // was no built-in (x, direction, ...) must not keep that slot once it is one.
+    script::VariableNamesResize(0, 0);
     for (script::LinkName** name = VariableTable(); *name; ++name)
       (*name)->id = script::VariableSlotFromName((*name)->name);
     for (script::LinkName** name = FunctionTable(); *name; ++name)
