@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
@@ -19,6 +20,7 @@ inline constinit tsl::Function t_instance_exists{"instance_exists"};
 inline constinit tsl::Function t_draw_clear{"draw_clear"};
 inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
 inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
+inline constinit tsl::Function t_layer_create{"layer_create"};
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
@@ -29,7 +31,8 @@ class SceneObjectsTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     ASSERT_TRUE(
-        tsl::ResolveNames({}, {&t_instance_exists, &t_draw_clear, &t_sprite_add_from_surface, &t_gpu_get_blendmode})
+        tsl::ResolveNames({}, {&t_instance_exists, &t_draw_clear, &t_sprite_add_from_surface, &t_gpu_get_blendmode,
+                               &t_layer_create})
             .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
@@ -240,6 +243,23 @@ TEST_F(SceneObjectsTest, TheSeaLayers_RepeatAcrossFiveViewWidthsAndFillDownwards
   tsl::global[v_cam_x] = 300;
   Event(sea, world::EventKind::Draw, 0);
   EXPECT_DOUBLE_EQ(Var(sea, v_xx).Real(), -1280) << "hidden by the skill tree: nothing is updated";
+}
+
+TEST_F(SceneObjectsTest, TheIslandWater_KnowsWhetherItLiesBehindThePlayersLayer) {
+  ViewAtDesignSize();
+  const Value water_art = WhiteSprite(1, 64, 16);
+  t_layer_create(100, Value(std::string("inst_player")));
+  const struct {
+    double depth;
+    bool behind;
+  } cases[] = {{150, true}, {100, false}, {50, false}};
+  for (const auto& row : cases) {
+    world::CInstance* water = world::FindInstanceById(
+        f_instance_create_depth(0, 0, row.depth, game::assets::o_island_water, tsl::NewStruct({{v_sprite_index, water_art}}))
+            .Int());
+    EXPECT_EQ(bool(Var(water, v_is_water_behind)), row.behind) << row.depth;
+    EXPECT_EQ(Var(water, v_parallax_width).Real(), 64) << "the layer's own set-up ran first";
+  }
 }
 
 }  // namespace
