@@ -164,7 +164,11 @@ TEST_F(DamageTest, KnockbackIsScaledByResistanceAndAddsUp) {
 
 TEST_F(DamageTest, DamageInfoKeepsTheFactsInOrder) {
   const Value info = Run(tsl_Script_damage_info, 1, 2, 3, 4, true);
-  EXPECT_EQ(Json(info), R"({ "type": 1, "projectile": 2, "entity": 3, "damage": 4, "is_critical": true })");
+  const Value expected = tsl::NewStruct({{v_type, 1}, {v_projectile, 2}, {v_entity, 3}, {v_damage, 4}, {v_is_critical, true}});
+  EXPECT_EQ(Json(info), Json(expected));
+  EXPECT_NE(Json(info).find(R"("type":)"), std::string::npos) << Json(info);
+  const Value missing = Run(tsl_Script_damage_info, 1, 2);
+  EXPECT_TRUE(Value(missing[v_damage]).IsUndefined()) << "a missing argument leaves its field undefined";
 }
 
 // --- Floating texts -------------------------------------------------------------------------------
