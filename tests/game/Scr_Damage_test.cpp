@@ -76,8 +76,8 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
       }
     }
   }
-  // A damageable instance of p_type at (100, 100), 16 pixels square, with life 10, oxygen 10 and
-  // its knockback at rest.
+  // A damageable instance of p_type at (100, 100), 16 pixels square, with life 10, oxygen 10, its
+  // knockback at rest and its size fields, as the entity parent makes one.
   world::CInstance* Target(int32_t p_object, const Value& p_type, double p_resistance = 0) {
     world::CInstance* target = Spawn(p_object, 100, 100);
     target->SetSpriteIndex(AddSprite({}));
@@ -89,6 +89,9 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
     self[v_knockback_resistance] = p_resistance;
     self[v_knockvelh] = 0;
     self[v_knockvelv] = 0;
+    // The entity parent's size fields, from the box at creation.
+    self[v_bbox_width] = self[v_bbox_right] - self[v_bbox_left] + 1;
+    self[v_bbox_height] = self[v_bbox_bottom] - self[v_bbox_top] + 1;
     self[v_when_hurt] = tsl::Method(RecordHurt, target);
     return target;
   }
@@ -174,16 +177,18 @@ TEST_F(DamageTest, DamageInfoKeepsTheFactsInOrder) {
 // --- Floating texts -------------------------------------------------------------------------------
 
 TEST_F(DamageTest, AFloatingTextFliesUpToItsSideAboveTheTarget) {
-  world::CInstance* target = Target(game::assets::o_jellyfish_shallows_pink, 2);  // 16 x 16 at (100, 100)
+  world::CInstance* target = Target(game::assets::o_jellyfish_shallows_pink, 2);  // at (100, 100)
+  const double w = Of(target, v_bbox_width).Real();
+  const double h = Of(target, v_bbox_height).Real();
   for (int i = 0; i < 20; ++i) {
     Set(v_text_vfxs, tsl::NewArray());
     const Value record = Run(tsl_Script_create_text_vfx, target->id, 7, 1, 255, false);
     EXPECT_EQ(Field(record, v_text), 7);
     EXPECT_EQ(Field(record, v_imagexscale), 1.4);
-    EXPECT_GE(Field(record, v_x), 104);
-    EXPECT_LE(Field(record, v_x), 108);
-    EXPECT_LE(Field(record, v_y), 92);
-    EXPECT_GT(Field(record, v_y), 76);
+    EXPECT_GE(Field(record, v_x), 100 + w / 4) << "a quarter to a half of the width to its side";
+    EXPECT_LE(Field(record, v_x), 100 + w / 2);
+    EXPECT_LE(Field(record, v_y), 100 - h / 2) << "half the height up, and up to the height more";
+    EXPECT_GT(Field(record, v_y), 100 - h / 2 - h);
     EXPECT_GE(Field(record, v_dir), 10);
     EXPECT_LE(Field(record, v_dir), 25);
     EXPECT_GE(Field(record, v_vel), 2.5);
