@@ -46,10 +46,11 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
     LoadGame();
     StartGame();
   }
+  // The particle systems go while their room is there.
   void TearDown() override {
-    GameTestOn::TearDown();
     layer::RemoveParticleHooks();
     layer::Particles::Destroy();
+    GameTestOn::TearDown();
     m_renderer.reset();
   }
   // Empty particle-system assets up to the general burst's index, so the hit bursts can be made.
