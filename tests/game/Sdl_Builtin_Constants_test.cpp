@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "game/tsl/Tsl_Builtin_Constants.h"
 #include "runner/host/Host.h"
@@ -17,6 +19,8 @@ namespace {
 class SdlBuiltinConstantsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The driver is the process's: the tests after these get back the one they had.
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER")) m_driver = driver;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     script::SetMainThread();
     input::ClearIOState();
@@ -26,7 +30,15 @@ class SdlBuiltinConstantsTest : public ::testing::Test {
     host::ProcessMessages();
     input::ClearIOState();
   }
-  void TearDown() override { host::DestroyMainWindow(); }
+  void TearDown() override {
+    host::DestroyMainWindow();
+    if (m_driver) {
+      setenv("SDL_VIDEODRIVER", m_driver->c_str(), 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+    }
+  }
+  std::optional<std::string> m_driver;
 
   static void Deliver(SDL_Event p_event) {
     ASSERT_EQ(SDL_PushEvent(&p_event), 1) << SDL_GetError();
