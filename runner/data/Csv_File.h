@@ -10,6 +10,7 @@
 //
 // Threads: the parsing is pure; LoadCsvIntoGrid creates a grid and so runs on the main thread.
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,9 +41,7 @@ inline constexpr int64_t kCsvMaximumCells = int64_t(1) << 24;
 // 2^31 (whose power of two does not fit), give 0.
 [[nodiscard]] constexpr uint32_t NextPowerOfTwo(uint32_t p_value) {
   if (p_value == 0 || p_value > (uint32_t(1) << 31)) return 0;
-  uint32_t bits = p_value - 1;
-  for (uint32_t shift = 1; shift < 32; shift <<= 1) bits |= bits >> shift;
-  return bits + 1;
+  return std::bit_ceil(p_value);
 }
 
 }  // namespace data
