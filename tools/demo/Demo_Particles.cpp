@@ -108,6 +108,10 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_block_chips") return {Sparks(0x60C0FF)};
   if (p_name == "ps_hit_burst") return {Sparks(0xFFFFFF)};
   if (p_name == "ps_demo_bubbles") return {RisingBubbles()};
+  if (p_name == "ps_breath_bubbles") return {Bubbles(3, 1)};
+  if (p_name == "ps_travel_bubbles") return {Trail()};
+  if (p_name == "ps_player_death") return {Ring(0xFFFFFF), Bubbles(16, 3)};
+  if (p_name == "ps_swim_bubbles") return {Bubbles(2, 1)};
   return {Burst(kDisk, 8, 0xFFFFFF)};  // a placeholder
 }
 

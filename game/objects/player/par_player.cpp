@@ -71,6 +71,15 @@ constexpr double kToolLerpIn = 0.4;
 constexpr int32_t kToolInvisibleFrames = 1;
 // The camera's look-ahead distance in pixels.
 constexpr int32_t kLookAheadAmount = 32;
+// The interface's pie sprites: outer and inner radius, fill steps and the angle the fill starts at.
+constexpr int32_t kPieRadius = 19, kPieInner = 12, kPieIconRadius = 29, kPieIconInner = 21;
+constexpr int32_t kPieSteps = 128, kPieStart = 100;
+// The oxygen fractions at which the low-oxygen warning starts and is full.
+constexpr double kOxygenWarnStart = 0.3, kOxygenWarnMax = 0.1;
+// The grace before the first drain of a dive and the base regeneration period, in steps.
+constexpr int32_t kDrainGrace = 60, kRegenPeriod = 240;
+// The air bubble drawn around the player: its offset and diameter in pixels.
+constexpr int32_t kBubbleYOffset = -8, kBubbleSize = 48;
 
 // Section: identity, control and the land or water start.
 void CreateControl(tsl::Holder& self) {
@@ -137,6 +146,43 @@ void CreateMeters(tsl::Holder& self) {
   self[v_plasma_start] = self[v_base_plasma];
   self[v_delay_plasma_real] = 0;
   self[v_delay_plasma_white] = 0;
+  self[v_oxygen_change] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_par_player_Create_0, self);
+  self[v_delay_oxygen_drain] = 0;
+  self[v_delay_oxygen_drain_start] = kDrainGrace;
+  self[v_delay_oxygen_gain] = 0;
+  self[v_delay_oxygen_gain_start] = kRegenPeriod;
+  // The level's drain comes from the expedition manager's level_info; a room without one has no
+  // drain (nothing taken, at no interval).
+  const Value level = global[v_level_info];
+  const bool has_level = bool(f_is_struct(level));
+  self[v_rate_oxygen_drain] = has_level ? Value(level[v_oxygen_drain_amount]) : Value(0);
+  self[v_timer_oxygen_drain] = has_level ? Value(level[v_oxygen_drain_interval]) : Value(0);
+}
+
+// Section: the interface state the HUD reads and the step animates, all at rest.
+void CreateInterface(tsl::Holder& self) {
+  const Value ignore_tutorial = global[v_debug_cheats][v_ignore_tutorial];
+  self[v_can_use_ui] = global[v_prestige_level] > 0 || bool(ignore_tutorial) || global[v_game_mode] == 1;
+  self[v_pie_ui_sprite] = create_pie_sprite(kPieRadius, kPieInner, kPieSteps, kPieStart);
+  self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
+  self[v_pie_icon_ui_sprite] = create_pie_sprite(kPieIconRadius, kPieIconInner, kPieSteps, kPieStart);
+  self[v_pie_icon_ui_sprite_number] = f_sprite_get_number(self[v_pie_icon_ui_sprite]);
+  self[v_oxygen_warn_amount] = 0;
+  self[v_oxygen_warn_time] = 0;
+  self[v_oxygen_warn_start] = kOxygenWarnStart;
+  self[v_oxygen_warn_max] = kOxygenWarnMax;
+  self[v_lerp_int_hint] = 0;
+  self[v_do_show_plasma_hint] = !global[v_was_plasma_tool_introduced] && !ignore_tutorial;
+  for (const tsl::Variable* zero :
+       {&v_delay_plasma_hint, &v_lerp_plasma_hint, &v_delay_icon_element, &v_delay_bubble_element,
+        &v_delay_plasma_element, &v_shake_icon_amount, &v_shake_icon_x, &v_shake_icon_y, &v_shake_bubble_amount,
+        &v_shake_bubble_x, &v_shake_bubble_y, &v_shake_plasma_amount, &v_shake_plasma_x, &v_shake_plasma_y,
+        &v_lerp_guide_inventory, &v_lerp_icon_element, &v_lerp_bubble_element, &v_lerp_plasma_element,
+        &v_lerp_icon_element_spd, &v_lerp_bubble_element_spd, &v_lerp_plasma_element_spd, &v_lerp_collectables})
+    self[*zero] = 0;
+  self[v_do_play_icon_element_sound] = true;
+  self[v_do_play_bubble_element_sound] = true;
+  self[v_do_play_plasma_element_sound] = true;
 }
 
 // Section: movement, jumping, effects and aiming, all at rest.
@@ -152,6 +198,7 @@ void CreateMovement(tsl::Holder& self) {
   for (const tsl::Variable* counter : {&v_delay_step_vfx, &v_delay_swim_vfx, &v_delay_breath_vfx, &v_delay_step_sound,
                                        &v_timer_step_vfx, &v_timer_swim_vfx, &v_timer_step_sound})
     self[*counter] = 0;
+  self[v_step_action] = tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_par_player_Create_0, self);
   self[v_play_swim_sound] = false;
   self[v_bubble_move_sound] = -1;
   self[v_bubble_move_sound_lerp] = 0;
@@ -185,6 +232,40 @@ void CreateMovement(tsl::Holder& self) {
                                    &v_aim_xoffset, &v_aim_yoffset})
     self[*aim] = 0;
   self[v_alternative_camera_focus] = noone;
+}
+
+// Section: the air bubble drawn around the player, its overlay and its drifting texture.
+void CreateBubble(tsl::Holder& self) {
+  self[v_do_draw_bubble] = false;
+  self[v_bubble_xoffset] = 0;
+  self[v_bubble_yoffset] = kBubbleYOffset;
+  self[v_bubble_size] = kBubbleSize;
+  self[v_bubble_sprite] = s_player_bubble;
+  self[v_bubble_xscl] = self[v_bubble_size] / f_sprite_get_width(self[v_bubble_sprite]);
+  self[v_bubble_yscl] = self[v_bubble_size] / f_sprite_get_height(self[v_bubble_sprite]);
+  self[v_bubble_white] = 0;
+  self[v_do_draw_bubble_overlay] = false;
+  self[v_bubble_overlay] = s_player_bubble_overlay;
+  self[v_bubble_overlay_frame] = 0;
+  self[v_bubble_overlay_number] = f_sprite_get_number(self[v_bubble_overlay]);
+  self[v_bubble_overlay_delay] = 0;
+  self[v_bubble_texture_xoffset] = f_irandom_range(-32, 32);
+  self[v_bubble_texture_yoffset] = f_irandom_range(-32, 32);
+  self[v_bubble_texture_time] = f_irandom(360);
+  self[v_bubble_texture_time_side] = f_choose(-1, 1);
+  self[v_bubble_texture_time_vel] = f_random_range(0.25, 0.5);
+}
+
+// Section: the hooks and methods that other code calls.
+void CreateHooks(tsl::Holder& self) {
+  self[v_cutscene_function] = tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_par_player_Create_0, self);
+  self[v_player_xoffset] = 0;
+  self[v_player_yoffset] = 0;
+  self[v_self_draw] = tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_par_player_Create_0, self);
+  self[v_jump_action] = tsl::Method(tsl_Script_anon_40_7_40_tsl_Object_par_player_Create_0, self);
+  self[v_when_hurt] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_player_Create_0, self);
+  self[v_when_die] = tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_par_player_Create_0, self);
+  self[v_did_lose_jellyfish] = false;
 }
 
 // A tool holder: the tool's object, how its availability is found, and nothing of it yet.
@@ -349,12 +430,15 @@ TSL_EVENT(par_player, Create, 0) {
   f_event_inherited();
   CreateControl(self);
   CreateBonuses(self);
+  CreateInterface(self);
   CreateMeters(self);
+  // TODO(#G5): the collectable counters, the inventories, the title card and the loss methods
+  // (jellyfish_lose, resource_lose) once the currencies, the biome tables and the inventory
+  // scripts are in the game.
   CreateMovement(self);
   CreateTools(self);
-  // TODO: the interface state, the collectable counters, the inventories, the title card, the
-  // air bubble and the player's other methods join as the scripts and effects they use enter
-  // the game.
+  CreateBubble(self);
+  CreateHooks(self);
 }
 
 TSL_EVENT(par_player, Step, 1) {

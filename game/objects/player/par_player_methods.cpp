@@ -1,0 +1,129 @@
+// par_player's methods, made by its Create and bound to the player: the hurt and death reactions
+// (when_hurt, when_die), the oxygen change, the footsteps and the jump (step_action,
+// jump_action), the player's own drawing (self_draw) and the empty cutscene slot.
+//
+// A hurt restarts the invulnerability in full and abandons the current tool's firing sequence; a
+// death runs once (the entity step calls it only outside "dead" and "leave") and leaves the
+// oxygen at 0. oxygen_change keeps the oxygen within 0 and oxygen_max.
+
+#include "game/Game_Names.h"
+
+namespace {
+
+// The screen shakes of a hurt and of a death: offset and decrease.
+constexpr double kHurtShake = 2;
+constexpr double kHurtShakeDecrease = 0.4;
+constexpr double kDeathShake = 6;
+constexpr double kDeathShakeDecrease = 0.8;
+// The colour-fringe strength both set, and the oxygen meter's and the body's flash lengths.
+constexpr double kAberration = 6;
+constexpr int32_t kOxygenFlash = 24;
+constexpr int32_t kDeathFlash = 24;
+// The meter's display delays an oxygen change starts: after a loss, after a gain.
+constexpr int32_t kLossDelay = 12;
+constexpr int32_t kGainDelay = 24;
+// The death burst draws this much behind the player.
+constexpr int32_t kBehind = 50;
+// Footsteps: a sound every 60 and a puff every 30 steps at rest, shorter as the player speeds up.
+constexpr double kStepSoundPeriod = 60;
+constexpr double kStepVfxPeriod = 30;
+constexpr int32_t kDustDepth = 5;
+constexpr double kDustImageSpeed = 0.9;
+// The jump's stretch.
+constexpr double kJumpStretch = 1.3;
+
+}  // namespace
+
+// when_hurt(damage, is_critical): the hurt state with a full spell of invulnerability, a shake,
+// the screen's hurt flash and fringe, the meter's flash, and the current tool's sequence
+// abandoned. The arguments are not used.
+TSL_SCRIPT(anon_40_3_40_tsl_Object_par_player_Create_0) {
+  global[v_on_hurt_lerp] = 1;
+  self[v_state] = "hurt"_s;
+  self[v_image_index] = 0;
+  self[v_invulnerable] = true;
+  self[v_delay_invulnerable] = self[v_total_timer_invulnerable];
+  screen_shake(kHurtShake, kHurtShakeDecrease);
+  global[v_aberration] = kAberration;
+  self[v_delay_oxygen_white] = kOxygenFlash;
+  tsl::With(self[v_current_tool], [&] {
+    self[v_delay_fire_rate] = 0;
+    self[v_tool_use_delay] = 0;
+    self[v_tool_use_order] = f_variable_clone(self[v_base_tool_use_order]);
+    self[v_tool_use_index] = 0;
+    self[v_tool_consecutive_use] = 0;
+  });
+  // TODO(#52): play_sound_at(x, y, sound 118, 2, 1, 0.1) once the sound scripts are in the game.
+}
+
+// when_die(): the dead state with a burst, a white flash, a strong shake, and no oxygen left.
+TSL_SCRIPT(anon_40_4_40_tsl_Object_par_player_Create_0) {
+  self[v_state] = "dead"_s;
+  self[v_delay_swim_vfx] = 0;
+  self[v_invulnerable] = true;
+  self[v_image_index] = 0;
+  create_part_system(self[v_x], self[v_y], self[v_depth] + kBehind, ps_player_death);
+  self[v_delay_white] = kDeathFlash;
+  self[v_oxygen] = 0;
+  screen_shake(kDeathShake, kDeathShakeDecrease);
+  global[v_aberration] = kAberration;
+  // TODO(#52): play_sound(sound 139, 2) once the sound scripts are in the game.
+}
+
+// oxygen_change(amount): the oxygen moved by amount within 0 and oxygen_max, and the meter's
+// flash started; true when the oxygen changed.
+TSL_SCRIPT(anon_40_5_40_tsl_Object_par_player_Create_0, amount) {
+  const Value before = self[v_oxygen];
+  self[v_oxygen] = f_clamp(before + amount, 0, self[v_oxygen_max]);
+  if (amount < 0) self[v_delay_oxygen_white] = kLossDelay;
+  if (amount > 0) self[v_delay_oxygen_real] = kGainDelay;
+  return self[v_oxygen] != before;
+}
+
+// step_action(): the footstep sound of the ground's material and the dust puffs of walking, at
+// periods that shorten as the player speeds up.
+TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
+  if (global[v_dbg_hide_player]) return;
+  const Value pace = self[v_vel] * self[v_vel_progress] + 1;
+  self[v_timer_step_sound] = kStepSoundPeriod / pace;
+  self[v_timer_step_vfx] = kStepVfxPeriod / pace;
+  if (self[v_delay_step_sound] < self[v_timer_step_sound]) {
+    self[v_delay_step_sound] += 1;
+  } else {
+    // TODO(#52): play_sound_at(x, y, get_step_sound(), 2, 1, 0.1) unless the material has no
+    // sound (-1), once the sound scripts are in the game.
+    self[v_delay_step_sound] = 0;
+  }
+  if (self[v_delay_step_vfx] < self[v_timer_step_vfx]) {
+    self[v_delay_step_vfx] += 1;
+    return;
+  }
+  const Value d = f_choose(-1, 1) * f_random(4);
+  const Value r = f_random(2);
+  const Value puff = f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r, self[v_depth] + kDustDepth, o_vfx);
+  // Sprite 820 serves the logo's small particles and the footstep dust alike.
+  puff[v_sprite_index] = s_menu_logo_particle_small;
+  puff[v_image_index] = f_choose(3, 4, 4);
+  puff[v_imagespeed] = kDustImageSpeed;
+  self[v_delay_step_vfx] = 0;
+}
+
+// jump_action(): the jump's upward speed with a stretch of the sprite; the jump may now be cut.
+TSL_SCRIPT(anon_40_7_40_tsl_Object_par_player_Create_0) {
+  self[v_imagexscale] *= 1 / kJumpStretch;
+  self[v_imageyscale] *= kJumpStretch;
+  self[v_yspeed] = self[v_yjump_speed];
+  // TODO(#52): play_sound_at(x, y, sound 119, 2, 1, 0.1) once the sound scripts are in the game.
+  self[v_can_jump_be_cut_short] = true;
+}
+
+// self_draw(alpha = image_alpha): the player's sprite at its drawing offset and spring scales.
+TSL_SCRIPT(anon_40_8_40_tsl_Object_par_player_Create_0, alpha) {
+  if (alpha.IsUndefined()) alpha = self[v_image_alpha];
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x] + self[v_player_xoffset],
+                    self[v_y] + self[v_player_yoffset], self[v_imagexscale] * self[v_springxscale],
+                    self[v_imageyscale] * self[v_springyscale], self[v_imageangle], self[v_image_blend], alpha);
+}
+
+// cutscene_function(): nothing; cutscenes store their own function here.
+TSL_SCRIPT(anon_40_9_40_tsl_Object_par_player_Create_0) {}

@@ -1,0 +1,286 @@
+// The behaviour of each player state, run once a step by the player's Step (par_player_step.cpp):
+// the sprite and frame each state shows, its gesture sounds, the swimming bubbles, and the
+// transitions that belong to the state (the gestures back to "idle", "idle" and "move" into each
+// other, the end of a hurt, the death in a bubble and the trip back to the submarine).
+//
+// A frame restart sets image_index to 0 when a state's sprite changed during its behaviour.
+
+#include "game/Game_Names.h"
+#include "game/objects/player/Player_Step.h"
+
+namespace {
+
+// The squash of leaving a crouch or waking up, and the pop of the rescue bubble.
+constexpr double kRiseSquash = 1.2;
+constexpr double kBubblePop = 1.6;
+// Invulnerable steps after a cutscene.
+constexpr int32_t kAfterCutscene = 120;
+// The swimming bubbles: their period at rest, the stroke frame, and how far behind they rise.
+constexpr double kSwimVfxPeriod = 10;
+constexpr double kSwimIdleProgress = 0.8;
+constexpr int32_t kSwimBehind = 12;
+constexpr int32_t kBehind = 50;
+// The trip to the submarine: the wait in the bubble, the top speed and its trail.
+constexpr int32_t kBubbleWait = 30;
+constexpr double kTripSpeed = 16;
+constexpr double kTripTrailStart = 5;
+constexpr double kTripTrailEnd = -2;
+constexpr int32_t kTripTrailSpread = 12;
+constexpr int32_t kTripTrailAbove = 8;
+constexpr double kTripPopPeriod = 20;
+
+Value Sprite(tsl::Holder& self, const tsl::Variable& p_name) { return self[v_sprites][p_name]; }
+
+bool AtLastFrame(tsl::Holder& self) { return self[v_image_index] >= self[v_image_number] - 1; }
+
+// image_index back to 0 when the sprite is no longer the one the behaviour started from.
+void RestartIfChanged(tsl::Holder& self, const Value& p_previous) {
+  if (self[v_sprite_index] != p_previous) self[v_image_index] = 0;
+}
+
+void RiseSquash(tsl::Holder& self) {
+  self[v_springyscale] = kRiseSquash;
+  self[v_springxscale] = 1 / self[v_springyscale];
+}
+
+void Swim(tsl::Holder& self) {
+  const Value previous = self[v_sprite_index];
+  const bool was_swimming =
+      previous == Sprite(self, v_swim_front_water) || previous == Sprite(self, v_swim_back_water);
+  if (!self[v_is_moving] && self[v_vel_progress] <= kSwimIdleProgress) {
+    self[v_sprite_index] = Sprite(self, v_idle_water);
+  } else {
+    self[v_sprite_index] = Sprite(self, v_swim_front_water);
+    const Value tool = self[v_current_tool];
+    if (tool != noone && tool[v_imageyscale] != self[v_sidex]) self[v_sprite_index] = Sprite(self, v_swim_back_water);
+  }
+  self[v_timer_swim_vfx] = kSwimVfxPeriod / (self[v_vel] * self[v_vel_progress] + 1);
+  if (!global[v_dbg_hide_player] && self[v_is_moving]) {
+    if (self[v_image_index] > 3 && self[v_image_index] < 4) {
+      // TODO(#52): play_sound_at(x, y, one of sounds 140-143, 2, 1, 0.05, false, 0.075) once the
+      // sound scripts are in the game.
+      self[v_play_swim_sound] = false;
+    } else {
+      self[v_play_swim_sound] = true;
+    }
+    if (self[v_delay_swim_vfx] < self[v_timer_swim_vfx]) {
+      self[v_delay_swim_vfx] += 1;
+    } else {
+      const Value px = self[v_x] - kSwimBehind * self[v_sidex] + self[v_velh] + f_choose(-1, 1) * f_random(4);
+      const Value py = self[v_y] + 1 + self[v_velv] - f_random(4);
+      const Value system = create_part_system(px, py, self[v_depth] + kBehind, ps_swim_bubbles);
+      f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
+      self[v_delay_swim_vfx] = 0;
+    }
+  }
+  if (!was_swimming) RestartIfChanged(self, previous);
+}
+
+void Sleep(tsl::Holder& self) {
+  const Value previous = self[v_sprite_index];
+  const Value previous_state = self[v_state];
+  const bool hammock = global[v_hammock_available] && global[v_has_played_hammock_cutscene];
+  const Value sleeping = hammock ? Sprite(self, v_sleep_02) : Sprite(self, v_ground_sleep);
+  if (self[v_sprite_index] != sleeping) self[v_sprite_index] = sleeping;
+  if (self[v_is_moving]) {
+    self[v_sprite_index] = Sprite(self, v_move_ground);
+    self[v_state] = "move"_s;
+    // TODO(#52): audio_stop_sound(sound 122) once the snore plays.
+  }
+  RestartIfChanged(self, previous);
+  if (self[v_state] != previous_state) RiseSquash(self);
+}
+
+void Move(tsl::Holder& self) {
+  Value moving = Sprite(self, v_move_ground);
+  if (self[v_is_tired]) {
+    moving = Sprite(self, v_move_tired);
+    const Value tired = self[v_timer_tired];
+    self[v_timer_tired] = tired - 1;
+    if (tired <= 0) self[v_is_tired] = false;
+  }
+  if (self[v_sprite_index] != moving) {
+    self[v_sprite_index] = moving;
+    self[v_image_index] = 0;
+  }
+  self[v_step_action]();
+  if (!self[v_is_moving]) self[v_state] = "idle"_s;
+}
+
+void Idle(tsl::Holder& self) {
+  const Value previous = self[v_sprite_index];
+  const Value idle = self[v_is_tired] ? Sprite(self, v_idle_tired) : Sprite(self, v_idle_ground);
+  const Value jump = Sprite(self, v_jump_ground);
+  const Value landing = Sprite(self, v_jump_ground_out);
+  if (self[v_sprite_index] != idle) {
+    if (self[v_sprite_index] == jump) {
+      self[v_sprite_index] = landing;
+    } else if (self[v_sprite_index] != landing || AtLastFrame(self)) {
+      self[v_sprite_index] = idle;
+    }
+  }
+  RestartIfChanged(self, previous);
+  if (self[v_is_moving]) {
+    self[v_state] = "move"_s;
+    Move(self);
+  }
+}
+
+void Crouch(tsl::Holder& self) {
+  const Value previous = self[v_sprite_index];
+  const Value previous_state = self[v_state];
+  if (self[v_sprite_index] != Sprite(self, v_crouch_ground)) {
+    self[v_sprite_index] = Sprite(self, v_crouch_ground);
+    // TODO(#52): stop sound 118 and play_sound_at(x, y, sound 117, 2, 1, 0.05) once the sound
+    // scripts are in the game.
+  }
+  if (self[v_sprite_index] != previous) {
+    self[v_image_index] = 0;
+  } else if (AtLastFrame(self)) {
+    self[v_image_index] = self[v_image_number] - 1;
+  }
+  if (self[v_is_moving]) {
+    self[v_state] = "move"_s;
+  } else if (!self[v_input][v_crouch]) {
+    self[v_state] = "idle"_s;
+  }
+  if (self[v_state] == previous_state) return;
+  RiseSquash(self);
+  Idle(self);
+}
+
+void Jump(tsl::Holder& self) {
+  const Value previous = self[v_sprite_index];
+  if (self[v_yspeed] < 0 && self[v_sprite_index] != Sprite(self, v_jump_ground_in))
+    self[v_sprite_index] = Sprite(self, v_jump_ground_in);
+  if (self[v_yspeed] >= 0) {
+    if (self[v_sprite_index] != Sprite(self, v_jump_ground)) {
+      self[v_sprite_index] = Sprite(self, v_jump_ground);
+    } else if (AtLastFrame(self)) {
+      self[v_image_index] = self[v_image_number] - 1;
+    }
+  }
+  RestartIfChanged(self, previous);
+}
+
+void Hurt(tsl::Holder& self) {
+  self[v_velh] = 0;
+  self[v_velv] = 0;
+  self[v_sprite_index] = Sprite(self, v_hurt_water);
+  if (AtLastFrame(self)) self[v_state] = "swim"_s;
+}
+
+// The trip to the submarine: accelerating along the line to it, through solids, with a trail of
+// bubbles; touching it ends the dive and takes the player inside.
+void TravelToSubmarine(tsl::Holder& self) {
+  const Value submarine = f_instance_find(o_submarine_leave, 0);
+  if (submarine == noone) return;  // no submarine in the room: the player waits in its bubble
+  self[v_lerp_submarine] = f_lerp(self[v_lerp_submarine], 1, 0.01 + 0.3 * self[v_lerp_submarine]);
+  const Value px = self[v_x];
+  const Value py = self[v_y] - 1;
+  const Value speed = f_lerp(0, kTripSpeed, self[v_lerp_submarine]);
+  const Value a = f_point_direction(px, py, submarine[v_x], submarine[v_y]);
+  self[v_velh] = f_dcos(a) * speed;
+  self[v_velv] = -f_dsin(a) * speed;
+  self[v_x] += self[v_velh];
+  self[v_y] += self[v_velv];
+  // TODO(#52): the travel bubbling (sound 115) with its gain and pitch once the sound scripts are in the game.
+  self[v_timer_swim_vfx] = f_lerp(kTripTrailStart, kTripTrailEnd, self[v_lerp_submarine]);
+  if (self[v_delay_swim_vfx] < self[v_timer_swim_vfx]) {
+    self[v_delay_swim_vfx] += 1;
+  } else {
+    const Value tx = px + f_choose(-1, 1) * f_random(kTripTrailSpread);
+    const Value ty = py + f_choose(-1, 1) * f_random(kTripTrailSpread) - kTripTrailAbove;
+    const Value system = create_part_system(tx, ty, self[v_depth] + kBehind, ps_travel_bubbles);
+    f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
+    self[v_delay_swim_vfx] = 0;
+  }
+  self[v_timer_step_sound] = kTripPopPeriod / speed;
+  if (self[v_delay_step_sound] < self[v_timer_step_sound]) {
+    self[v_delay_step_sound] += 1;
+  } else {
+    // TODO(#52): play_sound_at(x, y, sound 116, 2, 1 + 0.2 * bubble_move_sound_lerp, 0.1).
+    self[v_delay_step_sound] = 0;
+  }
+  const Value reached = f_instance_place(self[v_x], self[v_y], o_submarine_leave);
+  if (reached == noone) return;
+  tsl::With(reached, [&] {
+    f_instance_find(o_level_setup, 0)[v_end_expedition]();
+    self[v_submarine_enter]();
+  });
+  self[v_state] = "leave"_s;
+}
+
+// Dead: the catch lost once, the death animation held on its last frame, the rescue bubble, a
+// wait in it, then the trip to the submarine.
+void Dead(tsl::Holder& self) {
+  self[v_invulnerable] = true;
+  self[v_knockvelh] = f_lerp(self[v_knockvelh], 0, 0.2);
+  self[v_knockvelv] = f_lerp(self[v_knockvelv], 0, 0.2);
+  if (!self[v_did_lose_jellyfish]) {
+    // TODO(#G5): jellyfish_lose and resource_lose with total_bonus_player_jellyfish_kept (when it
+    // is above 0) once the inventory scripts and the coins are in the game.
+    self[v_did_lose_jellyfish] = true;
+  }
+  self[v_sprite_index] = Sprite(self, v_dead_water);
+  if (AtLastFrame(self)) {
+    self[v_image_index] = self[v_image_number] - 1;
+    if (!self[v_do_draw_bubble]) {
+      self[v_do_draw_bubble] = true;
+      // TODO(#52): play_sound(sound 114, 2) once the sound scripts are in the game.
+      self[v_springxscale] = kBubblePop;
+      self[v_springyscale] = 1 / self[v_springxscale];
+    }
+  }
+  if (self[v_delay_to_submarine] < kBubbleWait) {
+    if (self[v_do_draw_bubble]) self[v_delay_to_submarine] += 1;
+    self[v_velh] = 0;
+    self[v_velv] = 0;
+    return;
+  }
+  TravelToSubmarine(self);
+}
+
+void Leave(tsl::Holder& self) {
+  self[v_do_draw_self] = false;
+  self[v_invulnerable] = true;
+  self[v_knockvelh] = 0;
+  self[v_knockvelv] = 0;
+}
+
+void Carry(tsl::Holder& self) {
+  self[v_x] = global[v_mouse_x];
+  self[v_y] = global[v_mouse_y];
+  self[v_invulnerable] = true;
+}
+
+void Cutscene(tsl::Holder& self) {
+  self[v_invulnerable] = true;
+  self[v_delay_extra_invulnerability] = kAfterCutscene;
+  self[v_cutscene_function]();
+}
+
+// The behaviours by state name.
+struct Behaviour {
+  const char* state;
+  void (*run)(tsl::Holder&);
+};
+constexpr Behaviour kBehaviours[] = {
+    {"carry", Carry}, {"cutscene", Cutscene}, {"swim", Swim}, {"sleep", Sleep}, {"crouch", Crouch},
+    {"idle", Idle},   {"move", Move},         {"jump", Jump}, {"hurt", Hurt},   {"dead", Dead},
+    {"leave", Leave}};
+
+}  // namespace
+
+namespace game::player {
+
+void RunState(tsl::Holder& p_self) {
+  const Value state = p_self[v_state];
+  for (const Behaviour& behaviour : kBehaviours)
+    if (state == Value(behaviour.state)) {
+      behaviour.run(p_self);
+      return;
+    }
+}
+
+}  // namespace game::player

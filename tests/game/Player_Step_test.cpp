@@ -1,0 +1,293 @@
+// The player's Step: placed on its spawn marker; on the island it walks, jumps and lands on the
+// floor; under water it swims, its oxygen drains at the level's period once the grace and the
+// icon's slide-in are over, it dies at 0 and waits in its bubble; a hurt makes it invulnerable
+// and abandons the current tool's firing sequence; the look-ahead follows the travel.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/layer/Layer.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/world/Collision_Fixture.h"
+#include "tools/wad/Wad_Particles.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> {
+ protected:
+  PlayerStepTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTestOn::SetUp();
+    m_renderer = std::make_unique<gal_test::Renderer>("null");
+    layer::Particles::Create();
+    layer::InstallParticleHooks();
+    LoadParticleAssets();
+    LoadGame();
+    StartGame();
+    tsl::global[v_all_collisions] = game::assets::par_block;
+    tsl::global[v_all_skills] = tsl::NewArray();
+    m_body = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 16});
+    // The floor: its top at y = 300.
+    world::CInstance* floor = Spawn(game::assets::par_block, 0, 300);
+    floor->SetSpriteIndex(AddSprite({.width = 640, .height = 32}));
+    Keys({});
+  }
+  void TearDown() override {
+    layer::RemoveParticleHooks();
+    layer::Particles::Destroy();
+    GameTestOn::TearDown();
+    m_renderer.reset();
+  }
+  // Empty particle systems at the indices the player's bubbles, dust and bursts use.
+  void LoadParticleAssets() {
+    std::vector<std::optional<wad::ParticleSystemDesc>> systems(game::assets::ps_swim_bubbles + 1);
+    for (int32_t index : {game::assets::ps_breath_bubbles, game::assets::ps_travel_bubbles,
+                          game::assets::ps_player_death, game::assets::ps_swim_bubbles})
+      systems[size_t(index)] = wad::ParticleSystemDesc{.name = "ps_test"};
+    wad::WadWriter writer;
+    wad::AddParticleEmitters(writer, {});
+    wad::AddParticleSystems(writer, systems);
+    m_particles_file = writer.Finish();
+    ASSERT_TRUE(m_particles_file.Ok()) << m_particles_file.error;
+    const std::span<const uint8_t> file(m_particles_file.bytes);
+    for (const wad::ChunkPlace& chunk : m_particles_file.chunks) {
+      const std::span<const uint8_t> payload = file.subspan(chunk.offset + 8, chunk.size);
+      std::string error;
+      if (chunk.tag == "PSEM") ASSERT_TRUE(layer::ParticleEmitterAssetsLoad(payload, file, &error)) << error;
+      if (chunk.tag == "PSYS") ASSERT_TRUE(layer::ParticleSystemAssetsLoad(payload, file, &error)) << error;
+    }
+  }
+  // The player at (x, y) in the island (game_mode 0) or a dive (1), its Create run; its sprites
+  // all the test's body.
+  void MakePlayer(int64_t p_game_mode, float p_x = 100, float p_y = 300) {
+    tsl::global[v_game_mode] = p_game_mode;
+    m_player = Spawn(game::assets::o_turtle_player, p_x, p_y);
+    m_player->SetSpriteIndex(m_body);
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Create, 0));
+    tsl::Holder self(m_player);
+    const Value sprites = self[v_sprites];
+    const Value names = f_struct_get_names(sprites);
+    for (int32_t i = 0; i < names.Length(); ++i) f_variable_struct_set(sprites, names.At(i), m_body);
+    self[v_mask_index] = m_body;
+    self[v_sprite_index] = m_body;
+    // The guns' own code is not in the game yet: the dive is tested without tool instances.
+    self[v_create_tools] = false;
+  }
+  // The input manager's state this step: the keys held.
+  struct Held {
+    bool left = false, right = false, up = false, down = false, jump = false, jump_pressed = false;
+  };
+  void Keys(const Held& p_held) {
+    tsl::Holder input(m_input);
+    input[v_state] = 0;
+    input[v_left] = int(p_held.left);
+    input[v_right] = int(p_held.right);
+    input[v_up] = int(p_held.up);
+    input[v_down] = int(p_held.down);
+    input[v_jump] = p_held.jump;
+    input[v_jump_pressed] = p_held.jump_pressed;
+    input[v_crouch] = false;
+    input[v_move_force] = 1;
+    const int h = int(p_held.right) - int(p_held.left);
+    const int v = int(p_held.down) - int(p_held.up);
+    input[v_is_moving_horizontal] = h != 0;
+    input[v_is_moving_any] = h != 0 || v != 0;
+    input[v_dir_move] = f_point_direction(0, 0, h, v);
+  }
+  // One frame of the player: Begin Step (the stat rebuild), Step, End Step.
+  void Frame() {
+    for (int32_t subtype : {1, 0, 2})
+      ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, subtype));
+  }
+  double Get(const tsl::Variable& p_name) const { return tsl::Holder(m_player)[p_name].Get().Real(); }
+  std::string State() const { return Value(tsl::Holder(m_player)[v_state]).Text(); }
+  void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder(m_player)[p_name] = p_value; }
+
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+  wad::WadFile m_particles_file;
+  int32_t m_body = -1;
+  world::CInstance* m_player = nullptr;
+};
+
+TEST_F(PlayerStepTest, TheFirstStepPlacesThePlayerOnItsMarkerAndANewGameWakesInBed) {
+  tsl::global[v_player_spawn] = 1;
+  tsl::global[v_in_cutscene] = false;
+  world::CInstance* other = Spawn(game::assets::o_turtle_player_spawn_fixed, 500, 100);
+  tsl::Holder(other)[v_spawn_location] = 0;
+  world::CInstance* marker = Spawn(game::assets::o_turtle_player_spawn_fixed, 300, 300);
+  tsl::Holder(marker)[v_spawn_location] = 1;
+  MakePlayer(0, 50, 50);
+  Frame();
+  EXPECT_EQ(Get(v_x), 300);
+  EXPECT_EQ(State(), "sleep");
+  EXPECT_FALSE(bool(tsl::Holder(m_player)[v_update_position]));
+  // Walking wakes it.
+  Keys({.right = true});
+  Frame();
+  EXPECT_EQ(State(), "move");
+}
+
+TEST_F(PlayerStepTest, OnTheIslandThePlayerWalksStopsAtOnceAndFacesItsWay) {
+  MakePlayer(0);
+  Frame();
+  EXPECT_EQ(State(), "idle");
+  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_is_on_floor]));
+  Keys({.right = true});
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(State(), "move");
+  EXPECT_GT(Get(v_x), 130) << "about 2 pixels a step at full speed";
+  EXPECT_EQ(Get(v_y), 300) << "on the floor";
+  EXPECT_EQ(Get(v_sidex), 1);
+  Keys({.left = true});
+  Frame();
+  EXPECT_EQ(Get(v_sidex), -1);
+  Keys({});
+  const double x = Get(v_x);
+  Frame();
+  EXPECT_EQ(Get(v_velh), 0) << "releasing the input stops the player at once";
+  EXPECT_EQ(State(), "idle");
+  Frame();
+  EXPECT_EQ(Get(v_x), x);
+}
+
+TEST_F(PlayerStepTest, AJumpRisesFallsAndLandsBackOnTheFloorWithItsJumpRestored) {
+  MakePlayer(0);
+  Frame();
+  Keys({.jump = true, .jump_pressed = true});
+  Frame();
+  EXPECT_EQ(Get(v_yspeed), -4) << "launched at the end of the step";
+  Keys({.jump = true});
+  double highest = 300;
+  int steps = 0;
+  bool was_jumping = false;
+  do {
+    Frame();
+    highest = std::min(highest, Get(v_y));
+    was_jumping = was_jumping || State() == "jump";
+  } while (State() == "jump" && ++steps < 200);
+  EXPECT_TRUE(was_jumping);
+  EXPECT_LT(highest, 270) << "about 40 pixels high when held";
+  EXPECT_EQ(Get(v_y), 300);
+  EXPECT_EQ(State(), "idle");
+  EXPECT_EQ(Get(v_current_jumps_available), 1);
+  // A released jump is cut short: it rises less.
+  Keys({.jump = true, .jump_pressed = true});
+  Frame();
+  Keys({});
+  double cut_highest = 300;
+  steps = 0;
+  do {
+    Frame();
+    cut_highest = std::min(cut_highest, Get(v_y));
+  } while (State() == "jump" && ++steps < 200);
+  EXPECT_GT(cut_highest, highest);
+}
+
+TEST_F(PlayerStepTest, UnderWaterThePlayerSwimsAndItsOxygenDrainsAtTheLevelsPeriod) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
+  MakePlayer(1, 300, 150);
+  Frame();
+  EXPECT_EQ(State(), "swim");
+  EXPECT_EQ(Get(v_oxygen), 100);
+  Keys({.right = true, .down = true});
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_GT(Get(v_x), 330);
+  EXPECT_GT(Get(v_y), 180);
+  Keys({});
+  // The icon slides in from step 90; the drain's grace of 60 steps runs once it has.
+  int steps = 0;
+  while (Get(v_oxygen) == 100 && ++steps < 1000) Frame();
+  const double first = steps;
+  steps = 0;
+  while (Get(v_oxygen) == 99 && ++steps < 1000) Frame();
+  EXPECT_GT(first, 150);
+  EXPECT_EQ(steps, 61) << "one unit of oxygen every 61 steps";
+  // A regeneration skill gives some back.
+  Set(v_bonus_player_oxygen_regen_amount, 2);
+  Set(v_delay_oxygen_drain, 0);
+  Set(v_delay_oxygen_gain, 240);
+  Frame();
+  EXPECT_EQ(Get(v_oxygen), 100);
+}
+
+TEST_F(PlayerStepTest, OutOfOxygenThePlayerDiesOnceAndWaitsInItsBubble) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
+  MakePlayer(1, 300, 150);
+  Frame();
+  Set(v_oxygen, 0);
+  Frame();
+  EXPECT_EQ(State(), "dead");
+  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_invulnerable]));
+  EXPECT_EQ(Get(v_delay_white), 24);
+  EXPECT_EQ(Value(tsl::global[v_aberration]).Real(), 6);
+  for (int i = 0; i < 40; ++i) Frame();
+  EXPECT_EQ(State(), "dead") << "no submarine to drift to: it waits in its bubble";
+  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_do_draw_bubble]));
+  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_did_lose_jellyfish]));
+  EXPECT_EQ(Get(v_delay_to_submarine), 30);
+  EXPECT_EQ(Get(v_velh), 0);
+  // The drifting trip starts once a submarine is there, and touching it ends in "leave".
+  world::CInstance* submarine = Spawn(game::assets::o_submarine_leave, 300, 100);
+  submarine->SetSpriteIndex(m_body);
+  int steps = 0;
+  while (Get(v_y) > 120 && ++steps < 300) Frame();
+  EXPECT_LT(Get(v_y), 150) << "drawn toward the submarine";
+}
+
+TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequence) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
+  MakePlayer(1, 300, 150);
+  Frame();
+  // A stand-in for the current tool, with the variables a hurt resets.
+  world::CInstance* held = Spawn(game::assets::o_starfish_goal, 300, 150);
+  const Value tool(double(held->id));
+  tool[v_base_tool_use_order] = tsl::NewArray({"use"_s, 8, "use"_s});
+  tool[v_tool_use_order] = tsl::NewArray({8, "use"_s});
+  tool[v_tool_use_delay] = 3;
+  tool[v_tool_consecutive_use] = 1;
+  tool[v_state] = "idle"_s;
+  tool[v_use_tool] = false;
+  tool[v_imageyscale] = 1;
+  tool[v_dir] = 0;
+  Set(v_current_tool, tool);
+  tool[v_tool_use_index] = 2;
+  tool[v_delay_fire_rate] = 9;
+  tsl::Holder(m_player)[v_when_hurt](5, false);
+  EXPECT_EQ(State(), "hurt");
+  EXPECT_EQ(Get(v_delay_invulnerable), 60);
+  EXPECT_EQ(tool[v_tool_use_index].Get().Real(), 0);
+  EXPECT_EQ(tool[v_delay_fire_rate].Get().Real(), 0);
+  EXPECT_EQ(tool[v_tool_use_delay].Get().Real(), 0);
+  EXPECT_EQ(tool[v_tool_consecutive_use].Get().Real(), 0);
+  EXPECT_EQ(Value(tool[v_tool_use_order]).Length(), 3) << "the sequence starts over from its template";
+  EXPECT_EQ(Value(tsl::global[v_on_hurt_lerp]).Real(), 1);
+  Frame();
+  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_invulnerable]));
+  EXPECT_FALSE(bool(tsl::Holder(m_player)[v_can_use_tool])) << "a hurt player cannot use its tools";
+  Frame();
+  EXPECT_EQ(State(), "swim") << "the one-frame hurt animation has ended";
+}
+
+TEST_F(PlayerStepTest, TheLookAheadLeansTowardTheTravelAndBuildsUp) {
+  MakePlayer(0);
+  Frame();
+  Keys({.right = true});
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_GT(Get(v_look_ahead_offseth), 0.5);
+  EXPECT_GT(Get(v_look_ahead_lerp_speed), 0.5);
+  EXPECT_EQ(Get(v_look_ahead_amount), 32);
+  Keys({.left = true});
+  Frame();
+  EXPECT_LT(Get(v_look_ahead_lerp_speed), 0.1) << "turning back starts the build-up again";
+}
+
+}  // namespace
