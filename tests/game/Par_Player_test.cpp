@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/game/Game_Fixture.h"
+#include "tests/world/Collision_Fixture.h"
 
 namespace {
 
@@ -48,11 +49,15 @@ struct Skill {
   double priority = 0;
 };
 
-class ParPlayerTest : public GameTest {
+class ParPlayerTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
+  ParPlayerTest() { m_runner_variables = true; }
   void SetUp() override {
-    GameTest::SetUp();
+    GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({&t_stat, &t_amount}, {}).empty());
+    // The sprites the player's Create measures (its bubble and the bubble's overlay) exist.
+    while (AddSprite({}) < game::assets::s_player_bubble_overlay) {
+    }
     LoadGame();
     StartGame();
     tsl::global[v_oxygen_jellyfish_permanent_increase] = 0;
@@ -62,9 +67,6 @@ class ParPlayerTest : public GameTest {
   // A new player instance, its Create run (the diver's values, then the parent's).
   void MakePlayer() {
     m_player = Spawn(game::assets::o_turtle_player);
-    // This world registers no built-in instance variables, so the player's id (by which it
-    // reads and writes its variables by name and which its skill actions take) is given here.
-    tsl::Holder{m_player}[v_id] = Value(double(m_player->id));
     ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Create, 0));
   }
   void BeginStep() { ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 1)); }

@@ -22,11 +22,24 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
+// A test's own variable: how often the submarine was entered.
+inline constinit tsl::Variable t_entered{"entered"};
+
+// The submarine's submarine_enter: counts the entries on the submarine.
+script::RValue& CountEntry(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
+                           script::RValue**) {
+  tsl::Holder self(p_self);
+  self[t_entered] = Value(self[t_entered]) + 1;
+  script::RValueInitUndefined(&r_result);
+  return r_result;
+}
+
 class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
   PlayerStepTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({&t_entered}, {}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     layer::Particles::Create();
     layer::InstallParticleHooks();
@@ -36,6 +49,9 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     tsl::global[v_all_collisions] = game::assets::par_block;
     tsl::global[v_all_skills] = tsl::NewArray();
     m_body = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 16});
+    // The sprites the player's Create measures (its bubble and the bubble's overlay) exist.
+    while (AddSprite({}) < game::assets::s_player_bubble_overlay) {
+    }
     // The floor: its top at y = 300.
     world::CInstance* floor = Spawn(game::assets::par_block, 0, 300);
     floor->SetSpriteIndex(AddSprite({.width = 640, .height = 32}));
@@ -50,9 +66,11 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   // Empty particle systems at the indices the player's bubbles, dust and bursts use.
   void LoadParticleAssets() {
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(game::assets::ps_swim_bubbles + 1);
+    wad::ParticleSystemDesc empty;
+    empty.name = "ps_test";
     for (int32_t index : {game::assets::ps_breath_bubbles, game::assets::ps_travel_bubbles,
                           game::assets::ps_player_death, game::assets::ps_swim_bubbles})
-      systems[size_t(index)] = wad::ParticleSystemDesc{.name = "ps_test"};
+      systems[size_t(index)] = empty;
     wad::WadWriter writer;
     wad::AddParticleEmitters(writer, {});
     wad::AddParticleSystems(writer, systems);
@@ -62,8 +80,12 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     for (const wad::ChunkPlace& chunk : m_particles_file.chunks) {
       const std::span<const uint8_t> payload = file.subspan(chunk.offset + 8, chunk.size);
       std::string error;
-      if (chunk.tag == "PSEM") ASSERT_TRUE(layer::ParticleEmitterAssetsLoad(payload, file, &error)) << error;
-      if (chunk.tag == "PSYS") ASSERT_TRUE(layer::ParticleSystemAssetsLoad(payload, file, &error)) << error;
+      if (chunk.tag == "PSEM") {
+        ASSERT_TRUE(layer::ParticleEmitterAssetsLoad(payload, file, &error)) << error;
+      }
+      if (chunk.tag == "PSYS") {
+        ASSERT_TRUE(layer::ParticleSystemAssetsLoad(payload, file, &error)) << error;
+      }
     }
   }
   // The player at (x, y) in the island (game_mode 0) or a dive (1), its Create run; its sprites
@@ -108,9 +130,9 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     for (int32_t subtype : {1, 0, 2})
       ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, subtype));
   }
-  double Get(const tsl::Variable& p_name) const { return tsl::Holder(m_player)[p_name].Get().Real(); }
-  std::string State() const { return Value(tsl::Holder(m_player)[v_state]).Text(); }
-  void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder(m_player)[p_name] = p_value; }
+  double Get(const tsl::Variable& p_name) const { return tsl::Holder{m_player}[p_name].Get().Real(); }
+  std::string State() const { return Value(tsl::Holder{m_player}[v_state]).Text(); }
+  void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_player}[p_name] = p_value; }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;
@@ -122,14 +144,14 @@ TEST_F(PlayerStepTest, TheFirstStepPlacesThePlayerOnItsMarkerAndANewGameWakesInB
   tsl::global[v_player_spawn] = 1;
   tsl::global[v_in_cutscene] = false;
   world::CInstance* other = Spawn(game::assets::o_turtle_player_spawn_fixed, 500, 100);
-  tsl::Holder(other)[v_spawn_location] = 0;
+  tsl::Holder{other}[v_spawn_location] = 0;
   world::CInstance* marker = Spawn(game::assets::o_turtle_player_spawn_fixed, 300, 300);
-  tsl::Holder(marker)[v_spawn_location] = 1;
+  tsl::Holder{marker}[v_spawn_location] = 1;
   MakePlayer(0, 50, 50);
   Frame();
   EXPECT_EQ(Get(v_x), 300);
   EXPECT_EQ(State(), "sleep");
-  EXPECT_FALSE(bool(tsl::Holder(m_player)[v_update_position]));
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_update_position]));
   // Walking wakes it.
   Keys({.right = true});
   Frame();
@@ -140,7 +162,7 @@ TEST_F(PlayerStepTest, OnTheIslandThePlayerWalksStopsAtOnceAndFacesItsWay) {
   MakePlayer(0);
   Frame();
   EXPECT_EQ(State(), "idle");
-  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_is_on_floor]));
+  EXPECT_TRUE(bool(tsl::Holder{m_player}[v_is_on_floor]));
   Keys({.right = true});
   for (int i = 0; i < 30; ++i) Frame();
   EXPECT_EQ(State(), "move");
@@ -212,7 +234,7 @@ TEST_F(PlayerStepTest, UnderWaterThePlayerSwimsAndItsOxygenDrainsAtTheLevelsPeri
   EXPECT_GT(first, 150);
   EXPECT_EQ(steps, 61) << "one unit of oxygen every 61 steps";
   // A regeneration skill gives some back.
-  Set(v_bonus_player_oxygen_regen_amount, 2);
+  f_variable_instance_set(Value(double(m_player->id)), "bonus_player_oxygen_regen_amount"_s, 2);
   Set(v_delay_oxygen_drain, 0);
   Set(v_delay_oxygen_gain, 240);
   Frame();
@@ -226,21 +248,27 @@ TEST_F(PlayerStepTest, OutOfOxygenThePlayerDiesOnceAndWaitsInItsBubble) {
   Set(v_oxygen, 0);
   Frame();
   EXPECT_EQ(State(), "dead");
-  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_invulnerable]));
+  EXPECT_TRUE(bool(tsl::Holder{m_player}[v_invulnerable]));
   EXPECT_EQ(Get(v_delay_white), 24);
   EXPECT_EQ(Value(tsl::global[v_aberration]).Real(), 6);
   for (int i = 0; i < 40; ++i) Frame();
   EXPECT_EQ(State(), "dead") << "no submarine to drift to: it waits in its bubble";
-  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_do_draw_bubble]));
-  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_did_lose_jellyfish]));
+  EXPECT_TRUE(bool(tsl::Holder{m_player}[v_do_draw_bubble]));
+  EXPECT_TRUE(bool(tsl::Holder{m_player}[v_did_lose_jellyfish]));
   EXPECT_EQ(Get(v_delay_to_submarine), 30);
   EXPECT_EQ(Get(v_velh), 0);
   // The drifting trip starts once a submarine is there, and touching it ends in "leave".
-  world::CInstance* submarine = Spawn(game::assets::o_submarine_leave, 300, 100);
+  world::CInstance* submarine = Spawn(game::assets::o_submarine_leave, 300, 60);
   submarine->SetSpriteIndex(m_body);
+  tsl::Holder{submarine}[t_entered] = 0;
+  tsl::Holder{submarine}[v_submarine_enter] = tsl::Method(CountEntry, submarine);
   int steps = 0;
-  while (Get(v_y) > 120 && ++steps < 300) Frame();
-  EXPECT_LT(Get(v_y), 150) << "drawn toward the submarine";
+  while (State() == "dead" && ++steps < 300) Frame();
+  EXPECT_EQ(State(), "leave");
+  EXPECT_LT(Get(v_y), 150) << "drawn up to the submarine";
+  EXPECT_EQ(Value(tsl::Holder{submarine}[t_entered]).Real(), 1);
+  Frame();
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_do_draw_self])) << "inside, the player is not drawn";
 }
 
 TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequence) {
@@ -261,7 +289,7 @@ TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequenc
   Set(v_current_tool, tool);
   tool[v_tool_use_index] = 2;
   tool[v_delay_fire_rate] = 9;
-  tsl::Holder(m_player)[v_when_hurt](5, false);
+  tsl::Holder{m_player}[v_when_hurt](5, false);
   EXPECT_EQ(State(), "hurt");
   EXPECT_EQ(Get(v_delay_invulnerable), 60);
   EXPECT_EQ(tool[v_tool_use_index].Get().Real(), 0);
@@ -271,8 +299,8 @@ TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequenc
   EXPECT_EQ(Value(tool[v_tool_use_order]).Length(), 3) << "the sequence starts over from its template";
   EXPECT_EQ(Value(tsl::global[v_on_hurt_lerp]).Real(), 1);
   Frame();
-  EXPECT_TRUE(bool(tsl::Holder(m_player)[v_invulnerable]));
-  EXPECT_FALSE(bool(tsl::Holder(m_player)[v_can_use_tool])) << "a hurt player cannot use its tools";
+  EXPECT_TRUE(bool(tsl::Holder{m_player}[v_invulnerable]));
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_can_use_tool])) << "a hurt player cannot use its tools";
   Frame();
   EXPECT_EQ(State(), "swim") << "the one-frame hurt animation has ended";
 }

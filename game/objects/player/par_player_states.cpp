@@ -205,7 +205,9 @@ void TravelToSubmarine(tsl::Holder& self) {
   const Value reached = f_instance_place(self[v_x], self[v_y], o_submarine_leave);
   if (reached == noone) return;
   tsl::With(reached, [&] {
-    f_instance_find(o_level_setup, 0)[v_end_expedition]();
+    // A room without a dive-level controller has no expedition to end; the player still enters.
+    const Value level = f_instance_find(o_level_setup, 0);
+    if (level != noone) level[v_end_expedition]();
     self[v_submarine_enter]();
   });
   self[v_state] = "leave"_s;
