@@ -1,5 +1,7 @@
 #include "runner/audio/Audio_System.h"
 
+#include <memory>
+
 #include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Events.h"
@@ -15,23 +17,22 @@ namespace audio {
 
 namespace {
 
-AudioSystem* g_instance = nullptr;  // the subsystem's owner: set by Create, cleared by Destroy
+std::unique_ptr<AudioSystem> g_owned;  // the subsystem's owner: made by Create, freed by Destroy
 
 }  // namespace
 
 AudioSystem& AudioSystem::Create(const AudioOptions& p_options) {
-  RUNNER_ASSERT(g_instance == nullptr, "the audio engine's owner exists already");
-  g_instance = new AudioSystem(p_options);
-  return *g_instance;
+  RUNNER_ASSERT(!g_owned, "the audio engine's owner exists already");
+  g_owned = std::make_unique<AudioSystem>(p_options);
+  return *g_owned;
 }
 
 void AudioSystem::Destroy() {
-  delete g_instance;
-  g_instance = nullptr;
+  g_owned.reset();
 }
 
 AudioSystem* AudioSystem::Get() {
-  return g_instance;
+  return g_owned.get();
 }
 
 AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options) {}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
@@ -15,23 +16,22 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-Graphics* g_instance = nullptr;  // the named singleton: set by Create, cleared by Destroy
+std::unique_ptr<Graphics> g_owned;  // the subsystem's owner: made by Create, freed by Destroy
 
 }  // namespace
 
 Graphics* Graphics::Get() {
-  return g_instance;
+  return g_owned.get();
 }
 
 Graphics& Graphics::Create(const GraphicsOptions& p_options) {
-  RUNNER_ASSERT(g_instance == nullptr, "the renderer exists already");
-  g_instance = new Graphics(p_options);
-  return *g_instance;
+  RUNNER_ASSERT(!g_owned, "the renderer exists already");
+  g_owned = std::make_unique<Graphics>(p_options);
+  return *g_owned;
 }
 
 void Graphics::Destroy() {
-  delete g_instance;
-  g_instance = nullptr;
+  g_owned.reset();
 }
 
 // The page table loads through the load manager (both are parts of the one renderer).

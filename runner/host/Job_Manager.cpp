@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -22,7 +23,7 @@ constexpr int32_t kMaxWorkersExamined = 8;
 // Job ids come from one counter for the whole process.
 std::atomic<int64_t> g_next_job_id{0};
 
-JobManager* g_job_manager = nullptr;
+std::unique_ptr<JobManager> g_owned;  // the job system's owner: made by Create, freed by Destroy
 
 // A worker index for submissions over many workers. Each thread has its own generator, so
 // picks take no lock and leave the C library's random sequence alone.
@@ -54,16 +55,15 @@ JobManager::~JobManager() {
 }
 
 JobManager& JobManager::Create(const JobManagerConfig& p_config) {
-  RUNNER_ASSERT(g_job_manager == nullptr, "the job manager exists already");
-  g_job_manager = new JobManager(p_config);
-  return *g_job_manager;
+  RUNNER_ASSERT(!g_owned, "the job manager exists already");
+  g_owned = std::make_unique<JobManager>(p_config);
+  return *g_owned;
 }
 
-JobManager* JobManager::Get() { return g_job_manager; }
+JobManager* JobManager::Get() { return g_owned.get(); }
 
 void JobManager::Destroy() {
-  delete g_job_manager;
-  g_job_manager = nullptr;
+  g_owned.reset();
 }
 
 JobWorker& JobManager::WorkerAt(int32_t p_index) const {
