@@ -5,8 +5,8 @@
 #include "game/Game_Names.h"
 
 TSL_SCRIPT(restart_game) {
-  // TODO(#37): load_base_font() and window_set_cursor(-1) once the language module and the
-  // window built-ins are in the game.
+  load_base_font();
+  // TODO(#37): window_set_cursor(-1) once the game's cursor takes over from the system's.
   global[v_game_mode] = f_int64(0);
   global[v_is_showing_results] = false;
   // The controller's End Step destroys every particle system it manages.

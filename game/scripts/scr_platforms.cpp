@@ -22,6 +22,6 @@ TSL_SCRIPT(platforms_scr_load) {
     global[v_volume_sounds] = 0.75;
     global[v_language] = "pt"_s;
     global[v_language_index] = 1;
-    // TODO(#37): load_language() once the language module is in the game.
+    load_language();
   }
 }

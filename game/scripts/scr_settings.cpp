@@ -39,7 +39,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_settings_scr_load) {
     return;
   }
   load_known_variables(global[v_settings_base_struct], loaded, "Settings.json"_s);
-  // TODO(#37): get_language_index() and load_language() once the language module is in the game.
+  get_language_index();
+  load_language();
 }
 
 TSL_SCRIPT(settings_scr_load) {

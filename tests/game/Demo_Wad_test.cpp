@@ -285,5 +285,19 @@ TEST_F(DemoData, TheIslandRoomsCarryTheirInstancesCodesInOrder) {
   }
 }
 
+// The logo room holds the start-up logo on its instances layer.
+TEST_F(DemoData, TheLogoRoomHoldsTheLogo) {
+  Load();
+  const world::CRoom* logo = world::RoomGet(assets::rm_logo);
+  ASSERT_NE(logo, nullptr);
+  ASSERT_NE(logo->instance_table, nullptr);
+  std::vector<int32_t> objects;
+  for (const world::RoomInstanceRecord& record : *logo->instance_table) objects.push_back(record.object_index);
+  EXPECT_EQ(objects, (std::vector<int32_t>{assets::o_logo}));
+  ASSERT_NE(logo->layer_state.layers.first, nullptr);
+  EXPECT_EQ(logo->layer_state.layers.first->name, "Instances");
+  EXPECT_EQ(logo->layer_state.layers.first->elements.count, 1);
+}
+
 }  // namespace
 }  // namespace game

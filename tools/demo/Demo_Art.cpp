@@ -108,7 +108,18 @@ uint32_t ZonePixel(int32_t p_x, int32_t p_y) {
   return edge && ((p_x + p_y) / 4) % 2 == 0 ? Word(255, 255, 255, 255) : Word(150, 190, 230, 255);
 }
 
-// Pixel (x, y) of a sprite's art: the cursor's arrow, the island's things, the diver, a named
+// The start-up logo: a violet jellyfish, a domed bell with a pale rim over four wavy tentacles.
+uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
+  const float bell = std::hypot(float(p_x - 16) / 13.0f, float(p_y - 15) / 11.0f);
+  if (p_y <= 15 && bell < 1.0f) return bell > 0.8f ? Word(230, 200, 255, 255) : Word(150, 80, 220, 230);
+  for (int32_t tentacle = 0; tentacle < 4; ++tentacle) {
+    const float x = 7.0f + 6.0f * float(tentacle) + 1.5f * std::sin(float(p_y) * 0.7f + float(tentacle));
+    if (p_y > 15 && p_y < 30 && std::fabs(float(p_x) - x) < 1.0f) return Word(200, 150, 255, 220);
+  }
+  return 0;
+}
+
+// Pixel (x, y) of a sprite's art: the logo's jellyfish, the cursor's arrow, the island's things, the diver, a named
 // sprite's disc, a placeholder's checker.
 struct DrawnSprite {
   std::string_view name;
@@ -117,6 +128,7 @@ struct DrawnSprite {
 constexpr DrawnSprite kDrawnSprites[] = {
     {"s_cursor", ArrowPixel},       {"s_block", BlockPixel},   {"s_platform", PlatformPixel},
     {"s_island_tree", TreePixel},   {"s_camera_zone", ZonePixel},
+    {"s_logo", LogoPixel},
 };
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);

@@ -14,6 +14,7 @@
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Island.h"
+#include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Sounds.h"
@@ -59,8 +60,8 @@ void AddHeader(wad::WadWriter& p_writer) {
   wad::Gen8Desc general;
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
-  // The start room's two instances, then the island's.
-  general.last_instance_id = kFirstInstanceId + 1 + IslandInstanceCount();
+  // The start room's two instances, the menus' rooms' own, then the island's.
+  general.last_instance_id = kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -209,6 +210,7 @@ void AddRooms(wad::WadWriter& p_writer) {
         room.creation_order.push_back(instance.id);
       }
     }
+    PlaceMenuInstances(static_cast<int32_t>(index), room, next_id);
     ShapeIslandRoom(static_cast<int32_t>(index), room, next_id);
     room.layers = LayersOf(static_cast<int32_t>(index), room);
     rooms.emplace_back(std::move(room));

@@ -151,11 +151,12 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
 }
 
 TSL_EVENT(o_control, Create, 0) {
-  // The module loaders, in this order. TODO(#37): language_scr_load, audio_scr_load and
-  // inventory_scr_load take their places as their modules join the game.
+  // The module loaders, in this order. TODO(#37): audio_scr_load and inventory_scr_load take
+  // their places as their modules join the game.
   camera_scr_load();
   save_scr_load();
   settings_scr_load();
+  language_scr_load();
   inputs_scr_load();
   platforms_scr_load();
   restart_game();

@@ -1,0 +1,88 @@
+// The demo game's languages in the real runner: the localisation files beside the data file are
+// listed and the saved language's texts loaded after start-up; a damaged file falls back to
+// English with one logged line.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace app {
+namespace {
+
+constexpr char kFallbackLine[] = "Language file french_fr_language_file.json is missing or damaged: falling back to English";
+
+json_object* Member(json_object* p_object, const char* p_name) {
+  json_object* found = nullptr;
+  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
+  return found;
+}
+
+// The number of times p_line stands in p_text.
+int Count(const std::string& p_text, const std::string& p_line) {
+  int count = 0;
+  for (size_t at = p_text.find(p_line); at != std::string::npos; at = p_text.find(p_line, at + 1)) ++count;
+  return count;
+}
+
+// The demo's data file and localisation files copied into a folder of the test's own, with the
+// French file replaced by p_french (unchanged when empty), the saved settings choosing p_code.
+struct DemoCopy {
+  ::testing_support::TempFolder folder;
+  std::string data;
+
+  DemoCopy(const std::string& p_code, const std::string& p_french) {
+    const std::filesystem::path demo = std::filesystem::path(DEMO_DATA_PATH).parent_path();
+    data = folder.Path("game/data.win");
+    std::filesystem::create_directories(folder.Path("game"));
+    std::filesystem::copy_file(DEMO_DATA_PATH, data);
+    std::filesystem::copy(demo / "localizations", folder.Path("game/localizations"));
+    if (!p_french.empty()) folder.Write("game/localizations/french_fr_language_file.json", p_french);
+    std::filesystem::create_directories(folder.Path("home/Tessarine/save"));
+    folder.Write("home/Tessarine/save/Settings.json", "{\"language\": \"" + p_code + "\"}");
+  }
+  // A headless run of 30 frames; its state dump.
+  json_object* Run(testing_support::RunnerRun* out_run) {
+    *out_run = testing_support::RunRunner(
+        {"-game", data, "-headless", "-frames", "30", "-virtualclock", "-statedump", folder.Path("state.json")},
+        folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Path("home")});
+    return json_tokener_parse(folder.Read("state.json").c_str());
+  }
+};
+
+TEST(DemoLanguageTest, TheDemoShipsEnglishAndFrenchAndLoadsTheSavedOne) {
+  DemoCopy copy("fr", "");
+  testing_support::RunnerRun run;
+  json_object* root = copy.Run(&run);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  ASSERT_NE(root, nullptr);
+  json_object* globals = Member(root, "globals");
+  EXPECT_STREQ(json_object_to_json_string_ext(Member(globals, "languages_found"), JSON_C_TO_STRING_PLAIN),
+               R"(["english_en_language_file.json","french_fr_language_file.json"])");
+  EXPECT_STREQ(json_object_get_string(Member(globals, "language")), "fr");
+  EXPECT_EQ(json_object_get_int(Member(globals, "language_index")), 1);
+  EXPECT_FALSE(json_object_get_boolean(Member(globals, "language_loading"))) << "the file has arrived";
+  EXPECT_EQ(Count(run.output, "falling back to English"), 0) << run.output;
+  json_object_put(root);
+}
+
+TEST(DemoLanguageTest, ADamagedLanguageFile_FallsBackToEnglishWithOneLoggedLine) {
+  DemoCopy copy("fr", "{\"play_button\": ");
+  testing_support::RunnerRun run;
+  json_object* root = copy.Run(&run);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  ASSERT_NE(root, nullptr);
+  json_object* globals = Member(root, "globals");
+  EXPECT_STREQ(json_object_get_string(Member(globals, "language")), "en");
+  EXPECT_EQ(json_object_get_int(Member(globals, "language_index")), 0);
+  EXPECT_EQ(Count(run.output, kFallbackLine), 1) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  json_object_put(root);
+}
+
+}  // namespace
+}  // namespace app
