@@ -242,10 +242,11 @@ class GameTestOn : public Base {
   // The game's start: every script asset's top level, then the first room's controller and
   // input manager, both made before either's Create runs.
   void StartGame() {
+    // The top levels and the start-up draw and measure (the text module sets its font, the window
+    // built-ins): the renderer comes first, as in the runner; a windowless one unless the test made one.
+    if (graphics::Graphics::Get() == nullptr) m_start_renderer = std::make_unique<gal_test::Renderer>("null");
     for (const CodeEntry& entry : CodeTable())
       if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
-    // The window built-ins of the start-up need the renderer; a windowless one unless the test made one.
-    if (graphics::Graphics::Get() == nullptr) m_start_renderer = std::make_unique<gal_test::Renderer>("null");
     m_control = this->Spawn(assets::o_control);
     m_input = this->Spawn(assets::o_input);
     // Instances the game makes itself take the ids after these two.

@@ -137,14 +137,13 @@ TEST_F(LanguageTest, LoadLanguage_SetsTheLanguagesFontAtOnceAndKeepsTheOldTextsU
   }
 }
 
-TEST_F(LanguageTest, TheChosenFile_FillsTheTextMapWhenItArrivesAndTheSettingsKeepTheLanguage) {
+TEST_F(LanguageTest, TheChosenFile_FillsTheTextMapWhenItArrivesAndAChangeIsSavedWithTheSettings) {
   WriteLanguage("english_en_language_file.json", kEnglish);
   WriteLanguage("french_fr_language_file.json", kFrench);
   StartWithSavedLanguage("fr");
   EXPECT_EQ(Text("play_button"), "Jouer");
   EXPECT_EQ(Text("no_such_key"), "(undefined)");
   EXPECT_FALSE(bool(Global(v_language_loading)));
-  EXPECT_NE(SavedFile("Settings.json").find("\"language\":\"fr\""), std::string::npos) << SavedFile("Settings.json");
   // The options menu's change: the index, then load_language.
   tsl::global[v_language_index] = 0;
   Run(tsl_Script_load_language);
@@ -152,6 +151,8 @@ TEST_F(LanguageTest, TheChosenFile_FillsTheTextMapWhenItArrivesAndTheSettingsKee
   Frame();
   EXPECT_EQ(Text("play_button"), "Play");
   EXPECT_EQ(Global(v_language).Text(), "en");
+  EXPECT_NE(SavedFile("Settings.json").find("\"language\":\"en\""), std::string::npos)
+      << "the settings saved with the language: " << SavedFile("Settings.json");
 }
 
 TEST_F(LanguageTest, AMissingOrDamagedFile_FallsBackToEnglish) {

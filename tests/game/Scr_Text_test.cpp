@@ -144,7 +144,7 @@ TEST_F(TextTest, Info_MeasuresTheShownTextWithoutTagsAndGroups) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.text);
     const Value info = Run(tsl_Script_text_mod_info, row.text, Parse(row.values));
-    EXPECT_EQ(Json(info), "{\"length\":" + std::to_string(std::string(row.shown).size()) +
+    EXPECT_EQ(Canonical(info), "{\"length\":" + Json(Value(double(std::string(row.shown).size()))) +
                               ",\"width\":" + Json(Value(Width(row.shown) + 1)) + "}");
   }
 }

@@ -110,11 +110,11 @@ uint32_t ZonePixel(int32_t p_x, int32_t p_y) {
 
 // The start-up logo: a violet jellyfish, a domed bell with a pale rim over four wavy tentacles.
 uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
-  const float bell = std::hypot(float(p_x - 16) / 13.0f, float(p_y - 15) / 11.0f);
-  if (p_y <= 15 && bell < 1.0f) return bell > 0.8f ? Word(230, 200, 255, 255) : Word(150, 80, 220, 230);
+  const float bell = std::hypot(float(p_x - 16) / 13.0f, float(p_y - 17) / 12.0f);
+  if (p_y <= 17 && bell < 1.0f) return bell > 0.8f ? Word(230, 200, 255, 255) : Word(150, 80, 220, 255);
   for (int32_t tentacle = 0; tentacle < 4; ++tentacle) {
     const float x = 7.0f + 6.0f * float(tentacle) + 1.5f * std::sin(float(p_y) * 0.7f + float(tentacle));
-    if (p_y > 15 && p_y < 30 && std::fabs(float(p_x) - x) < 1.0f) return Word(200, 150, 255, 220);
+    if (p_y > 17 && p_y < 31 && std::fabs(float(p_x) - x) < 1.0f) return Word(200, 150, 255, 220);
   }
   return 0;
 }
