@@ -56,7 +56,7 @@ class ParToolTest : public GameTestOn<world::testing_support::CollisionTest> {
   }
   // A tool with the use order p_order, its Create run, selected.
   void MakeTool(const Value& p_order) {
-    m_tool = Spawn(game::assets::o_bubble_gun, 200, 194);
+    m_tool = Spawn(game::assets::par_tool, 200, 194);
     m_tool->SetSpriteIndex(AddSprite({.width = 16, .height = 8, .x_origin = 2, .y_origin = 4}));
     tsl::Holder tool(m_tool);
     tool[v_player] = Value(double(m_player->id));

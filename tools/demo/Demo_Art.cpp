@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/assets/Asset_Manifest.h"
+#include "tools/demo/Demo_Tools.h"
 #include "tools/wad/Wad_Textures.h"
 
 namespace demo {
@@ -134,6 +135,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
   for (const DrawnSprite& drawn : kDrawnSprites)
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
+  if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);
   const std::string_view name = p_sprite.name;
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);

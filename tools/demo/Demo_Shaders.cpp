@@ -39,6 +39,14 @@ constexpr const char kPostProcess[] = R"(void main() {
 }
 )";
 
+// The plasma beams: the sprite's colour pulled toward a hot red by u_red_amount (0 to 1).
+constexpr const char kPlasmaHeat[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  vec3 hot = vec3(c.r, c.g * 0.3, c.b * 0.3);
+  out_Colour = vec4(mix(c.rgb, hot, clamp(u_red_amount, 0.0, 1.0)), c.a);
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -58,6 +66,8 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_light_darken", UniformType::Float, 1, 0},
                    {"u_light_darken_color", UniformType::Float, 3, 0}},
                   {"ts_BaseTexture", "light_texture"}, kPostProcess);
+  } else if (p_name == "sh_plasma_heat") {
+    pixel = Pixel({{"u_red_amount", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPlasmaHeat);
   } else {
     return std::nullopt;
   }

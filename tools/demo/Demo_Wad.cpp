@@ -18,6 +18,7 @@
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Sounds.h"
+#include "tools/demo/Demo_Tools.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Effects.h"
 #include "tools/wad/Wad_Header.h"
@@ -119,6 +120,7 @@ void AddObjects(wad::WadWriter& p_writer) {
     object.visible = asset.visible;
     object.events = EventsOf(asset.name);
     object.sprite = IslandObjectSprite(static_cast<int32_t>(objects.size()));
+    if (object.sprite < 0) object.sprite = ToolObjectSprite(static_cast<int32_t>(objects.size()));
     objects.emplace_back(std::move(object));
   }
   wad::AddObjects(p_writer, objects);
@@ -218,7 +220,7 @@ void AddRooms(wad::WadWriter& p_writer) {
   wad::AddRooms(p_writer, rooms);
 }
 
-// One sprite a manifest sprite, its one frame the placeholder art's entry of its index.
+// One sprite a manifest sprite, each of its frames the placeholder art's entry of its index.
 void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
   std::span<const game::assets::Asset> assets = game::assets::Sprites();
   std::vector<std::optional<wad::SpriteDesc>> sprites;
@@ -228,8 +230,12 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     sprite.width = sprite.height = kArtCell;
     sprite.bbox_right = sprite.bbox_bottom = kArtCell - 1;
     sprite.x_origin = sprite.y_origin = kArtCell / 2;
+    const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
+    if (shape.origin_at_left) sprite.x_origin = 0;
+    sprite.bbox_top = shape.box_top;
+    if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
     r_art.entries[index].at = p_writer.NewLabel();
-    sprite.frames = {r_art.entries[index].at};
+    sprite.frames.assign(size_t(shape.frames), r_art.entries[index].at);
     sprites.emplace_back(std::move(sprite));
   }
   wad::AddSprites(p_writer, sprites);

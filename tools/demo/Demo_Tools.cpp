@@ -1,0 +1,118 @@
+// The tools' sprites in the demo data.
+#include "tools/demo/Demo_Tools.h"
+
+#include <cmath>
+
+#include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Art.h"
+
+namespace demo {
+
+namespace {
+
+using namespace game::assets;
+
+struct ObjectSprite {
+  int32_t object;
+  int32_t sprite;
+};
+constexpr ObjectSprite kToolSprites[] = {
+    {o_bubble_gun, s_bubble_gun},
+    {o_plasma_gun, s_plasma_gun},
+    {o_bubble_projectile, s_bubble},
+    {o_plasma_projectile, s_plasma_hit},
+    {o_bubble_explosion_, s_bubble_explosion},
+};
+
+// The beams are an 8-pixel strip across the cell's middle.
+constexpr int32_t kBeamTop = 12;
+constexpr int32_t kBeamBottom = 19;
+
+struct NamedShape {
+  std::string_view sprite;
+  ToolSpriteShape shape;
+};
+// The animated ones play at half a frame a step (the placeholder's 30 frames a second at the
+// game's 60), so the plasma bolt's timer reaches each of its frames in turn.
+constexpr NamedShape kShapes[] = {
+    {"s_bubble_muzzle_flash", {.frames = 2}},
+    {"s_plasma_hit", {.frames = 8}},
+    {"s_bubble_explosion", {.frames = 8}},
+    {"s_plasma_beam_end", {.frames = 4}},
+    {"s_plasma_beam_end_glow", {.frames = 4}},
+    {"s_plasma_beam", {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom}},
+    {"s_plasma_beam_glow", {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom}},
+};
+
+uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) { return p_r | p_g << 8 | p_b << 16 | p_a << 24; }
+
+float FromCentre(int32_t p_x, int32_t p_y) {
+  const float centre = (kArtCell - 1) / 2.0f;
+  return std::hypot(float(p_x) - centre, float(p_y) - centre);
+}
+
+// A bubble: a pale ring around a light body, with a white glint.
+uint32_t BubblePixel(int32_t p_x, int32_t p_y) {
+  const float d = FromCentre(p_x, p_y);
+  if (d > 15) return 0;
+  if (std::hypot(float(p_x) - 11, float(p_y) - 10) < 3) return Rgba(255, 255, 255, 255);
+  return d > 13 ? Rgba(200, 240, 255, 255) : Rgba(150, 210, 250, 255);
+}
+// A gun seen from the side, pointing right: a barrel over a grip; bubble blue or plasma amber.
+uint32_t GunPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
+  const bool barrel = p_x >= 8 && p_x <= 29 && p_y >= 12 && p_y <= 18;
+  const bool grip = p_x >= 9 && p_x <= 14 && p_y > 18 && p_y <= 25;
+  if (!barrel && !grip) return 0;
+  const bool edge = p_y == 12 || p_y == 18 || p_x == 29;
+  return edge ? Rgba(p_r / 2, p_g / 2, p_b / 2, 255) : Rgba(p_r, p_g, p_b, 255);
+}
+uint32_t BubbleGunPixel(int32_t p_x, int32_t p_y) { return GunPixel(p_x, p_y, 70, 150, 230); }
+uint32_t PlasmaGunPixel(int32_t p_x, int32_t p_y) { return GunPixel(p_x, p_y, 240, 170, 40); }
+// The beam: a white-hot core in a yellow strip; its glow a softer, wider band.
+uint32_t BeamPixel(int32_t p_x, int32_t p_y) {
+  if (p_y < kBeamTop || p_y > kBeamBottom) return 0;
+  return p_y >= 15 && p_y <= 16 ? Rgba(255, 255, 230, 255) : Rgba(255, 230, 70, 255);
+}
+uint32_t BeamGlowPixel(int32_t p_x, int32_t p_y) {
+  const int32_t off = std::abs(2 * p_y - (kArtCell - 1));
+  if (off > kArtCell - 2) return 0;
+  return Rgba(255, 220, 90, off <= 2 ? 255u : uint32_t(200 - off * 6));
+}
+// A lightning bolt across the cell: a zig-zag band of pale blue through the middle.
+uint32_t BoltPixel(int32_t p_x, int32_t p_y) {
+  const int32_t zig = ((p_x / 4) % 2 == 0 ? p_x % 4 : 4 - p_x % 4) - 2;
+  return std::abs(p_y - kArtCell / 2 - zig) <= 2 ? Rgba(190, 220, 255, 255) : 0;
+}
+
+struct NamedPixel {
+  std::string_view sprite;
+  PixelFunction pixel;
+};
+constexpr NamedPixel kPictures[] = {
+    {"s_bubble", BubblePixel},           {"s_bubble_critical", BubblePixel},   {"s_bubble_chain", BubblePixel},
+    {"s_bubble_chain_critical", BubblePixel}, {"s_bubble_gun", BubbleGunPixel}, {"s_plasma_gun", PlasmaGunPixel},
+    {"s_plasma_beam", BeamPixel},        {"s_plasma_beam_glow", BeamGlowPixel}, {"s_lightning_bolt", BoltPixel},
+    {"s_lightning_glow", BoltPixel},
+};
+
+}  // namespace
+
+int32_t ToolObjectSprite(int32_t p_object) {
+  for (const ObjectSprite& row : kToolSprites)
+    if (row.object == p_object) return row.sprite;
+  return -1;
+}
+
+ToolSpriteShape ToolSpriteShapeOf(std::string_view p_name) {
+  for (const NamedShape& row : kShapes)
+    if (row.sprite == p_name) return row.shape;
+  return {};
+}
+
+PixelFunction ToolSpritePixel(std::string_view p_name) {
+  for (const NamedPixel& row : kPictures)
+    if (row.sprite == p_name) return row.pixel;
+  return nullptr;
+}
+
+}  // namespace demo
