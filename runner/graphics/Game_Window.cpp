@@ -1,6 +1,7 @@
 #include "runner/graphics/Game_Window.h"
 
 #include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
 
 namespace graphics {
 
@@ -53,6 +54,7 @@ void GameWindow::WindowSetCaption(std::string_view p_caption) {
   std::string& caption = m_window.State().caption;
   caption.assign(p_caption);
   m_window.SetCaption(caption);
+  input::SetDialogCaption(caption);  // the dialogs take the window's caption as their title
 }
 
 bool GameWindow::PollEvent(platform::WindowEvent* out_event) {

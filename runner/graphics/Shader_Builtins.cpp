@@ -3,8 +3,10 @@
 // Every uniform setter flushes the batch and applies a pending shader change first, so that the
 // values land in the shader that draws next.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
 
@@ -152,6 +154,28 @@ SHADER_BUILTIN(ShaderSetUniformFArray) {
   shaders->SetUniformFArray(script::ArgumentToInt32(p_args, 0), int(values.size() - 4), values.data());
 }
 
+// shader_set_uniform_f_buffer(handle, buffer, offset, count): count floats read from the
+// buffer at offset, its position left where it was.
+SHADER_BUILTIN(ShaderSetUniformFBuffer) {
+  static_cast<void>(r_result), static_cast<void>(p_argc);
+  ShaderTable* shaders = Shaders();
+  if (shaders == nullptr) return;
+  shaders->PrepareUniformWrite();
+  const int32_t index =
+      script::ArgumentToRefIndexChecked(p_args, 1, data::kTagBuffer, nullptr, false, false);
+  const data::IBuffer* buffer = data::FindBufferByIndex(index);
+  if (buffer == nullptr) return script::ReportRuntimeError("Illegal Buffer Index %d", index);
+  const int32_t offset = script::ArgumentToInt32(p_args, 2);
+  const int32_t count = script::ArgumentToInt32(p_args, 3);
+  if (offset < 0) return script::ReportRuntimeError("Illegal Buffer Offset %d", offset);
+  constexpr int64_t kFloatBytes = sizeof(float);
+  if (count <= 0 || int64_t(offset) + int64_t(count) * kFloatBytes > int64_t(buffer->Size()))
+    return script::ReportRuntimeError("Illegal Buffer Count %d. Trying to read outside of the buffer.", count);
+  std::vector<float> values(size_t(count) + 4, 0.0f);
+  std::memcpy(values.data(), buffer->Data() + offset, size_t(count) * sizeof(float));
+  shaders->SetUniformFArray(script::ArgumentToInt32(p_args, 0), count, values.data());
+}
+
 SHADER_BUILTIN(ShaderSetUniformIArray) {
   static_cast<void>(r_result), static_cast<void>(p_argc);
   ShaderTable* shaders = Shaders();
@@ -249,6 +273,7 @@ constexpr Row kRows[] = {
     {"shader_set_uniform_i_array", 2, ShaderSetUniformIArray},
     {"shader_set_uniform_f", -1, ShaderSetUniformF},
     {"shader_set_uniform_f_array", 2, ShaderSetUniformFArray},
+    {"shader_set_uniform_f_buffer", 4, ShaderSetUniformFBuffer},
     {"shader_set_uniform_matrix", 1, ShaderSetUniformMatrix},
     {"shader_set_uniform_matrix_array", 2, ShaderSetUniformMatrixArray},
     {"shader_is_compiled", 1, ShaderIsCompiled},

@@ -5,10 +5,12 @@
 // Without a window (no graphics, or a headless renderer without one) the setters do nothing and
 // the getters answer the display layer's plausible values.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/input/Input.h"
 
 namespace graphics {
 
@@ -151,7 +153,54 @@ GRAPHICS_BUILTIN(WindowGetVisibleRects) {
   SetRealArray(r_result, {visible ? l : 0, visible ? t : 0, visible ? r : 0, visible ? b : 0, left, top, right, bottom});
 }
 
-GRAPHICS_BUILTIN(WindowMouseSetLocked) { Record().mouse_locked = script::ArgumentToBool(p_args, 0); }
+GRAPHICS_BUILTIN(WindowMouseSetLocked) {
+  const bool locked = script::ArgumentToBool(p_args, 0);
+  Record().mouse_locked = locked;
+  input::SetMouseLocked(locked);
+}
+
+// ---- The mouse --------------------------------------------------------------------------------
+
+// Device 0's mouse in client pixels.
+const input::MouseDeviceState& Mouse() { return input::GetInputState().devices[0]; }
+
+// Moves the cursor to a client point while the window has the focus.
+void MoveCursor(int32_t p_x, int32_t p_y) {
+  platform::PlatformWindow* window = Graphics::Get()->Window();
+  if (window != nullptr && window->HasFocus()) window->SetCursorPosition(p_x, p_y);
+}
+
+// Device 0's mouse through view p_view (-1: whichever view holds it), as input maps it.
+void MouseThroughView(int32_t p_view, float* out_x, float* out_y) {
+  *out_x = float(Mouse().x);
+  *out_y = float(Mouse().y);
+  if (auto map = input::GetInputServices().window_to_room) map(p_view, *out_x, *out_y, out_x, out_y);
+}
+
+GRAPHICS_BUILTIN(WindowMouseGetX) { SetReal(r_result, Mouse().x); }
+GRAPHICS_BUILTIN(WindowMouseGetY) { SetReal(r_result, Mouse().y); }
+GRAPHICS_BUILTIN(WindowMouseSet) { MoveCursor(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1)); }
+GRAPHICS_BUILTIN(WindowMouseGetDeltaX) { SetReal(r_result, input::MouseDeltaX()); }
+GRAPHICS_BUILTIN(WindowMouseGetDeltaY) { SetReal(r_result, input::MouseDeltaY()); }
+// The screen point of the cursor: the client area's place on the desktop plus the client point.
+GRAPHICS_BUILTIN(DisplayMouseGetX) { SetReal(r_result, Frame().x + Mouse().x); }
+GRAPHICS_BUILTIN(DisplayMouseGetY) { SetReal(r_result, Frame().y + Mouse().y); }
+GRAPHICS_BUILTIN(DisplayMouseSet) {
+  const platform::WindowRect frame = Frame();
+  MoveCursor(script::ArgumentToInt32(p_args, 0) - frame.x, script::ArgumentToInt32(p_args, 1) - frame.y);
+}
+template <bool kY>
+GRAPHICS_BUILTIN(WindowViewMouseGet) {
+  float x = 0, y = 0;
+  MouseThroughView(script::ArgumentToInt32(p_args, 0), &x, &y);
+  SetReal(r_result, std::trunc(kY ? y : x));
+}
+template <bool kY>
+GRAPHICS_BUILTIN(WindowViewsMouseGet) {
+  float x = 0, y = 0;
+  MouseThroughView(-1, &x, &y);
+  SetReal(r_result, std::trunc(kY ? y : x));
+}
 GRAPHICS_BUILTIN(WindowMouseGetLocked) {
   script::RValueFree(&r_result);
   script::RValueInitBool(&r_result, Record().mouse_locked);
@@ -167,6 +216,9 @@ constexpr BuiltinRow kRows[] = {
     {"display_get_timing_method", 0, DisplayGetTimingMethod},
     {"display_set_sleep_margin", 1, DisplaySetSleepMargin},
     {"display_get_sleep_margin", 0, DisplayGetSleepMargin},
+    {"display_mouse_get_x", 0, DisplayMouseGetX},
+    {"display_mouse_get_y", 0, DisplayMouseGetY},
+    {"display_mouse_set", 2, DisplayMouseSet},
     {"display_set_ui_visibility", 1, AnswerZero},
     {"display_set_windows_alternate_sync", 1, AnswerZero},
     {"window_set_fullscreen", 1, WindowSetFullscreen},
@@ -210,6 +262,15 @@ constexpr BuiltinRow kRows[] = {
     {"window_default", 0, DoNothing},
     {"window_mouse_set_locked", 1, WindowMouseSetLocked},
     {"window_mouse_get_locked", 0, WindowMouseGetLocked},
+    {"window_mouse_get_x", 0, WindowMouseGetX},
+    {"window_mouse_get_y", 0, WindowMouseGetY},
+    {"window_mouse_set", 2, WindowMouseSet},
+    {"window_mouse_get_delta_x", 0, WindowMouseGetDeltaX},
+    {"window_mouse_get_delta_y", 0, WindowMouseGetDeltaY},
+    {"window_view_mouse_get_x", 1, WindowViewMouseGet<false>},
+    {"window_view_mouse_get_y", 1, WindowViewMouseGet<true>},
+    {"window_views_mouse_get_x", 0, WindowViewsMouseGet<false>},
+    {"window_views_mouse_get_y", 0, WindowViewsMouseGet<true>},
     {"window_view_mouse_set", 3, DoNothing},
     {"window_views_mouse_set", 2, DoNothing},
 };

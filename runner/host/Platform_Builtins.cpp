@@ -203,6 +203,21 @@ PLATFORM_BUILTIN(ApplicationSurfaceDrawEnable) {
 }
 PLATFORM_BUILTIN(StubfuncString) { script::RValueSetStringCopy(&r_result, ""); }
 
+// device_mouse_x(device), device_mouse_y(device): the device's mouse in room coordinates,
+// truncated; 0 for a device outside 0 to 9.
+template <bool kY>
+PLATFORM_BUILTIN(DeviceMouseRoom) {
+  const int32_t device = script::ArgumentToInt32(p_args, 0);
+  if (device < 0 || device >= input::kPointerDevices) {
+    script::RValueSetReal(&r_result, 0.0);
+    return;
+  }
+  const input::MouseDeviceState& mouse = input::GetInputState().devices[device];
+  float x = float(mouse.x), y = float(mouse.y);
+  if (auto map = input::GetInputServices().window_to_room) map(-1, x, y, &x, &y);
+  script::RValueSetReal(&r_result, std::trunc(kY ? y : x));
+}
+
 // --- Clipboard and window --------------------------------------------------------------------------
 
 PLATFORM_BUILTIN(ClipboardHasText) {
@@ -260,6 +275,8 @@ constexpr PlatformRow kPlatformBuiltins[] = {
     {"display_get_dpi_x", 0, DisplayDpi},
     {"display_get_dpi_y", 0, DisplayDpi},
     {"Vorn_IsKeypadOpen", 0, AnswerZero},
+    {"device_mouse_x", 1, DeviceMouseRoom<false>},
+    {"device_mouse_y", 1, DeviceMouseRoom<true>},
     {"device_mouse_raw_x", 1, MouseRawX},
     {"device_mouse_raw_y", 1, MouseRawY},
     {"device_mouse_x_to_gui", 1, MouseToGuiX},

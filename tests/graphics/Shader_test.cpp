@@ -6,13 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "runner/data/Data.h"
 #include "runner/script/Script.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/support/Builtin_Call.h"
 #include "tools/wad/Wad_Sdf_Shaders.h"
 
 namespace {
 
 using gal_test::Renderer;
+using script::RValue;
 using graphics::NativeShader;
 using graphics::ShaderTable;
 using wad::ShaderSpec;
@@ -228,6 +231,59 @@ TEST(ShaderTable, UniformWritesPackArraysAndTransposeMatrices) {
   std::memcpy(first_register, kind1->Buffer(mu.buffer).shadow.data() + mu.offset, 16);
   EXPECT_EQ(std::vector<float>(first_register, first_register + 4), (std::vector<float>{0, 4, 8, 12}));
   table.Reset();
+}
+
+// shader_set_uniform_f_buffer reads its floats from a buffer: up to exactly its end, and each
+// bad index, offset or count refused with its text and the uniform left as it was.
+class ShaderBufferTest : public testing_support::BuiltinCallTest {};
+
+TEST_F(ShaderBufferTest, UniformFloatsFromABuffer) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::RegisterShaderBuiltins();
+  ASSERT_TRUE(f.Load({InvertShader("sh_invert")}));
+  ShaderTable& table = f.shaders();
+  table.Set(0);
+  NativeShader* native = table.AppliedNative();
+  ASSERT_NE(native, nullptr);
+  const int32_t pairs = native->FindUniform("u_pairs");
+  const NativeShader::Uniform& uniform = *native->GetUniform(pairs);
+  auto shadow_float = [&](uint32_t p_byte) {
+    float value;
+    std::memcpy(&value, native->Buffer(uniform.buffer).shadow.data() + uniform.offset + p_byte, 4);
+    return value;
+  };
+  const int32_t index = data::CreateBuffer(20 * 4, int32_t(data::BufferKind::Fixed), 1);
+  data::IBuffer* buffer = data::FindBufferByIndex(index);
+  ASSERT_NE(buffer, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    const float value = float(i + 1);
+    std::memcpy(buffer->Data() + 4 * i, &value, 4);
+  }
+  RValue ref;
+  script::RValueInitRef(&ref, data::kTagBuffer, index);
+  // 16 floats from the fifth: exactly to the end of the buffer.
+  EXPECT_EQ(Raised([&] { Call("shader_set_uniform_f_buffer", {Num(pairs), ref, Num(16), Num(16)}); }), "");
+  EXPECT_EQ(shadow_float(0), 5.0f);
+  EXPECT_EQ(shadow_float(4), 6.0f);
+  EXPECT_EQ(shadow_float(16), 7.0f);
+  EXPECT_EQ(buffer->Position(), 0) << "the buffer's position stays";
+  const struct {
+    double buffer, offset, count;
+    const char* error;
+  } refused[] = {
+      {double(index), 20, 16, "Illegal Buffer Count 16. Trying to read outside of the buffer."},
+      {double(index), 0, 0, "Illegal Buffer Count 0. Trying to read outside of the buffer."},
+      {double(index), -4, 2, "Illegal Buffer Offset -4"},
+      {99, 0, 2, "Illegal Buffer Index 99"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(Raised([&] { Call("shader_set_uniform_f_buffer", {Num(pairs), Num(c.buffer), Num(c.offset), Num(c.count)}); }),
+              c.error);
+    EXPECT_EQ(shadow_float(0), 5.0f) << c.error;
+  }
+  table.Reset();
+  data::FreeAllBuffers();
 }
 
 TEST(ShaderTable, AMalformedChunkChangesNothing) {

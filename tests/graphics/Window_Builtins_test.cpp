@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runner/input/Input.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 
 namespace graphics_test {
@@ -75,6 +76,51 @@ TEST_F(WindowTest, VisibleRectsGiveEightValuesPerMonitor) {
   EXPECT_EQ(partly[0], outside[4]);
   EXPECT_EQ(partly[2], 20);
   EXPECT_EQ(partly[7] - partly[5], height);
+}
+
+// Device 0's mouse as the input state holds it: client pixels, the frame's movement, the screen
+// point, and room points through whatever maps window points (here a stand-in that doubles them
+// and adds the view).
+TEST_F(WindowTest, MouseQueriesReadTheInputState) {
+  input::IOInit();
+  input::InputServices& services = input::GetInputServices();
+  const auto saved = services.window_to_room;
+  services.window_to_room = [](int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
+    *out_x = p_x * 2 + float(p_view);
+    *out_y = p_y * 2;
+  };
+  input::MouseMoveMessage(12, 7);
+  input::InputUpdate();
+  input::MouseMoveMessage(15, 9);
+  input::InputUpdate();
+  const struct {
+    const char* name;
+    std::vector<double> args;
+    double expected;
+  } cases[] = {
+      {"window_mouse_get_x", {}, 15},        {"window_mouse_get_y", {}, 9},
+      {"window_mouse_get_delta_x", {}, 3},   {"window_mouse_get_delta_y", {}, 2},
+      {"window_view_mouse_get_x", {3}, 33},  {"window_view_mouse_get_y", {3}, 18},
+      {"window_views_mouse_get_x", {}, 29},  {"window_views_mouse_get_y", {}, 18},
+  };
+  for (const auto& c : cases) {
+    const RValue& result = c.args.empty() ? Call(c.name) : Call(c.name, {Num(c.args[0])});
+    EXPECT_EQ(Real(result), c.expected) << c.name;
+  }
+  EXPECT_EQ(Real(Call("display_mouse_get_x")), Real(Call("window_get_x")) + 15);
+  EXPECT_EQ(Real(Call("display_mouse_get_y")), Real(Call("window_get_y")) + 9);
+  Call("window_mouse_set_locked", {Num(1)});
+  EXPECT_TRUE(input::MouseLocked()) << "the lock reaches the input layer";
+  Call("window_mouse_set_locked", {Num(0)});
+  EXPECT_FALSE(input::MouseLocked());
+  services.window_to_room = saved;
+  input::IOShutdown();
+}
+
+TEST_F(WindowTest, TheCaptionIsTheDialogsTitleToo) {
+  Call("window_set_caption", {Str("Deep Dive")});
+  EXPECT_EQ(Text(Call("window_get_caption")), "Deep Dive");
+  EXPECT_EQ(input::DialogCaption(), "Deep Dive");
 }
 
 }  // namespace

@@ -207,5 +207,23 @@ TEST_F(PlatformBuiltinsTest, MisusedPlatformBuiltinsReportTheirErrors) {
   }
 }
 
+// The mouse in room coordinates through whatever maps window points (a stand-in here).
+TEST_F(PlatformBuiltinsTest, TheDeviceMouseInRoomCoordinates) {
+  input::IOInit();
+  input::MouseMoveMessage(37, 21);
+  input::InputUpdate();
+  EXPECT_EQ(Real(Call("device_mouse_x", {Num(0)})), 37.0) << "without a mapping the window point";
+  input::GetInputServices().window_to_room = [](int32_t, float p_x, float p_y, float* out_x, float* out_y) {
+    *out_x = p_x * 2 + 0.5f;
+    *out_y = p_y - 100;
+  };
+  EXPECT_EQ(Real(Call("device_mouse_x", {Num(0)})), 74.0) << "truncated";
+  EXPECT_EQ(Real(Call("device_mouse_y", {Num(0)})), -79.0);
+  EXPECT_EQ(Real(Call("device_mouse_x", {Num(10)})), 0.0) << "no tenth device";
+  EXPECT_EQ(Real(Call("device_mouse_y", {Num(-1)})), 0.0);
+  input::GetInputServices().window_to_room = nullptr;
+  input::IOShutdown();
+}
+
 }  // namespace
 }  // namespace host
