@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "game/assets/Asset_Manifest.h"
@@ -79,6 +80,64 @@ uint32_t DiverPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
   return boots ? Word(50, 50, 60, 255) : 0;
 }
 
+// A colour named in a sprite's name (the jellyfish species and the currencies), or grey.
+void NamedColour(std::string_view p_name, uint32_t* out_rgb) {
+  struct Named {
+    const char* word;
+    uint32_t r, g, b;
+  };
+  constexpr Named kColours[] = {{"pink", 255, 120, 200}, {"green", 90, 230, 120}, {"yellow", 250, 220, 70},
+                                {"purple", 170, 100, 250}, {"red", 240, 70, 60},   {"blue", 80, 150, 255},
+                                {"shell", 250, 200, 60},   {"scrap", 170, 150, 120}, {"crystal", 120, 230, 250},
+                                {"mushroom", 220, 90, 160}, {"obsidian", 90, 60, 130}, {"flask", 110, 240, 170}};
+  out_rgb[0] = out_rgb[1] = out_rgb[2] = 160;
+  for (const Named& named : kColours)
+    if (p_name.find(named.word) != std::string_view::npos) out_rgb[0] = named.r, out_rgb[1] = named.g, out_rgb[2] = named.b;
+}
+
+// A jellyfish: a translucent bell in its species' colour, lighter at the top, over four wavy
+// tentacles; a hurt sprite is paler.
+uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  uint32_t rgb[3];
+  NamedColour(p_name, rgb);
+  const uint32_t lift = p_name.ends_with("_hurt") ? 80 : 0;
+  const float bx = (float(p_x) - 15.5f) / 12.0f;
+  const float by = (float(p_y) - 14.0f) / 10.0f;
+  if (by <= 0.0f && bx * bx + by * by <= 1.0f) {
+    const uint32_t shine = uint32_t(40.0f * -by);
+    return Word(rgb[0] + lift + shine, rgb[1] + lift + shine, rgb[2] + lift + shine, 190);
+  }
+  if (p_y > 14 && p_y < 30) {
+    const int32_t sway = int32_t(std::lround(1.5 * std::sin(double(p_y) * 0.6)));
+    for (const int32_t root : {8, 13, 18, 23})
+      if (p_x == root + sway) return Word(rgb[0] * 3 / 4 + lift, rgb[1] * 3 / 4 + lift, rgb[2] * 3 / 4 + lift, 150);
+  }
+  return 0;
+}
+
+// A coin or a currency icon: a disc in its currency's colour with a darker rim and a bright
+// stamp in the middle.
+uint32_t CoinPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  uint32_t rgb[3];
+  NamedColour(p_name, rgb);
+  const float d = std::hypot(float(p_x) - 15.5f, float(p_y) - 15.5f);
+  if (d > 9.0f) return 0;
+  if (d > 7.5f) return Word(rgb[0] / 2, rgb[1] / 2, rgb[2] / 2, 255);
+  if (d < 3.0f) return Word(rgb[0] + 60, rgb[1] + 60, rgb[2] + 60, 255);
+  return Word(rgb[0], rgb[1], rgb[2], 255);
+}
+
+// A piece of a broken block: a small shard (a diamond) in its kind's colour, lit on one side.
+uint32_t DebrisPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  uint32_t rgb[3];
+  NamedColour(p_name, rgb);
+  const int32_t dx = std::abs(p_x - 16);
+  const int32_t dy = std::abs(p_y - 16);
+  if (dx * 2 + dy > 12) return 0;
+  const uint32_t shade = p_x < 16 ? 40 : 0;
+  return Word(rgb[0] + shade, rgb[1] + shade, rgb[2] + shade, 255);
+}
+
 uint32_t CheckerPixel(int32_t p_x, int32_t p_y) {
   return ((p_x / 8 + p_y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
 }
@@ -120,8 +179,8 @@ uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
   return 0;
 }
 
-// Pixel (x, y) of a sprite's art: the logo's jellyfish, the cursor's arrow, the island's things, the diver, a named
-// sprite's disc, a placeholder's checker.
+// Pixel (x, y) of a sprite's art: the logo's jellyfish, the cursor's arrow, the island's things,
+// the diver, a jellyfish, a coin, a piece of debris, a named sprite's disc, a placeholder's checker.
 struct DrawnSprite {
   std::string_view name;
   uint32_t (*pixel)(int32_t, int32_t);
@@ -139,6 +198,9 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p
   const std::string_view name = p_sprite.name;
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
+  if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp")) return JellyfishPixel(name, p_x, p_y);
+  if (name.starts_with("s_coin_") || name.starts_with("s_ui_")) return CoinPixel(name, p_x, p_y);
+  if (name.starts_with("s_debris_")) return DebrisPixel(name, p_x, p_y);
   return DiscPixel(p_x, p_y, p_rgb);
 }
 

@@ -5,7 +5,9 @@
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
 // that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip
 // on the sprite's origin; the island's blocks, platforms, trees, turtle and camera zones are drawn
-// as what they are; placeholder sprites get a grey checker.
+// as what they are; a jellyfish is a translucent bell over tentacles in its species' colour, a
+// coin or currency icon a disc in its currency's colour, a block's debris a shard in its kind's
+// colour; placeholder sprites get a grey checker.
 
 #include <string>
 #include <vector>
