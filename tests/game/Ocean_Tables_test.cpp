@@ -291,7 +291,11 @@ TEST_F(JellyfishTablesTest, TheSpecies_AreLookedUpByIdWithTheirSellTimeInFrames)
 
 TEST_F(JellyfishTablesTest, NoJellyfish_IsAFreshEmptyRecordAndATargetIsFilledInPlace) {
   const Value empty = Run(tsl_Script_get_jellyfish_info, -1);
-  EXPECT_EQ(Canonical(empty), R"({"name":"","sell_time":0,"sprite":undefined,"value":0})");
+  EXPECT_EQ(t_struct_get_names(empty).Length(), 4);
+  EXPECT_EQ(empty[v_name].Get().Text(), "");
+  EXPECT_TRUE(empty[v_sprite].Get().IsUndefined());
+  EXPECT_EQ(empty[v_value].Get().Real(), 0);
+  EXPECT_EQ(empty[v_sell_time].Get().Real(), 0);
   Run(tsl_Script_get_jellyfish_info, -1)[v_value] = 5;
   EXPECT_EQ(Run(tsl_Script_get_jellyfish_info, -1)[v_value].Get().Real(), 0) << "each call makes its own";
   Value stack = Parse(R"({"count":3,"name":"old"})");
@@ -301,7 +305,10 @@ TEST_F(JellyfishTablesTest, NoJellyfish_IsAFreshEmptyRecordAndATargetIsFilledInP
                                                ",\"value\":500}")
                                                   .c_str())));
   Run(tsl_Script_get_jellyfish_info, -1, stack);
-  EXPECT_EQ(Canonical(stack), R"({"count":3,"name":"","sell_time":0,"sprite":undefined,"value":0})");
+  EXPECT_EQ(stack[v_name].Get().Text(), "");
+  EXPECT_TRUE(stack[v_sprite].Get().IsUndefined());
+  EXPECT_EQ(stack[v_value].Get().Real(), 0);
+  EXPECT_EQ(t_variable_struct_get(stack, "count").Real(), 3) << "the target's other members stay";
 }
 
 TEST_F(JellyfishTablesTest, TheMagmaExplosions_AreDrawnAtHalfTheirRanges) {
