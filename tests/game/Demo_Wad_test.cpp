@@ -20,6 +20,7 @@
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Tools.h"
@@ -219,10 +220,12 @@ TEST_F(DemoData, ParticleSystemsAreAssetsThatSystemsPlay) {
 }
 
 TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
-  // The window built-ins of the start-up ask the renderer.
+  // The window built-ins of the start-up ask the renderer, and some script assets' top levels
+  // draw sprites at start.
   gal_test::Renderer renderer("null");
   // The runner's built-ins, so that the link binds the ones the game calls; the save area a
   // folder of the test's own; the script assets' top levels run, as before the first room.
+  ASSERT_TRUE(renderer.Ready());
   script::ResetBuiltinVariableTable();
   script::MarkBuiltinInstanceVariablesEnd();
   data::RegisterDataVariables();
@@ -252,6 +255,7 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   data::DiscardAsyncEvents();
   data::SetSandboxRoots("", "");
   script::ClearBuiltinFunctions();
+  sprite::Sprites_Free();
 }
 
 // The island rooms: their placed instances, in the order of their pre-create codes, carry the

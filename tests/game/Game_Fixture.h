@@ -22,6 +22,7 @@
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/support/Temp_Folder.h"
@@ -168,6 +169,8 @@ class GameTestOn : public Base {
   }
   void TearDown() override {
     EndSession();
+    // The sprites the game made (at start, or drawn at run time) go while their device is there.
+    sprite::Sprites_Free();
     m_start_renderer.reset();
     Base::TearDown();
     script::SetLinkRecord(nullptr);
