@@ -84,10 +84,13 @@ TSL_SCRIPT(collectables_create, x, y, depth, spread_width, spread_height, type, 
     coin = f_min(coin, remaining);
     const Value cx = x + f_random_range(-spread_width / 2, spread_width / 2);
     const Value cy = y + f_random_range(-spread_height / 2, spread_height / 2);
-    Value created = f_instance_create_depth(cx, cy, depth, par_collectable,
-                                            tsl::NewStruct({{v_type, type}, {v_non_collectable, non_collectable}}));
-    created[v_sprite_index] = sprites[f_irandom(sprites_n - 1).Int()];
-    created[v_value] = coin;
+    const Value created = f_instance_create_depth(cx, cy, depth, par_collectable,
+                                                  tsl::NewStruct({{v_type, type}, {v_non_collectable, non_collectable}}));
+    tsl::With(created, [&] {
+      tsl::Holder& made = tsl::Context::Innermost()->Self();
+      made[v_sprite_index] = sprites[f_irandom(sprites_n - 1).Int()];
+      made[v_value] = coin;
+    });
     remaining -= coin;
   }
 }

@@ -48,8 +48,12 @@ TEST(OceanTablesRunTest, TheStartedGame_HoldsTheBiomesSpeciesAndCurrencies) {
   json_object* currencies = Member(globals, "all_collectables_info");
   ASSERT_EQ(json_object_array_length(currencies), 8u);
   EXPECT_STREQ(json_object_get_string(Member(Element(currencies, 4), "name")), "crystal_coins");
-  EXPECT_GE(json_object_get_int(Member(globals, "magma_jellyfish_explosion_sprite_03")), 0)
-      << "the explosion sprites were drawn";
+  // The explosion sprites are drawn at start, after the data file's sprites.
+  const std::string first = json_object_get_string(Member(globals, "magma_jellyfish_explosion_sprite_01"));
+  const std::string last = json_object_get_string(Member(globals, "magma_jellyfish_explosion_sprite_03"));
+  EXPECT_EQ(first.rfind("ref sprite ", 0), 0u) << first;
+  EXPECT_EQ(last.rfind("ref sprite ", 0), 0u) << last;
+  EXPECT_NE(first, last);
   json_object_put(root);
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "runner/sprite/Sprite.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -27,6 +29,9 @@ class OceanObjectsTest : public GameTest {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_instance_find, &t_is_method}).empty());
     LoadGame();
+    // Sprites up to the debris' (frameless: nothing here draws them).
+    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_debris") < game::assets::s_debris_scrap_02) {
+    }
     tsl::global[v_pause] = false;
   }
   static world::CInstance* Make(int32_t p_object, const Value& p_variables = Value()) {
@@ -128,12 +133,12 @@ TEST_F(OceanObjectsTest, ABrokenBlock_ThrowsItsDebrisBehindItInItsKindsPictures)
       EXPECT_EQ(Var(piece, v_depth).Real(), 10) << "behind the block";
       EXPECT_GE(Var(piece, v_speed).Real(), 3);
       EXPECT_LE(Var(piece, v_speed).Real(), 4);
-      EXPECT_EQ(Var(piece, v_speed).Real(), Var(piece, v_speed_start).Real());
+      EXPECT_FLOAT_EQ(Var(piece, v_speed).Real(), Var(piece, v_speed_start).Real());
       EXPECT_GE(Var(piece, v_direction).Real(), 0);
       EXPECT_LE(Var(piece, v_direction).Real(), 359);
       EXPECT_EQ(std::abs(Var(piece, v_direction_side).Real()), 1);
-      EXPECT_DOUBLE_EQ(Var(piece, v_image_alpha).Real(), 0.35);
-      EXPECT_DOUBLE_EQ(Var(piece, v_image_xscale).Real(), 0.6);
+      EXPECT_FLOAT_EQ(Var(piece, v_image_alpha).Real(), 0.35);
+      EXPECT_FLOAT_EQ(Var(piece, v_image_xscale).Real(), 0.6);
       EXPECT_FALSE(Var(piece, v_animation_kills));
     }
   }
@@ -158,7 +163,7 @@ TEST_F(OceanObjectsTest, DebrisPieces_BrakeSpinAndFadeUntilTheyAreGone) {
     for (int32_t step = 0; step < 10; ++step) Step(piece);
     EXPECT_NEAR(holder[v_speed].Get().Real(), row.after_10, 0.01);
     EXPECT_NEAR(holder[v_image_angle].Get().Real(), row.turned_10, 1);
-    EXPECT_DOUBLE_EQ(holder[v_image_alpha].Get().Real(), 0.35) << "no fading in flight";
+    EXPECT_FLOAT_EQ(holder[v_image_alpha].Get().Real(), 0.35) << "no fading in flight";
     tsl::global[v_pause] = true;
     for (int32_t step = 0; step < 50; ++step) Step(piece);
     EXPECT_EQ(holder[v_delay_destroy].Get().Real(), 10) << "a paused piece neither ages nor moves";

@@ -33,6 +33,9 @@ class OceanTablesTest : public GameTest {
                                        &t_variable_struct_exists})
                     .empty());
     LoadGame();
+    // Sprites up to the coins' (frameless: nothing here draws them).
+    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_coin") < game::assets::s_ui_shell) {
+    }
     tsl::Call(tsl_GlobalScript_scr_biomes);
     tsl::Call(tsl_GlobalScript_scr_collectables);
   }
@@ -56,7 +59,8 @@ TEST_F(OceanTablesTest, TheBiomeTable_HoldsFourBiomesTheIslandAndAnUnwrittenFift
   ASSERT_EQ(Global(v_ocean_biomes).Length(), 6);
   EXPECT_EQ(Global(v_ocean_biome).Real(), -2) << "no entry until a room chooses one";
   EXPECT_EQ(Global(v_ocean_depth).Real(), 0);
-  EXPECT_EQ(Scalar(Biome(4)), "0") << "index 4 is never written";
+  EXPECT_FALSE(t_is_struct(Biome(4))) << "index 4 is never written";
+  EXPECT_EQ(Biome(4).Real(), 0);
   const char* names[] = {"shallows_title", "glacial_title", "swamp_title", "magma_title"};
   const char* presence[] = {"ds_shallows", "ds_glacial", "ds_swamp", "ds_magma"};
   const int32_t ramps[] = {game::assets::s_color_ramp_shallows, game::assets::s_color_ramp_glacial,

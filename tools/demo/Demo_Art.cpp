@@ -95,19 +95,21 @@ void NamedColour(std::string_view p_name, uint32_t* out_rgb) {
     if (p_name.find(named.word) != std::string_view::npos) out_rgb[0] = named.r, out_rgb[1] = named.g, out_rgb[2] = named.b;
 }
 
-// A jellyfish: a translucent bell in its species' colour, lighter at the top, over four wavy
-// tentacles; a hurt sprite is paler.
+// A jellyfish: a translucent bell in its species' colour, lighter at the top, around an opaque
+// core, over four wavy tentacles; a hurt sprite is paler.
 uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
   uint32_t rgb[3];
   NamedColour(p_name, rgb);
   const uint32_t lift = p_name.ends_with("_hurt") ? 80 : 0;
   const float bx = (float(p_x) - 15.5f) / 12.0f;
-  const float by = (float(p_y) - 14.0f) / 10.0f;
-  if (by <= 0.0f && bx * bx + by * by <= 1.0f) {
+  const float by = (float(p_y) - 17.0f) / 12.0f;
+  const float bell = bx * bx + by * by;
+  if (by <= 0.0f && bell <= 1.0f) {
     const uint32_t shine = uint32_t(40.0f * -by);
-    return Word(rgb[0] + lift + shine, rgb[1] + lift + shine, rgb[2] + lift + shine, 190);
+    const uint32_t alpha = bell < 0.2f ? 255 : 190;
+    return Word(rgb[0] + lift + shine, rgb[1] + lift + shine, rgb[2] + lift + shine, alpha);
   }
-  if (p_y > 14 && p_y < 30) {
+  if (p_y > 17 && p_y < 31) {
     const int32_t sway = int32_t(std::lround(1.5 * std::sin(double(p_y) * 0.6)));
     for (const int32_t root : {8, 13, 18, 23})
       if (p_x == root + sway) return Word(rgb[0] * 3 / 4 + lift, rgb[1] * 3 / 4 + lift, rgb[2] * 3 / 4 + lift, 150);

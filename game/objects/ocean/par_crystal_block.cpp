@@ -71,19 +71,22 @@ void CreateVariant(tsl::Holder& self, const VariantRow& p_row) {
 TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) {
   const KindRow& kind = KindOf(self[v_coin_type]);
   for (int32_t i = 0; i < f_floor(self[v_debris_number]).Int(); ++i) {
-    Value piece = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] + kDebrisBehind, o_vfx);
-    piece[v_sprite_index] = f_choose(kind.debris[0], kind.debris[1]);
-    piece[v_speed_start] = f_random_range(kDebrisSpeedMin, kDebrisSpeedMax);
-    piece[v_speed] = piece[v_speed_start];
-    piece[v_direction] = f_irandom(kDebrisDirections);
-    piece[v_direction_side] = f_choose(-1, 1);
-    piece[v_image_alpha_start] = kDebrisAlpha;
-    piece[v_image_alpha] = piece[v_image_alpha_start];
-    piece[v_image_xscale] = kDebrisScale;
-    piece[v_image_yscale] = kDebrisScale;
-    piece[v_animation_kills] = false;
-    piece[v_delay_destroy] = 0;
-    piece[v_step] = f_method(piece, tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_crystal_block_Create_0, nullptr));
+    const Value piece = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] + kDebrisBehind, o_vfx);
+    tsl::With(piece, [&] {
+      tsl::Holder& debris = tsl::Context::Innermost()->Self();
+      debris[v_sprite_index] = f_choose(kind.debris[0], kind.debris[1]);
+      debris[v_speed_start] = f_random_range(kDebrisSpeedMin, kDebrisSpeedMax);
+      debris[v_speed] = debris[v_speed_start];
+      debris[v_direction] = f_irandom(kDebrisDirections);
+      debris[v_direction_side] = f_choose(-1, 1);
+      debris[v_image_alpha_start] = kDebrisAlpha;
+      debris[v_image_alpha] = debris[v_image_alpha_start];
+      debris[v_image_xscale] = kDebrisScale;
+      debris[v_image_yscale] = kDebrisScale;
+      debris[v_animation_kills] = false;
+      debris[v_delay_destroy] = 0;
+      debris[v_step] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_crystal_block_Create_0, debris);
+    });
   }
 }
 
