@@ -26,7 +26,7 @@ struct ObjectAsset {
   bool placeholder;
 };
 
-// A room, sprite, sound, font, shader, tile set or particle system.
+// A room, sprite, sound, font, shader, tile set, particle system or audio group.
 struct Asset {
   const char* name;
   bool placeholder;
@@ -55,7 +55,11 @@ struct RoomLayerAsset {
 [[nodiscard]] std::span<const Asset> Shaders();
 [[nodiscard]] std::span<const Asset> Tilesets();
 [[nodiscard]] std::span<const Asset> ParticleSystems();
+[[nodiscard]] std::span<const Asset> AudioGroups();
 [[nodiscard]] std::span<const RoomLayerAsset> RoomLayers();
+// The audio group of each sound, by sound index: 0 (data in the game data file) unless the
+// manifest gives the sound group=N (data in the audio group file of group N).
+[[nodiscard]] std::span<const int32_t> SoundGroups();
 // The room the game starts in (first in the room order).
 [[nodiscard]] int32_t StartRoom();
 

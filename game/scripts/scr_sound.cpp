@@ -1,8 +1,9 @@
-// scr_sound: the sound scripts. Here so far their top level: the falloff ranges of positional
-// sound at the design view size and in use (the camera module scales the latter with the view),
-// the list of emitters the scripts make, and the frame counters that space out repeated sounds.
-// TODO(#37): sound_get_volume, play_sound_at, play_sound and sound_get_random_timeoffset once the
-// sound built-ins are in the runner.
+// scr_sound: every sound effect of the game goes through play_sound (no place) or play_sound_at
+// (heard from a point of the room through an emitter with distance falloff), both at the volume
+// sound_get_volume takes from the player's settings. play_sound_at records each emitter it makes
+// in global.emitter_holders; the controller frees it once its sound has stopped. The top level
+// sets the falloff ranges at the design view size and in use (the camera module scales the latter
+// with the view), the list of emitters, and the frame counters that space out repeated sounds.
 
 #include "game/Game_Names.h"
 
@@ -12,7 +13,66 @@ namespace {
 constexpr double kRangeIn = 64;
 constexpr double kRangeOut = 340;
 
+// The falloff factor of every positional sound.
+constexpr double kFalloffFactor = 1;
+
+// The pitch with a random spread of up to p_spread either way.
+Value SpreadPitch(const Value& p_pitch, const Value& p_spread) { return p_pitch + f_random_range(-p_spread, p_spread); }
+
 }  // namespace
+
+// sound_get_volume(own volume = 1, ignore the lowering = false): the effect's gain from the
+// player's sound and general volumes, lowered by global.game_sfx_lowered unless told not to.
+TSL_SCRIPT(sound_get_volume, volume, ignore_lowered) -> Value {
+  if (volume.IsUndefined()) volume = 1;
+  if (ignore_lowered.IsUndefined()) ignore_lowered = false;
+  Value gain = global[v_volume_sounds] * global[v_volume_general] * volume;
+  if (!ignore_lowered) gain = gain * (1 - global[v_game_sfx_lowered]);
+  return gain;
+}
+
+// play_sound(sound, priority = 1, pitch = 1, pitch spread = 0, loop = false, own volume = 1,
+// offset = 0, ignore the lowering = false): plays the sound without a place; its instance.
+TSL_SCRIPT(play_sound, sound, priority, pitch, pitch_spread, loop, volume, offset, ignore_lowered) {
+  if (priority.IsUndefined()) priority = 1;
+  if (pitch.IsUndefined()) pitch = 1;
+  if (pitch_spread.IsUndefined()) pitch_spread = 0;
+  if (loop.IsUndefined()) loop = false;
+  if (volume.IsUndefined()) volume = 1;
+  if (offset.IsUndefined()) offset = 0;
+  if (ignore_lowered.IsUndefined()) ignore_lowered = false;
+  return f_audio_play_sound(sound, priority, loop, sound_get_volume(volume, ignore_lowered), offset,
+                            SpreadPitch(pitch, pitch_spread));
+}
+
+// play_sound_at(x, y, sound, priority = 1, pitch = 1, pitch spread = 0, loop = false, own volume =
+// 1, emitter = -1, offset = 0, falloff reference = global.emitter_range_in, falloff maximum =
+// global.emitter_range_out): plays the sound from (x, y) through the emitter, or through a new
+// one that global.emitter_holders records; its instance.
+TSL_SCRIPT(play_sound_at, x, y, sound, priority, pitch, pitch_spread, loop, volume, emitter, offset, range_in,
+           range_out) {
+  if (priority.IsUndefined()) priority = 1;
+  if (pitch.IsUndefined()) pitch = 1;
+  if (pitch_spread.IsUndefined()) pitch_spread = 0;
+  if (loop.IsUndefined()) loop = false;
+  if (volume.IsUndefined()) volume = 1;
+  if (emitter.IsUndefined()) emitter = -1;
+  if (offset.IsUndefined()) offset = 0;
+  if (range_in.IsUndefined()) range_in = global[v_emitter_range_in];
+  if (range_out.IsUndefined()) range_out = global[v_emitter_range_out];
+  const bool is_new = emitter == -1;
+  if (is_new) emitter = f_audio_emitter_create();
+  f_audio_emitter_position(emitter, x, y, 0);
+  f_audio_emitter_falloff(emitter, range_in, range_out, kFalloffFactor);
+  const Value audio = f_audio_play_sound_on(emitter, sound, loop, priority, sound_get_volume(volume), offset,
+                                            SpreadPitch(pitch, pitch_spread));
+  if (is_new)
+    f_array_push(global[v_emitter_holders], tsl::NewStruct({{v_emitter, emitter}, {v_audio, audio}, {v_sound, sound}}));
+  return audio;
+}
+
+// sound_get_random_timeoffset(sound): a random start offset within the sound's length.
+TSL_SCRIPT(sound_get_random_timeoffset, sound) { return f_random(f_audio_sound_length(sound)); }
 
 // The asset's top level: the ranges, no emitters, and every frame counter at 0 (one global of the
 // same name for each member of global.sound_delays).

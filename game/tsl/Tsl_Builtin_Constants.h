@@ -2,7 +2,8 @@
 // The script language's built-in constants, by their script names, for game code to write in
 // place of numbers: keys (vk_*), mouse buttons (mb_*), gamepad codes (gp_*), buffer kinds, data
 // types and seek bases (buffer_*), the instance targets (noone, all), event types (ev_*) and
-// event subtypes, primitive kinds (pr_*), time-source units.
+// event subtypes, primitive kinds (pr_*), time-source units, audio effect types
+// (AudioEffectType::Gain for the script's AudioEffectType.Gain).
 //
 // Every value is taken from the runner's own definition of the number (the window backends' key
 // codes, the gamepad codes the pad built-ins translate, the buffer enumerations, the event
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 
+#include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
@@ -186,3 +188,19 @@ inline constexpr int32_t ev_gui_begin = layer::kDrawGuiBegin;
 inline constexpr int32_t ev_gui_end = layer::kDrawGuiEnd;
 inline constexpr int32_t ev_draw_pre = layer::kDrawPre;
 inline constexpr int32_t ev_draw_post = layer::kDrawPost;
+
+// --- Audio effect types ---------------------------------------------------------------------------
+namespace AudioEffectType {
+inline constexpr int32_t Bitcrusher = int32_t(audio::EffectType::Bitcrusher);
+inline constexpr int32_t Delay = int32_t(audio::EffectType::Delay);
+inline constexpr int32_t Gain = int32_t(audio::EffectType::Gain);
+inline constexpr int32_t HPF2 = int32_t(audio::EffectType::HPF2);
+inline constexpr int32_t LPF2 = int32_t(audio::EffectType::LPF2);
+inline constexpr int32_t Reverb1 = int32_t(audio::EffectType::Reverb1);
+inline constexpr int32_t Tremolo = int32_t(audio::EffectType::Tremolo);
+inline constexpr int32_t PeakEQ = int32_t(audio::EffectType::PeakEQ);
+inline constexpr int32_t HiShelf = int32_t(audio::EffectType::HiShelf);
+inline constexpr int32_t LoShelf = int32_t(audio::EffectType::LoShelf);
+inline constexpr int32_t EQ = int32_t(audio::EffectType::EQ);
+inline constexpr int32_t Compressor = int32_t(audio::EffectType::Compressor);
+}  // namespace AudioEffectType

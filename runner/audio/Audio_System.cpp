@@ -12,6 +12,7 @@
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Structs.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script.h"
 
 namespace audio {
 
@@ -77,6 +78,9 @@ void AudioSystem::Init() {
 void AudioSystem::Quit() {
   if (m_state != AudioState::Running) return;
   Audio_QuitPlayback();  // every voice stopped, inputs closed, sources deleted, tables emptied
+  // The data of the groups that were loaded from their files goes back to the memory manager.
+  const uint8_t* released = nullptr;
+  while (VVAL_GroupGetFreedData(&released) == AudioResult::Ok) script::TrackedFree(const_cast<uint8_t*>(released));
   if (m_device != nullptr) {
     m_device->StopMixing();
     m_device->StopPlayback();

@@ -10,24 +10,12 @@
 
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
+#include "tests/app/Escape_Press.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 
 namespace app {
 namespace {
-
-// An input file of p_frames frames in which Escape goes down at frame p_press and up after it.
-void WriteEscapePress(const std::string& p_path, int p_frames, int p_press) {
-  std::ofstream file(p_path, std::ios::binary);
-  input::IOInit();
-  for (int frame = 0; frame < p_frames; ++frame) {
-    if (frame == p_press) input::KeyDownMessage(platform::kKeyEscape, 0, false);
-    if (frame == p_press + 1) input::KeyUpMessage(platform::kKeyEscape, 0);
-    input::InputUpdate();
-    const auto bytes = input::EncodeInputFrame();
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-}
 
 json_object* Member(json_object* p_object, const char* p_name) {
   json_object* found = nullptr;
@@ -39,7 +27,7 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   ::testing_support::TempFolder folder;
   const std::string playback = folder.Path("escape.rec");
   const std::string dump = folder.Path("state.json");
-  WriteEscapePress(playback, 60, 30);
+  testing_support::WriteEscapePress(playback, 60, 30);
   testing_support::RunnerRun run = testing_support::RunRunner(
       {"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock", "-playback", playback, "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});

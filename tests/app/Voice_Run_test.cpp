@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/app/Wav_Samples.h"
 #include "tests/support/Temp_Folder.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
@@ -22,6 +23,7 @@ namespace app {
 namespace {
 
 using testing_support::RunnerRun;
+using testing_support::WavSamples;
 
 constexpr int32_t kFramesPerSecond = 60;
 constexpr int32_t kRate = 48000;
@@ -60,25 +62,6 @@ wad::WadFile VoiceGame() {
   wad::AddAudioData(writer, {wad::WavImage(samples, kRate)});
   writer.AddStringTable();
   return writer.Finish();
-}
-
-// The 16-bit samples of a WAV file's "data" chunk (all channels interleaved), and its channels.
-std::vector<int16_t> WavSamples(const std::string& p_path, int32_t* out_channels) {
-  std::ifstream in(p_path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                                     uint32_t(bytes[at + 3]) << 24; };
-  std::vector<int16_t> samples;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    const std::string tag(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-    const uint32_t size = u32(at + 4);
-    if (tag == "fmt ") *out_channels = int32_t(bytes[at + 10]) | int32_t(bytes[at + 11]) << 8;
-    if (tag == "data")
-      for (size_t i = at + 8; i + 1 < bytes.size() && i < at + 8 + size; i += 2)
-        samples.push_back(int16_t(uint16_t(bytes[i]) | uint16_t(bytes[i + 1]) << 8));
-    at += 8 + size + (size & 1);
-  }
-  return samples;
 }
 
 TEST(VoiceRunTest, AHeadlessRunRecordsTheSoundAScriptPlays) {

@@ -53,6 +53,7 @@ TEST(AssetManifest, EveryIndexHoldsAnAssetAndEveryParentANamedObject) {
       {"fnt_", {Fonts().begin(), Fonts().end()}, kFontCount},
       {"sh_", {Shaders().begin(), Shaders().end()}, kShaderCount},
       {"ts_", {Tilesets().begin(), Tilesets().end()}, kTilesetCount},
+      {"audiogroup_", {AudioGroups().begin(), AudioGroups().end()}, kAudioGroupCount},
   };
   for (const Kind& kind : kinds) {
     ASSERT_EQ(int32_t(kind.assets.size()), kind.count) << kind.prefix;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/assets/Asset_Manifest.h"
+#include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Ogg.h"
 #include "tools/wad/Wad_Sounds.h"
 
 namespace demo {
@@ -16,40 +19,162 @@ namespace {
 constexpr int32_t kRate = 22050;
 constexpr double kAmplitude = 12000.0;
 constexpr double kPi = 3.14159265358979323846;
+// The group whose sounds are music (Ogg Vorbis).
+constexpr int32_t kMusicGroup = game::assets::audiogroup_music;
+
+using Samples = std::vector<int16_t>;
+
+int16_t Clip(double p_value) { return int16_t(std::clamp(p_value, -32767.0, 32767.0)); }
+
+// A deterministic noise in -1..1 (a linear congruential generator), so builds repeat exactly.
+struct Noise {
+  uint32_t state = 12345;
+  double Next() {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 23) - 1.0;
+  }
+};
 
 // A tone gliding from p_from to p_to hertz over p_seconds, with a short attack and a decay, and
-// a wobble of p_wobble hertz (bubbles); different for every sound so that each can be told apart.
-std::vector<int16_t> Tone(double p_from, double p_to, double p_seconds, double p_wobble) {
+// a wobble of p_wobble hertz; p_variant makes each such sound different.
+Samples Tone(double p_seconds, double p_variant) {
+  const double from = 220.0 * (1.0 + p_variant), to = 440.0 + 110.0 * p_variant, wobble = 3.0 + p_variant;
   const size_t frames = size_t(p_seconds * kRate);
-  std::vector<int16_t> samples(frames);
+  Samples samples(frames);
   double phase = 0.0;
   for (size_t i = 0; i < frames; ++i) {
     const double t = double(i) / double(frames);
-    const double frequency = p_from + (p_to - p_from) * t + 40.0 * std::sin(2.0 * kPi * p_wobble * t * p_seconds);
+    const double frequency = from + (to - from) * t + 40.0 * std::sin(2.0 * kPi * wobble * t * p_seconds);
     phase += 2.0 * kPi * frequency / kRate;
-    const double envelope = std::min(1.0, t * 20.0) * (1.0 - t);
-    samples[i] = int16_t(kAmplitude * envelope * std::sin(phase));
+    samples[i] = Clip(kAmplitude * std::min(1.0, t * 20.0) * (1.0 - t) * std::sin(phase));
   }
   return samples;
 }
 
+// A footstep: a short thud of low-passed noise, a little brighter for each variant.
+Samples Footstep(double p_variant) {
+  const size_t frames = size_t(0.09 * kRate);
+  Samples samples(frames);
+  Noise noise{uint32_t(77 + 13 * p_variant)};
+  const double smoothing = 0.08 + 0.03 * std::fmod(p_variant, 4.0);
+  double low = 0.0;
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / double(frames);
+    low += smoothing * (noise.Next() - low);
+    samples[i] = Clip(3.0 * kAmplitude * low * std::exp(-6.0 * t));
+  }
+  return samples;
+}
+
+// A whoosh: noise swelling and fading through a sweeping filter; closing sounds rise, opening
+// sounds fall.
+Samples Whoosh(double p_variant, bool p_rising) {
+  const size_t frames = size_t(0.5 * kRate);
+  Samples samples(frames);
+  Noise noise{uint32_t(301 + 7 * p_variant)};
+  double low = 0.0;
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / double(frames);
+    const double sweep = p_rising ? t : 1.0 - t;
+    low += (0.02 + 0.3 * sweep) * (noise.Next() - low);
+    samples[i] = Clip(2.0 * kAmplitude * low * std::sin(kPi * t));
+  }
+  return samples;
+}
+
+// A click: a very short bright blip.
+Samples Click(double p_variant) {
+  const size_t frames = size_t(0.04 * kRate);
+  Samples samples(frames);
+  const double frequency = 1800.0 + 200.0 * p_variant;
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / double(frames);
+    samples[i] = Clip(kAmplitude * std::exp(-8.0 * t) * std::sin(2.0 * kPi * frequency * double(i) / kRate));
+  }
+  return samples;
+}
+
+// Notes of a music: a sine with a soft attack and release.
+void AddNote(Samples& r_samples, double p_start, double p_length, double p_frequency, double p_level) {
+  const size_t first = size_t(p_start * kRate), count = size_t(p_length * kRate);
+  for (size_t i = 0; i < count && first + i < r_samples.size(); ++i) {
+    const double t = double(i) / double(count);
+    const double envelope = std::min(1.0, t * 10.0) * std::min(1.0, (1.0 - t) * 4.0);
+    const double wave = std::sin(2.0 * kPi * p_frequency * double(i) / kRate);
+    r_samples[first + i] = Clip(r_samples[first + i] + p_level * kAmplitude * envelope * wave);
+  }
+}
+
+// The title music: an eight-second loop of a slow arpeggio over a bass, in A minor.
+Samples TitleMusic() {
+  constexpr double kBeat = 0.25;
+  constexpr double kMelody[] = {440.0, 523.25, 659.25, 523.25, 392.0, 493.88, 587.33, 493.88,
+                                349.23, 440.0, 523.25, 440.0, 329.63, 415.3, 493.88, 415.3};
+  constexpr double kBass[] = {110.0, 98.0, 87.31, 82.41};
+  Samples samples(size_t(8.0 * kRate));
+  for (size_t bar = 0; bar < 2; ++bar)
+    for (size_t i = 0; i < std::size(kMelody); ++i)
+      AddNote(samples, double(bar * std::size(kMelody) + i) * kBeat, kBeat * 1.5, kMelody[i], 0.35);
+  for (size_t i = 0; i < 2 * std::size(kBass); ++i) AddNote(samples, double(i), 1.0, kBass[i % std::size(kBass)], 0.4);
+  return samples;
+}
+
+// Another music: a two-second held chord, its root by variant.
+Samples Pad(double p_variant) {
+  Samples samples(size_t(2.0 * kRate));
+  const double root = 130.81 * std::pow(2.0, std::fmod(p_variant, 12.0) / 12.0);
+  for (double ratio : {1.0, 1.2, 1.5}) AddNote(samples, 0.0, 2.0, root * ratio, 0.25);
+  return samples;
+}
+
+bool Begins(const char* p_name, const char* p_prefix) {
+  return std::strncmp(p_name, p_prefix, std::strlen(p_prefix)) == 0;
+}
+
+// The placeholder of the sound named p_name, the p_variant-th sound made.
+Samples Synthesise(const char* p_name, double p_variant) {
+  if (std::strcmp(p_name, "mus_title") == 0) return TitleMusic();
+  if (Begins(p_name, "mus_")) return Pad(p_variant);
+  if (Begins(p_name, "snd_step_")) return Footstep(p_variant);
+  if (Begins(p_name, "snd_transition_")) return Whoosh(p_variant, std::strstr(p_name, "_close") != nullptr);
+  if (Begins(p_name, "snd_pause_") || Begins(p_name, "snd_menu_")) return Click(p_variant);
+  return Tone(0.25 + 0.1 * p_variant, p_variant);
+}
+
 }  // namespace
 
-void AddDemoSounds(wad::WadWriter& p_writer) {
+bool AddDemoSounds(wad::WadWriter& p_writer, std::vector<AudioGroupFile>* out_groups, std::string* out_error) {
   std::span<const game::assets::Asset> assets = game::assets::Sounds();
+  std::span<const int32_t> groups = game::assets::SoundGroups();
+  std::span<const game::assets::Asset> group_assets = game::assets::AudioGroups();
+  const int32_t group_count = int32_t(group_assets.size());
   std::vector<std::optional<wad::SoundDesc>> sounds(assets.size());
-  std::vector<std::vector<uint8_t>> images;
+  std::vector<std::vector<std::vector<uint8_t>>> images(group_count);  // by group, by data index
   for (size_t index = 0; index < assets.size(); ++index) {
     if (assets[index].name == nullptr || assets[index].placeholder) continue;
-    const double n = double(images.size());
-    const double seconds = 0.25 + 0.1 * n;
-    images.push_back(wad::WavImage(Tone(220.0 * (1.0 + n), 440.0 + 110.0 * n, seconds, 3.0 + n), kRate));
-    sounds[index] = wad::SoundDesc{assets[index].name, wad::kSoundWav, "", 1.0f, 0, int32_t(images.size() - 1),
-                                   float(double(size_t(seconds * kRate)) / kRate)};
+    const int32_t group = groups[index];
+    if (group < 0 || group >= group_count) {
+      *out_error = std::string("the sound ") + assets[index].name + " names no audio group of the demo";
+      return false;
+    }
+    const Samples samples = Synthesise(assets[index].name, double(index % 16));
+    const bool music = group == kMusicGroup;
+    std::vector<uint8_t> image = music ? OggVorbisImage(samples, kRate, out_error) : wad::WavImage(samples, kRate);
+    if (image.empty()) return false;
+    images[size_t(group)].push_back(std::move(image));
+    sounds[index] = wad::SoundDesc{assets[index].name, music ? wad::kSoundCompressed : wad::kSoundWav, "", 1.0f, group,
+                                   int32_t(images[size_t(group)].size() - 1), float(double(samples.size()) / kRate)};
   }
   wad::AddSounds(p_writer, sounds);
-  wad::AddAudioGroups(p_writer, {"audiogroup_default"});
-  wad::AddAudioData(p_writer, images);
+  std::vector<std::string> group_names;
+  for (const game::assets::Asset& group : group_assets) group_names.push_back(group.name);
+  wad::AddAudioGroups(p_writer, group_names);
+  wad::AddAudioData(p_writer, images[0]);
+  out_groups->clear();
+  for (int32_t group = 1; group < group_count; ++group)
+    out_groups->push_back(
+        {group, "audiogroup" + std::to_string(group) + ".dat", wad::BuildAudioGroupFile(images[size_t(group)])});
+  return true;
 }
 
 }  // namespace demo

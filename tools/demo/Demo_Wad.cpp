@@ -260,7 +260,7 @@ void AddTilesets(wad::WadWriter& p_writer, std::vector<TilesetArt>& r_sets, int1
 
 }  // namespace
 
-wad::WadFile BuildDemoFile() {
+wad::WadFile BuildDemoFile(std::vector<AudioGroupFile>* out_groups) {
   if (std::string error = Disagreement(); !error.empty()) {
     wad::WadFile failed;
     failed.error = error;
@@ -303,7 +303,11 @@ wad::WadFile BuildDemoFile() {
   // for layers and fx_create.
   writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, DemoShaderSpecs()));
   wad::AddEffects(writer, wad::PlaceholderEffects());
-  AddDemoSounds(writer);
+  if (!AddDemoSounds(writer, out_groups, &error)) {
+    wad::WadFile failed;
+    failed.error = "the sounds cannot be made: " + error;
+    return failed;
+  }
   writer.AddStringTable();
   return writer.Finish();
 }

@@ -19,15 +19,20 @@
 //   TXTR  one texture page of procedurally drawn placeholder art (Demo_Art.h)
 //   TPAG  one entry on that page per sprite of the manifest, in sprite-index order
 //   SHDR  the manifest's shaders, one slot each (Demo_Shaders.h), then the placeholder filters'
+//   SOND, AGRP, AUDO  the manifest's sounds, the audio groups and group 0's sound data
+//         (Demo_Sounds.h); the other groups' data goes into the audio group files given back
 //   STRG  the texts
 //
 // Building fails (an error text, no bytes) when the name table names an object or room that the
 // manifest lacks; a manifest without `o_control` or `o_input` does not compile.
 
+#include <vector>
+
+#include "tools/demo/Demo_Sounds.h"
 #include "tools/wad/Wad_Writer.h"
 
 namespace demo {
 
-[[nodiscard]] wad::WadFile BuildDemoFile();
+[[nodiscard]] wad::WadFile BuildDemoFile(std::vector<AudioGroupFile>* out_groups);
 
 }  // namespace demo

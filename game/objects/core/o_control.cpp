@@ -3,10 +3,11 @@
 //
 // Create runs the game's start-up: the module loaders in their fixed order, the run-state reset,
 // the reset hooks that other modules call, and the controller's own state. Begin Step keeps the
-// game running (one-step flags, the store and presence ticks, screenshots, the in-game clock,
-// hit-stops); End Step pauses and resumes; Game End closes the outside services. Pre-Draw
-// clears the window and Post-Draw shows the frame through the post-processing shader
-// (aberration, saturation, the light surface's darkening). The
+// game running (one-step flags, the store and presence ticks, the volumes, finished emitters and
+// the master audio effects, screenshots, the in-game clock and the sounds' cool-downs,
+// hit-stops); End Step pauses and resumes and plays the music playlist; Game End closes the
+// outside services. Pre-Draw clears the window and Post-Draw shows the frame through the
+// post-processing shader (aberration, saturation, the light surface's darkening). The
 // asynchronous save and load event completes the packages of the game's file requests
 // (scr_save).
 
@@ -26,6 +27,14 @@ constexpr int32_t kClockStep = 10;
 // global.pause of a hit-stop; anything above 0.5 counts as paused, 1 is a menu's pause.
 constexpr double kSleepPause = 0.6;
 constexpr int32_t kMenuPause = 1;
+// The share of the music's gain.
+constexpr double kMusicShare = 0.8;
+// The filters' cut-off range (hertz) and the curves the amounts follow.
+constexpr double kCutoffTop = 20000;
+constexpr double kLowPassCurve = 0.1;
+constexpr double kHighPassCurve = 4;
+// The music's playing priority.
+constexpr int32_t kMusicPriority = 4;
 // The base picture whose whole-number zoom scales the aberration, the aberration's cap and the
 // share of it the shader gets, and the black the window is cleared to.
 constexpr int32_t kBaseWidth = 640;
@@ -72,9 +81,98 @@ void AdvanceClock() {
   global[v_flashing_effects_amount] = global[v_reduced_flashing_effects] ? 0.2 : 1;
   if (global[v_pause]) return;
   if (!global[v_skill_tree_ui]) global[v_time] += kClockStep;
-  // TODO(#37): the sounds' cool-downs (global.sound_delays) once the sound scripts are in the game.
+  // The sounds' cool-downs: every counter named in global.sound_delays above 0 counts down.
+  const Value names = f_struct_get_names(global[v_sound_delays]);
+  for (int32_t i = 0; i < names.Length(); ++i)
+    if (f_variable_global_get(names[i]) > 0) f_variable_global_set(names[i], f_variable_global_get(names[i]) - 1);
   global[v_aberration] = f_lerp(global[v_aberration], 0, 0.16);
   global[v_jellyfish_rainbow_color] = f_make_color_hsv(f_floor(global[v_time] / 6) % 255, 255, 255);
+}
+
+// The volume settings into the three audio groups' gains, once per request.
+void ApplyVolumes() {
+  if (!global[v_volume_update]) return;
+  const Value sounds = global[v_volume_sounds] * global[v_volume_general];
+  f_audio_group_set_gain(audiogroup_interface, sounds, 0);
+  f_audio_group_set_gain(audiogroup_effects, sounds * (1 - global[v_game_sfx_lowered]), 0);
+  const Value music = global[v_volume_music] * global[v_volume_general] * (1 - global[v_music_lowered]) *
+                      (1 - global[v_game_music_lowered]) * kMusicShare;
+  f_audio_group_set_gain(audiogroup_music, music, 0);
+  global[v_volume_update] = false;
+}
+
+// The emitters of positional sounds whose sound has stopped are freed and leave the list.
+void FreeFinishedEmitters() {
+  const Value holders = global[v_emitter_holders];
+  int32_t count = f_is_array(holders) ? f_array_length(holders).Int() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Value holder = global[v_emitter_holders][i];
+    if (f_audio_is_playing(holder[v_audio])) continue;
+    f_audio_emitter_free(holder[v_emitter]);
+    f_array_delete(global[v_emitter_holders], i, 1);
+    --i;
+    --count;
+  }
+}
+
+// The master effects follow their amounts: the low-pass closes fast as its amount rises, the
+// high-pass rises slowly at first. With the audio off there are no effects to drive.
+void DriveMasterEffects(tsl::Holder& self) {
+  if (!f_is_struct(self[v_audio_ef_gain])) return;
+  self[v_audio_ef_gain][v_gain] = global[v_ef_gain_amount];
+  self[v_audio_ef_lpf][v_cutoff] = f_lerp(kCutoffTop, 0, f_power(global[v_ef_lpf_amount], kLowPassCurve));
+  self[v_audio_ef_hpf][v_cutoff] = f_lerp(0, kCutoffTop, f_power(global[v_ef_hpf_amount], kHighPassCurve));
+  self[v_audio_ef_distortion][v_mix] = global[v_ef_distortion_amount];
+  self[v_audio_ef_reverb][v_mix] = global[v_ef_reverb_amount];
+}
+
+// The track position of the first other piece of the playlist (after p_index, wrapping) playing
+// the same music, 0 when there is none.
+Value SharedTrackPosition(int32_t p_index, int32_t p_count) {
+  const Value piece = global[v_playlist][p_index];
+  for (int32_t j = p_index + 1; j % p_count != p_index; ++j) {
+    const Value other = global[v_playlist][j % p_count];
+    if (other[v_music_index] == piece[v_music_index]) return f_audio_sound_get_track_position(other[v_audio]);
+  }
+  return 0;
+}
+
+// The music playlist, every step, paused or not. Oldest first, each piece's sound is kept
+// playing (started looped, at the track position of another piece of the same music, when it is
+// not) and its fade-in advanced; a piece that has faded in fully removes every older piece. Then,
+// newest first, each piece sounds at its own progress times the share the newer ones leave.
+void PlayPlaylist() {
+  int32_t count = f_array_length(global[v_playlist]).Int();
+  for (int32_t i = 0; i < count; ++i) {
+    const Value piece = global[v_playlist][i];
+    if (piece[v_music_index] != 0) {
+      if (f_audio_is_playing(piece[v_audio])) {
+        f_audio_resume_sound(piece[v_audio]);
+      } else {
+        piece[v_audio] = f_audio_play_sound(piece[v_music_audio], kMusicPriority, true);
+        if (count > 1) f_audio_sound_set_track_position(piece[v_audio], SharedTrackPosition(i, count));
+      }
+    }
+    if (!piece[v_automatic_progress]) continue;
+    if (piece[v_progress_change] < 1) piece[v_progress_change] += 1 / piece[v_timer_base];
+    if (piece[v_progress_change] >= 1 && i != 0) {
+      for (int32_t removed = 0; removed < i; ++removed) {
+        const Value oldest = global[v_playlist][0];
+        if (oldest[v_music_index] != 0) f_audio_stop_sound(oldest[v_audio]);
+        f_array_delete(global[v_playlist], 0, 1);
+      }
+      count -= i;
+      i = 0;
+    }
+  }
+  Value factor = 1;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const Value piece = global[v_playlist][i];
+    const Value gain = factor * piece[v_progress_change] * global[v_volume_general] * global[v_volume_music] *
+                       (1 - global[v_music_lowered]) * (1 - global[v_game_music_lowered]) * kMusicShare;
+    if (piece[v_music_index] != 0) f_audio_sound_gain(piece[v_audio], gain, 0);
+    factor = factor * (1 - piece[v_progress_change]);
+  }
 }
 
 // The hit-stop holders: waiting (not while paused), holding the game at kSleepPause (the count
@@ -146,19 +244,20 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Create_0) {
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
   global[v_pause] = false;
   global[v_camera_shake_holders] = tsl::NewArray();
-  // TODO(#37): global.audio_reset() once the audio module is in the game.
+  global[v_audio_reset]();
   global[v_post_process_reset]();
 }
 
 TSL_EVENT(o_control, Create, 0) {
-  // The module loaders, in this order. TODO(#37): audio_scr_load and inventory_scr_load take
-  // their places as their modules join the game.
+  // The module loaders, in this order. TODO(#37): inventory_scr_load takes its place as its module
+  // joins the game.
   camera_scr_load();
   save_scr_load();
   settings_scr_load();
   language_scr_load();
   inputs_scr_load();
   platforms_scr_load();
+  audio_scr_load();
   restart_game();
   f_randomize();
   self[v_depth] = f_int64(-15000);
@@ -222,8 +321,9 @@ TSL_EVENT(o_control, Step, 1) {
     f_np_update();
     if (global[v_discord_rp_update]) SendPresence();
   }
-  // TODO(#37): the audio groups' gains, the emitter clean-up and the master effects once the
-  // sound built-ins are in the runner.
+  ApplyVolumes();
+  FreeFinishedEmitters();
+  DriveMasterEffects(self);
   TakeScreenshot(self);
   // TODO(#37): the window-size check and the fullscreen toggle once update_resolution is in the game.
   if (self[v_delay_browser_view_first_update] > 0) {
@@ -278,7 +378,7 @@ TSL_EVENT(o_control, Step, 2) {
     }
   }
   RunPartSystemHolders();
-  // TODO(#52): the music playlist once the sound built-ins are in the runner.
+  PlayPlaylist();
 }
 
 // Game End: the presence is cleared, then the store client shut down.

@@ -42,9 +42,11 @@ void CutDisc(const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_r
 namespace game::transition {
 
 // The iris of the circle effects: how fast the cover starts (its ease moves `progress` by
-// p_start + 0.3 of the distance already covered, of the remaining distance each step).
+// p_start + 0.3 of the distance already covered, of the remaining distance each step), and the
+// sound it plays as it starts closing.
 struct Iris {
   double start;
+  int32_t closing_sound;
 };
 
 // The values the iris effects give themselves after the parent's Create: the steps before the

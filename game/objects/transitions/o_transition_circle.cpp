@@ -10,7 +10,7 @@ namespace {
 
 using namespace game::transition;
 
-constexpr Iris kPlainIris{.start = 0.01};
+constexpr Iris kPlainIris{.start = 0.01, .closing_sound = snd_transition_circle_close};
 // Share of the covered distance that speeds the ease up.
 constexpr double kIrisSpeedUp = 0.3;
 // Where the cover snaps to its end.
@@ -37,7 +37,7 @@ void IrisMove(tsl::Holder& self, const Iris& p_iris) {
                       (!self[v_transition] && CountReached(self, v_delay_transition, v_timer_transition));
   if (!moving) return;
   if (self[v_delay_start] >= self[v_timer_start] && self[v_do_play_sound_in]) {
-    // TODO(#52): play_sound(the closing sound, 0) once the sound scripts are in the game.
+    play_sound(p_iris.closing_sound, 0);
     self[v_do_play_sound_in] = false;
   }
   const Value p = self[v_progress];
@@ -95,7 +95,7 @@ void PresentGuiSurface(tsl::Holder& self) {
 
 // when_change_sound: the opening sound.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_Create_0) {
-  // TODO(#52): play_sound(the opening sound, 0) once the sound scripts are in the game.
+  play_sound(snd_transition_circle_open, 0);
 }
 
 TSL_EVENT(o_transition_circle, Create, 0) {

@@ -9,7 +9,7 @@ namespace {
 
 using namespace game::transition;
 
-constexpr Iris kSlowIris{.start = 0.001};
+constexpr Iris kSlowIris{.start = 0.001, .closing_sound = snd_transition_circle_end_close};
 constexpr int32_t kHoldOut = 30;
 // Frames at full cover before the player's window shrinks, its radius, and how it shrinks.
 constexpr int32_t kWindowDelay = 90;
@@ -43,7 +43,7 @@ void DrawPlayerWindow(tsl::Holder& self, const Value& p_q) {
 
 // when_change_sound: the opening sound.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0) {
-  // TODO(#52): play_sound(the opening sound, 0) once the sound scripts are in the game.
+  play_sound(snd_transition_circle_open, 0);
 }
 
 TSL_EVENT(o_transition_circle_end, Create, 0) {

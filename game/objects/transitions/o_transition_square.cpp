@@ -40,7 +40,7 @@ Grid GridFor(const Value& p_w, const Value& p_h) {
 
 // when_change_sound: the opening sound.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_square_Create_0) {
-  // TODO(#52): play_sound(the opening sound, 0) once the sound scripts are in the game.
+  play_sound(snd_transition_square_open, 0);
 }
 
 TSL_EVENT(o_transition_square, Create, 0) {
@@ -49,8 +49,7 @@ TSL_EVENT(o_transition_square, Create, 0) {
   self[v_square_vel] = kSquareSpeed;
   self[v_square_color] = kBlack;
   self[v_when_change_sound] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_square_Create_0, self);
-  // TODO(#52): play_sound(the closing sound, 0) when do_play_sound_in, once the sound scripts
-  // are in the game.
+  if (self[v_do_play_sound_in]) play_sound(snd_transition_square_close, 0);
 }
 
 // End Step: the cover moves while closing, and in the new room after the hold.

@@ -63,7 +63,7 @@ void DrawEnteringSubmarine(tsl::Holder& p_effect) {
 
 // when_change_sound: the reveal sound.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_submarine_leave_Create_0) {
-  // TODO(#52): play_sound(the reveal sound, 0) once the sound scripts are in the game.
+  play_sound(snd_transition_circle_open, 0);
 }
 
 TSL_EVENT(o_transition_submarine_leave, Create, 0) {

@@ -102,9 +102,10 @@ TSL_EVENT(par_transition, Create, 0) {
 // End Step, run by each child's End Step after it moved `progress`: the change at full cover,
 // the end once clear again, and the opening sound at the first opening step below full cover.
 TSL_EVENT(par_transition, Step, 2) {
-  // TODO(#52): game_music_lowered, game_sfx_lowered and audio_effect_lerp_reset() ease back too
-  // once the audio module is in the game.
+  global[v_game_music_lowered] = f_lerp(global[v_game_music_lowered], 0, kCalmDown);
+  global[v_game_sfx_lowered] = f_lerp(global[v_game_sfx_lowered], 0, kCalmDown);
   global[v_aberration] = f_lerp(global[v_aberration], 0, kCalmDown);
+  global[v_audio_effect_lerp_reset]();
   const bool skip = bool(global[v_debug_cheats][v_skip_transition]);
   if (self[v_transition] && (self[v_progress] >= 1 || skip)) {
     if (self[v_can_transition]) self[v_next_room]();

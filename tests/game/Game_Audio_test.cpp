@@ -1,0 +1,330 @@
+// The game's sound and music on a running audio engine (the silent device, driven by the test's
+// clock): the master effect chain and its resets, the volume of effects and the emitters of
+// positional sounds, the sounds' cool-downs, the audio groups' gains, and the music playlist's
+// cross-fades.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/audio/Audio.h"
+#include "tests/audio/Audio_Playback_Fixture.h"
+#include "tests/game/Game_Fixture.h"
+#include "tools/wad/Wad_Assets.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
+inline constinit tsl::Function t_audio_stop_sound{"audio_stop_sound"};
+inline constinit tsl::Function t_audio_sound_get_gain{"audio_sound_get_gain"};
+inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
+inline constinit tsl::Function t_audio_sound_get_track_position{"audio_sound_get_track_position"};
+inline constinit tsl::Function t_audio_group_get_gain{"audio_group_get_gain"};
+inline constinit tsl::Function t_audio_emitter_create{"audio_emitter_create"};
+inline constinit tsl::Function t_audio_emitter_exists{"audio_emitter_exists"};
+inline constinit tsl::Function t_audio_emitter_get_x{"audio_emitter_get_x"};
+inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
+
+constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
+// Every sound the game names lies below this index; the fixture registers a sound at each.
+constexpr int32_t kSounds = 200;
+constexpr double kSoundSeconds = 1.0;
+
+class GameAudioTest : public GameTest {
+ protected:
+  GameAudioTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing, &t_audio_stop_sound, &t_audio_sound_get_gain,
+                                       &t_audio_sound_get_pitch, &t_audio_sound_get_track_position,
+                                       &t_audio_group_get_gain, &t_audio_emitter_create, &t_audio_emitter_exists,
+                                       &t_audio_emitter_get_x, &t_variable_global_get})
+                    .empty());
+    audio::ResetLibraryState();
+    s_clock = 0;
+    // The demo's groups: the default one, then the effects, the music and the interface.
+    for (const char* name : {"audiogroup_default", "audiogroup_effects", "audiogroup_music", "audiogroup_interface"}) {
+      int32_t group = -1;
+      ASSERT_EQ(audio::VVAL_GroupCreate(name, &group), audio::AudioResult::Ok);
+    }
+    audio::AudioOptions options;
+    options.silent_output = true;
+    options.clock = &Clock;
+    options.mix_in_tick = true;
+    audio::AudioSystem::Create(options).Init();
+    for (int32_t i = 0; i < kSounds; ++i) audio::AddWavSound(m_images, "snd_" + std::to_string(i), kSoundSeconds);
+    LoadGame();
+    LoadScripts();
+    StartGame();
+  }
+  void TearDown() override {
+    script::Script_Free();
+    GameTest::TearDown();
+    audio::AudioSystem::Destroy();
+    audio::ResetLibraryState();
+  }
+  // The engine's clock moved on by p_count frames, mixing after each.
+  static void Frames(int32_t p_count) {
+    for (int32_t i = 0; i < p_count; ++i) {
+      s_clock += kFrameNanoseconds;
+      audio::Audio_Tick();
+    }
+  }
+  void BeginStep() { ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Step, 1)); }
+  void EndStep() { ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Step, 2)); }
+  static void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::global[p_name] = p_value; }
+  Value Control(const tsl::Variable& p_name) const { return tsl::Holder(m_control)[p_name]; }
+  static double Gain(const Value& p_audio) { return t_audio_sound_get_gain(p_audio).Real(); }
+  static int64_t Clock() { return s_clock; }
+  static double R(const Value& p_value) { return p_value.Real(); }
+
+  // The game's scripts and constructors as the data file lists them (a constructor's record
+  // marked as one), so that the music's `new music_holder` finds its constructor.
+  void LoadScripts() {
+    constexpr uint32_t kConstructorFlag = 0x80000000u;
+    std::vector<std::optional<wad::ScriptDesc>> scripts;
+    std::span<const game::CodeEntry> entries = game::CodeTable();
+    for (size_t index = 0; index < entries.size(); ++index) {
+      if (entries[index].kind == game::CodeKind::Script)
+        scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index)});
+      if (entries[index].kind == game::CodeKind::Constructor)
+        scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index) | kConstructorFlag});
+    }
+    wad::WadWriter writer;
+    wad::AddScripts(writer, scripts);
+    m_scripts_file = writer.Finish();
+    ASSERT_TRUE(m_scripts_file.Ok()) << m_scripts_file.error;
+    const wad::ChunkPlace& chunk = m_scripts_file.chunks.front();
+    ASSERT_TRUE(script::ScriptTableLoad(m_scripts_file.bytes.data() + chunk.offset + 8, chunk.size,
+                                        m_scripts_file.bytes.data(), m_scripts_file.bytes.size()));
+    ASSERT_TRUE(script::Script_Prepare(nullptr, 0));
+  }
+
+  static inline int64_t s_clock = 0;
+  std::vector<std::vector<uint8_t>> m_images;
+  // The script table's names point into this file.
+  wad::WadFile m_scripts_file;
+};
+
+// --- The master effect chain -----------------------------------------------------------------------
+
+TEST_F(GameAudioTest, StartUpPutsTheFiveEffectsOnTheMainBusInOrder) {
+  const Value effects = Global(v_audio_bus_main)[v_effects];
+  const tsl::Variable* names[] = {&v_audio_ef_gain, &v_audio_ef_lpf, &v_audio_ef_hpf, &v_audio_ef_distortion,
+                                  &v_audio_ef_reverb};
+  for (int32_t slot = 0; slot < 5; ++slot)
+    EXPECT_TRUE(bool(effects.At(slot) == Control(*names[slot]))) << "slot " << slot;
+  EXPECT_TRUE(effects.At(5).IsUndefined()) << "slots 5 and up stay empty";
+  EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_lpf)[v_cutoff]), 20000);
+  EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_lpf)[v_q]), 1);
+  EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_distortion)[v_factor]), 35);
+  EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_distortion)[v_mix]), 0);
+  EXPECT_TRUE(Global(v_volume_update)) << "the volumes wait to be applied";
+}
+
+TEST_F(GameAudioTest, TheResetsPutTheAmountsAtRestAtOnceOrEightPercentAStep) {
+  Set(v_ef_lpf_amount, 1);
+  Set(v_ef_gain_amount, 0);
+  Set(v_music_lowered, 0.5);
+  Global(v_audio_effect_lerp_reset)();
+  EXPECT_NEAR(Global(v_ef_lpf_amount).Real(), 0.92, 1e-12);
+  EXPECT_NEAR(Global(v_ef_gain_amount).Real(), 0.08, 1e-12);
+  EXPECT_DOUBLE_EQ(Global(v_music_lowered).Real(), 0.5) << "the eased reset leaves the lowering alone";
+
+  for (const tsl::Variable* name : {&v_ef_hpf_amount, &v_ef_distortion_amount, &v_ef_reverb_amount,
+                                    &v_game_sfx_lowered, &v_game_music_lowered})
+    Set(*name, 0.7);
+  Global(v_audio_reset)();
+  EXPECT_DOUBLE_EQ(Global(v_ef_gain_amount).Real(), 1);
+  for (const tsl::Variable* name : {&v_ef_lpf_amount, &v_ef_hpf_amount, &v_ef_distortion_amount, &v_ef_reverb_amount,
+                                    &v_music_lowered, &v_game_sfx_lowered, &v_game_music_lowered})
+    EXPECT_DOUBLE_EQ(Global(*name).Real(), 0) << name->Name();
+}
+
+TEST_F(GameAudioTest, BeginStepDrivesTheEffectsFromTheirAmounts) {
+  struct Case {
+    double lpf_amount, hpf_amount, lpf_cutoff, hpf_cutoff;
+  };
+  // The filters' own ranges keep their cut-offs at 10 Hz and above.
+  const Case cases[] = {
+      {0, 0, 20000, 10}, {1, 1, 10, 20000}, {0.5, 0.5, 20000 * (1 - std::pow(0.5, 0.1)), 20000 * 0.0625}};
+  for (const Case& c : cases) {
+    Set(v_ef_lpf_amount, c.lpf_amount);
+    Set(v_ef_hpf_amount, c.hpf_amount);
+    Set(v_ef_gain_amount, 0.25);
+    Set(v_ef_distortion_amount, 0.5);
+    Set(v_ef_reverb_amount, 0.75);
+    BeginStep();
+    EXPECT_NEAR(R(Control(v_audio_ef_lpf)[v_cutoff]), c.lpf_cutoff, 0.01) << c.lpf_amount;
+    EXPECT_NEAR(R(Control(v_audio_ef_hpf)[v_cutoff]), c.hpf_cutoff, 0.01) << c.hpf_amount;
+    EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_gain)[v_gain]), 0.25);
+    EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_distortion)[v_mix]), 0.5);
+    EXPECT_DOUBLE_EQ(R(Control(v_audio_ef_reverb)[v_mix]), 0.75);
+  }
+}
+
+TEST_F(GameAudioTest, AVolumeRequestSetsTheThreeGroupsGainsOnce) {
+  Set(v_volume_general, 0.5);
+  Set(v_volume_sounds, 0.8);
+  Set(v_volume_music, 0.6);
+  Set(v_game_sfx_lowered, 0.25);
+  Set(v_music_lowered, 0.5);
+  Set(v_game_music_lowered, 0.5);
+  Set(v_volume_update, true);
+  BeginStep();
+  EXPECT_FALSE(Global(v_volume_update));
+  EXPECT_NEAR(t_audio_group_get_gain(3).Real(), 0.4, 1e-6);
+  EXPECT_NEAR(t_audio_group_get_gain(1).Real(), 0.3, 1e-6);
+  EXPECT_NEAR(t_audio_group_get_gain(2).Real(), 0.6 * 0.5 * 0.5 * 0.5 * 0.8, 1e-6);
+  Set(v_volume_sounds, 0);
+  BeginStep();
+  EXPECT_NEAR(t_audio_group_get_gain(3).Real(), 0.4, 1e-6) << "no request, no change";
+}
+
+// --- Sound effects ---------------------------------------------------------------------------------
+
+TEST_F(GameAudioTest, PlaySoundTakesItsGainFromTheSettingsAndSpreadsItsPitch) {
+  Set(v_volume_general, 0.5);
+  Set(v_volume_sounds, 0.8);
+  Set(v_game_sfx_lowered, 0.5);
+  const Value plain = Run(tsl_Script_play_sound, 7);
+  EXPECT_TRUE(t_audio_is_playing(plain));
+  EXPECT_NEAR(Gain(plain), 0.2, 1e-6) << "volume_sounds x volume_general x (1 - game_sfx_lowered)";
+  EXPECT_DOUBLE_EQ(t_audio_sound_get_pitch(plain).Real(), 1);
+  const Value unlowered = Run(tsl_Script_play_sound, 7, 0, 1, 0, false, 0.5, 0, true);
+  EXPECT_NEAR(Gain(unlowered), 0.2, 1e-6) << "own volume 0.5, the lowering ignored";
+  double lowest = 2, highest = 0;
+  for (int i = 0; i < 40; ++i) {
+    const double pitch = t_audio_sound_get_pitch(Run(tsl_Script_play_sound, 7, 0, 1, 0.1)).Real();
+    lowest = std::min(lowest, pitch);
+    highest = std::max(highest, pitch);
+  }
+  EXPECT_GE(lowest, 0.9 - 1e-6);
+  EXPECT_LE(highest, 1.1 + 1e-6);
+  EXPECT_GT(highest - lowest, 0.05) << "drawn anew at every call";
+}
+
+TEST_F(GameAudioTest, OwnEmittersAreFreedInTheFirstBeginStepAfterTheirSoundStops) {
+  std::vector<Value> sounds;
+  for (int i = 0; i < 10; ++i) sounds.push_back(Run(tsl_Script_play_sound_at, 100 + i, 50, 9));
+  const Value holders = Global(v_emitter_holders);
+  ASSERT_EQ(holders.Length(), 10);
+  const Value first_emitter = Value(holders.At(0)[v_emitter]);
+  EXPECT_DOUBLE_EQ(t_audio_emitter_get_x(first_emitter).Real(), 100);
+  // Two neighbours stop; both go in the same step, the rest stay.
+  t_audio_stop_sound(sounds[3]);
+  t_audio_stop_sound(sounds[4]);
+  Frames(2);
+  BeginStep();
+  EXPECT_EQ(Global(v_emitter_holders).Length(), 8);
+  Frames(int32_t(kSoundSeconds * 60) + 5);
+  BeginStep();
+  EXPECT_EQ(Global(v_emitter_holders).Length(), 0) << "every sound ended";
+  EXPECT_FALSE(t_audio_emitter_exists(first_emitter)) << "its emitter was freed";
+
+  const Value mine = t_audio_emitter_create();
+  Run(tsl_Script_play_sound_at, 30, 40, 9, 1, 1, 0, false, 1, mine);
+  EXPECT_EQ(Global(v_emitter_holders).Length(), 0) << "a caller's emitter stays the caller's";
+  EXPECT_DOUBLE_EQ(t_audio_emitter_get_x(mine).Real(), 30);
+}
+
+TEST_F(GameAudioTest, CoolDownsCountDownOnlyWhileTheGameRunsInAPlayingRoom) {
+  Set(v_in_game, true);
+  Set(v_hurt_delay_sound, 2);
+  Set(v_pause, true);
+  BeginStep();
+  EXPECT_EQ(t_variable_global_get("hurt_delay_sound").Real(), 2) << "paused: the counters stand";
+  Set(v_pause, false);
+  BeginStep();
+  BeginStep();
+  EXPECT_EQ(t_variable_global_get("hurt_delay_sound").Real(), 0);
+  BeginStep();
+  EXPECT_EQ(t_variable_global_get("hurt_delay_sound").Real(), 0) << "never below 0";
+}
+
+// --- Music -----------------------------------------------------------------------------------------
+
+TEST_F(GameAudioTest, MusicPlayQueuesAHolderWithItsDefaults) {
+  Run(tsl_Script_music_play, 1);
+  const Value playlist = Global(v_playlist);
+  ASSERT_EQ(playlist.Length(), 1);
+  const Value holder = playlist.At(0);
+  EXPECT_TRUE(bool(Global(v_current_music_holder) == holder));
+  EXPECT_EQ(Global(v_current_music).Real(), 1);
+  EXPECT_EQ(R(holder[v_progress_index]), 0);
+  EXPECT_EQ(R(holder[v_music_audio]), game::assets::mus_title);
+  EXPECT_TRUE(holder[v_automatic_progress]);
+  EXPECT_EQ(R(holder[v_timer_base]), 60);
+  EXPECT_EQ(R(holder[v_progress_change]), 0);
+  EXPECT_EQ(R(holder[v_audio]), -1);
+  // Sections are clamped to the music's one section.
+  Run(tsl_Script_music_play, 3, 5);
+  Run(tsl_Script_music_play, 3, -2);
+  EXPECT_EQ(R(Global(v_playlist).At(1)[v_progress_index]), 0);
+  EXPECT_EQ(R(Global(v_playlist).At(2)[v_progress_index]), 0);
+}
+
+TEST_F(GameAudioTest, ANewMusicFadesInWhileTheOldFadesOutThenReplacesIt) {
+  Set(v_volume_general, 1);
+  Set(v_volume_music, 1);
+  Run(tsl_Script_music_play, 1);
+  for (int i = 0; i < 60; ++i) EndStep();
+  const Value first = Value(Global(v_playlist).At(0)[v_audio]);
+  EXPECT_TRUE(t_audio_is_playing(first));
+  EXPECT_NEAR(Gain(first), 0.8, 1e-4) << "fully faded in: the whole music gain";
+
+  Run(tsl_Script_music_play, 3);
+  EndStep();
+  const Value second = Value(Global(v_playlist).At(1)[v_audio]);
+  EXPECT_NEAR(Gain(second), 0.8 / 60, 1e-4);
+  EXPECT_NEAR(Gain(first), 0.8 * 59 / 60, 1e-4);
+  for (int i = 0; i < 58; ++i) EndStep();
+  EXPECT_EQ(Global(v_playlist).Length(), 2) << "still fading";
+  EndStep();
+  EXPECT_EQ(Global(v_playlist).Length(), 1) << "the old piece leaves once the new one is full";
+  EXPECT_NEAR(Gain(second), 0.8, 1e-3);
+  Frames(2);
+  EXPECT_FALSE(t_audio_is_playing(first)) << "and is stopped";
+}
+
+TEST_F(GameAudioTest, TheSameMusicAgainStartsAtThePlayingPiecesPosition) {
+  Run(tsl_Script_music_play, 1);
+  EndStep();
+  Frames(30);
+  const double position = t_audio_sound_get_track_position(Value(Global(v_playlist).At(0)[v_audio])).Real();
+  ASSERT_GT(position, 0.4);
+  Run(tsl_Script_music_play, 1);
+  EndStep();
+  const Value again = Value(Global(v_playlist).At(1)[v_audio]);
+  EXPECT_NEAR(t_audio_sound_get_track_position(again).Real(), position, 0.02);
+}
+
+TEST_F(GameAudioTest, SilenceFadesTheMusicOutAndLoweringMutesWithoutStopping) {
+  Set(v_volume_general, 1);
+  Set(v_volume_music, 1);
+  Run(tsl_Script_music_play, 1);
+  for (int i = 0; i < 60; ++i) EndStep();
+  const Value music = Value(Global(v_playlist).At(0)[v_audio]);
+  Set(v_music_lowered, 1);
+  EndStep();
+  EXPECT_EQ(Gain(music), 0);
+  EXPECT_TRUE(t_audio_is_playing(music)) << "a lowered music plays on";
+  Set(v_music_lowered, 0);
+  Run(tsl_Script_music_play, 0, 0, true, 4);
+  EndStep();
+  EXPECT_NEAR(Gain(music), 0.8 * 0.75, 1e-4) << "a quarter of the way out";
+  for (int i = 0; i < 3; ++i) EndStep();
+  EXPECT_EQ(Global(v_playlist).Length(), 1) << "only the silent piece is left";
+  Frames(2);
+  EXPECT_FALSE(t_audio_is_playing(music));
+}
+
+}  // namespace
