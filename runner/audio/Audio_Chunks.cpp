@@ -148,6 +148,20 @@ bool AttachAudioData(int32_t p_group, platform::ByteReader p_payload, platform::
   return true;
 }
 
+namespace {
+
+// Whether group p_group is unloaded and has sounds to take a file's data.
+bool GroupCanTakeFile(int32_t p_group, std::string* out_error) {
+  int32_t state = -1, sounds = 0;
+  if (VVAL_GroupGetState(p_group, &state) != AudioResult::Ok || state != int32_t(GroupState::Unloaded))
+    return Fail(out_error, "audio group %u is not unloaded", uint32_t(p_group));
+  if (VVAL_GroupGetAssetCount(p_group, &sounds) != AudioResult::Ok || sounds == 0)
+    return Fail(out_error, "audio group %u has no sounds", uint32_t(p_group));
+  return true;
+}
+
+}  // namespace
+
 bool LoadAudioGroupFile(int32_t p_group, std::span<const uint8_t> p_file, std::string* out_error) {
   platform::ByteReader file(p_file);
   const uint32_t tag = file.U32At(kGroupFileTagAt);
@@ -156,9 +170,15 @@ bool LoadAudioGroupFile(int32_t p_group, std::span<const uint8_t> p_file, std::s
   platform::ByteReader payload = file.SubView(kGroupFilePayloadAt, file.Size() - kGroupFilePayloadAt);
   std::vector<const uint8_t*> images;
   if (!ReadDataEntries(payload, file, &images, out_error)) return false;
+  // Checked before anything is attached, so a refused file leaves no sound pointing into it.
+  if (!GroupCanTakeFile(p_group, out_error)) return false;
   for (size_t i = 0; i < images.size(); ++i) LogResult(VVAL_GroupSetAssetData(p_group, int32_t(i), images[i]));
-  LogResult(VVAL_GroupLoad(p_group, p_file.data()));
-  return true;
+  const AudioResult loaded = VVAL_GroupLoad(p_group, p_file.data());
+  if (loaded == AudioResult::Ok) return true;
+  LogResult(loaded);
+  // The sounds let go of the bytes the caller keeps.
+  for (size_t i = 0; i < images.size(); ++i) (void)VVAL_GroupSetAssetData(p_group, int32_t(i), nullptr);
+  return Fail(out_error, "audio group %u refused its file", uint32_t(p_group));
 }
 
 }  // namespace audio

@@ -298,6 +298,13 @@ bool Audio_GroupLoad(int32_t p_group) {
   }
   char name[128] = {};
   std::snprintf(name, sizeof(name), "audiogroup%d.dat", p_group);
+  // A group without sounds can never load: its file is not read, and the caller hears at once.
+  int32_t sounds = 0;
+  if (Audio_CheckResult(VVAL_GroupGetAssetCount(p_group, &sounds)) != AudioResult::Ok || sounds == 0) {
+    std::printf("Failed to load %s, the group has no sounds\n", name);
+    PostGroupEvent(p_group, false);
+    return false;
+  }
   int32_t size = 0;
   unsigned char* bytes = data::ReadBundleFile(name, &size);
   if (bytes == nullptr) {

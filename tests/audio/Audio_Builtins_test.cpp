@@ -3,10 +3,15 @@
 // sounds, sync groups, and the facade's guard and result check.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
+#include "runner/script/Script.h"
 #include "tests/audio/Audio_Builtins_Fixture.h"
+#include "tests/support/Temp_Folder.h"
+#include "tools/wad/Wad_Sounds.h"
 
 namespace audio {
 namespace {
@@ -185,6 +190,48 @@ TEST_F(SoundBuiltinTest, GroupsAnswerForTheirSoundsAndGain) {
   Call("audio_group_stop_all", {Num(0)});
   Frames(2);
   EXPECT_EQ(Real(Call("audio_is_playing", {Num(handle)})), 0.0);
+}
+
+// Group files beside the game: a group with a sound loads from its file and says so; a group
+// without sounds refuses its file at once, keeps none of its bytes, says so, and stays unloaded.
+TEST_F(SoundBuiltinTest, AGroupWithoutSoundsRefusesItsFileAndKeepsNoneOfIt) {
+  ::testing_support::TempFolder folder;
+  data::SetSandboxRoots((folder.Root() + "/").c_str(), (folder.Root() + "/").c_str());
+  SoundAssetDesc desc;
+  desc.name = "mus_deep";
+  desc.group_id = 1;
+  desc.data_index = 0;
+  desc.duration = 2.0f;
+  int32_t sound = -1, group = -1;
+  ASSERT_EQ(VVAL_AudioCreate(&desc, &sound), AudioResult::Ok);
+  ASSERT_EQ(VVAL_GroupCreate("audiogroup_music", &group), AudioResult::Ok);
+  ASSERT_EQ(VVAL_GroupCreate("audiogroup_empty", &group), AudioResult::Ok);
+  ASSERT_EQ(group, 2);
+  const std::vector<uint8_t> file = wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96000, 5), 48000)});
+  for (const char* name : {"audiogroup1.dat", "audiogroup2.dat"}) folder.Write(name, std::string(file.begin(), file.end()));
+
+  const uint64_t held = script::GetHeapCounters().held_bytes;
+  EXPECT_FALSE(script::RValueToBool(Call("audio_group_load", {Num(2)})));
+  EXPECT_LT(script::GetHeapCounters().held_bytes, held + file.size() / 2) << "the file's bytes were freed";
+  EXPECT_FALSE(script::RValueToBool(Call("audio_group_is_loaded", {Num(2)})));
+  EXPECT_FALSE(script::RValueToBool(Call("audio_group_load", {Num(2)}))) << "and it refuses again";
+
+  EXPECT_TRUE(script::RValueToBool(Call("audio_group_load", {Num(1)})));
+  for (int32_t i = 0; i < 400 && !script::RValueToBool(Call("audio_group_is_loaded", {Num(1)})); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(script::RValueToBool(Call("audio_group_is_loaded", {Num(1)})));
+  Frames(1);
+  const std::vector<PostedEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(events[i].values.at("type"), "audiogroup_load_failed");
+    EXPECT_EQ(events[i].values.at("group_id"), "2");
+  }
+  EXPECT_EQ(events[2].values.at("type"), "audiogroup_load");
+  EXPECT_EQ(events[2].values.at("group_id"), "1");
+  data::SetSandboxRoots("", "");
 }
 
 // A buffer of p_frames signed 16-bit samples of p_value, of the fixed kind.

@@ -70,6 +70,22 @@ TEST_F(ChunkTest, SoundsGroupsAndDataAreReadAndPlay) {
   }
   ASSERT_TRUE(Sounds().groups.IsLoaded(1));
   EXPECT_NE(Play(2), -1);
+  EXPECT_FALSE(LoadAudioGroupFile(1, group_file, &error)) << "a loaded group takes no second file";
+  EXPECT_EQ(error, "audio group 1 is not unloaded");
+}
+
+TEST_F(ChunkTest, AGroupWithoutSoundsRefusesAGoodFileAndTakesNothingFromIt) {
+  ReadAll();
+  int32_t empty = -1;
+  ASSERT_EQ(VVAL_GroupCreate("empty", &empty), AudioResult::Ok);
+  const std::vector<uint8_t> group_file = wad::BuildAudioGroupFile({wad::WavImage(std::vector<int16_t>(96, 5), 48000)});
+  std::string error;
+  EXPECT_FALSE(LoadAudioGroupFile(empty, group_file, &error));
+  EXPECT_EQ(error, "audio group " + std::to_string(empty) + " has no sounds");
+  int32_t state = -1;
+  ASSERT_EQ(VVAL_GroupGetState(empty, &state), AudioResult::Ok);
+  EXPECT_EQ(state, int32_t(GroupState::Unloaded));
+  EXPECT_EQ(Audio_GetSound(2)->data_image, nullptr) << "no sound points into the refused file";
 }
 
 TEST_F(ChunkTest, MalformedInputIsRefusedWholeAndChangesNothing) {
