@@ -223,14 +223,12 @@ TEST_F(SoundBuiltinTest, AGroupWithoutSoundsRefusesItsFileAndKeepsNoneOfIt) {
   }
   EXPECT_TRUE(script::RValueToBool(Call("audio_group_is_loaded", {Num(1)})));
   Frames(1);
-  const std::vector<PostedEvent> events = TakeEvents();
-  ASSERT_EQ(events.size(), 3u);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(events[i].values.at("type"), "audiogroup_load_failed");
-    EXPECT_EQ(events[i].values.at("group_id"), "2");
-  }
-  EXPECT_EQ(events[2].values.at("type"), "audiogroup_load");
-  EXPECT_EQ(events[2].values.at("group_id"), "1");
+  // The groups' events in order, the default group's own at start-up left out.
+  std::vector<std::string> said;
+  for (const PostedEvent& event : TakeEvents())
+    if (event.values.count("group_id") != 0 && event.values.at("group_id") != "0")
+      said.push_back(event.values.at("type") + " " + event.values.at("group_id"));
+  EXPECT_EQ(said, (std::vector<std::string>{"audiogroup_load_failed 2", "audiogroup_load_failed 2", "audiogroup_load 1"}));
   data::SetSandboxRoots("", "");
 }
 

@@ -74,8 +74,8 @@ TEST(NameTable, FillsTheLinkRecordInCodeIndexOrderWithTheFacadesTables) {
     EXPECT_STREQ(site.name, entries[i].name) << "code index " << i;
     EXPECT_EQ(site.function, entries[i].function) << site.name;
     EXPECT_EQ(site.event_function, entries[i].event_function) << site.name;
-    // Scripts are called by number through their target, which the link fills.
-    if (entries[i].kind == CodeKind::Script) {
+    // Scripts and constructors are called by number through their target, which the link fills.
+    if (entries[i].kind == CodeKind::Script || entries[i].kind == CodeKind::Constructor) {
       ASSERT_NE(site.target, nullptr) << site.name;
       EXPECT_STREQ(site.target->name, entries[i].owner);
       EXPECT_EQ(site.target->index, -1);
