@@ -126,9 +126,14 @@ TEST_F(TextTest, TagColours_AreLookedUpExactlyAndTheRainbowFollowsTheClock) {
   } cases[] = {{"red", kRed},        {"variable", kVariable}, {"stats_pe", 0x22D7FF}, {"magma", 0x4976BA},
                {"obsidian", 0xFF347E}, {"RED", kWhite},       {"nothing", kWhite}};
   for (const auto& row : cases) EXPECT_EQ(Run(tsl_Script_text_mode_get_color, row.name).Real(), row.colour) << row.name;
-  const double now = Global(v_current_time).Real();
-  EXPECT_EQ(Run(tsl_Script_text_mode_get_color, "rainbow").Real(),
-            t_make_colour_hsv(std::fmod(now / 18, 255), 255, 255).Real());
+  // The clock runs on between the reads: the colour is the hue of some moment between them.
+  const double before = Global(v_current_time).Real();
+  const double rainbow = Run(tsl_Script_text_mode_get_color, "rainbow").Real();
+  const double after = Global(v_current_time).Real();
+  bool seen = false;
+  for (double now = before; now <= after; ++now)
+    seen = seen || rainbow == t_make_colour_hsv(std::fmod(now / 18, 255), 255, 255).Real();
+  EXPECT_TRUE(seen) << rainbow << " is not the hue of a moment between " << before << " and " << after;
 }
 
 TEST_F(TextTest, Info_MeasuresTheShownTextWithoutTagsAndGroups) {
