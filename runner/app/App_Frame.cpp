@@ -6,6 +6,7 @@
 #include "runner/app/App_Frame.h"
 
 #include <algorithm>
+#include <string>
 
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_Renderer.h"
@@ -276,6 +277,21 @@ void ProcessDeferredInstanceChanges() {
   audio::Audio_SubTick();
 }
 
+namespace {
+
+// The testing aid `-room NAME`: the game's first change to a room goes to NAME instead, once; a
+// name that names no room is reported and the game goes where it asked.
+int32_t RedirectedFirstRoom(int32_t p_room) {
+  std::string& name = host::GetHostOptions().first_room;
+  if (name.empty()) return p_room;
+  const int32_t found = world::RoomFind(name.c_str());
+  if (found < 0) platform::DebugConsole().Output("-room: no room is named \"%s\"\n", name.c_str());
+  name.clear();
+  return found < 0 ? p_room : found;
+}
+
+}  // namespace
+
 bool ProcessPendingRoomChange() {
   int32_t& change = script::GetRunState().pending_room_change;
   switch (change) {
@@ -295,7 +311,7 @@ bool ProcessPendingRoomChange() {
       StartGame(true);
       return false;
     default:
-      (void)world::SwitchRoom(change);
+      (void)world::SwitchRoom(RedirectedFirstRoom(change));
       return false;
   }
 }

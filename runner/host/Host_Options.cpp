@@ -233,6 +233,7 @@ constexpr OptionRow kOptions[] = {
     {"-screenshot", [](HostOptions& o, TokenCursor& c) { o.screenshot_file = c.Value(); }},
     {"-statedump", [](HostOptions& o, TokenCursor& c) { o.state_dump_file = c.Value(); }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
+    {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
     // A seed of either 32-bit reading: -1 and 4294967295 are the same seed.
     {"-seed",
      [](HostOptions& o, TokenCursor& c) {

@@ -23,7 +23,9 @@
 // the time (0 under `-virtualclock` unless given); `-screenshot FILE` writes the window's last
 // frame as a PNG file when `-frames` ends the game; `-statedump FILE` writes the game's state as
 // JSON when the run ends; `-builtins FILE` writes every built-in function, registered or still
-// unbuilt, one a line; `--help` asks for the usage text. The values of `-frames` and `-seed` must
+// unbuilt, one a line; `-room NAME` sends the game's first change of room to the room of that
+// name instead (so that a test starts play in any room after the game's own start-up); `--help`
+// asks for the usage text. The values of `-frames` and `-seed` must
 // be whole numbers in their range: anything else refuses the command line, naming the option.
 //
 // Limits: a token longer than 4,095 bytes refuses the command line (the parse stops there and
@@ -98,6 +100,7 @@ struct HostOptions {
   std::string screenshot_file;  // -screenshot
   std::string state_dump_file;  // -statedump
   std::string builtins_file;    // -builtins
+  std::string first_room;       // -room: the first room change's destination, by name
   bool help = false;            // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();

@@ -30,6 +30,7 @@ Without a window (tests and scripts):
   -screenshot FILE      write the last frame as a PNG file when -frames ends the game
   -statedump FILE       write the game's state as JSON into FILE when the run ends
   -builtins FILE        write every built-in function into FILE, one a line
+  -room NAME            the game's first change of room goes to the room NAME instead
 
 Input:
   -record FILE          record the input of every frame into FILE

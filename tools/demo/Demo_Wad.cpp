@@ -13,6 +13,7 @@
 #include "tools/demo/Demo_Art.h"
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
+#include "tools/demo/Demo_Dive.h"
 #include "tools/demo/Demo_Island.h"
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
@@ -61,8 +62,8 @@ void AddHeader(wad::WadWriter& p_writer) {
   wad::Gen8Desc general;
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
-  // The start room's two instances, the menus' rooms' own, then the island's.
-  general.last_instance_id = kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount();
+  // The start room's two instances, the menus' rooms' own, then the island's and the dive rooms'.
+  general.last_instance_id = kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount() + DiveInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -121,6 +122,7 @@ void AddObjects(wad::WadWriter& p_writer) {
     object.events = EventsOf(asset.name);
     object.sprite = IslandObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = ToolObjectSprite(static_cast<int32_t>(objects.size()));
+    if (object.sprite < 0) object.sprite = DiveObjectSprite(static_cast<int32_t>(objects.size()));
     objects.emplace_back(std::move(object));
   }
   wad::AddObjects(p_writer, objects);
@@ -214,6 +216,7 @@ void AddRooms(wad::WadWriter& p_writer) {
     }
     PlaceMenuInstances(static_cast<int32_t>(index), room, next_id);
     ShapeIslandRoom(static_cast<int32_t>(index), room, next_id);
+    ShapeDiveRoom(static_cast<int32_t>(index), room, next_id);
     room.layers = LayersOf(static_cast<int32_t>(index), room);
     rooms.emplace_back(std::move(room));
   }

@@ -1,0 +1,190 @@
+// o_level_setup's results buttons: plain structs made by the Create's make_button, stepped by the
+// manager's button_step every "results" frame; the leave and restart actions, which record the
+// room transition to run and block the buttons (the Step moves the catch and then calls the
+// transition); and the restart button's guide, an arrow that bobs above it with a periodic shake.
+
+#include "game/Game_Names.h"
+
+namespace {
+
+constexpr double kSelectSpring = 10;
+constexpr int32_t kWhiteFrames = 12;
+constexpr double kPressSquash = 1.4;
+constexpr int32_t kParticlesFewest = 8, kParticlesMost = 12;
+constexpr double kParticleSpreadX = 24, kParticleSpreadY = 4;
+constexpr double kParticleSlowDown = 0.08;
+constexpr double kButtonEase = 0.2;
+constexpr double kSpringPull = -0.5;
+// The guide arrow: its easing, height over the button, bob, drop-in, and the shake's period and
+// angle; a restart press stills it for good.
+constexpr double kArrowEase = 0.3;
+constexpr double kArrowHeight = 24, kArrowBob = 2, kArrowBobPeriod = 14, kArrowDrop = 8;
+constexpr int32_t kShakePeriod = 120;
+constexpr double kShakeAngle = 8;
+constexpr int32_t kShakeNever = 999;
+constexpr int32_t kWhite = 16777215;
+
+}  // namespace
+
+// make_button(): a new results button appended to the manager's buttons.
+TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
+  const Value button = tsl::NewStruct({{v_id, self[v_buttons_n]},
+                                       {v_lerp_in, 0},
+                                       {v_lerp_selected, 0},
+                                       {v_is_selected, false},
+                                       {v_xscl, 1},
+                                       {v_yscl, 1},
+                                       {v_selected_effect, 0},
+                                       {v_delay, 0},
+                                       {v_timer, 0},
+                                       {v_delay_white, 0},
+                                       {v_spring_angle, 0},
+                                       {v_spring_angle_spd, 0}});
+  button[v_select] =
+      tsl::Method(tsl_Script_anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
+                  button.Object());
+  button[v_action_effect] =
+      tsl::Method(tsl_Script_anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
+                  button.Object());
+  button[v_special_draw] =
+      tsl::Method(tsl_Script_anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
+                  button.Object());
+  button[v_particles] = tsl::NewArray();
+  button[v_particles_n] = 0;
+  f_array_push(self[v_buttons], button);
+  self[v_buttons_n] += 1;
+  return button;
+}
+
+// select(): the button takes the focus.
+TSL_SCRIPT(anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
+  // TODO(#52): the select sound, restarted, once the sound scripts are in the game.
+  self[v_is_selected] = true;
+  self[v_spring_angle] = kSelectSpring;
+  self[v_selected_effect] = 1;
+}
+
+// action_effect(): the press feedback, a white flash, a squash and a burst of particles whose
+// positions are offsets from the button's centre.
+TSL_SCRIPT(anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
+  // TODO(#52): the press sound, restarted, once the sound scripts are in the game.
+  self[v_delay_white] = kWhiteFrames;
+  self[v_xscl] = kPressSquash;
+  self[v_yscl] = 1 / self[v_xscl];
+  const Value count = f_irandom_range(kParticlesFewest, kParticlesMost);
+  for (Value i = 0; i < count; ++i) {
+    const Value dir = f_irandom(359);
+    const Value vfx = f_instance_create_depth(f_random(kParticleSpreadX) * f_dcos(dir),
+                                              f_random(kParticleSpreadY) * -f_dsin(dir), 0, o_vfx);
+    vfx[v_sprite_index] = s_results_button_particle;
+    vfx[v_image_index] = f_choose(0, 1, 1, 2);
+    vfx[v_speed] = f_random_range(2, 3);
+    vfx[v_desacelec] = kParticleSlowDown;
+    vfx[v_direction] = dir;
+    vfx[v_do_draw_self] = false;
+    f_array_push(self[v_particles], vfx);
+    self[v_particles_n] += 1;
+  }
+}
+
+// The default special_draw(x, y): nothing.
+TSL_SCRIPT(anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0, x, y) {}
+
+// button_step(button): the button's easings, its appearance after its timer, and its spring.
+TSL_SCRIPT(anon_40_10232_40_tsl_Object_o_level_setup_Create_0, button) {
+  tsl::With(button, [&] {
+    tsl::Holder& self = tsl::Context::Innermost()->Self();
+    self[v_xscl] = f_lerp(self[v_xscl], 1, kButtonEase);
+    self[v_yscl] = f_lerp(self[v_yscl], 1, kButtonEase);
+    self[v_selected_effect] = f_lerp(self[v_selected_effect], 0, kButtonEase);
+    if (self[v_is_selected])
+      self[v_lerp_selected] = f_lerp(self[v_lerp_selected], 1, 0.1 + 0.2 * self[v_lerp_selected]);
+    else
+      self[v_lerp_selected] = f_lerp(self[v_lerp_selected], 0, 0.3);
+    if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
+    const bool started = self[v_delay] >= self[v_timer];
+    self[v_delay] += 1;
+    if (started) self[v_lerp_in] = f_lerp(self[v_lerp_in], 1, 0.1 + 0.2 * self[v_lerp_in]);
+    self[v_spring_angle_spd] = f_lerp(self[v_spring_angle_spd], kSpringPull * self[v_spring_angle], kButtonEase);
+    self[v_spring_angle] += self[v_spring_angle_spd];
+  });
+}
+
+// The leave action: the catch goes into the storage only with the automatic storage output.
+TSL_SCRIPT(anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
+  if (global[v_transitioning]) return;
+  self[v_start_transition] = true;
+  self[v_filling_inventory] = tsl::GetAt(par_player, v_storage_auto_output);
+  self[v_can_use_buttons] = false;
+  global[v_last_jellyfish_amount] = global[v_jellyfish_amount];
+  global[v_level_was_restarted] = false;
+  self[v_transition_function] =
+      tsl::Method(tsl_Script_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0, self);
+}
+
+// The leave transition: the storage crates follow the submarine back to the island.
+TSL_SCRIPT(anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
+  tsl::SetAt(o_submarine_storage, v_state, "submarine_leave"_s);
+  const Value transition = room_transition(rm_main_island, o_transition_submarine_leave);
+  tsl::SetAt(transition, v_when_change,
+             tsl::Method(tsl_Script_anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0,
+                         self));
+}
+
+// The leave callback, at the change of room: the progress is saved and the leaving crates snap
+// to their place.
+TSL_SCRIPT(anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
+  save_game_progress();
+  tsl::With(o_submarine_storage, [&] {
+    tsl::Holder& crate = tsl::Context::Innermost()->Self();
+    if (crate[v_state] == "submarine_leave"_s) crate[v_snap_position] = true;
+  });
+}
+
+// The restart action: the catch goes into the storage whenever it can, and the next dive's
+// submarine takes this one's place.
+TSL_SCRIPT(anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
+  if (global[v_transitioning]) return;
+  self[v_start_transition] = true;
+  self[v_filling_inventory] = true;
+  self[v_can_use_buttons] = false;
+  global[v_last_jellyfish_amount] = global[v_jellyfish_amount];
+  global[v_level_was_restarted] = true;
+  self[v_restart_button][v_arrow_lerp_goal] = 0;
+  self[v_restart_button][v_shake_delay] = kShakeNever;
+  global[v_submarine_leave_x] = tsl::GetAt(o_submarine_leave, v_x);
+  global[v_submarine_leave_y] = tsl::GetAt(o_submarine_leave, v_y);
+  self[v_transition_function] =
+      tsl::Method(tsl_Script_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0, self);
+}
+
+// The restart transition: the same level's room again.
+TSL_SCRIPT(anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
+  const Value level = global[v_ocean_biomes][global[v_ocean_biome]][v_level_info][global[v_ocean_depth]];
+  const Value transition = room_transition(level[v_room_level], o_transition_circle);
+  tsl::SetAt(transition, v_when_change,
+             tsl::Method(tsl_Script_anon_40_16220_40_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0,
+                         self));
+}
+
+// The restart callback: nothing.
+TSL_SCRIPT(anon_40_16220_40_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {}
+
+// The restart button's guide (its special_draw, on the manager): the arrow over a first slot that
+// holds jellyfish, and a shake every 121 draws.
+TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
+  const Value button = self[v_restart_button];
+  button[v_arrow_lerp] = f_lerp(button[v_arrow_lerp], button[v_arrow_lerp_goal], kArrowEase);
+  if (!self[v_show_restart_guide_button] && !(button[v_arrow_lerp] > 0)) return;
+  const Value inventory = tsl::GetAt(par_player, v_inventory);
+  if (inventory[v_slots][0][v_jellyfish][v_quantity] > 0) {
+    const Value arrow_y = y - kArrowHeight + kArrowBob * f_dcos(global[v_current_time] / kArrowBobPeriod) -
+                          kArrowDrop * (1 - button[v_arrow_lerp]);
+    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kWhite, button[v_arrow_lerp]);
+  }
+  const bool shake = button[v_shake_delay] <= 0;
+  button[v_shake_delay] -= 1;
+  if (!shake) return;
+  button[v_shake_delay] = kShakePeriod;
+  button[v_spring_angle] = f_choose(kShakeAngle, -kShakeAngle);
+}

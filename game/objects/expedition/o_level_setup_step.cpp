@@ -1,0 +1,286 @@
+// o_level_setup's Step: once a frame, in this order, the hub's catch-up count, the save-request
+// debouncer, the catch transfer and leave transition after a results button, the results
+// screen's inventory holders, the spawn scheduler (o_level_setup_spawn.cpp), and the state
+// machine: "idle" in the hub does nothing; "expedition" counts the dive time, grants the depth
+// achievement once and pulses the low-oxygen and hurt looks; "results" eases those looks out and
+// animates the results screen.
+//
+// A paused game stops the whole event, so the dive time taken after a pause includes it (the
+// clock reference is not moved while paused).
+
+
+#include <iterator>
+
+#include "game/Game_Names.h"
+
+namespace {
+
+constexpr int32_t kDiveMode = 1;
+// A save is written this many frames after the last request of a burst, or at this request.
+constexpr int32_t kSaveDebounce = 45;
+constexpr int32_t kSaveAttemptsMost = 16;
+constexpr int32_t kDebugSpawn = 2;
+constexpr int32_t kNormalSpawn = 0;
+// The catch transfer: frames between slots by the inventory's size, and the tick's pitch.
+constexpr int32_t kSlotDelay = 4, kSlotDelayMiddle = 3, kSlotDelayLarge = 2;
+constexpr int32_t kMiddleInventory = 9, kLargeInventory = 12;
+constexpr double kPitchStep = 0.02;
+constexpr int32_t kGuideConsumedDelay = 30;
+
+// The achievement each diving biome grants on its 61st frame.
+constexpr const char* kDepthAchievements[] = {"ACH_DEPTH_01", "ACH_DEPTH_02", "ACH_DEPTH_03", "ACH_DEPTH_04"};
+
+// Step 3: requests are dropped during the tutorial; a request starts or restarts the wait.
+void SaveRequests(tsl::Holder& self) {
+  if (!global[v_is_tutorial_finished]) {
+    self[v_save_state] = ""_s;
+    return;
+  }
+  if (self[v_save_state] == "save"_s) {
+    self[v_save_attempts] += 1;
+    self[v_delay_save] = kSaveDebounce;
+    self[v_save_state] = "saving"_s;
+  }
+  if (self[v_save_state] != "saving"_s) return;
+  const bool waited = self[v_delay_save] <= 0;
+  self[v_delay_save] -= 1;
+  if (!waited && self[v_save_attempts] < kSaveAttemptsMost) return;
+  if (self[v_delay_save] <= 0) f_show_debug_message("saved_by_time"_s);
+  if (self[v_save_attempts] >= kSaveAttemptsMost) f_show_debug_message("saved_by_attempt"_s);
+  save_game_progress();
+  self[v_save_attempts] = 0;
+  self[v_delay_save] = 0;
+  self[v_save_state] = ""_s;
+}
+
+// Step 6: the catch moves slot by slot (last first) into the submarine storage when the storage
+// is owned and the action asked for it; then, after delay_restart, the recorded transition runs.
+void CatchTransfer(tsl::Holder& self) {
+  if (global[v_submarine_storage_available]) {
+    const Value inventory = tsl::GetAt(par_player, v_inventory);
+    const bool had_catch = inventory[v_slots][0][v_jellyfish][v_quantity] > 0;
+    if (self[v_inventory_filling_index] == -1) self[v_inventory_filling_index] = inventory[v_slot_number] - 1;
+    const bool due = self[v_delay_inventory_filling] <= 0;
+    self[v_delay_inventory_filling] -= 1;
+    if (self[v_filling_inventory] && due) {
+      // TODO(#58): moved = inventory_slot_transfer of slot inventory_filling_index into the
+      // player's submarine_inventory, once the inventory scripts are in the game.
+      const Value moved = 0;
+      self[v_inventory_filling_index] -= 1;
+      self[v_delay_inventory_filling] = kSlotDelay;
+      if (inventory[v_slot_number] >= kMiddleInventory) self[v_delay_inventory_filling] = kSlotDelayMiddle;
+      if (inventory[v_slot_number] >= kLargeInventory) self[v_delay_inventory_filling] = kSlotDelayLarge;
+      if (moved <= 0) {
+        self[v_delay_inventory_filling] = 0;
+      } else {
+        // TODO(#52): the tick sound at pitch min(1 + pitch_update_quantity, 1.2).
+        self[v_pitch_update_quantity] += kPitchStep;
+      }
+    }
+    if (self[v_inventory_filling_index] <= -1) {
+      self[v_filling_inventory] = false;
+      if (global[v_show_restart_button] && had_catch) {
+        self[v_delay_restart] = kGuideConsumedDelay;
+        global[v_show_restart_button] = false;
+        save_game_progress();
+      }
+    }
+  }
+  if (self[v_filling_inventory] && global[v_submarine_storage_available]) return;
+  const bool due = self[v_delay_restart] <= 0;
+  self[v_delay_restart] -= 1;
+  if (!due) return;
+  self[v_transition_function]();
+  self[v_start_transition] = false;
+}
+
+// State "expedition", steps 1 to 9.
+void ExpeditionFrame(tsl::Holder& self) {
+  if (self[v_check_depth_achievement]) {
+    const bool due = self[v_delay_depth_achievement] <= 0;
+    self[v_delay_depth_achievement] -= 1;
+    if (due) {
+      for (int32_t biome = 0; biome < int32_t(std::size(kDepthAchievements)); ++biome)
+        if (global[v_ocean_biome] == biome) set_achievement(Value(kDepthAchievements[biome]));
+      self[v_check_depth_achievement] = false;
+    }
+  }
+  global[v_player_spawn] = global[v_debug_cheats][v_debug_spawn] ? kDebugSpawn : kNormalSpawn;
+  global[v_completion_time] += global[v_current_time] - self[v_last_current_time];
+  Value warn = 0;
+  tsl::With(par_player, [&] {
+    tsl::Holder& player = tsl::Context::Innermost()->Self();
+    const Value state = player[v_state];
+    if (state == "dead"_s || state == "cutscene"_s || state == "leave"_s) return false;
+    warn += player[v_oxygen_warn_amount];
+    return true;
+  });
+  const Value pulse =
+      f_max(global[v_low_oxygen_lerp], global[v_on_hurt_lerp]) * (0.5 + 0.3 * f_dcos(global[v_time] / 4));
+  global[v_low_oxygen_lerp] = f_lerp(global[v_low_oxygen_lerp], warn, 0.1);
+  global[v_saturation] = f_lerp(global[v_saturation], 1 - pulse, 0.2);
+  global[v_ef_hpf_amount] = pulse * 0.1;
+  global[v_ef_lpf_amount] = pulse * 0.4;
+  global[v_ef_reverb_amount] = pulse * 0.05;
+  global[v_on_hurt_lerp] =
+      f_lerp(global[v_on_hurt_lerp], 0, 0.001 + 0.25 * (1 - global[v_on_hurt_lerp]));
+}
+
+// State "results": the looks ease out, and the results screen runs.
+void ResultsFrame(tsl::Holder& self) {
+  global[v_low_oxygen_lerp] = f_lerp(global[v_low_oxygen_lerp], 0, 0.1);
+  global[v_on_hurt_lerp] = f_lerp(global[v_on_hurt_lerp], 0, 0.1);
+  global[v_is_showing_results] = true;
+  for (Value i = 0; i < self[v_buttons_n]; ++i) self[v_button_step](self[v_buttons][i]);
+}
+
+
+// --- The spawn scheduler -------------------------------------------------------------------------
+constexpr int32_t kJellyfishCap = 40, kResourceCap = 40, kFriendlyBubbleCap = 20;
+// An arrival speed below this does not quicken the spawns.
+constexpr double kArrivalFrom = 5;
+// Spawn passes over the warm-up, spread over its frames.
+constexpr double kSimulatedPasses = 1400;
+constexpr double kResourceDepthSpread = 10;
+constexpr int32_t kBubbleDepthOffset = -30;
+constexpr double kRainbowLightScale = 1.1;
+constexpr int32_t kRainbow = 3, kGolden = 2, kSilver = 1, kPlain = 0;
+
+// The player's bonus that quickens each biome's resource blocks.
+const tsl::Variable* const kResourceBonuses[] = {
+    &v_total_bonus_player_scrap_frequency, &v_total_bonus_player_crystal_frequency,
+    &v_total_bonus_player_mushroom_frequency, &v_total_bonus_player_obsidian_frequency};
+
+// One kind's attempt: when its counter has reached the timer, a chance roll and, on success, the
+// spawn; the attempt costs the interval either way. Nothing moves at the kind's cap.
+template <typename Spawn>
+void Attempt(tsl::Holder& self, const Value& p_parent, int32_t p_cap, const tsl::Variable& p_delay,
+             const tsl::Variable& p_timer, const Value& p_chance, Spawn&& p_spawn) {
+  if (f_instance_number(p_parent) >= p_cap) return;
+  const bool due = self[p_delay] >= self[p_timer];
+  self[p_delay] += 1;
+  if (!due) return;
+  if (get_chance(p_chance)) p_spawn();
+  self[p_delay] -= self[p_timer] + 1;
+}
+
+// A new jellyfish of the level's list at a point of the jellyfish areas, its rarity rolled from
+// the rarest down.
+void SpawnJellyfish(tsl::Holder& self, const Value& p_player) {
+  const Value point = self[v_get_random_area_position](self[v_jellyfish_areas]);
+  const Value option = get_weighted_participant(self[v_jellyfish_options]);
+  const Value jellyfish = f_instance_create_depth(point[0], point[1], self[v_behind_depth], option[v_jellyfish]);
+  jellyfish[v_real_depth] = self[v_jellyfish_depth];
+  jellyfish[v_jellyfish_multiply_amount] = p_player[v_total_bonus_jellyfish_multiply_amount];
+  Value type = kPlain;
+  if (get_chance(p_player[v_total_bonus_jellyfish_rainbow_chance]))
+    type = kRainbow;
+  else if (get_chance(p_player[v_total_bonus_jellyfish_golden_chance]))
+    type = kGolden;
+  else if (get_chance(p_player[v_total_bonus_jellyfish_silver_chance]))
+    type = kSilver;
+  jellyfish[v_jellyfish_type] = type;
+  if (type == kRainbow) jellyfish[v_light_scale] = kRainbowLightScale;
+}
+
+void SpawnResource(tsl::Holder& self) {
+  const Value point = self[v_get_random_area_position](self[v_resource_areas]);
+  const Value option = get_weighted_participant(self[v_resource_options]);
+  const Value block = f_instance_create_depth(point[0], point[1], self[v_behind_depth], option[v_resource]);
+  block[v_real_depth] = self[v_resource_depth] + f_random_range(-kResourceDepthSpread, kResourceDepthSpread);
+}
+
+void SpawnFriendlyBubble(tsl::Holder& self) {
+  const Value point = self[v_get_random_area_position](self[v_jellyfish_areas]);
+  const Value bubble = f_instance_create_depth(point[0], point[1], self[v_behind_depth], o_friendly_bubble);
+  bubble[v_real_depth] = self[v_jellyfish_depth] + kBubbleDepthOffset;
+}
+
+// While simulating, every ocean entity not yet started comes in at double speed.
+void AdvanceStarts(const Value& p_sim) {
+  tsl::With(par_ocean_entity, [&] {
+    tsl::Holder& entity = tsl::Context::Innermost()->Self();
+    if (entity[v_entity_has_started]) return;
+    if (entity[v_delay_start] < entity[v_timer_start])
+      entity[v_delay_start] += 1 + p_sim;
+    else
+      entity[v_entity_start]();
+  });
+}
+
+// Steps 1 to 10: this frame's intervals and chances from the level, the bonuses and the warm-up.
+struct SpawnRates {
+  Value chance_jellyfish, chance_resource, chance_bubble, sim;
+};
+SpawnRates Rates(tsl::Holder& self, const Value& p_player) {
+  global[v_entity_arrival_speed] = p_player[v_total_bonus_entity_arrival_speed];
+  Value res_bonus = 0;
+  for (int32_t biome = 0; biome < int32_t(std::size(kResourceBonuses)); ++biome)
+    if (global[v_ocean_biome] == biome) res_bonus = p_player[*kResourceBonuses[biome]];
+  const Value jelly_bonus =
+      f_max(p_player[v_total_bonus_player_jellyfish_frequency] - global[v_level_info][v_jellyfish_frequency_decrease], 0);
+  Value arrival = 1 + global[v_entity_arrival_speed] / 2;
+  if (global[v_entity_arrival_speed] < kArrivalFrom) arrival = 1;
+  self[v_timer_jellyfish] = self[v_base_timer_jellyfish] / ((1 + jelly_bonus) * arrival);
+  self[v_timer_resource] = self[v_base_timer_resource] / ((1 + res_bonus) * arrival);
+  self[v_timer_friendly_bubble] = self[v_base_timer_friendly_bubble] / (1 + arrival);
+  SpawnRates rates{self[v_base_chance_jellyfish], self[v_base_chance_resource],
+                   p_player[v_total_bonus_friendly_bubble_chance], 0};
+  global[v_is_simulating] = self[v_simulate_frames] > 0;
+  self[v_simulate_frames] -= 1;
+  self[v_simulate_steps] = global[v_is_simulating] ? kSimulatedPasses / self[v_simulate_frames_start] : Value(0);
+  rates.sim = global[v_is_simulating] ? 1 : 0;
+  const Value jf = global[v_tool_bonus][v_jellyfish_frequency];
+  const Value rf = global[v_tool_bonus][v_resource_frequency];
+  rates.chance_jellyfish *= 1 + rates.sim + jf;
+  rates.chance_resource *= 1 + rates.sim + rf;
+  self[v_timer_jellyfish] /= 1 + rates.sim + jf;
+  self[v_timer_resource] /= 1 + rates.sim + rf;
+  self[v_timer_friendly_bubble] /= 1 + rates.sim;
+  return rates;
+}
+
+// The scheduler's frame: the particle props' warm-up, the counters' random start, and the
+// spawn passes (47 a simulated frame, one an ordinary one).
+void SpawnScheduler(tsl::Holder& self) {
+  const Value player = f_instance_find(par_player, 0);
+  SpawnRates rates = Rates(self, player);
+  if (global[v_is_simulating]) {
+    const Value steps = f_floor(self[v_simulate_steps]);
+    tsl::With(par_particle_prop, [&] {
+      tsl::Holder& prop = tsl::Context::Innermost()->Self();
+      for (Value i = 0; i < steps; ++i) prop[v_particles_step]();
+    });
+  }
+  if (self[v_delay_jellyfish] == -1) self[v_delay_jellyfish] = f_irandom(f_floor(self[v_timer_jellyfish]));
+  if (self[v_delay_resource] == -1) self[v_delay_resource] = f_irandom(f_floor(self[v_timer_resource]));
+  if (self[v_delay_friendly_bubble] == -1)
+    self[v_delay_friendly_bubble] = f_irandom(f_floor(self[v_timer_friendly_bubble]));
+  const Value passes = f_floor(self[v_simulate_steps] + 1);
+  for (Value pass = 0; pass < passes; ++pass) {
+    Attempt(self, par_jellyfish, kJellyfishCap, v_delay_jellyfish, v_timer_jellyfish, rates.chance_jellyfish,
+            [&] { SpawnJellyfish(self, player); });
+    Attempt(self, par_resource_block, kResourceCap, v_delay_resource, v_timer_resource, rates.chance_resource,
+            [&] { SpawnResource(self); });
+    Attempt(self, o_friendly_bubble, kFriendlyBubbleCap, v_delay_friendly_bubble, v_timer_friendly_bubble,
+            rates.chance_bubble, [&] { SpawnFriendlyBubble(self); });
+    if (global[v_is_simulating]) AdvanceStarts(rates.sim);
+  }
+}
+
+}  // namespace
+
+TSL_EVENT(o_level_setup, Step, 0) {
+  if (global[v_pause]) return;
+  if (global[v_game_mode] == kDiveMode) global[v_island_simulate_frames] += 1;
+  SaveRequests(self);
+  // TODO(#56): the hub's dressing by the prestige level and its stations' catch-up.
+  if (self[v_start_transition]) CatchTransfer(self);
+  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kDiveMode)
+    SpawnScheduler(self);
+  else
+    global[v_is_simulating] = false;
+  if (self[v_state] == "expedition"_s) ExpeditionFrame(self);
+  if (self[v_state] == "results"_s) ResultsFrame(self);
+  self[v_last_current_time] = global[v_current_time];
+}

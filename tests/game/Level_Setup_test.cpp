@@ -1,0 +1,417 @@
+// The level manager (o_level_setup): its Create in the hub and in the dives of each biome (mode,
+// biome and level, music range, results list, buttons, the player inside the submarine), the
+// spawn areas read from their markers, the Step's save debouncer and dive state, the spawn
+// scheduler's passes from a fixed seed, end_expedition, and the leave and restart actions.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
+#include "tests/game/Game_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
+inline constinit tsl::Function t_layer_create{"layer_create"};
+
+constexpr int32_t kSpriteSide = 32;
+
+class LevelSetupTest : public GameTest {
+ protected:
+  LevelSetupTest() { m_instance_variables = true; }
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_random_set_seed, &t_layer_create}).empty());
+    LoadGame();
+    // Sprites up to the markers' of 32 x 32 pixels, their box the whole frame.
+    while (true) {
+      auto sprite = std::make_unique<sprite::CSprite>();
+      sprite->width = sprite->height = kSpriteSide;
+      sprite->bbox_right = sprite->bbox_bottom = kSpriteSide - 1;
+      sprite->collision_kind = sprite::CollisionKind::Rectangle;
+      sprite->bbox_mode = sprite::BBoxMode::Manual;
+      if (sprite::SpriteAdd(std::move(sprite), "spr_level") >= assets::s_area_marker) break;
+    }
+    StartGame();
+    // Two biomes' tables as the biome script makes them: biome 0 and 2 (and the island at 5)
+    // with one level each.
+    tsl::global[v_ocean_biomes] = Parse(R"([
+      {"discord_name":"ds_shallows","current_music_options":[],"level_info":[{"room_level":4,
+       "jellyfish_extra_health":1,"resource_extra_health":2,"jellyfish_frequency_decrease":0,
+       "jellyfish_interval":60,"resource_interval":60,"jellyfish_chance":100,"resource_chance":0,
+       "jellyfish_options":[{"jellyfish":116,"weight":1}],"resource_options":[{"resource":211,"weight":1}]}]},
+      0, 0, 0, 0,
+      {"discord_name":"ds_island","current_music_options":[],"level_info":[{"room_level":4,
+       "jellyfish_extra_health":0,"resource_extra_health":0,"jellyfish_frequency_decrease":0,
+       "jellyfish_interval":60,"resource_interval":60,"jellyfish_chance":0,"resource_chance":0,
+       "jellyfish_options":[],"resource_options":[]}]}])");
+    tsl::global[v_ocean_biomes][1] = tsl::global[v_ocean_biomes][0];
+    tsl::global[v_ocean_biomes][2] = f_variable_clone(tsl::global[v_ocean_biomes][0]);
+    tsl::global[v_ocean_biomes][2][v_discord_name] = "ds_swamp"_s;
+    tsl::global[v_ocean_biomes][3] = tsl::global[v_ocean_biomes][0];
+    tsl::global[v_all_collectables_info] = Parse(
+        R"([{},{},{},{"total_collected_name":"scrap_collected"},{"total_collected_name":"crystal_collected"},
+            {"total_collected_name":"mushroom_collected"},{"total_collected_name":"obsidian_collected"}])");
+    tsl::global[v_ocean_depth] = 0;
+    tsl::global[v_current_music] = 0;
+    tsl::global[v_pause] = false;
+    tsl::global[v_is_tutorial_finished] = true;
+    tsl::global[v_resource_type] = -1;
+  }
+  void TearDown() override {
+    GameTest::TearDown();
+    sprite::Sprites_Free();
+  }
+
+  world::CInstance* Make(int32_t p_object, double p_x = 0, double p_y = 0) {
+    return world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
+  }
+  // The hub's room or a dive's, entered afresh, with the layers the manager reads.
+  void EnterRoom(bool p_in_hub) {
+    const int32_t room = p_in_hub ? assets::rm_main_island : assets::rm_shallows_01;
+    if (world::CurrentRoomIndex() != room) (void)world::SwitchRoom(room);
+    if (!f_layer_exists("inst_props_back"_s).Bool())
+      for (const auto& [depth, name] : {std::pair{0, "inst_player"}, {60, "inst_props_back"},
+                                        {80, "inst_background_front"}, {50, "tl_main"}})
+        t_layer_create(depth, name);
+  }
+  // A manager made in a dive of the biome (or in the hub's room).
+  world::CInstance* MakeManager(int32_t p_biome, bool p_in_hub = false) {
+    EnterRoom(p_in_hub);
+    tsl::global[v_ocean_biome] = p_biome;
+    return Make(assets::o_level_setup);
+  }
+  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder(p_instance)[p_name]; }
+  static void Step(world::CInstance* p_instance, int p_frames = 1) {
+    for (int frame = 0; frame < p_frames; ++frame)
+      ASSERT_TRUE(world::PerformEventSafe(p_instance, p_instance, world::EventKind::Step, 0)) << frame;
+  }
+  static int32_t Count(int32_t p_object) { return f_instance_number(p_object).Int(); }
+};
+
+struct CreateCase {
+  const char* where;
+  int32_t biome;
+  bool in_hub;
+  double current_music;
+  const char* music_options;
+  bool update_music;
+  double resource_type;
+  int32_t results_n;
+  const char* state;
+};
+
+TEST_F(LevelSetupTest, TheCreate_ChoosesTheModeBiomeMusicRangeAndResultsOfTheRoom) {
+  const CreateCase cases[] = {
+      {"the hub", 0, true, 4, "[3,4,5]", false, -1, 3, "idle"},
+      {"the shallows, their own track playing", 0, false, 9, "[8,9,10]", false, 3, 4, "expedition"},
+      {"the shallows at the range's low bound", 0, false, 7, "[8,9,10]", true, 3, 4, "expedition"},
+      {"the shallows at the range's high bound", 0, false, 11, "[8,9,10]", true, 3, 4, "expedition"},
+      {"the swamp", 2, false, 0, "[18,19,20]", true, 5, 4, "expedition"},
+  };
+  for (const CreateCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    tsl::global[v_current_music] = c.current_music;
+    world::CInstance* manager = MakeManager(c.biome, c.in_hub);
+    EXPECT_EQ(Global(v_game_mode).Real(), c.in_hub ? 0 : 1);
+    EXPECT_EQ(Global(v_ocean_biome).Real(), c.in_hub ? 5 : c.biome) << "the hub takes the island entry";
+    EXPECT_EQ(Var(manager, v_state).Text(), c.state);
+    EXPECT_EQ(Json(Var(manager, v_music_options)), c.music_options);
+    EXPECT_EQ(Var(manager, v_update_music).Bool(), c.update_music);
+    EXPECT_EQ(Global(v_resource_type).Real(), c.resource_type) << "the hub keeps the previous value";
+    EXPECT_EQ(Var(manager, v_results_n).Real(), c.results_n);
+    EXPECT_EQ(Var(manager, v_results).Length(), c.results_n);
+    EXPECT_EQ(Var(manager, v_results).At(1).Real(), -1) << "the separator";
+    EXPECT_EQ(Value(Var(manager, v_results).At(0)[v_value_ref]).Text(), "completion_time");
+    EXPECT_TRUE(Global(v_biome_info) == Value(tsl::global[v_ocean_biomes][Global(v_ocean_biome)]));
+    EXPECT_TRUE(Value(Var(manager, v_current_music_options)) == Value(Global(v_biome_info)[v_current_music_options]))
+        << "the biome's own array, not a copy";
+    EXPECT_EQ(Var(manager, v_depth).Real(), 50) << "in front of the back props (60)";
+    EXPECT_EQ(Var(manager, v_jellyfish_depth).Real(), 50) << "behind the player's layer (0)";
+    EXPECT_EQ(Var(manager, v_behind_depth).Real(), 55);
+    EXPECT_EQ(Global(v_all_collisions).Length(), 4);
+    EXPECT_TRUE(Global(v_is_simulating).Bool());
+    f_instance_destroy(assets::o_level_setup);
+  }
+}
+
+TEST_F(LevelSetupTest, TheCreate_TakesTheLevelsTimersAndNamesTheBiomesResourceRow) {
+  tsl::global[v_ocean_biomes][2][v_level_info][0][v_jellyfish_interval] = 90;
+  world::CInstance* manager = MakeManager(2);
+  EXPECT_EQ(Var(manager, v_base_timer_jellyfish).Real(), 90);
+  EXPECT_EQ(Var(manager, v_base_timer_friendly_bubble).Real(), 60);
+  EXPECT_EQ(Var(manager, v_base_chance_jellyfish).Real(), 100);
+  EXPECT_EQ(Var(manager, v_delay_jellyfish).Real(), -1);
+  EXPECT_EQ(Global(v_jellyfish_extra_health).Real(), 1);
+  EXPECT_EQ(Global(v_resource_extra_health).Real(), 2);
+  EXPECT_TRUE(Value(Var(manager, v_jellyfish_options)) == Value(Global(v_level_info)[v_jellyfish_options]));
+  const Value row = Var(manager, v_results).At(3);
+  EXPECT_EQ(Value(row[v_name]).Text(), "mushroom_collected");
+  EXPECT_EQ(Value(row[v_value_ref]).Text(), "mushroom_collected");
+  EXPECT_EQ(Value(row[v_lerp_in]).Real(), 0);
+  EXPECT_TRUE(Var(manager, v_do_generate_entities).Bool());
+}
+
+TEST_F(LevelSetupTest, TheCreate_MakesTheRestartButtonAndTheTutorialOnlyAsTheTutorialAllows) {
+  world::CInstance* manager = MakeManager(0);
+  EXPECT_EQ(Var(manager, v_buttons_n).Real(), 2);
+  EXPECT_EQ(Value(Var(manager, v_restart_button)[v_timer]).Real(), 10);
+  EXPECT_EQ(Value(Var(manager, v_leave_button)[v_id]).Real(), 0);
+  EXPECT_EQ(Value(Var(manager, v_restart_button)[v_id]).Real(), 1);
+  EXPECT_EQ(Count(assets::o_tutorial_setup), 0);
+  f_instance_destroy(assets::o_level_setup);
+
+  tsl::global[v_is_tutorial_finished] = false;
+  manager = MakeManager(0);
+  EXPECT_EQ(Var(manager, v_buttons_n).Real(), 1);
+  EXPECT_TRUE(Var(manager, v_restart_button).IsUndefined());
+  EXPECT_EQ(Count(assets::o_tutorial_setup), 0) << "only the hub starts the tutorial";
+  f_instance_destroy(assets::o_level_setup);
+  MakeManager(0, true);
+  EXPECT_EQ(Count(assets::o_tutorial_setup), 1);
+  EXPECT_FALSE(Global(v_can_use_store).Bool());
+}
+
+TEST_F(LevelSetupTest, ARoomWithoutAPlayer_GetsOneRidingInsideTheSubmarine) {
+  EnterRoom(false);
+  Make(assets::o_submarine_leave, 300, 120);
+  MakeManager(0);
+  ASSERT_EQ(Count(assets::par_player), 1);
+  world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
+  EXPECT_EQ(Var(player, v_state).Text(), "cutscene");
+  Var(player, v_cutscene_function)();
+  EXPECT_FALSE(Var(player, v_do_draw_self).Bool());
+  EXPECT_EQ(Var(player, v_x).Real(), 300);
+  EXPECT_EQ(Var(player, v_y).Real(), 120);
+  f_instance_destroy(assets::o_level_setup);
+  MakeManager(0);
+  EXPECT_EQ(Count(assets::par_player), 1) << "a room with a player gets no second one";
+}
+
+TEST_F(LevelSetupTest, TheMarkers_BecomeAreasAndGo) {
+  EnterRoom(false);
+  world::CInstance* small = Make(assets::o_jellyfish_area, 0, 0);
+  tsl::Holder(small)[v_image_xscale] = 10.0 / kSpriteSide;
+  tsl::Holder(small)[v_image_yscale] = 10.0 / kSpriteSide;
+  world::CInstance* mirrored = Make(assets::o_jellyfish_area, 2000, 0);
+  tsl::Holder(mirrored)[v_image_xscale] = -1000.0 / kSpriteSide;
+  tsl::Holder(mirrored)[v_image_yscale] = 1000.0 / kSpriteSide;
+  Make(assets::o_resource_area, 50, 60);
+  world::CInstance* walkers = Make(assets::o_npc_area, 100, 468);
+  tsl::Holder(walkers)[v_image_xscale] = 2;
+  const double walkers_bottom = Var(walkers, v_bbox_bottom).Real();
+  world::CInstance* manager = MakeManager(0);
+  EXPECT_EQ(Json(Var(manager, v_jellyfish_areas)), "[[0,0,10,10],[2000,0,1000,1000]]");
+  EXPECT_EQ(Json(Var(manager, v_resource_areas)), "[[50,60,82,92]]");
+  EXPECT_EQ(Json(Var(manager, v_npc_areas)), Json(Parse(("[[100," + std::to_string(int(walkers_bottom)) + ",164," +
+                                                          std::to_string(int(walkers_bottom)) + "]]").c_str())));
+  EXPECT_EQ(Var(manager, v_jellyfish_areas_n).Real(), 2);
+  for (int32_t marker : {assets::o_jellyfish_area, assets::o_resource_area, assets::o_npc_area})
+    EXPECT_EQ(Count(marker), 0);
+  // Either area as likely, whatever its size; points of the mirrored one inside it.
+  t_random_set_seed(7);
+  const Value pick = Var(manager, v_get_random_area_position);
+  int in_small = 0;
+  for (int i = 0; i < 400; ++i) {
+    const Value point = pick(Var(manager, v_jellyfish_areas));
+    const double x = point.At(0).Real(), y = point.At(1).Real();
+    if (x <= 10) {
+      ++in_small;
+      EXPECT_LE(y, 10);
+    } else {
+      EXPECT_GE(x, 1000);
+      EXPECT_LE(x, 2000);
+    }
+  }
+  EXPECT_GT(in_small, 150);
+  EXPECT_LT(in_small, 250);
+  const Value on_line = pick(Var(manager, v_npc_areas));
+  EXPECT_EQ(on_line.At(1).Real(), walkers_bottom);
+}
+
+TEST_F(LevelSetupTest, TheBlockSpawnCheat_TurnsSpawningOffAndTheSimulationWithIt) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  world::CInstance* manager = MakeManager(0);
+  EXPECT_FALSE(Var(manager, v_do_generate_entities).Bool());
+  EXPECT_EQ(Var(manager, v_delay_jellyfish).Real(), -1) << "still initialised";
+  Step(manager);
+  EXPECT_FALSE(Global(v_is_simulating).Bool());
+  EXPECT_EQ(Count(assets::par_jellyfish), 0);
+}
+
+TEST_F(LevelSetupTest, SaveRequests_AreWrittenAfterTheBurstOrAtTheSixteenthAndDroppedInTheTutorial) {
+  world::CInstance* manager = MakeManager(0, true);
+  tsl::Holder(manager)[v_save_state] = "save"_s;
+  Step(manager, 45);
+  EXPECT_EQ(Var(manager, v_save_state).Text(), "saving") << "45 frames after the frame that saw it";
+  Step(manager);
+  EXPECT_EQ(Var(manager, v_save_state).Text(), "");
+  EXPECT_EQ(Var(manager, v_save_attempts).Real(), 0);
+
+  for (int request = 1; request <= 16; ++request) {
+    tsl::Holder(manager)[v_save_state] = "save"_s;
+    Step(manager);
+    EXPECT_EQ(Var(manager, v_save_state).Text(), request < 16 ? "saving" : "") << request;
+  }
+
+  tsl::global[v_is_tutorial_finished] = false;
+  tsl::Holder(manager)[v_save_state] = "save"_s;
+  Step(manager);
+  EXPECT_EQ(Var(manager, v_save_state).Text(), "") << "dropped";
+  tsl::global[v_is_tutorial_finished] = true;
+  Step(manager, 50);
+  EXPECT_EQ(Var(manager, v_save_attempts).Real(), 0) << "never written later";
+}
+
+TEST_F(LevelSetupTest, TheDive_GrantsItsDepthAchievementOnItsSixtyFirstFrameAndTheHubNone) {
+  tsl::global[v_steam] = true;
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  world::CInstance* manager = MakeManager(2);
+  Step(manager, 60);
+  EXPECT_TRUE(m_services.Of("steam_set_achievement").empty());
+  Step(manager);
+  EXPECT_EQ(m_services.Of("steam_set_achievement"), std::vector<std::string>{"steam_set_achievement ACH_DEPTH_03"});
+  EXPECT_FALSE(Var(manager, v_check_depth_achievement).Bool());
+  f_instance_destroy(assets::o_level_setup);
+  manager = MakeManager(0, true);
+  Step(manager, 100);
+  EXPECT_EQ(Var(manager, v_state).Text(), "idle");
+  EXPECT_TRUE(Var(manager, v_check_depth_achievement).Bool()) << "no achievement in the hub";
+  EXPECT_EQ(m_services.Of("steam_set_achievement").size(), 1u);
+}
+
+TEST_F(LevelSetupTest, TheLowOxygenLook_FollowsTheWarningAndFadesWhileThePlayerIsOutOfPlay) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  world::CInstance* manager = MakeManager(0);
+  world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
+  tsl::Holder(player)[v_state] = "swim"_s;
+  tsl::Holder(player)[v_oxygen_warn_amount] = 1;
+  tsl::global[v_low_oxygen_lerp] = 0;
+  tsl::global[v_on_hurt_lerp] = 0;
+  Step(manager);
+  EXPECT_DOUBLE_EQ(Global(v_low_oxygen_lerp).Real(), 0.1);
+  EXPECT_DOUBLE_EQ(Global(v_ef_lpf_amount).Real(), 0) << "the pulse takes the look before this frame's easing";
+  tsl::Holder(player)[v_state] = "dead"_s;
+  Step(manager);
+  EXPECT_DOUBLE_EQ(Global(v_low_oxygen_lerp).Real(), 0.09) << "fades at 10% a frame";
+}
+
+// The scheduler from a fixed seed: the counters forced to 0 so that every attempt falls at a
+// known pass. A certain jellyfish every T + 1 passes, T the interval halved while simulating.
+struct SpawnCase {
+  const char* what;
+  double interval;
+  double chance;
+  int frames;
+  int jellyfish;
+  double delay_after;
+};
+
+TEST_F(LevelSetupTest, TheScheduler_SpawnsOnItsRhythmFromAFixedSeed) {
+  const SpawnCase cases[] = {
+      // 30 x 47 passes at T = 300: attempts at passes 300, 601, 902, 1203; 1410 - 4 x 301 left.
+      {"the warm-up at interval 600", 600, 100, 30, 4, 1410 - 4 * 301},
+      // Then one pass a frame at T = 600: none in 10 frames.
+      {"ten ordinary frames after it", 600, 100, 40, 4, 1410 - 4 * 301 + 10},
+      // At T = 30 the warm-up would make 45; the cap holds 40 and the counter stops with it.
+      {"the warm-up up to the cap", 60, 100, 30, 40, -1},
+      {"a chance of 0", 600, 0, 30, 0, 1410 - 4 * 301},
+  };
+  for (const SpawnCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    t_random_set_seed(11);
+    tsl::global[v_ocean_biomes][0][v_level_info][0][v_jellyfish_interval] = c.interval;
+    tsl::global[v_ocean_biomes][0][v_level_info][0][v_jellyfish_chance] = c.chance;
+    world::CInstance* manager = MakeManager(0);
+    tsl::Holder(manager)[v_jellyfish_areas] = Parse("[[100,100,200,200]]");
+    tsl::Holder(manager)[v_resource_areas] = Parse("[[100,300,200,400]]");
+    tsl::Holder(manager)[v_delay_jellyfish] = 0;
+    tsl::Holder(manager)[v_delay_resource] = 0;
+    tsl::Holder(manager)[v_delay_friendly_bubble] = 0;
+    Step(manager, c.frames);
+    EXPECT_EQ(Count(assets::par_jellyfish), c.jellyfish);
+    if (c.delay_after >= 0) EXPECT_DOUBLE_EQ(Var(manager, v_delay_jellyfish).Real(), c.delay_after);
+    EXPECT_EQ(Count(assets::par_resource_block), 0) << "the level's blocks have a chance of 0";
+    EXPECT_EQ(Global(v_is_simulating).Bool(), c.frames <= 30);
+    tsl::With(assets::par_jellyfish, [&] {
+      tsl::Holder& jelly = tsl::Context::Innermost()->Self();
+      EXPECT_EQ(Value(jelly[v_object_index]).Real(), assets::o_jellyfish_shallows_pink);
+      EXPECT_GE(Value(jelly[v_x]).Real(), 100);
+      EXPECT_LE(Value(jelly[v_x]).Real(), 200);
+      EXPECT_EQ(Value(jelly[v_depth]).Real(), 55) << "behind the back props until it starts";
+      EXPECT_EQ(Value(jelly[v_real_depth]).Real(), 50);
+      EXPECT_EQ(Value(jelly[v_jellyfish_type]).Real(), 0) << "no rarity bonus";
+    });
+    f_instance_destroy(assets::par_jellyfish);
+    f_instance_destroy(assets::o_level_setup);
+  }
+}
+
+TEST_F(LevelSetupTest, TheScheduler_RollsTheRarestTypeFirst) {
+  world::CInstance* manager = MakeManager(0);
+  world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
+  tsl::Holder(player)[v_total_bonus_jellyfish_rainbow_chance] = 100;
+  tsl::Holder(player)[v_total_bonus_jellyfish_golden_chance] = 100;
+  tsl::Holder(manager)[v_delay_jellyfish] = 0;
+  Step(manager);
+  ASSERT_GT(Count(assets::par_jellyfish), 0);
+  world::CInstance* jelly = world::FindInstanceById(f_instance_find(assets::par_jellyfish, 0).Int());
+  EXPECT_EQ(Var(jelly, v_jellyfish_type).Real(), 3);
+  EXPECT_DOUBLE_EQ(Var(jelly, v_light_scale).Real(), 1.1);
+}
+
+TEST_F(LevelSetupTest, EndExpedition_ShowsTheResultsSavesAndSetsTheGuide) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  tsl::global[v_show_restart_button] = true;
+  world::CInstance* manager = MakeManager(0);
+  Make(assets::o_robot_friend);
+  Var(manager, v_end_expedition)();
+  EXPECT_EQ(Var(manager, v_state).Text(), "results");
+  EXPECT_TRUE(Global(v_interactable_ui) == Var(manager, v_id));
+  EXPECT_FALSE(tsl::GetAt(assets::o_robot_friend, v_can_attack).Bool());
+  EXPECT_TRUE(Var(manager, v_show_restart_guide_button).Bool());
+  EXPECT_TRUE(Value(Var(manager, v_restart_button)[v_arrow_lerp_goal]).Bool());
+  // The results frames: the buttons count their delay and the leave button comes in first.
+  Step(manager, 11);
+  EXPECT_TRUE(Global(v_is_showing_results).Bool());
+  EXPECT_GT(Value(Var(manager, v_leave_button)[v_lerp_in]).Real(), 0);
+  EXPECT_EQ(Value(Var(manager, v_restart_button)[v_lerp_in]).Real(), 0) << "ten steps later";
+}
+
+TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  tsl::global[v_submarine_storage_available] = false;
+  tsl::global[v_jellyfish_amount] = 7;
+  EnterRoom(false);
+  Make(assets::o_submarine_leave, 300, 120);
+  world::CInstance* manager = MakeManager(0);
+  Var(manager, v_end_expedition)();
+  tsl::global[v_transitioning] = true;
+  Value(Var(manager, v_restart_button)[v_action])();
+  EXPECT_FALSE(Var(manager, v_start_transition).Bool()) << "nothing while another transition runs";
+  EXPECT_TRUE(Var(manager, v_can_use_buttons).Bool());
+  tsl::global[v_transitioning] = false;
+  Value(Var(manager, v_restart_button)[v_action])();
+  EXPECT_TRUE(Var(manager, v_start_transition).Bool());
+  EXPECT_FALSE(Var(manager, v_can_use_buttons).Bool());
+  EXPECT_TRUE(Global(v_level_was_restarted).Bool());
+  EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 7);
+  EXPECT_EQ(Global(v_submarine_leave_x).Real(), 300);
+  EXPECT_EQ(Value(Var(manager, v_restart_button)[v_shake_delay]).Real(), 999);
+  EXPECT_EQ(Count(assets::o_transition_circle), 0);
+  Step(manager);
+  EXPECT_EQ(Count(assets::o_transition_circle), 1) << "without the storage the transition starts at once";
+  EXPECT_FALSE(Var(manager, v_start_transition).Bool());
+  EXPECT_EQ(world::FindInstanceById(f_instance_find(assets::o_transition_circle, 0).Int()) != nullptr, true);
+  EXPECT_EQ(tsl::GetAt(assets::o_transition_circle, v_destination).Real(), 4) << "the level's room";
+}
+
+}  // namespace
