@@ -21,22 +21,26 @@ namespace assets = game::assets;
 
 inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
 inline constinit tsl::Function t_layer_create{"layer_create"};
+inline constinit tsl::Function t_layer_exists{"layer_exists"};
+// The player's own bonuses, from which its Begin Step rebuilds the totals.
+inline constinit tsl::Variable t_rainbow_chance{"bonus_jellyfish_rainbow_chance"};
+inline constinit tsl::Variable t_golden_chance{"bonus_jellyfish_golden_chance"};
 
 constexpr int32_t kSpriteSide = 32;
 
 class LevelSetupTest : public GameTest {
  protected:
-  LevelSetupTest() { m_instance_variables = true; }
+  LevelSetupTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_random_set_seed, &t_layer_create}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({&t_rainbow_chance, &t_golden_chance}, {&t_random_set_seed, &t_layer_create, &t_layer_exists}).empty());
     LoadGame();
     // Sprites up to the markers' of 32 x 32 pixels, their box the whole frame.
     while (true) {
       auto sprite = std::make_unique<sprite::CSprite>();
       sprite->width = sprite->height = kSpriteSide;
       sprite->bbox_right = sprite->bbox_bottom = kSpriteSide - 1;
-      sprite->collision_kind = sprite::CollisionKind::Rectangle;
+      sprite->collision_kind = sprite::CollisionKind::BoundingBox;
       sprite->bbox_mode = sprite::BBoxMode::Manual;
       if (sprite::SpriteAdd(std::move(sprite), "spr_level") >= assets::s_area_marker) break;
     }
@@ -44,12 +48,12 @@ class LevelSetupTest : public GameTest {
     // Two biomes' tables as the biome script makes them: biome 0 and 2 (and the island at 5)
     // with one level each.
     tsl::global[v_ocean_biomes] = Parse(R"([
-      {"discord_name":"ds_shallows","current_music_options":[],"level_info":[{"room_level":4,
+      {"discord_name":"ds_shallows","current_music_options":[],"level_info":[{"room_level":4,"oxygen_drain_amount":1,"oxygen_drain_interval":60,
        "jellyfish_extra_health":1,"resource_extra_health":2,"jellyfish_frequency_decrease":0,
        "jellyfish_interval":60,"resource_interval":60,"jellyfish_chance":100,"resource_chance":0,
        "jellyfish_options":[{"jellyfish":116,"weight":1}],"resource_options":[{"resource":211,"weight":1}]}]},
       0, 0, 0, 0,
-      {"discord_name":"ds_island","current_music_options":[],"level_info":[{"room_level":4,
+      {"discord_name":"ds_island","current_music_options":[],"level_info":[{"room_level":4,"oxygen_drain_amount":1,"oxygen_drain_interval":60,
        "jellyfish_extra_health":0,"resource_extra_health":0,"jellyfish_frequency_decrease":0,
        "jellyfish_interval":60,"resource_interval":60,"jellyfish_chance":0,"resource_chance":0,
        "jellyfish_options":[],"resource_options":[]}]}])");
@@ -72,13 +76,17 @@ class LevelSetupTest : public GameTest {
   }
 
   world::CInstance* Make(int32_t p_object, double p_x = 0, double p_y = 0) {
-    return world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
+    world::CInstance* made = world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
+    // The markers wear the demo's marker sprite, which sizes their areas.
+    if (p_object == assets::o_jellyfish_area || p_object == assets::o_resource_area || p_object == assets::o_npc_area)
+      tsl::Holder{made}[v_sprite_index] = assets::s_area_marker;
+    return made;
   }
   // The hub's room or a dive's, entered afresh, with the layers the manager reads.
   void EnterRoom(bool p_in_hub) {
     const int32_t room = p_in_hub ? assets::rm_main_island : assets::rm_shallows_01;
     if (world::CurrentRoomIndex() != room) (void)world::SwitchRoom(room);
-    if (!f_layer_exists("inst_props_back"_s).Bool())
+    if (!bool(t_layer_exists("inst_props_back"_s)))
       for (const auto& [depth, name] : {std::pair{0, "inst_player"}, {60, "inst_props_back"},
                                         {80, "inst_background_front"}, {50, "tl_main"}})
         t_layer_create(depth, name);
@@ -89,12 +97,20 @@ class LevelSetupTest : public GameTest {
     tsl::global[v_ocean_biome] = p_biome;
     return Make(assets::o_level_setup);
   }
-  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder(p_instance)[p_name]; }
+  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder{p_instance}[p_name]; }
   static void Step(world::CInstance* p_instance, int p_frames = 1) {
     for (int frame = 0; frame < p_frames; ++frame)
       ASSERT_TRUE(world::PerformEventSafe(p_instance, p_instance, world::EventKind::Step, 0)) << frame;
   }
   static int32_t Count(int32_t p_object) { return f_instance_number(p_object).Int(); }
+  // The manager's Step after the player's Begin Step, which rebuilds the bonus totals it reads.
+  static void PlayerAndManagerStep(world::CInstance* p_manager, int p_frames = 1) {
+    for (int frame = 0; frame < p_frames; ++frame) {
+      world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
+      ASSERT_TRUE(world::PerformEventSafe(player, player, world::EventKind::Step, 1)) << frame;
+      Step(p_manager);
+    }
+  }
 };
 
 struct CreateCase {
@@ -124,8 +140,8 @@ TEST_F(LevelSetupTest, TheCreate_ChoosesTheModeBiomeMusicRangeAndResultsOfTheRoo
     EXPECT_EQ(Global(v_game_mode).Real(), c.in_hub ? 0 : 1);
     EXPECT_EQ(Global(v_ocean_biome).Real(), c.in_hub ? 5 : c.biome) << "the hub takes the island entry";
     EXPECT_EQ(Var(manager, v_state).Text(), c.state);
-    EXPECT_EQ(Json(Var(manager, v_music_options)), c.music_options);
-    EXPECT_EQ(Var(manager, v_update_music).Bool(), c.update_music);
+    EXPECT_EQ(Json(Var(manager, v_music_options)), Json(Parse(c.music_options)));
+    EXPECT_EQ(bool(Var(manager, v_update_music)), c.update_music);
     EXPECT_EQ(Global(v_resource_type).Real(), c.resource_type) << "the hub keeps the previous value";
     EXPECT_EQ(Var(manager, v_results_n).Real(), c.results_n);
     EXPECT_EQ(Var(manager, v_results).Length(), c.results_n);
@@ -138,7 +154,7 @@ TEST_F(LevelSetupTest, TheCreate_ChoosesTheModeBiomeMusicRangeAndResultsOfTheRoo
     EXPECT_EQ(Var(manager, v_jellyfish_depth).Real(), 50) << "behind the player's layer (0)";
     EXPECT_EQ(Var(manager, v_behind_depth).Real(), 55);
     EXPECT_EQ(Global(v_all_collisions).Length(), 4);
-    EXPECT_TRUE(Global(v_is_simulating).Bool());
+    EXPECT_TRUE(bool(Global(v_is_simulating)));
     f_instance_destroy(assets::o_level_setup);
   }
 }
@@ -157,7 +173,7 @@ TEST_F(LevelSetupTest, TheCreate_TakesTheLevelsTimersAndNamesTheBiomesResourceRo
   EXPECT_EQ(Value(row[v_name]).Text(), "mushroom_collected");
   EXPECT_EQ(Value(row[v_value_ref]).Text(), "mushroom_collected");
   EXPECT_EQ(Value(row[v_lerp_in]).Real(), 0);
-  EXPECT_TRUE(Var(manager, v_do_generate_entities).Bool());
+  EXPECT_TRUE(bool(Var(manager, v_do_generate_entities)));
 }
 
 TEST_F(LevelSetupTest, TheCreate_MakesTheRestartButtonAndTheTutorialOnlyAsTheTutorialAllows) {
@@ -177,7 +193,7 @@ TEST_F(LevelSetupTest, TheCreate_MakesTheRestartButtonAndTheTutorialOnlyAsTheTut
   f_instance_destroy(assets::o_level_setup);
   MakeManager(0, true);
   EXPECT_EQ(Count(assets::o_tutorial_setup), 1);
-  EXPECT_FALSE(Global(v_can_use_store).Bool());
+  EXPECT_FALSE(bool(Global(v_can_use_store)));
 }
 
 TEST_F(LevelSetupTest, ARoomWithoutAPlayer_GetsOneRidingInsideTheSubmarine) {
@@ -188,7 +204,7 @@ TEST_F(LevelSetupTest, ARoomWithoutAPlayer_GetsOneRidingInsideTheSubmarine) {
   world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
   EXPECT_EQ(Var(player, v_state).Text(), "cutscene");
   Var(player, v_cutscene_function)();
-  EXPECT_FALSE(Var(player, v_do_draw_self).Bool());
+  EXPECT_FALSE(bool(Var(player, v_do_draw_self)));
   EXPECT_EQ(Var(player, v_x).Real(), 300);
   EXPECT_EQ(Var(player, v_y).Real(), 120);
   f_instance_destroy(assets::o_level_setup);
@@ -199,18 +215,18 @@ TEST_F(LevelSetupTest, ARoomWithoutAPlayer_GetsOneRidingInsideTheSubmarine) {
 TEST_F(LevelSetupTest, TheMarkers_BecomeAreasAndGo) {
   EnterRoom(false);
   world::CInstance* small = Make(assets::o_jellyfish_area, 0, 0);
-  tsl::Holder(small)[v_image_xscale] = 10.0 / kSpriteSide;
-  tsl::Holder(small)[v_image_yscale] = 10.0 / kSpriteSide;
+  tsl::Holder{small}[v_image_xscale] = 10.0 / kSpriteSide;
+  tsl::Holder{small}[v_image_yscale] = 10.0 / kSpriteSide;
   world::CInstance* mirrored = Make(assets::o_jellyfish_area, 2000, 0);
-  tsl::Holder(mirrored)[v_image_xscale] = -1000.0 / kSpriteSide;
-  tsl::Holder(mirrored)[v_image_yscale] = 1000.0 / kSpriteSide;
+  tsl::Holder{mirrored}[v_image_xscale] = -1000.0 / kSpriteSide;
+  tsl::Holder{mirrored}[v_image_yscale] = 1000.0 / kSpriteSide;
   Make(assets::o_resource_area, 50, 60);
   world::CInstance* walkers = Make(assets::o_npc_area, 100, 468);
-  tsl::Holder(walkers)[v_image_xscale] = 2;
+  tsl::Holder{walkers}[v_image_xscale] = 2;
   const double walkers_bottom = Var(walkers, v_bbox_bottom).Real();
   world::CInstance* manager = MakeManager(0);
-  EXPECT_EQ(Json(Var(manager, v_jellyfish_areas)), "[[0,0,10,10],[2000,0,1000,1000]]");
-  EXPECT_EQ(Json(Var(manager, v_resource_areas)), "[[50,60,82,92]]");
+  EXPECT_EQ(Json(Var(manager, v_jellyfish_areas)), Json(Parse("[[0,0,10,10],[2000,0,1000,1000]]")));
+  EXPECT_EQ(Json(Var(manager, v_resource_areas)), Json(Parse("[[50,60,82,92]]")));
   EXPECT_EQ(Json(Var(manager, v_npc_areas)), Json(Parse(("[[100," + std::to_string(int(walkers_bottom)) + ",164," +
                                                           std::to_string(int(walkers_bottom)) + "]]").c_str())));
   EXPECT_EQ(Var(manager, v_jellyfish_areas_n).Real(), 2);
@@ -240,16 +256,16 @@ TEST_F(LevelSetupTest, TheMarkers_BecomeAreasAndGo) {
 TEST_F(LevelSetupTest, TheBlockSpawnCheat_TurnsSpawningOffAndTheSimulationWithIt) {
   tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
   world::CInstance* manager = MakeManager(0);
-  EXPECT_FALSE(Var(manager, v_do_generate_entities).Bool());
+  EXPECT_FALSE(bool(Var(manager, v_do_generate_entities)));
   EXPECT_EQ(Var(manager, v_delay_jellyfish).Real(), -1) << "still initialised";
   Step(manager);
-  EXPECT_FALSE(Global(v_is_simulating).Bool());
+  EXPECT_FALSE(bool(Global(v_is_simulating)));
   EXPECT_EQ(Count(assets::par_jellyfish), 0);
 }
 
 TEST_F(LevelSetupTest, SaveRequests_AreWrittenAfterTheBurstOrAtTheSixteenthAndDroppedInTheTutorial) {
   world::CInstance* manager = MakeManager(0, true);
-  tsl::Holder(manager)[v_save_state] = "save"_s;
+  tsl::Holder{manager}[v_save_state] = "save"_s;
   Step(manager, 45);
   EXPECT_EQ(Var(manager, v_save_state).Text(), "saving") << "45 frames after the frame that saw it";
   Step(manager);
@@ -257,13 +273,13 @@ TEST_F(LevelSetupTest, SaveRequests_AreWrittenAfterTheBurstOrAtTheSixteenthAndDr
   EXPECT_EQ(Var(manager, v_save_attempts).Real(), 0);
 
   for (int request = 1; request <= 16; ++request) {
-    tsl::Holder(manager)[v_save_state] = "save"_s;
+    tsl::Holder{manager}[v_save_state] = "save"_s;
     Step(manager);
     EXPECT_EQ(Var(manager, v_save_state).Text(), request < 16 ? "saving" : "") << request;
   }
 
   tsl::global[v_is_tutorial_finished] = false;
-  tsl::Holder(manager)[v_save_state] = "save"_s;
+  tsl::Holder{manager}[v_save_state] = "save"_s;
   Step(manager);
   EXPECT_EQ(Var(manager, v_save_state).Text(), "") << "dropped";
   tsl::global[v_is_tutorial_finished] = true;
@@ -279,12 +295,12 @@ TEST_F(LevelSetupTest, TheDive_GrantsItsDepthAchievementOnItsSixtyFirstFrameAndT
   EXPECT_TRUE(m_services.Of("steam_set_achievement").empty());
   Step(manager);
   EXPECT_EQ(m_services.Of("steam_set_achievement"), std::vector<std::string>{"steam_set_achievement ACH_DEPTH_03"});
-  EXPECT_FALSE(Var(manager, v_check_depth_achievement).Bool());
+  EXPECT_FALSE(bool(Var(manager, v_check_depth_achievement)));
   f_instance_destroy(assets::o_level_setup);
   manager = MakeManager(0, true);
   Step(manager, 100);
   EXPECT_EQ(Var(manager, v_state).Text(), "idle");
-  EXPECT_TRUE(Var(manager, v_check_depth_achievement).Bool()) << "no achievement in the hub";
+  EXPECT_TRUE(bool(Var(manager, v_check_depth_achievement))) << "no achievement in the hub";
   EXPECT_EQ(m_services.Of("steam_set_achievement").size(), 1u);
 }
 
@@ -292,14 +308,14 @@ TEST_F(LevelSetupTest, TheLowOxygenLook_FollowsTheWarningAndFadesWhileThePlayerI
   tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
   world::CInstance* manager = MakeManager(0);
   world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
-  tsl::Holder(player)[v_state] = "swim"_s;
-  tsl::Holder(player)[v_oxygen_warn_amount] = 1;
+  tsl::Holder{player}[v_state] = "swim"_s;
+  tsl::Holder{player}[v_oxygen_warn_amount] = 1;
   tsl::global[v_low_oxygen_lerp] = 0;
   tsl::global[v_on_hurt_lerp] = 0;
   Step(manager);
   EXPECT_DOUBLE_EQ(Global(v_low_oxygen_lerp).Real(), 0.1);
   EXPECT_DOUBLE_EQ(Global(v_ef_lpf_amount).Real(), 0) << "the pulse takes the look before this frame's easing";
-  tsl::Holder(player)[v_state] = "dead"_s;
+  tsl::Holder{player}[v_state] = "dead"_s;
   Step(manager);
   EXPECT_DOUBLE_EQ(Global(v_low_oxygen_lerp).Real(), 0.09) << "fades at 10% a frame";
 }
@@ -331,25 +347,26 @@ TEST_F(LevelSetupTest, TheScheduler_SpawnsOnItsRhythmFromAFixedSeed) {
     tsl::global[v_ocean_biomes][0][v_level_info][0][v_jellyfish_interval] = c.interval;
     tsl::global[v_ocean_biomes][0][v_level_info][0][v_jellyfish_chance] = c.chance;
     world::CInstance* manager = MakeManager(0);
-    tsl::Holder(manager)[v_jellyfish_areas] = Parse("[[100,100,200,200]]");
-    tsl::Holder(manager)[v_resource_areas] = Parse("[[100,300,200,400]]");
-    tsl::Holder(manager)[v_delay_jellyfish] = 0;
-    tsl::Holder(manager)[v_delay_resource] = 0;
-    tsl::Holder(manager)[v_delay_friendly_bubble] = 0;
-    Step(manager, c.frames);
+    tsl::Holder{manager}[v_jellyfish_areas] = Parse("[[100,100,200,200]]");
+    tsl::Holder{manager}[v_resource_areas] = Parse("[[100,300,200,400]]");
+    tsl::Holder{manager}[v_delay_jellyfish] = 0;
+    tsl::Holder{manager}[v_delay_resource] = 0;
+    tsl::Holder{manager}[v_delay_friendly_bubble] = 0;
+    PlayerAndManagerStep(manager, c.frames);
     EXPECT_EQ(Count(assets::par_jellyfish), c.jellyfish);
     if (c.delay_after >= 0) EXPECT_DOUBLE_EQ(Var(manager, v_delay_jellyfish).Real(), c.delay_after);
     EXPECT_EQ(Count(assets::par_resource_block), 0) << "the level's blocks have a chance of 0";
-    EXPECT_EQ(Global(v_is_simulating).Bool(), c.frames <= 30);
-    tsl::With(assets::par_jellyfish, [&] {
-      tsl::Holder& jelly = tsl::Context::Innermost()->Self();
-      EXPECT_EQ(Value(jelly[v_object_index]).Real(), assets::o_jellyfish_shallows_pink);
-      EXPECT_GE(Value(jelly[v_x]).Real(), 100);
-      EXPECT_LE(Value(jelly[v_x]).Real(), 200);
-      EXPECT_EQ(Value(jelly[v_depth]).Real(), 55) << "behind the back props until it starts";
-      EXPECT_EQ(Value(jelly[v_real_depth]).Real(), 50);
-      EXPECT_EQ(Value(jelly[v_jellyfish_type]).Real(), 0) << "no rarity bonus";
-    });
+    EXPECT_EQ(bool(Global(v_is_simulating)), c.frames <= 30);
+    for (int32_t i = 0; i < Count(assets::par_jellyfish); ++i) {
+      world::CInstance* jelly = world::FindInstanceById(f_instance_find(assets::par_jellyfish, i).Int());
+      EXPECT_EQ(Var(jelly, v_object_index).Real(), assets::o_jellyfish_shallows_pink);
+      EXPECT_GE(Var(jelly, v_x).Real(), 100);
+      EXPECT_LE(Var(jelly, v_x).Real(), 200);
+      const bool started = bool(Var(jelly, v_entity_has_started));
+      EXPECT_EQ(Var(jelly, v_depth).Real(), started ? 50 : 55) << "behind the back props until it starts";
+      EXPECT_EQ(Var(jelly, v_real_depth).Real(), 50);
+      EXPECT_EQ(Var(jelly, v_jellyfish_type).Real(), 0) << "no rarity bonus";
+    }
     f_instance_destroy(assets::par_jellyfish);
     f_instance_destroy(assets::o_level_setup);
   }
@@ -358,10 +375,12 @@ TEST_F(LevelSetupTest, TheScheduler_SpawnsOnItsRhythmFromAFixedSeed) {
 TEST_F(LevelSetupTest, TheScheduler_RollsTheRarestTypeFirst) {
   world::CInstance* manager = MakeManager(0);
   world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
-  tsl::Holder(player)[v_total_bonus_jellyfish_rainbow_chance] = 100;
-  tsl::Holder(player)[v_total_bonus_jellyfish_golden_chance] = 100;
-  tsl::Holder(manager)[v_delay_jellyfish] = 0;
-  Step(manager);
+  tsl::Holder{player}[t_rainbow_chance] = 100;  // the totals are rebuilt from it
+  tsl::Holder{player}[t_golden_chance] = 100;
+  tsl::Holder{manager}[v_jellyfish_areas] = Parse("[[100,100,200,200]]");
+  tsl::Holder{manager}[v_resource_areas] = Parse("[[100,300,200,400]]");
+  tsl::Holder{manager}[v_delay_jellyfish] = 0;
+  PlayerAndManagerStep(manager);
   ASSERT_GT(Count(assets::par_jellyfish), 0);
   world::CInstance* jelly = world::FindInstanceById(f_instance_find(assets::par_jellyfish, 0).Int());
   EXPECT_EQ(Var(jelly, v_jellyfish_type).Real(), 3);
@@ -376,14 +395,16 @@ TEST_F(LevelSetupTest, EndExpedition_ShowsTheResultsSavesAndSetsTheGuide) {
   Var(manager, v_end_expedition)();
   EXPECT_EQ(Var(manager, v_state).Text(), "results");
   EXPECT_TRUE(Global(v_interactable_ui) == Var(manager, v_id));
-  EXPECT_FALSE(tsl::GetAt(assets::o_robot_friend, v_can_attack).Bool());
-  EXPECT_TRUE(Var(manager, v_show_restart_guide_button).Bool());
-  EXPECT_TRUE(Value(Var(manager, v_restart_button)[v_arrow_lerp_goal]).Bool());
+  EXPECT_FALSE(bool(tsl::GetAt(assets::o_robot_friend, v_can_attack)));
+  EXPECT_TRUE(bool(Var(manager, v_show_restart_guide_button)));
+  EXPECT_TRUE(bool(Value(Var(manager, v_restart_button)[v_arrow_lerp_goal])));
   // The results frames: the buttons count their delay and the leave button comes in first.
-  Step(manager, 11);
-  EXPECT_TRUE(Global(v_is_showing_results).Bool());
+  Step(manager, 10);
+  EXPECT_TRUE(bool(Global(v_is_showing_results)));
   EXPECT_GT(Value(Var(manager, v_leave_button)[v_lerp_in]).Real(), 0);
   EXPECT_EQ(Value(Var(manager, v_restart_button)[v_lerp_in]).Real(), 0) << "ten steps later";
+  Step(manager);
+  EXPECT_DOUBLE_EQ(Value(Var(manager, v_restart_button)[v_lerp_in]).Real(), 0.1) << "on the eleventh";
 }
 
 TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce) {
@@ -396,20 +417,20 @@ TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce
   Var(manager, v_end_expedition)();
   tsl::global[v_transitioning] = true;
   Value(Var(manager, v_restart_button)[v_action])();
-  EXPECT_FALSE(Var(manager, v_start_transition).Bool()) << "nothing while another transition runs";
-  EXPECT_TRUE(Var(manager, v_can_use_buttons).Bool());
+  EXPECT_FALSE(bool(Var(manager, v_start_transition))) << "nothing while another transition runs";
+  EXPECT_TRUE(bool(Var(manager, v_can_use_buttons)));
   tsl::global[v_transitioning] = false;
   Value(Var(manager, v_restart_button)[v_action])();
-  EXPECT_TRUE(Var(manager, v_start_transition).Bool());
-  EXPECT_FALSE(Var(manager, v_can_use_buttons).Bool());
-  EXPECT_TRUE(Global(v_level_was_restarted).Bool());
+  EXPECT_TRUE(bool(Var(manager, v_start_transition)));
+  EXPECT_FALSE(bool(Var(manager, v_can_use_buttons)));
+  EXPECT_TRUE(bool(Global(v_level_was_restarted)));
   EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 7);
   EXPECT_EQ(Global(v_submarine_leave_x).Real(), 300);
   EXPECT_EQ(Value(Var(manager, v_restart_button)[v_shake_delay]).Real(), 999);
   EXPECT_EQ(Count(assets::o_transition_circle), 0);
   Step(manager);
   EXPECT_EQ(Count(assets::o_transition_circle), 1) << "without the storage the transition starts at once";
-  EXPECT_FALSE(Var(manager, v_start_transition).Bool());
+  EXPECT_FALSE(bool(Var(manager, v_start_transition)));
   EXPECT_EQ(world::FindInstanceById(f_instance_find(assets::o_transition_circle, 0).Int()) != nullptr, true);
   EXPECT_EQ(tsl::GetAt(assets::o_transition_circle, v_destination).Real(), 4) << "the level's room";
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -170,6 +171,37 @@ uint32_t ZonePixel(int32_t p_x, int32_t p_y) {
   return edge && ((p_x + p_y) / 4) % 2 == 0 ? Word(255, 255, 255, 255) : Word(150, 190, 230, 255);
 }
 
+// A bar's frame: a dark outline around a thin strip across the cell; a bar's fill: the strip in
+// white, tinted when drawn.
+constexpr int32_t kBarTop = kArtCell / 2 - 3, kBarBottom = kArtCell / 2 + 2;
+uint32_t BarFramePixel(int32_t p_x, int32_t p_y) {
+  if (p_y < kBarTop || p_y > kBarBottom) return 0;
+  const bool edge = p_y == kBarTop || p_y == kBarBottom || p_x == 0 || p_x == kArtCell - 1;
+  return edge ? Word(20, 20, 30, 255) : Word(60, 60, 70, 200);
+}
+uint32_t BarFillPixel(int32_t p_x, int32_t p_y) {
+  return p_y > kBarTop && p_y < kBarBottom ? Word(255, 255, 255, 255) : 0;
+}
+// A results button: a framed panel with a light face.
+uint32_t ButtonPixel(int32_t p_x, int32_t p_y) {
+  if (p_y < 8 || p_y > kArtCell - 9 || p_x < 2 || p_x > kArtCell - 3) return 0;
+  const bool edge = p_y == 8 || p_y == kArtCell - 9 || p_x == 2 || p_x == kArtCell - 3;
+  return edge ? Word(40, 60, 90, 255) : Word(220, 230, 240, 255);
+}
+// The guide arrow: a yellow triangle pointing down at the button under it.
+uint32_t GuideArrowPixel(int32_t p_x, int32_t p_y) {
+  const int32_t dx = std::abs(p_x - kArtCell / 2);
+  return p_y >= 8 && p_y < 24 && dx <= (24 - p_y) / 2 ? Word(255, 220, 40, 255) : 0;
+}
+// A jellyfish's rays: eight thin spokes from the centre, fading outwards.
+uint32_t RaysPixel(int32_t p_x, int32_t p_y) {
+  const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
+  const float d = std::hypot(dx, dy);
+  const float spoke = std::fabs(std::sin(std::atan2(dy, dx) * 4.0f));
+  if (d > kArtCell / 2.0f || spoke > 0.2f) return 0;
+  return Word(255, 255, 255, uint32_t(255.0f * (1.0f - 2.0f * d / kArtCell)));
+}
+
 // The start-up logo: a violet jellyfish, a domed bell with a pale rim over four wavy tentacles.
 uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
   const float bell = std::hypot(float(p_x - 16) / 13.0f, float(p_y - 17) / 12.0f);
@@ -191,6 +223,11 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_cursor", ArrowPixel},       {"s_block", BlockPixel},   {"s_platform", PlatformPixel},
     {"s_island_tree", TreePixel},   {"s_camera_zone", ZonePixel},
     {"s_logo", LogoPixel},
+    {"s_area_marker", ZonePixel},   {"s_block_bar_frame", BarFramePixel},
+    {"s_capture_bar_frame", BarFramePixel}, {"s_block_bar_fill", BarFillPixel},
+    {"s_capture_bar_fill", BarFillPixel},   {"s_results_leave_button", ButtonPixel},
+    {"s_results_restart_button", ButtonPixel}, {"s_results_guide_arrow", GuideArrowPixel},
+    {"s_jellyfish_rays", RaysPixel},
 };
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
