@@ -354,7 +354,9 @@ TEST_F(LevelSetupTest, TheScheduler_SpawnsOnItsRhythmFromAFixedSeed) {
     tsl::Holder{manager}[v_delay_friendly_bubble] = 0;
     PlayerAndManagerStep(manager, c.frames);
     EXPECT_EQ(Count(assets::par_jellyfish), c.jellyfish);
-    if (c.delay_after >= 0) EXPECT_DOUBLE_EQ(Var(manager, v_delay_jellyfish).Real(), c.delay_after);
+    if (c.delay_after >= 0) {
+      EXPECT_DOUBLE_EQ(Var(manager, v_delay_jellyfish).Real(), c.delay_after);
+    }
     EXPECT_EQ(Count(assets::par_resource_block), 0) << "the level's blocks have a chance of 0";
     EXPECT_EQ(bool(Global(v_is_simulating)), c.frames <= 30);
     for (int32_t i = 0; i < Count(assets::par_jellyfish); ++i) {
