@@ -177,7 +177,7 @@ constexpr int32_t kBarTop = kArtCell / 2 - 3, kBarBottom = kArtCell / 2 + 2;
 uint32_t BarFramePixel(int32_t p_x, int32_t p_y) {
   if (p_y < kBarTop || p_y > kBarBottom) return 0;
   const bool edge = p_y == kBarTop || p_y == kBarBottom || p_x == 0 || p_x == kArtCell - 1;
-  return edge ? Word(20, 20, 30, 255) : Word(60, 60, 70, 200);
+  return edge ? Word(20, 20, 30, 255) : Word(60, 60, 70, 255);
 }
 uint32_t BarFillPixel(int32_t p_x, int32_t p_y) {
   return p_y > kBarTop && p_y < kBarBottom ? Word(255, 255, 255, 255) : 0;
@@ -193,10 +193,11 @@ uint32_t GuideArrowPixel(int32_t p_x, int32_t p_y) {
   const int32_t dx = std::abs(p_x - kArtCell / 2);
   return p_y >= 8 && p_y < 24 && dx <= (24 - p_y) / 2 ? Word(255, 220, 40, 255) : 0;
 }
-// A jellyfish's rays: eight thin spokes from the centre, fading outwards.
+// A jellyfish's rays: eight thin spokes from a solid hub, fading outwards.
 uint32_t RaysPixel(int32_t p_x, int32_t p_y) {
   const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
   const float d = std::hypot(dx, dy);
+  if (d < 2.0f) return Word(255, 255, 255, 255);
   const float spoke = std::fabs(std::sin(std::atan2(dy, dx) * 4.0f));
   if (d > kArtCell / 2.0f || spoke > 0.2f) return 0;
   return Word(255, 255, 255, uint32_t(255.0f * (1.0f - 2.0f * d / kArtCell)));
