@@ -10,7 +10,8 @@
 // every index below the kind's count (the highest index the manifest gives plus one, or its
 // count line when larger) holds an asset, the ones the manifest leaves out being placeholders
 // named <prefix>placeholder_<index>, which have no constant; names are unique over all kinds; an
-// object's parent is -1 or the index of a named object.
+// object's parent is -1 or the index of a named object, its sprite -1 or the index of a named
+// sprite; a sprite has at least one frame.
 
 #include <cstdint>
 #include <span>
@@ -24,12 +25,14 @@ struct ObjectAsset {
   bool solid;
   bool visible;
   bool placeholder;
+  int32_t sprite = -1;  // its instances' sprite; -1: none
 };
 
 // A room, sprite, sound, font, shader, tile set, particle system or audio group.
 struct Asset {
   const char* name;
   bool placeholder;
+  int32_t frames = 1;  // a sprite's frame count (1 for the other kinds)
 };
 
 // A layer of a room, in the room's layer order.

@@ -85,8 +85,8 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
 }
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
-// entries' page numbers must be rewritten), and every sprite's entry names it and shows its art.
-TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
+// entries' page numbers must be rewritten), and every frame's entry names it and shows its art.
+TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   gal_test::Renderer r("null");
   ASSERT_TRUE(r.Ready());
   const std::vector<uint32_t> white(4, 0xFFFFFFFF);
@@ -104,10 +104,12 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
   ASSERT_TRUE(decoded.Ok()) << decoded.error;
   EXPECT_EQ(decoded.value->width, page->width);
   std::span<const uint32_t> entries = host::TexturePageEntryOffsets();
-  ASSERT_EQ(entries.size(), assets::Sprites().size() + 1 + tilesets) << "then the font sheet's and the tile sets'";
+  size_t frames = 0;
+  for (const assets::Asset& sprite : assets::Sprites()) frames += size_t(sprite.frames);
+  ASSERT_EQ(entries.size(), frames + 1 + tilesets) << "then the font sheet's and the tile sets'";
   std::span<uint8_t> file = host::GameData();
   graphics::TPageEntry sheet;
-  std::memcpy(&sheet, file.data() + entries[assets::Sprites().size()], sizeof(sheet));
+  std::memcpy(&sheet, file.data() + entries[frames], sizeof(sheet));
   EXPECT_EQ(sheet.texture_page, 2);
   // Each tile set draws from the whole of its own page.
   ASSERT_EQ(world::BackgroundCount(), int32_t(tilesets));
@@ -119,19 +121,29 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSprite) {
     EXPECT_EQ(tileset->entry->texture_page, int16_t(3 + i));
     EXPECT_EQ(tileset->GetWidth(), tileset->columns * (tileset->tile_width + 2 * tileset->border_x));
   }
+  size_t at = 0;
   for (size_t i = 0; i < assets::Sprites().size(); ++i) {
-    graphics::TPageEntry entry;
-    std::memcpy(&entry, file.data() + entries[i], sizeof(entry));
-    ASSERT_EQ(entry.texture_page, 1) << i;
-    // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder.
-    const uint32_t centre = reinterpret_cast<const uint32_t*>(
-        decoded.value->pixels.data())[size_t(entry.y + entry.height / 2) * size_t(decoded.value->width) +
-                                      size_t(entry.x + entry.width / 2)];
-    EXPECT_EQ(centre >> 24, 0xFFu) << i;
-    if (assets::Sprites()[i].placeholder) {
-      EXPECT_EQ(centre & 0xFF, (centre >> 8) & 0xFF) << i;
+    for (int32_t frame = 0; frame < assets::Sprites()[i].frames; ++frame, ++at) {
+      graphics::TPageEntry entry;
+      std::memcpy(&entry, file.data() + entries[at], sizeof(entry));
+      ASSERT_EQ(entry.texture_page, 1) << i;
+      // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder.
+      const uint32_t centre = reinterpret_cast<const uint32_t*>(
+          decoded.value->pixels.data())[size_t(entry.y + entry.height / 2) * size_t(decoded.value->width) +
+                                        size_t(entry.x + entry.width / 2)];
+      EXPECT_EQ(centre >> 24, 0xFFu) << i << " frame " << frame;
+      if (assets::Sprites()[i].placeholder) {
+        EXPECT_EQ(centre & 0xFF, (centre >> 8) & 0xFF) << i;
+      }
     }
   }
+  // A sprite keeps its frame count, and an object the sprite the manifest gives it.
+  const sprite::CSprite* stroke = sprite::FindSpriteByIndex(assets::s_jellyfish_shallows_green_move);
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->frame_count, 6);
+  const world::CObjectDef* jellyfish = world::FindObjectByIndex(assets::o_jellyfish_shallows_green);
+  ASSERT_NE(jellyfish, nullptr);
+  EXPECT_EQ(jellyfish->sprite_index, assets::s_jellyfish_shallows_green_idle);
 }
 
 TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {

@@ -200,14 +200,15 @@ class GameTestOn : public Base {
   }
 
   // --- A session of the game: its objects, its save area, its start and its frames ------------
-  // The game's objects with their events from the name table (as the demo's data file has them),
-  // the save area a folder of the test's own, the input state cleared.
+  // The game's objects with their sprites and their events from the name table (as the demo's data
+  // file has them), the save area a folder of the test's own, the input state cleared.
   void LoadGame() {
     std::vector<std::optional<wad::ObjectDesc>> objects;
     std::span<const CodeEntry> entries = CodeTable();
     for (const assets::ObjectAsset& asset : assets::Objects()) {
       wad::ObjectDesc object = Base::Named(asset.name, asset.parent);
       object.persistent = asset.persistent;
+      object.sprite = asset.sprite;
       for (size_t index = 0; index < entries.size(); ++index)
         if (entries[index].kind == CodeKind::ObjectEvent && std::string(entries[index].owner) == asset.name)
           object.events.push_back({static_cast<world::EventKind>(entries[index].event_type),

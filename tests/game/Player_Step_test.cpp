@@ -14,6 +14,7 @@
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Particle_Assets.h"
 #include "tests/world/Collision_Fixture.h"
 #include "tools/wad/Wad_Particles.h"
 
@@ -71,22 +72,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     for (int32_t index : {game::assets::ps_breath_bubbles, game::assets::ps_travel_bubbles,
                           game::assets::ps_player_death, game::assets::ps_swim_bubbles})
       systems[size_t(index)] = empty;
-    wad::WadWriter writer;
-    wad::AddParticleEmitters(writer, {});
-    wad::AddParticleSystems(writer, systems);
-    m_particles_file = writer.Finish();
-    ASSERT_TRUE(m_particles_file.Ok()) << m_particles_file.error;
-    const std::span<const uint8_t> file(m_particles_file.bytes);
-    for (const wad::ChunkPlace& chunk : m_particles_file.chunks) {
-      const std::span<const uint8_t> payload = file.subspan(chunk.offset + 8, chunk.size);
-      std::string error;
-      if (chunk.tag == "PSEM") {
-        ASSERT_TRUE(layer::ParticleEmitterAssetsLoad(payload, file, &error)) << error;
-      }
-      if (chunk.tag == "PSYS") {
-        ASSERT_TRUE(layer::ParticleSystemAssetsLoad(payload, file, &error)) << error;
-      }
-    }
+    m_particles_file = game::testing_support::LoadParticleSystems(systems);
   }
   // The player at (x, y) in the island (game_mode 0) or a dive (1), its Create run; its sprites
   // all the test's body.

@@ -12,6 +12,7 @@
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Particle_Assets.h"
 #include "tests/world/Collision_Fixture.h"
 #include "tools/wad/Wad_Particles.h"
 
@@ -55,27 +56,8 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
   }
   // Empty particle-system assets up to the general burst's index, so the hit bursts can be made.
   void LoadParticleAssets() {
-    std::vector<std::optional<wad::ParticleSystemDesc>> systems;
-    for (int32_t i = 0; i <= game::assets::ps_hit_burst; ++i) {
-      wad::ParticleSystemDesc system;
-      system.name = "ps_" + std::to_string(i);
-      systems.emplace_back(system);
-    }
-    wad::WadWriter writer;
-    wad::AddParticleEmitters(writer, {});
-    wad::AddParticleSystems(writer, systems);
-    m_particles = writer.Finish();
-    ASSERT_TRUE(m_particles.Ok()) << m_particles.error;
-    std::string error;
-    for (const wad::ChunkPlace& chunk : m_particles.chunks) {
-      const std::span<const uint8_t> payload(m_particles.bytes.data() + chunk.offset + 8, chunk.size);
-      if (chunk.tag == "PSEM") {
-        ASSERT_TRUE(layer::ParticleEmitterAssetsLoad(payload, m_particles.bytes, &error)) << error;
-      }
-      if (chunk.tag == "PSYS") {
-        ASSERT_TRUE(layer::ParticleSystemAssetsLoad(payload, m_particles.bytes, &error)) << error;
-      }
-    }
+    m_particles = game::testing_support::LoadParticleSystems(
+        game::testing_support::EmptyParticleSystems(game::assets::ps_hit_burst + 1));
   }
   // A damageable instance of p_type at (100, 100), 16 pixels square, with life 10, oxygen 10, its
   // knockback at rest and its size fields, as the entity parent makes one.

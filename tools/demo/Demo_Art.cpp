@@ -97,12 +97,15 @@ void NamedColour(std::string_view p_name, uint32_t* out_rgb) {
 }
 
 // A jellyfish: a translucent bell in its species' colour, lighter at the top, around an opaque
-// core, over four wavy tentacles; a hurt sprite is paler.
-uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+// core, over four wavy tentacles; a hurt sprite is paler. Through its frames the bell squeezes
+// and opens once (a stroke) and the tentacles sway.
+uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y, int32_t p_frame, int32_t p_frames) {
   uint32_t rgb[3];
   NamedColour(p_name, rgb);
   const uint32_t lift = p_name.ends_with("_hurt") ? 80 : 0;
-  const float bx = (float(p_x) - 15.5f) / 12.0f;
+  const double phase = p_frames > 1 ? double(p_frame) / double(p_frames) : 0.0;
+  const float squeeze = 1.0f - 0.25f * float(std::sin(phase * 3.14159265358979));
+  const float bx = (float(p_x) - 15.5f) / (12.0f * squeeze);
   const float by = (float(p_y) - 17.0f) / 12.0f;
   const float bell = bx * bx + by * by;
   if (by <= 0.0f && bell <= 1.0f) {
@@ -111,11 +114,25 @@ uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
     return Word(rgb[0] + lift + shine, rgb[1] + lift + shine, rgb[2] + lift + shine, alpha);
   }
   if (p_y > 17 && p_y < 31) {
-    const int32_t sway = int32_t(std::lround(1.5 * std::sin(double(p_y) * 0.6)));
+    const int32_t sway = int32_t(std::lround(1.5 * std::sin(double(p_y) * 0.6 + phase * 6.2831853)));
     for (const int32_t root : {8, 13, 18, 23})
       if (p_x == root + sway) return Word(rgb[0] * 3 / 4 + lift, rgb[1] * 3 / 4 + lift, rgb[2] * 3 / 4 + lift, 150);
   }
   return 0;
+}
+
+// A resource block: a faceted rock in its kind's colour, lit from the top left, larger for the
+// larger sizes (_01 to _03).
+uint32_t ResourceBlockPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
+  uint32_t rgb[3];
+  NamedColour(p_name, rgb);
+  const int32_t half = p_name.ends_with("_03") ? 15 : p_name.ends_with("_02") ? 12 : 9;
+  const int32_t dx = std::abs(p_x - 16);
+  const int32_t dy = std::abs(p_y - 16);
+  if (dx > half || dy > half || dx + dy > half * 3 / 2) return 0;
+  if (dx + dy > half * 3 / 2 - 2 || dx == half || dy == half) return Word(rgb[0] / 2, rgb[1] / 2, rgb[2] / 2, 255);
+  const uint32_t shade = (p_x < 16 && p_y < 16) ? 50 : (p_x >= 16 && p_y >= 16) ? 0 : 25;
+  return Word(rgb[0] * 3 / 4 + shade, rgb[1] * 3 / 4 + shade, rgb[2] * 3 / 4 + shade, 255);
 }
 
 // A coin or a currency icon: a disc in its currency's colour with a darker rim and a bright
@@ -230,7 +247,8 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_results_restart_button", ButtonPixel}, {"s_results_guide_arrow", GuideArrowPixel},
     {"s_jellyfish_rays", RaysPixel},
 };
-uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p_y, const uint32_t p_rgb[3]) {
+uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y,
+                     const uint32_t p_rgb[3]) {
   if (p_sprite.placeholder) return CheckerPixel(p_x, p_y);
   for (const DrawnSprite& drawn : kDrawnSprites)
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
@@ -238,7 +256,10 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_x, int32_t p
   const std::string_view name = p_sprite.name;
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
-  if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp")) return JellyfishPixel(name, p_x, p_y);
+  if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp"))
+    return JellyfishPixel(name, p_x, p_y, p_frame, p_sprite.frames);
+  if (name.ends_with("_block_01") || name.ends_with("_block_02") || name.ends_with("_block_03"))
+    return ResourceBlockPixel(name, p_x, p_y);
   if (name.starts_with("s_coin_") || name.starts_with("s_ui_")) return CoinPixel(name, p_x, p_y);
   if (name.starts_with("s_debris_")) return DebrisPixel(name, p_x, p_y);
   return DiscPixel(p_x, p_y, p_rgb);
@@ -316,27 +337,30 @@ std::vector<TilesetArt> DrawTilesetArt(std::string* out_error) {
 PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   PlaceholderArt art;
   const auto sprites = game::assets::Sprites();
-  const auto count = int32_t(sprites.size());
+  int32_t cells = 0;
+  for (const game::assets::Asset& sprite : sprites) cells += sprite.frames;
   int32_t columns = 1;
-  while (columns * columns < count) columns *= 2;
+  while (columns * columns < cells) columns *= 2;
   const int32_t side = columns * kArtCell;
   std::vector<uint32_t> pixels(size_t(side) * size_t(side), 0);
-  for (int32_t index = 0; index < count; ++index) {
-    const int32_t left = (index % columns) * kArtCell;
-    const int32_t top = (index / columns) * kArtCell;
+  int32_t cell = 0;
+  for (int32_t index = 0; index < int32_t(sprites.size()); ++index) {
     uint32_t rgb[3];
     HueToRgb(std::fmod(float(index) * 0.618034f, 1.0f), rgb);
-    for (int32_t y = 0; y < kArtCell; ++y) {
-      for (int32_t x = 0; x < kArtCell; ++x) {
-        pixels[size_t(top + y) * size_t(side) + size_t(left + x)] = SpritePixel(sprites[size_t(index)], x, y, rgb);
-      }
+    art.first_entry.push_back(int32_t(art.entries.size()));
+    for (int32_t frame = 0; frame < sprites[size_t(index)].frames; ++frame, ++cell) {
+      const int32_t left = (cell % columns) * kArtCell;
+      const int32_t top = (cell / columns) * kArtCell;
+      for (int32_t y = 0; y < kArtCell; ++y)
+        for (int32_t x = 0; x < kArtCell; ++x)
+          pixels[size_t(top + y) * size_t(side) + size_t(left + x)] = SpritePixel(sprites[size_t(index)], frame, x, y, rgb);
+      wad::TexturePageEntryDesc entry;
+      entry.x = int16_t(left);
+      entry.y = int16_t(top);
+      entry.width = entry.height = entry.crop_width = entry.crop_height = entry.full_width = entry.full_height =
+          int16_t(kArtCell);
+      art.entries.push_back(entry);
     }
-    wad::TexturePageEntryDesc entry;
-    entry.x = int16_t(left);
-    entry.y = int16_t(top);
-    entry.width = entry.height = entry.crop_width = entry.crop_height = entry.full_width = entry.full_height =
-        int16_t(kArtCell);
-    art.entries.push_back(entry);
   }
   std::optional<wad::TexturePageDesc> page = wad::TexturePageFromPixels(pixels, uint32_t(side), uint32_t(side), out_error);
   if (!page) return {};

@@ -1,13 +1,15 @@
 #pragma once
 // The demo game's placeholder art: one texture page holding a small procedurally drawn image for
-// every sprite of the asset manifest, in sprite-index order, and the texture-page entry of each.
+// every frame of every sprite of the asset manifest, in sprite-index and frame order, and the
+// texture-page entry of each.
 //
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
 // that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip
 // on the sprite's origin; the island's blocks, platforms, trees, turtle and camera zones are drawn
 // as what they are; a jellyfish is a translucent bell over tentacles in its species' colour, a
 // coin or currency icon a disc in its currency's colour, a block's debris a shard in its kind's
-// colour; placeholder sprites get a grey checker.
+// colour, a resource block a faceted rock in its kind's colour and size; placeholder sprites get a
+// grey checker.
 
 #include <string>
 #include <vector>
@@ -21,7 +23,8 @@ inline constexpr int32_t kArtCell = 32;  // each sprite's image is kArtCell x kA
 
 struct PlaceholderArt {
   wad::TexturePageDesc page;
-  std::vector<wad::TexturePageEntryDesc> entries;  // one per sprite, on page 0
+  std::vector<wad::TexturePageEntryDesc> entries;  // one per frame of each sprite, on page 0
+  std::vector<int32_t> first_entry;                 // by sprite: the entry of its first frame
 };
 
 // Empty page (and the reason) when the page cannot be encoded.

@@ -108,6 +108,18 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_block_chips") return {Sparks(0x60C0FF)};
   if (p_name == "ps_hit_burst") return {Sparks(0xFFFFFF)};
   if (p_name == "ps_demo_bubbles") return {RisingBubbles()};
+  // The ocean's creatures and blocks.
+  if (p_name == "ps_delivery_pop") return {Ring(0xFFFFFF), Bubbles(8, 3)};
+  if (p_name == "ps_trail_puff") return {Trail()};
+  if (p_name == "ps_capture_bubble") return {Bubbles(2, 1)};
+  if (p_name == "ps_magma_ring") return {Sparks(0x40A0FF)};
+  if (p_name == "ps_stroke_bubbles") return {Bubbles(4, 1)};
+  if (p_name == "ps_jellyfish_aura") return {Sparks(0x80FFFF)};
+  if (p_name == "ps_swamp_burst") return {Ring(0x60FF60), Bubbles(16, 3)};
+  if (p_name == "ps_oxygen_catch") return {Bubbles(10, 2)};
+  if (p_name == "ps_block_break") return {Ring(0xC0C0C0)};
+  if (p_name == "ps_debris_burst_01") return {Sparks(0xA0D0FF)};
+  if (p_name == "ps_debris_burst_02") return {Bubbles(6, 2)};
   if (p_name == "ps_breath_bubbles") return {Bubbles(3, 1)};
   if (p_name == "ps_travel_bubbles") return {Trail()};
   if (p_name == "ps_player_death") return {Ring(0xFFFFFF), Bubbles(16, 3)};

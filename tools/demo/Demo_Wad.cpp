@@ -120,7 +120,7 @@ void AddObjects(wad::WadWriter& p_writer) {
     object.solid = asset.solid;
     object.visible = asset.visible;
     object.events = EventsOf(asset.name);
-    object.sprite = IslandObjectSprite(static_cast<int32_t>(objects.size()));
+    object.sprite = asset.sprite >= 0 ? asset.sprite : IslandObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = ToolObjectSprite(static_cast<int32_t>(objects.size()));
     if (object.sprite < 0) object.sprite = DiveObjectSprite(static_cast<int32_t>(objects.size()));
     objects.emplace_back(std::move(object));
@@ -223,11 +223,12 @@ void AddRooms(wad::WadWriter& p_writer) {
   wad::AddRooms(p_writer, rooms);
 }
 
-// One sprite a manifest sprite, each of its frames the placeholder art's entry of its index.
+// One sprite a manifest sprite, its frames the placeholder art's entries of its frames (a tool's
+// sprite of one drawn frame repeats it as its shape's frames).
 void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
   std::span<const game::assets::Asset> assets = game::assets::Sprites();
   std::vector<std::optional<wad::SpriteDesc>> sprites;
-  for (size_t index = 0; index < assets.size() && index < r_art.entries.size(); ++index) {
+  for (size_t index = 0; index < assets.size() && index < r_art.first_entry.size(); ++index) {
     wad::SpriteDesc sprite;
     sprite.name = assets[index].name;
     sprite.width = sprite.height = kArtCell;
@@ -237,8 +238,12 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     if (shape.origin_at_left) sprite.x_origin = 0;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
-    r_art.entries[index].at = p_writer.NewLabel();
-    sprite.frames.assign(size_t(shape.frames), r_art.entries[index].at);
+    for (int32_t frame = 0; frame < assets[index].frames; ++frame) {
+      wad::TexturePageEntryDesc& entry = r_art.entries[size_t(r_art.first_entry[index] + frame)];
+      entry.at = p_writer.NewLabel();
+      sprite.frames.push_back(entry.at);
+    }
+    if (assets[index].frames == 1) sprite.frames.assign(size_t(shape.frames), sprite.frames.front());
     sprites.emplace_back(std::move(sprite));
   }
   wad::AddSprites(p_writer, sprites);
