@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/sprite/Sprite.h"
-#include "tests/game/Game_Fixture.h"
+#include "tests/game/Ocean_Life_Fixture.h"
 
 namespace {
 
@@ -22,17 +21,12 @@ inline constinit tsl::Function t_instance_number{"instance_number"};
 inline constinit tsl::Function t_instance_find{"instance_find"};
 inline constinit tsl::Function t_is_method{"is_method"};
 
-class OceanObjectsTest : public GameTest {
+// The game started with every sprite a box (Ocean_Life_Fixture.h).
+class OceanObjectsTest : public OceanLifeTest {
  protected:
-  OceanObjectsTest() { m_instance_variables = true; }
   void SetUp() override {
-    GameTest::SetUp();
+    OceanLifeTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_instance_find, &t_is_method}).empty());
-    LoadGame();
-    // Sprites up to the debris' (frameless: nothing here draws them).
-    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_debris") < game::assets::s_debris_scrap_02) {
-    }
-    tsl::global[v_pause] = false;
   }
   static world::CInstance* Make(int32_t p_object, const Value& p_variables = Value()) {
     const Value id = p_variables.IsUndefined() ? f_instance_create_depth(100, 200, 0, p_object)

@@ -1,24 +1,45 @@
 // The resource blocks' kind parents (par_crystal_block, par_scrap_block, par_mush_block,
 // par_obsidian_block) and their twelve size variants (_01 small, _02 medium, _03 large). A kind
-// names the currency a block drops, the player's bonus for it and its break debris; a variant
-// sets its life, coin amount, debris count and squash before the parents' Create reads them.
-// Breaking throws the debris: o_vfx pieces that spin, brake and fade out. The coin drop, the
-// break sound and the destruction belong to par_resource_block.
+// names the currency a block drops, the player's bonus for it, its three hit sounds and its break
+// debris; a variant sets its life, coin amount, debris count and squash before the parents'
+// Create reads them. A hit sounds one of the kind's sounds unless any entity's hurt sound played
+// in the last two steps; breaking throws the debris: o_vfx pieces that spin, brake and fade out.
+// The four kinds share one code; each has its own named functions. The coin drop, the break sound
+// and the destruction belong to par_resource_block.
 
 #include "game/Game_Names.h"
 
 namespace {
 
+// A kind: its currency, the player's bonus for it, its debris, and the names of its hit-sound
+// method, its debris burst and the debris pieces' step.
 struct KindRow {
   int32_t coin_type;
   const char* player_coin_amount_bonus;
   int32_t debris[2];
+  script::CompiledFunction when_hurt_sound, when_collect, debris_step;
 };
 
-constexpr KindRow kCrystal{4, "total_bonus_player_crystal_amount", {s_debris_crystal_01, s_debris_crystal_02}};
-constexpr KindRow kScrap{3, "total_bonus_player_scrap_amount", {s_debris_scrap_01, s_debris_scrap_02}};
-constexpr KindRow kMushroom{5, "total_bonus_player_mushroom_amount", {s_debris_mushroom_01, s_debris_mushroom_02}};
-constexpr KindRow kObsidian{6, "total_bonus_player_obsidian_amount", {s_debris_obsidian_01, s_debris_obsidian_02}};
+constexpr KindRow kCrystal{4, "total_bonus_player_crystal_amount",
+                           {s_debris_crystal_01, s_debris_crystal_02},
+                           tsl_Script_anon_40_1_40_tsl_Object_par_crystal_block_Create_0,
+                           tsl_Script_anon_40_2_40_tsl_Object_par_crystal_block_Create_0,
+                           tsl_Script_anon_40_3_40_tsl_Object_par_crystal_block_Create_0};
+constexpr KindRow kScrap{3, "total_bonus_player_scrap_amount",
+                         {s_debris_scrap_01, s_debris_scrap_02},
+                         tsl_Script_anon_40_204_40_tsl_Object_par_scrap_block_Create_0,
+                         tsl_Script_anon_40_731_40_tsl_Object_par_scrap_block_Create_0,
+                         tsl_Script_anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0};
+constexpr KindRow kMushroom{5, "total_bonus_player_mushroom_amount",
+                            {s_debris_mushroom_01, s_debris_mushroom_02},
+                            tsl_Script_anon_40_210_40_tsl_Object_par_mush_block_Create_0,
+                            tsl_Script_anon_40_764_40_tsl_Object_par_mush_block_Create_0,
+                            tsl_Script_anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0};
+constexpr KindRow kObsidian{6, "total_bonus_player_obsidian_amount",
+                            {s_debris_obsidian_01, s_debris_obsidian_02},
+                            tsl_Script_anon_40_210_40_tsl_Object_par_obsidian_block_Create_0,
+                            tsl_Script_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0,
+                            tsl_Script_anon_40_1388_40_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0};
 
 // A variant: life, coin amount range, debris count range, squash.
 struct VariantRow {
@@ -42,6 +63,8 @@ constexpr double kFadeAfter = 30;
 constexpr double kFadeFrom = 80;
 constexpr double kFadeEase = 0.2;
 constexpr double kFadeFloor = 0.02;
+// The steps a hurt sound holds every other back.
+constexpr int32_t kHurtSoundSpacing = 2;
 
 // The kind of a block by the currency it drops.
 const KindRow& KindOf(const Value& p_coin_type) {
@@ -52,9 +75,19 @@ const KindRow& KindOf(const Value& p_coin_type) {
 
 void CreateKind(tsl::Holder& self, const KindRow& p_kind) {
   f_event_inherited();
-  self[v_coin_type] = p_kind.coin_type;
+  self[v_coin_type] = f_int64(p_kind.coin_type);
   self[v_player_coin_amount_bonus] = Value(p_kind.player_coin_amount_bonus);
-  self[v_when_collect] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_crystal_block_Create_0, self);
+  self[v_when_hurt_sound] = tsl::Method(p_kind.when_hurt_sound, self);
+  self[v_when_collect] = tsl::Method(p_kind.when_collect, self);
+}
+
+// when_hurt_sound(critical): one of the kind's three sounds, whatever the hit, unless another
+// hurt sound played in the last two steps.
+void HitSound(tsl::Holder& self) {
+  if (global[v_hurt_delay_sound] > 0) return;
+  // TODO(#52): play_sound_at(x, y, choose(the kind's three hit sounds), 2, undefined, 0.1) once the
+  // sound scripts are in the game.
+  global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 
 void CreateVariant(tsl::Holder& self, const VariantRow& p_row) {
@@ -65,10 +98,8 @@ void CreateVariant(tsl::Holder& self, const VariantRow& p_row) {
   f_event_inherited();
 }
 
-}  // namespace
-
-// when_collect: the block bursts into debris_number pieces behind it.
-TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) {
+// when_collect(): the block bursts into debris_number pieces behind it.
+void ThrowDebris(tsl::Holder& self) {
   const KindRow& kind = KindOf(self[v_coin_type]);
   for (int32_t i = 0; i < f_floor(self[v_debris_number]).Int(); ++i) {
     const Value piece = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] + kDebrisBehind, o_vfx);
@@ -85,14 +116,14 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) {
       debris[v_image_yscale] = kDebrisScale;
       debris[v_animation_kills] = false;
       debris[v_delay_destroy] = 0;
-      debris[v_step] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_crystal_block_Create_0, debris);
+      debris[v_step] = tsl::Method(kind.debris_step, debris);
     });
   }
 }
 
 // A debris piece's step: brakes hard at launch and gently near rest, spins with its speed, and
 // fades once it has lived long enough.
-TSL_SCRIPT(anon_40_3_40_tsl_Object_par_crystal_block_Create_0) {
+void StepDebris(tsl::Holder& self) {
   self[v_desacelec] = f_lerp(kBrakeFast, kBrakeSlow, inverse_lerp(self[v_speed_start], 0, self[v_speed]));
   self[v_image_angle] += self[v_speed] * self[v_direction_side] * kDebrisSpin;
   const Value old = self[v_delay_destroy];
@@ -100,6 +131,22 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_crystal_block_Create_0) {
   if (old >= kFadeAfter && self[v_delay_destroy] >= kFadeFrom)
     self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kFadeEase * self[v_image_alpha] + kFadeFloor);
 }
+
+}  // namespace
+
+// Each kind's hit sound, debris burst and debris step (the shared code above).
+TSL_SCRIPT(anon_40_1_40_tsl_Object_par_crystal_block_Create_0, critical) { HitSound(self); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_par_crystal_block_Create_0) { ThrowDebris(self); }
+TSL_SCRIPT(anon_40_3_40_tsl_Object_par_crystal_block_Create_0) { StepDebris(self); }
+TSL_SCRIPT(anon_40_204_40_tsl_Object_par_scrap_block_Create_0, critical) { HitSound(self); }
+TSL_SCRIPT(anon_40_731_40_tsl_Object_par_scrap_block_Create_0) { ThrowDebris(self); }
+TSL_SCRIPT(anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0) { StepDebris(self); }
+TSL_SCRIPT(anon_40_210_40_tsl_Object_par_mush_block_Create_0, critical) { HitSound(self); }
+TSL_SCRIPT(anon_40_764_40_tsl_Object_par_mush_block_Create_0) { ThrowDebris(self); }
+TSL_SCRIPT(anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0) { StepDebris(self); }
+TSL_SCRIPT(anon_40_210_40_tsl_Object_par_obsidian_block_Create_0, critical) { HitSound(self); }
+TSL_SCRIPT(anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) { ThrowDebris(self); }
+TSL_SCRIPT(anon_40_1388_40_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0) { StepDebris(self); }
 
 TSL_EVENT(par_crystal_block, Create, 0) { CreateKind(self, kCrystal); }
 TSL_EVENT(par_scrap_block, Create, 0) { CreateKind(self, kScrap); }

@@ -1,0 +1,224 @@
+// The four biomes' jellyfish swimming from a fixed seed: shallows, swamp and magma jellyfish rise
+// straight up in strokes (the push at the move animation's stroke frame, then a glide losing 2 %
+// a step), glacial ones flee a near player, a jellyfish gone through the top comes back at the
+// bottom, a big swamp jellyfish bursts into its small forms, and a magma jellyfish near the player
+// charges and explodes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/game/Ocean_Life_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
+inline constinit tsl::Function t_instance_number{"instance_number"};
+inline constinit tsl::Function t_instance_find{"instance_find"};
+
+constexpr double kRoomHeight = 1080;
+
+// get_random_area_position(areas) of the stand-in level manager: always (123, 456).
+script::RValue& FixedAreaPosition(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                                  script::RValue**) {
+  const Value point = tsl::NewArray({123, 456});
+  script::RValueCopy(&r_result, &point);
+  return r_result;
+}
+
+class JellyfishSwimTest : public OceanLifeTest {
+ protected:
+  void SetUp() override {
+    OceanLifeTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_random_set_seed, &t_instance_number, &t_instance_find}).empty());
+    t_random_set_seed(11);
+    tsl::global[v_debug_cheats][v_unlimited_oxygen] = true;  // the swimming alone
+  }
+  static world::CInstance* Started(int32_t p_object, double p_x, double p_y) {
+    world::CInstance* jellyfish = Make(p_object, p_x, p_y);
+    Set(jellyfish, v_real_depth, 0);
+    Set(jellyfish, v_jellyfish_multiply_amount, 0);
+    Var(jellyfish, v_entity_start)();
+    return jellyfish;
+  }
+  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) { return Var(p_instance, p_name).Real(); }
+};
+
+TEST_F(JellyfishSwimTest, EachBiome_SwimsAsItsBehaviourGives) {
+  struct Row {
+    int32_t object;
+    double player_dx;  // the player beside the jellyfish: followed within 100 pixels, or far
+    bool scared;
+    int steps;
+    double dir;  // the heading after the steps
+  };
+  using namespace game::assets;
+  const Row rows[] = {
+      {o_jellyfish_shallows_pink, 1000, false, 400, 90},
+      {o_jellyfish_shallows_yellow, 1000, false, 400, 90},
+      {o_jellyfish_glacial_purple, 1000, false, 400, 90},
+      {o_jellyfish_glacial_red, 60, true, 300, 180},  // straight away from the player on its right
+      {o_jellyfish_swamp_big_green, 1000, false, 400, 90},
+      {o_jellyfish_magma_blue, 1000, false, 400, 90},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(game::assets::Objects()[size_t(row.object)].name);
+    world::CInstance* jellyfish = Started(row.object, 1000, 900);
+    tsl::Holder player{m_player};
+    player[v_x] = 1000 + row.player_dx;
+    player[v_y] = 900;
+    double lowest_y = 900;
+    for (int step = 0; step < row.steps; ++step) {
+      if (row.scared) player[v_x] = Of(jellyfish, v_x) + row.player_dx;
+      if (row.scared) player[v_y] = Of(jellyfish, v_y);
+      StepOcean({jellyfish->id});
+      if (!row.scared) ASSERT_NEAR(Of(jellyfish, v_x), 1000, 1e-9) << "no sideways drift, step " << step;
+      ASSERT_LE(Of(jellyfish, v_y), lowest_y + 1e-9) << "never sinks, step " << step;
+      lowest_y = Of(jellyfish, v_y);
+    }
+    EXPECT_NEAR(Of(jellyfish, v_dir), row.dir, 5) << "its heading";
+    if (row.scared) {
+      EXPECT_LT(Of(jellyfish, v_x), 1000 - 20) << "it swam away from the player";
+    } else {
+      EXPECT_LT(Of(jellyfish, v_y), 900 - 20) << "it swam up";
+    }
+    f_instance_destroy(Value(int(jellyfish->id)));
+  }
+}
+
+TEST_F(JellyfishSwimTest, AStroke_PushesAtTheStrokeFrameAndTheGlideLosesTwoPercentAStep) {
+  world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_green, 1000, 900);
+  std::vector<double> rises;
+  std::vector<double> speeds;
+  double y = Of(jellyfish, v_y);
+  for (int step = 0; step < 600; ++step) {
+    StepOcean({jellyfish->id});
+    rises.push_back(y - Of(jellyfish, v_y));
+    speeds.push_back(Of(jellyfish, v_vel));
+    y = Of(jellyfish, v_y);
+  }
+  // Strokes: the steps at which the speed jumps to the limit.
+  std::vector<int> strokes;
+  for (int step = 1; step < int(speeds.size()); ++step)
+    if (speeds[size_t(step)] > speeds[size_t(step - 1)]) strokes.push_back(step);
+  ASSERT_GE(strokes.size(), 3u) << "a stroke every 120 steps of rest and an animation";
+  for (int stroke : strokes) EXPECT_DOUBLE_EQ(speeds[size_t(stroke)], 2.5) << "the speed limit, step " << stroke;
+  EXPECT_EQ(strokes[2] - strokes[1], strokes[1] - strokes[0]) << "a steady rhythm";
+  EXPECT_GT(strokes[1] - strokes[0], 120);
+  // Late in the dive the start-up slowdown is gone: the rise follows the speed exactly.
+  const double variance = Of(jellyfish, v_vel_variance);
+  for (int step = strokes[1]; step < strokes[2]; ++step) {
+    EXPECT_NEAR(rises[size_t(step)], speeds[size_t(step)] * variance, 1e-9) << step;
+    if (step > strokes[1]) EXPECT_NEAR(speeds[size_t(step)], speeds[size_t(step - 1)] * 0.98, 1e-12) << step;
+  }
+}
+
+TEST_F(JellyfishSwimTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOften) {
+  world::CInstance* calm = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);   // a stroke each 30 steps
+  tsl::Holder player{m_player};
+  auto period = [&](world::CInstance* p_jellyfish) {
+    std::vector<int> strokes;
+    double speed = Of(p_jellyfish, v_vel);
+    for (int step = 0; step < 300 && strokes.size() < 3; ++step) {
+      StepOcean({p_jellyfish->id});
+      if (Of(p_jellyfish, v_vel) > speed) strokes.push_back(step);
+      speed = Of(p_jellyfish, v_vel);
+    }
+    return strokes.size() < 3 ? -1 : strokes[2] - strokes[1];
+  };
+  const int calm_period = period(calm);
+  f_instance_destroy(Value(int(calm->id)));
+  world::CInstance* scared = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);
+  player[v_x] = 1000;
+  player[v_y] = 1000;  // within 100 pixels, and followed so that it stays near
+  const int scared_period = [&] {
+    std::vector<int> strokes;
+    double speed = Of(scared, v_vel);
+    for (int step = 0; step < 300 && strokes.size() < 3; ++step) {
+      player[v_x] = Of(scared, v_x);
+      player[v_y] = Of(scared, v_y) + 50;
+      StepOcean({scared->id});
+      if (Of(scared, v_vel) > speed) strokes.push_back(step);
+      speed = Of(scared, v_vel);
+    }
+    return strokes.size() < 3 ? -1 : strokes[2] - strokes[1];
+  }();
+  ASSERT_GT(calm_period, 0);
+  ASSERT_GT(scared_period, 0);
+  EXPECT_EQ(calm_period - scared_period, 20) << "a rest of 10 steps instead of 30";
+  EXPECT_EQ(Of(scared, v_delay_threat), 60);
+}
+
+TEST_F(JellyfishSwimTest, AJellyfishThroughTheTop_ComesBackAtTheBottomHealedAndOrdinary) {
+  world::CInstance* level = Spawn(game::assets::o_level_setup);
+  tsl::Holder setup{level};
+  setup[v_jellyfish_areas] = tsl::NewArray();
+  setup[v_get_random_area_position] = tsl::Method(FixedAreaPosition, level);
+  m_room.height = int32_t(kRoomHeight);
+  // Its box's bottom is 15 pixels below its origin: a stroke or two take it out at the top.
+  world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_yellow, 800, 10);
+  StepOcean({jellyfish->id});
+  Set(jellyfish, v_jellyfish_type, 2);
+  Set(jellyfish, v_life, 1);
+  for (int step = 0; step < 1000 && Of(jellyfish, v_y) < 400; ++step) StepOcean({jellyfish->id});
+  EXPECT_EQ(Of(jellyfish, v_x), 123) << "a new x from the level's areas";
+  EXPECT_GT(Of(jellyfish, v_y), kRoomHeight - kBoxSide) << "at the bottom";
+  EXPECT_LT(Of(jellyfish, v_y), kRoomHeight);
+  EXPECT_EQ(Of(jellyfish, v_life), Of(jellyfish, v_life_max));
+  EXPECT_EQ(Of(jellyfish, v_jellyfish_type), 0);
+}
+
+TEST_F(JellyfishSwimTest, ABigSwampJellyfish_BurstsIntoItsSmallFormsOfItsRarity) {
+  world::CInstance* big = Started(game::assets::o_jellyfish_swamp_big_green, 700, 700);
+  const int32_t big_id = big->id;
+  Set(big, v_jellyfish_type, 1);
+  Set(big, v_jellyfish_multiply_amount, 0.5);
+  Set(big, v_life, 0);
+  StepOcean({big_id});
+  EXPECT_FALSE(Alive(big_id)) << "gone without being caught";
+  const int32_t small_count = t_instance_number(game::assets::o_jellyfish_swamp_green_small).Int();
+  ASSERT_EQ(small_count, 4);
+  for (int32_t i = 0; i < small_count; ++i) {
+    world::CInstance* small = world::FindInstanceById(t_instance_find(game::assets::o_jellyfish_swamp_green_small, i).Int());
+    EXPECT_EQ(Of(small, v_jellyfish_type), 1) << "the big one's rarity";
+    EXPECT_EQ(Of(small, v_jellyfish_multiply_amount), 0.5);
+    EXPECT_TRUE(Var(small, v_entity_has_started)) << "arrived at once";
+    EXPECT_GE(Of(small, v_vel_spawn), 2);
+    EXPECT_LE(Of(small, v_vel_spawn), 2.6);
+    EXPECT_EQ(Of(small, v_x), 700);
+    const double speed = Of(small, v_vel_spawn);
+    StepOcean({small->id});
+    EXPECT_NEAR(Of(small, v_vel_spawn), speed * 0.94, 1e-12) << "the drift loses 6 % a step";
+  }
+}
+
+TEST_F(JellyfishSwimTest, AMagmaJellyfishNearThePlayer_ChargesAndExplodes) {
+  world::CInstance* jellyfish = Started(game::assets::o_jellyfish_magma_red, 1000, 900);
+  tsl::Holder player{m_player};
+  const double timer = Of(jellyfish, v_jellyfish_attack_timer);
+  EXPECT_GE(timer, 60 / 1.1 - 1e-9);
+  EXPECT_LE(timer, 66);
+  bool charged = false;
+  bool exploded = false;
+  for (int step = 0; step < 3000 && !exploded; ++step) {
+    player[v_x] = Of(jellyfish, v_x) + 100;
+    player[v_y] = Of(jellyfish, v_y);
+    StepOcean({jellyfish->id});
+    charged = charged || Of(jellyfish, v_jellyfish_explosion_delay) > 0;
+    exploded = Var(jellyfish, v_explosion) != noone;
+  }
+  EXPECT_TRUE(charged);
+  ASSERT_TRUE(exploded);
+  EXPECT_EQ(Of(jellyfish, v_jellyfish_attack_delay), 0);
+  EXPECT_EQ(Of(jellyfish, v_jellyfish_explosion_delay), 0);
+  EXPECT_DOUBLE_EQ(Of(jellyfish, v_springxscale), 1.8);
+  StepOcean({jellyfish->id});
+  EXPECT_TRUE(Var(jellyfish, v_invulnerable)) << "unhurt while the explosion lives";
+  EXPECT_EQ(Var(jellyfish, v_mask_index).Real(), Var(jellyfish, v_explosion_sprite).Real()) << "the explosion's mask";
+}
+
+}  // namespace
