@@ -25,9 +25,7 @@ constexpr double kRoomHeight = 1080;
 // get_random_area_position(areas) of the stand-in level manager: always (123, 456).
 script::RValue& FixedAreaPosition(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
                                   script::RValue**) {
-  const Value point = tsl::NewArray({123, 456});
-  script::RValueCopy(&r_result, &point);
-  return r_result;
+  return tsl::Return(r_result, tsl::NewArray({123, 456}));
 }
 
 class JellyfishSwimTest : public OceanLifeTest {
@@ -109,10 +107,11 @@ TEST_F(JellyfishSwimTest, AStroke_PushesAtTheStrokeFrameAndTheGlideLosesTwoPerce
   for (int stroke : strokes) EXPECT_DOUBLE_EQ(speeds[size_t(stroke)], 2.5) << "the speed limit, step " << stroke;
   EXPECT_EQ(strokes[2] - strokes[1], strokes[1] - strokes[0]) << "a steady rhythm";
   EXPECT_GT(strokes[1] - strokes[0], 120);
-  // Late in the dive the start-up slowdown is gone: the rise follows the speed exactly.
+  // Late in the dive the start-up slowdown is gone: the rise follows the speed (y is a
+  // single-precision built-in).
   const double variance = Of(jellyfish, v_vel_variance);
   for (int step = strokes[1]; step < strokes[2]; ++step) {
-    EXPECT_NEAR(rises[size_t(step)], speeds[size_t(step)] * variance, 1e-9) << step;
+    EXPECT_NEAR(rises[size_t(step)], speeds[size_t(step)] * variance, 2e-4) << step;
     if (step > strokes[1]) EXPECT_NEAR(speeds[size_t(step)], speeds[size_t(step - 1)] * 0.98, 1e-12) << step;
   }
 }

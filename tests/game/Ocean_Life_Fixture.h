@@ -39,11 +39,15 @@ inline script::RValue& StandInOxygenChange(script::VVObjectBase* p_self, script:
   return r_result;
 }
 
+// camera_create_view, which no game code calls.
+inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
+
 class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
   OceanLifeTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTestOn::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     layer::Particles::Create();
     layer::InstallParticleHooks();
@@ -67,7 +71,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
     tsl::global[v_is_simulating] = false;
     tsl::global[v_all_collisions] = tsl::NewArray();
     // A view over the whole play area: every hit is seen.
-    tsl::global[v_camera] = f_camera_create_view(0, 0, kViewSide, kViewSide);
+    tsl::global[v_camera] = t_camera_create_view(0, 0, kViewSide, kViewSide);
     tsl::global[v_camera_width] = kViewSide;
     tsl::global[v_camera_height] = kViewSide;
     tsl::global[v_camera_size] = 1;
@@ -95,7 +99,6 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
   world::CInstance* MakePlayer(double p_x = 2000, double p_y = 2000) {
     world::CInstance* player = Spawn(game::assets::o_turtle_player);
     tsl::Holder self{player};
-    self[v_id] = tsl::Value(double(player->id));
     self[v_sprite_index] = game::assets::s_player_idle_water;
     self[v_x] = p_x;
     self[v_y] = p_y;
@@ -146,8 +149,9 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
     for (uint32_t sub : {1u, 0u, 2u})
       for (int32_t id : p_ids) {
         world::CInstance* instance = world::FindInstanceById(id);
-        if (instance && instance->IsLive())
+        if (instance && instance->IsLive()) {
           ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Step, sub));
+        }
       }
   }
 

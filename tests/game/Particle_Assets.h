@@ -28,8 +28,12 @@ inline wad::WadFile LoadParticleSystems(const std::vector<std::optional<wad::Par
   for (const wad::ChunkPlace& chunk : file.chunks) {
     const std::span<const uint8_t> payload = bytes.subspan(chunk.offset + 8, chunk.size);
     std::string error;
-    if (chunk.tag == "PSEM") EXPECT_TRUE(layer::ParticleEmitterAssetsLoad(payload, bytes, &error)) << error;
-    if (chunk.tag == "PSYS") EXPECT_TRUE(layer::ParticleSystemAssetsLoad(payload, bytes, &error)) << error;
+    if (chunk.tag == "PSEM") {
+      EXPECT_TRUE(layer::ParticleEmitterAssetsLoad(payload, bytes, &error)) << error;
+    }
+    if (chunk.tag == "PSYS") {
+      EXPECT_TRUE(layer::ParticleSystemAssetsLoad(payload, bytes, &error)) << error;
+    }
   }
   return file;
 }

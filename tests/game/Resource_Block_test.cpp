@@ -18,12 +18,19 @@ inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
 inline constinit tsl::Function t_instance_number{"instance_number"};
 inline constinit tsl::Function t_instance_find{"instance_find"};
 inline constinit tsl::Function t_array_length{"array_length"};
+// The player's bonus fractions, which the game reads by name only.
+inline constinit tsl::Variable t_crystal_bonus{"total_bonus_player_crystal_amount"};
+inline constinit tsl::Variable t_mushroom_bonus{"total_bonus_player_mushroom_amount"};
+inline constinit tsl::Variable t_scrap_bonus{"total_bonus_player_scrap_amount"};
+inline constinit tsl::Variable t_obsidian_bonus{"total_bonus_player_obsidian_amount"};
 
 class ResourceBlockTest : public OceanLifeTest {
  protected:
   void SetUp() override {
     OceanLifeTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_random_set_seed, &t_instance_number, &t_instance_find, &t_array_length}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({&t_crystal_bonus, &t_mushroom_bonus, &t_scrap_bonus, &t_obsidian_bonus},
+                                  {&t_random_set_seed, &t_instance_number, &t_instance_find, &t_array_length})
+                    .empty());
     t_random_set_seed(3);
     tsl::global[v_oxygen_resource_permanent_increase] = 0;
   }
@@ -67,8 +74,8 @@ TEST_F(ResourceBlockTest, AHit_SlowsTheDriftFor60StepsAndSoundsThroughTheThrottl
   damage_entity(-4, Value(int(block->id)), 1, 0, 0, true);
   EXPECT_DOUBLE_EQ(Var(block, v_imagexscale).Real(), 1 + 0.4 * 0.75);
   EXPECT_EQ(Var(block, v_delay_white).Real(), 18);
-  EXPECT_EQ(tsl::global[v_hurt_delay_sound].Real(), 2) << "the hit sounded";
-  EXPECT_EQ(tsl::global[v_camera_shake_holders][0][v_offset].Real(), 4) << "a critical hit shakes with 4";
+  EXPECT_EQ(Value(tsl::global[v_hurt_delay_sound]).Real(), 2) << "the hit sounded";
+  EXPECT_EQ(Value(tsl::global[v_camera_shake_holders][0][v_offset]).Real(), 4) << "a critical hit shakes with 4";
   for (int step = 0; step < 60; ++step) StepOcean({block->id});
   EXPECT_NEAR(Var(block, v_vel_current).Real(), Var(block, v_vel).Real() * 0.3, 0.001) << "slowed to 30 %";
   for (int step = 0; step < 300; ++step) StepOcean({block->id});
@@ -83,10 +90,10 @@ TEST_F(ResourceBlockTest, ABreak_ThrowsDebrisGivesOxygenDropsTheCoinsAndGoesInOn
     double bonus_fraction;
   };
   using namespace game::assets;
-  const Row rows[] = {{o_crystal_block_01, 4, v_total_bonus_player_crystal_amount, 0},
-                      {o_mush_block_01, 5, v_total_bonus_player_mushroom_amount, 0.25},
-                      {o_scrap_block_03, 3, v_total_bonus_player_scrap_amount, 1},
-                      {o_obsidian_block_01, 6, v_total_bonus_player_obsidian_amount, 0.5}};
+  const Row rows[] = {{o_crystal_block_01, 4, t_crystal_bonus, 0},
+                      {o_mush_block_01, 5, t_mushroom_bonus, 0.25},
+                      {o_scrap_block_03, 3, t_scrap_bonus, 1},
+                      {o_obsidian_block_01, 6, t_obsidian_bonus, 0.5}};
   tsl::Holder player{m_player};
   player[v_resource_oxygen_max_increase] = 50;
   player[v_oxygen] = 1000;
@@ -98,12 +105,12 @@ TEST_F(ResourceBlockTest, ABreak_ThrowsDebrisGivesOxygenDropsTheCoinsAndGoesInOn
     const double coins = Var(block, v_coin_amount).Real();
     const int32_t debris = Var(block, v_debris_number).Int();
     const int32_t pieces_before = t_instance_number(o_vfx).Int();
-    const double oxygen_before = player[v_oxygen].Real();
+    const double oxygen_before = Value(player[v_oxygen]).Real();
     Set(block, v_life, 0);
     StepOcean({id});
     EXPECT_FALSE(Alive(id)) << "broken and gone in the step its life ran out";
     EXPECT_EQ(t_instance_number(o_vfx).Int() - pieces_before, debris + 1) << "its debris and the burst";
-    EXPECT_EQ(player[v_oxygen].Real(), oxygen_before + 50);
+    EXPECT_EQ(Value(player[v_oxygen]).Real(), oxygen_before + 50);
     const auto [count, worth] = Coins(row.coin_type);
     EXPECT_GT(count, 0);
     const double grown = coins * (1 + row.bonus_fraction);
@@ -112,7 +119,7 @@ TEST_F(ResourceBlockTest, ABreak_ThrowsDebrisGivesOxygenDropsTheCoinsAndGoesInOn
     if (row.bonus_fraction == 0) EXPECT_EQ(worth, coins) << "no bonus: exactly the block's amount";
     for (int32_t i = count - 1; i >= 0; --i) f_instance_destroy(t_instance_find(par_collectable, i));
   }
-  EXPECT_EQ(tsl::global[v_oxygen_resource_permanent_increase].Real(), 50 * 4);
+  EXPECT_EQ(Value(tsl::global[v_oxygen_resource_permanent_increase]).Real(), 50 * 4);
 }
 
 TEST_F(ResourceBlockTest, ALostBlock_BringsTheNextBlockSpawnForward) {
@@ -125,7 +132,7 @@ TEST_F(ResourceBlockTest, ALostBlock_BringsTheNextBlockSpawnForward) {
   Set(block, v_x, -500);
   StepOcean({id});
   EXPECT_FALSE(Alive(id));
-  EXPECT_EQ(setup[v_delay_resource].Real(), 250);
+  EXPECT_EQ(Value(setup[v_delay_resource]).Real(), 250);
   EXPECT_EQ(t_instance_number(game::assets::par_collectable).Int(), 0) << "a lost block drops nothing";
 }
 
