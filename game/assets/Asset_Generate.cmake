@@ -11,8 +11,8 @@
 # build stops, naming the manifest line, for an unknown kind or attribute, an index that is not a
 # number or is given twice, a name that is not an identifier, is used twice or ends like a
 # placeholder's, a parent that names no object, an object's sprite that names no sprite, a layer
-# of no room or with no sprite or tile set or particle system of the manifest, and for a manifest without exactly one start room. Outputs
-# are rewritten only when their text changes.
+# of no room or with no sprite or tile set or particle system of the manifest, and for a manifest
+# without exactly one start room. Outputs are rewritten only when their text changes.
 
 cmake_minimum_required(VERSION 3.25)
 

@@ -181,6 +181,8 @@ void LoadAndStartGame() {
     host_state.exit_code = 1;
     return;
   }
+  // The options chunk's integer-collision flag makes every box an inclusive pixel range.
+  sprite::GetCollisionSettings().inclusive_bounds = host::GetGameOptions().integer_collisions;
   platform::ReleaseConsole().Output("Variable_Global_Init()\n");
   script::ResetGlobalSlotFlags();
   Stage().Output("PrepareGame()\n");

@@ -42,9 +42,16 @@ void AddBoxSprite(wad::WadWriter& r_writer) {
   wad::AddTexturePageEntries(r_writer, {entry});
 }
 
+// Where o_right stands, how wide o_left is drawn, and the options' flag word.
+struct FrameLayout {
+  int32_t right_x = kBox / 2;
+  float left_xscale = 1.0f;
+  uint64_t option_flags = wad::OptionsDesc{}.flags;
+};
+
 // o_left (100001 at 0, 0) and o_right (100002 at 8, 0) overlap and have collision events with
 // each other; o_sound (100003) plays and reports a sound. The code names are the test game's.
-wad::WadFile FrameGame() {
+wad::WadFile FrameGame(const FrameLayout& p_layout = {}) {
   wad::WadWriter writer;
   wad::Gen8Desc general;
   general.project_name = "Frame";
@@ -52,7 +59,9 @@ wad::WadFile FrameGame() {
   general.room_order = {0};
   general.game_speed = kFramesPerSecond;
   wad::AddGeneralSettings(writer, general);
-  wad::AddOptions(writer, wad::OptionsDesc{});
+  wad::OptionsDesc options;
+  options.flags = p_layout.option_flags;
+  wad::AddOptions(writer, options);
   wad::AddCode(writer, {{"tsl_Object_o_left_Collision_1", {}, std::nullopt},
                         {"tsl_Object_o_right_Collision_0", {}, std::nullopt},
                         {"tsl_Object_o_sound_Create_0", {}, std::nullopt},
@@ -73,8 +82,8 @@ wad::WadFile FrameGame() {
   wad::RoomDesc room;
   room.name = "rm_frame";
   room.speed = kFramesPerSecond;
-  room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001},
-                    {.x = kBox / 2, .y = 0, .object = 1, .id = 100002},
+  room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001, .xscale = p_layout.left_xscale},
+                    {.x = p_layout.right_x, .y = 0, .object = 1, .id = 100002},
                     {.x = 200, .y = 200, .object = 2, .id = 100003}};
   room.creation_order = {100001, 100002, 100003};
   wad::AddRooms(writer, {room});
@@ -86,8 +95,8 @@ class FrameRunTest : public ::testing::Test {
  protected:
   // A headless run unless p_window; the window is SDL's dummy one (no GL).
   RunnerRun Run(std::vector<std::string> p_arguments, bool p_window = false,
-                const std::vector<std::string>& p_environment = {}) {
-    wad::WadFile file = FrameGame();
+                const std::vector<std::string>& p_environment = {}, const FrameLayout& p_layout = {}) {
+    wad::WadFile file = FrameGame(p_layout);
     EXPECT_TRUE(file.Ok()) << file.error;
     const std::string path = m_folder + "/data.win";
     EXPECT_TRUE(wad::WriteFileBytes(path, file.bytes));
@@ -123,6 +132,24 @@ TEST_F(FrameRunTest, CollisionEventsOfOverlappingInstancesRunEveryStep) {
   EXPECT_EQ(CountOf(run.output, "collision o_left 100001 with 100002\n"), 3u) << run.output;
   EXPECT_EQ(CountOf(run.output, "collision o_right 100002 with 100001\n"), 3u) << run.output;
   EXPECT_EQ(CountOf(run.output, "collision "), 6u) << "no other pair collides:\n" << run.output;
+}
+
+// o_left drawn 1/32 wider ends at 16.5, half a pixel into o_right beside it: as float boxes
+// they meet on the pixel at 16; with the options' integer-collision flag the edge rounds to the
+// even 16, the boxes are the whole pixel ranges 0-15 and 16-31, and the two no longer collide.
+TEST_F(FrameRunTest, TheIntegerCollisionOptionRoundsBoxesToWholePixels) {
+  struct Case {
+    bool integer_collisions;
+    size_t collisions;
+  };
+  for (const Case& c : {Case{false, 6}, Case{true, 0}}) {
+    SCOPED_TRACE(c.integer_collisions);
+    FrameLayout layout{.right_x = kBox, .left_xscale = 1.03125f};
+    if (c.integer_collisions) layout.option_flags |= uint64_t{1} << wad::kOptnIntegerCollisions;
+    RunnerRun run = Run({"-frames", "3"}, false, {}, layout);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "collision "), c.collisions) << run.output;
+  }
 }
 
 // The silent device keeps the virtual clock's time and mixes in the tick: the sound moves on by

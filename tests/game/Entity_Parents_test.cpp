@@ -109,7 +109,9 @@ TEST_F(EntityParentsTest, Create_SetsTheBodyFromTheBuiltInsAndFacesTheScalesSign
 }
 
 TEST_F(EntityParentsTest, Knockback_FadesAndAJellyfishIsKnockedWeakenedThroughWalls) {
-  world::CInstance* jellyfish = Entity(game::assets::par_jellyfish_shallows, 2, 100, 100);
+  // An entity of the jellyfish kind (type 2) with the entity parent's events alone: a jellyfish
+  // object's own Create needs its species' values.
+  world::CInstance* jellyfish = Entity(game::assets::par_entity, 2, 100, 100);
   world::CInstance* block = Entity(game::assets::par_npc, 3, 100, 200);
   Block(120, 0, 16, 400);  // a wall 12 pixels right of both
   Set(jellyfish, v_knockvelh, 10);
@@ -210,7 +212,7 @@ TEST_F(EntityParentsTest, Draw_FlashCountsDownUnpausedAndNotForAJellyfish) {
 }
 
 TEST_F(EntityParentsTest, Arrival_LastsItsTimeThenStartsWithAPopAndOneSoundCountdown) {
-  world::CInstance* entity = Entity(game::assets::par_jellyfish_shallows, 2);
+  world::CInstance* entity = Entity(game::assets::par_ocean_entity, 2);
   EXPECT_EQ(Value(tsl::Holder{entity}[v_state]).Text(), "move");
   EXPECT_TRUE(bool(tsl::Holder{entity}[v_invulnerable]));
   Set(entity, v_timer_start, 100);
@@ -232,14 +234,14 @@ TEST_F(EntityParentsTest, Arrival_LastsItsTimeThenStartsWithAPopAndOneSoundCount
   EXPECT_NEAR(Get(entity, v_scl), 0.9, 1e-9);
   // With an arrival bonus of 1 the arrival takes half as long.
   tsl::global[v_entity_arrival_speed] = 1;
-  world::CInstance* quick = Entity(game::assets::par_jellyfish_shallows, 2);
+  world::CInstance* quick = Entity(game::assets::par_ocean_entity, 2);
   Set(quick, v_timer_start, 100);
   for (int i = 0; i < 51; ++i) Step(quick);
   EXPECT_TRUE(bool(tsl::Holder{quick}[v_entity_has_started]));
 }
 
 TEST_F(EntityParentsTest, HealthBar_TrailsTheLifeAndShowsAfterAHurt) {
-  world::CInstance* entity = Entity(game::assets::par_jellyfish_shallows, 2);
+  world::CInstance* entity = Entity(game::assets::par_ocean_entity, 2);
   tsl::Holder{entity}[v_entity_start]();
   Set(entity, v_life, 0.5);
   Step(entity);
@@ -266,15 +268,15 @@ TEST_F(EntityParentsTest, HealthBar_TrailsTheLifeAndShowsAfterAHurt) {
 
 TEST_F(EntityParentsTest, CleanUp_RemovesWhatLeftTheRoomOrIsBuriedButNotWhatIsCollected) {
   // Where the box's right edge lies for an entity at x = 0.
-  world::CInstance* probe = Entity(game::assets::par_jellyfish_shallows, 2, 0, 100);
+  world::CInstance* probe = Entity(game::assets::par_ocean_entity, 2, 0, 100);
   const float reach = float(Get(probe, v_bbox_right));
-  world::CInstance* out = Entity(game::assets::par_jellyfish_shallows, 2, -4 - reach, 100);
-  world::CInstance* edge = Entity(game::assets::par_jellyfish_shallows, 2, -3 - reach, 100);
-  world::CInstance* collected = Entity(game::assets::par_jellyfish_shallows, 2, -4 - reach, 200);
+  world::CInstance* out = Entity(game::assets::par_ocean_entity, 2, -4 - reach, 100);
+  world::CInstance* edge = Entity(game::assets::par_ocean_entity, 2, -3 - reach, 100);
+  world::CInstance* collected = Entity(game::assets::par_ocean_entity, 2, -4 - reach, 200);
   Set(collected, v_state, "collect"_s);
   Block(300, 300, 100, 100);
-  world::CInstance* buried = Entity(game::assets::par_jellyfish_shallows, 2, 350, 350);
-  world::CInstance* half = Entity(game::assets::par_jellyfish_shallows, 2, 300, 350);
+  world::CInstance* buried = Entity(game::assets::par_ocean_entity, 2, 350, 350);
+  world::CInstance* half = Entity(game::assets::par_ocean_entity, 2, 300, 350);
   for (world::CInstance* entity : {out, edge, collected, buried, half}) Step(entity);
   EXPECT_EQ(Get(edge, v_bbox_right), -3);
   EXPECT_TRUE(Gone(out)) << "bbox_right of -4";

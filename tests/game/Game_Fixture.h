@@ -171,6 +171,7 @@ class GameTestOn : public Base {
     EndSession();
     // The sprites the game made (at start, or drawn at run time) go while their device is there.
     sprite::Sprites_Free();
+    sprite::GetCollisionSettings() = {};
     m_start_renderer.reset();
     Base::TearDown();
     script::SetLinkRecord(nullptr);
@@ -216,6 +217,8 @@ class GameTestOn : public Base {
       objects.emplace_back(std::move(object));
     }
     ASSERT_TRUE(this->LoadObjects(objects));
+    // The demo data's options: the game's boxes are inclusive pixel ranges.
+    sprite::GetCollisionSettings().inclusive_bounds = true;
     world::ObjectListsBuild();
     LoadRooms();
     std::filesystem::create_directories(m_files.Path("save_area/save"));

@@ -74,7 +74,9 @@ TEST_F(JellyfishSwimTest, EachBiome_SwimsAsItsBehaviourGives) {
       if (row.scared) player[v_x] = Of(jellyfish, v_x) + row.player_dx;
       if (row.scared) player[v_y] = Of(jellyfish, v_y);
       StepOcean({jellyfish->id});
-      if (!row.scared) ASSERT_NEAR(Of(jellyfish, v_x), 1000, 1e-9) << "no sideways drift, step " << step;
+      if (!row.scared) {
+        ASSERT_NEAR(Of(jellyfish, v_x), 1000, 1e-9) << "no sideways drift, step " << step;
+      }
       ASSERT_LE(Of(jellyfish, v_y), lowest_y + 1e-9) << "never sinks, step " << step;
       lowest_y = Of(jellyfish, v_y);
     }
@@ -112,44 +114,46 @@ TEST_F(JellyfishSwimTest, AStroke_PushesAtTheStrokeFrameAndTheGlideLosesTwoPerce
   const double variance = Of(jellyfish, v_vel_variance);
   for (int step = strokes[1]; step < strokes[2]; ++step) {
     EXPECT_NEAR(rises[size_t(step)], speeds[size_t(step)] * variance, 2e-4) << step;
-    if (step > strokes[1]) EXPECT_NEAR(speeds[size_t(step)], speeds[size_t(step - 1)] * 0.98, 1e-12) << step;
+    if (step > strokes[1]) {
+      EXPECT_NEAR(speeds[size_t(step)], speeds[size_t(step - 1)] * 0.98, 1e-12) << step;
+    }
   }
 }
 
-TEST_F(JellyfishSwimTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOften) {
-  world::CInstance* calm = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);   // a stroke each 30 steps
+// The rest between two strokes is 30 steps, or 10 while scared. The whole stroke period is not
+// 20 steps shorter: the stroke fires as soon as the move animation stands at its stroke frame,
+// and the switch from the idle to the move sprite reads the frame the idle animation reached, so
+// the rest's length moves the stroke by up to a few steps.
+TEST_F(JellyfishSwimTest, AScaredGlacialJellyfish_RestsAThirdAsLongAndSwimsAway) {
   tsl::Holder player{m_player};
-  auto period = [&](world::CInstance* p_jellyfish) {
-    std::vector<int> strokes;
+  // The steps of the second full rest (idle sprite) between two strokes; p_follow keeps the player
+  // 50 pixels below the jellyfish.
+  auto second_rest = [&](world::CInstance* p_jellyfish, bool p_follow) {
+    const double idle = Value(Var(p_jellyfish, v_sprites)[v_idle]).Real();
+    int strokes = 0;
+    int rest = 0;
     double speed = Of(p_jellyfish, v_vel);
-    for (int step = 0; step < 300 && strokes.size() < 3; ++step) {
+    for (int step = 0; step < 400 && strokes < 3; ++step) {
+      if (p_follow) {
+        player[v_x] = Of(p_jellyfish, v_x);
+        player[v_y] = Of(p_jellyfish, v_y) + 50;
+      }
       StepOcean({p_jellyfish->id});
-      if (Of(p_jellyfish, v_vel) > speed) strokes.push_back(step);
+      if (Of(p_jellyfish, v_vel) > speed) ++strokes;
       speed = Of(p_jellyfish, v_vel);
+      if (strokes == 2 && Of(p_jellyfish, v_sprite_index) == idle) ++rest;
     }
-    return strokes.size() < 3 ? -1 : strokes[2] - strokes[1];
+    return strokes < 3 ? -1 : rest;
   };
-  const int calm_period = period(calm);
+  player[v_x] = 3000;
+  player[v_y] = 3000;
+  world::CInstance* calm = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);  // a stroke period of 30
+  EXPECT_EQ(second_rest(calm, false), 30);
   f_instance_destroy(Value(int(calm->id)));
   world::CInstance* scared = Started(game::assets::o_jellyfish_glacial_green, 1000, 900);
-  player[v_x] = 1000;
-  player[v_y] = 1000;  // within 100 pixels, and followed so that it stays near
-  const int scared_period = [&] {
-    std::vector<int> strokes;
-    double speed = Of(scared, v_vel);
-    for (int step = 0; step < 300 && strokes.size() < 3; ++step) {
-      player[v_x] = Of(scared, v_x);
-      player[v_y] = Of(scared, v_y) + 50;
-      StepOcean({scared->id});
-      if (Of(scared, v_vel) > speed) strokes.push_back(step);
-      speed = Of(scared, v_vel);
-    }
-    return strokes.size() < 3 ? -1 : strokes[2] - strokes[1];
-  }();
-  ASSERT_GT(calm_period, 0);
-  ASSERT_GT(scared_period, 0);
-  EXPECT_EQ(calm_period - scared_period, 20) << "a rest of 10 steps instead of 30";
+  EXPECT_EQ(second_rest(scared, true), 10) << "a third of the rest while the player stays near";
   EXPECT_EQ(Of(scared, v_delay_threat), 60);
+  EXPECT_NEAR(Of(scared, v_dir), 90, 1e-6) << "straight away from the player below it";
 }
 
 TEST_F(JellyfishSwimTest, AJellyfishThroughTheTop_ComesBackAtTheBottomHealedAndOrdinary) {

@@ -116,7 +116,9 @@ TEST_F(ResourceBlockTest, ABreak_ThrowsDebrisGivesOxygenDropsTheCoinsAndGoesInOn
     const double grown = coins * (1 + row.bonus_fraction);
     EXPECT_GE(worth, std::floor(grown));
     EXPECT_LE(worth, std::floor(grown) + 1) << "a fraction is at most one coin more";
-    if (row.bonus_fraction == 0) EXPECT_EQ(worth, coins) << "no bonus: exactly the block's amount";
+    if (row.bonus_fraction == 0) {
+      EXPECT_EQ(worth, coins) << "no bonus: exactly the block's amount";
+    }
     for (int32_t i = count - 1; i >= 0; --i) f_instance_destroy(t_instance_find(par_collectable, i));
   }
   EXPECT_EQ(Value(tsl::global[v_oxygen_resource_permanent_increase]).Real(), 50 * 4);

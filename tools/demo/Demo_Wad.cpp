@@ -69,7 +69,10 @@ void AddHeader(wad::WadWriter& p_writer) {
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
       general.room_order.push_back(static_cast<uint32_t>(room));
   wad::AddGeneralSettings(p_writer, general);
-  wad::AddOptions(p_writer, wad::OptionsDesc{});
+  // The game's collision boxes are whole inclusive pixel ranges.
+  wad::OptionsDesc options;
+  options.flags |= uint64_t{1} << wad::kOptnIntegerCollisions;
+  wad::AddOptions(p_writer, options);
 }
 
 // CODE, SCPT and GLOB, all in code-index order.

@@ -3,7 +3,7 @@
 // the compiled game (game/Name_Table.h), so that the data and the code cannot disagree:
 //
 //   GEN8  the general settings; the room order starts with the manifest's start room
-//   OPTN  the default options
+//   OPTN  the default options with integer collisions (boxes are inclusive pixel ranges)
 //   CODE  one entry per compiled function, in code-index order, named as the name table says,
 //         without bytecode (the compiled functions stand in for it)
 //   SCPT  one script per script function, named by its code name, with its code index

@@ -152,7 +152,7 @@ void StoreCatch(tsl::Holder& self) {
   Value extra = f_floor(self[v_jellyfish_multiply_amount]);
   if (get_chance((self[v_jellyfish_multiply_amount] - extra) * 100)) extra += 1;
   [[maybe_unused]] const Value quantity = 1 + extra;
-  // TODO(#37): slots_added = inventory_add(par_player.inventory, jellyfish_id, jellyfish_type,
+  // TODO(#58): slots_added = inventory_add(par_player.inventory, jellyfish_id, jellyfish_type,
   // quantity) while the player is neither dead nor leaving, once the inventory module is in the
   // game; until then no catch finds room.
   const bool is_full = self[v_slots_added] == -1;
