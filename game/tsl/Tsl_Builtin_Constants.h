@@ -189,6 +189,11 @@ inline constexpr int32_t ev_gui_end = layer::kDrawGuiEnd;
 inline constexpr int32_t ev_draw_pre = layer::kDrawPre;
 inline constexpr int32_t ev_draw_post = layer::kDrawPost;
 
+// --- Audio falloff models -------------------------------------------------------------------------
+// The script's model numbers are the low byte of the engine's distance models.
+inline constexpr int32_t audio_falloff_linear_distance_clamped =
+    int32_t(uint32_t(audio::DistanceModel::LinearClamped) & 0xFFu);
+
 // --- Audio effect types ---------------------------------------------------------------------------
 namespace AudioEffectType {
 inline constexpr int32_t Bitcrusher = int32_t(audio::EffectType::Bitcrusher);

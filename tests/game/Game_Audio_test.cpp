@@ -327,4 +327,21 @@ TEST_F(GameAudioTest, SilenceFadesTheMusicOutAndLoweringMutesWithoutStopping) {
   EXPECT_FALSE(t_audio_is_playing(music));
 }
 
+TEST_F(GameAudioTest, TheLogoStartsTheTitleMusicFifteenFramesAfterItAppears) {
+  Set(v_volume_general, 1);
+  Set(v_volume_music, 1);
+  world::CInstance* logo = Spawn(game::assets::o_logo);
+  ASSERT_TRUE(world::PerformEventSafe(logo, logo, world::EventKind::Create, 0));
+  for (int frame = 0; frame < 14; ++frame) world::TimeSourcesTick(16667);
+  EXPECT_EQ(Global(v_playlist).Length(), 0) << "fourteen frames";
+  world::TimeSourcesTick(16667);
+  ASSERT_EQ(Global(v_playlist).Length(), 1) << "fifteen frames";
+  EXPECT_EQ(Global(v_current_music).Real(), 1);
+  EndStep();
+  const Value music = Value(Global(v_playlist).At(0)[v_audio]);
+  ASSERT_TRUE(t_audio_is_playing(music));
+  Frames(30);
+  EXPECT_NEAR(t_audio_sound_get_track_position(music).Real(), 0.5, 0.05) << "half a second of it heard";
+}
+
 }  // namespace

@@ -135,7 +135,7 @@ bool Begins(const char* p_name, const char* p_prefix) {
 Samples Synthesise(const char* p_name, double p_variant) {
   if (std::strcmp(p_name, "mus_title") == 0) return TitleMusic();
   if (Begins(p_name, "mus_")) return Pad(p_variant);
-  if (Begins(p_name, "snd_step_")) return Footstep(p_variant);
+  if (Begins(p_name, "snd_step_") || std::strcmp(p_name, "snd_player_land") == 0) return Footstep(p_variant);
   if (Begins(p_name, "snd_transition_")) return Whoosh(p_variant, std::strstr(p_name, "_close") != nullptr);
   if (Begins(p_name, "snd_pause_") || Begins(p_name, "snd_menu_")) return Click(p_variant);
   return Tone(0.25 + 0.1 * p_variant, p_variant);

@@ -2,7 +2,8 @@
 // its state follows (the room centre, a target, the player, the travelling submarine, any
 // submarine), places view 0 around the focus with its offsets (clamped to the room during a dive,
 // then the unbounded offsets and the screen shake added), and publishes the view's corner as
-// global.cam_x and global.cam_y and its camera as global.camera.
+// global.cam_x and global.cam_y and its camera as global.camera. The audio listener sits at the
+// view's centre.
 //
 // The view is placed before the focus moves, so the view of a step follows the focus of the
 // step before. While the game is paused the view is still placed but nothing else moves.
@@ -84,8 +85,9 @@ void PlaceView(tsl::Holder& self) {
   global[v_cam_x] += self[v_unbounded_xoffset] + global[v_shake_x];
   global[v_cam_y] += self[v_unbounded_yoffset] + global[v_shake_y];
   f_camera_set_view_pos(global[v_camera], global[v_cam_x], global[v_cam_y]);
-  // TODO(#37): the audio listener at (cam_x + camera_width / 2, cam_y + camera_height / 2, 0)
-  // once the audio built-ins are in the runner.
+  // The listener hears from the view's unzoomed centre.
+  f_audio_listener_position(global[v_cam_x] + global[v_camera_width] / 2, global[v_cam_y] + global[v_camera_height] / 2,
+                            0);
 }
 
 // The position of the last instance the target names; false when it names none. (self is the
@@ -251,8 +253,10 @@ TSL_EVENT(o_camera, Create, 0) {
   global[v_shake_y] = 0;
   self[v_x] = global[v_room_width] / 2;
   self[v_y] = global[v_room_height] / 2;
-  // TODO(#37): the audio listener's orientation (look at (0, -1, 0), up (0, 0, -1)) and the
-  // clamped linear falloff model once the audio built-ins are in the runner.
+  // The room seen from above: the listener looks up the screen with its up out of it, and sound
+  // fades linearly between each emitter's reference and maximum distances.
+  f_audio_listener_orientation(0, -1, 0, 0, 0, -1);
+  f_audio_falloff_set_model(audio_falloff_linear_distance_clamped);
 }
 
 TSL_EVENT(o_camera, Step, 0) {

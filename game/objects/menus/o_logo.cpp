@@ -9,13 +9,14 @@ namespace {
 
 constexpr int32_t kLogoFrames = 90;  // how long a logo shows once no transition runs
 constexpr int32_t kMusicDelay = 15;  // frames from creation to the title music
+constexpr int32_t kTitleMusic = 1;  // the music table's entry of the title music
 constexpr int32_t kWhite = 16777215;
 
 }  // namespace
 
 // The delayed start of the title music.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_logo_Create_0) {
-  // TODO(#52): music_play(1), the title screen's music, once the music scripts are in the game.
+  music_play(kTitleMusic);
 }
 
 // The room-change callback between two logos: the next one.

@@ -27,6 +27,9 @@ constexpr double kDustSlowing = 0.2;
 constexpr double kDustSpread = 80;
 constexpr double kDustJitter = 10;
 constexpr double kDustLean = 50;
+// The landing sound's priority and pitch spread.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 constexpr double kDustNarrowing = 0.6666666666666666;
 
 // The whole part of a speed with the carried fraction, the new fraction kept in p_frac.
@@ -56,7 +59,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_player_Step_0) {
   self[v_yspeed_frac] = 0;
   self[v_is_on_floor] = true;
   self[v_spring_squish](kLandSquash, 1 / kLandSquash);
-  // TODO(#52): play_sound_at(x, y, sound 120, 2, 1, 0.1) once the sound scripts are in the game.
+  play_sound_at(self[v_x], self[v_y], snd_player_land, kSoundPriority, 1, kPitchSpread);
   const Value n = f_irandom_range(6, 7);
   const Value r = self[v_velh] / self[v_walk_speed];
   const Value f = 1 - f_abs(r) * kDustNarrowing;

@@ -31,6 +31,9 @@ constexpr int32_t kDustDepth = 5;
 constexpr double kDustImageSpeed = 0.9;
 // The jump's stretch.
 constexpr double kJumpStretch = 1.3;
+// The player's sounds: their priority, and the pitch spread of the hurt, step and jump sounds.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 
 }  // namespace
 
@@ -53,7 +56,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_player_Create_0) {
     self[v_tool_use_index] = 0;
     self[v_tool_consecutive_use] = 0;
   });
-  // TODO(#52): play_sound_at(x, y, sound 118, 2, 1, 0.1) once the sound scripts are in the game.
+  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kSoundPriority, 1, kPitchSpread);
 }
 
 // when_die(): the dead state with a burst, a white flash, a strong shake, and no oxygen left.
@@ -67,7 +70,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_par_player_Create_0) {
   self[v_oxygen] = 0;
   screen_shake(kDeathShake, kDeathShakeDecrease);
   global[v_aberration] = kAberration;
-  // TODO(#52): play_sound(sound 139, 2) once the sound scripts are in the game.
+  play_sound(snd_player_death, kSoundPriority);
 }
 
 // oxygen_change(amount): the oxygen moved by amount within 0 and oxygen_max, and the meter's
@@ -90,8 +93,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
   if (self[v_delay_step_sound] < self[v_timer_step_sound]) {
     self[v_delay_step_sound] += 1;
   } else {
-    // TODO(#52): play_sound_at(x, y, get_step_sound(), 2, 1, 0.1) unless the material has no
-    // sound (-1), once the sound scripts are in the game.
+    const Value step = get_step_sound();
+    if (step != -1) play_sound_at(self[v_x], self[v_y], step, kSoundPriority, 1, kPitchSpread);
     self[v_delay_step_sound] = 0;
   }
   if (self[v_delay_step_vfx] < self[v_timer_step_vfx]) {
@@ -113,7 +116,7 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_par_player_Create_0) {
   self[v_imagexscale] *= 1 / kJumpStretch;
   self[v_imageyscale] *= kJumpStretch;
   self[v_yspeed] = self[v_yjump_speed];
-  // TODO(#52): play_sound_at(x, y, sound 119, 2, 1, 0.1) once the sound scripts are in the game.
+  play_sound_at(self[v_x], self[v_y], snd_player_jump, kSoundPriority, 1, kPitchSpread);
   self[v_can_jump_be_cut_short] = true;
 }
 
