@@ -56,6 +56,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     // The floor: its top at y = 300.
     world::CInstance* floor = Spawn(game::assets::par_block, 0, 300);
     floor->SetSpriteIndex(AddSprite({.width = 640, .height = 32}));
+    tsl::Holder{floor}[v_material_type] = -1;  // as the block's Create gives it: no material of its own
     Keys({});
   }
   void TearDown() override {

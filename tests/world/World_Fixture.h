@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Main.h"
+#include "runner/world/Room_Table.h"
 #include "runner/world/World_Owner.h"
 #include "tests/support/Runtime_Fixture.h"
 #include "tools/wad/Wad_Assets.h"
@@ -58,9 +60,13 @@ class WorldTest : public script::testing_support::RuntimeTest {
     return object;
   }
 
-  // A new instance in the room, its Create event started.
+  // A new instance in the room, its Create event started. Its id is past every id the world has
+  // given, so that instances the code under test makes never take the same id.
   CInstance* Spawn(int32_t p_object, float p_x = 0, float p_y = 0) {
-    auto* instance = new CInstance(p_x, p_y, m_next_id++, p_object, true);
+    const int32_t id = std::max(m_next_id, InstanceIdCounter() + 1);
+    SetInstanceIdCounter(id);
+    m_next_id = id + 1;
+    auto* instance = new CInstance(p_x, p_y, id, p_object, true);
     instance->flags |= kInstanceCreateStarted;
     m_room.AddInstance(instance);
     script::AddGCRoot(instance->m_generation, instance);
