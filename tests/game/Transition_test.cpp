@@ -13,6 +13,7 @@
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/world/Collision_Fixture.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr double kUiRed = 0x0000FF;
 
-class TransitionTest : public GameTest {
+class TransitionTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
+    GameTestOn::SetUp();
     script::RegisterBuiltinFunction(kCallback, CountCallback, 0);
     int32_t index = -1;
     ASSERT_TRUE(script::FindFunctionIndexByName(kCallback, &index));
@@ -65,7 +66,7 @@ class TransitionTest : public GameTest {
   void TearDown() override {
     script::GetRunState().pending_room_change = script::kNoRoomChange;
     world::RoomModuleFree();
-    GameTest::TearDown();
+    GameTestOn::TearDown();
     m_renderer.reset();
   }
 
@@ -335,6 +336,21 @@ TEST_F(TransitionTest, TheCircle_CoverIsADiscFromTheCentreAndTheOpeningAHoleFrom
   Draw();
   EXPECT_EQ(Pixel(cx + 9, cy), kBlack);
   EXPECT_EQ(Pixel(cx + 13, cy), kRed);
+}
+
+// The square's Draw GUI End lays its grid of animated tiles over the GUI in every step, closing
+// and opening, at the pace it keeps without drawing.
+TEST_F(TransitionTest, TheSquare_DrawsItsGridInEveryStepOfBothPhases) {
+  constexpr int32_t kTileFrames = 8;
+  for (int32_t index = sprite::SpriteCount(); index <= game::assets::s_transition_square; index = sprite::SpriteCount()) {
+    SpriteShape shape{.width = 32, .height = 32};
+    if (index == game::assets::s_transition_square) shape.frames = kTileFrames;
+    ASSERT_EQ(AddSprite(shape), index);
+  }
+  UseFrame();
+  Start(game::assets::o_transition_square);
+  EXPECT_EQ(StepsToChange(), 32);
+  EXPECT_EQ(StepsToEnd(), 10 + 32) << "the hold, then the opening";
 }
 
 TEST_F(TransitionTest, TheFade_CoversTheGuiAtItsProgressAndLeavesTheDrawStateWhite) {

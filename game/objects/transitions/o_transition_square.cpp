@@ -28,7 +28,7 @@ Grid GridFor(const Value& p_w, const Value& p_h) {
   grid.tile_w = f_sprite_get_width(s_transition_square);
   grid.tile_h = f_sprite_get_height(s_transition_square);
   grid.cols = f_ceil(p_w / grid.tile_w);
-  if (f_fmod(grid.cols, 2) == 0) grid.cols += 1;
+  if (grid.cols.Int() % 2 == 0) grid.cols += 1;
   grid.rows = f_ceil(p_h / grid.tile_h);
   grid.ox = grid.tile_w / 2 + (p_w - grid.cols * grid.tile_w) / 2;
   grid.oy = grid.tile_h / 2 + (p_h - grid.rows * grid.tile_h) / 2;
