@@ -62,11 +62,12 @@ void RegisterLayerGroup() {
   layer::RegisterLayerBuiltins();
 }
 
-// The platform group, and the change to another game.
+// The platform group, the change to another game and the command line.
 void RegisterPlatformGroup() {
   host::RegisterPlatformBuiltins();
   builtins::RegisterHashBuiltins();
   host::RegisterGameChangeBuiltin();
+  host::RegisterCommandLineBuiltins();
   RegisterLayerGroup();
 }
 

@@ -11,6 +11,7 @@
 //
 // Threads: main thread, except the job manager's workers and what each header names.
 
+#include "runner/host/Command_Line_Builtins.h"
 #include "runner/host/Crash_Handler.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Extension_Builtins.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/host/Command_Line_Builtins.h"
+#include "runner/host/Host_Options.h"
 #include "runner/host/Platform_Builtins.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Window_Main.h"
@@ -223,6 +225,26 @@ TEST_F(PlatformBuiltinsTest, TheDeviceMouseInRoomCoordinates) {
   EXPECT_EQ(Real(Call("device_mouse_y", {Num(-1)})), 0.0);
   input::GetInputServices().window_to_room = nullptr;
   input::IOShutdown();
+}
+
+// The command line reaches scripts token by token, the program first; the environment by name.
+TEST_F(PlatformBuiltinsTest, CommandLineTokensAndEnvironmentVariablesReachScripts) {
+  RegisterCommandLineBuiltins();
+  ASSERT_TRUE(ParseCommandTokens(std::vector<std::string>{"/opt/game/runner", "-game", "data.win", "challenge=c9", "a=b=c"}));
+  EXPECT_EQ(Real(Call("parameter_count")), 5);
+  struct Row {
+    double index;
+    const char* token;
+  };
+  const Row rows[] = {{0, "/opt/game/runner"}, {1, "-game"}, {3, "challenge=c9"}, {4, "a=b=c"}, {5, ""}, {-1, ""}, {1e12, ""}};
+  for (const Row& row : rows) EXPECT_EQ(Text(Call("parameter_string", {Num(row.index)})), row.token) << row.index;
+  ASSERT_EQ(setenv("RUNNER_TEST_VARIABLE", "deep blue", 1), 0);
+  EXPECT_EQ(Text(Call("environment_get_variable", {Str("RUNNER_TEST_VARIABLE")})), "deep blue");
+  ASSERT_EQ(unsetenv("RUNNER_TEST_VARIABLE"), 0);
+  EXPECT_EQ(Text(Call("environment_get_variable", {Str("RUNNER_TEST_VARIABLE")})), "");
+  // The next tests start from an empty command line.
+  EXPECT_TRUE(ParseCommandTokens(std::vector<std::string>{}));
+  GetHostOptions() = HostOptions{};
 }
 
 }  // namespace
