@@ -32,6 +32,8 @@ inline constinit tsl::Function t_audio_emitter_create{"audio_emitter_create"};
 inline constinit tsl::Function t_audio_emitter_exists{"audio_emitter_exists"};
 inline constinit tsl::Function t_audio_emitter_get_x{"audio_emitter_get_x"};
 inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
+inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
+inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
 
 constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
 // Every sound the game names lies below this index; the fixture registers a sound at each.
@@ -46,7 +48,8 @@ class GameAudioTest : public GameTest {
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing, &t_audio_stop_sound, &t_audio_sound_get_gain,
                                        &t_audio_sound_get_pitch, &t_audio_sound_get_track_position,
                                        &t_audio_group_get_gain, &t_audio_emitter_create, &t_audio_emitter_exists,
-                                       &t_audio_emitter_get_x, &t_variable_global_get})
+                                       &t_audio_emitter_get_x, &t_variable_global_get, &t_audio_sound_get_asset,
+                                       &t_audio_stop_all})
                     .empty());
     audio::ResetLibraryState();
     s_clock = 0;
@@ -342,6 +345,84 @@ TEST_F(GameAudioTest, TheLogoStartsTheTitleMusicFifteenFramesAfterItAppears) {
   ASSERT_TRUE(t_audio_is_playing(music));
   Frames(30);
   EXPECT_NEAR(t_audio_sound_get_track_position(music).Real(), 0.5, 0.05) << "half a second of it heard";
+}
+
+// --- The ocean's sounds ---------------------------------------------------------------------------
+
+// Whether the sound instance plays one of the three sounds.
+bool PlaysOneOf(const Value& p_audio, const int32_t (&p_sounds)[3]) {
+  const double asset = t_audio_sound_get_asset(p_audio).Real();
+  return t_audio_is_playing(p_audio) && (asset == p_sounds[0] || asset == p_sounds[1] || asset == p_sounds[2]);
+}
+
+TEST_F(GameAudioTest, ACoinsPickUpPlaysOneOfItsCurrencysSoundsAndCoinsTakenTogetherPlayOne) {
+  using namespace game::assets;
+  tsl::Holder player{Spawn(o_turtle_player)};
+  player[v_total_bonus_player_pickup_range] = 0;
+  Set(v_skill_tree_ui_lerp, 0.25);
+  const double gain = Run(tsl_Script_sound_get_volume, 0.75).Real();
+  struct Row {
+    int32_t type;
+    int32_t sounds[3];
+  };
+  const Row rows[] = {
+      {1, {snd_collect_shell_1, snd_collect_shell_2, snd_collect_shell_3}},
+      {3, {snd_collect_scrap_1, snd_collect_scrap_2, snd_collect_scrap_3}},
+      {4, {snd_collect_crystal_1, snd_collect_crystal_2, snd_collect_crystal_3}},
+      {5, {snd_collect_mushroom_1, snd_collect_mushroom_2, snd_collect_mushroom_3}},
+      {6, {snd_collect_obsidian_1, snd_collect_obsidian_2, snd_collect_obsidian_3}},
+      {7, {snd_collect_flask_1, snd_collect_flask_2, snd_collect_flask_3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    t_audio_stop_all();
+    player[v_collect_sound] = -1;
+    std::vector<Value> coins;
+    for (int i = 0; i < 2; ++i) {
+      coins.push_back(f_instance_create_depth(0, 0, 0, par_collectable, tsl::NewStruct({{v_type, row.type}})));
+      coins.back()[v_value] = 1;
+    }
+    coins[0][v_collect]();
+    const Value sound = player[v_collect_sound];
+    EXPECT_TRUE(PlaysOneOf(sound, row.sounds));
+    EXPECT_NEAR(Gain(sound), gain, 1e-6) << "quieter by the skill tree's opening";
+    coins[1][v_collect]();
+    EXPECT_TRUE(bool(Value(player[v_collect_sound]) == sound)) << "a second pick-up in the same instant is silent";
+    for (const Value& coin : coins) f_instance_destroy(coin);
+  }
+}
+
+TEST_F(GameAudioTest, AHitBlockPlaysOneOfItsKindsSoundsUnlessAHurtSoundJustPlayed) {
+  using namespace game::assets;
+  struct Row {
+    int32_t coin_type;
+    script::CompiledFunction when_hurt_sound;
+    int32_t sounds[3];
+  };
+  const Row rows[] = {
+      {4, tsl_Script_anon_40_1_40_tsl_Object_par_crystal_block_Create_0,
+       {snd_hit_crystal_1, snd_hit_crystal_2, snd_hit_crystal_3}},
+      {3, tsl_Script_anon_40_204_40_tsl_Object_par_scrap_block_Create_0,
+       {snd_hit_scrap_1, snd_hit_scrap_2, snd_hit_scrap_3}},
+      {5, tsl_Script_anon_40_210_40_tsl_Object_par_mush_block_Create_0,
+       {snd_hit_mushroom_1, snd_hit_mushroom_2, snd_hit_mushroom_3}},
+      {6, tsl_Script_anon_40_210_40_tsl_Object_par_obsidian_block_Create_0,
+       {snd_hit_obsidian_1, snd_hit_obsidian_2, snd_hit_obsidian_3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.coin_type);
+    world::CInstance* block = Spawn(o_crystal_block_01);
+    tsl::Holder{block}[v_coin_type] = row.coin_type;
+    const Value when_hurt_sound = tsl::Method(row.when_hurt_sound, block);
+    Set(v_hurt_delay_sound, 0);
+    const Value emitters = Global(v_emitter_holders).Length();
+    when_hurt_sound(true);
+    const Value holders = Global(v_emitter_holders);
+    ASSERT_EQ(holders.Length(), emitters.Int() + 1);
+    EXPECT_TRUE(PlaysOneOf(holders.At(holders.Length() - 1)[v_audio], row.sounds));
+    when_hurt_sound(false);
+    EXPECT_EQ(Global(v_emitter_holders).Length(), emitters.Int() + 1) << "held back for two steps";
+  }
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
     self[v_springyscale] = 1;
     self[v_delay_white] = 0;
     self[v_is_inventory_full] = false;
+    self[v_total_bonus_player_pickup_range] = 0;
+    self[v_collect_sound] = -1;
     return player;
   }
 

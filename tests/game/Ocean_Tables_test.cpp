@@ -38,6 +38,11 @@ class OceanTablesTest : public GameTest {
     }
     tsl::Call(tsl_GlobalScript_scr_biomes);
     tsl::Call(tsl_GlobalScript_scr_collectables);
+    // The player the coins fly to, far off: a bare diver with no pick-up bonus.
+    tsl::Holder player{Spawn(game::assets::o_turtle_player)};
+    player[v_x] = 5000;
+    player[v_y] = 5000;
+    player[v_total_bonus_player_pickup_range] = 0;
   }
   static Value Biome(int32_t p_index) { return Global(v_ocean_biomes)[p_index]; }
   static Value Level(int32_t p_biome, int32_t p_level) { return Biome(p_biome)[v_level_info][p_level]; }

@@ -11,31 +11,36 @@
 
 namespace {
 
-// A kind: its currency, the player's bonus for it, its debris, and the names of its hit-sound
-// method, its debris burst and the debris pieces' step.
+// A kind: its currency, the player's bonus for it, its hit sounds, its debris, and the names of
+// its hit-sound method, its debris burst and the debris pieces' step.
 struct KindRow {
   int32_t coin_type;
   const char* player_coin_amount_bonus;
+  int32_t hit_sounds[3];
   int32_t debris[2];
   script::CompiledFunction when_hurt_sound, when_collect, debris_step;
 };
 
 constexpr KindRow kCrystal{4, "total_bonus_player_crystal_amount",
+                           {snd_hit_crystal_1, snd_hit_crystal_2, snd_hit_crystal_3},
                            {s_debris_crystal_01, s_debris_crystal_02},
                            tsl_Script_anon_40_1_40_tsl_Object_par_crystal_block_Create_0,
                            tsl_Script_anon_40_2_40_tsl_Object_par_crystal_block_Create_0,
                            tsl_Script_anon_40_3_40_tsl_Object_par_crystal_block_Create_0};
 constexpr KindRow kScrap{3, "total_bonus_player_scrap_amount",
+                         {snd_hit_scrap_1, snd_hit_scrap_2, snd_hit_scrap_3},
                          {s_debris_scrap_01, s_debris_scrap_02},
                          tsl_Script_anon_40_204_40_tsl_Object_par_scrap_block_Create_0,
                          tsl_Script_anon_40_731_40_tsl_Object_par_scrap_block_Create_0,
                          tsl_Script_anon_40_1349_40_anon_40_731_40_tsl_Object_par_scrap_block_Create_0};
 constexpr KindRow kMushroom{5, "total_bonus_player_mushroom_amount",
+                            {snd_hit_mushroom_1, snd_hit_mushroom_2, snd_hit_mushroom_3},
                             {s_debris_mushroom_01, s_debris_mushroom_02},
                             tsl_Script_anon_40_210_40_tsl_Object_par_mush_block_Create_0,
                             tsl_Script_anon_40_764_40_tsl_Object_par_mush_block_Create_0,
                             tsl_Script_anon_40_1380_40_anon_40_764_40_tsl_Object_par_mush_block_Create_0};
 constexpr KindRow kObsidian{6, "total_bonus_player_obsidian_amount",
+                            {snd_hit_obsidian_1, snd_hit_obsidian_2, snd_hit_obsidian_3},
                             {s_debris_obsidian_01, s_debris_obsidian_02},
                             tsl_Script_anon_40_210_40_tsl_Object_par_obsidian_block_Create_0,
                             tsl_Script_anon_40_764_40_tsl_Object_par_obsidian_block_Create_0,
@@ -65,6 +70,8 @@ constexpr double kFadeEase = 0.2;
 constexpr double kFadeFloor = 0.02;
 // The steps a hurt sound holds every other back.
 constexpr int32_t kHurtSoundSpacing = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 
 // The kind of a block by the currency it drops.
 const KindRow& KindOf(const Value& p_coin_type) {
@@ -85,8 +92,9 @@ void CreateKind(tsl::Holder& self, const KindRow& p_kind) {
 // hurt sound played in the last two steps.
 void HitSound(tsl::Holder& self) {
   if (global[v_hurt_delay_sound] > 0) return;
-  // TODO(#52): play_sound_at(x, y, choose(the kind's three hit sounds), 2, undefined, 0.1) once the
-  // sound scripts are in the game.
+  const int32_t* sounds = KindOf(self[v_coin_type]).hit_sounds;
+  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kSoundPriority, undefined,
+                kPitchSpread);
   global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 

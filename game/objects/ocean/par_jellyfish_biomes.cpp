@@ -24,6 +24,9 @@ constexpr double kAnimationSlowed = 0.6;
 // The stroke's bubbles behind the jellyfish, and its sound's throttle.
 constexpr int32_t kBubblesBehind = 50;
 constexpr int32_t kStrokeSoundSpacing = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
+constexpr double kStrokeVolume = 0.4;
 // The fear: its length in steps and the rest a first approach takes away.
 constexpr int32_t kFearSteps = 60;
 constexpr int32_t kFirstApproachRest = 20;
@@ -55,8 +58,9 @@ void StrokeEffects(tsl::Holder& self, const SwimStyle& p_style) {
   if (global[v_jellyfish_delay_sound] > 0) return;
   if (self[v_last_move_sound] != -1 && f_audio_is_playing(self[v_last_move_sound]))
     f_audio_stop_sound(self[v_last_move_sound]);
-  // TODO(#52): last_move_sound = play_sound_at(x, y, the stroke sound (the rare one from rarity 1),
-  // 2, undefined, 0.1, undefined, 0.4) once the sound scripts are in the game.
+  const int32_t sound = self[v_jellyfish_type] >= 1 ? snd_jellyfish_stroke_rare : snd_jellyfish_stroke;
+  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined, kPitchSpread,
+                                          undefined, kStrokeVolume);
   global[v_jellyfish_delay_sound] = kStrokeSoundSpacing;
 }
 
@@ -232,8 +236,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0) {
     tsl::Call(tsl_Script_anon_40_6802_40_tsl_Object_par_jellyfish_Create_0);
     return;
   }
-  // TODO(#52): audio_stop_sound(the burst sound), then play_sound_at(x, y, the burst sound, 2,
-  // undefined, 0.1) once the sound scripts are in the game.
+  f_audio_stop_sound(snd_jellyfish_swamp_burst);
+  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kSoundPriority, undefined, kPitchSpread);
   ReleaseSmallForms(self);
   f_instance_destroy();
   self[v_state] = "move"_s;

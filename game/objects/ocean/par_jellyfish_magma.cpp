@@ -50,6 +50,8 @@ constexpr double kIconFade = 0.3;
 constexpr double kWarnFade = 0.35;
 // The explosion: sound, effect, ring and squash.
 constexpr int32_t kExplosionSoundSpacing = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 constexpr int32_t kExplosionInFront = 50;
 constexpr double kEffectSpeed = 3;
 constexpr double kRingInset = 8;
@@ -104,8 +106,7 @@ void Explode(tsl::Holder& self) {
   const Value ex = self[v_x] + self[v_explosion_xoffset];
   const Value ey = self[v_y] + self[v_explosion_yoffset];
   if (global[v_jellyfish_explode_sound] <= 0) {
-    // TODO(#52): play_sound_at(ex, ey, the explosion sound, 2, undefined, 0.1) once the sound scripts
-    // are in the game.
+    play_sound_at(ex, ey, snd_jellyfish_explode, kSoundPriority, undefined, kPitchSpread);
     global[v_jellyfish_explode_sound] = kExplosionSoundSpacing;
   }
   const Value depth = self[v_depth] - kExplosionInFront;

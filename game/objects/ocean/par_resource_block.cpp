@@ -52,6 +52,8 @@ constexpr int32_t kDebrisBurstsMost = 18;
 constexpr double kDebrisBurstSpread = 36;
 constexpr int32_t kEffectsBehind = 40;
 constexpr double kBreakShake = 4;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.1;
 
 // The permanent oxygen that every player gains from a broken block.
 void GiveOxygen(tsl::Holder& self) {
@@ -113,8 +115,8 @@ void Break(tsl::Holder& self) {
   GiveOxygen(self);
   const Value player = tsl::GetAt(par_player, v_id);
   MaybeExplode(self, player);
-  // TODO(#52): audio_stop_sound(the break sound), then play_sound_at(x, y, the break sound, 2,
-  // 1 + extra_pitch, 0.1) once the sound scripts are in the game.
+  f_audio_stop_sound(snd_block_break);
+  play_sound_at(self[v_x], self[v_y], snd_block_break, kSoundPriority, 1 + self[v_extra_pitch], kPitchSpread);
   DropCoins(self, player);
   BreakEffects(self);
   screen_shake(kBreakShake, kShakeDecrease, undefined);

@@ -1,0 +1,247 @@
+// The coins from their burst to the pick-up: slow idle coins of one currency merge, idle coins
+// left alone blink and go, shells and flasks home in from anywhere and the others within their
+// range, a time-based coin waits, brakes to a stop and flies, a chest's coin turns toward the
+// player at a capped speed, far coins in a crowd are taken at once, a gone player takes every
+// flying coin, and the pick-up squashes the coin and credits its currency.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/game/Ocean_Life_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
+inline constinit tsl::Function t_instance_number{"instance_number"};
+
+constexpr int32_t kShells = 1;
+constexpr int32_t kScrap = 3;
+constexpr int32_t kCrystal = 4;
+constexpr int32_t kFlasks = 7;
+
+class CollectableTest : public OceanLifeTest {
+ protected:
+  void SetUp() override {
+    OceanLifeTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_random_set_seed, &t_instance_number}).empty());
+    t_random_set_seed(5);
+    for (const tsl::Variable* amount : {&v_shell_coins, &v_scrap_coins, &v_crystal_coins, &v_flask_coins,
+                                        &v_scrap_collected, &v_crystal_collected})
+      tsl::global[*amount] = 0;
+    tsl::global[v_skill_tree_ui_lerp] = 0;
+    tsl::global[v_collectable_move_delay_sound] = 0;
+  }
+  // A coin of currency p_type worth p_value at (p_x, p_y), as collectables_create makes one.
+  static world::CInstance* Coin(int32_t p_type, double p_x, double p_y, double p_value = 1,
+                                bool p_non_collectable = false) {
+    world::CInstance* coin =
+        Make(game::assets::par_collectable, p_x, p_y,
+             tsl::NewStruct({{v_type, p_type}, {v_non_collectable, p_non_collectable}}));
+    Set(coin, v_sprite_index, game::assets::s_coin_scrap_01);
+    Set(coin, v_value, p_value);
+    return coin;
+  }
+  static double Of(world::CInstance* p_instance, const tsl::Variable& p_name) { return Var(p_instance, p_name).Real(); }
+  static std::string State(world::CInstance* p_coin) { return Var(p_coin, v_state).Text(); }
+  // Steps p_coin until its state is p_state or p_limit steps have passed; the steps taken.
+  static int StepUntil(world::CInstance* p_coin, const char* p_state, int p_limit) {
+    const int32_t id = p_coin->id;
+    int steps = 0;
+    while (steps < p_limit && Alive(id) && State(p_coin) != p_state) {
+      StepOcean({id});
+      ++steps;
+    }
+    return steps;
+  }
+  void PlayerAt(double p_x, double p_y) {
+    tsl::Holder player{m_player};
+    player[v_x] = p_x;
+    player[v_y] = p_y;
+  }
+};
+
+TEST_F(CollectableTest, SlowIdleCoins_MergeOnlyWithTouchingCoinsOfTheirCurrencyIntoTheFasterOne) {
+  struct Row {
+    int32_t first_type, second_type;
+    bool merges;
+  };
+  const Row rows[] = {{kScrap, kScrap, true}, {kShells, kShells, false}, {kScrap, kCrystal, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first_type * 10 + row.second_type);
+    world::CInstance* slow = Coin(row.first_type, 100, 100, 5);
+    world::CInstance* fast = Coin(row.second_type, 104, 100, 7);
+    const int32_t slow_id = slow->id, fast_id = fast->id;
+    Set(slow, v_vel, 0.1);
+    Set(fast, v_vel, 0.15);
+    StepOcean({slow_id});
+    EXPECT_EQ(Alive(slow_id), !row.merges);
+    EXPECT_TRUE(Alive(fast_id));
+    if (row.merges) {
+      EXPECT_EQ(Of(fast, v_value), 12) << "the sum of both";
+      EXPECT_EQ(Of(fast, v_vel), 0.15) << "the faster one is kept untouched";
+      EXPECT_DOUBLE_EQ(Of(fast, v_imagexscale), 1.4);
+      EXPECT_DOUBLE_EQ(Of(fast, v_imageyscale), 1 / 1.4);
+      EXPECT_EQ(Of(fast, v_delay_white), 24);
+    } else {
+      EXPECT_EQ(Of(fast, v_value), 7);
+    }
+    for (int32_t id : {slow_id, fast_id})
+      if (Alive(id)) f_instance_destroy(Value(id));
+  }
+}
+
+TEST_F(CollectableTest, AnIdleCoinLeftAlone_BlinksInRunsOfSixThenGoes) {
+  struct Row {
+    bool non_collectable;
+    int first_dim;  // the first idle step with alpha 0.4
+    int last;       // the idle step on which it is destroyed
+  };
+  for (const Row& row : {Row{false, 366, 480}, Row{true, 186, 240}}) {
+    SCOPED_TRACE(row.non_collectable);
+    world::CInstance* coin = Coin(kScrap, 100, 100, 1, row.non_collectable);
+    const int32_t id = coin->id;
+    std::vector<double> alphas;
+    int step = 0;
+    while (Alive(id) && step < 1000) {
+      StepOcean({id});
+      ++step;
+      if (Alive(id)) alphas.push_back(Of(coin, v_image_alpha));
+    }
+    ASSERT_EQ(step, row.last) << "destroyed on this idle step";
+    for (int k = 1; k < row.first_dim; ++k) ASSERT_EQ(alphas[size_t(k - 1)], 1) << "idle step " << k;
+    for (int k = row.first_dim; k < row.first_dim + 6; ++k)
+      EXPECT_FLOAT_EQ(float(alphas[size_t(k - 1)]), 0.4f) << "idle step " << k;
+    EXPECT_EQ(alphas[size_t(row.first_dim + 6 - 1)], 1) << "lit again after six";
+  }
+}
+
+TEST_F(CollectableTest, ShellsAndFlasks_HomeFromAnywhereAndOthersOnlyWithinTheirRange) {
+  struct Row {
+    int32_t type;
+    double distance;
+    double pickup_bonus;
+    bool follows;
+  };
+  const Row rows[] = {
+      {kShells, 1500, 0, true}, {kFlasks, 1500, 0, true}, {kScrap, 1500, 0, false},
+      {kScrap, 40, 0, true},    {kScrap, 100, 0, false},  {kScrap, 100, 1, true},  // range 64, or 128 with +100 %
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type * 10000 + row.distance);
+    tsl::Holder{m_player}[v_total_bonus_player_pickup_range] = row.pickup_bonus;
+    world::CInstance* coin = Coin(row.type, 100, 100);
+    Set(coin, v_vel, 0);  // it stays where it is
+    Set(coin, v_player_xoffset, 0);
+    Set(coin, v_player_yoffset, 0);
+    PlayerAt(100 + row.distance, 100);
+    StepOcean({coin->id});
+    EXPECT_EQ(State(coin) != "idle", row.follows) << State(coin);
+    f_instance_destroy(Value(int(coin->id)));
+  }
+}
+
+TEST_F(CollectableTest, ATimedCoin_WaitsItsDelayBrakesToAStopThenFliesAndCreditsItsCurrency) {
+  PlayerAt(300, 300);
+  world::CInstance* coin = Coin(kScrap, 310, 300, 9);
+  const int32_t id = coin->id;
+  const double wait = Of(coin, v_delay_start);
+  ASSERT_GE(wait, 7);
+  ASSERT_LE(wait, 45);
+  EXPECT_EQ(StepUntil(coin, "stop", 100), wait) << "it may home once its delay has run out";
+  // In "stop" it loses a fifth of its speed each step (from the second on: the first still brakes
+  // by the glide it entered with) until it is 0.1 or less.
+  StepOcean({id});
+  double speed = Of(coin, v_vel);
+  while (State(coin) == "stop") {
+    StepOcean({id});
+    if (State(coin) == "stop") {
+      EXPECT_NEAR(Of(coin, v_vel), speed * 0.8, 1e-9);
+    }
+    speed = Of(coin, v_vel);
+  }
+  EXPECT_EQ(State(coin), "target");
+  EXPECT_EQ(Of(coin, v_vel), 0);
+  StepUntil(coin, "collect", 200);
+  ASSERT_EQ(State(coin), "collect") << "it reached the player";
+  EXPECT_EQ(Of(coin, v_delay_white), 12) << "fully white";
+  EXPECT_EQ(StepUntil(coin, "gone", 100), 8) << "eight squash steps from scale 1";
+  EXPECT_FALSE(Alive(id));
+  EXPECT_EQ(Global(v_scrap_coins).Real(), 9);
+  EXPECT_EQ(Global(v_scrap_collected).Real(), 9) << "a dive resource is counted too";
+  EXPECT_DOUBLE_EQ(Var(m_player, v_springxscale).Real(), 1.1) << "the player squashes";
+  EXPECT_DOUBLE_EQ(Var(m_player, v_springyscale).Real(), 1 / 1.1);
+}
+
+TEST_F(CollectableTest, AFlaskCoin_RaisesOnlyTheFlasks) {
+  world::CInstance* coin = Coin(kFlasks, 100, 100, 4);
+  Var(coin, v_add_value)();
+  EXPECT_EQ(Global(v_flask_coins).Real(), 4);
+  EXPECT_EQ(Global(v_scrap_collected).Real(), 0);
+  EXPECT_EQ(Global(v_crystal_collected).Real(), 0);
+}
+
+TEST_F(CollectableTest, AChestsCoin_TurnsTowardThePlayerByAThirdOfTheAngleAtACappedSpeed) {
+  PlayerAt(400, 100);
+  world::CInstance* coin = Coin(kShells, 100, 100, 3);
+  const int32_t id = coin->id;
+  Set(coin, v_time_based_start, false);
+  Set(coin, v_delay_start, 5);
+  Set(coin, v_dir, 270);  // bursting away downward
+  StepUntil(coin, "target", 300);
+  ASSERT_EQ(State(coin), "target");
+  EXPECT_LE(Of(coin, v_vel), 0.75) << "it homes once slowed to 0.75";
+  int steps = 0;
+  while (Alive(id) && State(coin) == "target" && steps < 200) {
+    const double before = Of(coin, v_dir);
+    StepOcean({id});
+    ++steps;
+    if (!Alive(id) || State(coin) != "target") break;
+    // The turn: 0.3 of the shorter angle from the heading to the aim point seen after the move.
+    const double tx = 400 + Of(coin, v_player_xoffset), ty = 100 + Of(coin, v_player_yoffset);
+    const double aim = std::atan2(-(ty - Of(coin, v_y)), tx - Of(coin, v_x)) * 180 / M_PI;
+    const double turn = std::remainder(aim - before, 360);
+    EXPECT_NEAR(Of(coin, v_dir), before + 0.3 * turn, 1e-3) << steps;
+    EXPECT_LE(Of(coin, v_vel), 16) << steps;
+  }
+  EXPECT_GT(steps, 1);
+  StepUntil(coin, "gone", 100);
+  EXPECT_EQ(Global(v_shell_coins).Real(), 3);
+}
+
+TEST_F(CollectableTest, FarCoinsInACrowd_AndEveryFlyingCoinOfAGonePlayer_AreTakenAtOnce) {
+  PlayerAt(2000, 2000);
+  std::vector<world::CInstance*> crowd;
+  for (int i = 0; i < 21; ++i) crowd.push_back(Coin(kShells, 100 + i, 100));
+  world::CInstance* far = crowd.front();
+  Set(far, v_state, "target"_s);
+  StepOcean({far->id});
+  EXPECT_EQ(State(far), "collect") << "more than 20 coins: a coin 200 away is taken at once";
+  for (world::CInstance* coin : crowd) f_instance_destroy(Value(int(coin->id)));
+
+  world::CInstance* flying = Coin(kScrap, 100, 100);
+  world::CInstance* idle = Coin(kScrap, 2010, 2000);
+  Set(flying, v_state, "target"_s);
+  tsl::Holder{m_player}[v_state] = "dead"_s;
+  StepOcean({flying->id, idle->id});
+  EXPECT_EQ(State(flying), "collect") << "wherever it is";
+  EXPECT_EQ(State(idle), "idle") << "idle coins stay idle for a dead player, however near";
+}
+
+TEST_F(CollectableTest, WhilePaused_NothingMovesAndNoCounterRuns) {
+  world::CInstance* coin = Coin(kScrap, 100, 100);
+  tsl::global[v_pause] = true;
+  const double x = Of(coin, v_x), wait = Of(coin, v_delay_start), speed = Of(coin, v_vel);
+  for (int step = 0; step < 10; ++step) StepOcean({coin->id});
+  EXPECT_EQ(Of(coin, v_x), x);
+  EXPECT_EQ(Of(coin, v_delay_start), wait);
+  EXPECT_EQ(Of(coin, v_vel), speed);
+  EXPECT_EQ(Of(coin, v_delay_standing), 0);
+  EXPECT_EQ(Of(coin, v_image_speed), 0);
+}
+
+}  // namespace
