@@ -1,10 +1,12 @@
 // The ledger of unbuilt built-ins and the `-builtins FILE` listing.
 //
-// The ledger (Unbuilt_Builtins.inc) names every built-in function the runner's groups are to
-// register and do not yet: its name, its argument count, what it waits for and the work that is
-// to build it. A test keeps it true: no listed name may be registered, and every name a group's
-// order table holds must be registered or listed. The README's list of what is not built yet is
-// made from it (scripts/unbuilt-readme).
+// The catalogue (Builtin_Catalogue.inc) names every built-in function of the design with its
+// argument count and section; scripts/builtin-catalogue writes it. The ledger
+// (Unbuilt_Builtins.inc) names every catalogued built-in the runner does not register yet: its
+// name, its argument count, what it waits for and the work that is to build it. A test keeps both
+// true: no listed name may be registered, and every catalogued name and every name of a group's
+// order table must be registered or listed. The README's list of what is not built yet is made
+// from the ledger (scripts/unbuilt-readme).
 #include <cstdio>
 #include <string>
 
@@ -20,9 +22,15 @@ constexpr UnbuiltBuiltin kUnbuilt[] = {
 #include "runner/app/Unbuilt_Builtins.inc"
 };
 
+constexpr CatalogueBuiltin kCatalogue[] = {
+#include "runner/app/Builtin_Catalogue.inc"
+};
+
 }  // namespace
 
 std::span<const UnbuiltBuiltin> UnbuiltBuiltins() { return kUnbuilt; }
+
+std::span<const CatalogueBuiltin> BuiltinCatalogue() { return kCatalogue; }
 
 std::string BuiltinListText() {
   std::string text;

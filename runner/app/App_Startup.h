@@ -56,6 +56,14 @@ struct UnbuiltBuiltin {
   const char* built_by;    // the open issue that builds it; "-" for none yet
 };
 [[nodiscard]] std::span<const UnbuiltBuiltin> UnbuiltBuiltins();
+// The catalogue of every built-in function the design names (Builtin_Catalogue.inc, written by
+// scripts/builtin-catalogue): each is registered or waits in the ledger.
+struct CatalogueBuiltin {
+  const char* name;
+  int32_t argument_count;  // -1: variable
+  const char* section;     // the section of the design that describes it
+};
+[[nodiscard]] std::span<const CatalogueBuiltin> BuiltinCatalogue();
 // Every registered built-in ("name count", in index order), then every ledger entry ("name count
 // unbuilt"), one a line.
 [[nodiscard]] std::string BuiltinListText();

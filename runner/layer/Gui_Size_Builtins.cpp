@@ -94,8 +94,8 @@ constexpr GuiRow kGuiSizeBuiltins[] = {
     {"display_set_gui_size", 2, DisplaySetGuiSize},
     {"display_get_gui_width", 0, DisplayGetGuiWidth},
     {"display_get_gui_height", 0, DisplayGetGuiHeight},
-    {"display_set_gui_maximise", -1, DisplaySetGuiMaximise},
-    {"display_set_gui_maximize", -1, DisplaySetGuiMaximise},
+    {"display_set_gui_maximise", 2, DisplaySetGuiMaximise},  // the count as registered; it reads up to four
+    {"display_set_gui_maximize", 2, DisplaySetGuiMaximise},
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The ledger of unbuilt built-ins against the built-in table the runner registers: a listed name
-// is never registered, and every name of a group's order table is registered or listed.
+// The ledger of unbuilt built-ins and the catalogue of every built-in against the built-in table
+// the runner registers: a listed name is never registered; every catalogued name and every name
+// of a group's order table is registered or listed; what is registered or listed keeps the
+// catalogue's argument count, and what is listed its section.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,6 +28,12 @@ class LedgerTest : public world::testing_support::WorldTest {
     for (int32_t index = 0; index < script::BuiltinFunctionCount(); ++index)
       m_registered.insert(script::BuiltinFunctionAt(index)->name);
     for (const UnbuiltBuiltin& entry : UnbuiltBuiltins()) m_listed.insert(entry.name);
+    for (const CatalogueBuiltin& entry : BuiltinCatalogue()) m_catalogued.emplace(entry.name, &entry);
+  }
+  // The catalogue's entry of a name, or null.
+  const CatalogueBuiltin* Catalogued(const std::string& p_name) const {
+    auto found = m_catalogued.find(p_name);
+    return found == m_catalogued.end() ? nullptr : found->second;
   }
   void TearDown() override {
     script::ClearBuiltinFunctions();
@@ -32,6 +41,7 @@ class LedgerTest : public world::testing_support::WorldTest {
   }
   std::set<std::string> m_registered;
   std::set<std::string> m_listed;
+  std::map<std::string, const CatalogueBuiltin*> m_catalogued;
 };
 
 TEST_F(LedgerTest, NoListedNameIsRegistered) {
@@ -50,15 +60,52 @@ TEST_F(LedgerTest, EveryNameOfTheGroupOrdersIsRegisteredOrListed) {
         << entry.name << " has no implementation: list it in runner/app/Unbuilt_Builtins.inc";
 }
 
-// A graphics name waiting in the ledger is listed with the argument count of the group's table,
-// so the listing the testing aids print matches what the group will register.
-TEST_F(LedgerTest, ListedGraphicsNamesKeepTheGroupsCounts) {
+TEST_F(LedgerTest, EveryCataloguedNameIsRegisteredOrListed) {
+  for (const CatalogueBuiltin& entry : BuiltinCatalogue())
+    EXPECT_TRUE(m_registered.count(entry.name) || m_listed.count(entry.name))
+        << entry.name << " (" << entry.section
+        << ") has no implementation: list it in runner/app/Unbuilt_Builtins.inc";
+}
+
+// What the runner registers and the group tables name is what the design names: a name outside
+// the catalogue is misspelt or made up.
+TEST_F(LedgerTest, EveryRegisteredOrGroupNameIsCatalogued) {
+  for (const std::string& name : m_registered) EXPECT_NE(Catalogued(name), nullptr) << name << " is registered";
+  for (std::span<const char* const> order : {world::GameGroupNames(), layer::LayerGroupNames()})
+    for (const char* name : order) EXPECT_NE(Catalogued(name), nullptr) << name << " is in a group's order";
   for (const graphics::GroupEntry& entry : graphics::GraphicsGroupOrder())
-    for (const UnbuiltBuiltin& listed : UnbuiltBuiltins()) {
-      if (std::string(listed.name) == entry.name) {
-        EXPECT_EQ(listed.argument_count, entry.argument_count) << entry.name;
-      }
+    EXPECT_NE(Catalogued(entry.name), nullptr) << entry.name << " is in the graphics group's order";
+}
+
+// Registered, listed and graphics-group names carry the catalogue's argument count, so the
+// listing the testing aids print holds what the design registers; a listed name waits for the
+// catalogue's section.
+TEST_F(LedgerTest, CountsAndSectionsFollowTheCatalogue) {
+  for (int32_t index = 0; index < script::BuiltinFunctionCount(); ++index) {
+    const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
+    if (const CatalogueBuiltin* catalogued = Catalogued(entry->name)) {
+      EXPECT_EQ(entry->argument_count, catalogued->argument_count) << entry->name << " (" << catalogued->section << ")";
     }
+  }
+  for (const UnbuiltBuiltin& listed : UnbuiltBuiltins()) {
+    const CatalogueBuiltin* catalogued = Catalogued(listed.name);
+    ASSERT_NE(catalogued, nullptr) << listed.name << " is listed but not catalogued";
+    EXPECT_EQ(listed.argument_count, catalogued->argument_count) << listed.name;
+    EXPECT_STREQ(listed.waits_for, catalogued->section) << listed.name;
+  }
+  for (const graphics::GroupEntry& entry : graphics::GraphicsGroupOrder()) {
+    if (const CatalogueBuiltin* catalogued = Catalogued(entry.name)) {
+      EXPECT_EQ(entry.argument_count, catalogued->argument_count) << entry.name;
+    }
+  }
+}
+
+TEST_F(LedgerTest, TheCatalogueNamesEachBuiltinOnceWithASection) {
+  EXPECT_EQ(m_catalogued.size(), BuiltinCatalogue().size()) << "a name is catalogued twice";
+  for (const CatalogueBuiltin& entry : BuiltinCatalogue()) {
+    EXPECT_GE(entry.argument_count, -1) << entry.name;
+    EXPECT_NE(std::string(entry.section).find('.'), std::string::npos) << entry.name << ": " << entry.section;
+  }
 }
 
 TEST_F(LedgerTest, EntriesAreWholeAndListedOnce) {
