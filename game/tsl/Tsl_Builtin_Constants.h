@@ -5,207 +5,199 @@
 // event subtypes, primitive kinds (pr_*), time-source units, audio effect types
 // (AudioEffectType::Gain for the script's AudioEffectType.Gain).
 //
-// Every value is taken from the runner's own definition of the number (the window backends' key
-// codes, the gamepad codes the pad built-ins translate, the buffer enumerations, the event
-// table), so the constants and the runner cannot disagree. The names stand at global scope, as
-// the script language has them; the game's names header includes this one. `self`, `other` and
-// `global` are the facade's holders in every game function (a holder passes as the object it
-// holds), so they are not numbers here.
+// The values are written out, so that every game source can include this header without the
+// runner's subsystem headers; Tsl_Builtin_Constants_Check.cpp compares each one with the
+// runner's own definition of the number (the window backends' key codes, the gamepad codes the
+// pad built-ins translate, the buffer enumerations, the event table) at compile time, so the
+// constants and the runner cannot disagree. A new constant gets its line here and its check
+// there. The names stand at global scope, as the script language has them; the game's names
+// header includes this one. `self`, `other` and `global` are the facade's holders in every game
+// function (a holder passes as the object it holds), so they are not numbers here.
 //
 // Threads: constants only.
 
 #include <cstdint>
 
-#include "runner/audio/Audio.h"
-#include "runner/data/Data.h"
-#include "runner/graphics/Graphics.h"
-#include "runner/input/Input.h"
-#include "runner/layer/Layer.h"
-#include "runner/platform/Platform.h"
-#include "runner/script/Script.h"
-#include "runner/world/World.h"
-
 // --- Instance targets -----------------------------------------------------------------------------
-inline constexpr int32_t noone = script::kTargetNone;
-inline constexpr int32_t all = script::kTargetAll;
+inline constexpr int32_t noone = -4;
+inline constexpr int32_t all = -3;
 
 // --- Keys -----------------------------------------------------------------------------------------
-inline constexpr int32_t vk_nokey = input::kKeyNone;
-inline constexpr int32_t vk_anykey = input::kKeyAny;
-inline constexpr int32_t vk_backspace = platform::kKeyBackspace;
-inline constexpr int32_t vk_tab = platform::kKeyTab;
-inline constexpr int32_t vk_enter = platform::kKeyEnter;
-inline constexpr int32_t vk_shift = platform::kKeyShift;
-inline constexpr int32_t vk_control = platform::kKeyControl;
-inline constexpr int32_t vk_alt = platform::kKeyAlt;
-inline constexpr int32_t vk_pause = platform::kKeyPause;
-inline constexpr int32_t vk_escape = platform::kKeyEscape;
-inline constexpr int32_t vk_space = platform::kKeySpace;
-inline constexpr int32_t vk_pageup = platform::kKeyPageUp;
-inline constexpr int32_t vk_pagedown = platform::kKeyPageDown;
-inline constexpr int32_t vk_end = platform::kKeyEnd;
-inline constexpr int32_t vk_home = platform::kKeyHome;
-inline constexpr int32_t vk_left = platform::kKeyLeft;
-inline constexpr int32_t vk_up = platform::kKeyUp;
-inline constexpr int32_t vk_right = platform::kKeyRight;
-inline constexpr int32_t vk_down = platform::kKeyDown;
-inline constexpr int32_t vk_printscreen = platform::kKeyPrintScreen;
-inline constexpr int32_t vk_insert = platform::kKeyInsert;
-inline constexpr int32_t vk_delete = platform::kKeyDelete;
-inline constexpr int32_t vk_numpad0 = platform::kKeyNumpad0;
-inline constexpr int32_t vk_numpad1 = platform::kKeyNumpad0 + 1;
-inline constexpr int32_t vk_numpad2 = platform::kKeyNumpad0 + 2;
-inline constexpr int32_t vk_numpad3 = platform::kKeyNumpad0 + 3;
-inline constexpr int32_t vk_numpad4 = platform::kKeyNumpad0 + 4;
-inline constexpr int32_t vk_numpad5 = platform::kKeyNumpad0 + 5;
-inline constexpr int32_t vk_numpad6 = platform::kKeyNumpad0 + 6;
-inline constexpr int32_t vk_numpad7 = platform::kKeyNumpad0 + 7;
-inline constexpr int32_t vk_numpad8 = platform::kKeyNumpad0 + 8;
-inline constexpr int32_t vk_numpad9 = platform::kKeyNumpad0 + 9;
-inline constexpr int32_t vk_multiply = platform::kKeyMultiply;
-inline constexpr int32_t vk_add = platform::kKeyAdd;
-inline constexpr int32_t vk_subtract = platform::kKeySubtract;
-inline constexpr int32_t vk_decimal = platform::kKeyDecimal;
-inline constexpr int32_t vk_divide = platform::kKeyDivide;
-inline constexpr int32_t vk_f1 = platform::kKeyF1;
-inline constexpr int32_t vk_f2 = platform::kKeyF1 + 1;
-inline constexpr int32_t vk_f3 = platform::kKeyF1 + 2;
-inline constexpr int32_t vk_f4 = platform::kKeyF1 + 3;
-inline constexpr int32_t vk_f5 = platform::kKeyF1 + 4;
-inline constexpr int32_t vk_f6 = platform::kKeyF1 + 5;
-inline constexpr int32_t vk_f7 = platform::kKeyF1 + 6;
-inline constexpr int32_t vk_f8 = platform::kKeyF1 + 7;
-inline constexpr int32_t vk_f9 = platform::kKeyF1 + 8;
-inline constexpr int32_t vk_f10 = platform::kKeyF1 + 9;
-inline constexpr int32_t vk_f11 = platform::kKeyF1 + 10;
-inline constexpr int32_t vk_f12 = platform::kKeyF1 + 11;
-inline constexpr int32_t vk_lshift = platform::kKeyLeftShift;
-inline constexpr int32_t vk_rshift = platform::kKeyRightShift;
-inline constexpr int32_t vk_lcontrol = platform::kKeyLeftControl;
-inline constexpr int32_t vk_rcontrol = platform::kKeyRightControl;
-inline constexpr int32_t vk_lalt = platform::kKeyLeftAlt;
-inline constexpr int32_t vk_ralt = platform::kKeyRightAlt;
+inline constexpr int32_t vk_nokey = 0;
+inline constexpr int32_t vk_anykey = 1;
+inline constexpr int32_t vk_backspace = 8;
+inline constexpr int32_t vk_tab = 9;
+inline constexpr int32_t vk_enter = 13;
+inline constexpr int32_t vk_shift = 16;
+inline constexpr int32_t vk_control = 17;
+inline constexpr int32_t vk_alt = 18;
+inline constexpr int32_t vk_pause = 19;
+inline constexpr int32_t vk_escape = 27;
+inline constexpr int32_t vk_space = 32;
+inline constexpr int32_t vk_pageup = 33;
+inline constexpr int32_t vk_pagedown = 34;
+inline constexpr int32_t vk_end = 35;
+inline constexpr int32_t vk_home = 36;
+inline constexpr int32_t vk_left = 37;
+inline constexpr int32_t vk_up = 38;
+inline constexpr int32_t vk_right = 39;
+inline constexpr int32_t vk_down = 40;
+inline constexpr int32_t vk_printscreen = 44;
+inline constexpr int32_t vk_insert = 45;
+inline constexpr int32_t vk_delete = 46;
+inline constexpr int32_t vk_numpad0 = 96;
+inline constexpr int32_t vk_numpad1 = 97;
+inline constexpr int32_t vk_numpad2 = 98;
+inline constexpr int32_t vk_numpad3 = 99;
+inline constexpr int32_t vk_numpad4 = 100;
+inline constexpr int32_t vk_numpad5 = 101;
+inline constexpr int32_t vk_numpad6 = 102;
+inline constexpr int32_t vk_numpad7 = 103;
+inline constexpr int32_t vk_numpad8 = 104;
+inline constexpr int32_t vk_numpad9 = 105;
+inline constexpr int32_t vk_multiply = 106;
+inline constexpr int32_t vk_add = 107;
+inline constexpr int32_t vk_subtract = 109;
+inline constexpr int32_t vk_decimal = 110;
+inline constexpr int32_t vk_divide = 111;
+inline constexpr int32_t vk_f1 = 112;
+inline constexpr int32_t vk_f2 = 113;
+inline constexpr int32_t vk_f3 = 114;
+inline constexpr int32_t vk_f4 = 115;
+inline constexpr int32_t vk_f5 = 116;
+inline constexpr int32_t vk_f6 = 117;
+inline constexpr int32_t vk_f7 = 118;
+inline constexpr int32_t vk_f8 = 119;
+inline constexpr int32_t vk_f9 = 120;
+inline constexpr int32_t vk_f10 = 121;
+inline constexpr int32_t vk_f11 = 122;
+inline constexpr int32_t vk_f12 = 123;
+inline constexpr int32_t vk_lshift = 160;
+inline constexpr int32_t vk_rshift = 161;
+inline constexpr int32_t vk_lcontrol = 162;
+inline constexpr int32_t vk_rcontrol = 163;
+inline constexpr int32_t vk_lalt = 164;
+inline constexpr int32_t vk_ralt = 165;
 
 // --- Mouse buttons --------------------------------------------------------------------------------
-inline constexpr int32_t mb_any = input::kMouseButtonAny;
-inline constexpr int32_t mb_none = input::kMouseButtonNone;
-inline constexpr int32_t mb_left = platform::kMouseLeft;
-inline constexpr int32_t mb_right = platform::kMouseRight;
-inline constexpr int32_t mb_middle = platform::kMouseMiddle;
-inline constexpr int32_t mb_side1 = platform::kMouseSide1;
-inline constexpr int32_t mb_side2 = platform::kMouseSide2;
+inline constexpr int32_t mb_any = -1;
+inline constexpr int32_t mb_none = 0;
+inline constexpr int32_t mb_left = 1;
+inline constexpr int32_t mb_right = 2;
+inline constexpr int32_t mb_middle = 3;
+inline constexpr int32_t mb_side1 = 4;
+inline constexpr int32_t mb_side2 = 5;
 
 // --- Gamepad codes --------------------------------------------------------------------------------
-inline constexpr int32_t gp_face1 = input::kPadFaceA;
-inline constexpr int32_t gp_face2 = input::kPadFaceB;
-inline constexpr int32_t gp_face3 = input::kPadFaceX;
-inline constexpr int32_t gp_face4 = input::kPadFaceY;
-inline constexpr int32_t gp_shoulderl = input::kPadShoulderLeft;
-inline constexpr int32_t gp_shoulderr = input::kPadShoulderRight;
-inline constexpr int32_t gp_shoulderlb = input::kPadTriggerLeft;
-inline constexpr int32_t gp_shoulderrb = input::kPadTriggerRight;
-inline constexpr int32_t gp_select = input::kPadSelect;
-inline constexpr int32_t gp_start = input::kPadStart;
-inline constexpr int32_t gp_stickl = input::kPadStickLeft;
-inline constexpr int32_t gp_stickr = input::kPadStickRight;
-inline constexpr int32_t gp_padu = input::kPadDpadUp;
-inline constexpr int32_t gp_padd = input::kPadDpadDown;
-inline constexpr int32_t gp_padl = input::kPadDpadLeft;
-inline constexpr int32_t gp_padr = input::kPadDpadRight;
-inline constexpr int32_t gp_axislh = input::kPadLeftX;
-inline constexpr int32_t gp_axislv = input::kPadLeftY;
-inline constexpr int32_t gp_axisrh = input::kPadRightX;
-inline constexpr int32_t gp_axisrv = input::kPadRightY;
+inline constexpr int32_t gp_face1 = 32769;
+inline constexpr int32_t gp_face2 = 32770;
+inline constexpr int32_t gp_face3 = 32771;
+inline constexpr int32_t gp_face4 = 32772;
+inline constexpr int32_t gp_shoulderl = 32773;
+inline constexpr int32_t gp_shoulderr = 32774;
+inline constexpr int32_t gp_shoulderlb = 32775;
+inline constexpr int32_t gp_shoulderrb = 32776;
+inline constexpr int32_t gp_select = 32777;
+inline constexpr int32_t gp_start = 32778;
+inline constexpr int32_t gp_stickl = 32779;
+inline constexpr int32_t gp_stickr = 32780;
+inline constexpr int32_t gp_padu = 32781;
+inline constexpr int32_t gp_padd = 32782;
+inline constexpr int32_t gp_padl = 32783;
+inline constexpr int32_t gp_padr = 32784;
+inline constexpr int32_t gp_axislh = 32785;
+inline constexpr int32_t gp_axislv = 32786;
+inline constexpr int32_t gp_axisrh = 32787;
+inline constexpr int32_t gp_axisrv = 32788;
 
 // --- Buffers --------------------------------------------------------------------------------------
-inline constexpr int32_t buffer_fixed = int32_t(data::BufferKind::Fixed);
-inline constexpr int32_t buffer_grow = int32_t(data::BufferKind::Grow);
-inline constexpr int32_t buffer_wrap = int32_t(data::BufferKind::Wrap);
-inline constexpr int32_t buffer_fast = int32_t(data::BufferKind::Fast);
-inline constexpr int32_t buffer_vbuffer = int32_t(data::BufferKind::VBuffer);
-inline constexpr int32_t buffer_u8 = int32_t(script::BufferType::U8);
-inline constexpr int32_t buffer_s8 = int32_t(script::BufferType::S8);
-inline constexpr int32_t buffer_u16 = int32_t(script::BufferType::U16);
-inline constexpr int32_t buffer_s16 = int32_t(script::BufferType::S16);
-inline constexpr int32_t buffer_u32 = int32_t(script::BufferType::U32);
-inline constexpr int32_t buffer_s32 = int32_t(script::BufferType::S32);
-inline constexpr int32_t buffer_f16 = int32_t(script::BufferType::F16);
-inline constexpr int32_t buffer_f32 = int32_t(script::BufferType::F32);
-inline constexpr int32_t buffer_f64 = int32_t(script::BufferType::F64);
-inline constexpr int32_t buffer_bool = int32_t(script::BufferType::Bool);
-inline constexpr int32_t buffer_string = int32_t(script::BufferType::String);
-inline constexpr int32_t buffer_u64 = int32_t(script::BufferType::U64);
-inline constexpr int32_t buffer_text = int32_t(script::BufferType::Text);
-inline constexpr int32_t buffer_seek_start = int32_t(data::BufferSeek::Start);
-inline constexpr int32_t buffer_seek_relative = int32_t(data::BufferSeek::Relative);
-inline constexpr int32_t buffer_seek_end = int32_t(data::BufferSeek::End);
+inline constexpr int32_t buffer_fixed = 0;
+inline constexpr int32_t buffer_grow = 1;
+inline constexpr int32_t buffer_wrap = 2;
+inline constexpr int32_t buffer_fast = 3;
+inline constexpr int32_t buffer_vbuffer = 4;
+inline constexpr int32_t buffer_u8 = 1;
+inline constexpr int32_t buffer_s8 = 2;
+inline constexpr int32_t buffer_u16 = 3;
+inline constexpr int32_t buffer_s16 = 4;
+inline constexpr int32_t buffer_u32 = 5;
+inline constexpr int32_t buffer_s32 = 6;
+inline constexpr int32_t buffer_f16 = 7;
+inline constexpr int32_t buffer_f32 = 8;
+inline constexpr int32_t buffer_f64 = 9;
+inline constexpr int32_t buffer_bool = 10;
+inline constexpr int32_t buffer_string = 11;
+inline constexpr int32_t buffer_u64 = 12;
+inline constexpr int32_t buffer_text = 13;
+inline constexpr int32_t buffer_seek_start = 0;
+inline constexpr int32_t buffer_seek_relative = 1;
+inline constexpr int32_t buffer_seek_end = 2;
 
 // --- Primitive kinds ------------------------------------------------------------------------------
-inline constexpr int32_t pr_pointlist = graphics::kPrimitivePointList;
-inline constexpr int32_t pr_linelist = graphics::kPrimitiveLineList;
-inline constexpr int32_t pr_linestrip = graphics::kPrimitiveLineStrip;
-inline constexpr int32_t pr_trianglelist = graphics::kPrimitiveTriangleList;
-inline constexpr int32_t pr_trianglestrip = graphics::kPrimitiveTriangleStrip;
-inline constexpr int32_t pr_trianglefan = graphics::kPrimitiveTriangleFan;
+inline constexpr int32_t pr_pointlist = 1;
+inline constexpr int32_t pr_linelist = 2;
+inline constexpr int32_t pr_linestrip = 3;
+inline constexpr int32_t pr_trianglelist = 4;
+inline constexpr int32_t pr_trianglestrip = 5;
+inline constexpr int32_t pr_trianglefan = 6;
 
 // --- Time-source units ----------------------------------------------------------------------------
-inline constexpr int32_t time_source_units_seconds = int32_t(world::TimeSourceUnits::Seconds);
-inline constexpr int32_t time_source_units_frames = int32_t(world::TimeSourceUnits::Steps);
+inline constexpr int32_t time_source_units_seconds = 0;
+inline constexpr int32_t time_source_units_frames = 1;
 
 // --- Event types and subtypes ---------------------------------------------------------------------
-inline constexpr int32_t ev_create = world::EventTypeNumber(world::EventKind::Create);
-inline constexpr int32_t ev_destroy = world::EventTypeNumber(world::EventKind::Destroy);
-inline constexpr int32_t ev_alarm = world::EventTypeNumber(world::EventKind::Alarm);
-inline constexpr int32_t ev_step = world::EventTypeNumber(world::EventKind::Step);
-inline constexpr int32_t ev_collision = world::EventTypeNumber(world::EventKind::Collision);
-inline constexpr int32_t ev_keyboard = world::EventTypeNumber(world::EventKind::Keyboard);
-inline constexpr int32_t ev_mouse = world::EventTypeNumber(world::EventKind::Mouse);
-inline constexpr int32_t ev_other = world::EventTypeNumber(world::EventKind::Other);
-inline constexpr int32_t ev_draw = world::EventTypeNumber(world::EventKind::Draw);
-inline constexpr int32_t ev_keypress = world::EventTypeNumber(world::EventKind::KeyPress);
-inline constexpr int32_t ev_keyrelease = world::EventTypeNumber(world::EventKind::KeyRelease);
-inline constexpr int32_t ev_cleanup = world::EventTypeNumber(world::EventKind::CleanUp);
-inline constexpr int32_t ev_gesture = world::EventTypeNumber(world::EventKind::Gesture);
-inline constexpr int32_t ev_pre_create = world::EventTypeNumber(world::EventKind::PreCreate);
-inline constexpr int32_t ev_step_normal = world::kStepNormal;
-inline constexpr int32_t ev_step_begin = world::kStepBegin;
-inline constexpr int32_t ev_step_end = world::kStepEnd;
-inline constexpr int32_t ev_outside = world::kOtherOutsideRoom;
-inline constexpr int32_t ev_boundary = world::kOtherIntersectBoundary;
-inline constexpr int32_t ev_game_start = world::kOtherGameStart;
-inline constexpr int32_t ev_game_end = world::kOtherGameEnd;
-inline constexpr int32_t ev_room_start = world::kOtherRoomStart;
-inline constexpr int32_t ev_room_end = world::kOtherRoomEnd;
-inline constexpr int32_t ev_animation_end = world::kOtherAnimationEnd;
-inline constexpr int32_t ev_user0 = world::kOtherUser0;
-inline constexpr int32_t ev_async_save_load = data::kAsyncSubtypeSaveLoad;
-inline constexpr int32_t ev_async_system_event = input::kAsyncSubtypeSystem;
-inline constexpr int32_t ev_draw_normal = layer::kDrawNormal;
-inline constexpr int32_t ev_gui = layer::kDrawGui;
-inline constexpr int32_t ev_draw_begin = layer::kDrawBegin;
-inline constexpr int32_t ev_draw_end = layer::kDrawEnd;
-inline constexpr int32_t ev_gui_begin = layer::kDrawGuiBegin;
-inline constexpr int32_t ev_gui_end = layer::kDrawGuiEnd;
-inline constexpr int32_t ev_draw_pre = layer::kDrawPre;
-inline constexpr int32_t ev_draw_post = layer::kDrawPost;
+inline constexpr int32_t ev_create = 0;
+inline constexpr int32_t ev_destroy = 1;
+inline constexpr int32_t ev_alarm = 2;
+inline constexpr int32_t ev_step = 3;
+inline constexpr int32_t ev_collision = 4;
+inline constexpr int32_t ev_keyboard = 5;
+inline constexpr int32_t ev_mouse = 6;
+inline constexpr int32_t ev_other = 7;
+inline constexpr int32_t ev_draw = 8;
+inline constexpr int32_t ev_keypress = 9;
+inline constexpr int32_t ev_keyrelease = 10;
+inline constexpr int32_t ev_cleanup = 12;
+inline constexpr int32_t ev_gesture = 13;
+inline constexpr int32_t ev_pre_create = 14;
+inline constexpr int32_t ev_step_normal = 0;
+inline constexpr int32_t ev_step_begin = 1;
+inline constexpr int32_t ev_step_end = 2;
+inline constexpr int32_t ev_outside = 0;
+inline constexpr int32_t ev_boundary = 1;
+inline constexpr int32_t ev_game_start = 2;
+inline constexpr int32_t ev_game_end = 3;
+inline constexpr int32_t ev_room_start = 4;
+inline constexpr int32_t ev_room_end = 5;
+inline constexpr int32_t ev_animation_end = 7;
+inline constexpr int32_t ev_user0 = 10;
+inline constexpr int32_t ev_async_save_load = 72;
+inline constexpr int32_t ev_async_system_event = 75;
+inline constexpr int32_t ev_draw_normal = 0;
+inline constexpr int32_t ev_gui = 64;
+inline constexpr int32_t ev_draw_begin = 72;
+inline constexpr int32_t ev_draw_end = 73;
+inline constexpr int32_t ev_gui_begin = 74;
+inline constexpr int32_t ev_gui_end = 75;
+inline constexpr int32_t ev_draw_pre = 76;
+inline constexpr int32_t ev_draw_post = 77;
 
 // --- Audio falloff models -------------------------------------------------------------------------
 // The script's model numbers are the low byte of the engine's distance models.
-inline constexpr int32_t audio_falloff_linear_distance_clamped =
-    int32_t(uint32_t(audio::DistanceModel::LinearClamped) & 0xFFu);
+inline constexpr int32_t audio_falloff_linear_distance_clamped = 4;
 
 // --- Audio effect types ---------------------------------------------------------------------------
 namespace AudioEffectType {
-inline constexpr int32_t Bitcrusher = int32_t(audio::EffectType::Bitcrusher);
-inline constexpr int32_t Delay = int32_t(audio::EffectType::Delay);
-inline constexpr int32_t Gain = int32_t(audio::EffectType::Gain);
-inline constexpr int32_t HPF2 = int32_t(audio::EffectType::HPF2);
-inline constexpr int32_t LPF2 = int32_t(audio::EffectType::LPF2);
-inline constexpr int32_t Reverb1 = int32_t(audio::EffectType::Reverb1);
-inline constexpr int32_t Tremolo = int32_t(audio::EffectType::Tremolo);
-inline constexpr int32_t PeakEQ = int32_t(audio::EffectType::PeakEQ);
-inline constexpr int32_t HiShelf = int32_t(audio::EffectType::HiShelf);
-inline constexpr int32_t LoShelf = int32_t(audio::EffectType::LoShelf);
-inline constexpr int32_t EQ = int32_t(audio::EffectType::EQ);
-inline constexpr int32_t Compressor = int32_t(audio::EffectType::Compressor);
+inline constexpr int32_t Bitcrusher = 0;
+inline constexpr int32_t Delay = 1;
+inline constexpr int32_t Gain = 2;
+inline constexpr int32_t HPF2 = 3;
+inline constexpr int32_t LPF2 = 4;
+inline constexpr int32_t Reverb1 = 5;
+inline constexpr int32_t Tremolo = 6;
+inline constexpr int32_t PeakEQ = 7;
+inline constexpr int32_t HiShelf = 8;
+inline constexpr int32_t LoShelf = 9;
+inline constexpr int32_t EQ = 10;
+inline constexpr int32_t Compressor = 11;
 }  // namespace AudioEffectType
