@@ -70,11 +70,14 @@ TEST_F(LedgerTest, EveryCataloguedNameIsRegisteredOrListed) {
 // What the runner registers and the group tables name is what the design names: a name outside
 // the catalogue is misspelt or made up.
 TEST_F(LedgerTest, EveryRegisteredOrGroupNameIsCatalogued) {
-  for (const std::string& name : m_registered) EXPECT_NE(Catalogued(name), nullptr) << name << " is registered";
+  const char* const kHint =
+      " but not catalogued: check its spelling against the design, or give scripts/builtin-catalogue the rule "
+      "(or the EXTRA_BUILTINS entry) that finds it and run it again";
+  for (const std::string& name : m_registered) EXPECT_NE(Catalogued(name), nullptr) << name << " is registered" << kHint;
   for (std::span<const char* const> order : {world::GameGroupNames(), layer::LayerGroupNames()})
-    for (const char* name : order) EXPECT_NE(Catalogued(name), nullptr) << name << " is in a group's order";
+    for (const char* name : order) EXPECT_NE(Catalogued(name), nullptr) << name << " is in a group's order" << kHint;
   for (const graphics::GroupEntry& entry : graphics::GraphicsGroupOrder())
-    EXPECT_NE(Catalogued(entry.name), nullptr) << entry.name << " is in the graphics group's order";
+    EXPECT_NE(Catalogued(entry.name), nullptr) << entry.name << " is in the graphics group's order" << kHint;
 }
 
 // Registered, listed and graphics-group names carry the catalogue's argument count, so the
