@@ -34,10 +34,11 @@ inline constinit tsl::Function t_audio_emitter_get_x{"audio_emitter_get_x"};
 inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
 inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
 inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
+inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 
 constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
 // Every sound the game names lies below this index; the fixture registers a sound at each.
-constexpr int32_t kSounds = 200;
+constexpr int32_t kSounds = 226;
 constexpr double kSoundSeconds = 1.0;
 
 class GameAudioTest : public GameTest {
@@ -49,7 +50,7 @@ class GameAudioTest : public GameTest {
                                        &t_audio_sound_get_pitch, &t_audio_sound_get_track_position,
                                        &t_audio_group_get_gain, &t_audio_emitter_create, &t_audio_emitter_exists,
                                        &t_audio_emitter_get_x, &t_variable_global_get, &t_audio_sound_get_asset,
-                                       &t_audio_stop_all})
+                                       &t_audio_stop_all, &t_camera_create_view})
                     .empty());
     audio::ResetLibraryState();
     s_clock = 0;
@@ -422,6 +423,97 @@ TEST_F(GameAudioTest, AHitBlockPlaysOneOfItsKindsSoundsUnlessAHurtSoundJustPlaye
     EXPECT_TRUE(PlaysOneOf(holders.At(holders.Length() - 1)[v_audio], row.sounds));
     when_hurt_sound(false);
     EXPECT_EQ(Global(v_emitter_holders).Length(), emitters.Int() + 1) << "held back for two steps";
+  }
+}
+
+// The sound instance of the last emitter play_sound_at made.
+Value LastPositionalSound() {
+  const Value holders = tsl::global[v_emitter_holders];
+  return holders.Length() > 0 ? Value(holders.At(holders.Length() - 1)[v_audio]) : Value(-1);
+}
+
+TEST_F(GameAudioTest, AJellyfishsHurtSoundRisesAsItsLifeFallsAndQuietsUnderItsBubbleLayersOwn) {
+  using namespace game::assets;
+  Set(v_jellyfish_execute_threshold, 0.2);
+  Set(v_camera, t_camera_create_view(0, 0, 640, 360));  // the hit's shake asks whether the view sees it
+  struct Row {
+    double last_life;
+    bool bubble_layer;
+    double pitch;  // before the spread of 0.05
+    double volume;
+  };
+  // With a life of 100 and the threshold at 0.2, the pitch is 0.95 at 80 and rises to 1.65 at 0.
+  const Row rows[] = {{80, false, 0.95, 0.9}, {0, false, 1.65, 0.9}, {40, true, 1.125, 0.2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.last_life);
+    t_audio_stop_all();
+    world::CInstance* instance = Spawn(o_jellyfish_shallows_green);
+    tsl::Holder jellyfish{instance};
+    for (const auto& [name, value] : {std::pair{&v_state, Value("idle")}, {&v_squish_factor, Value(0.5)},
+                                      {&v_timer_white, Value(10)}, {&v_life_max, Value(100)},
+                                      {&v_last_life, Value(row.last_life)},
+                                      {&v_do_play_bubble_layer, Value(row.bubble_layer)}})
+      jellyfish[*name] = value;
+    const Value when_hurt = tsl::Method(tsl_Script_anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, instance);
+    Set(v_hurt_delay_sound, 0);
+    const int32_t before = Global(v_emitter_holders).Length();
+    when_hurt(10, false);
+    const Value holders = Global(v_emitter_holders);
+    ASSERT_EQ(holders.Length(), before + (row.bubble_layer ? 2 : 1));
+    if (row.bubble_layer) {
+      const Value layer = holders.At(before)[v_audio];
+      EXPECT_EQ(t_audio_sound_get_asset(layer).Real(), snd_jellyfish_hurt_bubble);
+      EXPECT_NEAR(t_audio_sound_get_pitch(layer).Real(), row.pitch, 1e-6) << "the layer's own sound is not spread";
+    }
+    const Value hurt = LastPositionalSound();
+    const double asset = t_audio_sound_get_asset(hurt).Real();
+    EXPECT_TRUE(asset >= snd_jellyfish_hurt_1 && asset <= snd_jellyfish_hurt_4) << asset;
+    EXPECT_NEAR(t_audio_sound_get_pitch(hurt).Real(), row.pitch, 0.05 + 1e-6);
+    EXPECT_NEAR(Gain(hurt), Run(tsl_Script_sound_get_volume, row.volume).Real(), 1e-6);
+    when_hurt(10, false);
+    EXPECT_EQ(Global(v_emitter_holders).Length(), holders.Length()) << "a second hit in the same step is silent";
+  }
+}
+
+TEST_F(GameAudioTest, ABubblesPopCutsTheLastPopOffAndIsHeldBackForTwoSteps) {
+  using namespace game::assets;
+  world::CInstance* instance = Spawn(o_bubble_projectile, 40, 30);
+  tsl::Holder bubble{instance};
+  bubble[v_vfx_sprite] = s_bubble_pop;
+  bubble[v_vfx_color] = 16777215;
+  bubble[v_dir] = 0;
+  bubble[v_vel] = 4;
+  const Value pop = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0, instance);
+  Set(v_bubble_destroy_delay_sound, 0);
+  pop();
+  const Value first = LastPositionalSound();
+  ASSERT_TRUE(t_audio_is_playing(first));
+  EXPECT_EQ(t_audio_sound_get_asset(first).Real(), snd_bubble_pop);
+  EXPECT_EQ(t_audio_emitter_get_x(Global(v_emitter_holders).At(Global(v_emitter_holders).Length() - 1)[v_emitter]).Real(), 40);
+  EXPECT_EQ(Global(v_bubble_destroy_delay_sound).Real(), 2);
+  pop();
+  EXPECT_TRUE(bool(LastPositionalSound() == first)) << "held back";
+  Set(v_bubble_destroy_delay_sound, 0);
+  pop();
+  EXPECT_FALSE(t_audio_is_playing(first)) << "the new pop cuts the last one off";
+  EXPECT_TRUE(t_audio_is_playing(LastPositionalSound()));
+}
+
+TEST_F(GameAudioTest, AResultsButtonSoundsItsSelectionOnceAndEveryPress) {
+  using namespace game::assets;
+  world::CInstance* instance = Spawn(o_level_setup);
+  tsl::Holder level{instance};
+  level[v_buttons] = tsl::NewArray();
+  level[v_buttons_n] = 0;
+  const Value button = tsl::Method(tsl_Script_anon_40_8800_40_tsl_Object_o_level_setup_Create_0, instance)();
+  button[v_select]();
+  EXPECT_TRUE(t_audio_is_playing(snd_button_select));
+  t_audio_stop_all();
+  button[v_select]();
+  EXPECT_FALSE(t_audio_is_playing(snd_button_select)) << "already selected: silent";
+  for (int32_t press = 0; press < 2; ++press) {
+    button[v_action_effect]();
+    EXPECT_TRUE(t_audio_is_playing(snd_button_confirm)) << "press " << press;
   }
 }
 

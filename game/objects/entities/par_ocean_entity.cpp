@@ -108,7 +108,7 @@ void StepArrival(tsl::Holder& self) {
     return;
   }
   if (global[v_entity_arrive_delay_sound] <= 0 && !global[v_is_simulating]) {
-    // TODO(#52): play_sound_at(x, y, sound 102, 2, 1, 0.1) once the sound scripts are in the game.
+    play_sound_at(self[v_x], self[v_y], snd_entity_arrive, kArriveSoundPriority, undefined, kArriveSoundSpread);
     global[v_entity_arrive_delay_sound] = kArriveSoundSpacing;
   }
   self[v_entity_start]();

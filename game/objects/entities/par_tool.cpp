@@ -26,6 +26,10 @@ constexpr int32_t kSpread = 20;
 constexpr int32_t kDepthOffset = 20;
 // How far the tool jerks in on the no-ammunition feedback.
 constexpr double kNoAmmoLerpIn = 0.8;
+// The tools' sounds: the dry trigger and the reload's end, the reload's own (looser pitch) and
+// its tick at the interface's priority.
+constexpr int32_t kToolSoundPriority = 2, kTickSoundPriority = 0;
+constexpr double kToolSoundPitchSpread = 0.05, kReloadSoundPitchSpread = 0.15, kTickSoundPitchSpread = 0.1;
 // The reload spin: the share of the reload spent spinning, then turning to rest, and the angles
 // and orbit changes it eases to.
 constexpr double kSpinUntil = 0.6;
@@ -170,7 +174,8 @@ void StepIdle(tsl::Holder& self, const Reading& p_reading) {
   const bool dry_pull = use && !can_reload && self[v_current_ammo_number] <= 0;
   const bool dry_reload = reload && !can_reload && self[v_current_ammo_number] < self[v_total_ammo_number];
   if (self[v_no_ammo_tick] && (dry_pull || dry_reload)) {
-    // TODO(#52): stop sound 181 and play_sound(181, 2, 1, 0.05) once the sound scripts are in the game.
+    f_audio_stop_sound(snd_tool_empty);
+    play_sound(snd_tool_empty, kToolSoundPriority, 1, kToolSoundPitchSpread);
     player[self[v_resource] == "bubbles"_s ? v_shake_bubble_amount : v_shake_plasma_amount] = 1;
     self[v_lerp_in] = kNoAmmoLerpIn;
     self[v_no_ammo_tick] = false;
@@ -218,17 +223,24 @@ void CompleteReload(tsl::Holder& self, const Value& p_target) {
     const Value left = f_variable_instance_get(player, self[v_resource]) - self[v_ammo_to_spend];
     f_variable_instance_set(player, self[v_resource], left < 0 ? Value(0) : left);
   }
-  // TODO(#52): stop reload_sound and play_sound(146 or 147, 2, 1, 0.05) once the sound scripts are in the game.
+  f_audio_stop_sound(self[v_reload_sound]);
+  play_sound(f_choose(snd_reload_end_1, snd_reload_end_2), kToolSoundPriority, 1, kToolSoundPitchSpread);
   self[v_reload_sound] = -1;
 }
 
 // Part D, a reloading tool (selected or not): held while the player is dead or leaving; else the
 // magazine fills gradually, the tool spins, and the reload completes once its advance is full.
 void StepReload(tsl::Holder& self) {
-  // TODO(#52): stop sounds 148, 149, 150, 146, 147 and 194 while held, once the sound scripts are in the game.
-  if (PlayerIsGone(self[v_player])) return;
+  if (PlayerIsGone(self[v_player])) {
+    for (const int32_t sound :
+         {snd_reload_1, snd_reload_2, snd_reload_3, snd_reload_end_1, snd_reload_end_2, snd_reload_tick})
+      f_audio_stop_sound(sound);
+    return;
+  }
   self[v_reload_alpha] = f_lerp(self[v_reload_alpha], 1, 0.25);
-  // TODO(#52): reload_sound = play_sound(148, 149 or 150, default, 1, 0.15) while none plays.
+  if (!f_audio_is_playing(self[v_reload_sound]))
+    self[v_reload_sound] =
+        play_sound(f_choose(snd_reload_1, snd_reload_2, snd_reload_3), undefined, 1, kReloadSoundPitchSpread);
   const Value share = self[v_delay_reload] / self[v_total_reload_time];
   const Value target = f_min(self[v_total_ammo_number], self[v_ammo_before_reloading]);
   const Value before = self[v_current_ammo_number];
@@ -236,7 +248,8 @@ void StepReload(tsl::Holder& self) {
   const Value tick = self[v_delay_reload_tick_sound];
   self[v_delay_reload_tick_sound] = tick + 1;
   if (tick >= 1 && self[v_current_ammo_number] != before) {
-    // TODO(#52): stop sound 194 and play_sound(194, 0, 1, 0.1) once the sound scripts are in the game.
+    f_audio_stop_sound(snd_reload_tick);
+    play_sound(snd_reload_tick, kTickSoundPriority, 1, kTickSoundPitchSpread);
     self[v_delay_reload_tick_sound] = 0;
   }
   SpinReload(self, share, 30 / self[v_total_reload_time]);

@@ -70,8 +70,7 @@ void CreateMusic(tsl::Holder& self) {
   self[v_last_music_track_progress] = 0;
   self[v_do_music_goto_noone] = false;
   self[v_ambience_sound] = -1;
-  // TODO(#52): ambience_sound_offset = sound_get_random_timeoffset(snd_ocean_ambience) once the
-  // sound scripts are in the game.
+  self[v_ambience_sound_offset] = sound_get_random_timeoffset(snd_ocean_ambience);
 }
 
 // Steps 11 and 12: the three main tilemaps, the collision targets and the depths of what spawns

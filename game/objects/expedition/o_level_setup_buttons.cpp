@@ -23,6 +23,15 @@ constexpr int32_t kShakePeriod = 120;
 constexpr double kShakeAngle = 8;
 constexpr int32_t kShakeNever = 999;
 constexpr int32_t kWhite = 16777215;
+// The buttons' select and press sounds: interface priority, a slight random pitch.
+constexpr int32_t kButtonSoundPriority = 0;
+constexpr double kButtonSoundPitchSpread = 0.05;
+
+// Cuts the sound off wherever it plays and starts it again.
+void RestartButtonSound(const Value& p_sound) {
+  f_audio_stop_sound(p_sound);
+  play_sound(p_sound, kButtonSoundPriority, undefined, kButtonSoundPitchSpread);
+}
 
 }  // namespace
 
@@ -58,7 +67,7 @@ TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
 
 // select(): the button takes the focus.
 TSL_SCRIPT(anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
-  // TODO(#52): the select sound, restarted, once the sound scripts are in the game.
+  if (!self[v_is_selected]) RestartButtonSound(snd_button_select);
   self[v_is_selected] = true;
   self[v_spring_angle] = kSelectSpring;
   self[v_selected_effect] = 1;
@@ -67,7 +76,7 @@ TSL_SCRIPT(anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level
 // action_effect(): the press feedback, a white flash, a squash and a burst of particles whose
 // positions are offsets from the button's centre.
 TSL_SCRIPT(anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
-  // TODO(#52): the press sound, restarted, once the sound scripts are in the game.
+  RestartButtonSound(snd_button_confirm);
   self[v_delay_white] = kWhiteFrames;
   self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];

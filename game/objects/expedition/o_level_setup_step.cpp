@@ -25,6 +25,8 @@ constexpr int32_t kNormalSpawn = 0;
 constexpr int32_t kSlotDelay = 4, kSlotDelayMiddle = 3, kSlotDelayLarge = 2;
 constexpr int32_t kMiddleInventory = 9, kLargeInventory = 12;
 constexpr double kPitchStep = 0.02;
+constexpr int32_t kTickPriority = 0;
+constexpr double kTickPitchMost = 1.2, kTickPitchSpread = 0.1;
 constexpr int32_t kGuideConsumedDelay = 30;
 
 // The achievement each diving biome grants on its 61st frame.
@@ -73,7 +75,9 @@ void CatchTransfer(tsl::Holder& self) {
       if (moved <= 0) {
         self[v_delay_inventory_filling] = 0;
       } else {
-        // TODO(#52): the tick sound at pitch min(1 + pitch_update_quantity, 1.2).
+        f_audio_stop_sound(snd_inventory_tick);
+        play_sound(snd_inventory_tick, kTickPriority, f_min(1 + self[v_pitch_update_quantity], kTickPitchMost),
+                   kTickPitchSpread);
         self[v_pitch_update_quantity] += kPitchStep;
       }
     }

@@ -37,6 +37,9 @@ constexpr double kShakeCritical = 2;
 constexpr double kShakeDecrease = 0.6;
 // The steps a hurt sound holds every other back.
 constexpr int32_t kHurtSoundSpacing = 2;
+constexpr int32_t kHurtSoundPriority = 2;
+constexpr double kHurtPitchBase = 0.95, kHurtPitchRise = 0.7, kHurtPitchSpread = 0.05;
+constexpr double kHurtGain = 0.9, kHurtGainUnderBubble = 0.2;
 // The capture reward at the player: its particles' depth, spring and flash.
 constexpr int32_t kOxygenParticlesAbove = 5;
 constexpr double kRewardSpring = 1.2;
@@ -46,13 +49,21 @@ constexpr double kShaderTimeBase = 10;
 constexpr double kShaderTimePerSpeed = 10;
 constexpr double kShaderEase = 0.2;
 
-// The hurt sound, shared by every entity through the global throttle.
-void PlayHurtSound() {
+// The hurt sound, shared by every entity through the global throttle: higher as the jellyfish
+// nears the execution threshold, and quieter under the bubble layer's own sound.
+void PlayHurtSound(tsl::Holder& self) {
   if (global[v_hurt_delay_sound] > 0) return;
-  // TODO(#52): once the sound scripts are in the game: pitch = 0.95 + 0.7 x (1 - last_life /
-  // (life_max x (1 - global.jellyfish_execute_threshold)))^2; with do_play_bubble_layer,
-  // play_sound_at(x, y, the bubble-layer hurt sound, 2, pitch, 0) and gain 0.2, else gain 0.9;
-  // then play_sound_at(x, y, choose(the four hurt sounds), 2, pitch, 0.05, undefined, gain).
+  const Value pitch =
+      kHurtPitchBase +
+      kHurtPitchRise *
+          f_power(1 - self[v_last_life] / (self[v_life_max] * (1 - global[v_jellyfish_execute_threshold])), 2);
+  const Value sound = f_choose(snd_jellyfish_hurt_1, snd_jellyfish_hurt_2, snd_jellyfish_hurt_3, snd_jellyfish_hurt_4);
+  Value gain = kHurtGainUnderBubble;
+  if (self[v_do_play_bubble_layer])
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_hurt_bubble, kHurtSoundPriority, pitch, 0);
+  else
+    gain = kHurtGain;
+  play_sound_at(self[v_x], self[v_y], sound, kHurtSoundPriority, pitch, kHurtPitchSpread, undefined, gain);
   global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 
@@ -124,7 +135,7 @@ TSL_SCRIPT(anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, damage, critical) 
   self[v_jellyfish_boost_delay] = 0;
   self[v_jellyfish_boost] = false;
   self[v_delay_hit] = kHitSlowdown;
-  PlayHurtSound();
+  PlayHurtSound(self);
 }
 
 // when_collect(): the player's oxygen for the catch, and its permanent oxygen increase.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kRainbow = 3;
+constexpr int32_t kRare = 1, kRainbow = 3;
 // The capture: the caught jellyfish comes this much nearer, shakes the screen, flashes twice the
 // white timer, squashes and is kicked on by its knockback (at least one pixel a step).
 constexpr int32_t kCaughtNearer = 50;
@@ -28,6 +28,12 @@ constexpr double kWobbleStep = 8;
 constexpr int32_t kRiseSteps = 60;
 // The capture sound's shared throttle.
 constexpr int32_t kCaptureSoundSpacing = 3;
+// The bubble's sounds: all at one priority, the capture a little raised, each slightly varied;
+// the trail's pitch starts low and rises with each play.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kCapturePitch = 1.05, kCapturePitchSpread = 0.01;
+constexpr double kVanishPitchSpread = 0.1, kDeliverPitchSpread = 0.1, kShrinkPitchSpread = 0.05;
+constexpr double kTrailPitch = 0.65, kTrailPitchSpread = 0.05;
 // The bursts around the capture and the pop: counts, spreads in pixels, depths behind.
 constexpr int32_t kBurstsLeast = 2;
 constexpr int32_t kBurstsMost = 6;
@@ -198,9 +204,11 @@ void Capture(tsl::Holder& self) {
   self[v_bubble_wobble_time] = f_random(360);
   self[v_capture_sound] = -1;
   if (global[v_jellyfish_capture_delay_sound] <= 0) {
-    // TODO(#52): capture_sound = play_sound_at(x, y, the capture sound (the rare one from rarity 1,
-    // the rainbow one for rarity 3), 2, 1.05 + capture_extra_pitch, 0.01) once the sound scripts
-    // are in the game.
+    Value sound = snd_jellyfish_capture;
+    if (self[v_jellyfish_type] >= kRare) sound = snd_jellyfish_capture_rare;
+    if (self[v_jellyfish_type] >= kRainbow) sound = snd_jellyfish_capture_rainbow;
+    self[v_capture_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority,
+                                          kCapturePitch + self[v_capture_extra_pitch], kCapturePitchSpread);
     global[v_jellyfish_capture_delay_sound] = kCaptureSoundSpacing;
   }
   Bursts(self, f_irandom_range(kBurstsLeast, kBurstsMost), kBurstSpread);
@@ -215,8 +223,8 @@ void StopCaptureSound(tsl::Holder& self) {
 // A catch that found no room fades where it is, slowly at first.
 void Fade(tsl::Holder& self) {
   if (self[v_do_play_disappear_sound] && self[v_image_alpha] <= kVanishAlpha) {
-    // TODO(#52): audio_stop_sound(the vanish sound), then play_sound_at(x, y, the vanish sound, 2,
-    // undefined, 0.1) once the sound scripts are in the game.
+    f_audio_stop_sound(snd_jellyfish_bubble_vanish);
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_vanish, kSoundPriority, undefined, kVanishPitchSpread);
     self[v_do_play_disappear_sound] = false;
   }
   self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kFadeBase + kFadeGrowth * (1 - self[v_image_alpha]));
@@ -238,8 +246,9 @@ void Trail(tsl::Holder& self, const Value& p_h, const Value& p_v) {
     return;
   }
   if (global[v_collectable_move_delay_sound] <= 0) {
-    // TODO(#52): audio_stop_sound(the trail sound), then play_sound_at(x, y, the trail sound, 2,
-    // 0.65 + collectable_move_pitch_increase, 0.05) once the sound scripts are in the game.
+    f_audio_stop_sound(snd_collectable_move);
+    play_sound_at(self[v_x], self[v_y], snd_collectable_move, kSoundPriority,
+                  kTrailPitch + self[v_collectable_move_pitch_increase], kTrailPitchSpread);
     global[v_collectable_move_delay_sound] = kTrailSoundSpacing;
     self[v_collectable_move_pitch_increase] =
         f_min(self[v_collectable_move_pitch_increase] + kTrailPitchStep, kTrailPitchMost);
@@ -275,8 +284,8 @@ void Deliver(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Valu
     Bursts(self, f_irandom_range(kBurstsLeast, kPopBurstsMost), kPopBurstSpread);
   } else {
     create_part_system(p_player_x, p_player_y, self[v_depth] + kPopBehind, ps_delivery_pop);
-    // TODO(#52): audio_stop_sound(the delivery sound), then play_sound(the delivery sound, 2, undefined,
-    // 0.1) once the sound scripts are in the game.
+    f_audio_stop_sound(snd_jellyfish_deliver);
+    play_sound(snd_jellyfish_deliver, kSoundPriority, undefined, kDeliverPitchSpread);
     tsl::With(par_player, [&] {
       self[v_springxscale] = kPlayerPop;
       self[v_springyscale] = 1 / kPlayerPop;
@@ -289,8 +298,7 @@ void Deliver(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Valu
 // The shrink, the wait turned to the player, then the flight and, on arrival, the delivery.
 void FlyToPlayer(tsl::Holder& self, bool p_gone, const Value& p_player_x, const Value& p_player_y) {
   if (self[v_do_play_shrink_sound]) {
-    // TODO(#52): play_sound_at(x, y, the shrink sound, 2, undefined, 0.05) once the sound scripts
-    // are in the game.
+    play_sound_at(self[v_x], self[v_y], snd_jellyfish_bubble_shrink, kSoundPriority, undefined, kShrinkPitchSpread);
     self[v_do_play_shrink_sound] = false;
   }
   self[v_imagexscale] = f_lerp(1, kShrunk, self[v_lerp_collect]) * f_lerp(1, kShrunk, self[v_dir_to_player_lerp]);

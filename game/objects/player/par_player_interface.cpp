@@ -15,6 +15,10 @@ constexpr double kSpring = 0.5;
 constexpr double kDamping = 0.2;
 constexpr int32_t kBaseDelay = 90;
 constexpr int32_t kStagger = 6;
+// An element's pop-in sound: heard only once the interface shows this much; the icon's is lower.
+constexpr double kPopInAudible = 0.25;
+constexpr int32_t kPopInPriority = 0;
+constexpr double kPopInPitchSpread = 0.05, kIconPopInPitch = 0.75;
 constexpr int32_t kBubbleSlot = 3;
 constexpr int32_t kPlasmaSlot = 4;
 // Shakes below this are over; every shake fades by kShakeFade a step.
@@ -42,6 +46,7 @@ struct Element {
   const tsl::Variable& lerp;
   const tsl::Variable& speed;
   const tsl::Variable& play_sound;
+  double sound_pitch;
 };
 
 // One element's slide-in once its delay has run: a damped spring toward 1, with its pop-in sound
@@ -53,8 +58,10 @@ void SlideIn(tsl::Holder& self, const Element& p_element, int32_t p_delay) {
   }
   self[p_element.speed] = f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kSpring, kDamping);
   self[p_element.lerp] += self[p_element.speed];
-  // TODO(#52): stop and play_sound(sound 202, 0, ...) when lerp_ui > 0.25, once the sound scripts
-  // are in the game.
+  if (self[p_element.play_sound] && self[v_lerp_ui] > kPopInAudible) {
+    f_audio_stop_sound(snd_ui_element_pop);
+    play_sound(snd_ui_element_pop, kPopInPriority, p_element.sound_pitch, kPopInPitchSpread);
+  }
   self[p_element.play_sound] = false;
 }
 
@@ -91,15 +98,15 @@ void SlideInInterface(tsl::Holder& self) {
     self[*amount] = f_lerp(self[*amount], 0, kShakeFade);
   if (self[v_delay_icon_element] >= kBaseDelay)
     self[v_lerp_guide_inventory] = f_lerp(self[v_lerp_guide_inventory], 1, 0.1 + 0.3 * self[v_lerp_guide_inventory]);
-  SlideIn(self, {v_delay_icon_element, v_lerp_icon_element, v_lerp_icon_element_spd, v_do_play_icon_element_sound},
+  SlideIn(self, {v_delay_icon_element, v_lerp_icon_element, v_lerp_icon_element_spd, v_do_play_icon_element_sound, kIconPopInPitch},
           kBaseDelay);
   if (!self[v_is_underwater]) return;
   SlideIn(self,
-          {v_delay_bubble_element, v_lerp_bubble_element, v_lerp_bubble_element_spd, v_do_play_bubble_element_sound},
+          {v_delay_bubble_element, v_lerp_bubble_element, v_lerp_bubble_element_spd, v_do_play_bubble_element_sound, 1},
           kBaseDelay + kStagger * kBubbleSlot);
   if (global[v_is_plasma_tool_available])
     SlideIn(self,
-            {v_delay_plasma_element, v_lerp_plasma_element, v_lerp_plasma_element_spd, v_do_play_plasma_element_sound},
+            {v_delay_plasma_element, v_lerp_plasma_element, v_lerp_plasma_element_spd, v_do_play_plasma_element_sound, 1},
             kBaseDelay + kStagger * kPlasmaSlot);
 }
 

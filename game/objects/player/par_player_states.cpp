@@ -28,6 +28,14 @@ constexpr double kTripTrailEnd = -2;
 constexpr int32_t kTripTrailSpread = 12;
 constexpr int32_t kTripTrailAbove = 8;
 constexpr double kTripPopPeriod = 20;
+// The diver's sounds: one priority; the strokes quiet; the travel bubbling's pitch from slow to
+// fast, its growth a step, and the pops rising with it.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kStrokePitchSpread = 0.05, kStrokeVolume = 0.075;
+constexpr double kCrouchPitchSpread = 0.05;
+constexpr double kBubblingPitchSlow = 0.25, kBubblingPitchFast = 1.2, kBubblingPitchMost = 1.5;
+constexpr double kBubblingRiseStep = 0.001, kBubblingRise = -0.15, kBubblingMost = 2;
+constexpr double kPopPitchRise = 0.2, kPopPitchSpread = 0.1;
 
 Value Sprite(tsl::Holder& self, const tsl::Variable& p_name) { return self[v_sprites][p_name]; }
 
@@ -57,8 +65,10 @@ void Swim(tsl::Holder& self) {
   self[v_timer_swim_vfx] = kSwimVfxPeriod / (self[v_vel] * self[v_vel_progress] + 1);
   if (!global[v_dbg_hide_player] && self[v_is_moving]) {
     if (self[v_image_index] > 3 && self[v_image_index] < 4) {
-      // TODO(#52): play_sound_at(x, y, one of sounds 140-143, 2, 1, 0.05, false, 0.075) once the
-      // sound scripts are in the game.
+      if (self[v_play_swim_sound])
+        play_sound_at(self[v_x], self[v_y],
+                      f_choose(snd_swim_stroke_1, snd_swim_stroke_2, snd_swim_stroke_3, snd_swim_stroke_4),
+                      kSoundPriority, 1, kStrokePitchSpread, false, kStrokeVolume);
       self[v_play_swim_sound] = false;
     } else {
       self[v_play_swim_sound] = true;
@@ -85,7 +95,7 @@ void Sleep(tsl::Holder& self) {
   if (self[v_is_moving]) {
     self[v_sprite_index] = Sprite(self, v_move_ground);
     self[v_state] = "move"_s;
-    // TODO(#52): audio_stop_sound(sound 122) once the snore plays.
+    f_audio_stop_sound(snd_player_snore);
   }
   RestartIfChanged(self, previous);
   if (self[v_state] != previous_state) RiseSquash(self);
@@ -131,8 +141,8 @@ void Crouch(tsl::Holder& self) {
   const Value previous_state = self[v_state];
   if (self[v_sprite_index] != Sprite(self, v_crouch_ground)) {
     self[v_sprite_index] = Sprite(self, v_crouch_ground);
-    // TODO(#52): stop sound 118 and play_sound_at(x, y, sound 117, 2, 1, 0.05) once the sound
-    // scripts are in the game.
+    f_audio_stop_sound(snd_player_hurt);
+    play_sound_at(self[v_x], self[v_y], snd_player_crouch, kSoundPriority, 1, kCrouchPitchSpread);
   }
   if (self[v_sprite_index] != previous) {
     self[v_image_index] = 0;
@@ -170,6 +180,20 @@ void Hurt(tsl::Holder& self) {
   if (AtLastFrame(self)) self[v_state] = "swim"_s;
 }
 
+// The bubbling of the trip, kept going: as loud as the trip is fast, its pitch climbing faster
+// and faster up to a cap.
+void TravelBubbling(tsl::Holder& self) {
+  if (!f_audio_is_playing(self[v_bubble_move_sound]))
+    self[v_bubble_move_sound] = play_sound(snd_bubble_move, kSoundPriority);
+  if (!f_audio_is_playing(self[v_bubble_move_sound])) return;
+  f_audio_sound_gain(self[v_bubble_move_sound], sound_get_volume(self[v_lerp_submarine]), 0);
+  f_audio_sound_pitch(self[v_bubble_move_sound],
+                      f_min(f_lerp(kBubblingPitchSlow, kBubblingPitchFast, self[v_bubble_move_sound_lerp]),
+                            kBubblingPitchMost));
+  self[v_bubble_move_sound_lerp] = f_lerp(self[v_bubble_move_sound_lerp] + kBubblingRiseStep, 0, kBubblingRise);
+  self[v_bubble_move_sound_lerp] = f_min(self[v_bubble_move_sound_lerp], kBubblingMost);
+}
+
 // The trip to the submarine: accelerating along the line to it, through solids, with a trail of
 // bubbles; touching it ends the dive and takes the player inside.
 void TravelToSubmarine(tsl::Holder& self) {
@@ -184,7 +208,7 @@ void TravelToSubmarine(tsl::Holder& self) {
   self[v_velv] = -f_dsin(a) * speed;
   self[v_x] += self[v_velh];
   self[v_y] += self[v_velv];
-  // TODO(#52): the travel bubbling (sound 115) with its gain and pitch once the sound scripts are in the game.
+  TravelBubbling(self);
   self[v_timer_swim_vfx] = f_lerp(kTripTrailStart, kTripTrailEnd, self[v_lerp_submarine]);
   if (self[v_delay_swim_vfx] < self[v_timer_swim_vfx]) {
     self[v_delay_swim_vfx] += 1;
@@ -199,12 +223,14 @@ void TravelToSubmarine(tsl::Holder& self) {
   if (self[v_delay_step_sound] < self[v_timer_step_sound]) {
     self[v_delay_step_sound] += 1;
   } else {
-    // TODO(#52): play_sound_at(x, y, sound 116, 2, 1 + 0.2 * bubble_move_sound_lerp, 0.1).
+    play_sound_at(self[v_x], self[v_y], snd_player_bubble_pop, kSoundPriority,
+                  1 + kPopPitchRise * self[v_bubble_move_sound_lerp], kPopPitchSpread);
     self[v_delay_step_sound] = 0;
   }
   const Value reached = f_instance_place(self[v_x], self[v_y], o_submarine_leave);
   if (reached == noone) return;
   tsl::With(reached, [&] {
+    f_audio_stop_sound(snd_bubble_move);
     // A room without a dive-level controller has no expedition to end; the player still enters.
     const Value level = f_instance_find(o_level_setup, 0);
     if (level != noone) level[v_end_expedition]();
@@ -229,7 +255,7 @@ void Dead(tsl::Holder& self) {
     self[v_image_index] = self[v_image_number] - 1;
     if (!self[v_do_draw_bubble]) {
       self[v_do_draw_bubble] = true;
-      // TODO(#52): play_sound(sound 114, 2) once the sound scripts are in the game.
+      play_sound(snd_player_bubble, kSoundPriority);
       self[v_springxscale] = kBubblePop;
       self[v_springyscale] = 1 / self[v_springxscale];
     }

@@ -137,7 +137,7 @@ void SwitchTools(tsl::Holder& self) {
     if (self[v_tool_index] == old) return;
     const Value holder = self[v_tools][self[v_tool_index]];
     if (holder[v_is_available]) {
-      // TODO(#52): audio_stop_sound(sound 182) once the switch sound plays.
+      f_audio_stop_sound(snd_tool_switch);
       self[v_switch_tool](holder);
       return;
     }

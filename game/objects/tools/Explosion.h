@@ -23,6 +23,7 @@ struct Kind {
   int32_t overlay_measure;  // the sprite whose width sizes the overlay
   int32_t overlay_margin;   // pixels the overlay reaches beyond the range
   int32_t overlay_sprite;   // drawn as shadow and highlight
+  int32_t burst_sound;               // the sound of its burst
   const tsl::Variable* sound_delay;  // the global cooldown of its burst sound
   int32_t ring_radius_offset;        // the ring's radius beyond half the range
   bool ring_in_quarters;             // the ring's systems at whole quarter turns, unjittered

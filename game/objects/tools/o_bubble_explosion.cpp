@@ -34,6 +34,8 @@ constexpr int32_t kShakeOffset = 8;
 constexpr double kShakeDecrease = 0.6;
 constexpr int32_t kAberrationKick = 10;
 constexpr int32_t kSoundGap = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kSoundReach = 2.5;
 // The ring: systems per square root of the range, their inset, jitter and quarter turns.
 constexpr int32_t kRingDensity = 2;
 constexpr int32_t kRingJitter = 10;
@@ -56,6 +58,7 @@ constexpr game::explosion::Kind kBubble{.type = 1,
                                         .overlay_measure = s_bubble_explosion_overlay,
                                         .overlay_margin = 6,
                                         .overlay_sprite = s_bubble_explosion_overlay,
+                                        .burst_sound = snd_bubble_explosion,
                                         .sound_delay = &v_bubble_explosion_delay_sound,
                                         .ring_radius_offset = -8,
                                         .ring_in_quarters = false,
@@ -145,8 +148,8 @@ void Burst(tsl::Holder& self, const Kind& p_kind) {
   Kindle(self);
   self[v_image_alpha] = self[v_start_alpha];
   if (global[*p_kind.sound_delay] <= 0) {
-    // TODO(#52): the burst sound (asset 9 for bubbles, 109 for plasma) at the explosion, priority 2,
-    // pitch 1 + extra_pitch, reaching global.emitter_range_out * 2.5, once the sound scripts are in.
+    play_sound_at(self[v_x], self[v_y], p_kind.burst_sound, kSoundPriority, 1 + self[v_extra_pitch], undefined,
+                  undefined, undefined, undefined, undefined, undefined, global[v_emitter_range_out] * kSoundReach);
     global[*p_kind.sound_delay] = kSoundGap;
   }
   Ring(self, p_kind.ring_radius_offset, p_kind.ring_in_quarters, p_kind.ring_system);

@@ -30,6 +30,9 @@ constexpr double kGlowScale = 0.6, kCriticalGlowScale = 0.7;
 // The recoil of a shot: the gun's pull and kick, the player's push.
 constexpr double kGunPull = 5, kGunKick = 8, kPlayerPush = 0.2;
 constexpr int32_t kMuzzleAhead = 4;
+// The shot's sound: a new one cuts the last off; a critical one is higher.
+constexpr int32_t kShotPriority = 2;
+constexpr double kCriticalShotPitch = 1.2, kShotPitchSpread = 0.1;
 constexpr int32_t kMeterFlash = 24;
 constexpr int32_t kFullTurn = 360;
 constexpr int32_t kQuarterTurn = 90;
@@ -94,9 +97,13 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, entry) {
     bubble[v_special_delay] = kFullTurn / n * i;
     if (n <= 1) bubble[v_special_delay] = kNoTwin;
   }
-  // TODO(#52): stop the shot sounds (assets 14, 15, 16 and 11), then play the critical one (11,
-  // pitch 1.2) or one of the others (pitch 1) at the gun, priority 2, spread 0.1, once the sound
-  // scripts are in the game.
+  for (const int32_t sound : {snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3, snd_bubble_shot_critical})
+    f_audio_stop_sound(sound);
+  if (critical)
+    play_sound_at(self[v_x], self[v_y], snd_bubble_shot_critical, kShotPriority, kCriticalShotPitch, kShotPitchSpread);
+  else
+    play_sound_at(self[v_x], self[v_y], f_choose(snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3),
+                  kShotPriority, 1, kShotPitchSpread);
   return true;
 }
 

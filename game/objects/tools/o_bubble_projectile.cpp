@@ -45,6 +45,10 @@ constexpr int32_t kFullTurn = 360;
 // The pop: its drift, and the steps between pop sounds.
 constexpr double kPopSpeed = 0.4, kPopSlowing = 0.08;
 constexpr int32_t kPopSoundGap = 2;
+// The chain bursts' and pops' sounds: one priority, a slight random pitch; the bursts quieter.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kSoundPitchSpread = 0.1;
+constexpr double kChainSoundVolume = 0.7;
 constexpr double kAlmostZero = 0.0001;
 
 // The values the Step takes at its hit phase.
@@ -117,8 +121,8 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
     const Value sx = self[v_x] + f_dcos(a) * kChainSpawn;
     const Value sy = self[v_y] - f_dsin(a) * kChainSpawn;
     const Value critical = get_chance(p_shot.critical_chance);
-    // TODO(#52): the chain burst's sound (asset 18 at the entity, priority 2, pitch 1, spread 0.1,
-    // volume 0.7) once the sound scripts are in the game.
+    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kSoundPriority, 1, kSoundPitchSpread, undefined,
+                  kChainSoundVolume);
     Value bubble = noone;
     tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](sx, sy, a, kChainDamage, critical); });
     if (f_instance_exists(bubble)) {
@@ -193,7 +197,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
   pop[v_speed] = self[v_vel] * kPopSpeed;
   pop[v_desacelec] = kPopSlowing;
   if (global[v_bubble_destroy_delay_sound] <= 0) {
-    // TODO(#52): audio_stop_sound(snd 10) and play_sound_at(x, y, snd 10, 2, undefined, 0.1) once the sound scripts land.
+    f_audio_stop_sound(snd_bubble_pop);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kSoundPriority, undefined, kSoundPitchSpread);
     global[v_bubble_destroy_delay_sound] = kPopSoundGap;
   }
 }

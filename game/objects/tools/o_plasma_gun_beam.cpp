@@ -16,6 +16,9 @@ constexpr double kProgressStart = 0.6, kProgressClimb = 0.3;
 constexpr double kProgressMost = 1;
 // The muzzle's jitter while charging.
 constexpr int32_t kJitter = 2;
+// The gun's sounds (hum, shot, beam loop) share one priority; the shot varies a little.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kShotPitchSpread = 0.1;
 // The charge hum's volume easing up while able to fire and down otherwise, and the volume below
 // which it stops.
 constexpr double kHumRise = 0.2, kHumFall = 0.01, kHumSilent = 0.01;
@@ -99,8 +102,9 @@ void WhileCharging(tsl::Holder& self, bool p_can_fire) {
   self[v_firing_laser_shake_y] = side_y * f_random(s);
   self[v_do_play_shooting_sound] = true;
   if (self[v_firing_laser_progress] > 0) {
-    // TODO(#52): start the charge hum (asset 111 at the gun, priority 2, no spread, volume 0) into
-    // ready_sound when none is playing, once the sound scripts are in the game.
+    if (!IsPlaying(self[v_ready_sound]))
+      self[v_ready_sound] =
+          play_sound_at(self[v_x], self[v_y], snd_plasma_charge, kSoundPriority, undefined, 0, undefined, 0);
     self[v_ready_sound_volume] = p_can_fire ? f_lerp(self[v_ready_sound_volume], 1, kHumRise)
                                             : f_lerp(self[v_ready_sound_volume], 0, kHumFall);
   } else {
@@ -119,12 +123,10 @@ void AtFullCharge(tsl::Holder& self) {
   self[v_firing_laser_shake_x] = 0;
   self[v_firing_laser_shake_y] = 0;
   if (self[v_do_play_shooting_sound]) {
-    // TODO(#52): the shot sound (asset 112 at the gun, priority 2, spread 0.1) once the sound
-    // scripts are in the game.
+    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kSoundPriority, undefined, kShotPitchSpread);
     self[v_do_play_shooting_sound] = false;
   }
-  // TODO(#52): restart the beam loop (asset 110, priority 2, pitch 1) into loop_sound whenever it
-  // has ended, once the sound scripts are in the game.
+  if (!IsPlaying(self[v_loop_sound])) self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kSoundPriority, 1);
   if (IsPlaying(self[v_loop_sound]) && self[v_overheat_amount] > 0)
     f_audio_sound_pitch(self[v_loop_sound], 1 + f_lerp(kLoopPitchCold, kLoopPitchHot, self[v_overheat_amount]));
   if (IsPlaying(self[v_ready_sound])) {
@@ -136,8 +138,7 @@ void AtFullCharge(tsl::Holder& self) {
 // The hum's mix every step: its gain and its pitch rising with the charge; silent, it stops.
 void MixHum(tsl::Holder& self) {
   if (!IsPlaying(self[v_ready_sound])) return;
-  // TODO(#52): the gain through sound_get_volume(ready_sound_volume) once the sound scripts are in.
-  f_audio_sound_gain(self[v_ready_sound], self[v_ready_sound_volume], 0);
+  f_audio_sound_gain(self[v_ready_sound], sound_get_volume(self[v_ready_sound_volume]), 0);
   f_audio_sound_pitch(self[v_ready_sound], kHumPitchLow + kHumPitchRise * self[v_firing_laser_progress]);
   if (self[v_ready_sound_volume] <= kHumSilent) {
     f_audio_stop_sound(self[v_ready_sound]);

@@ -16,6 +16,9 @@ constexpr double kStrikeShare = 0.4;
 // A link counts as formed from here, and its sound plays as its growth passes kSoundAt.
 constexpr double kFormed = 0.999;
 constexpr double kSoundAt = 0.2;
+// A link's sound: higher for each link further down the chain, quieter than the shot.
+constexpr int32_t kSoundPriority = 2;
+constexpr double kLinkPitch = 1.1, kLinkPitchStep = 0.08, kLinkPitchSpread = 0.02, kLinkVolume = 0.4;
 // The growth's easing: from 0 to 0.001, about 0.5015, then 1.
 constexpr double kGrowFirst = 0.001, kGrowGain = 500;
 // A link keeps its target unless another is this much nearer, and lets it go this far past reach.
@@ -141,9 +144,9 @@ Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, con
     const Value previous = p_link[v_lerp_in];
     p_link[v_lerp_in] = f_min(f_lerp(previous, 1, kGrowFirst + kGrowGain * previous), 1);
     if (previous < kSoundAt && p_link[v_lerp_in] > kSoundAt) {
-      // TODO(#52): stop asset 112 and play it at the link's start (priority 2, pitch 1.1 + 0.08 per
-      // link, spread 0.02, volume 0.4) once the sound scripts are in the game.
-      (void)p_index;
+      f_audio_stop_sound(snd_plasma_shot);
+      play_sound_at(p_link[v_source_xx], p_link[v_source_yy], snd_plasma_shot, kSoundPriority,
+                    kLinkPitch + kLinkPitchStep * p_index, kLinkPitchSpread, undefined, kLinkVolume);
     }
     const Value sx = p_link[v_source_xx], sy = p_link[v_source_yy], tx = p_link[v_target_xx], ty = p_link[v_target_yy];
     p_link[v_range] = f_point_distance(sx, sy, tx, ty);

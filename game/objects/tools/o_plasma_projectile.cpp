@@ -24,6 +24,8 @@ constexpr int32_t kBoltShake = 4;
 constexpr double kBoltShakeDecrease = 0.7;
 constexpr int32_t kBoltAberration = 2;
 constexpr int32_t kSoundGap = 2;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kSoundPitchSpread = 0.1;
 constexpr int32_t kBlendNormal = 0, kBlendAdd = 1;
 
 // The lightning from the struck block (self) to a random other block within reach that is not
@@ -52,8 +54,8 @@ void Lightning(tsl::Holder& self, const Value& p_owner, const Value& p_range, co
   bolt[v_image_xscale] = f_point_distance(sx, sy, target[v_x], target[v_y]) / f_sprite_get_width(s_lightning_bolt);
   bolt[v_begin_draw] = f_method(bolt, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_plasma_projectile_Step_0, nullptr));
   if (global[v_lightning_delay_sound] <= 0) {
-    // TODO(#52): the lightning sound (asset 113 midway between the blocks, priority 2, spread 0.1)
-    // once the sound scripts are in the game.
+    play_sound_at(f_lerp(sx, target[v_x], 0.5), f_lerp(sy, target[v_y], 0.5), snd_plasma_lightning, kSoundPriority,
+                  undefined, kSoundPitchSpread);
     global[v_lightning_delay_sound] = kSoundGap;
   }
   target[v_is_on_lightning] = true;
