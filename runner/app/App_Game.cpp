@@ -5,6 +5,7 @@
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_World.h"
 #include "runner/audio/Audio.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
@@ -16,6 +17,12 @@ namespace app {
 namespace {
 
 constexpr int32_t kOldestGeneration = 4;
+
+// The text state and the draw colour as a new game finds them.
+void ResetTextAndDrawState() {
+  if (graphics::Graphics* renderer = graphics::Graphics::Get())
+    graphics::Text_Reset(*renderer, host::GetGameOptions().draw_colour.value_or(0));
+}
 
 platform::tagIConsole& Stage() {
   return platform::StartupConsole();
@@ -84,7 +91,10 @@ void EndGame() {
   try {
     EndWorldRooms();
     layer::EffectsReset();
-    if (host::ExtensionFinalize()) audio::Audio_SoundStopAll(true);
+    if (host::ExtensionFinalize()) {
+      audio::Audio_SoundStopAll(true);
+      ResetTextAndDrawState();
+    }
     script::GCRunCollection(kOldestGeneration);
   } catch (...) {
     script::HandleUncaughtException();

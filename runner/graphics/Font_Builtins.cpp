@@ -216,6 +216,10 @@ void GlyphStruct(const CFontTS& p_font, const FontGlyph& p_glyph, RValue* r_valu
   script::VVObjectBase* s = r_value->pObj;
   const int32_t sheet_x = p_font.sheet != nullptr ? p_font.sheet->x : 0;
   const int32_t sheet_y = p_font.sheet != nullptr ? p_font.sheet->y : 0;
+  if (p_font.IsSpriteFont()) {
+    s->SetMemberReal("char", p_glyph.width);  // a sprite font's glyph tells its frame only
+    return;
+  }
   const bool cached = !(p_font.IsFreeType() && p_glyph.x == -1 && p_glyph.y == -1);
   s->SetMemberReal("char", p_glyph.ch);
   s->SetMemberReal("x", cached ? p_glyph.x + sheet_x : -1);
@@ -441,6 +445,72 @@ TEXT_BUILTIN(FontAdd) {
                                       script::ArgumentToBool(p_args, 3), Int(p_args, 4), Int(p_args, 5));
   script::RValueInitRef(&r_result, kFontTag, index);
 }
+// The character map of a sprite font made from first: one code point a frame, counting up.
+std::vector<uint32_t> ConsecutiveMap(const SpriteFontSprite& p_sprite, int32_t p_first) {
+  std::vector<uint32_t> map;
+  for (int32_t i = 0; i < p_sprite.frame_count; ++i) map.push_back(uint32_t(p_first + i));
+  return map;
+}
+
+// The sprite of argument p_index, or false after the runtime error p_missing.
+bool SpriteArgument(RValue* p_args, int p_index, const char* p_missing, int32_t* out_sprite,
+                    SpriteFontSprite* out_source) {
+  const SpriteFontServices& services = GetSpriteFontServices();
+  *out_sprite = int32_t(script::ArgumentToRef(p_args, p_index, kSpriteTag, true));
+  if (services.find != nullptr && services.find(*out_sprite, out_source)) return true;
+  script::ReportRuntimeError("%s", p_missing);
+  return false;
+}
+
+constexpr const char kNoSpriteToAdd[] = "Trying to create font from non-existing sprite.";
+constexpr const char kNoSpriteToReplace[] = "Trying to replace font from non-existing sprite.";
+
+// font_add_sprite and font_add_sprite_ext: p_ext reads the map from argument 1, else first.
+void AddSpriteFont(RValue& r_result, RValue* p_args, bool p_ext) {
+  int32_t sprite = -1;
+  SpriteFontSprite source;
+  if (!SpriteArgument(p_args, 0, kNoSpriteToAdd, &sprite, &source)) return;
+  const std::vector<uint32_t> map =
+      p_ext ? DecodeText(script::ArgumentToString(p_args, 1)) : ConsecutiveMap(source, Int(p_args, 1));
+  const int32_t index =
+      G().fonts.AddSprite(sprite, map, script::ArgumentToBool(p_args, 2), Int(p_args, 3));
+  script::RValueInitRef(&r_result, kFontTag, index);
+}
+
+// font_replace_sprite and font_replace_sprite_ext: the map from argument 2, or from first.
+void ReplaceSpriteFont(RValue& r_result, RValue* p_args, bool p_ext) {
+  script::RValueSetReal(&r_result, 0);
+  const int32_t index = FontArgument(p_args, 0);
+  if (G().fonts.Find(index) == nullptr) {
+    script::ReportRuntimeError("Trying to replace non-existing font.");
+    return;
+  }
+  int32_t sprite = -1;
+  SpriteFontSprite source;
+  if (!SpriteArgument(p_args, 1, kNoSpriteToReplace, &sprite, &source)) return;
+  const std::vector<uint32_t> map =
+      p_ext ? DecodeText(script::ArgumentToString(p_args, 2)) : ConsecutiveMap(source, Int(p_args, 2));
+  const bool replaced =
+      G().fonts.ReplaceSprite(index, sprite, map, script::ArgumentToBool(p_args, 3), Int(p_args, 4));
+  script::RValueSetReal(&r_result, replaced ? 1 : 0);
+}
+
+TEXT_BUILTIN(FontAddSprite) {
+  UNUSED_ARGS;
+  AddSpriteFont(r_result, p_args, false);
+}
+TEXT_BUILTIN(FontAddSpriteExt) {
+  UNUSED_ARGS;
+  AddSpriteFont(r_result, p_args, true);
+}
+TEXT_BUILTIN(FontReplaceSprite) {
+  UNUSED_ARGS;
+  ReplaceSpriteFont(r_result, p_args, false);
+}
+TEXT_BUILTIN(FontReplaceSpriteExt) {
+  UNUSED_ARGS;
+  ReplaceSpriteFont(r_result, p_args, true);
+}
 TEXT_BUILTIN(FontDelete) {
   UNUSED_ARGS;
   const int32_t index = FontArgument(p_args, 0);
@@ -509,6 +579,10 @@ constexpr Row kFontAssetRows[] = {
     {"font_add_enable_aa", 1, FontAddEnableAa},
     {"font_add_get_enable_aa", 0, FontAddGetEnableAa},
     {"font_add", 6, FontAdd},
+    {"font_add_sprite", 4, FontAddSprite},
+    {"font_add_sprite_ext", 4, FontAddSpriteExt},
+    {"font_replace_sprite", 5, FontReplaceSprite},
+    {"font_replace_sprite_ext", 5, FontReplaceSpriteExt},
     {"font_delete", 1, FontDelete},
     {"font_set_cache_size", 2, FontSetCacheSize},
 };

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kFallbackCharacter = 0x25AF;
 constexpr uint32_t kMaxGlyphs = 0x10000;
+constexpr int32_t kNoWidestShift = -999;  // the added space's advance when no other glyph has one
 
 FT_Face FaceOf(const GlyphCache* p_cache) { return p_cache != nullptr ? p_cache->Face() : nullptr; }
 
@@ -157,6 +158,57 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
   }
   texture = m_cache->TexturePageIndex();
   m_cache->applied_spread = sdf_spread;
+}
+
+// ---- Sprite fonts ------------------------------------------------------------------------
+
+SpriteFontServices& GetSpriteFontServices() {
+  static SpriteFontServices services;
+  return services;
+}
+
+void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
+                              int32_t p_separation) {
+  const SpriteFontServices& services = GetSpriteFontServices();
+  SpriteFontSprite source;
+  if (services.find == nullptr || !services.find(p_sprite, &source)) {
+    valid = false;
+    return;
+  }
+  name = source.name != nullptr ? source.name : "";
+  if (source.frame_count <= 0) {
+    valid = false;
+    return;
+  }
+  sprite = p_sprite;
+  const size_t frames = std::min(size_t(source.frame_count), p_map.size());
+  const bool has_space = std::any_of(p_map.begin(), p_map.end(), [](uint32_t p_ch) { return (p_ch & 0xFFFF) == 32; });
+  int32_t widest = kNoWidestShift;
+  for (size_t j = 0; j < frames; ++j) {
+    int32_t left = 0, right = source.width;
+    if (p_proportional && services.frame_extent != nullptr)
+      services.frame_extent(p_sprite, int32_t(j), &left, &right);
+    FontGlyph glyph;
+    glyph.ch = uint16_t(p_map[j]);
+    glyph.width = int16_t(j);  // the frame
+    glyph.height = int16_t(source.height);
+    glyph.shift = int16_t(right - left + p_separation);
+    glyph.offset = int16_t(-left);
+    if (glyph.ch != 32) widest = std::max<int32_t>(widest, glyph.shift);
+    line_height = std::max<int32_t>(line_height, glyph.height);
+    glyphs.push_back(std::move(glyph));
+  }
+  if (!has_space) {
+    FontGlyph space;
+    space.ch = 32;
+    space.width = int16_t(frames);
+    space.height = int16_t(source.height);
+    space.shift = int16_t(widest);
+    glyphs.push_back(std::move(space));
+  }
+  std::stable_sort(glyphs.begin(), glyphs.end(), [](const FontGlyph& a, const FontGlyph& b) { return a.ch < b.ch; });
+  first = glyphs.front().ch;
+  last = first + uint32_t(glyphs.size());
 }
 
 // ---- Lookup and measuring -----------------------------------------------------------------

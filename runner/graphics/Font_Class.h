@@ -4,9 +4,10 @@
 // its distance-field and effect settings.
 //
 // Kinds: fonts of the game data file (glyphs on a sheet), the built-in default font (its own
-// sheet), and FreeType fonts loaded at run time (glyph images rendered on first use into the
-// font's glyph cache). A font whose construction failed has `valid` false and is discarded by
-// the font table at once.
+// sheet), FreeType fonts loaded at run time (glyph images rendered on first use into the font's
+// glyph cache), and sprite fonts, whose glyphs are the frames of a sprite (a glyph's `width`
+// holds its frame). A font whose construction failed has `valid` false and is discarded by the
+// font table at once.
 //
 // Invariants: `glyphs` is sorted by ascending character code and never changes order after
 // construction; a FreeType glyph is in the cache exactly when its x and y are not -1.
@@ -66,6 +67,31 @@ struct FontEffectParams {
 // The font module's FreeType library and the distance-field spread new fonts take.
 struct FreeTypeState;
 
+// What a sprite font reads of its sprite.
+struct SpriteFontSprite {
+  const char* name = nullptr;
+  int32_t frame_count = 0;
+  int32_t width = 0, height = 0;
+  int32_t x_origin = 0, y_origin = 0;
+};
+
+// How sprite fonts reach the sprites, which sit above graphics; installed by the sprite module.
+// Without it there are no sprite fonts.
+struct SpriteFontServices {
+  // False when no sprite sits at the index.
+  bool (*find)(int32_t p_sprite, SpriteFontSprite* out_sprite) = nullptr;
+  // The frame's drawn columns [left, right] in sprite pixels.
+  void (*frame_extent)(int32_t p_sprite, int32_t p_frame, int32_t* out_left, int32_t* out_right) = nullptr;
+  // The whole frame drawn with the sprite's origin (the sprite's own drawing).
+  void (*draw_frame)(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
+                     float p_angle, uint32_t p_colour, float p_alpha) = nullptr;
+  // The whole frame drawn as a part without origin, corners top-left, top-right, bottom-right,
+  // bottom-left.
+  void (*draw_frame_part)(int32_t p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
+                          float p_angle, const uint32_t p_colours[4], float p_alpha) = nullptr;
+};
+SpriteFontServices& GetSpriteFontServices();
+
 class CFontTS {
  public:
   CFontTS();
@@ -80,6 +106,12 @@ class CFontTS {
   // Loads a TrueType or OpenType face from p_bytes (kept by the font) with its metrics and
   // kerning, and makes the glyph cache. Sets valid false on any failure (reported).
   void LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std::vector<uint8_t> p_bytes);
+  // A sprite font: glyph j of p_map is frame j (as many as there are frames), each as wide as
+  // its frame's drawn columns when p_proportional, else as the sprite, plus p_separation; a
+  // space is added when the map has none. Invalid without a sprite or frames.
+  void BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
+                       int32_t p_separation);
+  [[nodiscard]] bool IsSpriteFont() const { return sprite >= 0; }
 
   // The glyph of p_ch, else the U+25AF glyph, else null. With p_cache_it a FreeType glyph is
   // rendered into the cache when it is not there and its cell stamped with the frame.

@@ -121,6 +121,24 @@ int32_t FontTable::Add(const std::string& p_name, float p_size, bool p_bold, boo
   return Append(std::move(font));
 }
 
+int32_t FontTable::AddSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
+                             int32_t p_separation) {
+  auto font = std::make_unique<CFontTS>();
+  font->BuildFromSprite(p_sprite, p_map, p_proportional, p_separation);
+  return Append(std::move(font));
+}
+
+bool FontTable::ReplaceSprite(int32_t p_index, int32_t p_sprite, const std::vector<uint32_t>& p_map,
+                              bool p_proportional, int32_t p_separation) {
+  if (Find(p_index) == nullptr) return false;
+  auto font = std::make_unique<CFontTS>();
+  font->BuildFromSprite(p_sprite, p_map, p_proportional, p_separation);
+  if (!font->valid) return false;
+  m_fonts[size_t(p_index)]->ReleaseTexture(m_graphics);
+  m_fonts[size_t(p_index)] = std::move(font);
+  return true;
+}
+
 bool FontTable::Delete(int32_t p_index) {
   CFontTS* font = Find(p_index);
   if (font == nullptr) return false;

@@ -62,6 +62,12 @@ class FontTable {
 
   // font_add: a FreeType font from the named file. The new index, or -1.
   int32_t Add(const std::string& p_name, float p_size, bool p_bold, bool p_italic, int32_t p_first, int32_t p_last);
+  // A sprite font over p_map (a code point a frame). The new index, or -1.
+  int32_t AddSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional, int32_t p_separation);
+  // A sprite font built as AddSprite takes the filled slot p_index (its name kept), the old font
+  // deleted; false, with nothing changed, when the slot is empty or the new font is invalid.
+  bool ReplaceSprite(int32_t p_index, int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,
+                     int32_t p_separation);
   bool Delete(int32_t p_index);
   [[nodiscard]] CFontTS* Find(int32_t p_index) const;
   [[nodiscard]] bool Exists(int32_t p_index) const { return Find(p_index) != nullptr; }

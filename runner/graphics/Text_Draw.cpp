@@ -21,7 +21,14 @@ struct LinePlacement {
   float along_x, along_y;
   float down_x, down_y;
   bool simple;  // unrotated: the border pixel is not scaled
+  float sx = 1, sy = 1, angle = 0;  // what sprite-font frames are drawn with (degrees)
 };
+
+// Where a sprite font's pen starts against the sprite's origin, by line routine: the plain
+// routines draw frames about their origin; the colour routines draw frames as parts without
+// origin, so the pen moves back by it; text items move it forward; the rotated transformed
+// routine moves it forward along the line and along (s, c) times the x scale.
+enum class SpriteOrigin { Kept, Back, Forward, RotatedForward };
 
 // The colours of the line's glyphs: one word, or a gradient over the line's width.
 struct LineColours {
@@ -32,10 +39,70 @@ struct LineColours {
   float line_width = 1;  // in pixels of the line
 };
 
+// The four corner colours of a glyph p_distance along its line and p_advance wide, alpha in
+// p_alpha_bits (the top byte, or 0 for a colour passed apart from its alpha).
+void GradientCorners(const LineColours& p_colours, float p_distance, float p_advance, uint32_t p_alpha_bits,
+                     uint32_t out_colours[4]) {
+  const float w = p_colours.line_width != 0 ? p_colours.line_width : 1.0f;
+  const float from = p_distance / w, to = (p_distance + p_advance) / w;
+  const TextCornerColours& k = p_colours.corners;
+  out_colours[0] = (MergeColour(k.c[0], k.c[1], from) & 0xFFFFFF) | p_alpha_bits;
+  out_colours[1] = (MergeColour(k.c[0], k.c[1], to) & 0xFFFFFF) | p_alpha_bits;
+  out_colours[2] = (MergeColour(k.c[3], k.c[2], to) & 0xFFFFFF) | p_alpha_bits;
+  out_colours[3] = (MergeColour(k.c[3], k.c[2], from) & 0xFFFFFF) | p_alpha_bits;
+}
+
+// A sprite font's line: each glyph but a space draws its frame at the pen plus its offsets.
+void DrawSpriteGlyphs(CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at, const LineColours& p_colours,
+                      float p_spacing, SpriteOrigin p_origin) {
+  const SpriteFontServices& services = GetSpriteFontServices();
+  SpriteFontSprite source;
+  if (services.find == nullptr || !services.find(p_font.sprite, &source)) return;
+  const float r = p_at.angle * 0.017453292f;
+  const float s = std::sin(r), c = std::cos(r);
+  const float ox = float(source.x_origin), oy = float(source.y_origin);
+  if (p_origin == SpriteOrigin::Back || p_origin == SpriteOrigin::Forward) {
+    const float sign = p_origin == SpriteOrigin::Back ? -1.0f : 1.0f;
+    p_at.x += sign * (ox * c * p_at.sx + oy * s * p_at.sy);
+    p_at.y += sign * (-ox * s * p_at.sx + oy * c * p_at.sy);
+  } else if (p_origin == SpriteOrigin::RotatedForward) {
+    p_at.x += ox * p_at.along_x + oy * s * p_at.sx;
+    p_at.y += ox * p_at.along_y + oy * c * p_at.sx;
+  }
+  float distance = 0;
+  for (const uint32_t* ch = p_text; *ch != 0; ++ch) {
+    const FontGlyph* glyph = p_font.GetGlyph(*ch, true);
+    if (glyph == nullptr) {
+      p_at.x += p_spacing * p_at.along_x;
+      p_at.y += p_spacing * p_at.along_y;
+      continue;
+    }
+    if (glyph->ch != 32) {
+      const float x = p_at.x + float(glyph->offset) * p_at.along_x + float(glyph->yoffset) * p_at.down_x;
+      const float y = p_at.y + float(glyph->offset) * p_at.along_y + float(glyph->yoffset) * p_at.down_y;
+      if (p_colours.gradient && services.draw_frame_part != nullptr) {
+        uint32_t colours[4];
+        GradientCorners(p_colours, distance, float(glyph->shift), 0, colours);
+        services.draw_frame_part(p_font.sprite, glyph->width, x, y, p_at.sx, p_at.sy, p_at.angle, colours,
+                                 p_colours.alpha);
+      } else if (!p_colours.gradient && services.draw_frame != nullptr) {
+        services.draw_frame(p_font.sprite, glyph->width, x, y, p_at.sx, p_at.sy, p_at.angle, p_colours.colour,
+                            p_colours.alpha);
+      }
+    }
+    const float advance = float(glyph->shift) + p_spacing;
+    p_at.x += advance * p_at.along_x;
+    p_at.y += advance * p_at.along_y;
+    distance += float(glyph->shift);
+  }
+}
+
 // Draws the glyphs of one line; p_space_extra is added to the pen after a space, and
 // p_spacing after every code point.
 void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, LinePlacement p_at,
-                const LineColours& p_colours, float p_spacing = 0, float p_space_extra = 0) {
+                const LineColours& p_colours, float p_spacing = 0, float p_space_extra = 0,
+                SpriteOrigin p_origin = SpriteOrigin::Kept) {
+  if (p_font.IsSpriteFont()) return DrawSpriteGlyphs(p_font, p_text, p_at, p_colours, p_spacing, p_origin);
   const int32_t page_index = p_font.GlyphTexturePage();
   TexturePage* page = page_index >= 0 ? p_graphics.texture_pages.Get(page_index) : nullptr;
   if (page == nullptr || page->texture == nullptr) return;
@@ -73,16 +140,7 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
       const float hx = float(glyph->height + 2) * p_at.down_x, hy = float(glyph->height + 2) * p_at.down_y;
       const float corners[8] = {left, top, left + wx, top + wy, left + wx + hx, top + wy + hy, left + hx, top + hy};
       uint32_t colours[4] = {flat, flat, flat, flat};
-      if (p_colours.gradient) {
-        const float w = p_colours.line_width != 0 ? p_colours.line_width : 1.0f;
-        const float from = distance / w, to = (distance + float(glyph->shift)) / w;
-        const TextCornerColours& k = p_colours.corners;
-        const uint32_t alpha = WithAlpha(0, p_colours.alpha);
-        colours[0] = (MergeColour(k.c[0], k.c[1], from) & 0xFFFFFF) | alpha;
-        colours[1] = (MergeColour(k.c[0], k.c[1], to) & 0xFFFFFF) | alpha;
-        colours[2] = (MergeColour(k.c[3], k.c[2], to) & 0xFFFFFF) | alpha;
-        colours[3] = (MergeColour(k.c[3], k.c[2], from) & 0xFFFFFF) | alpha;
-      }
+      if (p_colours.gradient) GradientCorners(p_colours, distance, float(glyph->shift), WithAlpha(0, p_colours.alpha), colours);
       if (corner_ids) ApplyCornerIds(colours);
       const float u0 = (sheet_x + float(glyph->x) - 1) * page->texel_width;
       const float v0 = (sheet_y + float(glyph->y) - 1) * page->texel_height;
@@ -99,7 +157,7 @@ void DrawGlyphs(Graphics& p_graphics, CFontTS& p_font, const uint32_t* p_text, L
 }
 
 LinePlacement Unrotated(const CFontTS& p_font, float p_x, float p_y, float p_sx, float p_sy) {
-  return {p_x, p_y - float(p_font.ascender_offset) * p_sy, p_sx, 0, 0, p_sy, true};
+  return {p_x, p_y - float(p_font.ascender_offset) * p_sy, p_sx, 0, 0, p_sy, true, p_sx, p_sy, 0};
 }
 
 // The rotated form: the pen moves up by the ascender offset along the down vector.
@@ -107,7 +165,8 @@ LinePlacement Rotated(const CFontTS& p_font, float p_x, float p_y, float p_sx, f
   const float r = p_angle * 0.017453292f;
   const float s = std::sin(r), c = std::cos(r);
   const float offset = float(p_font.ascender_offset);
-  return {p_x - offset * s * p_sy, p_y - offset * c * p_sy, c * p_sx, -s * p_sx, s * p_sy, c * p_sy, false};
+  return {p_x - offset * s * p_sy, p_y - offset * c * p_sy, c * p_sx, -s * p_sx, s * p_sy, c * p_sy, false,
+          p_sx, p_sy, p_angle};
 }
 
 struct Passes {
@@ -166,7 +225,7 @@ void DrawLines(Graphics& p_graphics, float p_x, float p_y, std::string_view p_te
       colours.line_width = float(w);
       const float start = x0 + float(AlignedOffset(p_graphics.text.GetHAlign(), w));
       DrawGlyphs(p_graphics, font, line, Unrotated(font, start, y0 + float(j * sep), font.scale_x, font.scale_y),
-                 colours);
+                 colours, 0, 0, p_colours.gradient ? SpriteOrigin::Back : SpriteOrigin::Kept);
     }
   });
 }
@@ -204,11 +263,13 @@ void DrawLinesTransformed(Graphics& p_graphics, float p_x, float p_y, std::strin
       LineColours colours = p_colours;
       colours.line_width = float(w);
       LinePlacement at = Rotated(font, lx, ly, sx, sy, p_angle);
+      SpriteOrigin origin = p_colours.gradient ? SpriteOrigin::Back : SpriteOrigin::RotatedForward;
       if (!rotated) {
         at = Unrotated(font, lx, ly, sx, sy);
         at.simple = false;
+        origin = SpriteOrigin::Kept;
       }
-      DrawGlyphs(p_graphics, font, line, at, colours);
+      DrawGlyphs(p_graphics, font, line, at, colours, 0, 0, origin);
     }
   });
 }
@@ -266,8 +327,9 @@ void DrawTextItem(Graphics& p_graphics, float p_x, float p_y, const TStringList&
       const TextLine& placed = p_lines.lines[j];
       float y = y0 + placed.y;
       if (p_baseline) y += float(font.line_height - font.ascender - font.ascender_offset) * font.scale_y;
-      LinePlacement at{x0 + placed.x, y, font.scale_x, 0, 0, 1, true};
-      DrawGlyphs(p_graphics, font, line, at, colours, p_char_spacing, placed.gap_extra);
+      LinePlacement at{x0 + placed.x, y, font.scale_x, 0, 0, 1, true, font.scale_x, font.scale_y, 0};
+      if (font.IsSpriteFont()) at.down_y = font.scale_y;  // frames are placed as draw_text places them
+      DrawGlyphs(p_graphics, font, line, at, colours, p_char_spacing, placed.gap_extra, SpriteOrigin::Forward);
     }
   });
 }

@@ -16,6 +16,7 @@ constexpr uint32_t kCR = 13;
 constexpr uint32_t kLF = 10;
 constexpr uint32_t kSpace = 32;
 constexpr int32_t kNoWrapWidth = 10000000;
+constexpr uint32_t kOpaqueAlpha = 0xFF000000;
 
 bool IsBreak(uint32_t p_ch) { return p_ch == kCR || p_ch == kLF; }
 bool IsPair(uint32_t p_first, uint32_t p_second) {
@@ -266,6 +267,11 @@ void TextState::Reset() {
   m_current_font = -1;
   m_halign = HAlign::Left;
   m_valign = VAlign::Top;
+}
+
+void Text_Reset(Graphics& p_graphics, uint32_t p_default_colour) {
+  p_graphics.text.Reset();
+  p_graphics.draw.SetColourWord(kOpaqueAlpha | (p_default_colour & 0xFFFFFF));
 }
 
 void TextState::Free() {

@@ -65,6 +65,9 @@ class TextState {
   std::unique_ptr<CFontTS> m_builtin;
 };
 
+// The end of a game: the text state reset, the draw colour p_default_colour (BGR) at full alpha.
+void Text_Reset(Graphics& p_graphics, uint32_t p_default_colour);
+
 [[nodiscard]] bool IsTextWhitespace(uint32_t p_ch);
 // The code points of UTF-8 text, 0-terminated.
 [[nodiscard]] std::vector<uint32_t> DecodeText(std::string_view p_text);

@@ -429,6 +429,7 @@ void RegisterSpriteBuiltins() {
   RegisterSpriteEditBuiltins();
   RegisterNineSliceBuiltins();
   RegisterTextureGroupBuiltins();
+  InstallSpriteFontServices();
 }
 
 }  // namespace sprite

@@ -320,6 +320,9 @@ void RegisterSpriteBuiltins();
 void RegisterSpriteEditBuiltins();
 // The texture-page and texture-group built-ins (Texture_Group_Builtins.cpp).
 void RegisterTextureGroupBuiltins();
+// Lets sprite fonts read sprites and draw their frames (Sprite_Font.cpp); done by
+// RegisterSpriteBuiltins.
+void InstallSpriteFontServices();
 
 // --- The sprite table --------------------------------------------------------------------------
 // The sprite in that slot, or null (negative, too large, or empty).

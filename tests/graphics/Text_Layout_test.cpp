@@ -184,4 +184,22 @@ TEST(TextLayout, TextStateAlignmentAndFonts) {
   EXPECT_EQ(text.CurrentFont(), -1);
 }
 
+// A game's end leaves the built-in font current, the text aligned left and top, and the draw
+// colour the game's default at full alpha.
+TEST(TextLayout, GameEndResetsTextAndDrawColour) {
+  LayoutFixture f;
+  graphics::Graphics& g = *f.r.graphics;
+  g.text.SetCurrentFont(0, g.fonts);
+  g.text.SetHAlign(2);
+  g.text.SetVAlign(1);
+  g.draw.SetColour(0x123456);
+  g.draw.SetAlpha(0.25f);
+  graphics::Text_Reset(g, 0xAB00CDEF);
+  EXPECT_EQ(g.text.CurrentFont(), -1);
+  EXPECT_EQ(g.text.GetHAlign(), graphics::HAlign::Left);
+  EXPECT_EQ(g.text.GetVAlign(), graphics::VAlign::Top);
+  EXPECT_EQ(g.draw.ColourWord(), 0xFF00CDEFu);
+  EXPECT_EQ(g.draw.AlphaByte(), 255u);
+}
+
 }  // namespace

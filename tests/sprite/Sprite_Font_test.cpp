@@ -1,0 +1,240 @@
+// Sprite fonts: glyphs built from a sprite's frames (the added space, proportional widths,
+// separation, the range), the font built-ins that add and replace them, and their text drawn on
+// llvmpipe: beside the same text in a TrueType font whose glyph images the frames copy, and
+// with the sprite's origin under the plain and the colour routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/sprite/Sprite.h"
+#include "tests/graphics/Font_Fixtures.h"
+#include "tests/sprite/Sprite_Draw_Fixture.h"
+#include "tests/support/Builtin_Call.h"
+
+namespace {
+
+using namespace sprite_test;
+using script::RValue;
+
+constexpr uint32_t kFontTag = 0x1000006;
+constexpr uint32_t kSpriteTag = 0x1000001;
+constexpr char kMonoFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+std::vector<uint32_t> Codes(const std::string& p_text) { return {p_text.begin(), p_text.end()}; }
+
+class SpriteFont : public testing_support::BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    f = std::make_unique<DrawFixture>();
+    ASSERT_TRUE(f->r.Ready());
+    graphics::RegisterGraphicsBuiltins();
+    graphics::RegisterFontBuiltins();
+    sprite::RegisterSpriteBuiltins();
+    G().fonts.Init();
+    G().draw.SetColour(0xFFFFFF);
+  }
+  void TearDown() override {
+    f.reset();
+    BuiltinCallTest::TearDown();
+  }
+  graphics::Graphics& G() { return *f->r.graphics; }
+  // A sprite of the fixture's page entries (frames alternate between its two entries); p_trim
+  // gives each frame's drawn columns as x offset and crop width.
+  int32_t Sprite(int32_t p_frames, std::vector<std::pair<int16_t, int16_t>> p_trim = {}) {
+    std::vector<graphics::TPageEntry*> frames;
+    for (int32_t i = 0; i < p_frames; ++i) {
+      graphics::TPageEntry entry = f->entries[i % 2];
+      if (size_t(i) < p_trim.size()) std::tie(entry.x_offset, entry.crop_width) = p_trim[size_t(i)];
+      trimmed.push_back(entry);
+      frames.push_back(&trimmed.back());
+    }
+    return f->Sprite(0, 0, frames).index;
+  }
+  RValue Ref(uint32_t p_tag, int32_t p_index) {
+    RValue value;
+    script::RValueInitRef(&value, p_tag, p_index);
+    return value;
+  }
+
+  std::unique_ptr<DrawFixture> f;
+  std::deque<graphics::TPageEntry> trimmed;  // never moves an entry a sprite points at
+};
+
+TEST_F(SpriteFont, GlyphsComeFromFramesWithAnAddedSpace) {
+  // Three 4-pixel frames drawn over columns [0, 4), [1, 3) and [2, 3).
+  const int32_t sprite = Sprite(3, {{0, 4}, {1, 2}, {2, 1}});
+  const struct {
+    const char* map;
+    bool proportional;
+    int32_t separation;
+    std::string chars;          // the glyphs in order
+    std::vector<int> shifts;    // by glyph
+    std::vector<int> offsets;   // by glyph
+    uint32_t first, last;
+  } cases[] = {
+      // Only three frames: D and E get no glyph; the space takes the widest advance.
+      {"ABCDE", false, 0, " ABC", {4, 4, 4, 4}, {0, 0, 0, 0}, 32, 36},
+      {"ABC", true, 1, " ABC", {5, 5, 3, 2}, {0, 0, -1, -2}, 32, 36},
+      // A space in the map (even past the frames) adds none.
+      {"XYZ ", true, 0, "XYZ", {4, 2, 1}, {0, -1, -2}, 'X', 'X' + 3},
+  };
+  for (const auto& c : cases) {
+    graphics::CFontTS font;
+    font.BuildFromSprite(sprite, Codes(c.map), c.proportional, c.separation);
+    ASSERT_TRUE(font.valid) << c.map;
+    std::string chars;
+    std::vector<int> shifts, offsets;
+    for (const graphics::FontGlyph& glyph : font.glyphs) {
+      chars += char(glyph.ch);
+      shifts.push_back(glyph.shift);
+      offsets.push_back(glyph.offset);
+    }
+    EXPECT_EQ(chars, c.chars) << c.map;
+    EXPECT_EQ(shifts, c.shifts) << c.map;
+    EXPECT_EQ(offsets, c.offsets) << c.map;
+    EXPECT_EQ(font.first, c.first) << c.map;
+    EXPECT_EQ(font.last, c.last) << c.map;
+    EXPECT_EQ(font.line_height, 4);
+    EXPECT_EQ(font.name, "test");
+  }
+  // Glyph j draws frame j.
+  graphics::CFontTS font;
+  font.BuildFromSprite(sprite, Codes("ABC"), false, 0);
+  EXPECT_EQ(font.GetGlyph('C', false)->width, 2);
+  std::vector<uint32_t> text = Codes("AB C");
+  text.push_back(0);
+  EXPECT_EQ(font.TextWidth(text.data(), 0), 16);
+}
+
+TEST_F(SpriteFont, MissingSpritesAndEmptySpritesMakeNoFont) {
+  sprite::CSprite& no_frames = f->Sprite();
+  no_frames.frames.clear();
+  no_frames.frame_count = 0;
+  const int32_t empty = no_frames.index;
+  graphics::CFontTS font;
+  font.BuildFromSprite(empty, Codes("A"), false, 0);
+  EXPECT_FALSE(font.valid);
+  const int32_t before = G().fonts.Count();
+  EXPECT_EQ(G().fonts.AddSprite(99, Codes("A"), false, 0), -1);
+  EXPECT_EQ(G().fonts.AddSprite(empty, Codes("A"), false, 0), -1);
+  EXPECT_EQ(G().fonts.Count(), before);
+}
+
+TEST_F(SpriteFont, BuiltinsAddReplaceAndDescribeSpriteFonts) {
+  const int32_t digits = Sprite(10);
+  const int32_t pair = Sprite(2);
+  const RValue added = Call("font_add_sprite", {Ref(kSpriteTag, digits), Num(48), Num(0), Num(0)});
+  ASSERT_TRUE(script::IsKind(added, script::ValueKind::Ref));
+  const auto index = int32_t(uint32_t(added.v64));
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(Text(Call("font_get_name", {Ref(kFontTag, index)})), "__newfont" + std::to_string(index));
+  graphics::CFontTS& font = *G().fonts.Find(index);
+  std::string chars;
+  for (const graphics::FontGlyph& glyph : font.glyphs) chars += char(glyph.ch);
+  EXPECT_EQ(chars, " 0123456789");
+  // font_get_info tells each glyph's frame only.
+  const RValue info = Call("font_get_info", {Ref(kFontTag, index)});
+  RValue* glyphs = info.pObj->FindVariableByName("glyphs");
+  ASSERT_NE(glyphs, nullptr);
+  RValue* seven = glyphs->pObj->FindVariableByName("7");
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(Real(*seven->pObj->FindVariableByName("char")), 7);
+  EXPECT_EQ(seven->pObj->FindVariableByName("shift"), nullptr);
+
+  const RValue ext = Call("font_add_sprite_ext", {Ref(kSpriteTag, pair), Str("ab"), Num(1), Num(2)});
+  EXPECT_GE(int32_t(uint32_t(ext.v64)), 0);
+  EXPECT_EQ(Raised([&] { (void)Call("font_add_sprite", {Num(99), Num(48), Num(0), Num(0)}); }),
+            "Trying to create font from non-existing sprite.");
+
+  // Replacing keeps the slot's name and takes the new glyphs.
+  EXPECT_EQ(Real(Call("font_replace_sprite_ext", {Ref(kFontTag, index), Ref(kSpriteTag, pair), Str("xy"), Num(0), Num(0)})), 1);
+  EXPECT_EQ(G().fonts.Find(index)->GetGlyph('x', false)->width, 0);
+  EXPECT_EQ(Text(Call("font_get_name", {Ref(kFontTag, index)})), "__newfont" + std::to_string(index));
+  EXPECT_EQ(Real(Call("font_replace_sprite", {Ref(kFontTag, index), Ref(kSpriteTag, digits), Num(65), Num(0), Num(0)})), 1);
+  EXPECT_EQ(G().fonts.Find(index)->first, 32u);
+  EXPECT_NE(G().fonts.Find(index)->GetGlyph('J', false), nullptr);
+  EXPECT_EQ(Raised([&] {
+              EXPECT_EQ(Real(Call("font_replace_sprite", {Ref(kFontTag, index), Num(99), Num(65), Num(0), Num(0)})), 0);
+            }),
+            "Trying to replace font from non-existing sprite.");
+  (void)Call("font_delete", {Ref(kFontTag, index)});
+  EXPECT_EQ(Raised([&] {
+              (void)Call("font_replace_sprite", {Ref(kFontTag, index), Ref(kSpriteTag, digits), Num(65), Num(0), Num(0)});
+            }),
+            "Trying to replace non-existing font.");
+}
+
+// Frames copied from a monospaced TrueType font's own glyph images draw the same text pixel for
+// pixel as the TrueType font itself.
+TEST_F(SpriteFont, TextMatchesTheTrueTypeFontItsFramesCopy) {
+  G().fonts.read_font_file = font_test::ReadFace;
+  const int32_t face = G().fonts.Add(kMonoFace, 12, false, false, 32, 127);
+  ASSERT_GE(face, 0);
+  graphics::CFontTS& ttf = *G().fonts.Find(face);
+  const int32_t advance = ttf.GetAdvance('I');
+  const int32_t height = ttf.line_height;
+  ASSERT_GT(advance, 0);
+  ASSERT_LE(height, gal_test::kHeight);
+  const std::string map = "ILT";
+  auto made = std::make_unique<sprite::CSprite>();
+  sprite::CSprite& copied = *made;
+  (void)sprite::SpriteAdd(std::move(made), "copied");
+  G().text.SetCurrentFont(face, G().fonts);
+  for (size_t i = 0; i < map.size(); ++i) {
+    G().targets.Clear(0, 1.0f, 0, graphics::kClearColour);
+    graphics::DrawText(G(), 0, 0, map.substr(i, 1), -1, -1);
+    const std::vector<uint32_t> frame = f->r.Frame();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < height; ++y)
+      pixels.insert(pixels.end(), frame.begin() + y * gal_test::kWidth, frame.begin() + y * gal_test::kWidth + advance);
+    const graphics::CBitmap32 image = graphics::CBitmap32::FromPixels(pixels, advance, height);
+    if (i == 0)
+      copied.SetFromBitmap(image, sprite::CollisionKind::BoundingBox, true, false, true, 0, 0);
+    else
+      copied.AddFrameFromBitmap(image);
+  }
+  const int32_t sprite_font = G().fonts.AddSprite(copied.index, Codes(map), false, 0);
+  ASSERT_GE(sprite_font, 0);
+  const auto draw = [&](int32_t p_font) {
+    G().targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+    G().text.SetCurrentFont(p_font, G().fonts);
+    graphics::DrawText(G(), 3, 5, "TILT I", -1, -1);
+    return f->r.Frame();
+  };
+  const std::vector<uint32_t> expected = draw(face);
+  const std::vector<uint32_t> drawn = draw(sprite_font);
+  EXPECT_GT(std::count(expected.begin(), expected.end(), kWhite), 20);
+  EXPECT_EQ(drawn, expected);
+}
+
+// The plain routine draws each frame about the sprite's origin; the colour routine draws it as a
+// part without origin after moving the pen back by the origin: both land on the same pixels.
+TEST_F(SpriteFont, OriginPlacesFramesAlikeInPlainAndColourText) {
+  const int32_t sprite = f->Sprite(2, 2).index;
+  const int32_t font = G().fonts.AddSprite(sprite, Codes("ab"), false, 0);
+  ASSERT_GE(font, 0);
+  G().text.SetCurrentFont(font, G().fonts);
+  const auto lit = [&] {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    const std::vector<uint32_t> frame = f->r.Frame();
+    for (int32_t y = 0; y < gal_test::kHeight; ++y)
+      for (int32_t x = 0; x < gal_test::kWidth; ++x)
+        if (frame[size_t(y * gal_test::kWidth + x)] != kClear) points.emplace_back(x, y);
+    return points;
+  };
+  graphics::DrawText(G(), 10, 10, "ab", -1, -1);
+  const auto plain = lit();
+  ASSERT_EQ(plain.size(), 32u);
+  EXPECT_EQ(plain.front(), std::make_pair(8, 8));  // the frame's top-left, 2 left and up of the pen
+  G().targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  graphics::DrawTextColour(G(), 10, 10, "ab", -1, -1, {{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}}, 1.0f);
+  EXPECT_EQ(lit(), plain);
+  EXPECT_EQ(f->Pixel(12, 8), kRed);  // frame 1's top-left quadrant: the second glyph
+}
+
+}  // namespace
