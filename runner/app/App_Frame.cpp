@@ -118,7 +118,7 @@ void RunCountedFrame() {
       renderer.StepDisplayReset();
       (void)renderer.BeginFrame();
       StepAndDraw();
-      pending::DrawVirtualKeys();
+      layer::DrawVirtualKeys();
       const bool wait_for_sync = !RoomChangePending() && run.drawing_enabled;
       renderer.display.pacing.sync_interval = host::GetPacingSettings().swap_interval;
       (void)renderer.PresentFrame(wait_for_sync);
@@ -236,7 +236,7 @@ void GameUpdate() {
   if (!Deferred([] { world::TimeSourcesTick(host::GetFrameClock().Delta()); })) return;
   if (!Deferred(world::AlarmEvents)) return;
   if (!Deferred(input::KeyboardEventsPhase)) return;
-  if (!Deferred(pending::JoystickEvents)) return;
+  if (!Deferred(input::UpdateLegacyJoysticks)) return;
   if (!Deferred(input::MouseEventsPhase)) return;
   layer::StepLayerEffects(nullptr);
   pending::UiLayersStep();

@@ -11,14 +11,12 @@ void SequenceEventsAndMoments() {}
 void SequenceEndStepOverrides() {}
 void UiLayersStep() {}
 void NetworkEvents() {}
-void JoystickEvents() {}
 bool RoomHasPhysicsWorld() {
   return false;
 }
 void PhysicsWorldStep(double) {}
 
 void LoadSavedGame() {}
-void DrawVirtualKeys() {}
 void WindowToRoom(int32_t, float p_x, float p_y, float* out_x, float* out_y) {
   *out_x = p_x;
   *out_y = p_y;

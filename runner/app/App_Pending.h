@@ -1,7 +1,7 @@
 #pragma once
 // The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: sequences,
-// UI layers, networking, physics, saved games, joystick events, the virtual keys' drawing, window
-// points through the views, the video player, the debugger link, and the splash image. The frame,
+// UI layers, networking, physics, saved games, window points through the views, the video
+// player, the debugger link, and the splash image. The frame,
 // the game's start and end and the services call each of them by name in its place, so nothing is
 // missing from the order; each does nothing (or answers as if the part were absent) until its
 // subsystem lands, and then its call moves to that subsystem.
@@ -24,8 +24,6 @@ void SequenceEndStepOverrides();
 void UiLayersStep();
 // Networking: the network events of the step.
 void NetworkEvents();
-// Input: joystick events, between the keyboard's and the mouse's.
-void JoystickEvents();
 // Physics: whether the current room has a physics world (false: none is ever made), and its step
 // at the frame rate in place of the instances' own motion.
 [[nodiscard]] bool RoomHasPhysicsWorld();
@@ -34,8 +32,6 @@ void PhysicsWorldStep(double p_rate);
 // --- The frame ---------------------------------------------------------------------------------
 // Saved games: the load a pending room change of "load the saved game" asks for.
 void LoadSavedGame();
-// Input: the virtual keys drawn over the frame, after the step and the draw.
-void DrawVirtualKeys();
 // Layer: a window point in room coordinates through the views (here the point itself), and the
 // view under a window point (here none, -1); input asks them for the mouse and for gestures.
 void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y);

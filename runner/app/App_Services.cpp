@@ -2,6 +2,7 @@
 // check that nothing a run needs is missing (App_Services.h).
 #include "runner/app/App_Services.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,6 +92,22 @@ void SynthesizeKey(int32_t p_key, bool p_down) {
   (void)platform::InjectKey(p_key, p_down);
 }
 
+// The random generator's state as a debug input recording carries it.
+void ReadRandomState(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) {
+  world::RandomState state{};
+  world::RandomGetState(&state);
+  *out_seed = state.seed;
+  *out_index = uint32_t(state.index);
+  std::copy_n(state.words, input::kRandomStateWords, out_words);
+}
+void WriteRandomState(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) {
+  world::RandomState state{};
+  state.seed = p_seed;
+  state.index = int32_t(p_index % input::kRandomStateWords);
+  std::copy_n(p_words, input::kRandomStateWords, state.words);
+  world::RandomSetState(state);
+}
+
 void InstallInputServices() {
   input::InputServices& services = input::GetInputServices();
   services.client_size = ClientSize;
@@ -104,6 +121,8 @@ void InstallInputServices() {
   services.screen_dpi = ScreenDpi;
   services.now_us = host::GetTimeMicroseconds;
   services.synthesize_key = SynthesizeKey;
+  services.random_state = ReadRandomState;
+  services.set_random_state = WriteRandomState;
 }
 
 // --- Graphics (the renderer's own, when it is made) ---------------------------------------------
@@ -183,6 +202,9 @@ void InstallWorldServices() {
   services.set_frames_drawn = [](int32_t p_frames) { GetFrameRunState().draw_count = p_frames; };
   services.read_save_file = ReadSaveFile;
   services.write_save_file = WriteSaveFile;
+  services.debug_message_log = [](int32_t p_level, const char* p_text) {
+    platform::DebugMessageLogAdd(p_level, "%s", p_text);
+  };
   layer::InstallCameraHooks();  // the cameras behind the room views
   layer::InstallParticleHooks();  // the particle systems of rooms' layers
 }
@@ -265,15 +287,16 @@ void InstallRendererServices(graphics::Graphics& r_graphics) {
   services.active_camera_perspective = ActiveCameraHasPerspective;
   services.run_timed_callbacks = RunJobsOnMainThread;
   services.sleep_microseconds = SleepPrecisely;
+  services.reapply_gui_space = layer::ReapplyGuiSpace;
   r_graphics.texture_loads.services.read_file = ReadBundleFile;
   r_graphics.texture_loads.services.submit_job = SubmitJob;
   r_graphics.fonts.read_font_file = ReadFontFile;
   CheckRendererServices(r_graphics);
 }
 
-// The debugger link's entries (debugger_break, debug_message_log, debugger_stop_requested,
-// debugger_message), the interpreter's and the modal preparation are left out: nothing is
-// there to fill them yet, and each has a neutral answer.
+// The debugger link's entries (debugger_break, debugger_stop_requested, debugger_message), the
+// interpreter's and the modal preparation are left out: nothing is there to fill them yet, and
+// each has a neutral answer.
 void CheckServices() {
   const script::ErrorServices& errors = script::GetErrorServices();
   Require("script::ErrorServices", {{"room_name", errors.room_name != nullptr},
@@ -351,7 +374,8 @@ void CheckRendererServices(const graphics::Graphics& p_graphics) {
                                          {"room_size", services.room_size != nullptr},
                                          {"active_camera_perspective", services.active_camera_perspective != nullptr},
                                          {"run_timed_callbacks", services.run_timed_callbacks != nullptr},
-                                         {"sleep_microseconds", services.sleep_microseconds != nullptr}});
+                                         {"sleep_microseconds", services.sleep_microseconds != nullptr},
+                                         {"reapply_gui_space", services.reapply_gui_space != nullptr}});
   const graphics::TextureLoadServices& loads = p_graphics.texture_loads.services;
   Require("graphics::TextureLoadServices",
           {{"read_file", loads.read_file != nullptr}, {"submit_job", loads.submit_job != nullptr}});

@@ -141,6 +141,8 @@ bool InitGraphics() {
   return true;
 }
 
+constexpr uint64_t kFeaturePadPolling = 0x4;  // the feature flag that lets standard pads be read
+
 // Five frames of the splash image, when there is one and something can show it.
 constexpr uint32_t kSplashBackground = 0xFF000000u;  // opaque black
 
@@ -184,6 +186,9 @@ void LoadAndStartGame() {
   }
   // The options chunk's integer-collision flag makes every box an inclusive pixel range.
   sprite::GetCollisionSettings().inclusive_bounds = host::GetGameOptions().integer_collisions;
+  // The general settings' debug-off byte at 0 turns the debug message log on.
+  platform::DebugMessageLogSetEnabled(host::GetGeneralSettings().debug_off == 0);
+  input::SetGamepadPollingGate((host::GetGeneralSettings().feature_mask & kFeaturePadPolling) != 0);
   platform::ReleaseConsole().Output("Variable_Global_Init()\n");
   script::ResetGlobalSlotFlags();
   Stage().Output("PrepareGame()\n");

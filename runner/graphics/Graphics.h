@@ -61,6 +61,8 @@ struct GraphicsServices {
   bool (*active_camera_perspective)() = nullptr;  // an active camera whose projection has perspective
   int64_t (*run_timed_callbacks)(int64_t p_microseconds) = nullptr;      // returns the time left
   void (*sleep_microseconds)(int64_t p_microseconds) = nullptr;          // precise sleep
+  // In the GUI pass: the GUI space is applied again and the answer is true; false outside it.
+  bool (*reapply_gui_space)() = nullptr;
 
   // The answers of the services, with nothing installed taken as no room and no perspective.
   [[nodiscard]] bool RoomSize(int32_t* out_width, int32_t* out_height) const {
@@ -69,6 +71,7 @@ struct GraphicsServices {
   [[nodiscard]] bool ActiveCameraPerspective() const {
     return active_camera_perspective != nullptr && active_camera_perspective();
   }
+  [[nodiscard]] bool ReapplyGuiSpace() const { return reapply_gui_space != nullptr && reapply_gui_space(); }
 };
 
 struct ViewportRecord {

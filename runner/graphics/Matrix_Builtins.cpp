@@ -8,6 +8,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -17,6 +18,7 @@ using script::RValue;
 
 constexpr float kDegrees = 0.017453292f;
 constexpr int32_t kStackTop = 50;  // entries 0..50
+constexpr int32_t kTextureLogLevel = 4;  // the message log's level of texture lines
 
 // The script-side stack (entry 0 the identity at registration); main thread only.
 struct MatrixStack {
@@ -204,6 +206,7 @@ GRAPHICS_BUILTIN(DrawTextureFlush) {
     graphics->FlushBatch();
     graphics->textures.EvictAllTextures(false);
   }
+  platform::DebugMessageLogAdd(kTextureLogLevel, "Flushed all textures");
   SetReal(r_result, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -20,6 +21,7 @@ using script::RValue;
 
 constexpr const char* kNoSurface = "Trying to use non-existing surface.";
 constexpr int32_t kMaxSurfaceSide = 8192;
+constexpr int32_t kSurfaceLogLevel = 4;  // the message log's level of surface lines
 
 Graphics& G() { return *Graphics::Get(); }
 SurfaceTable& Surfaces() { return Graphics::Get()->surfaces; }
@@ -83,6 +85,7 @@ GRAPHICS_BUILTIN(SurfaceCreate) {
   if (!G().IsSurfaceFormatSupported(format))
     return script::ReportRuntimeError("Platform doesn't support surface created with format %d\n", format);
   const int32_t id = Surfaces().Create(width, height, -1, format);
+  platform::DebugMessageLogAdd(kSurfaceLogLevel, "Create %ix%i surface (id %i)", width, height, id);
   script::RValueFree(&r_result);
   script::RValueInitRef(&r_result, kTagSurface, id);
 }
@@ -100,6 +103,7 @@ GRAPHICS_BUILTIN(SurfaceFree) {
     return script::ReportRuntimeError(
         "Surface in use via surface_set_target(). It can not be freed until it has been removed from the surface "
         "stack.");
+  platform::DebugMessageLogAdd(kSurfaceLogLevel, "Free surface (id %i)", id);
   Surfaces().Free(id, false);
 }
 
@@ -119,7 +123,9 @@ GRAPHICS_BUILTIN(SurfaceResize) {
     return SetReal(r_result, 1);
   }
   if (!surfaces.Exists(id)) return script::ReportRuntimeError("Surface does not exist");
-  if (surfaces.Resize(id, width, height)) SetReal(r_result, 1);
+  if (!surfaces.Resize(id, width, height)) return;
+  SetReal(r_result, 1);
+  platform::DebugMessageLogAdd(kSurfaceLogLevel, "Resize surface to %ix%i (id %i)", width, height, id);
 }
 
 GRAPHICS_BUILTIN(SurfaceGetWidth) { SetReal(r_result, Surfaces().GetWidth(SurfaceArgument(p_args, 0))); }

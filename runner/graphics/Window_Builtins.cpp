@@ -93,7 +93,10 @@ GRAPHICS_BUILTIN(WindowGetColour) {
 // Values not above 0 mean no limit.
 template <int32_t platform::WindowState::*Limit>
 GRAPHICS_BUILTIN(WindowSetLimit) {
-  Record().*Limit = std::max(script::ArgumentToInt32(p_args, 0), 0);
+  platform::WindowState& record = Record();
+  record.*Limit = std::max(script::ArgumentToInt32(p_args, 0), 0);
+  if (platform::PlatformWindow* window = Graphics::Get()->Window())
+    window->SetSizeLimits(record.min_width, record.min_height, record.max_width, record.max_height);
 }
 
 // ---- Position and size ------------------------------------------------------------------------

@@ -202,6 +202,12 @@ PLATFORM_BUILTIN(ApplicationSurfaceDrawEnable) {
     enable(script::ArgumentToReal(p_args, 0) > 0.5);
 }
 PLATFORM_BUILTIN(StubfuncString) { script::RValueSetStringCopy(&r_result, ""); }
+PLATFORM_BUILTIN(DebugInputRecord) { input::InputRecorderStart(script::ArgumentToInt32(p_args, 0)); }
+PLATFORM_BUILTIN(DebugInputSave) { input::InputRecorderSave(script::ArgumentToString(p_args, 0)); }
+PLATFORM_BUILTIN(DebugInputPlayback) {
+  input::InputRecorderLoad(script::ArgumentToString(p_args, 0));
+  input::InputRecorderStartPlayback();
+}
 
 // device_mouse_x(device), device_mouse_y(device): the device's mouse in room coordinates,
 // truncated; 0 for a device outside 0 to 9.
@@ -296,6 +302,9 @@ constexpr PlatformRow kPlatformBuiltins[] = {
     {"tsl_release_mode", 1, TslReleaseMode},
     {"application_surface_draw_enable", 1, ApplicationSurfaceDrawEnable},
     {"extension_stubfunc_string", 0, StubfuncString},
+    {"debug_input_record", 1, DebugInputRecord},
+    {"debug_input_save", 1, DebugInputSave},
+    {"debug_input_playback", 1, DebugInputPlayback},
     {"clipboard_has_text", 0, ClipboardHasText},
     {"clipboard_get_text", 0, ClipboardGetText},
     {"clipboard_set_text", 1, ClipboardSetText},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/input/Gamepad_Class.h"
+#include "runner/input/Input_Events.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
 
@@ -29,6 +30,18 @@ constexpr int32_t kRawAxisRange = 1000;
 constexpr int32_t kMappedButtons = 28;
 constexpr int32_t kMappedAxes = 4;
 constexpr uint32_t kInputLost = 0x8007001E;
+constexpr int32_t kLegacyJoysticks = 2;
+constexpr int32_t kLegacyButtons = 8;
+constexpr int32_t kLegacyLow = 20000;   // X or Y below: pushed left or up (positions 0..65535)
+constexpr int32_t kLegacyHigh = 44000;  // above: pushed right or down
+constexpr int32_t kLegacyAxisCentre = 32768;
+// Mouse-event subtypes of joysticks 1 and 2: left, right, up, down, then button 1 (of 8).
+constexpr int32_t kLegacySubtypes[kLegacyJoysticks][5] = {{16, 17, 18, 19, 21}, {31, 32, 33, 34, 36}};
+// A standard pad's buttons as a system joystick numbers them: A, B, X, Y, the shoulders, back, start.
+constexpr platform::PadButtonBit kLegacyStandardButtons[kLegacyButtons] = {
+    platform::PadButtonBit::A,         platform::PadButtonBit::B,          platform::PadButtonBit::X,
+    platform::PadButtonBit::Y,         platform::PadButtonBit::LeftShoulder, platform::PadButtonBit::RightShoulder,
+    platform::PadButtonBit::Back,      platform::PadButtonBit::Start};
 
 // The keys that feed a mapped pad's buttons 0..27 and axes 0..3, in pad order.
 constexpr MappingKey kMappedButtonKeys[kMappedButtons] = {MappingKey::A,
@@ -69,8 +82,18 @@ struct RawDevice {
   CGamepad* pad = nullptr;  // one of the pool's, or none when the pool was empty
 };
 
+// The first two joysticks of the system as the legacy joystick events read them.
+struct LegacyJoysticks {
+  std::array<int32_t, kLegacyJoysticks> ids{-1, -1};  // -1: not present
+  bool redetect = true;
+  bool listened_computed = false;
+  bool listened = false;  // some object has a legacy joystick event
+};
+
 struct GamepadDrivers {
   std::unique_ptr<platform::GamepadHost> host;
+  LegacyJoysticks legacy;
+  bool polling_gate = true;  // the game's feature flags let standard pads be enumerated and read
   bool supported = false;
   bool raw_pads = false;
   bool warned = false;
@@ -244,7 +267,7 @@ void DisconnectStandardPad(int32_t p_slot) {
 // Pads whose device went are disconnected; free pads take new standard-layout devices.
 void EnumerateStandardPads() {
   GamepadDrivers& drivers = Drivers();
-  if (!drivers.supported || !drivers.standard[0]) return;
+  if (!drivers.supported || !drivers.polling_gate || !drivers.standard[0]) return;
   const std::vector<platform::JoystickInfo> devices = drivers.host->Devices();
   auto attached = [&](int32_t p_id) {
     return std::any_of(devices.begin(), devices.end(),
@@ -287,7 +310,90 @@ void PollStandardPad(int32_t p_slot) {
                        uint16_t(pad.RightMotor() * 65535.0f));
 }
 
+// ---- Legacy joysticks ------------------------------------------------------------------------
+
+// A legacy joystick's position (0..65535 on each axis, y down) and buttons 1-8 as bits 0-7:
+// a raw device's first two axes and buttons, else a standard pad's left stick and buttons.
+bool ReadLegacyJoystick(int32_t p_id, int32_t* out_x, int32_t* out_y, uint32_t* out_buttons) {
+  platform::GamepadHost& host = *Drivers().host;
+  platform::RawJoystickState raw;
+  if (host.ReadRaw(p_id, &raw)) {
+    *out_x = (raw.axes.size() > 0 ? raw.axes[0] : 0) + kLegacyAxisCentre;
+    *out_y = (raw.axes.size() > 1 ? raw.axes[1] : 0) + kLegacyAxisCentre;
+    *out_buttons = 0;
+    for (size_t k = 0; k < std::min(raw.buttons.size(), size_t(kLegacyButtons)); ++k)
+      if (raw.buttons[k] != 0) *out_buttons |= 1u << k;
+    return true;
+  }
+  platform::StandardPadState pad;
+  if (!host.ReadStandard(p_id, &pad)) return false;
+  *out_x = pad.thumbs[0] + kLegacyAxisCentre;
+  *out_y = kLegacyAxisCentre - 1 - pad.thumbs[1];  // the pad's y runs up
+  *out_buttons = 0;
+  for (int32_t k = 0; k < kLegacyButtons; ++k)
+    if ((pad.buttons & uint16_t(kLegacyStandardButtons[k])) != 0) *out_buttons |= 1u << k;
+  return true;
+}
+
+bool AnyLegacyListener() {
+  const IEventWorld* world = GetInputServices().events;
+  if (world == nullptr) return false;
+  for (const auto& subtypes : kLegacySubtypes) {
+    for (int32_t s = 0; s < 4; ++s)
+      if (world->ListenerCount(InputEventKind::Mouse, subtypes[s]) > 0) return true;
+    for (int32_t k = 0; k < kLegacyButtons; ++k)
+      if (world->ListenerCount(InputEventKind::Mouse, subtypes[4] + k) > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void DetectLegacyJoysticks() {
+  GamepadDrivers& drivers = Drivers();
+  drivers.legacy.ids.fill(-1);
+  if (!drivers.host) return;
+  const std::vector<platform::JoystickInfo> devices = drivers.host->Devices();
+  for (size_t j = 0; j < std::min(devices.size(), size_t(kLegacyJoysticks)); ++j) drivers.legacy.ids[j] = devices[j].id;
+}
+
+void UpdateLegacyJoysticks() {
+  GamepadDrivers& drivers = Drivers();
+  LegacyJoysticks& legacy = drivers.legacy;
+  if (!drivers.raw_pads || !drivers.host) return;
+  if (!legacy.listened_computed) {
+    legacy.listened_computed = true;
+    legacy.listened = AnyLegacyListener();
+  }
+  if (!legacy.listened) return;
+  if (legacy.redetect) {
+    legacy.redetect = false;
+    DetectLegacyJoysticks();
+  }
+  for (int32_t j = 0; j < kLegacyJoysticks; ++j) {
+    int32_t x = 0, y = 0;
+    uint32_t buttons = 0;
+    if (legacy.ids[j] < 0 || !ReadLegacyJoystick(legacy.ids[j], &x, &y, &buttons)) continue;
+    const int32_t* subtypes = kLegacySubtypes[j];
+    if (x < kLegacyLow) DispatchEventToAll(InputEventKind::Mouse, subtypes[0]);
+    if (x > kLegacyHigh) DispatchEventToAll(InputEventKind::Mouse, subtypes[1]);
+    if (y < kLegacyLow) DispatchEventToAll(InputEventKind::Mouse, subtypes[2]);
+    if (y > kLegacyHigh) DispatchEventToAll(InputEventKind::Mouse, subtypes[3]);
+    for (int32_t k = 0; k < kLegacyButtons; ++k)
+      if ((buttons & (1u << k)) != 0) DispatchEventToAll(InputEventKind::Mouse, subtypes[4] + k);
+  }
+}
+
+void SetGamepadPollingGate(bool p_open) {
+  GamepadDrivers& drivers = Drivers();
+  drivers.polling_gate = p_open;
+  if (p_open) {
+    EnumerateStandardPads();
+    return;
+  }
+  for (int32_t j = 0; j < kStandardPadSlots; ++j)
+    if (drivers.standard[j]) DisconnectStandardPad(j);
+}
 
 float ThumbToAxis(int16_t p_thumb) {
   return float(((double(p_thumb) + 32768.0) / 65535.0 - 0.5) * 2.0);
@@ -300,6 +406,7 @@ void InitGamepads(std::unique_ptr<platform::GamepadHost> p_host, bool p_raw_pads
   drivers.supported = drivers.host->Init();
   drivers.raw_pads = p_raw_pads;
   drivers.warned = false;
+  drivers.legacy = LegacyJoysticks();
   SetGamepadCount(kStandardPadSlots + (p_raw_pads ? kRawPadSlots : 0));
   for (int32_t j = 0; j < kStandardPadSlots; ++j) {
     drivers.standard[j] = std::make_unique<CGamepad>(kStandardButtons, kStandardAxes);
@@ -322,7 +429,7 @@ void UpdateGamepads() {
   if (!drivers.host) return;
   if (drivers.host->Update()) GamepadDeviceChange();
   if (drivers.raw_pads) PollRawDevices();
-  if (!drivers.supported) return;
+  if (!drivers.supported || !drivers.polling_gate) return;
   // A game in the background neither reads its standard pads nor drives their motors.
   if (!detail::WindowHasFocus()) return;
   for (int32_t j = 0; j < kStandardPadSlots; ++j)
@@ -332,6 +439,7 @@ void UpdateGamepads() {
 void GamepadDeviceChange() {
   GamepadDrivers& drivers = Drivers();
   if (!drivers.host) return;
+  if (drivers.legacy.listened) DetectLegacyJoysticks();
   EnumerateStandardPads();
   if (drivers.raw_pads) ReenumerateRawDevices();
 }

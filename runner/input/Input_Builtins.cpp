@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kKeyNumLock = 144;
 constexpr int32_t kFirstDirectKey = 8;
 constexpr int32_t kLastDirectKey = 254;
+constexpr int32_t kDialogLogLevel = 1;  // the message log's level of dialog and error lines
 
 #define INPUT_BUILTIN(name) \
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, RValue* p_args)
@@ -199,6 +200,7 @@ INPUT_BUILTIN(ShowQuestionAsync) {
 INPUT_BUILTIN(ShowError) {
   const std::string text = TextOf(p_args, 0);
   script::ReportRuntimeError("%s", text.c_str());
+  platform::DebugMessageLogAdd(kDialogLogLevel, "Show error");
 }
 INPUT_BUILTIN(ShowInfo) {
   platform::DebugConsole().Output("show_info(str) not supported\n");

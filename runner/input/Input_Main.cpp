@@ -461,6 +461,8 @@ void InputUpdate() {
     UpdateMouseMovement();
     UpdateGamepads();
     VirtualKeysUpdate();
+    if (InputRecorderRecording()) InputRecorderRecordFrame();
+    if (InputRecorderPlaying()) InputRecorderPlayFrame();
   }
   if (InputFileRecording()) InputFileWriteFrame();
 }

@@ -41,6 +41,7 @@ inline constexpr int32_t kVirtualKeyCount = 128;
 inline constexpr int32_t kVirtualKeyHittable = 32;  // the hit mask has 32 bits
 inline constexpr int32_t kKeyboardStringUnits = 1025;
 inline constexpr int32_t kKeyboardStringMaxTyped = 1023;  // typing stops here
+inline constexpr int32_t kRandomStateWords = 16;          // the random generator's state words
 inline constexpr int32_t kKeyboardStringMaxSet = 1024;    // the setter keeps this many
 inline constexpr int32_t kMouseLockSkipSteps = 10;
 
@@ -157,6 +158,10 @@ struct InputServices {
   int64_t (*now_us)() = nullptr;                                    // the monotonic clock
   // Sends a key through the system as if typed (synthesized keys, Num Lock).
   void (*synthesize_key)(int32_t p_key, bool p_down) = nullptr;  // nothing
+  // The random generator's seed, state index and state words, which a debug input recording
+  // carries so that its replay draws the same numbers.
+  void (*random_state)(uint32_t* out_seed, uint32_t* out_index, uint32_t* out_words) = nullptr;  // zeros
+  void (*set_random_state)(uint32_t p_seed, uint32_t p_index, const uint32_t* p_words) = nullptr;  // nothing
   // The instances the event phases raise events on (Input_Events.h).
   const IEventWorld* events = nullptr;  // no events are raised
 };

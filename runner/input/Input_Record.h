@@ -1,6 +1,6 @@
 #pragma once
 // Input outside the running game: the input file that `-record` writes and `-playback` replays
-// frame by frame, and the virtual-key block of a saved game.
+// frame by frame, the debug input recorder, and the virtual-key block of a saved game.
 //
 // The input file is a run of 5,146-byte frames, no header, one per input update, little-endian:
 // the last character, the text (1,025 32-bit units), the last key and the current key, the key
@@ -42,6 +42,26 @@ void InputFileReadFrame();
 void InputFileWriteFrame();
 // The step's state as the file carries it.
 [[nodiscard]] std::array<uint8_t, kInputFrameSize> EncodeInputFrame();
+
+// The debug input recorder (debug_input_record, debug_input_save, debug_input_playback). Flags:
+// bit 0 records pointer device 0, bit 1 all ten (bit 1 wins), bit 2 the keyboard. Every refusal
+// is a line on the debug console and changes nothing.
+void InputRecorderStart(int32_t p_flags);
+// The step's state as one frame, after the virtual keys (InputUpdate).
+void InputRecorderRecordFrame();
+// Ends the recording and writes it, zlib-compressed, as the save-area file p_name.
+void InputRecorderSave(const char* p_name);
+// Reads a recording (the read path, else the save area) as the play buffer and puts the random
+// generator in the state it recorded.
+void InputRecorderLoad(const char* p_name);
+void InputRecorderStartPlayback();
+// One recorded frame over the step's state (InputUpdate, after the virtual keys); at the end of
+// the recording playback stops with an asynchronous "ReplayPlaybackStopped" system event.
+void InputRecorderPlayFrame();
+[[nodiscard]] bool InputRecorderRecording();
+[[nodiscard]] bool InputRecorderPlaying();
+// Idle, with no buffers and an empty label (a new run).
+void InputRecorderReset();
 
 // The saved-game block of the virtual keys.
 void WriteIOStateToBuffer(data::IBuffer& r_buffer);

@@ -5,7 +5,9 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "runner/input/Input_Main.h"
 
@@ -17,6 +19,22 @@ struct PhasePoint {
   int32_t window_y = 0;
   int32_t room_x = 0;
   int32_t room_y = 0;
+};
+
+// The debug input recorder (Input_Recorder.cpp): idle, recording or playing.
+struct InputRecorderState {
+  std::string label;
+  std::optional<std::vector<uint8_t>> record;  // from the start of a recording until its save
+  std::vector<uint8_t> play;                   // the last recording loaded
+  bool has_play = false;
+  size_t play_at = 0;
+  size_t play_size = 0;
+  size_t frame_count_at = 0;
+  int32_t frames = 0;
+  int32_t flags = 0;
+  int32_t previous_text_length = 0;
+  bool playing = false;
+  bool recording = false;
 };
 
 struct InputModule {
@@ -41,6 +59,7 @@ struct InputModule {
   bool virtual_keyboard_shown = true;  // keyboard_virtual_status
   bool double_click_enabled = false;   // stored by device_mouse_dbclick_enable, read by nothing
   PhasePoint phase_point;
+  InputRecorderState recorder;
   InputServices services;
 };
 [[nodiscard]] InputModule& Module();

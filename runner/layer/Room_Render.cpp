@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "runner/input/Input.h"
 #include "runner/layer/Camera_Views.h"
@@ -25,6 +26,9 @@ void ApplyDeferredChanges() {
   else
     (void)world::ApplyDeferredInstanceChanges();
 }
+
+constexpr float kVirtualKeyDepth = 0.5f;
+constexpr uint32_t kVirtualKeyColour = 0xFFFFFFFF;
 
 ViewBounds RectOf(float p_left, float p_top, float p_right, float p_bottom) {
   return ViewBounds{p_left, p_top, p_right, p_bottom};
@@ -378,6 +382,46 @@ void ApplyGuiSpace() {
   graphics.targets.SetMatrix(graphics::kMatrixProjection,
                              graphics::BuildOrtho(float(width), -float(height), 1.0f, platform::kViewFarPlane));
   ApplyGuiMatrices();
+}
+
+void DrawVirtualKeys() {
+  std::vector<const input::VirtualKey*> shown;
+  for (int32_t i = 0; i < input::kVirtualKeyCount; ++i) {
+    const input::VirtualKey* key = input::GetVirtualKey(i);
+    if (key != nullptr && (key->flags & input::kVirtualKeyInUse) && (key->flags & input::kVirtualKeyShown))
+      shown.push_back(key);
+  }
+  Graphics* graphics = Graphics::Get();
+  if (shown.empty() || graphics == nullptr) return;
+  const RoomRenderState& state = GetRoomRenderState();
+  const float window_width = float(graphics->display.FrameWidth());
+  const float window_height = float(graphics->display.FrameHeight());
+  const float gui_width = state.gui_width > 0 ? float(state.gui_width) : window_width;
+  const float gui_height = state.gui_height > 0 ? float(state.gui_height) : window_height;
+  const ViewBounds area = ApplicationSurfaceRect(*graphics);
+  const float ox = area.left, oy = area.top;
+  const auto to_x = [&](int32_t p_x) { return float(p_x) / gui_width * (window_width - 2 * ox) + ox; };
+  const auto to_y = [&](int32_t p_y) { return float(p_y) / gui_height * (window_height - 2 * oy) + oy; };
+  // Window space: one unit a window pixel.
+  graphics->FlushBatch();
+  graphics->SetViewport(0, 0, int32_t(window_width), int32_t(window_height));
+  graphics->SetViewRectangle(0, 0, window_width, window_height, 0);
+  for (const input::VirtualKey* key : shown) {
+    auto* out = static_cast<graphics::Vertex16*>(graphics->batch.AllocVerts(
+        graphics::kPrimitiveTriangleList, graphics->textures.WhiteTexture(), sizeof(graphics::Vertex16), 6));
+    if (out == nullptr) return;
+    const float left = to_x(key->x), right = to_x(key->right);
+    const float top = to_y(key->y), bottom = to_y(key->bottom);
+    const float corners[6][2] = {{left, top}, {right, top}, {right, bottom}, {right, bottom}, {left, bottom}, {left, top}};
+    for (int32_t v = 0; v < 6; ++v) out[v] = {corners[v][0], corners[v][1], kVirtualKeyDepth, kVirtualKeyColour};
+  }
+  graphics->FlushBatch();
+}
+
+bool ReapplyGuiSpace() {
+  if (!GetRoomRenderState().gui_pass) return false;
+  ApplyGuiSpace();
+  return true;
 }
 
 void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, float p_height,

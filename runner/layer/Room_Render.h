@@ -117,6 +117,12 @@ void RegisterGuiSizeBuiltins();
 void ApplyGuiMatrices();
 // Viewport, projection and view of GUI space.
 void ApplyGuiSpace();
+// The shown virtual keys as white rectangles over the frame, in window pixels: GUI coordinates
+// mapped onto the application surface's area in the window. Called by the frame after the draw.
+void DrawVirtualKeys();
+// While the GUI steps run: GUI space applied again (an emptied surface stack returns to it), and
+// true; false at other times. The renderer's `reapply_gui_space` service.
+bool ReapplyGuiSpace();
 // Draws the application surface over (x, y, w, h), letterboxed with p_keep_aspect; with
 // p_reset_states culling, depth, lighting, fog, blending, alpha test, stencil and the shader are
 // off for the copy and restored after it.

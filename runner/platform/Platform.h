@@ -29,6 +29,7 @@
 #include "runner/platform/Gamepad_Host.h"
 #include "runner/platform/Input_Source.h"
 #include "runner/platform/Job_Queue.h"
+#include "runner/platform/Message_Log.h"
 #include "runner/platform/Mutex.h"
 #include "runner/platform/Process_Spawn.h"
 #include "runner/platform/Shared_Library.h"

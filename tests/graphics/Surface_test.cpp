@@ -53,6 +53,31 @@ TEST_F(SurfaceTest, IdsAreNeverReusedAndAbsentIdsAnswerTheirDefaults) {
   EXPECT_EQ(Real(Call("surface_has_depth", {Surface(4, 4)})), 0);
 }
 
+// With the message log on, creating, resizing and freeing a surface and flushing the textures
+// each leave a line at level 4; with it off, nothing.
+TEST_F(SurfaceTest, SurfaceAndTextureLinesGoToTheMessageLog) {
+  graphics::Register3DBuiltins();  // draw_texture_flush
+  platform::DebugMessageLogClear();
+  platform::DebugMessageLogSetEnabled(true);
+  const RValue surface = Surface(8, 4);
+  const int32_t id = Id(surface);
+  Call("surface_resize", {surface, Num(16), Num(2)});
+  Call("surface_free", {surface});
+  Call("draw_texture_flush");
+  platform::DebugMessageLogSetEnabled(false);
+  (void)Surface(2, 2);
+  const std::vector<platform::MessageLogEntry> entries = platform::DebugMessageLogEntries();
+  platform::DebugMessageLogClear();
+  const std::string n = std::to_string(id);
+  const std::vector<std::string> expected = {"Create 8x4 surface (id " + n + ")", "Resize surface to 16x2 (id " + n + ")",
+                                             "Free surface (id " + n + ")", "Flushed all textures"};
+  ASSERT_EQ(entries.size(), expected.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].text, expected[i]);
+    EXPECT_EQ(entries[i].level, 4);
+  }
+}
+
 TEST_F(SurfaceTest, CreationRefusesBadSizesAndFormats) {
   const struct {
     std::vector<double> args;

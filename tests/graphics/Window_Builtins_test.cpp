@@ -25,6 +25,21 @@ TEST_F(WindowTest, SizeChangesAreReportedAndZeroSizesIgnored) {
   EXPECT_EQ(Real(Call("window_get_height")), 60);
 }
 
+// The limits reach the window: a size past them is held to them; 0 takes a limit off.
+TEST_F(WindowTest, SizeLimitsHoldTheWindowsSize) {
+  Call("window_set_max_width", {Num(90)});
+  Call("window_set_min_height", {Num(40)});
+  Call("window_set_size", {Num(120), Num(20)});
+  EXPECT_EQ(Real(Call("window_get_width")), 90);
+  EXPECT_EQ(Real(Call("window_get_height")), 40);
+  Call("window_set_max_width", {Num(0)});
+  Call("window_set_min_height", {Num(-5)});
+  Call("window_set_size", {Num(120), Num(20)});
+  EXPECT_EQ(Real(Call("window_get_width")), 120);
+  EXPECT_EQ(Real(Call("window_get_height")), 20);
+  EXPECT_EQ(G().WindowRecord().min_height, 0);
+}
+
 TEST_F(WindowTest, FullscreenIsReportedAtOnceAndTakesTheDisplayAtTheReset) {
   EXPECT_EQ(Real(Call("window_get_fullscreen")), 0);
   Call("window_enable_borderless_fullscreen", {Num(1)});

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <span>
 
+#include "runner/input/Input_Events.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Gamepad_Fixture.h"
 
@@ -178,6 +181,77 @@ TEST_F(GamepadDriversTest, BuiltinsKeepTheirDefaultsForBadSlotsAndCheckTheirRang
   const std::string all = Text(Call("gamepad_get_hardware_mappings"));
   EXPECT_EQ(all.rfind("abc,Added,platform:Windows,a:b0,\n03000000300f00000a01000000000000,3 In 1", 0), 0u)
       << all;
+}
+
+}  // namespace
+}  // namespace input
+
+namespace input {
+namespace {
+
+// A world whose objects listen to the Mouse subtypes given, noting each event raised.
+class ListeningWorld final : public IEventWorld {
+ public:
+  explicit ListeningWorld(std::vector<int32_t> p_listened) : m_listened(std::move(p_listened)) {}
+  int64_t TakePhaseStamp() const override { return 1; }
+  int32_t ListenerCount(InputEventKind p_kind, int32_t p_subtype) const override {
+    return p_kind == InputEventKind::Mouse &&
+           std::find(m_listened.begin(), m_listened.end(), p_subtype) != m_listened.end();
+  }
+  void ForEachListed(InputEventKind, int32_t, int64_t, const Visit&) const override {}
+  void RaiseOnListed(InputEventKind p_kind, int32_t p_subtype, int64_t, const Filter&) const override {
+    if (p_kind == InputEventKind::Mouse) raised.push_back(p_subtype);
+  }
+  void RaiseOnIds(InputEventKind, int32_t, int64_t, std::span<const int32_t>) const override {}
+  void RaiseAsyncEvent(int32_t) const override {}
+
+  mutable std::vector<int32_t> raised;
+
+ private:
+  std::vector<int32_t> m_listened;
+};
+
+TEST_F(GamepadDriversTest, TheFeatureFlagGatesStandardPads) {
+  Plug(3);
+  InitGamepads(std::make_unique<FakeHost>(m_platform), true);
+  ASSERT_TRUE(GamepadAt(0)->IsConnected());
+  SetGamepadPollingGate(false);
+  EXPECT_FALSE(GamepadAt(0)->IsConnected());
+  m_platform.changed = true;
+  UpdateGamepads();
+  EXPECT_FALSE(GamepadAt(0)->IsConnected()) << "a device change finds nothing while the gate is shut";
+  SetGamepadPollingGate(true);
+  EXPECT_TRUE(GamepadAt(0)->IsConnected());
+}
+
+// A pad pushed left (X = 10000 of 0..65535) with buttons 1 and 3 (A and X) down runs subtypes
+// 16, 21 and 23 of joystick 1, in that order, every step.
+TEST_F(GamepadDriversTest, LegacyJoystickEventsFollowTheFirstJoystick) {
+  Plug(3);
+  m_platform.standard[3].thumbs[0] = -22768;
+  m_platform.standard[3].buttons = uint16_t(platform::PadButtonBit::A) | uint16_t(platform::PadButtonBit::X);
+  InitGamepads(std::make_unique<FakeHost>(m_platform), true);
+  ListeningWorld world({16, 21, 23, 31});
+  GetInputServices().events = &world;
+  UpdateLegacyJoysticks();
+  UpdateLegacyJoysticks();
+  EXPECT_EQ(world.raised, (std::vector<int32_t>{16, 21, 23, 16, 21, 23}));
+}
+
+// Whether anything listens is decided at the first step, and raw pads off means no events.
+TEST_F(GamepadDriversTest, LegacyJoystickEventsNeedListenersAtTheFirstStepAndRawPads) {
+  Plug(3);
+  m_platform.standard[3].buttons = uint16_t(platform::PadButtonBit::A);
+  ListeningWorld none({});
+  ListeningWorld some({21});
+  for (bool raw_pads : {true, false}) {
+    InitGamepads(std::make_unique<FakeHost>(m_platform), raw_pads);
+    GetInputServices().events = raw_pads ? &none : &some;
+    UpdateLegacyJoysticks();
+    GetInputServices().events = &some;
+    UpdateLegacyJoysticks();
+  }
+  EXPECT_TRUE(some.raised.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The whole draw of a room's frame through its views, layers and passes, read back on llvmpipe.
 #include <gtest/gtest.h>
 
+#include "runner/input/Input.h"
 #include "tests/layer/Render_Fixture.h"
 #include "tests/support/Show_Every_Error.h"
 
@@ -174,6 +175,58 @@ TEST_F(RoomRenderTest, TheGuiSizeScalesTheGuiPasses) {
   EXPECT_EQ(Pixel(5, 5), kBlue);
   EXPECT_EQ(Pixel(11, 11), kBlue);
   EXPECT_EQ(Pixel(13, 13), kNothing);
+}
+
+// During the GUI steps, emptying the surface stack returns to GUI space (here half the window's
+// size, so drawing is doubled), not to the view the stack entry kept.
+TEST_F(RoomRenderTest, TheLastSurfaceResetInTheGuiPassReturnsToGuiSpace) {
+  ASSERT_TRUE(f.r.Ready());
+  graphics::Graphics& graphics = *f.r.graphics;
+  graphics.services.reapply_gui_space = ReapplyGuiSpace;  // as the runner installs it
+  RoomRenderState& state = GetRoomRenderState();
+  state.gui_width = gal_test::kWidth / 2;
+  state.gui_height = gal_test::kHeight / 2;
+  graphics.targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
+  state.gui_pass = true;
+  ApplyGuiSpace();
+  graphics::SurfaceTable& surfaces = graphics.surfaces;
+  const int32_t surface = surfaces.Create(8, 8, -1, graphics::kSurfaceRgba8);
+  ASSERT_TRUE(surfaces.SetTargetStage(0, surface, -1));
+  ASSERT_TRUE(surfaces.ResetTarget());
+  graphics.draw.SetColour(kBlue & 0xFFFFFF);
+  graphics.draw.Rectangle(2, 2, 5, 5, false);  // GUI units 2..6: window pixels 4..12
+  graphics.FlushBatch();
+  state.gui_pass = false;
+  EXPECT_EQ(ReapplyGuiSpace(), false);
+  EXPECT_NE(Pixel(3, 3), kBlue);
+  EXPECT_EQ(Pixel(5, 5), kBlue);
+  EXPECT_EQ(Pixel(11, 11), kBlue);
+  EXPECT_NE(Pixel(13, 13), kBlue);
+  surfaces.Free(surface, false);
+}
+
+// Shown virtual keys are white over the frame, their GUI rectangles (here at half the window's
+// size) mapped onto the window; keys in use but not shown are not drawn.
+TEST_F(RoomRenderTest, ShownVirtualKeysAreDrawnInWindowPixels) {
+  ASSERT_TRUE(f.r.Ready());
+  GetRoomRenderState().gui_width = gal_test::kWidth / 2;
+  GetRoomRenderState().gui_height = gal_test::kHeight / 2;
+  const auto add = [](int32_t p_x, int32_t p_y, int32_t p_right, int32_t p_bottom, int16_t p_flags) {
+    input::VirtualKey* key = input::VirtualKeyAlloc();
+    ASSERT_NE(key, nullptr);
+    key->flags = p_flags;
+    key->x = p_x, key->y = p_y, key->right = p_right, key->bottom = p_bottom;
+  };
+  add(2, 2, 6, 6, input::kVirtualKeyInUse | input::kVirtualKeyShown);  // window pixels 4..12
+  add(20, 2, 24, 6, input::kVirtualKeyInUse);                         // hidden
+  f.r.graphics->targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
+  DrawVirtualKeys();
+  input::VirtualKeysClear();
+  EXPECT_EQ(Pixel(3, 3), sprite_test::kClear);
+  EXPECT_EQ(Pixel(5, 5), kWhite);
+  EXPECT_EQ(Pixel(11, 11), kWhite);
+  EXPECT_EQ(Pixel(13, 13), sprite_test::kClear);
+  EXPECT_EQ(Pixel(42, 6), sprite_test::kClear);
 }
 
 // A draw event that leaves a surface pushed ends the frame after Post-Draw: no GUI is drawn.

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr DisplayInfo kFallbackDisplay{};
+constexpr int kUnlimitedSide = 16384;  // stands for no maximum window side
 
 // Appends one Char event per code point of p_text (invalid bytes are skipped).
 void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
@@ -46,6 +48,11 @@ void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
     event.character = code;
     r_queue.push_back(event);
   }
+}
+
+// Keys whose code is also the character typing them gives: backspace, tab, enter and escape.
+bool IsControlCharacterKey(int32_t p_key) {
+  return p_key == kKeyBackspace || p_key == kKeyTab || p_key == kKeyEnter || p_key == kKeyEscape;
 }
 
 // SDL's button numbers (1 left, 2 middle, 3 right, 4 and 5 extra) to the runner's.
@@ -171,6 +178,13 @@ class SdlWindow final : public PlatformWindow {
   void Restore() override {
     if (m_window) SDL_RestoreWindow(m_window);
   }
+  // SDL takes no "none": the smallest minimum is 1 and the largest maximum a side past any display.
+  void SetSizeLimits(int32_t p_min_width, int32_t p_min_height, int32_t p_max_width, int32_t p_max_height) override {
+    if (!m_window) return;
+    SDL_SetWindowMinimumSize(m_window, std::max(p_min_width, 1), std::max(p_min_height, 1));
+    SDL_SetWindowMaximumSize(m_window, p_max_width > 0 ? p_max_width : kUnlimitedSide,
+                             p_max_height > 0 ? p_max_height : kUnlimitedSide);
+  }
   bool HasFocus() const override {
     return m_window != nullptr && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   }
@@ -287,6 +301,14 @@ class SdlWindow final : public PlatformWindow {
     event.repeat = p_event.repeat != 0;
     event.modifiers = sdl::TranslateModifiers(p_event.keysym.mod);
     m_pending.push_back(event);
+    // SDL's text input leaves out the control characters that typing these keys gives (a
+    // backspace edits the typed text); they follow the key as characters of their own.
+    if (p_event.type == SDL_KEYDOWN && IsControlCharacterKey(key.key)) {
+      WindowEvent character;
+      character.kind = WindowEventKind::Char;
+      character.character = uint32_t(key.key);
+      m_pending.push_back(character);
+    }
   }
 
   void TranslateButtonEvent(const SDL_MouseButtonEvent& p_event) {

@@ -1,0 +1,66 @@
+// The debug message log: a bounded list of entries under one lock.
+#include "runner/platform/Message_Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+
+#include "runner/platform/Console.h"
+#include "runner/platform/Mutex.h"
+
+namespace platform {
+
+namespace {
+
+struct MessageLog {
+  Mutex lock{"MessageLogMutex"};
+  std::deque<MessageLogEntry> entries;
+  bool enabled = false;
+};
+
+MessageLog& Log() {
+  static MessageLog log;
+  return log;
+}
+
+}  // namespace
+
+void DebugMessageLogAdd(int32_t p_level, const char* p_format, ...) {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  if (!log.enabled) return;
+  char text[kMessageLogTextMax + 1];
+  va_list args;
+  va_start(args, p_format);
+  std::vsnprintf(text, sizeof text, p_format, args);
+  va_end(args);
+  if (log.entries.size() == kMessageLogCapacity) log.entries.pop_front();
+  log.entries.push_back({p_level, text});
+  StartupConsole().Output("%s\n", text);
+}
+
+void DebugMessageLogSetEnabled(bool p_enabled) {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  log.enabled = p_enabled;
+}
+
+bool DebugMessageLogEnabled() {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  return log.enabled;
+}
+
+std::vector<MessageLogEntry> DebugMessageLogEntries() {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  return {log.entries.begin(), log.entries.end()};
+}
+
+void DebugMessageLogClear() {
+  MessageLog& log = Log();
+  MutexLock guard(log.lock);
+  log.entries.clear();
+}
+
+}  // namespace platform
