@@ -250,6 +250,13 @@ void InstallHostServices() {
   services.timing.delete_recycled_objects = script::DeleteRecycledObjects;
   services.window.toggle_fullscreen = ToggleFullscreen;
   services.window.application_surface_draw_enable = ApplicationSurfaceDrawEnable;
+  services.window.application_surface_enable = layer::ApplicationSurfaceEnable;
+  services.window.application_surface_is_enabled = [] { return layer::GetRoomRenderState().application_surface_enabled; };
+  services.window.application_position = [](double out_rect[4]) {
+    const graphics::ViewBounds area = layer::ApplicationSurfaceArea();
+    const double rect[4] = {area.left, area.top, area.right, area.bottom};
+    std::copy_n(rect, 4, out_rect);
+  };
 }
 
 // --- The check ---------------------------------------------------------------------------------
@@ -365,7 +372,11 @@ void CheckServices() {
                                  {"timing.delete_recycled_objects", host.timing.delete_recycled_objects != nullptr},
                                  {"window.toggle_fullscreen", host.window.toggle_fullscreen != nullptr},
                                  {"window.application_surface_draw_enable",
-                                  host.window.application_surface_draw_enable != nullptr}});
+                                  host.window.application_surface_draw_enable != nullptr},
+                                 {"window.application_surface_enable", host.window.application_surface_enable != nullptr},
+                                 {"window.application_surface_is_enabled",
+                                  host.window.application_surface_is_enabled != nullptr},
+                                 {"window.application_position", host.window.application_position != nullptr}});
 }
 
 void CheckRendererServices(const graphics::Graphics& p_graphics) {

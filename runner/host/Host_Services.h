@@ -47,6 +47,11 @@ struct WindowServices {
   // Whether the room draw copies the application surface to the window itself (the game may
   // draw it its own way, through a shader, when not).
   void (*application_surface_draw_enable)(bool p_on) = nullptr;
+  // application_surface_enable: on or off from the next draw (the size kept while it was on).
+  void (*application_surface_enable)(bool p_on) = nullptr;
+  bool (*application_surface_is_enabled)() = nullptr;
+  // Where the application surface is drawn in the window: left, top, right, bottom.
+  void (*application_position)(double out_rect[4]) = nullptr;
 };
 
 // Opens a checked web address with the desktop's handler. Null: the desktop's opener

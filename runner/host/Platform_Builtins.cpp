@@ -201,6 +201,22 @@ PLATFORM_BUILTIN(ApplicationSurfaceDrawEnable) {
   if (void (*enable)(bool) = GetWindowServices().application_surface_draw_enable)
     enable(script::ArgumentToReal(p_args, 0) > 0.5);
 }
+// application_get_position(): the application surface's area in the window, in window pixels.
+PLATFORM_BUILTIN(ApplicationGetPosition) {
+  double rect[4] = {0, 0, 0, 0};
+  if (void (*position)(double*) = GetWindowServices().application_position) position(rect);
+  script::RValueInitNewArray(&r_result, 4);
+  for (int32_t i = 0; i < 4; ++i)
+    if (RValue* element = script::ArrayGetElementForWrite(&r_result, i)) script::RValueSetReal(element, rect[i]);
+}
+PLATFORM_BUILTIN(ApplicationSurfaceEnable) {
+  if (void (*enable)(bool) = GetWindowServices().application_surface_enable)
+    enable(script::ArgumentToReal(p_args, 0) > 0.5);
+}
+PLATFORM_BUILTIN(ApplicationSurfaceIsEnabled) {
+  bool (*enabled)() = GetWindowServices().application_surface_is_enabled;
+  script::RValueSetReal(&r_result, enabled != nullptr && enabled() ? 1 : 0);
+}
 PLATFORM_BUILTIN(StubfuncString) { script::RValueSetStringCopy(&r_result, ""); }
 PLATFORM_BUILTIN(DebugInputRecord) { input::InputRecorderStart(script::ArgumentToInt32(p_args, 0)); }
 PLATFORM_BUILTIN(DebugInputSave) { input::InputRecorderSave(script::ArgumentToString(p_args, 0)); }
@@ -301,6 +317,9 @@ constexpr PlatformRow kPlatformBuiltins[] = {
     {"analytics_event_ext", -1, AnalyticsEventExt},
     {"tsl_release_mode", 1, TslReleaseMode},
     {"application_surface_draw_enable", 1, ApplicationSurfaceDrawEnable},
+    {"application_get_position", 0, ApplicationGetPosition},
+    {"application_surface_enable", 1, ApplicationSurfaceEnable},
+    {"application_surface_is_enabled", 0, ApplicationSurfaceIsEnabled},
     {"extension_stubfunc_string", 0, StubfuncString},
     {"debug_input_record", 1, DebugInputRecord},
     {"debug_input_save", 1, DebugInputSave},

@@ -384,6 +384,20 @@ void ApplyGuiSpace() {
   ApplyGuiMatrices();
 }
 
+void ApplicationSurfaceEnable(bool p_on) {
+  RoomRenderState& state = GetRoomRenderState();
+  if (state.application_surface_enabled) {
+    const graphics::SurfaceTable& surfaces = Graphics::Get()->surfaces;
+    state.saved_application_width = surfaces.application_width;
+    state.saved_application_height = surfaces.application_height;
+  }
+  state.application_surface_enabled = p_on;
+}
+
+ViewBounds ApplicationSurfaceArea() {
+  return ApplicationSurfaceRect(*Graphics::Get());
+}
+
 void DrawVirtualKeys() {
   std::vector<const input::VirtualKey*> shown;
   for (int32_t i = 0; i < input::kVirtualKeyCount; ++i) {

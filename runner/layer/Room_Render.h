@@ -117,6 +117,11 @@ void RegisterGuiSizeBuiltins();
 void ApplyGuiMatrices();
 // Viewport, projection and view of GUI space.
 void ApplyGuiSpace();
+// application_surface_enable: on or off from the next draw; switching off keeps the size it had,
+// which it takes again when switched on.
+void ApplicationSurfaceEnable(bool p_on);
+// The application surface's rectangle in the window (the whole frame, or letterboxed).
+[[nodiscard]] graphics::ViewBounds ApplicationSurfaceArea();
 // The shown virtual keys as white rectangles over the frame, in window pixels: GUI coordinates
 // mapped onto the application surface's area in the window. Called by the frame after the draw.
 void DrawVirtualKeys();

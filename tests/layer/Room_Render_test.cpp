@@ -205,6 +205,31 @@ TEST_F(RoomRenderTest, TheLastSurfaceResetInTheGuiPassReturnsToGuiSpace) {
   surfaces.Free(surface, false);
 }
 
+// Switched off, the application surface is freed; switched on again it comes back at the size it
+// had, not the window's. Unletterboxed, it covers the whole window.
+TEST_F(RoomRenderTest, TheApplicationSurfaceComesBackAtItsSizeWhenSwitchedOnAgain) {
+  ASSERT_TRUE(f.r.Ready());
+  graphics::SurfaceTable& surfaces = f.r.graphics->surfaces;
+  ApplicationSurfaceEnable(true);
+  surfaces.application_width = 40;
+  surfaces.application_height = 20;
+  Frame();
+  ASSERT_TRUE(surfaces.Exists(surfaces.application_surface));
+  EXPECT_EQ(surfaces.GetWidth(surfaces.application_surface), 40);
+  ApplicationSurfaceEnable(false);
+  Frame();
+  EXPECT_FALSE(surfaces.Exists(surfaces.application_surface));
+  EXPECT_EQ(surfaces.application_width, gal_test::kWidth);
+  ApplicationSurfaceEnable(true);
+  Frame();
+  ASSERT_TRUE(surfaces.Exists(surfaces.application_surface));
+  EXPECT_EQ(surfaces.GetWidth(surfaces.application_surface), 40);
+  EXPECT_EQ(surfaces.GetHeight(surfaces.application_surface), 20);
+  const graphics::ViewBounds area = ApplicationSurfaceArea();
+  EXPECT_EQ(area.right - area.left, float(gal_test::kWidth));
+  EXPECT_EQ(area.bottom - area.top, float(gal_test::kHeight));
+}
+
 // Shown virtual keys are white over the frame, their GUI rectangles (here at half the window's
 // size) mapped onto the window; keys in use but not shown are not drawn.
 TEST_F(RoomRenderTest, ShownVirtualKeysAreDrawnInWindowPixels) {
