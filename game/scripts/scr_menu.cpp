@@ -11,6 +11,8 @@ namespace {
 
 constexpr int64_t kCentred = 1;
 constexpr double kNoTitleYet = -1;
+// The menus' input mode of keyboard and mouse (1 is a gamepad).
+constexpr int32_t kKeyboardAndMouse = 0;
 
 // A fresh page history at a menu's first page.
 Value NewPageHistory() {
@@ -23,6 +25,20 @@ Value NewPageHistory() {
 TSL_SCRIPT(set_menu_pages) {
   global[v_main_menu] = NewPageHistory();
   global[v_pause_menu] = NewPageHistory();
+}
+
+// mouse_gui(x1, y1, x2, y2, force = false): whether the pointer of device 0 lies strictly inside
+// the rectangle of the two corners (in either order), in GUI pixels; unless forced, false while
+// the menus are not driven by keyboard and mouse or the GUI cursor is not available.
+TSL_SCRIPT(mouse_gui, x1, y1, x2, y2, force) {
+  if (!bool(force)) {
+    const Value input = global[v_menu_inputs];
+    if (!f_instance_exists(input) || tsl::GetAt(input, v_state) != kKeyboardAndMouse) return false;
+    if (!f_instance_exists(global[v_cursor]) || !bool(tsl::GetAt(global[v_cursor], v_available))) return false;
+  }
+  const Value x = f_device_mouse_x_to_gui(0);
+  const Value y = f_device_mouse_y_to_gui(0);
+  return x > f_min(x1, x2) && x < f_max(x1, x2) && y > f_min(y1, y2) && y < f_max(y1, y2);
 }
 
 // The asset's top level: the defaults centred both ways, no title background yet, the histories

@@ -15,6 +15,7 @@
 #include "runner/audio/Audio.h"
 #include "tests/audio/Audio_Playback_Fixture.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Script_Table.h"
 #include "tools/wad/Wad_Assets.h"
 
 namespace {
@@ -90,27 +91,9 @@ class GameAudioTest : public GameTest {
   static int64_t Clock() { return s_clock; }
   static double R(const Value& p_value) { return p_value.Real(); }
 
-  // The game's scripts and constructors as the data file lists them (a constructor's record
-  // marked as one), so that the music's `new music_holder` finds its constructor.
-  void LoadScripts() {
-    constexpr uint32_t kConstructorFlag = 0x80000000u;
-    std::vector<std::optional<wad::ScriptDesc>> scripts;
-    std::span<const game::CodeEntry> entries = game::CodeTable();
-    for (size_t index = 0; index < entries.size(); ++index) {
-      if (entries[index].kind == game::CodeKind::Script)
-        scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index)});
-      if (entries[index].kind == game::CodeKind::Constructor)
-        scripts.emplace_back(wad::ScriptDesc{entries[index].name, uint32_t(index) | kConstructorFlag});
-    }
-    wad::WadWriter writer;
-    wad::AddScripts(writer, scripts);
-    m_scripts_file = writer.Finish();
-    ASSERT_TRUE(m_scripts_file.Ok()) << m_scripts_file.error;
-    const wad::ChunkPlace& chunk = m_scripts_file.chunks.front();
-    ASSERT_TRUE(script::ScriptTableLoad(m_scripts_file.bytes.data() + chunk.offset + 8, chunk.size,
-                                        m_scripts_file.bytes.data(), m_scripts_file.bytes.size()));
-    ASSERT_TRUE(script::Script_Prepare(nullptr, 0));
-  }
+  // The game's scripts and constructors, so that the music's `new music_holder` finds its
+  // constructor.
+  void LoadScripts() { LoadScriptTable(m_scripts_file); }
 
   static inline int64_t s_clock = 0;
   std::vector<std::vector<uint8_t>> m_images;

@@ -22,6 +22,8 @@ constexpr int32_t kViewHeight = 360;
 // stands on it.
 constexpr int32_t kGround = kIslandHeight - 48;
 constexpr int32_t kStanding = kGround - 16;
+// The hub submarine's mooring, at the island's left shore.
+constexpr int32_t kSubmarineX = 200;
 // An offset zone's sprite is stretched this many times across.
 constexpr float kZoneStretch = 4.0f;
 
@@ -34,7 +36,8 @@ struct Placed {
 };
 
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
-// zones, the five trees; then the camera, the player, the platforms and blocks.
+// zones, the five trees; then the level manager (whose Create gives the collision
+// targets the player's takes), the camera, the player, the platforms and blocks, the submarine.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -45,6 +48,7 @@ const Placed kIsland[] = {
     {o_island_tree_03, 560, kStanding, true},
     {o_island_tree_04, 760, kStanding, true},
     {o_island_tree_05, 1180, kStanding, true},
+    {o_level_setup, 0, 0, false},
     {o_camera, 0, 0, false},
     {o_turtle_player, 640, kStanding, false},
     {o_platform, 448, 336, false},
@@ -53,6 +57,7 @@ const Placed kIsland[] = {
     {o_stair, 1040, 400, false},
     {par_block, 1072, 400, false},
     {par_block, 1072, 368, false},
+    {o_submarine_travel, kSubmarineX, kStanding, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.

@@ -124,6 +124,9 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_travel_bubbles") return {Trail()};
   if (p_name == "ps_player_death") return {Ring(0xFFFFFF), Bubbles(16, 3)};
   if (p_name == "ps_swim_bubbles") return {Bubbles(2, 1)};
+  if (p_name == "ps_submarine_enter") return {Ring(0xFFFFFF), Bubbles(12, 3)};
+  if (p_name == "ps_submarine_travel") return {Bubbles(16, 3)};
+  if (p_name == "ps_depth_unlock") return {Sparks(0x60E0FF)};
   return {Burst(kDisk, 8, 0xFFFFFF)};  // a placeholder
 }
 

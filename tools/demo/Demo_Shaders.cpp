@@ -47,6 +47,26 @@ constexpr const char kPlasmaHeat[] = R"(void main() {
 }
 )";
 
+// The selection outline: where the pixel itself is clear but a neighbour one texel away is not,
+// a white outline at strength u_alpha; the sprite itself as it is.
+constexpr const char kOutline[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  float around = max(max(texture(ts_BaseTexture, v_TexCoord + vec2(u_texel.x, 0.0)).a,
+                         texture(ts_BaseTexture, v_TexCoord - vec2(u_texel.x, 0.0)).a),
+                     max(texture(ts_BaseTexture, v_TexCoord + vec2(0.0, u_texel.y)).a,
+                         texture(ts_BaseTexture, v_TexCoord - vec2(0.0, u_texel.y)).a));
+  float edge = clamp(around - c.a, 0.0, 1.0) * clamp(u_alpha, 0.0, 1.0) * v_Colour.a;
+  out_Colour = vec4(mix(c.rgb, vec3(1.0), edge), max(c.a, edge));
+}
+)";
+
+// The sprite's shape in one colour, u_mask_color.
+constexpr const char kMask[] = R"(void main() {
+  float a = texture(ts_BaseTexture, v_TexCoord).a * v_Colour.a;
+  out_Colour = vec4(u_mask_color, a);
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -68,6 +88,11 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                   {"ts_BaseTexture", "light_texture"}, kPostProcess);
   } else if (p_name == "sh_plasma_heat") {
     pixel = Pixel({{"u_red_amount", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPlasmaHeat);
+  } else if (p_name == "sh_outline" || p_name == "sh_outline_confirmed") {
+    pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}, {"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"},
+                  kOutline);
+  } else if (p_name == "sh_mask") {
+    pixel = Pixel({{"u_mask_color", UniformType::Float, 3, 0}}, {"ts_BaseTexture"}, kMask);
   } else {
     return std::nullopt;
   }

@@ -1,0 +1,40 @@
+#pragma once
+// What the hub's usable objects share in their drawing: the selection outline (a shader whose
+// "u_alpha" is the outline's strength and "u_texel" the texel size of the page holding the frame)
+// and the white flash (the frame drawn again under white fog). Each helper leaves the shader and
+// fog as it found them: no shader, fog off.
+//
+// Threads: main thread only, like all game code.
+
+#include "game/tsl/Tsl.h"
+
+namespace game::hub {
+
+inline constexpr int32_t kWhite = 16777215;
+inline constexpr int32_t kBlack = 0;
+
+// The outline shader set, its strength p_alpha, its texel size that of frame p_frame of p_sprite.
+void SetOutlineShader(const tsl::Value& p_shader, const tsl::Value& p_sprite, const tsl::Value& p_frame,
+                      const tsl::Value& p_alpha);
+
+// One sprite drawing: frame, place, scale, angle, colour and opacity, as draw_sprite_ext takes them.
+struct SpriteDraw {
+  tsl::Value sprite;
+  tsl::Value frame;
+  tsl::Value x;
+  tsl::Value y;
+  tsl::Value xscale = 1;
+  tsl::Value yscale = 1;
+  tsl::Value angle = 0;
+  tsl::Value colour = kWhite;
+  tsl::Value alpha = 1;
+};
+void Draw(const SpriteDraw& p_draw);
+
+// The drawing again in solid white at opacity p_alpha (fog on from 0 to 1, then off).
+void DrawWhite(SpriteDraw p_draw, const tsl::Value& p_alpha);
+
+// The drawing through the outline shader at strength p_outline, then reset.
+void DrawOutlined(const tsl::Value& p_shader, const SpriteDraw& p_draw, const tsl::Value& p_outline);
+
+}  // namespace game::hub

@@ -1,0 +1,151 @@
+// par_interactable: the parent of everything on the hub that the player walks up to and uses.
+// Its children set can_interact and when_interact (methods) before they run its Create, and
+// override its defaults after. Each unpaused Step measures dis from the reference point (x +
+// range_xoffset, y + range_yoffset) to the player; the object is selected while dis <= range,
+// can_interact() holds and no interface screen is open (global.interactable_ui is noone); the
+// interact press (or, with interact_on_hold, every held step) then runs when_interact() and
+// clears the input's interact and ui_back, so that instances stepped later see no press. Draw
+// draws the sprite outlined, its white flash and its fading broken version; Draw End the guide
+// arrow others lead the player with.
+
+#include "game/Game_Names.h"
+#include "game/objects/hub/Interactable.h"
+
+namespace {
+
+using game::hub::kWhite;
+
+constexpr double kDefaultRange = 24;
+constexpr int32_t kWhiteTimer = 12;
+constexpr double kScaleEase = 0.2;
+// The outline eases in faster as it grows and out at a fixed rate.
+constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
+// The guide arrow: its easing, height over the object, drop-in, bob (pixels and clock divisor),
+// and the pop-in width.
+constexpr double kArrowEase = 0.3;
+constexpr double kArrowHeight = 80, kArrowDrop = 16, kArrowBob = 2, kArrowBobDivisor = 4;
+constexpr double kArrowPopScale = 1.4;
+
+}  // namespace
+
+namespace game::hub {
+
+void SetOutlineShader(const tsl::Value& p_shader, const tsl::Value& p_sprite, const tsl::Value& p_frame,
+                      const tsl::Value& p_alpha) {
+  f_shader_set(p_shader);
+  const tsl::Value texture = f_sprite_get_texture(p_sprite, p_frame);
+  f_shader_set_uniform_f(f_shader_get_uniform(p_shader, "u_alpha"_s), p_alpha);
+  f_shader_set_uniform_f(f_shader_get_uniform(p_shader, "u_texel"_s), f_texture_get_texel_width(texture),
+                         f_texture_get_texel_height(texture));
+}
+
+void Draw(const SpriteDraw& p_draw) {
+  f_draw_sprite_ext(p_draw.sprite, p_draw.frame, p_draw.x, p_draw.y, p_draw.xscale, p_draw.yscale, p_draw.angle,
+                    p_draw.colour, p_draw.alpha);
+}
+
+void DrawWhite(SpriteDraw p_draw, const tsl::Value& p_alpha) {
+  f_gpu_set_fog(true, kWhite, 0, 1);
+  p_draw.alpha = p_alpha;
+  Draw(p_draw);
+  f_gpu_set_fog(false, kWhite, 0, 1);
+}
+
+void DrawOutlined(const tsl::Value& p_shader, const SpriteDraw& p_draw, const tsl::Value& p_outline) {
+  SetOutlineShader(p_shader, p_draw.sprite, p_draw.frame, p_outline);
+  Draw(p_draw);
+  f_shader_reset();
+}
+
+}  // namespace game::hub
+
+TSL_EVENT(par_interactable, Create, 0) {
+  f_event_inherited();
+  self[v_player] = noone;
+  self[v_lerp_guide_arrow] = 0;
+  self[v_lerp_guide_arrow_goal] = 0;
+  self[v_draw_destroied_version] = false;
+  self[v_destroied_sprite] = self[v_sprite_index];
+  self[v_receive_camera_focus] = false;
+  self[v_dis] = 0;
+  self[v_range] = kDefaultRange;
+  self[v_range_xoffset] = 0;
+  self[v_range_yoffset] = 0;
+  self[v_camera_xoffset] = 0;
+  self[v_camera_yoffset] = 0;
+  self[v_lerp_selected] = 0;
+  self[v_is_selected] = false;
+  self[v_imagespeed] = 1;
+  self[v_imagexscale] = 1;
+  self[v_imageyscale] = 1;
+  self[v_delay_white] = 0;
+  self[v_timer_white] = kWhiteTimer;
+  self[v_interact_on_hold] = false;
+}
+
+// The selection and the use. Without a player in the room nothing is in range.
+TSL_EVENT(par_interactable, Step, 0) {
+  if (global[v_pause]) {
+    self[v_image_speed] = 0;
+    return;
+  }
+  self[v_image_speed] = self[v_imagespeed];
+  const bool has_player = bool(f_instance_exists(par_player));
+  self[v_player] = has_player ? tsl::GetAt(par_player, v_id) : Value(noone);
+  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
+  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
+  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
+  if (has_player)
+    self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
+                                   tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y));
+  // An undefined distance or range is out of range.
+  const bool in_range = f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
+  self[v_is_selected] = has_player && in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
+  if (self[v_is_selected]) {
+    const Value input = o_input;
+    const bool used = self[v_interact_on_hold] ? bool(tsl::GetAt(input, v_interact_hold))
+                                               : bool(tsl::GetAt(input, v_interact));
+    if (used) {
+      self[v_when_interact]();
+      tsl::SetAt(input, v_interact, false);
+      tsl::SetAt(input, v_ui_back, false);
+    }
+  }
+  const Value outline = self[v_lerp_selected];
+  self[v_lerp_selected] = self[v_is_selected] ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
+                                              : f_lerp(outline, 0, kOutlineOut);
+}
+
+// The object outlined, its white flash, and its broken version fading against its opacity.
+TSL_EVENT(par_interactable, Draw, 0) {
+  const game::hub::SpriteDraw body{.sprite = self[v_sprite_index],
+                                   .frame = self[v_image_index],
+                                   .x = self[v_x],
+                                   .y = self[v_y],
+                                   .xscale = self[v_imagexscale],
+                                   .yscale = self[v_imageyscale],
+                                   .angle = self[v_image_angle],
+                                   .colour = self[v_image_blend],
+                                   .alpha = self[v_image_alpha]};
+  game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
+  if (self[v_delay_white] > 0)
+    game::hub::DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  if (self[v_draw_destroied_version]) {
+    game::hub::SpriteDraw broken = body;
+    broken.sprite = self[v_destroied_sprite];
+    broken.x = self[v_xstart];
+    broken.y = self[v_ystart];
+    broken.alpha = 1 - self[v_image_alpha];
+    game::hub::Draw(broken);
+  }
+}
+
+// The guide arrow: it rises into place as it fades in, pops wide and settles, and bobs with the
+// game clock.
+TSL_EVENT(par_interactable, Draw, 73) {
+  self[v_lerp_guide_arrow] = f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kArrowEase);
+  const Value a = f_power(self[v_lerp_guide_arrow], 2);
+  const Value y = self[v_y] - kArrowHeight - kArrowDrop * (1 - a) + kArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
+  const Value sx = f_lerp(kArrowPopScale, 1, a);
+  f_draw_sprite_ext(s_guide_arrow, 0, self[v_x], y, sx, 1 / sx, 0, -1, a);
+}

@@ -1,0 +1,54 @@
+// The demo's island hub in the real runner, entered with -room after the game's start-up: its level
+// manager runs the hub, the player stands on its floor, and the hub submarine is moored at its
+// place, hidden and closed before the first prestige; checked through the state dump.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <string>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace app {
+namespace {
+
+json_object* Member(json_object* p_object, const char* p_name) {
+  json_object* found = nullptr;
+  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
+  return found;
+}
+
+TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeTheFirstPrestige) {
+  ::testing_support::TempFolder folder;
+  const std::string dump = folder.Path("state.json");
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island", "-statedump",
+       dump},
+      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  ASSERT_NE(root, nullptr) << folder.Read("state.json");
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_main_island");
+  json_object* instances = Member(root, "instances");
+  EXPECT_EQ(json_object_get_int(Member(instances, "o_level_setup")), 1);
+  EXPECT_EQ(json_object_get_int(Member(instances, "o_submarine_travel")), 1);
+  json_object* globals = Member(root, "globals");
+  EXPECT_EQ(json_object_get_int(Member(globals, "game_mode")), 0) << "the hub's mode";
+  EXPECT_EQ(json_object_get_int(Member(globals, "prestige_level")), 0);
+  EXPECT_EQ(json_object_get_int(Member(globals, "interactable_ui")), -4) << "no screen open";
+  json_object* submarine = Member(Member(root, "objects"), "o_submarine_travel");
+  EXPECT_STREQ(json_object_get_string(Member(submarine, "state")), "biome");
+  EXPECT_STREQ(json_object_get_string(Member(submarine, "reveal_state")), "block");
+  EXPECT_EQ(json_object_get_int(Member(submarine, "range")), 96);
+  EXPECT_FALSE(json_object_get_boolean(Member(submarine, "do_draw_self"))) << "not shown before the first prestige";
+  EXPECT_FALSE(json_object_get_boolean(Member(submarine, "is_selected")));
+  json_object* player = Member(Member(root, "objects"), "o_turtle_player");
+  EXPECT_STREQ(json_object_get_string(Member(player, "state")), "sleep") << "a new game wakes on its marker";
+  EXPECT_EQ(json_object_get_int(Member(player, "y")), 416) << "standing on the island's floor";
+  json_object_put(root);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,376 @@
+// The hub submarine (o_submarine_travel, under par_submarine and par_interactable): the slots its
+// set_biomes builds from the biome table, the prestige level and the effects already shown;
+// selection and confirmation; the confirm button's start of the dive (destination, transition,
+// the player boarding, the stations' timers kept at the change of room); the screen opened by
+// the interact press only after the first prestige, closed by the back input; the dialog
+// buttons' staggered appearance; the travel, the arrival and the trail of the moving submarine.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/layer/Layer.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Particle_Assets.h"
+#include "tests/game/Script_Table.h"
+#include "tools/wad/Wad_Particles.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+constexpr int32_t kSlots = 12;
+constexpr double kRange = 96;
+
+class SubmarineTravelTest : public GameTest {
+ protected:
+  SubmarineTravelTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTest::SetUp();
+    m_renderer = std::make_unique<gal_test::Renderer>("null");
+    layer::Particles::Create();
+    layer::InstallParticleHooks();
+    std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_depth_unlock + 1);
+    wad::ParticleSystemDesc empty;
+    empty.name = "ps_test";
+    for (int32_t index : {assets::ps_submarine_enter, assets::ps_submarine_travel, assets::ps_depth_unlock})
+      systems[size_t(index)] = empty;
+    m_particles_file = LoadParticleSystems(systems);
+    LoadGame();
+    LoadScriptTable(m_scripts_file);
+    StartGame();
+    tsl::global[v_pause] = false;
+    tsl::global[v_transitioning] = false;
+    tsl::global[v_interactable_ui] = noone;
+    tsl::global[v_game_mode] = 0;
+    tsl::global[v_prestige_level] = 1;
+    tsl::global[v_depths_unlocked_effected] = 0;
+    tsl::global[v_depths_reveal_effected] = false;
+    tsl::global[v_is_tutorial_finished] = false;
+    Input(v_state, 0);
+    m_submarine = Make(assets::o_submarine_travel, 200, 400);
+  }
+  void TearDown() override {
+    layer::RemoveParticleHooks();
+    layer::Particles::Destroy();
+    GameTest::TearDown();
+    m_renderer.reset();
+  }
+  world::CInstance* Make(int32_t p_object, double p_x, double p_y) {
+    return world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
+  }
+  // A stand-in player at (x, y), free to act, without the player's own events.
+  world::CInstance* MakePlayer(float p_x, float p_y) {
+    world::CInstance* player = Spawn(assets::par_player, p_x, p_y);
+    tsl::Holder self(player);
+    self[v_can_interact] = true;
+    self[v_state] = "idle"_s;
+    return player;
+  }
+  void Input(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_input}[p_name] = p_value; }
+  Value Sub(const tsl::Variable& p_name) const { return tsl::Holder{m_submarine}[p_name]; }
+  void SetSub(const tsl::Variable& p_name, const Value& p_value) { tsl::Holder{m_submarine}[p_name] = p_value; }
+  Value Slot(int p_index) const { return Sub(v_biome_slots).At(p_index); }
+  void Step(int p_frames = 1) {
+    for (int frame = 0; frame < p_frames; ++frame)
+      ASSERT_TRUE(world::PerformEventSafe(m_submarine, m_submarine, world::EventKind::Step, 0)) << frame;
+  }
+  void SetBiomes() { Sub(v_set_biomes)(); }
+  static std::vector<double> Field(const Value& p_slots, const tsl::Variable& p_name) {
+    std::vector<double> values;
+    for (int32_t i = 0; i < p_slots.Length(); ++i) values.push_back(Value(p_slots.At(i)[p_name]).Real());
+    return values;
+  }
+
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+  wad::WadFile m_particles_file;
+  wad::WadFile m_scripts_file;  // the script table's names point into it
+  world::CInstance* m_submarine = nullptr;
+};
+
+// --- set_biomes ------------------------------------------------------------------------------------
+
+TEST_F(SubmarineTravelTest, SetBiomes_ANewGameHasTwelveLockedSlotsOfWhichTheFirstThreeShow) {
+  tsl::global[v_prestige_level] = 0;
+  SetBiomes();
+  EXPECT_EQ(Global(v_depths_unlocked_effected).Real(), -1) << "clamped to the prestige level less one";
+  ASSERT_EQ(Sub(v_biome_slots_n).Real(), kSlots);
+  EXPECT_EQ(Sub(v_biome_holders_n).Real(), 4);
+  const Value slots = Sub(v_biome_slots);
+  EXPECT_EQ(Field(slots, v_is_unlocked), std::vector<double>(kSlots, 0));
+  EXPECT_EQ(Field(slots, v_delay_unlock), std::vector<double>(kSlots, -1));
+  std::vector<double> revealed(kSlots, 0);
+  revealed[0] = revealed[1] = revealed[2] = 1;
+  EXPECT_EQ(Field(slots, v_is_revealed), revealed);
+  EXPECT_EQ(Field(slots, v_biome_index), (std::vector<double>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  EXPECT_EQ(Field(slots, v_depth_index), (std::vector<double>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
+  tsl::global[v_depths_reveal_effected] = true;
+  SetBiomes();
+  EXPECT_EQ(Field(Sub(v_biome_slots), v_is_revealed), std::vector<double>(kSlots, 1)) << "once the reveal has played";
+}
+
+TEST_F(SubmarineTravelTest, SetBiomes_StaggersTheUnlockEffectsStillToBeShown) {
+  tsl::global[v_prestige_level] = 3;
+  tsl::global[v_depths_unlocked_effected] = 0;
+  SetBiomes();
+  const Value slots = Sub(v_biome_slots);
+  std::vector<double> unlocked(kSlots, 0), delays(kSlots, -1), pitches(kSlots, 1);
+  unlocked[0] = unlocked[1] = unlocked[2] = 1;
+  delays[1] = 60, delays[2] = 70;
+  pitches[2] = 1.02;
+  EXPECT_EQ(Field(slots, v_is_unlocked), unlocked);
+  EXPECT_EQ(Field(slots, v_delay_unlock), delays);
+  EXPECT_EQ(Field(slots, v_pitch_unlock), pitches);
+  EXPECT_TRUE(bool(Value(slots.At(0)[v_is_unlocked_effected])));
+  EXPECT_FALSE(bool(Value(slots.At(1)[v_is_unlocked_effected])));
+  // A lower prestige level than the effects shown: clamped down, no slot waits.
+  tsl::global[v_depths_unlocked_effected] = 5;
+  tsl::global[v_prestige_level] = 2;
+  SetBiomes();
+  EXPECT_EQ(Global(v_depths_unlocked_effected).Real(), 1);
+  EXPECT_EQ(Field(Sub(v_biome_slots), v_delay_unlock), std::vector<double>(kSlots, -1));
+}
+
+TEST_F(SubmarineTravelTest, SetBiomes_NamesEachDepthAndListsItsChances) {
+  // Biome 0's one level: 100 m, jellyfish weighted 6 and 4, resources 4, 3 and 1; biome 1's:
+  // 1200 m, one jellyfish, no resource list.
+  tsl::global[v_ocean_biomes] = Parse(R"([
+    {"name":"shallows_title","icon_sprite":1,"level_info":[{"depth":100,"depth_sprite":2,"room_level":4,
+      "jellyfish_options":[{"jellyfish":115,"weight":6},{"jellyfish":116,"weight":4}],
+      "resource_options":[{"resource":211,"weight":4},{"resource":212,"weight":3},{"resource":213,"weight":1}]}]},
+    {"name":"glacial_title","icon_sprite":1,"level_info":[{"depth":1200,"depth_sprite":2,"room_level":11,
+      "jellyfish_options":[{"jellyfish":109,"weight":2}]}]},
+    {"name":"swamp_title","icon_sprite":1},
+    {"name":"magma_title","icon_sprite":1,"level_info":[]}])");
+  SetBiomes();
+  ASSERT_EQ(Sub(v_biome_slots_n).Real(), 2) << "a biome without levels has a holder and no slot";
+  EXPECT_EQ(Sub(v_biome_holders_n).Real(), 4);
+  EXPECT_EQ(Value(Slot(0)[v_depth_name]).Text(), " 100m");
+  EXPECT_EQ(Value(Slot(1)[v_depth_name]).Text(), "1200m");
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < Value(Slot(0)[v_area_info]).Length(); ++i)
+    texts.push_back(Value(Value(Slot(0)[v_area_info]).At(i)[v_text]).Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"jellyfishes_subtitle", "60.0%", "40.0%", "resources_subtitle", "50.0%",
+                                             "37.5%", "12.5%"}));
+  EXPECT_EQ(Value(Slot(0)[v_area_info_n]).Real(), 7);
+  EXPECT_EQ(Value(Value(Slot(0)[v_area_info]).At(0)[v_sprite]).Real(), -1) << "a subtitle line has no picture";
+  EXPECT_EQ(Value(Value(Slot(0)[v_area_info]).At(1)[v_sprite]).Real(), f_object_get_sprite(115).Real());
+  const Value single = Slot(1)[v_area_info];
+  ASSERT_EQ(single.Length(), 3) << "a missing resource list gives only its subtitle";
+  EXPECT_EQ(Value(single.At(1)[v_text]).Text(), "100.0%");
+  EXPECT_EQ(Value(single.At(1)[v_sprite]).Real(), f_object_get_sprite(109).Real());
+  EXPECT_EQ(Value(single.At(2)[v_text]).Text(), "resources_subtitle");
+}
+
+// --- selection and confirmation -----------------------------------------------------------------
+
+TEST_F(SubmarineTravelTest, SelectBiomeSlot_HighlightsOneSlotAndCarriesItOverARebuild) {
+  SetBiomes();
+  tsl::global[v_last_biome_slot_selected] = 7;
+  Sub(v_select_biome_slot)(5, false);
+  EXPECT_EQ(Global(v_last_biome_slot_selected).Real(), 5);
+  EXPECT_TRUE(bool(Value(Slot(5)[v_is_selected])));
+  EXPECT_EQ(Value(Slot(5)[v_spring_angle]).Real(), 20) << "the slot springs without its sound";
+  Slot(5)[v_spring_angle] = 0;
+  Sub(v_select_biome_slot)(5);
+  EXPECT_EQ(Value(Slot(5)[v_spring_angle]).Real(), 0) << "the selected index again changes nothing";
+  SetBiomes();
+  EXPECT_TRUE(bool(Value(Slot(5)[v_is_selected]))) << "the new record of the same biome and depth";
+  EXPECT_EQ(Canonical(Sub(v_biome_slot_selected)), Canonical(Slot(5)));
+  Sub(v_select_biome_slot)(-1);
+  EXPECT_EQ(Sub(v_biome_slot_selected).Real(), -1);
+  EXPECT_EQ(Sub(v_biome_slot_selected_index).Real(), -1);
+  EXPECT_FALSE(bool(Value(Slot(5)[v_is_selected])));
+  EXPECT_EQ(Global(v_last_biome_slot_selected).Real(), 5) << "clearing keeps the last one";
+}
+
+TEST_F(SubmarineTravelTest, ConfirmBiomeSlot_OpensTheConfirmViewAndASecondOneOnlyRestartsItsOwnLines) {
+  SetBiomes();
+  Sub(v_confirm_biome_slot)(Slot(0));
+  EXPECT_EQ(Sub(v_state).Text(), "confirm");
+  EXPECT_EQ(Sub(v_lerp_confirm).Real(), 1);
+  EXPECT_TRUE(bool(Value(Slot(0)[v_is_confirmed])));
+  EXPECT_EQ(Value(Value(Slot(4)[v_area_info]).At(0)[v_delay]).Real(), -6) << "every slot's lines restart";
+  Sub(v_confirm_biome_slot)(Slot(1));
+  EXPECT_FALSE(bool(Value(Slot(0)[v_is_confirmed])));
+  EXPECT_TRUE(bool(Value(Slot(1)[v_is_confirmed])));
+  EXPECT_DOUBLE_EQ(Sub(v_lerp_confirm).Real(), 0.4);
+  EXPECT_EQ(Value(Value(Slot(1)[v_area_info]).At(0)[v_delay]).Real(), -4);
+  EXPECT_EQ(Value(Value(Slot(4)[v_area_info]).At(0)[v_delay]).Real(), -6) << "the other slots' lines stay";
+  // Back to the biomes: the confirmation undone.
+  Sub(v_back_ui)();
+  EXPECT_EQ(Sub(v_state).Text(), "biome");
+  EXPECT_EQ(Sub(v_biome_slot_confirmed).Real(), -1);
+  EXPECT_FALSE(bool(Value(Slot(1)[v_is_confirmed])));
+}
+
+// --- the dive's start -----------------------------------------------------------------------------
+
+TEST_F(SubmarineTravelTest, TheConfirmButton_SendsTheSubmarineToTheConfirmedDiveAndBoardsThePlayer) {
+  world::CInstance* player = MakePlayer(260, 380);
+  SetBiomes();
+  Sub(v_open_ui)();
+  Sub(v_confirm_biome_slot)(Slot(4));  // biome 1, depth 1
+  Value(Sub(v_confirm_button))[v_action]();
+  EXPECT_EQ(Global(v_ocean_biome).Real(), 1);
+  EXPECT_EQ(Global(v_ocean_depth).Real(), 1);
+  EXPECT_EQ(Sub(v_biome_slot_confirmed).Real(), -1) << "back_ui ran after the destination was read";
+  EXPECT_EQ(Global(v_interactable_ui).Real(), noone) << "the screen closed";
+  EXPECT_EQ(Sub(v_state).Text(), "travel");
+  EXPECT_EQ(Sub(v_camera_yoffset).Real(), -20) << "the player's height";
+  const Value transition = f_instance_find(assets::o_transition_submarine_travel, 0);
+  ASSERT_NE(transition.Real(), noone);
+  const Value level = Value(Value(Global(v_ocean_biomes).At(1)[v_level_info]).At(1));
+  EXPECT_EQ(tsl::GetAt(transition, v_destination).Real(), Value(level[v_room_level]).Real());
+  tsl::Holder boarding(player);
+  EXPECT_EQ(Value(boarding[v_state]).Text(), "cutscene");
+  const Value board = boarding[v_cutscene_function];
+  board();
+  EXPECT_DOUBLE_EQ(Value(boarding[v_travel_lerp]).Real(), 0.2);
+  EXPECT_DOUBLE_EQ(Value(boarding[v_x]).Real(), 260 + (200 - 260) * 0.2);
+  EXPECT_FALSE(bool(Value(boarding[v_do_draw_self])));
+  // The change of room keeps the stations' running timers and saves only after the tutorial.
+  world::CInstance* store = Spawn(assets::o_jellyfish_store, 0, 0);
+  tsl::Holder{store}[v_delay_sell_jellyfish] = 17;
+  tsl::GetAt(transition, v_when_change)();
+  EXPECT_EQ(Global(v_delay_sell_jellyfish).Real(), 17);
+  EXPECT_EQ(SavedFile("Game.json"), "") << "no save before the tutorial is done";
+}
+
+TEST_F(SubmarineTravelTest, WithoutAConfirmedSlot_TheConfirmButtonFallsBackToTheFirstDive) {
+  MakePlayer(200, 400);
+  Value(Sub(v_confirm_button))[v_action]();
+  EXPECT_EQ(Global(v_ocean_biome).Real(), 0);
+  EXPECT_EQ(Global(v_ocean_depth).Real(), 0);
+  EXPECT_EQ(tsl::GetAt(f_instance_find(assets::o_transition_submarine_travel, 0), v_destination).Real(),
+            assets::rm_shallows_01);
+}
+
+TEST_F(SubmarineTravelTest, TheTravel_AcceleratesTowardsFourAndTurnsIntoASteepDive) {
+  Spawn(assets::o_camera, 0, 0);
+  SetSub(v_state, "travel"_s);
+  Step();
+  EXPECT_DOUBLE_EQ(Sub(v_vel).Real(), 4 * 0.005) << "from rest, the slowest acceleration";
+  EXPECT_NEAR(Sub(v_dir).Real(), 350 - 50 * 0.005, 1e-9);
+  Step(400);
+  EXPECT_GT(Sub(v_vel).Real(), 3.9);
+  EXPECT_LT(Sub(v_vel).Real(), 4);
+  EXPECT_LT(Sub(v_dir).Real(), 345);
+  EXPECT_GT(Sub(v_dir).Real(), 300);
+  EXPECT_GT(Sub(v_x).Real(), 600);
+  EXPECT_GT(Sub(v_y).Real(), 500) << "diving: y grows downwards";
+}
+
+TEST_F(SubmarineTravelTest, TheArrival_SailsInFromTheLeftAndMoorsAtItsPlace) {
+  MakePlayer(1000, 400);
+  SetSub(v_x, 0);
+  SetSub(v_xtravel_start, 0);
+  SetSub(v_state, "enter"_s);
+  Step();
+  EXPECT_DOUBLE_EQ(Sub(v_vel).Real(), 4.5);
+  EXPECT_DOUBLE_EQ(Sub(v_lerp_travel).Real(), 0.75);
+  EXPECT_FALSE(bool(Sub(v_can_interact)())) << "not while sailing in";
+  int steps = 1;
+  while (Sub(v_state).Text() == "enter" && steps < 1000) {
+    Step();
+    ++steps;
+  }
+  EXPECT_EQ(Sub(v_state).Text(), "biome");
+  EXPECT_EQ(Sub(v_x).Real(), 200);
+  EXPECT_EQ(Sub(v_vel).Real(), 0);
+  EXPECT_DOUBLE_EQ(Sub(v_springxscale).Real(), 1.1);
+}
+
+// --- the screen --------------------------------------------------------------------------------------
+
+TEST_F(SubmarineTravelTest, TheInteractPress_OpensTheScreenOnlyInRangeAndAfterTheFirstPrestige) {
+  world::CInstance* player = MakePlayer(200 + kRange, 400);  // exactly at the range
+  struct Case {
+    double prestige;
+    float player_x;
+    bool opens;
+  };
+  for (const Case& c : {Case{0, 200 + kRange, false}, Case{1, 200 + kRange + 1, false}, Case{1, 200 + kRange, true}}) {
+    tsl::global[v_prestige_level] = c.prestige;
+    tsl::global[v_interactable_ui] = noone;
+    tsl::Holder{player}[v_x] = c.player_x;
+    Input(v_interact, true);
+    Input(v_ui_back, false);
+    Step();
+    EXPECT_EQ(Global(v_interactable_ui).Real() == Sub(v_id).Real(), c.opens) << c.prestige << " " << c.player_x;
+    EXPECT_EQ(bool(tsl::Holder{m_input}[v_interact].Get()), !c.opens) << "the press used up only when used";
+  }
+  EXPECT_EQ(Sub(v_biome_slots_n).Real(), kSlots) << "opening rebuilt the slots";
+  // The interact press closes it again with keyboard and mouse (a later step, the same press
+  // does not reopen it).
+  Input(v_interact, true);
+  Step();
+  EXPECT_EQ(Global(v_interactable_ui).Real(), noone);
+  EXPECT_FALSE(bool(tsl::Holder{m_input}[v_interact].Get()));
+}
+
+TEST_F(SubmarineTravelTest, TheBackInput_LeavesTheConfirmViewFirstAndCannotCloseDuringTheReveal) {
+  SetBiomes();
+  Sub(v_open_ui)();
+  Sub(v_confirm_biome_slot)(Slot(0));
+  Input(v_ui_back, true);
+  Step();
+  EXPECT_EQ(Sub(v_state).Text(), "biome");
+  EXPECT_EQ(Global(v_interactable_ui).Real(), Sub(v_id).Real()) << "still open";
+  SetSub(v_reveal_state, "unlocking"_s);
+  Input(v_ui_back, true);
+  Step();
+  EXPECT_EQ(Global(v_interactable_ui).Real(), Sub(v_id).Real()) << "not while the reveal plays";
+  SetSub(v_reveal_state, "revealed"_s);
+  Input(v_ui_back, true);
+  Step();
+  EXPECT_EQ(Global(v_interactable_ui).Real(), noone);
+}
+
+TEST_F(SubmarineTravelTest, TheDialogButtons_SlideInOneAfterTheOtherOnceAChoiceIsConfirmed) {
+  SetBiomes();
+  Input(v_state, 1);  // a gamepad: the confirm button starts out selected
+  Sub(v_confirm_biome_slot)(Slot(0));
+  EXPECT_TRUE(bool(Value(Sub(v_confirm_button)[v_is_selected])));
+  EXPECT_FALSE(bool(Value(Sub(v_cancel_button)[v_is_selected])));
+  Step();
+  EXPECT_GT(Value(Sub(v_confirm_button)[v_lerp_in]).Real(), 0) << "the confirm button at once";
+  for (int frame = 2; frame <= 8; ++frame) {
+    Step();
+    ASSERT_EQ(Value(Sub(v_cancel_button)[v_lerp_in]).Real(), 0) << "frame " << frame;
+  }
+  Step();
+  EXPECT_GT(Value(Sub(v_cancel_button)[v_lerp_in]).Real(), 0) << "eight steps later";
+  // The two buttons are copies that share nothing; selecting one deselects the other.
+  Value(Sub(v_confirm_button)[v_select])();
+  EXPECT_TRUE(bool(Value(Sub(v_confirm_button)[v_is_selected])));
+  Value(Sub(v_cancel_button)[v_select])();
+  EXPECT_FALSE(bool(Value(Sub(v_confirm_button)[v_is_selected])));
+  EXPECT_TRUE(bool(Value(Sub(v_cancel_button)[v_is_selected])));
+}
+
+// --- the trail ---------------------------------------------------------------------------------------
+
+TEST_F(SubmarineTravelTest, AtSpeedOne_TheTrailGainsOneParticleEveryElevenSteps) {
+  SetSub(v_state, "confirm"_s);  // not travelling: the speed stays where the test puts it
+  SetSub(v_dir, 0);
+  SetSub(v_vel, 1);
+  for (int step = 1; step <= 10; ++step) {
+    Step();
+    ASSERT_EQ(Sub(v_particles_n).Real(), 0) << step;
+  }
+  Step();
+  EXPECT_EQ(Sub(v_particles_n).Real(), 1) << "on the 11th step";
+  EXPECT_EQ(f_instance_number(assets::o_vfx).Real(), 1);
+  SetSub(v_vel, 0);
+  Step(30);
+  EXPECT_EQ(Sub(v_particles_n).Real(), 1) << "standing still: no emission, no pruning";
+}
+
+}  // namespace

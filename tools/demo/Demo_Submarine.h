@@ -1,0 +1,22 @@
+#pragma once
+// The demo's look of the submarines and the travel screen: a yellow submarine with portholes, the
+// white bubbles of its trail, the dialog's green tick and red cross panels, the selection frame,
+// the sparks, the screen's dark blue panel (its origin at its top-left), the depth cards (a sea
+// face, a gold frame, a solid silhouette), the biome cards, the lock, the description bar and the
+// guide arrow.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace demo {
+
+// The pixel (red in the low byte) of frame p_frame of one of these sprites, or none when p_name
+// is none of them.
+[[nodiscard]] std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
+                                                           int32_t p_y);
+
+// Whether the sprite's origin is its top-left corner rather than its centre.
+[[nodiscard]] bool SubmarineOriginAtTopLeft(std::string_view p_name);
+
+}  // namespace demo
