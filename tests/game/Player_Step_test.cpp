@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -303,6 +305,64 @@ TEST_F(PlayerStepTest, TheLookAheadLeansTowardTheTravelAndBuildsUp) {
   Keys({.left = true});
   Frame();
   EXPECT_LT(Get(v_look_ahead_lerp_speed), 0.1) << "turning back starts the build-up again";
+}
+
+TEST_F(PlayerStepTest, InADiveThePlayerSummonsItsCompanionsOnceAfterTenSteps) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 0}, {v_oxygen_drain_interval, 60}});
+  tsl::global[v_is_simulating] = false;
+  tsl::global[v_transitioning] = false;
+  // The summoning point, four landing markers, and the plasma gun whose create_plasma robots keep.
+  Spawn(game::assets::o_submarine_leave, 500, 100);
+  const double goals[][2] = {{400, 200}, {450, 220}, {550, 220}, {600, 200}};
+  for (const auto& goal : goals) Spawn(game::assets::o_starfish_goal, float(goal[0]), float(goal[1]));
+  tsl::Holder{Spawn(game::assets::o_plasma_gun)}[v_create_plasma] = 0;
+  MakePlayer(1, 300, 150);
+  // The counts as the skills' rebuild in each Begin Step leaves them.
+  auto frame_with_companions = [&] {
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 1));
+    Set(v_starfish_number, 3);
+    Set(v_robot_number, 3);
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 0));
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 2));
+  };
+  for (int i = 0; i < 10; ++i) frame_with_companions();
+  EXPECT_EQ(f_instance_number(game::assets::o_robot_friend).Int(), 0) << "not before the delay has run out";
+  frame_with_companions();
+  ASSERT_EQ(f_instance_number(game::assets::o_starfish_friend).Int(), 3);
+  ASSERT_EQ(f_instance_number(game::assets::o_robot_friend).Int(), 3);
+  EXPECT_EQ(f_instance_number(game::assets::o_starfish_goal).Int(), 0) << "the markers go";
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Value starfish = f_instance_find(game::assets::o_starfish_friend, i);
+    const double a = 120.0 * i * M_PI / 180;
+    EXPECT_NEAR(Value(starfish[v_x]).Real(), 500 + 20 * std::cos(a), 1e-3) << "a ring of 20 around the point";
+    EXPECT_NEAR(Value(starfish[v_y]).Real(), 100 - 20 * std::sin(a), 1e-3);
+    EXPECT_EQ(Value(starfish[v_goal_x]).Real(), goals[i][0]) << "bound for its own marker";
+    EXPECT_EQ(Value(starfish[v_goal_y]).Real(), goals[i][1]);
+    EXPECT_EQ(Value(starfish[v_index]).Real(), i);
+    const Value robot = f_instance_find(game::assets::o_robot_friend, i);
+    EXPECT_NEAR(Value(robot[v_player_dir]).Real(), 135 - 45 * i, 1e-9) << "slots from 135 down to 45 degrees";
+    EXPECT_EQ(Value(robot[v_delay_start]).Real(), 8 * i);
+    EXPECT_EQ(Value(robot[v_depth]).Real(), Get(v_depth) + 1);
+  }
+  for (int i = 0; i < 20; ++i) frame_with_companions();
+  EXPECT_EQ(f_instance_number(game::assets::o_robot_friend).Int(), 3) << "once only";
+}
+
+TEST_F(PlayerStepTest, WithTheStoreRunningTheShellsCountedWithTheChestUnlockTheirAchievementsEvery121Steps) {
+  tsl::global[v_steam] = true;
+  tsl::global[v_shell_coins] = 600000000;
+  tsl::global[v_store_shell_coins] = 600000000;
+  tsl::global[v_global_chest] = true;
+  MakePlayer(0);
+  Frame();
+  EXPECT_EQ(m_services.unlocked, (std::set<std::string>{"ACH_SHELLS_01", "ACH_SHELLS_02"}))
+      << "1.2 billion shells with the chest's";
+  tsl::global[v_shell_coins] = 1e12;
+  for (int i = 0; i < 120; ++i) Frame();
+  EXPECT_EQ(m_services.unlocked.count("ACH_SHELLS_03"), 0u) << "not checked again before 121 steps";
+  Frame();
+  EXPECT_EQ(m_services.unlocked.count("ACH_SHELLS_03"), 1u);
 }
 
 }  // namespace

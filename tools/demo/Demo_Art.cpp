@@ -222,6 +222,27 @@ uint32_t RaysPixel(int32_t p_x, int32_t p_y) {
   return Word(255, 255, 255, uint32_t(255.0f * (1.0f - 2.0f * d / kArtCell)));
 }
 
+// The starfish companion: a pink five-armed star with a paler centre.
+uint32_t StarfishPixel(int32_t p_x, int32_t p_y) {
+  const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
+  const float d = std::hypot(dx, dy);
+  const float arms = 0.5f + 0.5f * std::cos(5.0f * std::atan2(dx, -dy));
+  if (d > 4.0f + 10.0f * arms) return 0;
+  return d < 4.0f ? Word(255, 200, 230, 255) : Word(255, 101, 200, 255);
+}
+// The robot companion: a grey rounded body with an orange eye; its bolt an orange spark.
+uint32_t RobotPixel(int32_t p_x, int32_t p_y) {
+  const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
+  if (std::hypot(dx - 3.0f, dy + 1.0f) < 3.0f) return Word(253, 114, 48, 255);
+  // A rounded box: within 4 pixels of the inner 12 x 8 rectangle.
+  const float ox = std::max(std::fabs(dx) - 6.0f, 0.0f), oy = std::max(std::fabs(dy) - 4.0f, 0.0f);
+  return std::hypot(ox, oy) < 4.0f ? Word(170, 180, 195, 255) : 0;
+}
+uint32_t BoltPixel(int32_t p_x, int32_t p_y) {
+  const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
+  return std::fabs(dy) < 2.0f && std::fabs(dx) < 7.0f ? Word(253, 160, 90, 255) : 0;
+}
+
 // The start-up logo: a violet jellyfish, a domed bell with a pale rim over four wavy tentacles.
 uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
   const float bell = std::hypot(float(p_x - 16) / 13.0f, float(p_y - 17) / 12.0f);
@@ -265,6 +286,9 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
     return ResourceBlockPixel(name, p_x, p_y);
   if (name.starts_with("s_coin_") || name.starts_with("s_ui_")) return CoinPixel(name, p_x, p_y);
   if (name.starts_with("s_debris_")) return DebrisPixel(name, p_x, p_y);
+  if (name.starts_with("s_starfish_")) return StarfishPixel(p_x, p_y);
+  if (name == "s_robot_bolt") return BoltPixel(p_x, p_y);
+  if (name.starts_with("s_robot_")) return RobotPixel(p_x, p_y);
   return DiscPixel(p_x, p_y, p_rgb);
 }
 

@@ -28,7 +28,8 @@ struct Placed {
 };
 
 // The manager first, so that its Create finds the markers (and the submarine) placed after it;
-// two jellyfish areas in the open water, two resource areas lower down.
+// two jellyfish areas in the open water, two resource areas lower down, and four landing points
+// for the starfish.
 const Placed kDive[] = {
     {o_level_setup, 0, 0},
     {o_camera, 0, 0},
@@ -37,6 +38,11 @@ const Placed kDive[] = {
     {o_jellyfish_area, 704, 160, 14.0f, 6.0f},
     {o_resource_area, 160, 400, 10.0f, 4.0f},
     {o_resource_area, 768, 400, 10.0f, 4.0f},
+    // The starfish companions' landing points, beside the submarine.
+    {o_starfish_goal, 560, 150},
+    {o_starfish_goal, 720, 150},
+    {o_starfish_goal, 600, 200},
+    {o_starfish_goal, 680, 200},
 };
 
 struct ObjectSprite {

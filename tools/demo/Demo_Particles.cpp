@@ -111,6 +111,7 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   // The ocean's creatures and blocks.
   if (p_name == "ps_delivery_pop") return {Ring(0xFFFFFF), Bubbles(8, 3)};
   if (p_name == "ps_trail_puff") return {Trail()};
+  if (p_name == "ps_robot_trail") return {Trail()};
   if (p_name == "ps_capture_bubble") return {Bubbles(2, 1)};
   if (p_name == "ps_magma_ring") return {Sparks(0x40A0FF)};
   if (p_name == "ps_stroke_bubbles") return {Bubbles(4, 1)};

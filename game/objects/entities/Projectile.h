@@ -27,6 +27,10 @@ void HitParticles(tsl::Holder& p_entity, const tsl::Value& p_dir);
 // otherwise its animation speed, an ending shot's sprite hidden, and its `step` hook.
 [[nodiscard]] bool BeginStep(tsl::Holder& p_self);
 
+// The light a shot carries into the scene's light pass: the glow sprite in p_colour at p_alpha
+// and p_scale, scaled with the shot, unturned and centred on it.
+void SetLight(tsl::Holder& p_self, const tsl::Value& p_colour, const tsl::Value& p_alpha, const tsl::Value& p_scale);
+
 // Whether the shot's box lies wholly outside the room.
 [[nodiscard]] bool IsOutsideRoom(tsl::Holder& p_self);
 

@@ -104,6 +104,18 @@ bool BeginStep(tsl::Holder& self) {
   return true;
 }
 
+void SetLight(tsl::Holder& self, const Value& p_colour, const Value& p_alpha, const Value& p_scale) {
+  self[v_light_sprite] = s_light;
+  self[v_light_color] = p_colour;
+  self[v_light_alpha] = p_alpha;
+  self[v_light_scale] = p_scale;
+  self[v_light_xscale] = self[v_image_xscale];
+  self[v_light_yscale] = self[v_image_yscale];
+  self[v_light_angle] = 0;
+  self[v_light_xoffset] = 0;
+  self[v_light_yoffset] = 0;
+}
+
 bool IsOutsideRoom(tsl::Holder& self) {
   return self[v_bbox_left] > global[v_room_width] || self[v_bbox_right] < 0 ||
          self[v_bbox_top] > global[v_room_height] || self[v_bbox_bottom] < 0;

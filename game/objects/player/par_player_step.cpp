@@ -19,6 +19,25 @@ constexpr double kLookAheadBase = 0.02;
 constexpr double kLookAheadGrowth = 0.04;
 constexpr double kLookAheadCentre = 0.2;
 constexpr int32_t kMouseLeft = 1;
+// The shell-coin achievements: the shells (with the chest's) each needs, and the wait between checks.
+constexpr int32_t kShellsWithChest = 2;
+struct ShellAchievement {
+  double shells;
+  const char* name;
+};
+constexpr ShellAchievement kShellAchievements[] = {
+    {1e6, "ACH_SHELLS_01"}, {1e9, "ACH_SHELLS_02"}, {1e12, "ACH_SHELLS_03"}, {1e15, "ACH_SHELLS_04"}};
+constexpr int32_t kShellAchievementWait = 120;
+// The companions' summon: in a dive, on a ring of 20 pixels around the summoning point, each
+// setting off up to 40 degrees aside; the robots' slots spread 45 degrees either side of straight
+// up, 8 steps apart.
+constexpr int32_t kModeDive = 1;
+constexpr double kFullTurn = 360;
+constexpr double kSummonRing = 20;
+constexpr double kSummonSwerve = 40;
+constexpr double kRobotSlotUp = 90;
+constexpr double kRobotSlotSpread = 45;
+constexpr int32_t kRobotStagger = 8;
 
 bool StateIs(tsl::Holder& self, std::initializer_list<const char*> p_states) {
   const Value state = self[v_state];
@@ -41,6 +60,58 @@ void PlaceAtSpawn(tsl::Holder& self) {
     if (global[v_player_spawn] == 1 && !global[v_in_cutscene]) self[v_state] = "sleep"_s;
   }
   self[v_update_position] = false;
+}
+
+// The shell-coin achievements, checked every 121 steps while the store runs: the shells counted
+// with the chest's.
+void ShellAchievements(tsl::Holder& self) {
+  if (!global[v_steam]) return;
+  const Value waited = self[v_delay_depth_achievement];
+  self[v_delay_depth_achievement] -= 1;
+  if (waited > 0) return;
+  const Value shells = global[v_all_collectables_info][kShellsWithChest][v_get_value]();
+  for (const ShellAchievement& achievement : kShellAchievements)
+    if (shells >= achievement.shells) set_achievement(Value(achievement.name));
+  self[v_delay_depth_achievement] = kShellAchievementWait;
+}
+
+// The companions, once in a dive after a short delay: the starfish on a ring around the summoning
+// point, each bound for its landing marker (the markers then go), and the robots with their slots
+// spread from 135 down to 45 degrees above the player, each starting 8 steps after the last.
+void SummonCompanions(tsl::Holder& self) {
+  if (global[v_game_mode] != kModeDive || !self[v_summon_helpers] || global[v_is_simulating]) return;
+  const Value waited = self[v_delay_summon_helpers];
+  self[v_delay_summon_helpers] -= 1;
+  if (waited > 0) return;
+  const int32_t starfish = f_floor(self[v_starfish_number]).Int();
+  const int32_t robots = f_floor(self[v_robot_number]).Int();
+  // The summoning point is read only when there is someone to summon.
+  const Value cx = starfish + robots > 0 ? Value(tsl::GetAt(par_submarine, v_x)) : Value();
+  const Value cy = starfish + robots > 0 ? Value(tsl::GetAt(par_submarine, v_y)) : Value();
+  const Value depth = self[v_depth] + 1;
+  for (int32_t i = 0; i < starfish; ++i) {
+    const Value a = kFullTurn / self[v_starfish_number] * i;
+    const Value friend_ = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing, depth,
+                                                  o_starfish_friend);
+    friend_[v_index] = i;
+    const Value goal = f_instance_find(o_starfish_goal, i);
+    friend_[v_dir] = a + kSummonSwerve * f_choose(-1, 1);
+    friend_[v_goal_x] = goal[v_x];
+    friend_[v_goal_y] = goal[v_y];
+    friend_[v_starfish_travel_immediately] = self[v_starfish_travel_immediately];
+  }
+  for (int32_t i = 0; i < robots; ++i) {
+    Value a = kRobotSlotUp;
+    if (self[v_robot_number] > 1) a = a + -kRobotSlotSpread * (-1 + i / (self[v_robot_number] - 1) * 2);
+    const Value robot = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing, depth,
+                                                o_robot_friend);
+    robot[v_player_dir] = a;
+    robot[v_dir] = a + kSummonSwerve * f_choose(-1, 1);
+    robot[v_delay_start] = i * kRobotStagger;
+    robot[v_index] = i;
+  }
+  f_instance_destroy(o_starfish_goal);
+  self[v_summon_helpers] = false;
 }
 
 // Extra invulnerability after a cutscene, and the invulnerability after a hit with its flash.
@@ -143,8 +214,8 @@ TSL_EVENT(par_player, Step, 0) {
   self[v_image_speed] = self[v_imagespeed];
   f_event_inherited();
   PlaceAtSpawn(self);
-  // TODO(#G5): the shell-coin achievements and the companions' summon once the currencies and
-  // the companions are in the game.
+  ShellAchievements(self);
+  SummonCompanions(self);
   KeepInvulnerable(self);
   // TODO(#G6): the wave and shellphone gestures once the island's turtles and the upgrade
   // station are in the game; until then nothing is ready for a wave.

@@ -244,15 +244,7 @@ TSL_EVENT(o_bubble_projectile, Create, 0) {
   self[v_vfx_color] = kWhite;
   self[v_vfx_sprite] = s_bubble_pop;
   self[v_when_destroied_vfx] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0, self);
-  self[v_light_sprite] = s_light;
-  self[v_light_color] = kWhite;
-  self[v_light_alpha] = kLightAlpha;
-  self[v_light_scale] = kLightScale;
-  self[v_light_xscale] = self[v_image_xscale];
-  self[v_light_yscale] = self[v_image_yscale];
-  self[v_light_angle] = 0;
-  self[v_light_xoffset] = 0;
-  self[v_light_yoffset] = 0;
+  game::projectile::SetLight(self, kWhite, kLightAlpha, kLightScale);
 }
 
 TSL_EVENT(o_bubble_projectile, Step, 0) {
