@@ -393,6 +393,11 @@ TEST_F(LevelSetupTest, EndExpedition_ShowsTheResultsSavesAndSetsTheGuide) {
   tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
   tsl::global[v_show_restart_button] = true;
   world::CInstance* manager = MakeManager(0);
+  // A robot reads the player's totals (rebuilt by its Begin Step) and keeps the plasma gun's
+  // create_plasma from its creation on.
+  world::CInstance* player = world::FindInstanceById(f_instance_find(assets::par_player, 0).Int());
+  ASSERT_TRUE(world::PerformEventSafe(player, player, world::EventKind::Step, 1));
+  tsl::Holder{Spawn(assets::o_plasma_gun)}[v_create_plasma] = 0;
   Make(assets::o_robot_friend);
   Var(manager, v_end_expedition)();
   EXPECT_EQ(Var(manager, v_state).Text(), "results");

@@ -232,12 +232,28 @@ TEST_F(PlayerStepTest, UnderWaterThePlayerSwimsAndItsOxygenDrainsAtTheLevelsPeri
 
 TEST_F(PlayerStepTest, OutOfOxygenThePlayerDiesOnceAndWaitsInItsBubble) {
   tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
+  // The dive's resource is scrap: 15 gathered.
+  tsl::global[v_resource_type] = 3;
+  tsl::global[v_scrap_coins] = 15;
+  tsl::global[v_scrap_collected] = 15;
   MakePlayer(1, 300, 150);
   Frame();
   Set(v_oxygen, 0);
   Frame();
   EXPECT_EQ(State(), "dead");
   EXPECT_TRUE(bool(tsl::Holder{m_player}[v_invulnerable]));
+  // 0.9 of the scrap is lost: ceil(1.5) = 2 kept, 13 scattered as coins that fly no more.
+  EXPECT_EQ(Global(v_scrap_coins).Real(), 2);
+  EXPECT_EQ(Global(v_scrap_collected).Real(), 2);
+  double scattered = 0;
+  for (int32_t i = 0; i < f_instance_number(game::assets::par_collectable).Int(); ++i) {
+    const Value coin = f_instance_find(game::assets::par_collectable, i);
+    scattered += Value(coin[v_value]).Real();
+    EXPECT_EQ(Value(coin[v_type]).Real(), 3);
+    EXPECT_TRUE(Value(coin[v_non_collectable]));
+    EXPECT_EQ(Value(coin[v_x]).Real(), Get(v_x)) << "from the player";
+  }
+  EXPECT_EQ(scattered, 13);
   EXPECT_EQ(Get(v_delay_white), 24);
   EXPECT_EQ(Value(tsl::global[v_aberration]).Real(), 6);
   for (int i = 0; i < 40; ++i) Frame();

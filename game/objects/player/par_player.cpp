@@ -432,9 +432,9 @@ TSL_EVENT(par_player, Create, 0) {
   CreateBonuses(self);
   CreateInterface(self);
   CreateMeters(self);
-  // TODO(#G5): the collectable counters, the inventories, the title card and the loss methods
-  // (jellyfish_lose, resource_lose) once the currencies, the biome tables and the inventory
-  // scripts are in the game.
+  self[v_resource_lose] = tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_par_player_Create_0, self);
+  // TODO: the collectable counters, the inventories, the title card and jellyfish_lose once the
+  // inventory scripts (#58) are in the game.
   CreateMovement(self);
   CreateTools(self);
   CreateBubble(self);

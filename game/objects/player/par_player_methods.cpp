@@ -1,6 +1,7 @@
 // par_player's methods, made by its Create and bound to the player: the hurt and death reactions
 // (when_hurt, when_die), the oxygen change, the footsteps and the jump (step_action,
-// jump_action), the player's own drawing (self_draw) and the empty cutscene slot.
+// jump_action), the player's own drawing (self_draw), the empty cutscene slot and the loss of the
+// dive's resource at a death (resource_lose).
 //
 // A hurt restarts the invulnerability in full and abandons the current tool's firing sequence; a
 // death runs once (the entity step calls it only outside "dead" and "leave") and leaves the
@@ -31,6 +32,8 @@ constexpr int32_t kDustDepth = 5;
 constexpr double kDustImageSpeed = 0.9;
 // The jump's stretch.
 constexpr double kJumpStretch = 1.3;
+// The coins a death scatters draw this much behind the player.
+constexpr int32_t kCoinsBehind = 50;
 // The player's sounds: their priority, and the pitch spread of the hurt, step and jump sounds.
 constexpr int32_t kSoundPriority = 2;
 constexpr double kPitchSpread = 0.1;
@@ -130,3 +133,16 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_par_player_Create_0, alpha) {
 
 // cutscene_function(): nothing; cutscenes store their own function here.
 TSL_SCRIPT(anon_40_9_40_tsl_Object_par_player_Create_0) {}
+
+// resource_lose(fraction): the fraction of the dive's resource lost (the amount kept rounded up,
+// the gathered count lowered by the loss), scattered from the player as coins that fly no more.
+TSL_SCRIPT(anon_40_10_40_tsl_Object_par_player_Create_0, fraction) {
+  const Value info = global[v_all_collectables_info][Value(global[v_resource_type]).Int()];
+  const Value name = info[v_name];
+  const Value before = f_variable_global_get(name);
+  f_variable_global_set(name, f_ceil(before * (1 - fraction)));
+  const Value lost = before - f_variable_global_get(name);
+  const Value counter = info[v_total_collected_name];
+  f_variable_global_set(counter, f_variable_global_get(counter) - lost);
+  collectables_create(self[v_x], self[v_y], self[v_depth] + kCoinsBehind, 0, 0, global[v_resource_type], lost, true);
+}

@@ -246,8 +246,11 @@ void Dead(tsl::Holder& self) {
   self[v_knockvelh] = f_lerp(self[v_knockvelh], 0, 0.2);
   self[v_knockvelv] = f_lerp(self[v_knockvelv], 0, 0.2);
   if (!self[v_did_lose_jellyfish]) {
-    // TODO(#G5): jellyfish_lose and resource_lose with total_bonus_player_jellyfish_kept (when it
-    // is above 0) once the inventory scripts and the coins are in the game.
+    if (self[v_total_bonus_player_jellyfish_kept] > 0) {
+      // TODO(#58): jellyfish_lose(total_bonus_player_jellyfish_kept) first, once the inventory
+      // scripts are in the game.
+      self[v_resource_lose](self[v_total_bonus_player_jellyfish_kept]);
+    }
     self[v_did_lose_jellyfish] = true;
   }
   self[v_sprite_index] = Sprite(self, v_dead_water);
