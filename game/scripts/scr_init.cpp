@@ -30,9 +30,7 @@ TSL_GLOBAL_SCRIPT(scr_init) {
   global[v_is_xbox] = 0;
   global[v_is_playstation] = 0;
   global[v_is_nintendo] = 0;
-  // TODO(#36): steam_utils_is_steam_running_on_steam_deck() once the store extension's stand-in
-  // is in the runner; without the extension the answer is false.
-  global[v_is_steam_deck] = false;
+  global[v_is_steam_deck] = f_steam_utils_is_steam_running_on_steam_deck();
   global[v_is_platform_console] = global[v_is_xbox] || global[v_is_playstation] || global[v_is_nintendo];
   global[v_is_platform_mobile] = 0;
   global[v_is_playstation_controller] = global[v_is_playstation];

@@ -63,10 +63,7 @@ void AddInput(const Value& p_family, const Value& p_record) {
   f_variable_struct_set(f_variable_struct_get(global[v_all_inputs], p_family), p_record[v_name], p_record);
   Value name = p_record[v_name];
   while (f_string_pos(" "_s, name) != 0) name = f_string_replace(name, " "_s, "_"_s);
-  const Value sprite_name = f_string("s_input_{0}_{1}"_s, p_family, f_string_lower(name));
-  // TODO(#27): the record's sprite = asset_get_index(sprite_name) once asset lookup is in the
-  // runner; until then every record has no glyph (-1).
-  (void)sprite_name;
+  p_record[v_sprite] = f_asset_get_index(f_string("s_input_{0}_{1}"_s, p_family, f_string_lower(name)));
 }
 
 // The key of a player in the bindings file: "player_0" and the player's number plus one.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ class GameStartTest : public GameTest {
 
 TEST_F(GameStartTest, TheFlagsOfThisBuild) {
   EXPECT_EQ(Global(v_is_platform_pc).Real(), 1.0);
-  for (const tsl::Variable* off : {&v_is_platform_console, &v_is_browser, &v_is_kpgames, &v_is_itchio})
+  for (const tsl::Variable* off : {&v_is_platform_console, &v_is_browser, &v_is_kpgames, &v_is_itchio, &v_is_steam_deck})
     EXPECT_FALSE(bool(Global(*off))) << off->Name();
   EXPECT_EQ(Global(v_kpgames_current_challenge).Text(), "");
 }
@@ -163,6 +164,26 @@ TEST_F(GameStartTest, PadRecords_SwitchBetweenTheTwoFamiliesByCode) {
   EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "open_skilltree"), v_name).Text(), "PAD_UP");
   Run(tsl_Script_input_map_switch_console, map, "xbox");
   EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "use_bubble_gun"), v_name).Text(), "RT");
+}
+
+// Each input record names its glyph sprite by family and lower-cased name, blanks as "_"; a
+// glyph the game data lacks is -1.
+class GameStartGlyphTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    LoadGame();
+    auto glyph = std::make_unique<sprite::CSprite>();
+    glyph->width = glyph->height = 16;
+    m_arrow_up = sprite::SpriteAdd(std::move(glyph), "s_input_keyboard_arrow_up");
+    StartGame();
+  }
+  int32_t m_arrow_up = -1;
+};
+
+TEST_F(GameStartGlyphTest, EachRecordFindsItsGlyphSpriteByName) {
+  EXPECT_EQ(tsl::GetAt(Run(tsl_Script_input_get_input, "keyboard", "ARROW_UP"), v_sprite).Real(), m_arrow_up);
+  EXPECT_EQ(tsl::GetAt(Run(tsl_Script_input_get_input, "keyboard", "A"), v_sprite).Real(), -1);
 }
 
 // Injected keys and mouse buttons, frame by frame: the released, held and pressed checks of the
