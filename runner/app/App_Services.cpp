@@ -29,12 +29,13 @@ namespace {
 
 // --- Script ------------------------------------------------------------------------------------
 
-// The "Code Error" dialog: a box with one button, so a report that may be ignored goes on and a
-// fatal one ends the game.
+// The "Code Error" dialog, where a box can be shown: true when the user chose Abort. Without one a
+// report that may be ignored goes on and a fatal one ends the game.
 bool ShowErrorDialog(const char* p_text, bool p_allow_ignore) {
   platform::PlatformWindow* window = host::MainWindow();
-  if (window && window->HasFeature(platform::WindowFeature::MessageBox)) window->ShowMessageBox(p_text);
-  return !p_allow_ignore;
+  if (!window || !window->HasFeature(platform::WindowFeature::MessageBox)) return !p_allow_ignore;
+  std::string text = p_text != nullptr ? p_text : "";
+  return host::ShowErrorCodeDialog(text, p_allow_ignore, platform::ShowSystemChoiceBox) == host::kErrorDialogAbort;
 }
 
 void InstallScriptServices() {

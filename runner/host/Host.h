@@ -13,6 +13,7 @@
 
 #include "runner/host/Command_Line_Builtins.h"
 #include "runner/host/Crash_Handler.h"
+#include "runner/host/Error_Dialog.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Extension_Builtins.h"
 #include "runner/host/Extension_Package.h"

@@ -106,7 +106,7 @@ std::vector<std::string> KdialogArguments(const DialogToolRequest& p_request) {
       args.insert(args.end(), {"--msgbox", "--", p_request.prompt});
       return args;
     case DialogToolKind::Login:
-      return {};  // no two-field form
+      return {};  // no two-field form: StartDialogTool asks in two boxes
     case DialogToolKind::OpenFile:
     case DialogToolKind::SaveFile: {
       std::string filter;
@@ -234,11 +234,12 @@ DialogToolAnswer ParseDialogToolAnswer(std::string_view p_tool, DialogToolKind p
   return answer;
 }
 
-std::unique_ptr<DialogProcess> StartDialogTool(const DialogToolRequest& p_request) {
-  const std::string tool = FindDialogTool();
-  if (tool.empty()) return nullptr;
-  std::vector<std::string> args = DialogToolArguments(tool, p_request);
-  if (args.empty()) return nullptr;
+namespace {
+
+// Runs the tool with p_args, its standard output read as the answer to a p_kind dialog.
+std::unique_ptr<DialogProcess> SpawnTool(const std::string& p_tool, std::vector<std::string> p_args,
+                                         DialogToolKind p_kind) {
+  if (p_args.empty()) return nullptr;
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return nullptr;
   posix_spawn_file_actions_t actions;
@@ -247,10 +248,10 @@ std::unique_ptr<DialogProcess> StartDialogTool(const DialogToolRequest& p_reques
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
+  for (std::string& arg : p_args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawn(&pid, p_tool.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[1]);
   if (failed != 0) {
@@ -258,7 +259,69 @@ std::unique_ptr<DialogProcess> StartDialogTool(const DialogToolRequest& p_reques
     return nullptr;
   }
   fcntl(pipe_ends[0], F_SETFL, fcntl(pipe_ends[0], F_GETFL) | O_NONBLOCK);
-  return std::make_unique<ToolProcess>(pid, pipe_ends[0], tool, p_request.kind);
+  return std::make_unique<ToolProcess>(pid, pipe_ends[0], p_tool, p_kind);
+}
+
+// kdialog has no two-field form: a login is an input box for the user name and, once that is
+// accepted, a password box. The password comes back on the pipe, never on a command line.
+class KdialogLogin final : public DialogProcess {
+ public:
+  KdialogLogin(std::string p_tool, std::string p_title, std::unique_ptr<DialogProcess> p_user)
+      : m_tool(std::move(p_tool)), m_title(std::move(p_title)), m_stage(std::move(p_user)) {}
+
+  std::optional<DialogToolAnswer> Poll() override {
+    while (m_stage) {
+      std::optional<DialogToolAnswer> answer = m_stage->Poll();
+      if (!answer) return std::nullopt;
+      if (std::optional<DialogToolAnswer> done = Advance(*answer)) return done;
+    }
+    return m_result;
+  }
+  DialogToolAnswer Wait() override {
+    while (m_stage)
+      if (std::optional<DialogToolAnswer> done = Advance(m_stage->Wait())) return *done;
+    return m_result;
+  }
+
+ private:
+  // The answer once the login is over; none while the password box is still to answer.
+  std::optional<DialogToolAnswer> Advance(const DialogToolAnswer& p_answer) {
+    const bool asking_user = !m_asked_password;
+    m_stage.reset();
+    if (!p_answer.accepted) return m_result = DialogToolAnswer{};
+    if (!asking_user) {
+      m_result.accepted = true;
+      m_result.password = p_answer.text;
+      return m_result;
+    }
+    m_result.text = p_answer.text;
+    m_asked_password = true;
+    m_stage = SpawnTool(m_tool, {"kdialog", "--title", m_title, "--password", "--", "Password"},
+                        DialogToolKind::TextEntry);
+    if (!m_stage) return m_result = DialogToolAnswer{};
+    return std::nullopt;
+  }
+
+  std::string m_tool;
+  std::string m_title;
+  std::unique_ptr<DialogProcess> m_stage;
+  bool m_asked_password = false;
+  DialogToolAnswer m_result;
+};
+
+}  // namespace
+
+std::unique_ptr<DialogProcess> StartDialogTool(const DialogToolRequest& p_request) {
+  const std::string tool = FindDialogTool();
+  if (tool.empty()) return nullptr;
+  if (ToolName(tool) == "kdialog" && p_request.kind == DialogToolKind::Login) {
+    std::unique_ptr<DialogProcess> user = SpawnTool(
+        tool, {"kdialog", "--title", p_request.title, "--inputbox", "--", "Username", p_request.default_text},
+        DialogToolKind::TextEntry);
+    if (!user) return nullptr;
+    return std::make_unique<KdialogLogin>(tool, p_request.title, std::move(user));
+  }
+  return SpawnTool(tool, DialogToolArguments(tool, p_request), p_request.kind);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,5 +71,9 @@ class DialogProcess {
 // be shown.
 bool ShowSystemMessageBox(std::string_view p_title, std::string_view p_text);
 [[nodiscard]] std::optional<bool> AskSystemQuestion(std::string_view p_title, std::string_view p_text);
+// A box with p_buttons left to right: the index of the one pressed; none when no box could be
+// shown or it was closed without one.
+[[nodiscard]] std::optional<int32_t> ShowSystemChoiceBox(std::string_view p_title, std::string_view p_text,
+                                                         std::span<const std::string_view> p_buttons);
 
 }  // namespace platform

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/host/Error_Dialog.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Host_State.h"
 #include "runner/input/Input.h"
@@ -176,6 +182,61 @@ TEST_F(WindowProcedureTest, Touches_AreTrackedInTheTableAndTheFirstTenReachTheIn
   EXPECT_EQ(input::GetTouchSlot(10).pointer_id, -1) << "losing the focus lets every touch go";
   EXPECT_EQ(input::GetTouchSnapshot(10).pointer_id, 80);
   EXPECT_TRUE(GetWindowState().pause_event_requested);
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// What the scripted box was shown, and the buttons it presses in turn (none: no box).
+struct ScriptedBox {
+  std::vector<std::optional<int32_t>> presses;
+  std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> buttons;
+};
+ScriptedBox& Box() {
+  static ScriptedBox box;
+  return box;
+}
+std::optional<int32_t> PressScripted(std::string_view p_title, std::string_view p_text,
+                                     std::span<const std::string_view> p_buttons) {
+  EXPECT_EQ(p_title, "Code Error");
+  Box().texts.emplace_back(p_text);
+  Box().buttons.emplace_back(p_buttons.begin(), p_buttons.end());
+  const std::optional<int32_t> press = Box().presses.front();
+  Box().presses.erase(Box().presses.begin());
+  return press;
+}
+
+class ErrorDialogTest : public WindowProcedureTest {};
+
+// Copy and Clear keep the dialog open; Abort and Ignore close it; Ignore is offered only for an
+// error that may be ignored; without a box a fatal error aborts and another is ignored.
+TEST_F(ErrorDialogTest, CopyAndClearKeepTheDialogUntilAbortOrIgnore) {
+  std::string text = "ERROR in action number 1";
+  Box() = {{2, 3, 0}, {}, {}};  // Copy, Clear, Abort
+  EXPECT_EQ(ShowErrorCodeDialog(text, true, PressScripted), kErrorDialogAbort);
+  EXPECT_EQ(Box().texts, (std::vector<std::string>{"ERROR in action number 1", "ERROR in action number 1", " "}));
+  EXPECT_EQ(Box().buttons[0], (std::vector<std::string>{"Abort", "Ignore", "Copy", "Clear"}));
+  EXPECT_EQ(MainWindow()->ClipboardText(), "ERROR in action number 1");
+  EXPECT_EQ(text, " ");
+
+  const struct {
+    bool show_ignore;
+    std::optional<int32_t> press;
+    int32_t answer;
+  } cases[] = {{true, 1, kErrorDialogIgnore},      {false, 0, kErrorDialogAbort},
+               {false, std::nullopt, kErrorDialogAbort}, {true, std::nullopt, kErrorDialogIgnore}};
+  for (const auto& c : cases) {
+    Box() = {{c.press}, {}, {}};
+    EXPECT_EQ(ShowErrorCodeDialog(text, c.show_ignore, PressScripted), c.answer) << c.show_ignore;
+  }
+  Box() = {{1}, {}, {}};  // without Ignore, button 1 is Copy: the dialog stays, then no box
+  Box().presses.push_back(std::nullopt);
+  EXPECT_EQ(ShowErrorCodeDialog(text, false, PressScripted), kErrorDialogAbort);
+  EXPECT_EQ(Box().buttons[0], (std::vector<std::string>{"Abort", "Copy", "Clear"}));
 }
 
 }  // namespace

@@ -177,6 +177,41 @@ TEST_F(DialogTest, AnswersOfEachKind) {
   }
 }
 
+// kdialog asks a login in two boxes: the user name (offered the one given), then the password,
+// which is read from the tool's output and never put among its words. Cancelling the first box
+// cancels the login without a second.
+TEST_F(DialogTest, KdialogAsksTheUserNameThenThePassword) {
+  const std::string folder = m_temp.Root();
+  std::ofstream script(folder + "/kdialog");
+  script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << folder << "/args'\n"
+         << "echo '--' >> '" << folder << "/args'\n"
+         << "case \"$*\" in *--password*) echo 'pa ss'; exit 0;; esac\n"
+         << "[ -e '" << folder << "/cancel' ] && exit 1\necho alice\n";
+  script.close();
+  chmod((folder + "/kdialog").c_str(), 0755);
+  setenv("PATH", (folder + ":" + m_saved_path).c_str(), 1);
+  SetDialogsShown(true);
+  const int32_t id = DialogRequestLogin("bob", "old secret");
+  DeliverUntil(1);
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0], (std::map<std::string, std::string>{
+                             {"id", std::to_string(id)}, {"status", "6"}, {"username", "alice"}, {"password", "pa ss"}}));
+  const std::vector<std::string> words = ToolWords();
+  EXPECT_EQ(std::count(words.begin(), words.end(), "--password"), 1);
+  EXPECT_NE(std::find(words.begin(), words.end(), "bob"), words.end()) << "the user name is offered";
+  EXPECT_EQ(std::find(words.begin(), words.end(), "old secret"), words.end());
+
+  g_events.clear();
+  std::ofstream(folder + "/cancel") << "";
+  std::ofstream(folder + "/args", std::ios::trunc) << "";
+  (void)DialogRequestLogin("bob", "");
+  DeliverUntil(1);
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0]["status"], "0");
+  const std::vector<std::string> cancelled = ToolWords();
+  EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), "--password"), 0);
+}
+
 TEST_F(DialogTest, FileDialogsAddTheFiltersExtensionAndCancelGivesNone) {
   EXPECT_EQ(DefaultSaveExtension("Text files|*.txt|All files|*.*"), "txt");
   EXPECT_EQ(DefaultSaveExtension("Images|*.png;*.jpg"), "png");
