@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -209,6 +210,9 @@ TEST_F(CollectableTest, AChestsCoin_TurnsTowardThePlayerByAThirdOfTheAngleAtACap
     EXPECT_LE(Of(coin, v_vel), 16) << steps;
   }
   EXPECT_GT(steps, 1);
+  const std::vector<double> sounds = SoundsPlayed();
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), game::assets::snd_collectable_move), sounds.end())
+      << "its flight sounded";
   StepUntil(coin, "gone", 100);
   EXPECT_EQ(Global(v_shell_coins).Real(), 3);
 }

@@ -156,6 +156,39 @@ TEST_F(JellyfishSwimTest, AScaredGlacialJellyfish_RestsAThirdAsLongAndSwimsAway)
   EXPECT_NEAR(Of(scared, v_dir), 90, 1e-6) << "straight away from the player below it";
 }
 
+TEST_F(JellyfishSwimTest, AStroke_SoundsItsRaritysStrokeUnlessAnotherSoundedInTheLastTwoSteps) {
+  struct Row {
+    int32_t rarity;
+    double throttle;  // the shared cool-down when the stroke comes
+    double sound;     // 0: none
+  };
+  const Row rows[] = {{0, 0, game::assets::snd_jellyfish_stroke},
+                      {2, 0, game::assets::snd_jellyfish_stroke_rare},
+                      {0, 1, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rarity * 10 + row.throttle);
+    world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_pink, 1000, 900);
+    Set(jellyfish, v_jellyfish_type, row.rarity);
+    const size_t before = SoundsPlayed().size();
+    double speed = Of(jellyfish, v_vel);
+    for (int step = 0; step < 400; ++step) {
+      tsl::global[v_jellyfish_delay_sound] = row.throttle;
+      StepOcean({jellyfish->id});
+      if (Of(jellyfish, v_vel) > speed) break;
+      speed = Of(jellyfish, v_vel);
+    }
+    const std::vector<double> sounds = SoundsPlayed();
+    if (row.sound == 0) {
+      EXPECT_EQ(sounds.size(), before) << "held back by the cool-down";
+    } else {
+      ASSERT_EQ(sounds.size(), before + 1) << "one stroke, one sound";
+      EXPECT_EQ(sounds.back(), row.sound);
+      EXPECT_EQ(Global(v_jellyfish_delay_sound).Real(), 2);
+    }
+    f_instance_destroy(Value(int(jellyfish->id)));
+  }
+}
+
 TEST_F(JellyfishSwimTest, AJellyfishThroughTheTop_ComesBackAtTheBottomHealedAndOrdinary) {
   world::CInstance* level = Spawn(game::assets::o_level_setup);
   tsl::Holder setup{level};
@@ -183,6 +216,7 @@ TEST_F(JellyfishSwimTest, ABigSwampJellyfish_BurstsIntoItsSmallFormsOfItsRarity)
   Set(big, v_life, 0);
   StepOcean({big_id});
   EXPECT_FALSE(Alive(big_id)) << "gone without being caught";
+  EXPECT_EQ(SoundsPlayed().back(), game::assets::snd_jellyfish_swamp_burst);
   const int32_t small_count = t_instance_number(game::assets::o_jellyfish_swamp_green_small).Int();
   ASSERT_EQ(small_count, 4);
   for (int32_t i = 0; i < small_count; ++i) {
@@ -216,6 +250,7 @@ TEST_F(JellyfishSwimTest, AMagmaJellyfishNearThePlayer_ChargesAndExplodes) {
   }
   EXPECT_TRUE(charged);
   ASSERT_TRUE(exploded);
+  EXPECT_EQ(SoundsPlayed().back(), game::assets::snd_jellyfish_explode);
   EXPECT_EQ(Of(jellyfish, v_jellyfish_attack_delay), 0);
   EXPECT_EQ(Of(jellyfish, v_jellyfish_explosion_delay), 0);
   EXPECT_DOUBLE_EQ(Of(jellyfish, v_springxscale), 1.8);

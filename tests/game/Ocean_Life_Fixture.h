@@ -138,6 +138,13 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
   static void Set(world::CInstance* p_instance, const tsl::Variable& p_name, const tsl::Value& p_value) {
     tsl::Holder{p_instance}[p_name] = p_value;
   }
+  // The sounds played from a place so far, in order (play_sound_at records each one's emitter).
+  static std::vector<double> SoundsPlayed() {
+    std::vector<double> sounds;
+    const tsl::Value holders = tsl::global[v_emitter_holders];
+    for (int32_t i = 0; i < holders.Length(); ++i) sounds.push_back(tsl::Value(holders.At(i)[v_sound]).Real());
+    return sounds;
+  }
   // Whether the instance of this id is still live (not destroyed).
   static bool Alive(int32_t p_id) {
     const world::CInstance* instance = world::FindInstanceById(p_id);

@@ -109,6 +109,7 @@ TEST_F(ResourceBlockTest, ABreak_ThrowsDebrisGivesOxygenDropsTheCoinsAndGoesInOn
     Set(block, v_life, 0);
     StepOcean({id});
     EXPECT_FALSE(Alive(id)) << "broken and gone in the step its life ran out";
+    EXPECT_EQ(SoundsPlayed().back(), snd_block_break);
     EXPECT_EQ(t_instance_number(o_vfx).Int() - pieces_before, debris + 1) << "its debris and the burst";
     EXPECT_EQ(Value(player[v_oxygen]).Real(), oxygen_before + 50);
     const auto [count, worth] = Coins(row.coin_type);
