@@ -19,7 +19,8 @@ std::string_view AsText(std::span<const uint8_t> p_input) {
   return std::string_view(reinterpret_cast<const char*>(p_input.data()), p_input.size());
 }
 
-// The scratch folder's "bundle" and "save" as the sandbox's roots for the scope.
+// The data subsystem's owner for the scope, with the scratch folder's "bundle" and "save" as the
+// sandbox's roots.
 class SandboxScope {
  public:
   SandboxScope() {
@@ -30,10 +31,12 @@ class SandboxScope {
   ~SandboxScope() {
     std::error_code ignored;
     std::filesystem::remove_all(Scratch() + "/save/out", ignored);
-    data::SetSandboxRoots(nullptr, nullptr);
   }
   SandboxScope(const SandboxScope&) = delete;
   SandboxScope& operator=(const SandboxScope&) = delete;
+
+ private:
+  data::DataSystem m_data;
 };
 
 }  // namespace

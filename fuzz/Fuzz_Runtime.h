@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/app/App.h"
+#include "runner/data/Data.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -25,7 +26,7 @@ namespace fuzz {
 // --- The runtime around one input -------------------------------------------------------------------
 
 // A runtime ready for the loader for the scope (tests/support/Loader_Runtime.h), with errors
-// reported as a headless run reports them.
+// reported as a headless run reports them; the data subsystem's owner lives as long.
 class LoaderRuntime {
  public:
   LoaderRuntime() {
@@ -35,6 +36,9 @@ class LoaderRuntime {
   ~LoaderRuntime() { testing_support::EndLoaderRuntime(); }
   LoaderRuntime(const LoaderRuntime&) = delete;
   LoaderRuntime& operator=(const LoaderRuntime&) = delete;
+
+ private:
+  data::DataSystem m_data;
 };
 
 // A world for the scope, with its readers of the game data registered; leaving deletes what the
@@ -59,7 +63,8 @@ class WorldScope {
   WorldScope& operator=(const WorldScope&) = delete;
 };
 
-// A runtime with a global struct, as built-ins expect it, for the scope.
+// A runtime with a global struct, as built-ins expect it, and the data subsystem's owner, for the
+// scope.
 class BuiltinRuntime {
  public:
   BuiltinRuntime() {
@@ -80,6 +85,9 @@ class BuiltinRuntime {
   }
   BuiltinRuntime(const BuiltinRuntime&) = delete;
   BuiltinRuntime& operator=(const BuiltinRuntime&) = delete;
+
+ private:
+  data::DataSystem m_data;
 };
 
 // A folder of the process's own for the targets that read files, removed when the process ends.

@@ -11,8 +11,9 @@
 // period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
 //
-// The runner's own state (App_State.h) is made before the first cycle and released after the
-// last; each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
+// Owners made for the whole run, in this order, and freed in the reverse order: the data
+// subsystem's (its paths and sandbox roots outlive a relaunch), then the runner's own state
+// (App_State.h). Each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
 
 #include <cstdio>
 #include <string>
@@ -119,6 +120,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;
   script::SetMainThread();
+  const data::DataSystem data_tables;
   Runner::Create();
   SetCompiledGame(p_game);
   std::vector<std::string> command_line(p_argv, p_argv + p_argc);

@@ -8,6 +8,8 @@
 
 #include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Builtins.h"
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Path_Allow.h"
@@ -18,17 +20,9 @@ namespace data {
 
 namespace {
 
-// One file of a request.
-struct AsyncSaveLoadItem {
-  int32_t buffer_index = -1;
-  std::string file_name;
-  std::vector<unsigned char> data;  // saves: the bytes to write, copied at request time
-  int32_t size = -1;                // loads: bytes to take from the file (-1 all)
-  int32_t offset = 0;               // loads: the destination offset
-};
-
-// Items are pushed at the front: a request handles its files most recent first.
-using ItemList = std::vector<AsyncSaveLoadItem>;
+using detail::AsyncSaveLoadItem;
+using ItemList = detail::AsyncItemList;
+using GroupState = detail::BufferGroupState;
 
 class ASYNC_SAVE_LOAD_REQ_CONTEXT final : public HTTP_REQ_CONTEXT {
  public:
@@ -52,18 +46,7 @@ class ASYNC_SAVE_LOAD_REQ_CONTEXT final : public HTTP_REQ_CONTEXT {
   static int32_t FinishAsyncSaveLoad(HTTP_REQ_CONTEXT* p_record, void* p_user_data, int32_t* out_map);
 };
 
-// Group state: the open group, its pending items and the stored options.
-struct GroupState {
-  std::optional<std::string> open_group;
-  ItemList pending_saves;
-  ItemList pending_loads;
-  int32_t account_index = -1;
-};
-
-GroupState& Group() {
-  static GroupState* state = new GroupState();
-  return *state;
-}
+GroupState& Group() { return DataSystem::State().buffer_groups; }
 
 void ClearGroupLists() {
   Group().pending_saves.clear();

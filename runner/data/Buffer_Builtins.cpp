@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
 
 namespace data {
@@ -10,8 +12,6 @@ namespace data {
 using script::RValue;
 
 namespace {
-
-VertexBufferLookup g_vertex_lookup = nullptr;
 
 void SetNumber(RValue& r_result, double p_value) {
   script::RValueFree(&r_result);
@@ -313,7 +313,8 @@ DS_BUILTIN(BufferSetUsedSize) {
 bool FindVertexBuffer(const RValue* p_args, const char* p_prefix, const char* p_missing, const char* p_frozen,
                       const char* p_empty, VertexBufferView* out_view) {
   int32_t index = script::ArgumentToInt32(p_args, 0);
-  if (!g_vertex_lookup || !g_vertex_lookup(index, out_view)) {
+  const VertexBufferLookup lookup = DataSystem::State().services.vertex_lookup;
+  if (!lookup || !lookup(index, out_view)) {
     script::ReportRuntimeError("%s%s", p_prefix, p_missing);
     return false;
   }
@@ -487,10 +488,9 @@ void ReturnBufferRef(RValue& r_result, int32_t p_index) {
   InitBufferRef(&r_result, p_index);
 }
 
-void SetVertexBufferLookup(VertexBufferLookup p_lookup) { g_vertex_lookup = p_lookup; }
+void SetVertexBufferLookup(VertexBufferLookup p_lookup) { DataSystem::State().services.vertex_lookup = p_lookup; }
 
 void RegisterBufferBuiltins() {
-  (void)BufferAllocMutex();
   for (const DsBuiltinRow& row : kBufferBuiltins)
     script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }

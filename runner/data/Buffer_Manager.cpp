@@ -5,29 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
 
 namespace data {
 
 namespace {
 
-// The slot array and its capacity are published together, so a lookup never pairs an old
-// array with a new capacity.
-struct SlotArray {
-  std::unique_ptr<std::atomic<IBuffer*>[]> slots;
-  int32_t capacity = 0;
-};
+using detail::BufferTable;
+using SlotArray = detail::BufferSlotArray;
 
-struct BufferTable {
-  std::atomic<SlotArray*> current{nullptr};
-  // Every array ever published, the current one last; freed only by FreeAllBuffers.
-  std::vector<std::unique_ptr<SlotArray>> arrays;
-};
-
-BufferTable& Table() {
-  static BufferTable* table = new BufferTable();
-  return *table;
-}
+BufferTable& Table() { return DataSystem::State().buffers; }
 
 // The non-null mark of a slot handed out whose buffer is not stored yet.
 IBuffer* TakenMark() {
@@ -43,10 +32,7 @@ void StoreInSlot(int32_t p_index, IBuffer* p_buffer) {
 
 }  // namespace
 
-platform::Mutex& BufferAllocMutex() {
-  static platform::LazyMutex lock("Buffer_Alloc");
-  return lock.Get();
-}
+platform::Mutex& BufferAllocMutex() { return Table().alloc_lock; }
 
 int32_t AllocateBufferSlot() {
   platform::MutexLock lock(BufferAllocMutex());

@@ -7,7 +7,8 @@
 // sandbox, CSV files, secure map files, zip archives unpacked into the save area, and the
 // asynchronous event records with the asynchronous buffer saves and loads. The
 // binary buffer interface `IBuffer` that values serialise through belongs to the script runtime
-// (Script.h); the buffers scripts create implement it here.
+// (Script.h); the buffers scripts create implement it here. Every table of the subsystem lives in
+// its owner (`DataSystem`, Data_Owner.h).
 //
 // Invariants: a script reaches a container only through a handle checked against its table;
 // outside text (container text forms, ini files) never corrupts a container: a malformed text
@@ -21,6 +22,7 @@
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Buffered_File.h"
 #include "runner/data/Csv_File.h"
+#include "runner/data/Data_Owner.h"
 #include "runner/data/Ds_Map_Secure.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Builtins.h"

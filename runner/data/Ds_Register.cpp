@@ -1,4 +1,6 @@
 // Registration of the data-structure group and the grid's guard mode.
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_State.h"
@@ -6,14 +8,8 @@
 
 namespace data {
 
-namespace {
-
-constinit DsMpGridConvert g_mp_grid_conversion = nullptr;
-
-}  // namespace
-
-DsMpGridConvert DsMpGridConversion() { return g_mp_grid_conversion; }
-void SetDsMpGridConversion(DsMpGridConvert p_convert) { g_mp_grid_conversion = p_convert; }
+DsMpGridConvert DsMpGridConversion() { return DataSystem::State().services.mp_grid_conversion; }
+void SetDsMpGridConversion(DsMpGridConvert p_convert) { DataSystem::State().services.mp_grid_conversion = p_convert; }
 
 namespace {
 

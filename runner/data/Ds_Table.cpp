@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Ds_Grid.h"
 #include "runner/data/Ds_Sequence.h"
 #include "runner/platform/Platform.h"
@@ -13,25 +15,21 @@ namespace data {
 namespace {
 
 constexpr int32_t kTableGrowth = 16;
-constinit platform::LazyMutex g_ds_mutex("DsMutex");
-constinit DsRandomInt g_random_source = nullptr;
 
 }  // namespace
 
-DsState& Ds() {
-  static DsState state;
-  return state;
-}
+DsState& Ds() { return DataSystem::State().ds; }
 
-platform::Mutex& DsMutex() { return g_ds_mutex.Get(); }
+platform::Mutex& DsMutex() { return DataSystem::State().ds_mutex; }
 void DsMutexLock() { DsMutex().Lock(); }
 void DsMutexUnlock() { DsMutex().Unlock(); }
 
-void SetDsRandomSource(DsRandomInt p_source) { g_random_source = p_source; }
+void SetDsRandomSource(DsRandomInt p_source) { DataSystem::State().services.random_source = p_source; }
 
 int32_t DsRandom(int32_t p_n) {
-  RUNNER_ASSERT(g_random_source, "no random source installed for the data structures");
-  return g_random_source(p_n);
+  const DsRandomInt source = DataSystem::State().services.random_source;
+  RUNNER_ASSERT(source, "no random source installed for the data structures");
+  return source(p_n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,6 +396,16 @@ void DestroyAllDataStructures() {
   ds.maps.FreeStorage();
   ds.lists.FreeStorage();
   ds.async_load_map = -1;
+}
+
+void FreeDsTableStorage() {
+  DsState& ds = Ds();
+  ds.lists.FreeStorage();
+  ds.maps.FreeStorage();
+  ds.grids.FreeStorage();
+  ds.stacks.FreeStorage();
+  ds.queues.FreeStorage();
+  ds.priorities.FreeStorage();
 }
 
 void CountLiveDsLists(int32_t* out_live, int32_t* out_highest, int32_t* out_length) {

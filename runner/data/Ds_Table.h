@@ -47,7 +47,7 @@ struct DsTable {
   void FreeStorage();
 };
 
-// The tables, the nested-destruction stamps and the precision: one owner for the whole run.
+// The tables, the nested-destruction stamps and the precision, held by the data subsystem's owner.
 struct DsState {
   DsTable<CDS_List> lists;
   DsTable<CDS_Map> maps;
@@ -118,6 +118,8 @@ bool DsMapAddFast(int32_t p_map, const RValue& p_key, const RValue& p_value);
 // Stores a copy of p_value into a cell inside a grid; nothing otherwise.
 void DsGridStore(int32_t p_index, int32_t p_x, int32_t p_y, const RValue& p_value);
 void DestroyAllDataStructures();
+// The owner's release: frees the tables' slot arrays. The containers must be gone already.
+void FreeDsTableStorage();
 
 void CountLiveDsLists(int32_t* out_live, int32_t* out_highest, int32_t* out_length);
 void CountLiveDsMaps(int32_t* out_live, int32_t* out_highest, int32_t* out_length);

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/File_Write.h"
 #include "runner/data/Host_Paths.h"
 #include "runner/data/Path_Allow.h"
@@ -22,18 +24,9 @@ namespace data {
 
 namespace {
 
-struct SandboxRoots {
-  std::mutex lock;
-  std::string bundle;  // empty: the host's game directory
-  std::string save;    // empty: the host's save area
-  std::string working;
-  bool has_working = false;
-};
+using detail::SandboxRoots;
 
-SandboxRoots& Roots() {
-  static SandboxRoots* roots = new SandboxRoots();
-  return *roots;
-}
+SandboxRoots& Roots() { return DataSystem::State().sandbox; }
 
 // '\' becomes '/', then '.', '..' and repeated separators are resolved as text. p_path must be
 // absolute; '..' never climbs above "/". The result has no trailing '/' (except "/" itself).

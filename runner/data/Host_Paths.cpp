@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -21,22 +23,9 @@ namespace {
 constexpr size_t kExecutablePathCapacity = 4096;
 constexpr unsigned kSaveAreaMode = 0700;
 
-struct HostPathState {
-  std::mutex lock;  // guards every field
-  char* executable_path = nullptr;
-  char* game_file_name = nullptr;
-  char* game_directory = nullptr;
-  char* save_area_prefix = nullptr;  // null: the empty cache
-  char* project_name = nullptr;
-  char* cache_directory = nullptr;  // made on first use
-  char* temp_directory = nullptr;   // made on first use, removed at release when empty
-  bool roaming = false;
-};
+using detail::HostPathState;
 
-HostPathState& State() {
-  static HostPathState* state = new HostPathState();
-  return *state;
-}
+HostPathState& State() { return DataSystem::State().paths; }
 
 char* CopyText(const char* p_text, size_t p_length) {
   auto* copy = static_cast<char*>(script::MemAlloc(p_length + 1, false));

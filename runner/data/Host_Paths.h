@@ -10,7 +10,7 @@
 //   empty, is not a single plain folder name, or the folder cannot be made.
 // - a reader of environment variables that hands back a copy the caller frees.
 //
-// Every cached text is UTF-8 in tracked memory and owned by this module: a returned pointer
+// Every cached text is UTF-8 in tracked memory, held by the data subsystem's owner: a returned pointer
 // stays valid until the cache it comes from is reset. Linux has no roaming profile: the
 // roaming setting is kept but the save area lives under the data home either way.
 //

@@ -34,10 +34,7 @@ class GameChangeTest : public ::testing::Test {
     options.virtual_clock = true;
     options.output_file = m_folder + "/child.txt";
   }
-  void TearDown() override {
-    host::GetHostOptions() = m_saved;
-    data::SetGameFileName("");
-  }
+  void TearDown() override { host::GetHostOptions() = m_saved; }
   std::string ChildOutput() {
     std::ifstream file(m_folder + "/child.txt");
     std::stringstream text;
@@ -45,6 +42,7 @@ class GameChangeTest : public ::testing::Test {
     return text.str();
   }
 
+  data::DataSystem m_data;  // the game file's name lives in it
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
   host::HostOptions m_saved;

@@ -38,12 +38,11 @@ class ServicesTest : public ::testing::Test {
     sprite::GetSpriteServices() = m_sprites;
     layer::GetRoomRenderServices() = m_render;
     host::GetHostServices() = m_host;
-    data::SetDsRandomSource(nullptr);
-    data::SetVertexBufferLookup(nullptr);
     script::SetInstanceDirectory(nullptr);
     Runner::Destroy();
   }
 
+  data::DataSystem m_data;  // the data services' installs go with it
   script::ErrorServices m_errors = script::GetErrorServices();
   data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
   input::InputServices m_input = input::GetInputServices();

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/data/Data_Owner.h"
 #include "runner/data/File_Sandbox.h"
 #include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
@@ -26,7 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A bundle directory and a save area in a fresh temporary folder, set as the sandbox's roots.
+// A bundle directory and a save area in a fresh temporary folder, set as the roots of the test's
+// own sandbox.
 class SandboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,11 +41,7 @@ class SandboxTest : public ::testing::Test {
     fs::create_directories(m_root + "/outside");
     SetSandboxRoots((m_root + "/bundle/").c_str(), (m_root + "/save/").c_str());
   }
-  void TearDown() override {
-    SetSandboxRoots(nullptr, nullptr);
-    SetSandboxWorkingDirectory(nullptr);
-    fs::remove_all(m_root);
-  }
+  void TearDown() override { fs::remove_all(m_root); }
   std::string Write(const char* p_name) {
     char path[kMappedPathSize];
     EXPECT_EQ(MapPathForWrite(path, kMappedPathSize, p_name), 0);
@@ -58,6 +56,7 @@ class SandboxTest : public ::testing::Test {
     std::ifstream in(p_path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  DataSystem m_data;
   std::string m_root;
 };
 

@@ -1,4 +1,5 @@
 #include "runner/data/Host_Paths.h"
+#include "runner/data/Data_Owner.h"
 #include "runner/platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each test gets its own folder and its own environment: XDG_DATA_HOME, XDG_CACHE_HOME and
-// HOME are saved and restored, and the module's caches are emptied before and after.
+// HOME are saved and restored, and the caches are the test's own data owner's.
 class HostPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,11 +35,9 @@ class HostPathsTest : public ::testing::Test {
     setenv("HOME", (m_root + "/home").c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");
-    ReleaseHostPaths();
   }
 
   void TearDown() override {
-    ReleaseHostPaths();
     for (auto& [name, value] : m_saved) {
       if (value) {
         setenv(name, value->c_str(), 1);
@@ -49,6 +48,7 @@ class HostPathsTest : public ::testing::Test {
   }
 
   static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"};
+  DataSystem m_data;
   std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
   ::testing_support::TempFolder m_temp;
   std::string m_root = m_temp.Root();

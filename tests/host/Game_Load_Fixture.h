@@ -53,6 +53,7 @@ class GameLoadTest : public ::testing::Test {
     return LoadGameData();
   }
 
+  data::DataSystem m_data;  // made before SetUp, freed after TearDown
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
 };

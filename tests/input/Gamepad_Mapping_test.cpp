@@ -105,6 +105,7 @@ TEST_F(GamepadMappingTest, LookupFindsTheNewestWindowsMappingIgnoringCase) {
 }
 
 TEST_F(GamepadMappingTest, FileAndEnvironmentJoinTheDatabaseInOrder) {
+  const data::DataSystem data_tables;  // the sandbox the file is read through
   testing_support::TempFolder folder;
   data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
   std::filesystem::create_directories(folder.Path("bundle"));
@@ -118,7 +119,6 @@ TEST_F(GamepadMappingTest, FileAndEnvironmentJoinTheDatabaseInOrder) {
   EXPECT_EQ(all[0]->name, "From Environment");
   EXPECT_EQ(all[1]->name, "From File");
   EXPECT_EQ(all[2]->name, "3 In 1 Conversion Box");
-  data::SetSandboxRoots("", "");
 }
 
 TEST_F(GamepadMappingTest, StandardInputValuesFromRawState) {

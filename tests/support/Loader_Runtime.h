@@ -2,7 +2,7 @@
 // The runtime around one load of a game data file, as the loader's tests and the fuzz targets
 // use it: started with no global struct (the loader makes it) and the collector on the calling
 // thread; ended in the shut-down order, which releases the game data and collects everything.
-// Neither needs a test framework.
+// Neither needs a test framework. Both hold the data subsystem's owner around the runtime.
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
@@ -20,7 +20,6 @@ inline void ResetLoader() {
   host::GetGameLoadServices() = host::GameLoadServices{};
   host::GetGameOptions() = host::GameOptions{};
   host::GetRunnerOptions() = host::RunnerOptions{};
-  data::ReleaseHostPaths();
   script::ClearBuiltinFunctions();
   script::GetFunctionNameResolvers() = script::FunctionNameResolvers{};
   script::GetArrayRuntime().copy_on_write = false;

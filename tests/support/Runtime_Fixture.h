@@ -1,10 +1,12 @@
 #pragma once
-// A runtime set up the way the game loader leaves it: a global struct in the oldest generation
-// holding the object container, rooted in the collector. Tear-down releases the roots, collects
-// everything and checks that no collected object is left.
+// A runtime set up the way the game loader leaves it: the data subsystem's owner, and a global
+// struct in the oldest generation holding the object container, rooted in the collector.
+// Tear-down releases the roots, collects everything and checks that no collected object is left;
+// the data owner goes with the fixture, after the final collection.
 
 #include <gtest/gtest.h>
 
+#include "runner/data/Data.h"
 #include "runner/script/Script.h"
 
 namespace script::testing_support {
@@ -38,6 +40,7 @@ class RuntimeTest : public ::testing::Test {
     return value.pObj;
   }
 
+  data::DataSystem m_data;
   VVObjectBase* m_global = nullptr;
 };
 

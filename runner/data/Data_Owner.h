@@ -1,0 +1,47 @@
+#pragma once
+// The data subsystem's owner: one object holding every table of the subsystem (the host paths'
+// caches, the sandbox roots, the buffer table and its asynchronous groups, the data-structure
+// tables and their lock, the services other subsystems install). Nothing of it lives outside the
+// owner, so the next owner starts from the defaults.
+//
+// Order: the memory manager serves first. The runner's owner makes this one before the first
+// cycle and frees it after the last, since the paths and the sandbox roots outlive a relaunch;
+// the shut-down of each cycle destroys the data structures and the buffers before the final
+// collection. Tests make one for each test that reaches the subsystem.
+//
+// Threads: made and freed on the main thread while no worker runs; the parts it holds say which
+// lock guards them.
+
+#include <memory>
+
+namespace data {
+
+struct DataState;
+
+class DataSystem {
+ public:
+  // Makes the subsystem's tables and makes them the current ones. There must be no other owner.
+  DataSystem();
+  // Frees every buffer, the data-structure tables' storage and the paths' caches (removing the
+  // run's temporary folder when it is empty). The data structures must have been destroyed
+  // already (their values belong to the collector).
+  ~DataSystem();
+  DataSystem(const DataSystem&) = delete;
+  DataSystem& operator=(const DataSystem&) = delete;
+
+  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
+  // The tables (data code only). There must be an owner.
+  [[nodiscard]] static DataState& State() {
+    if (!s_state) [[unlikely]]
+      NoOwner();
+    return *s_state;
+  }
+
+ private:
+  [[noreturn]] static void NoOwner();
+
+  std::unique_ptr<DataState> m_state;
+  static inline DataState* s_state = nullptr;  // the live owner's tables, set while it exists
+};
+
+}  // namespace data
