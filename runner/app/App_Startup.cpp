@@ -247,6 +247,8 @@ bool InitRunner() {
   try {
     host::ClockStart(host::GetHostOptions().virtual_clock);
     host::GetFrameClock().Reset();
+    State().builtins.emplace();
+    State().vm.emplace();
     CreateAudio();
     // The memory manager's lock and pools, before anything of the game is allocated.
     script::TrackedAllocInit();
@@ -365,6 +367,8 @@ void ShutdownRunner() {
     FinishCollection();
     script::ResetScriptObjectRuntime();
     DestroyAudio();
+    State().vm.reset();
+    State().builtins.reset();
   } catch (...) {
     script::HandleUncaughtException();
   }

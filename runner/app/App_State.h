@@ -1,19 +1,25 @@
 #pragma once
 // The runner's own state, held by one owner from the entry to its return: what the start-up
-// keeps for a cycle (the compiled game, the built-ins' checking mode) and what the frame keeps
-// (the frame counters, the frame hook and the rollback counters).
+// keeps for a cycle (the compiled game, the built-ins' checking mode, the owners of the general
+// built-ins and of the breakpoint table) and what the frame keeps (the frame counters, the frame
+// hook and the rollback counters).
 //
 // Order: RunnerMain creates the owner before its first cycle and destroys it after the last
-// cycle's shut-down.
+// cycle's shut-down. Each cycle's early initialisation makes the general built-ins' owner, then
+// the breakpoint table's; its shut-down frees them in the reverse order, so that a relaunched
+// game starts from their defaults.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
+#include "runner/vm/Vm.h"
 
 namespace app {
 
@@ -22,6 +28,8 @@ namespace detail {
 struct StartupState {
   int32_t checking_mode = 0;
   CompiledGame game;
+  std::optional<builtins::BuiltinsSystem> builtins;
+  std::optional<vm::VmSystem> vm;
 };
 
 struct FrameModule {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "runner/builtins/Builtins_Owner.h"
 #include "runner/script/Script.h"
 
 namespace script {

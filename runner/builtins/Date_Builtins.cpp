@@ -1,6 +1,6 @@
 // Date numbers: days since 30 December 1899 as a double, the fraction the time of day. Every
 // calendar step goes through the C library's time functions, in local time (the process's TZ)
-// or in UTC by one process-wide setting.
+// or in UTC by one setting the built-ins' owner keeps.
 #include <time.h>
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/builtins/Builtins_Owner.h"
+#include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/script/Script.h"
 
@@ -18,13 +20,7 @@ using script::VVObjectBase;
 
 namespace {
 
-enum class DateZone : int32_t {
-  Local = 0,
-  Utc = 1,
-};
-
-// Main thread only, as every built-in.
-constinit DateZone g_zone = DateZone::Local;
+DateZone& Zone() { return BuiltinsSystem::State().date_zone; }
 
 constexpr double kUnixEpochDay = 25569;
 constexpr double kSecondsPerDay = 86400;
@@ -41,7 +37,7 @@ std::optional<tm> BreakDownSeconds(int64_t p_seconds) {
   if (p_seconds < 0) return std::nullopt;
   time_t seconds = time_t(p_seconds);
   tm fields{};
-  bool done = g_zone == DateZone::Utc ? gmtime_r(&seconds, &fields) != nullptr : localtime_r(&seconds, &fields) != nullptr;
+  bool done = Zone() == DateZone::Utc ? gmtime_r(&seconds, &fields) != nullptr : localtime_r(&seconds, &fields) != nullptr;
   if (!done) return std::nullopt;
   return fields;
 }
@@ -57,7 +53,7 @@ std::optional<tm> BreakDown(double p_date) {
 // it); none when the library refuses.
 std::optional<double> Compose(tm p_fields) {
   p_fields.tm_isdst = -1;
-  time_t seconds = g_zone == DateZone::Utc ? timegm(&p_fields) : mktime(&p_fields);
+  time_t seconds = Zone() == DateZone::Utc ? timegm(&p_fields) : mktime(&p_fields);
   if (seconds == time_t(-1)) return std::nullopt;
   return (double(seconds) + 0.5) / kSecondsPerDay + kUnixEpochDay;
 }
@@ -220,11 +216,11 @@ DATE_BUILTIN(IsToday) {
 }
 
 DATE_BUILTIN(SetTimezone) {
-  g_zone = script::ArgumentToInt32(p_args, 0) == 0 ? DateZone::Local : DateZone::Utc;
+  Zone() = script::ArgumentToInt32(p_args, 0) == 0 ? DateZone::Local : DateZone::Utc;
   Return(r_result, 0);
 }
 
-DATE_BUILTIN(GetTimezone) { Return(r_result, g_zone == DateZone::Utc ? 1 : 0); }
+DATE_BUILTIN(GetTimezone) { Return(r_result, Zone() == DateZone::Utc ? 1 : 0); }
 
 constexpr char kFormatDatetime[] = "%c";
 constexpr char kFormatDate[] = "%x";

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/builtins/Builtins_Owner.h"
+#include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/data/Data.h"
 #include "runner/platform/Platform.h"
@@ -28,9 +30,6 @@ constexpr uint32_t kOverlayLogWindow = 1u << 2;
 
 // A message longer than this goes out in pieces of one less.
 constexpr size_t kMessagePiece = 1024;
-
-// Main thread only, as every built-in.
-constinit DebugOverlayWords g_overlay;
 
 // Prints a message on the release console, in pieces when it is long.
 void PrintMessage(const char* p_text) {
@@ -255,22 +254,22 @@ bool Given(int p_argc, const RValue* p_args, int p_index) {
 
 DEBUG_BUILTIN(ShowDebugOverlay) {
   if (script::ArgumentToBool(p_args, 0)) {
-    g_overlay.window |= kOverlayShown | kOverlayMainWindow;
-    g_overlay.collapsed |= kOverlayShown | kOverlayMainWindow;
+    DebugOverlay().window |= kOverlayShown | kOverlayMainWindow;
+    DebugOverlay().collapsed |= kOverlayShown | kOverlayMainWindow;
   } else {
-    g_overlay.window &= ~kOverlayShown;
+    DebugOverlay().window &= ~kOverlayShown;
   }
   if (Given(p_argc, p_args, 1)) {
     if (script::ArgumentToBool(p_args, 1))
-      g_overlay.collapsed |= kOverlayMainWindow;
+      DebugOverlay().collapsed |= kOverlayMainWindow;
     else
-      g_overlay.collapsed &= ~kOverlayMainWindow;
+      DebugOverlay().collapsed &= ~kOverlayMainWindow;
   }
-  if (Given(p_argc, p_args, 2)) g_overlay.scale = std::min(std::max(script::ArgumentToFloat(p_args, 2), 0.5f), 4.0f);
-  if (Given(p_argc, p_args, 3)) g_overlay.alpha = std::min(std::max(script::ArgumentToFloat(p_args, 3), 0.0f), 1.0f);
+  if (Given(p_argc, p_args, 2)) DebugOverlay().scale = std::min(std::max(script::ArgumentToFloat(p_args, 2), 0.5f), 4.0f);
+  if (Given(p_argc, p_args, 3)) DebugOverlay().alpha = std::min(std::max(script::ArgumentToFloat(p_args, 3), 0.0f), 1.0f);
 }
 
-DEBUG_BUILTIN(IsDebugOverlayOpen) { script::RValueSetBool(&r_result, (g_overlay.window & kOverlayShown) != 0); }
+DEBUG_BUILTIN(IsDebugOverlayOpen) { script::RValueSetBool(&r_result, (DebugOverlay().window & kOverlayShown) != 0); }
 
 // Over the overlay only when it is shown and one of its windows holds the mouse; the overlay's
 // windows are not drawn by this runner (no GUI context is made for them), so none ever does.
@@ -278,9 +277,9 @@ DEBUG_BUILTIN(IsMouseOverDebugOverlay) { script::RValueSetBool(&r_result, false)
 
 DEBUG_BUILTIN(ShowDebugLog) {
   if (script::ArgumentToBool(p_args, 0))
-    g_overlay.window |= kOverlayShown | kOverlayLogWindow;
+    DebugOverlay().window |= kOverlayShown | kOverlayLogWindow;
   else
-    g_overlay.window &= ~(kOverlayShown | kOverlayLogWindow);
+    DebugOverlay().window &= ~(kOverlayShown | kOverlayLogWindow);
 }
 
 DEBUG_BUILTIN(WindowPostMessage) { script::RValueSetUndefined(&r_result); }
@@ -347,6 +346,6 @@ constexpr BuiltinRow kDebug[] = {
 
 std::span<const BuiltinRow> DebugBuiltins() { return kDebug; }
 
-DebugOverlayWords& DebugOverlay() { return g_overlay; }
+DebugOverlayWords& DebugOverlay() { return BuiltinsSystem::State().overlay; }
 
 }  // namespace builtins

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/builtins/Builtins_Owner.h"
+#include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -15,12 +17,11 @@ using script::RValue;
 
 namespace {
 
-constinit bool g_seed_read_only = false;
 // The clock reading randomize mixes: a monotonic clock plus a start that differs between runs.
 const int64_t g_clock_start = platform::NowMicroseconds();
 
 bool RefuseReseed() {
-  if (!g_seed_read_only) return false;
+  if (!SeedReadOnly()) return false;
   script::ReportRuntimeError("The random number seed is set to be read-only");
   return false;  // a suppressed report goes on and reseeds
 }
@@ -82,8 +83,8 @@ constexpr BuiltinRow kRandom[] = {
 
 std::span<const BuiltinRow> RandomBuiltins() { return kRandom; }
 
-void SetSeedReadOnly(bool p_read_only) { g_seed_read_only = p_read_only; }
-bool SeedReadOnly() { return g_seed_read_only; }
+void SetSeedReadOnly(bool p_read_only) { BuiltinsSystem::State().seed_read_only = p_read_only; }
+bool SeedReadOnly() { return BuiltinsSystem::State().seed_read_only; }
 
 int64_t RandomInt64(int64_t p_n) {
   uint64_t a = world::RandomNext();

@@ -1,15 +1,28 @@
 #include "runner/vm/Breakpoint_Table.h"
 
 #include <cstdlib>
+#include <span>
+
+#include "runner/platform/Platform.h"
+#include "runner/vm/Vm_Owner.h"
 
 namespace vm {
+
+// The owner's table and stepping switch; every entry starts free.
+struct VmState {
+  VMBreakpoint table[kBreakpointEntries];
+  bool stepping = false;
+
+  VmState() {
+    for (VMBreakpoint& entry : table) entry = VMBreakpoint{0, kFreeBreakpoint, 0, nullptr};
+  }
+};
 
 namespace {
 
 constexpr int32_t kSearchedEntries = kBreakpointEntries - 1;
 
-VMBreakpoint g_table[kBreakpointEntries] = {};
-bool g_stepping = false;
+std::span<VMBreakpoint, kBreakpointEntries> Entries() { return VmSystem::State().table; }
 
 uint64_t AddressOf(const uint32_t* p_word) { return reinterpret_cast<uintptr_t>(p_word); }
 uint32_t* WordAt(uint64_t p_address) { return reinterpret_cast<uint32_t*>(uintptr_t(p_address)); }
@@ -22,8 +35,24 @@ void ReleaseCondition(VMBreakpoint& p_entry) {
 
 }  // namespace
 
+VmSystem::VmSystem() : m_state(std::make_unique<VmState>()) {
+  RUNNER_ASSERT(!s_state, "the breakpoint table's owner exists already");
+  s_state = m_state.get();
+}
+
+VmSystem::~VmSystem() {
+  VMBreakpointsClear();
+  s_state = nullptr;
+}
+
+void VmSystem::NoOwner() {
+  platform::AssertFailed("VmSystem::Exists()",
+                         "the breakpoint table is used before its owner is made or after it is freed", __FILE__,
+                         __LINE__);
+}
+
 void VMBreakpointsClear() {
-  for (VMBreakpoint& entry : g_table) {
+  for (VMBreakpoint& entry : Entries()) {
     if (entry.address != kFreeBreakpoint) ReleaseCondition(entry);
     entry.address = kFreeBreakpoint;
     entry.saved_word = 0;
@@ -31,14 +60,15 @@ void VMBreakpointsClear() {
 }
 
 void VMBreakpointAdd(uint32_t* p_word, int32_t p_condition_length, uint8_t* p_condition) {
+  const std::span<VMBreakpoint, kBreakpointEntries> table = Entries();
   uint64_t address = AddressOf(p_word);
   VMBreakpoint* free_entry = nullptr;
   for (int32_t i = 0; i < kSearchedEntries; ++i) {
-    if (g_table[i].address == address) {
+    if (table[i].address == address) {
       std::free(p_condition);
       return;
     }
-    if (!free_entry && g_table[i].address == kFreeBreakpoint) free_entry = &g_table[i];
+    if (!free_entry && table[i].address == kFreeBreakpoint) free_entry = &table[i];
   }
   if (!free_entry) {
     std::free(p_condition);
@@ -51,35 +81,38 @@ void VMBreakpointAdd(uint32_t* p_word, int32_t p_condition_length, uint8_t* p_co
 }
 
 void VMBreakpointRemove(uint32_t* p_word) {
+  const std::span<VMBreakpoint, kBreakpointEntries> table = Entries();
   uint64_t address = AddressOf(p_word);
   for (int32_t i = 0; i < kSearchedEntries; ++i) {
-    if (g_table[i].address != address) continue;
-    g_table[i].address = kFreeBreakpoint;
-    g_table[i].saved_word = 0;
-    ReleaseCondition(g_table[i]);
+    if (table[i].address != address) continue;
+    table[i].address = kFreeBreakpoint;
+    table[i].saved_word = 0;
+    ReleaseCondition(table[i]);
     return;
   }
 }
 
 void VMBreakpointsArm() {
-  if (g_stepping) return;
-  for (const VMBreakpoint& entry : g_table)
+  if (VmSystem::State().stepping) return;
+  for (const VMBreakpoint& entry : Entries())
     if (entry.address != kFreeBreakpoint) *WordAt(entry.address) = kBreakInstruction;
 }
 
 void VMBreakpointsDisarm() {
+  const std::span<VMBreakpoint, kBreakpointEntries> table = Entries();
   for (int32_t i = kBreakpointEntries - 1; i >= 0; --i)
-    if (g_table[i].address != kFreeBreakpoint) *WordAt(g_table[i].address) = g_table[i].saved_word;
+    if (table[i].address != kFreeBreakpoint) *WordAt(table[i].address) = table[i].saved_word;
 }
 
 const VMBreakpoint* VMBreakpointFind(const uint32_t* p_word) {
+  const std::span<VMBreakpoint, kBreakpointEntries> table = Entries();
   uint64_t address = AddressOf(p_word);
   for (int32_t i = 0; i < kSearchedEntries; ++i)
-    if (g_table[i].address == address) return &g_table[i];
+    if (table[i].address == address) return &table[i];
   return nullptr;
 }
 
-const VMBreakpoint& VMBreakpointAt(int32_t p_index) { return g_table[p_index]; }
-void SetDebuggerStepping(bool p_stepping) { g_stepping = p_stepping; }
+const VMBreakpoint& VMBreakpointAt(int32_t p_index) { return Entries()[size_t(p_index)]; }
+void SetDebuggerStepping(bool p_stepping) { VmSystem::State().stepping = p_stepping; }
 
 }  // namespace vm

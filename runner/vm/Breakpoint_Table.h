@@ -6,6 +6,8 @@
 // 256, so the last entry always stays free. No two live entries hold one address. The table is
 // changed only while it is disarmed (the code holds its own instructions).
 //
+// The table lives in the bytecode side's owner (Vm_Owner.h), which starts it with every entry free.
+//
 // Conditions: the table owns a condition block from the add on (allocated with the memory
 // manager) and frees it when the entry is removed or cleared, or at once when the add is refused.
 //

@@ -8,6 +8,7 @@
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -44,6 +45,8 @@ class VariablesTest : public world::testing_support::WorldTest {
     const script::BuiltinVariable* entry = script::BuiltinVariableAt(script::FindBuiltinVariable(p_name));
     return entry && entry->setter && entry->setter(p_self, script::kNoElementIndex, &p_value);
   }
+
+  builtins::BuiltinsSystem m_builtins;  // the date variables' time zone, as start-up makes it
 };
 
 TEST_F(VariablesTest, EveryGroupTakesItsSlotsInOrder) {

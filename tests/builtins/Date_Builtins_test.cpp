@@ -23,10 +23,8 @@ class DateTest : public testing_support::BuiltinCallTest {
     if (zone) m_saved_zone = zone;
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    Call("date_set_timezone", {Num(0)});
   }
   void TearDown() override {
-    Call("date_set_timezone", {Num(0)});
     if (m_saved_zone)
       setenv("TZ", m_saved_zone->c_str(), 1);
     else
@@ -34,6 +32,8 @@ class DateTest : public testing_support::BuiltinCallTest {
     tzset();
     BuiltinCallTest::TearDown();
   }
+  BuiltinsSystem m_builtins;  // each test starts in local time
+
   double Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return Real(Call("date_create_datetime", {Num(y), Num(mo), Num(d), Num(h), Num(mi), Num(s)}));
   }

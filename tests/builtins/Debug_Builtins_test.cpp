@@ -21,10 +21,11 @@ class DebugTest : public testing_support::BuiltinCallTestOn<world::testing_suppo
     data::RegisterDsFunctions();
   }
   void TearDown() override {
-    DebugOverlay() = DebugOverlayWords{};
     data::DestroyAllDataStructures();
     BuiltinCallTestOn::TearDown();
   }
+  BuiltinsSystem m_builtins;  // the overlay's switches start at their defaults in each test
+
   std::string Printed(const char* p_name, std::initializer_list<RValue> p_args) {
     ::testing::internal::CaptureStdout();
     Call(p_name, p_args);

@@ -18,10 +18,8 @@ class RandomTest : public testing_support::BuiltinCallTest {
     RegisterMathFunctions();
     world::RandomSetSeed(0);
   }
-  void TearDown() override {
-    SetSeedReadOnly(false);
-    BuiltinCallTest::TearDown();
-  }
+
+  BuiltinsSystem m_builtins;  // the seed is writable again in each test
 };
 
 // Worked out by hand from the generator's definition (seeding step, then the WELL512a draw).

@@ -15,6 +15,7 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "runner/app/App.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
@@ -235,6 +236,7 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   // The window built-ins of the start-up ask the renderer, and some script assets' top levels
   // draw sprites at start.
   gal_test::Renderer renderer("null");
+  const builtins::BuiltinsSystem general_builtins;
   // The runner's built-ins, so that the link binds the ones the game calls; the save area a
   // folder of the test's own; the script assets' top levels run, as before the first room.
   ASSERT_TRUE(renderer.Ready());
@@ -265,7 +267,6 @@ TEST_F(DemoData, TheCreateEventsRunThroughTheEventDispatch) {
   EXPECT_EQ(world::EventNestingDepth(), 0);
   data::ResetBufferAsyncGroups();
   data::DiscardAsyncEvents();
-  data::SetSandboxRoots("", "");
   script::ClearBuiltinFunctions();
   sprite::Sprites_Free();
 }

@@ -19,6 +19,7 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "runner/app/App.h"
+#include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
@@ -177,7 +178,6 @@ class GameTestOn : public Base {
     script::SetLinkRecord(nullptr);
     script::GetErrorState().game_code_loaded = false;
     script::ClearBuiltinFunctions();
-    data::SetSandboxRoots("", "");
     CurrentServices() = nullptr;
   }
 
@@ -284,6 +284,7 @@ class GameTestOn : public Base {
   // Whether every built-in variable the runner registers is (application_surface, audio_bus_main,
   // the instances' too), for tests whose game code reads the runner's own.
   bool m_runner_variables = false;
+  builtins::BuiltinsSystem m_builtins;
   ::testing_support::TempFolder m_files;
   OutsideServices m_services;
   std::unique_ptr<gal_test::Renderer> m_start_renderer;

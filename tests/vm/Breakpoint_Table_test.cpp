@@ -1,4 +1,5 @@
 #include "runner/vm/Breakpoint_Table.h"
+#include "runner/vm/Vm_Owner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,18 @@ namespace {
 class BreakpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    VMBreakpointsClear();
-    SetDebuggerStepping(false);
     for (uint32_t i = 0; i < m_code.size(); ++i) m_code[i] = 0x1000 + i;
   }
-  void TearDown() override { VMBreakpointsClear(); }
   static uint8_t* Condition(const char* p_text) {
     auto* block = static_cast<uint8_t*>(std::malloc(std::strlen(p_text)));
     std::memcpy(block, p_text, std::strlen(p_text));
     return block;
   }
+  VmSystem m_vm;  // the table, all free, and freed with the conditions it holds after each test
   std::vector<uint32_t> m_code = std::vector<uint32_t>(300);
 };
 
-TEST_F(BreakpointTest, AClearedTableIsAllFree) {
+TEST_F(BreakpointTest, ANewTableIsAllFree) {
   for (int32_t i = 0; i < kBreakpointEntries; ++i) {
     EXPECT_EQ(VMBreakpointAt(i).address, kFreeBreakpoint);
     EXPECT_EQ(VMBreakpointAt(i).saved_word, 0u);
