@@ -106,7 +106,6 @@ class InputRecorderTest : public testing_support::SdlWindowTest {
     GetInputServices().set_random_state = nullptr;
     InputRecorderReset();
     (void)DrainStopEvents();
-    data::SetSandboxRoots("", "");
     SdlWindowTest::TearDown();
   }
   // The saved recording, inflated.
@@ -134,6 +133,7 @@ class InputRecorderTest : public testing_support::SdlWindowTest {
     return int32_t(value);
   }
 
+  data::DataSystem m_data;  // the sandbox the recordings are saved through, and their events' maps
   ::testing_support::TempFolder m_folder;
 };
 
