@@ -75,7 +75,7 @@ TSL_SCRIPT(save_game_progress) {
     f_show_debug_message("tried to save while loading"_s);
     return;
   }
-  // TODO(#37): set_inventory_save() here once the inventory module is in the game.
+  set_inventory_save();
   global[v_current_unix_time] = unix_timestamp();
   const Value data = tsl::NewStruct();
   const Value names = f_struct_get_names(global[v_game_progress_base_struct]);
@@ -121,7 +121,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
   load_known_variables(struct_recursive_copy(global[v_game_progress_base_struct]), loaded, "Game.json"_s);
   // Sixty frames of island time for each second away.
   global[v_island_simulate_frames] += (unix_timestamp() - global[v_current_unix_time]) * 60;
-  // TODO(#37): set_inventory_load() here once the inventory module is in the game.
+  set_inventory_load();
   global[v_total_skill_levels_upgraded] = 0;
   const Value skills = global[v_all_skills];
   const int32_t count = f_is_array(skills) ? f_array_length(skills).Int() : 0;
@@ -163,7 +163,7 @@ TSL_SCRIPT(new_game_save) {
   load_global_variables(struct_recursive_copy(global[v_game_progress_base_struct]));
   global[v_hammock_color] = hammock_color;
   global[v_hammock_colors] = hammock_colors;
-  // TODO(#37): set_inventory_load() here once the inventory module is in the game.
+  set_inventory_load();
   save_game_progress();
   const Value skills = global[v_all_skills];
   const int32_t count = f_is_array(skills) ? f_array_length(skills).Int() : 0;

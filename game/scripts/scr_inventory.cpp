@@ -1,0 +1,304 @@
+// scr_inventory: the jellyfish inventories. An inventory {name, slot_number, slot_capacity, slots,
+// bg_sprite, slot_sprite} is a row of slots, each holding one stack {id, type, quantity, and the
+// species' name, sprite, value, sell_time} plus the animation state of its panel. Only the slots
+// below slot_number take part in anything; `slots` is never shortened. Every slot is a deep copy
+// of inventory_slot_template. All inventories live in the registry all_inventories by name, so an
+// owner made again gets its inventory back; the registry's saved form is _all_inventories, filled
+// only for the time of a progress save and emptied after a load.
+//
+// A stack's quantity is the real count; a slot's text_quantity and show_quantity are what its
+// panel is to show and shows: adding changes neither (the caller shows new jellyfish when they
+// arrive), removing and moving settle them.
+
+#include "game/Game_Names.h"
+
+namespace {
+
+constexpr int32_t kNoJellyfish = -1;
+constexpr int32_t kDown = 1;
+constexpr int32_t kNoFilter = -1;
+// A removal's squash of the slot and of its number.
+constexpr double kRemoveSquash = 1.2;
+constexpr double kRemoveNumberSquash = 1.4;
+// A sort puts each species and rarity at id + 4 x type.
+constexpr int32_t kRarityStride = 4;
+
+Value Slots(const Value& p_inventory) { return p_inventory[v_slots]; }
+
+// What a slot takes of the jellyfish still to place: up to the capacity, never below nothing.
+Value Takes(const Value& p_stack, const Value& p_capacity, const Value& p_left) {
+  return f_max(f_min(p_stack[v_quantity] + p_left, p_capacity) - p_stack[v_quantity], 0);
+}
+
+// The two passes of an addition: matching stacks topped up, then empty slots filled, in slot
+// order, until nothing is left. Returns what is left; appends [slot, taken] to the changes.
+Value Place(const Value& p_inventory, const Value& p_id, const Value& p_type, Value p_left, const Value& p_changes) {
+  const Value capacity = p_inventory[v_slot_capacity];
+  const int32_t count = p_inventory[v_slot_number].Get().Int();
+  for (int32_t i = 0; i < count && p_left > 0; ++i) {
+    const Value slot = Slots(p_inventory)[i];
+    const Value stack = slot[v_jellyfish];
+    if (stack[v_id] != p_id || stack[v_type] != p_type || !(stack[v_quantity] < capacity)) continue;
+    const Value taken = Takes(stack, capacity, p_left);
+    stack[v_quantity] += taken;
+    p_left -= taken;
+    f_array_push(p_changes, tsl::NewArray({slot, taken}));
+  }
+  for (int32_t i = 0; i < count && p_left > 0; ++i) {
+    const Value slot = Slots(p_inventory)[i];
+    const Value stack = slot[v_jellyfish];
+    if (stack[v_id] != kNoJellyfish) continue;
+    stack[v_id] = p_id;
+    stack[v_type] = p_type;
+    get_jellyfish_info(p_id, stack);
+    const Value taken = Takes(stack, capacity, p_left);
+    stack[v_quantity] += taken;
+    p_left -= taken;
+    f_array_push(p_changes, tsl::NewArray({slot, taken}));
+  }
+  return p_left;
+}
+
+// Whether a panel sprite is still to be given: none, or a null pointer.
+bool Unset(const Value& p_sprite) { return p_sprite.IsUndefined() || bool(f_is_ptr(p_sprite)); }
+
+// A stack's saved form: what defines it.
+Value SavedStack(const Value& p_stack) {
+  return tsl::NewStruct({{v_id, p_stack[v_id]}, {v_type, p_stack[v_type]}, {v_quantity, p_stack[v_quantity]}});
+}
+
+}  // namespace
+
+// inventory_scr_load(): the slot every slot is copied from, holding an empty stack.
+TSL_SCRIPT(inventory_scr_load) {
+  const Value stack = tsl::NewStruct({{v_id, f_int64(kNoJellyfish)}, {v_type, f_int64(kNoJellyfish)}, {v_quantity, 0}});
+  global[v_inventory_slot_template] = tsl::NewStruct({{v_jellyfish, stack},
+                                                      {v_delay_update_quantity, 0},
+                                                      {v_pitch_update_quantity, 0},
+                                                      {v_text_quantity, 0},
+                                                      {v_show_quantity, 0},
+                                                      {v_xscl, 1},
+                                                      {v_yscl, 1},
+                                                      {v_number_xscl, 1},
+                                                      {v_number_yscl, 1},
+                                                      {v_spring_xscl, 1},
+                                                      {v_spring_yscl, 1},
+                                                      {v_spring_xscl_spd, 0},
+                                                      {v_spring_yscl_spd, 0},
+                                                      {v_delay_white, 0},
+                                                      {v_delay_number_white, 0},
+                                                      {v_part, -1}});
+  get_jellyfish_info(kNoJellyfish, stack);
+}
+
+// inventory_slot_create(): a fresh empty slot.
+TSL_SCRIPT(inventory_slot_create) { return f_variable_clone(global[v_inventory_slot_template]); }
+
+// inventory_clear(inventory): every slot in use made fresh; the slots above stay as they are.
+TSL_SCRIPT(inventory_clear, inventory) {
+  const int32_t count = inventory[v_slot_number].Get().Int();
+  for (int32_t i = 0; i < count; ++i) f_array_set(Slots(inventory), i, inventory_slot_create());
+}
+
+// inventory_create(name, slot_number, slot_capacity): the inventory registered under the name
+// (sorted; the sizes given are not used), or a new empty one registered there; either with the
+// default panel sprites where it has none.
+TSL_SCRIPT(inventory_create, name, slot_number, slot_capacity) {
+  Value inventory = f_variable_struct_get(global[v_all_inventories], name);
+  if (!inventory.IsUndefined()) {
+    inventory_sort(inventory);
+  } else {
+    inventory = tsl::NewStruct(
+        {{v_name, name}, {v_slot_number, slot_number}, {v_slot_capacity, slot_capacity}, {v_slots, tsl::NewArray()}});
+    inventory_clear(inventory);
+    f_variable_struct_set(global[v_all_inventories], name, inventory);
+  }
+  if (Unset(f_variable_struct_get(inventory, "bg_sprite"_s))) inventory[v_bg_sprite] = s_inventory_bg;
+  if (Unset(f_variable_struct_get(inventory, "slot_sprite"_s))) inventory[v_slot_sprite] = s_inventory_slot;
+  return inventory;
+}
+
+// inventory_show(inventory, title = ""): every slot's stack and numbers in a message box, for
+// debugging.
+TSL_SCRIPT(inventory_show, inventory, title) {
+  if (title.IsUndefined()) title = ""_s;
+  Value text = ""_s;
+  if (title != ""_s) text += title + "\n\n\n"_s;
+  const Value slots = Slots(inventory);
+  const int32_t count = f_array_length(slots).Int();
+  for (int32_t i = 0; i < count; ++i) {
+    const Value slot = slots[i];
+    const Value stack = slot[v_jellyfish];
+    text += f_string("Slot Index: {0}, Jelly ID: {1}, Jelly Type: {2}, Jelly Quantities: R{3}T{4}S{5}"_s, i, stack[v_id],
+                     stack[v_type], stack[v_quantity], slot[v_text_quantity], slot[v_show_quantity]) +
+            "\n"_s;
+  }
+  f_show_message(text);
+}
+
+// inventory_can_add(inventory, id, type): whether one more jellyfish of the species and rarity
+// has room.
+TSL_SCRIPT(inventory_can_add, inventory, id, type) {
+  const int32_t count = inventory[v_slot_number].Get().Int();
+  for (int32_t i = 0; i < count; ++i) {
+    const Value stack = Slots(inventory)[i][v_jellyfish];
+    if (stack[v_id] == kNoJellyfish) return true;
+    if (stack[v_quantity] < inventory[v_slot_capacity] && stack[v_id] == id && stack[v_type] == type) return true;
+  }
+  return false;
+}
+
+// inventory_add(inventory, id, type, quantity): the jellyfish placed (what finds no room is
+// dropped); the list of [slot, taken] in the order the slots took them, or -1 when none was placed.
+// The panel's numbers do not change.
+TSL_SCRIPT(inventory_add, inventory, id, type, quantity) -> Value {
+  const Value changes = tsl::NewArray();
+  Place(inventory, id, type, quantity, changes);
+  if (f_array_length(changes) > 0) return changes;
+  return -1;
+}
+
+// inventory_slot_id_remove(slot, quantity, effects = true): the stack lowered (never below none;
+// emptied at none). With effects the numbers show the new count at once and the slot squashes,
+// bursting when emptied.
+TSL_SCRIPT(inventory_slot_id_remove, slot, quantity, effects) {
+  const bool with_effects = effects.IsUndefined() || bool(effects);
+  slot[v_jellyfish][v_quantity] = f_max(slot[v_jellyfish][v_quantity] - quantity, 0);
+  const Value left = slot[v_jellyfish][v_quantity];
+  if (with_effects) {
+    slot[v_show_quantity] = left;
+    slot[v_text_quantity] = left;
+  }
+  const bool emptied = left <= 0;
+  if (emptied) slot[v_jellyfish] = f_variable_clone(global[v_inventory_slot_template][v_jellyfish]);
+  if (!with_effects || !(quantity > 0)) return;
+  slot[v_xscl] = kRemoveSquash;
+  slot[v_yscl] = 1 / slot[v_xscl];
+  slot[v_number_xscl] = kRemoveNumberSquash;
+  slot[v_number_yscl] = 1 / slot[v_number_xscl];
+  if (!emptied) return;
+  slot[v_part] = create_part_system(0, 0, 0, ps_slot_burst);
+  f_part_system_automatic_draw(slot[v_part], false);
+}
+
+// inventory_slot_index_remove(inventory, index, quantity).
+TSL_SCRIPT(inventory_slot_index_remove, inventory, index, quantity) {
+  inventory_slot_id_remove(Slots(inventory)[index.Int()], quantity, true);
+}
+
+// inventory_slot_transfer(slot, inventory): as many of the slot's jellyfish as fit moved into
+// the inventory; the source shows its count at once, the receivers count up to theirs. The number
+// moved, or -1 when none could be.
+TSL_SCRIPT(inventory_slot_transfer, slot, inventory) -> Value {
+  const Value stack = slot[v_jellyfish];
+  const Value quantity = stack[v_quantity];
+  const Value changes = tsl::NewArray();
+  const Value left = Place(inventory, stack[v_id], stack[v_type], quantity, changes);
+  const Value moved = quantity - left;
+  inventory_slot_id_remove(slot, moved, true);
+  const int32_t count = f_array_length(changes).Int();
+  if (count == 0) return -1;
+  for (int32_t i = 0; i < count; ++i) changes[i][0][v_text_quantity] = changes[i][0][v_jellyfish][v_quantity];
+  return moved;
+}
+
+// inventory_slot_to_swap(from, to, direction = 1, filter = -1): the slot of `from` that gives
+// next: walking from the last slot in use down (direction 1) or from the first up (-1), the
+// first whose stack passes the filter, is shown and has jellyfish that `to` has room for; -1
+// when none.
+TSL_SCRIPT(inventory_slot_to_swap, from, to, direction, filter) -> Value {
+  if (direction.IsUndefined()) direction = kDown;
+  if (filter.IsUndefined()) filter = kNoFilter;
+  const int32_t count = from[v_slot_number].Get().Int();
+  int32_t index = direction == -1 ? 0 : count - 1;
+  for (int32_t n = 0; n < count; ++n, index -= direction.Int()) {
+    const Value slot = Slots(from)[index];
+    const Value stack = slot[v_jellyfish];
+    const bool passes = filter == kNoFilter || bool(filter(stack));
+    if (passes && slot[v_show_quantity] > 0 && stack[v_quantity] > 0 &&
+        inventory_can_add(to, stack[v_id], stack[v_type]))
+      return slot;
+  }
+  return -1;
+}
+
+// inventory_sort(inventory): each species and rarity merged into one entry, the entries laid out
+// by id + 4 x type (an entry placed where one stands goes before it; beyond the end the list is
+// padded with zeros), then the inventory emptied and filled again from the list, every number
+// shown at once.
+TSL_SCRIPT(inventory_sort, inventory) {
+  const Value list = tsl::NewArray();
+  const int32_t count = inventory[v_slot_number].Get().Int();
+  for (int32_t i = 0; i < count; ++i) {
+    const Value stack = Slots(inventory)[i][v_jellyfish];
+    if (stack[v_id] == kNoJellyfish) continue;
+    bool merged = false;
+    for (int32_t j = 0; j < f_array_length(list).Int() && !merged; ++j) {
+      const Value entry = list[j];
+      if (entry == 0 || entry[v_id] != stack[v_id] || entry[v_type] != stack[v_type]) continue;
+      entry[v_quantity] += stack[v_quantity];
+      merged = true;
+    }
+    if (!merged)
+      f_array_insert(list, stack[v_id] + kRarityStride * stack[v_type], SavedStack(stack));
+  }
+  inventory_clear(inventory);
+  for (int32_t j = 0; j < f_array_length(list).Int(); ++j) {
+    const Value entry = list[j];
+    if (entry != 0) inventory_add(inventory, entry[v_id], entry[v_type], entry[v_quantity]);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const Value slot = Slots(inventory)[i];
+    slot[v_text_quantity] = slot[v_jellyfish][v_quantity];
+    slot[v_show_quantity] = slot[v_jellyfish][v_quantity];
+  }
+}
+
+// set_inventory_save(): the registry's saved form, each inventory with only its slots in use,
+// each slot only its stack's id, type and quantity.
+TSL_SCRIPT(set_inventory_save) {
+  const Value saved = tsl::NewStruct();
+  const Value names = f_struct_get_names(global[v_all_inventories]);
+  for (int32_t i = 0; i < f_array_length(names).Int(); ++i) {
+    const Value inventory = f_variable_struct_get(global[v_all_inventories], names[i]);
+    const Value copy = f_variable_clone(inventory);
+    const Value slots = tsl::NewArray();
+    for (int32_t j = 0; j < inventory[v_slot_number].Get().Int(); ++j) f_array_push(slots, SavedStack(Slots(inventory)[j][v_jellyfish]));
+    copy[v_slots] = slots;
+    f_variable_struct_set(saved, names[i], copy);
+  }
+  global[v__all_inventories] = saved;
+}
+
+// set_inventory_load(): the registry rebuilt from the saved form: each slot a fresh one holding
+// its saved stack with the species' fields, its numbers showing the count; the saved form emptied.
+TSL_SCRIPT(set_inventory_load) {
+  const Value registry = tsl::NewStruct();
+  const Value saved = global[v__all_inventories];
+  const Value names = f_struct_get_names(saved);
+  for (int32_t i = 0; i < f_array_length(names).Int(); ++i) {
+    const Value copy = f_variable_clone(f_variable_struct_get(saved, names[i]));
+    const Value slots = tsl::NewArray();
+    for (int32_t j = 0; j < copy[v_slot_number].Get().Int(); ++j) {
+      const Value slot = inventory_slot_create();
+      const Value stack = copy[v_slots][j];
+      get_jellyfish_info(stack[v_id], stack);
+      slot[v_jellyfish] = stack;
+      slot[v_text_quantity] = stack[v_quantity];
+      slot[v_show_quantity] = stack[v_quantity];
+      f_array_push(slots, slot);
+    }
+    copy[v_slots] = slots;
+    f_variable_struct_set(registry, names[i], copy);
+  }
+  global[v_all_inventories] = registry;
+  global[v__all_inventories] = tsl::NewStruct();
+}
+
+// The asset's top level: no inventories yet, the player's panel closed, no catch counted.
+TSL_GLOBAL_SCRIPT(scr_inventory) {
+  global[v_all_inventories] = tsl::NewStruct();
+  global[v_player_inventory_open] = false;
+  global[v_jellyfish_amount] = 0;
+  global[v_last_jellyfish_amount] = 0;
+}
