@@ -279,21 +279,23 @@ void ProcessDeferredInstanceChanges() {
 
 namespace {
 
-// The testing aid `-room NAME`: the game's first change to a room goes to NAME instead, once; a
-// name that names no room is reported and the game goes where it asked.
-int32_t RedirectedFirstRoom(int32_t p_room) {
+// The testing aid `-room NAME`: the game's start-up runs its own way until its first frame that
+// asks for no room change; then, once, the game goes to NAME instead of staying. A name that names
+// no room is reported and the game stays where it is.
+void SendToTheNamedRoom(int32_t& r_change) {
   std::string& name = host::GetHostOptions().first_room;
-  if (name.empty()) return p_room;
+  if (name.empty() || r_change != script::kNoRoomChange) return;
   const int32_t found = world::RoomFind(name.c_str());
   if (found < 0) platform::DebugConsole().Output("-room: no room is named \"%s\"\n", name.c_str());
   name.clear();
-  return found < 0 ? p_room : found;
+  if (found >= 0) r_change = found;
 }
 
 }  // namespace
 
 bool ProcessPendingRoomChange() {
   int32_t& change = script::GetRunState().pending_room_change;
+  SendToTheNamedRoom(change);
   switch (change) {
     case script::kRoomChangeEndGame:
     case script::kRoomChangeEndGameError:
@@ -311,7 +313,7 @@ bool ProcessPendingRoomChange() {
       StartGame(true);
       return false;
     default:
-      (void)world::SwitchRoom(RedirectedFirstRoom(change));
+      (void)world::SwitchRoom(change);
       return false;
   }
 }

@@ -100,7 +100,7 @@ struct HostOptions {
   std::string screenshot_file;  // -screenshot
   std::string state_dump_file;  // -statedump
   std::string builtins_file;    // -builtins
-  std::string first_room;       // -room: the first room change's destination, by name
+  std::string first_room;       // -room: the room the game goes to once its start-up has settled
   bool help = false;            // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();

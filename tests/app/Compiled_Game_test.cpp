@@ -89,11 +89,10 @@ TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
     EXPECT_EQ(run.output.find(failure), std::string::npos) << failure << " in:\n" << run.output;
 }
 
-// The demo's first room drawn by the runner without a display (SDL's offscreen driver on
-// llvmpipe) and saved by -screenshot after the last frame: a PNG of the window's size that is
-// not one colour.
+// The demo drawn by the runner without a display (SDL's offscreen driver on llvmpipe) and saved
+// by -screenshot after the last frame: a PNG of the window's size that is not one colour.
 // The frame goes to the window through the controller's post-processing pass: until the game has
-// run for 800 ms only the black clear shows; after it, the demo's first room.
+// run for 800 ms only the black clear shows; after it, the start-up logo on the logo room.
 TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshotOnceTheGameHasStarted) {
   struct Case {
     const char* frames;

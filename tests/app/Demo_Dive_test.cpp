@@ -46,12 +46,26 @@ class DemoDiveTest : public ::testing::Test {
   std::string m_output;
 };
 
-// -room with a name no room has: the game goes where it asked, and the run says why.
+// -room with a name no room has: the game goes where it asked (its start room, then on to the
+// logo), and the run says why.
 TEST_F(DemoDiveTest, ARoomNameThatNamesNoRoom_IsReportedAndTheGameGoesWhereItAsked) {
   json_object* root = Dive("rm_nowhere", "3");
   ASSERT_NE(root, nullptr);
-  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start");
+  EXPECT_STREQ(json_object_to_json_string_ext(Member(root, "rooms_visited"), JSON_C_TO_STRING_PLAIN),
+               R"(["rm_init","rm_start","rm_logo"])");
   EXPECT_NE(m_output.find("-room: no room is named \"rm_nowhere\""), std::string::npos) << m_output;
+}
+
+// -room lets the start-up settle (its cut to the logo has run) and then sends the game to the
+// named room, which it enters in play, no transition running.
+TEST_F(DemoDiveTest, TheStartUpSettlesThenTheGameGoesToTheNamedRoom) {
+  json_object* root = Dive("rm_main_island", "10");
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(json_object_to_json_string_ext(Member(root, "rooms_visited"), JSON_C_TO_STRING_PLAIN),
+               R"(["rm_init","rm_start","rm_logo","rm_main_island"])");
+  json_object* globals = Member(root, "globals");
+  EXPECT_FALSE(json_object_get_boolean(Member(globals, "transitioning")));
+  EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game")));
 }
 
 }  // namespace

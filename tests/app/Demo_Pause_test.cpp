@@ -1,6 +1,7 @@
 // The demo game in the real runner, driven by a played-back input file: the pause action opens
 // the pause menu once, driven by the input manager that asked for it, and the menu holds the game
-// paused; the input manager's cursor follows it.
+// paused; the input manager's cursor follows it. -room brings the game back to the start-up's
+// first room, a playing room, once the start-up's cut to the logo has run.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -29,13 +30,14 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   const std::string dump = folder.Path("state.json");
   testing_support::WriteEscapePress(playback, 60, 30);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock", "-playback", playback, "-statedump", dump},
+      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock", "-playback", playback, "-room", "rm_start",
+       "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
-  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start") << "the start-up's first room";
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start") << "back in the start-up's first room";
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1) << "one menu for one press";
   json_object* globals = Member(root, "globals");
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game"))) << "the start-up's first room is no room outside play";

@@ -1,6 +1,6 @@
 // The demo game in the real runner: fifteen steps after start-up the controller sets the window
 // up from the saved settings, and the view, the interface and the sound ranges follow the window
-// size and the pixel-perfect option; the start-up has left for its first room.
+// size and the pixel-perfect option; the start-up has gone on through its first room to the logo.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -43,7 +43,9 @@ TEST(DemoResolutionTest, TheSavedWindowSizeSetsTheViewAndTheInterfaceAfterFiftee
   json_object* root =
       RunWithSettings(folder, R"({"fullscreen": false, "resolution_w": 1366, "resolution_h": 768})", 30);
   ASSERT_NE(root, nullptr);
-  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start");
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_logo");
+  EXPECT_STREQ(json_object_to_json_string_ext(Member(root, "rooms_visited"), JSON_C_TO_STRING_PLAIN),
+               R"(["rm_init","rm_start","rm_logo"])");
   EXPECT_EQ(Global(root, "view_width"), 1366);
   EXPECT_EQ(Global(root, "view_height"), 768);
   EXPECT_EQ(Global(root, "view_scale"), 2);

@@ -1,7 +1,8 @@
 // The demo game's sound in the real runner: a headless run on the silent device with
 // RUNNER_AUDIO_WAV records what the game mixed. The demo's audio group files load at start-up and
 // the pause menu's click (an interface sound of group 3, read from its audio group file) is heard
-// when the player pauses, and nothing before; the open menu lowers the music.
+// when the player pauses, and nothing before; the open menu lowers the music. -room brings the
+// game back to the start-up's first room, a playing room, before the logo and its music come.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -42,7 +43,7 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
   testing_support::WriteEscapePress(playback, kFrames, kPressFrame);
   testing_support::RunnerRun run = testing_support::RunRunner(
       {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(kFrames), "-virtualclock", "-playback", playback,
-       "-statedump", folder.Path("state.json")},
+       "-room", "rm_start", "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("Failed to load audiogroup"), std::string::npos)

@@ -302,18 +302,27 @@ TEST_F(DemoData, TheIslandRoomsCarryTheirInstancesCodesInOrder) {
   }
 }
 
-// The logo room holds the start-up logo on its instances layer.
-TEST_F(DemoData, TheLogoRoomHoldsTheLogo) {
+// The menu rooms: the title room holds a camera and the title screen, the credits room a camera
+// and the credits, each on its instances layer; the logo room holds nothing (the controller makes
+// the logo there).
+TEST_F(DemoData, TheMenuRoomsHoldTheirMenus) {
   Load();
-  const world::CRoom* logo = world::RoomGet(assets::rm_logo);
-  ASSERT_NE(logo, nullptr);
-  ASSERT_NE(logo->instance_table, nullptr);
-  std::vector<int32_t> objects;
-  for (const world::RoomInstanceRecord& record : *logo->instance_table) objects.push_back(record.object_index);
-  EXPECT_EQ(objects, (std::vector<int32_t>{assets::o_logo}));
-  ASSERT_NE(logo->layer_state.layers.first, nullptr);
-  EXPECT_EQ(logo->layer_state.layers.first->name, "Instances");
-  EXPECT_EQ(logo->layer_state.layers.first->elements.count, 1);
+  const struct {
+    int32_t room;
+    std::vector<int32_t> objects;
+  } rooms[] = {{assets::rm_logo, {}}, {assets::rm_title, {assets::o_camera, assets::o_menu}},
+                {assets::rm_credits, {assets::o_camera, assets::o_credits}}};
+  for (const auto& expected : rooms) {
+    const world::CRoom* room = world::RoomGet(expected.room);
+    ASSERT_NE(room, nullptr);
+    std::vector<int32_t> objects;
+    if (room->instance_table)
+      for (const world::RoomInstanceRecord& record : *room->instance_table) objects.push_back(record.object_index);
+    EXPECT_EQ(objects, expected.objects) << room->name;
+    ASSERT_NE(room->layer_state.layers.first, nullptr);
+    EXPECT_EQ(room->layer_state.layers.first->name, "Instances");
+    EXPECT_EQ(room->layer_state.layers.first->elements.count, int(expected.objects.size())) << room->name;
+  }
 }
 
 }  // namespace

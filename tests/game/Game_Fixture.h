@@ -260,8 +260,11 @@ class GameTestOn : public Base {
     world::SetInstanceIdCounter(m_input->id);
     ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Create, 0));
     ASSERT_TRUE(world::PerformEventSafe(m_input, m_input, world::EventKind::Create, 0));
-    // The start-up's change to its first room is not carried out: the game stays in the fixture's room.
+    // The start-up's change to its first room is not carried out, nor its cut on to the logo: the
+    // game stays in the fixture's room with no transition running.
     script::GetRunState().pending_room_change = script::kNoRoomChange;
+    f_instance_destroy(assets::o_transition_none);
+    tsl::global[v_transitioning] = false;
   }
   // One frame's input and Begin Step of the input manager, then the asynchronous phase: finished
   // saves and loads complete through the controller.

@@ -254,6 +254,52 @@ uint32_t LogoPixel(int32_t p_x, int32_t p_y) {
   return 0;
 }
 
+// The menus' arrows: a white triangle pointing right (the option arrow) or left (the selection
+// arrow) with a dark edge.
+uint32_t ArrowRightPixel(int32_t p_x, int32_t p_y) {
+  const int32_t dy = std::abs(p_y - 16);
+  if (p_x < 10 || p_x > 22 || dy > (22 - p_x) / 2 + 1) return 0;
+  return dy == (22 - p_x) / 2 + 1 || p_x == 10 ? Word(40, 40, 60, 255) : Word(255, 255, 255, 255);
+}
+uint32_t ArrowLeftPixel(int32_t p_x, int32_t p_y) { return ArrowRightPixel(kArtCell - 1 - p_x, p_y); }
+// The slider: a white ball; the track's pieces a rounded end and a middle, grey when empty and
+// white when filled, over the middle rows.
+uint32_t SliderBallPixel(int32_t p_x, int32_t p_y) {
+  const float d = std::hypot(float(p_x) - 15.5f, float(p_y) - 15.5f);
+  return d > 7.0f ? 0 : d > 5.5f ? Word(40, 40, 60, 255) : Word(255, 255, 255, 255);
+}
+uint32_t TrackPixel(int32_t p_x, int32_t p_y, bool p_end, uint32_t p_shade) {
+  const int32_t dy = std::abs(p_y - 16);
+  if (dy > 4 || (p_end && p_x < 4 && dy > p_x)) return 0;
+  return Word(p_shade, p_shade, p_shade, 255);
+}
+uint32_t TrackEdgePixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, true, 90); }
+uint32_t TrackMiddlePixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, false, 90); }
+uint32_t TrackFilledEdgePixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, true, 250); }
+uint32_t TrackFilledPixel(int32_t p_x, int32_t p_y) { return TrackPixel(p_x, p_y, false, 250); }
+// The title's background layers, each stretched over the screen: the deep sea fading to a lighter
+// top, a band of distant waves, the island's sand, its palms, the near water, and the hammock
+// hung between two posts (its colour in the hammock sprites' names: 0 red, 1 green, 2 blue).
+uint32_t MenuSeaPixel(int32_t p_x, int32_t p_y) { return Word(20, 60 + 2 * uint32_t(32 - p_y), 110 + 3 * uint32_t(32 - p_y), 255); }
+uint32_t MenuWavesPixel(int32_t p_x, int32_t p_y) {
+  const int32_t crest = 14 + int32_t(std::lround(2.0 * std::sin(double(p_x) * 0.4)));
+  return p_y < crest ? 0 : p_y == crest ? Word(200, 230, 255, 255) : Word(30, 90, 160, 255);
+}
+uint32_t MenuSandPixel(int32_t p_x, int32_t p_y) {
+  const float d = std::hypot((float(p_x) - 16.0f) / 14.0f, (float(p_y) - 24.0f) / 10.0f);
+  return d < 1.0f ? Word(230, 200, 130, 255) : 0;
+}
+uint32_t MenuPalmPixel(int32_t p_x, int32_t p_y) { return p_y > 8 ? TreePixel(p_x, p_y) : 0; }
+uint32_t MenuWaterPixel(int32_t p_x, int32_t p_y) { return p_y > 14 ? Word(40, 140, 200, 255) : 0; }
+uint32_t HammockPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
+  if ((p_x == 6 || p_x == 25) && p_y > 10 && p_y < 28) return Word(110, 70, 30, 255);
+  const int32_t sag = 12 + int32_t(std::lround(4.0 * std::sin((double(p_x) - 6.0) / 19.0 * 3.14159)));
+  return p_x > 6 && p_x < 25 && p_y >= sag && p_y <= sag + 1 ? Word(p_r, p_g, p_b, 255) : 0;
+}
+uint32_t Hammock0Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 220, 60, 60); }
+uint32_t Hammock1Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 60, 200, 90); }
+uint32_t Hammock2Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 70, 120, 230); }
+
 // Pixel (x, y) of a sprite's art: the logo's jellyfish, the cursor's arrow, the island's things,
 // the diver, a jellyfish, a coin, a piece of debris, a named sprite's disc, a placeholder's checker.
 struct DrawnSprite {
@@ -263,7 +309,15 @@ struct DrawnSprite {
 constexpr DrawnSprite kDrawnSprites[] = {
     {"s_cursor", ArrowPixel},       {"s_block", BlockPixel},   {"s_platform", PlatformPixel},
     {"s_island_tree", TreePixel},   {"s_camera_zone", ZonePixel},
-    {"s_logo", LogoPixel},
+    {"s_logo", LogoPixel},          {"s_menu_logo", LogoPixel},
+    {"s_option_arrow", ArrowRightPixel}, {"s_selected_arrow", ArrowLeftPixel},
+    {"s_slider_ball", SliderBallPixel},  {"s_slider_bg_edge", TrackEdgePixel},
+    {"s_slider_bg", TrackMiddlePixel},   {"s_slider_bg_white_edge", TrackFilledEdgePixel},
+    {"s_slider_bg_white", TrackFilledPixel},
+    {"s_menu_bg_1", MenuSeaPixel},       {"s_menu_bg_2", MenuWavesPixel},
+    {"s_menu_bg_3", MenuSandPixel},      {"s_menu_bg_4", MenuPalmPixel},
+    {"s_menu_bg_5", MenuWaterPixel},     {"s_menu_bg_hammock_0", Hammock0Pixel},
+    {"s_menu_bg_hammock_1", Hammock1Pixel}, {"s_menu_bg_hammock_2", Hammock2Pixel},
     {"s_area_marker", ZonePixel},   {"s_block_bar_frame", BarFramePixel},
     {"s_capture_bar_frame", BarFramePixel}, {"s_block_bar_fill", BarFillPixel},
     {"s_capture_bar_fill", BarFillPixel},   {"s_results_leave_button", ButtonPixel},

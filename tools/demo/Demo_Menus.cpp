@@ -9,18 +9,38 @@ namespace demo {
 
 namespace {
 
-// One placed instance: its room and object, at the room's origin (the menus draw on the GUI).
+// One placed instance: its room and object, at the room's origin (the menus draw on the GUI). The
+// title and the credits have a camera, which publishes the view's corner that the title's
+// background is drawn from; the logo room holds nothing of its own: the controller makes the
+// logo there.
 struct MenuInstance {
   int32_t room;
   int32_t object;
 };
 constexpr MenuInstance kMenuInstances[] = {
-    {game::assets::rm_logo, game::assets::o_logo},
+    {game::assets::rm_title, game::assets::o_camera},
+    {game::assets::rm_title, game::assets::o_menu},
+    {game::assets::rm_credits, game::assets::o_camera},
+    {game::assets::rm_credits, game::assets::o_credits},
 };
+
+// The menu rooms with a camera show the room through one view of the game's design size.
+constexpr int32_t kViewWidth = 640;
+constexpr int32_t kViewHeight = 360;
+
+void ShowThroughAView(wad::RoomDesc& r_room) {
+  r_room.flags = wad::kRoomFlagViewsEnabled;
+  wad::RoomViewDesc view;
+  view.visible = true;
+  view.view_width = view.port_width = kViewWidth;
+  view.view_height = view.port_height = kViewHeight;
+  r_room.views = {view};
+}
 
 }  // namespace
 
 void PlaceMenuInstances(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
+  if (p_room == game::assets::rm_title || p_room == game::assets::rm_credits) ShowThroughAView(r_room);
   for (const MenuInstance& placed : kMenuInstances) {
     if (placed.room != p_room) continue;
     wad::RoomInstanceDesc instance;

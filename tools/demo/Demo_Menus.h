@@ -1,6 +1,6 @@
 #pragma once
-// The demo's menu rooms: the instances placed in the logo room (and, as they join the game, the
-// title screen's and the credits'), each room's own from the shared id counter on.
+// The demo's menu rooms: the title screen's and the credits' instances, each room's own from the
+// shared id counter on.
 
 #include <cstdint>
 

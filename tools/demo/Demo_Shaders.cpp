@@ -67,6 +67,18 @@ constexpr const char kMask[] = R"(void main() {
 }
 )";
 
+// The title's shaded background layer: the sprite with a slow band of light sweeping down its
+// frame (u_uvs: the frame's rectangle on its page; u_time in milliseconds / 3), whitened by
+// u_white_alpha.
+constexpr const char kMenuBackground[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  float v = (v_TexCoord.y - u_uvs.y) / max(u_uvs.w - u_uvs.y, u_texel.y);
+  float band = 0.5 + 0.5 * sin(v * 12.0 - u_time * 0.002);
+  vec3 lit = c.rgb * (0.85 + 0.3 * band);
+  out_Colour = vec4(mix(lit, vec3(1.0), clamp(u_white_alpha, 0.0, 1.0)), c.a);
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -86,6 +98,12 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_light_darken", UniformType::Float, 1, 0},
                    {"u_light_darken_color", UniformType::Float, 3, 0}},
                   {"ts_BaseTexture", "light_texture"}, kPostProcess);
+  } else if (p_name == "sh_menu_bg") {
+    pixel = Pixel({{"u_white_alpha", UniformType::Float, 1, 0},
+                   {"u_time", UniformType::Float, 1, 0},
+                   {"u_texel", UniformType::Float, 2, 0},
+                   {"u_uvs", UniformType::Float, 4, 0}},
+                  {"ts_BaseTexture"}, kMenuBackground);
   } else if (p_name == "sh_plasma_heat") {
     pixel = Pixel({{"u_red_amount", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPlasmaHeat);
   } else if (p_name == "sh_outline" || p_name == "sh_outline_confirmed") {

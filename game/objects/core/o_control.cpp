@@ -249,8 +249,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
 }
 
 TSL_EVENT(o_control, Create, 0) {
-  // The module loaders, in this order. TODO(#37): inventory_scr_load takes its place as its module
-  // joins the game.
+  // The module loaders, in this order.
   camera_scr_load();
   save_scr_load();
   settings_scr_load();
@@ -258,6 +257,7 @@ TSL_EVENT(o_control, Create, 0) {
   inputs_scr_load();
   platforms_scr_load();
   audio_scr_load();
+  inventory_scr_load();
   restart_game();
   f_randomize();
   self[v_depth] = f_int64(-15000);
@@ -276,9 +276,10 @@ TSL_EVENT(o_control, Create, 0) {
   global[v_post_process_reset] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_control_Create_0, self);
   global[v_all_reset]();
+  // The start room first, then on through the cut to the logo.
   f_room_goto(rm_start);
-  // TODO(#37): room_transition(0, 506) and the rainbow jellyfish sprite once transitions and
-  // run-time sprites are in the game.
+  room_transition(rm_logo, o_transition_none);
+  // TODO(#37): the rainbow jellyfish sprite once run-time sprites are in the game.
 }
 
 // Alarm 0, once after start-up: the window at the display's size when fullscreen (without a

@@ -1,0 +1,256 @@
+// o_menu: the title screen, a child of par_menu in the title room. Its pages: 0 press start, 1 the
+// main page, 2 options, 3 game options, 4 audio, 5 video, 6 controls (the key-remapping panel),
+// 7 graphics, 8 language, 9 screen. Each Begin Step works out the press-start input, runs the
+// parent's (back input, old buttons dropped), builds the page asked for, and sums the column the
+// buttons place themselves in. The main page starts or continues the game, starts a new one
+// (asking first), opens the options, the credits and the community link, and ends the game.
+// The intro, logo and background are drawn by o_menu_draw.
+
+#include "game/Game_Names.h"
+
+namespace {
+
+// The pages.
+enum Page : int32_t {
+  kPressStart = 0,
+  kMainPage = 1,
+  kOptions = 2,
+  kGameOptions = 3,
+  kAudio = 4,
+  kVideo = 5,
+  kControls = 6,
+  kGraphics = 7,
+  kLanguage = 8,
+  kScreen = 9,
+};
+constexpr int32_t kNoPage = -1;
+constexpr int64_t kAlignLeft = 0;
+constexpr int64_t kAlignMiddle = 1;
+constexpr int32_t kGameMusic = 0;
+constexpr int32_t kTitleMusic = 1;
+constexpr int32_t kPlayTransitionFrames = 60;
+// The background must have risen this close to its rest before the start input counts.
+constexpr double kRisen = 0.1;
+constexpr double kLogoEase = 0.2;
+// The community server's invitation.
+constexpr const char* kCommunityLink = "https://discord.gg/tessarine";
+
+// A button that opens a sub-page: its label, and its action, which asks the menu for the page.
+void SubPageButton(tsl::Holder& self, const Value& p_label, script::CompiledFunction p_action) {
+  self[v_sub_menu] = true;
+  self[v_change_text](p_label);
+  self[v_action] = tsl::Method(p_action, self);
+}
+
+// The buttons of the main page.
+void BuildMainPage(tsl::Holder& self) {
+  const Value buttons = self[v_buttons];
+  create_button(buttons, tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_menu_Step_1, self));
+  if (global[v_is_tutorial_finished]) create_button(buttons, tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_menu_Step_1, self));
+  create_button(buttons, tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_o_menu_Step_1, self));
+  create_button(buttons, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_menu_Step_1, self));
+  if (!global[v_is_steam_deck] && (global[v_is_platform_pc] || global[v_is_kpgames]))
+    create_button(buttons, tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_menu_Step_1, self));
+  if (!global[v_is_kpgames]) create_button(buttons, tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_menu_Step_1, self));
+}
+
+// A page of sub-page buttons, each set up by its own set-up, then the Back button.
+void BuildSubMenuPage(tsl::Holder& self, std::initializer_list<script::CompiledFunction> p_set_ups) {
+  for (script::CompiledFunction set_up : p_set_ups) create_button(self[v_buttons], tsl::Method(set_up, self));
+}
+
+// The buttons of the page asked for; the option pages' rows wait for their set-ups (TODO(#59)).
+void BuildPage(tsl::Holder& self, const Value& p_page) {
+  const Value buttons = self[v_buttons];
+  switch (p_page.Int()) {
+    case kPressStart:
+      create_button(buttons, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_menu_Step_1, self));
+      return;
+    case kMainPage:
+      BuildMainPage(self);
+      return;
+    case kOptions:
+      BuildSubMenuPage(self, {tsl_Script_anon_40_11_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_menu_Step_1,
+                              tsl_Script_anon_40_13_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_14_40_tsl_Object_o_menu_Step_1,
+                              tsl_Script_anon_40_15_40_tsl_Object_o_menu_Step_1});
+      break;
+    case kVideo:
+      BuildSubMenuPage(self, {tsl_Script_anon_40_16_40_tsl_Object_o_menu_Step_1});
+      if (global[v_is_platform_pc] && !global[v_is_steam_deck])
+        BuildSubMenuPage(self, {tsl_Script_anon_40_17_40_tsl_Object_o_menu_Step_1});
+      break;
+    case kControls:
+      // The remapping panel adds its rows and the Back button itself (TODO(#52): the panel).
+      f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, self[v_id]}}));
+      return;
+    case kGameOptions:
+    case kAudio:
+    case kGraphics:
+    case kLanguage:
+    case kScreen:
+      break;
+    default:
+      return;
+  }
+  create_button(buttons, self[v_back_button]);
+}
+
+}  // namespace
+
+// The start hook of the press-start button: the start input, once the background has risen,
+// opens the main page.
+TSL_SCRIPT(anon_40_0_40_tsl_Object_o_menu_Step_1) {
+  const Value menu = self[v_creator];
+  const Value offset = global[v_parallax_menu_offset_position];
+  if (!tsl::GetAt(menu, v_pressed_enter) || offset == -1 || offset > kRisen) return;
+  global[v_parallax_menu_offset_position] = 0;
+  tsl::SetAt(menu, v_page, kMainPage);
+  self[v_adjust_menu]();
+  play_sound(snd_button_confirm, 0);
+}
+
+// The press-start button: no label, the start hook.
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_menu_Step_1) {
+  self[v_begin_step] = tsl::Method(tsl_Script_anon_40_0_40_tsl_Object_o_menu_Step_1, self);
+}
+
+// Play, or Continue once the tutorial is finished.
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_menu_Step_1) {
+  self[v_change_text](global[v_is_tutorial_finished] ? "continue_button"_s : "play_button"_s);
+  self[v_action] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_menu_Step_1, self);
+}
+
+// The play action: a fresh progress when the tutorial is not finished, then into the game.
+TSL_SCRIPT(anon_40_3_40_tsl_Object_o_menu_Step_1) {
+  if (!global[v_is_tutorial_finished]) new_game_save();
+  if (global[v_transitioning]) return;
+  music_play(kGameMusic);
+  tsl::SetAt(room_transition(rm_main_island, o_transition_circle), v_timer_transition, kPlayTransitionFrames);
+}
+
+// New game, asking first.
+TSL_SCRIPT(anon_40_4_40_tsl_Object_o_menu_Step_1) {
+  self[v_change_text]("new_game_button"_s);
+  self[v_confirm] = true;
+  self[v_action] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_menu_Step_1, self);
+}
+
+// The new-game action: into the game, the progress started afresh.
+TSL_SCRIPT(anon_40_5_40_tsl_Object_o_menu_Step_1) {
+  if (global[v_transitioning]) return;
+  music_play(kGameMusic);
+  tsl::SetAt(room_transition(rm_main_island, o_transition_circle), v_timer_transition, kPlayTransitionFrames);
+  new_game_save();
+}
+
+// Credits.
+TSL_SCRIPT(anon_40_6_40_tsl_Object_o_menu_Step_1) {
+  self[v_change_text]("credits_button"_s);
+  self[v_action] = tsl::Method(tsl_Script_anon_40_7_40_tsl_Object_o_menu_Step_1, self);
+}
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_menu_Step_1) { room_transition(rm_credits, o_transition_circle); }
+
+// The community server.
+TSL_SCRIPT(anon_40_8_40_tsl_Object_o_menu_Step_1) {
+  self[v_change_text]("discord_button"_s);
+  self[v_action] = tsl::Method(tsl_Script_anon_40_18_40_tsl_Object_o_menu_Step_1, self);
+}
+TSL_SCRIPT(anon_40_18_40_tsl_Object_o_menu_Step_1) { f_url_open(Value(kCommunityLink)); }
+
+// Exit, asking first.
+TSL_SCRIPT(anon_40_9_40_tsl_Object_o_menu_Step_1) {
+  self[v_change_text]("exit_button"_s);
+  self[v_confirm] = true;
+  self[v_action] = tsl::Method(tsl_Script_anon_40_19_40_tsl_Object_o_menu_Step_1, self);
+}
+TSL_SCRIPT(anon_40_19_40_tsl_Object_o_menu_Step_1) { f_game_end(); }
+
+// The sub-page buttons: each its label and the page its action asks for (run for the menu).
+TSL_SCRIPT(anon_40_10_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "options_button"_s, tsl_Script_anon_40_20_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_11_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "game_button"_s, tsl_Script_anon_40_21_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_12_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_22_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_13_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "video_button"_s, tsl_Script_anon_40_23_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_14_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "language_button"_s, tsl_Script_anon_40_24_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_15_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_25_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_16_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_26_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_17_40_tsl_Object_o_menu_Step_1) { SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_27_40_tsl_Object_o_menu_Step_1); }
+TSL_SCRIPT(anon_40_20_40_tsl_Object_o_menu_Step_1) { self[v_page] = kOptions; }
+TSL_SCRIPT(anon_40_21_40_tsl_Object_o_menu_Step_1) { self[v_page] = kGameOptions; }
+TSL_SCRIPT(anon_40_22_40_tsl_Object_o_menu_Step_1) { self[v_page] = kAudio; }
+TSL_SCRIPT(anon_40_23_40_tsl_Object_o_menu_Step_1) { self[v_page] = kVideo; }
+TSL_SCRIPT(anon_40_24_40_tsl_Object_o_menu_Step_1) { self[v_page] = kLanguage; }
+TSL_SCRIPT(anon_40_25_40_tsl_Object_o_menu_Step_1) { self[v_page] = kControls; }
+TSL_SCRIPT(anon_40_26_40_tsl_Object_o_menu_Step_1) { self[v_page] = kGraphics; }
+TSL_SCRIPT(anon_40_27_40_tsl_Object_o_menu_Step_1) { self[v_page] = kScreen; }
+
+// The per-index build of a new page: one column, and the entrance.
+TSL_SCRIPT(anon_40_28_40_tsl_Object_o_menu_Step_1, index) {
+  self[v_selector][v_xpos] = 0;
+  self[v_selector][v_ypos] = self[v_order_index];
+  f_method(self, tsl::GetAt(self[v_creator], v_effect_setting))(index);
+}
+
+// The per-index measure of every step: the button at the interface's scale, the column's widest
+// button and its height with the gaps between buttons.
+TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) {
+  self[v_scale] = global[v_ui_scale];
+  const Value menu = self[v_creator];
+  tsl::SetAt(menu, v_buttons_total_width, f_max(tsl::GetAt(menu, v_buttons_total_width), self[v_button_width]));
+  Value height = tsl::GetAt(menu, v_buttons_total_height) + self[v_button_height];
+  if (index < f_array_length(tsl::GetAt(menu, v_buttons)) - 1) height += self[v_sep] * self[v_scale];
+  tsl::SetAt(menu, v_buttons_total_height, height);
+}
+
+TSL_EVENT(o_menu, Create, 0) {
+  self[v_state] = ""_s;
+  discord_rp_update_info("ds_main_menu"_s, undefined, "ds_main_menu"_s);
+  self[v_menu] = global[v_main_menu];
+  self[v_alpha] = 0;
+  self[v_logo_lerp] = 1;
+  self[v_logo_delay_white] = 0;
+  self[v_logo_spring_angle] = 0;
+  self[v_logo_spring_angle_spd] = 0;
+  self[v_logo_spring_xscl] = 1;
+  self[v_logo_spring_yscl] = 1;
+  self[v_logo_spring_xscl_spd] = 0;
+  self[v_logo_spring_yscl_spd] = 0;
+  self[v_logo_particles] = tsl::NewArray();
+  self[v_logo_particles_n] = 0;
+  self[v_delay_start] = -1;
+  self[v_show_logo] = true;
+  self[v_parallax_x] = 0;
+  // A title entered again after the background has come to rest skips the intro.
+  const Value offset = global[v_parallax_menu_offset_position];
+  if (offset <= 0 && offset != -1) self[v_state] = "over"_s;
+  global[v_menu_formath] = f_int64(kAlignLeft);
+  global[v_menu_formatv] = f_int64(kAlignMiddle);
+  global[v_menu_text_formath] = global[v_menu_formath];
+  global[v_menu_text_formatv] = global[v_menu_formatv];
+  if (global[v_current_music] != kTitleMusic) music_play(kTitleMusic);
+  f_event_inherited();
+}
+
+// Begin Step: the start input, the parent's back and page handling, the page asked for built
+// (one column, the cursor sized to it), the column measured, the logo eased in on the press-start
+// page and out on the others.
+TSL_EVENT(o_menu, Step, 1) {
+  const Value inputs = global[v_menu_inputs];
+  const bool key = f_keyboard_check_pressed(vk_anykey) && !f_keyboard_check_pressed(vk_f11) &&
+                   !f_keyboard_check_pressed(vk_shift) && !f_keyboard_check_pressed(vk_escape);
+  const bool pad = f_gamepad_button_check_pressed(tsl::GetAt(inputs, v_gamepad_device), gp_start) ||
+                   tsl::GetAt(inputs, v_enter_pressed);
+  self[v_pressed_enter] = key || pad;
+  f_event_inherited();
+  if (self[v_page] != kNoPage) {
+    BuildPage(self, self[v_page]);
+    adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_28_40_tsl_Object_o_menu_Step_1, self),
+                  self[v_position_rule]);
+    self[v_current_page] = self[v_page];
+    self[v_page] = kNoPage;
+    global[v_menu_pos][v_xsize] = 0;
+    global[v_menu_pos][v_ysize] = f_array_length(self[v_buttons]) - 1;
+  }
+  adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_29_40_tsl_Object_o_menu_Step_1, self));
+  self[v_logo_lerp] = f_lerp(self[v_logo_lerp], self[v_current_page] == kPressStart ? 1 : 0, kLogoEase);
+  self[v_back] = false;
+}

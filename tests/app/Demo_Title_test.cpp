@@ -1,0 +1,172 @@
+// The demo game's start-up path in the real runner, headless on the virtual clock and driven by
+// played-back input: the controller's cut to the logo, the logo's fade to the title, the title's
+// intro and its press-start page, the main page's buttons chosen by keys or by the mouse, the
+// options page and back, the credits and back, and Play leading to the island. Checked through
+// the state dump, and a screenshot of the title's main page for its colours and its text.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+#include "tests/app/Input_Script.h"
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace app {
+namespace {
+
+using testing_support::PlayerAction;
+using testing_support::Tap;
+
+// The frame by which the title's background has risen and the start input counts (the logo's 90
+// frames from the controller's alarm, the fade, then the intro's two pauses and the rise), and a
+// frame on which the main page's buttons have all entered after a start press there.
+constexpr int kTitleReady = 540;
+constexpr int kMainPageReady = kTitleReady + 40;
+
+json_object* Member(json_object* p_object, const char* p_name) {
+  json_object* found = nullptr;
+  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
+  return found;
+}
+
+std::string Plain(json_object* p_value) { return json_object_to_json_string_ext(p_value, JSON_C_TO_STRING_PLAIN); }
+
+class DemoTitleTest : public ::testing::Test {
+ protected:
+  // The demo run headless for p_frames frames doing p_actions; its state dump (null on failure).
+  json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions,
+                    const std::vector<std::string>& p_extra = {}) {
+    const std::string playback = m_folder.Path("input.rec");
+    testing_support::WritePlayerActions(playback, p_frames, p_actions);
+    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-frames", std::to_string(p_frames), "-virtualclock",
+                                       "-playback", playback, "-statedump", m_folder.Path("state.json")};
+    arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
+    if (p_extra.empty()) arguments.push_back("-headless");
+    else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+    testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"), environment);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    if (m_root) json_object_put(m_root);
+    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
+    EXPECT_NE(m_root, nullptr) << m_folder.Read("state.json");
+    return m_root;
+  }
+  void TearDown() override {
+    if (m_root) json_object_put(m_root);
+  }
+  json_object* Title() { return Member(Member(m_root, "objects"), "o_menu"); }
+  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
+
+  ::testing_support::TempFolder m_folder;
+  json_object* m_root = nullptr;
+};
+
+// Enter pressed every 20 frames: nothing happens on the logo or during the title's intro; once the
+// background has risen the press-start page opens the main page, whose first button (Play, no game
+// finished yet) starts the game through a transition into the island.
+TEST_F(DemoTitleTest, TheStartUpLeadsFromTheLogoThroughTheTitleToTheIsland) {
+  std::vector<PlayerAction> presses;
+  for (int frame = 20; frame < kMainPageReady + 60; frame += 20) presses.push_back(Tap(frame, platform::kKeyEnter));
+  json_object* root = Play(kMainPageReady + 200, presses);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_main_island");
+  EXPECT_TRUE(json_object_get_boolean(Global("in_game")));
+  EXPECT_EQ(json_object_get_int(Global("current_music")), 0) << "Play starts the game's music";
+}
+
+// Without input the title waits on its press-start page, its intro over and its background risen.
+TEST_F(DemoTitleTest, TheTitleWaitsOnItsPressStartPageOnceTheBackgroundHasRisen) {
+  json_object* root = Play(kTitleReady, {});
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_title");
+  EXPECT_STREQ(json_object_get_string(Member(Title(), "state")), "parallax");
+  EXPECT_LE(json_object_get_double(Global("parallax_menu_offset_position")), 0.1);
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 0);
+  EXPECT_EQ(json_object_get_int(Global("current_music")), 1) << "the logo started the title music";
+  EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_button")), 1) << "the unlabelled start button";
+}
+
+// Keys: Down moves the cursor to Options, Enter opens the options page (pushed on the history);
+// Escape goes back to the main page with the cursor where it was.
+TEST_F(DemoTitleTest, KeysOpenTheOptionsPageAndEscapeComesBackToTheSameRow) {
+  const int start = kTitleReady;
+  json_object* root = Play(start + 120, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
+                                         Tap(start + 50, platform::kKeyEnter)});
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 2);
+  EXPECT_EQ(Plain(Member(Global("main_menu"), "pages")), "[0,1,2]");
+  EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_button")), 6)
+      << "game, audio, video, language, controls and back";
+  root = Play(start + 160, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
+                            Tap(start + 50, platform::kKeyEnter), Tap(start + 120, platform::kKeyEscape)});
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 1);
+  EXPECT_EQ(Plain(Member(Global("main_menu"), "pages")), "[0,1]");
+  EXPECT_EQ(json_object_get_int(Member(Global("menu_pos"), "ypos")), 1) << "back on Options";
+}
+
+// The credits button (third on the main page) opens the credits room; going back returns to the
+// title, which skips its intro on the way in.
+TEST_F(DemoTitleTest, TheCreditsRollAndGoBackToTheTitleWithoutItsIntro) {
+  const int start = kTitleReady;
+  json_object* root = Play(start + 300, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
+                                         Tap(start + 45, platform::kKeyDown), Tap(start + 50, platform::kKeyEnter),
+                                         Tap(start + 200, platform::kKeyEscape)});
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Plain(Member(root, "rooms_visited")),
+            R"(["rm_init","rm_start","rm_logo","rm_title","rm_credits","rm_title"])");
+  EXPECT_STREQ(json_object_get_string(Member(Title(), "state")), "over");
+}
+
+// The mouse: pointing at Play and clicking it starts the game, the pointer taking the selection
+// from the cursor. The button's box comes from a first run's dump, in interface pixels, which the
+// window shows at the interface's scale.
+TEST_F(DemoTitleTest, AClickOnPlayStartsTheGame) {
+  const int start = kTitleReady;
+  json_object* root = Play(start + 40, {Tap(start, platform::kKeyEnter)});
+  ASSERT_NE(root, nullptr);
+  json_object* play = Member(Member(root, "objects"), "o_button");
+  ASSERT_STREQ(json_object_get_string(Member(play, "text")), "play_button");
+  const double scale = json_object_get_double(Global("view_width")) / json_object_get_double(Global("ui_width"));
+  const int x = int((json_object_get_double(Member(play, "xgui")) + json_object_get_double(Member(play, "button_width")) / 2) * scale);
+  const int y = int((json_object_get_double(Member(play, "ygui")) + json_object_get_double(Member(play, "button_height")) / 2) * scale);
+  root = Play(start + 200, {Tap(start, platform::kKeyEnter), testing_support::MoveMouse(start + 40, x, y),
+                            testing_support::Click(start + 50, x, y)});
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+}
+
+// The title's main page drawn without a display: the logo, the background's layers and the
+// buttons' labels, grey with one white (the selected Play), on their black outlines.
+TEST_F(DemoTitleTest, TheTitlesMainPageIsDrawnWithItsLogoAndLabels) {
+  const int start = kTitleReady;
+  const std::string shot = m_folder.Path("title.png");
+  ASSERT_NE(Play(kMainPageReady, {Tap(start, platform::kKeyEnter)}, {"-screenshot", shot}), nullptr);
+  const std::string bytes = m_folder.Read("title.png");
+  graphics::ImageResult<graphics::DecodedImage> image =
+      graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(image.Ok()) << image.error;
+  const std::vector<uint8_t>& pixels = image.value->pixels;
+  std::set<uint32_t> colours;
+  int grey = 0, white = 0;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const uint32_t rgb = uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16;
+    colours.insert(rgb);
+    grey += rgb == 0xAAAAAA;
+    white += rgb == 0xFFFFFF;
+  }
+  EXPECT_GE(colours.size(), 10u) << "the background's layers, the logo and the labels";
+  EXPECT_GE(grey, 100) << "the unselected labels' grey text";
+  EXPECT_GE(white, 20) << "the selected label's white text";
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,57 @@
+#pragma once
+// Played-back input files for the demo's runs, written from a short script of what the player
+// does on which frame: a key tapped (down on its frame, up on the next), the mouse moved to a
+// window position, or the left button clicked there.
+
+#include <fstream>
+#include <ios>
+#include <string>
+#include <vector>
+
+#include "runner/input/Input.h"
+#include "runner/platform/Platform.h"
+
+namespace app::testing_support {
+
+struct PlayerAction {
+  enum class Kind { Key, MouseMove, Click };
+  int frame;
+  Kind kind;
+  int key = 0;  // Key: the key tapped
+  int x = 0;    // MouseMove and Click: the window position
+  int y = 0;
+};
+
+inline PlayerAction Tap(int p_frame, int p_key) { return {p_frame, PlayerAction::Kind::Key, p_key}; }
+inline PlayerAction MoveMouse(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::MouseMove, 0, p_x, p_y}; }
+inline PlayerAction Click(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::Click, 0, p_x, p_y}; }
+
+// An input file of p_frames frames doing p_actions.
+inline void WritePlayerActions(const std::string& p_path, int p_frames, const std::vector<PlayerAction>& p_actions) {
+  std::ofstream file(p_path, std::ios::binary);
+  input::IOInit();
+  for (int frame = 0; frame < p_frames; ++frame) {
+    for (const PlayerAction& action : p_actions) {
+      const bool now = action.frame == frame;
+      const bool after = action.frame + 1 == frame;
+      switch (action.kind) {
+        case PlayerAction::Kind::Key:
+          if (now) input::KeyDownMessage(action.key, 0, false);
+          if (after) input::KeyUpMessage(action.key, 0);
+          break;
+        case PlayerAction::Kind::MouseMove:
+          if (now) input::MouseMoveMessage(action.x, action.y);
+          break;
+        case PlayerAction::Kind::Click:
+          if (now) input::MouseButtonDownMessage(platform::kMouseLeft, action.x, action.y);
+          if (after) input::MouseButtonUpMessage(platform::kMouseLeft, action.x, action.y);
+          break;
+      }
+    }
+    input::InputUpdate();
+    const auto bytes = input::EncodeInputFrame();
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+}
+
+}  // namespace app::testing_support

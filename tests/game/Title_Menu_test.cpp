@@ -1,0 +1,145 @@
+// The title screen's menu in process, driven by a pad: the pad's confirm opens the main page from
+// the press-start page, the buttons enter one after another, the pad's down moves the shared cursor
+// to Options and its confirm opens the options page, pushed on the title's history with the row it
+// was left from; the main page's buttons follow the progress (Play or Continue and New game).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/world/World.h"
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Game_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_instance_number{"instance_number"};
+
+// Standard-layout button indices.
+constexpr size_t kDpadDown = 1;
+constexpr size_t kFaceA = 12;
+
+class TitleMenuTest : public GameTest {
+ protected:
+  TitleMenuTest() { m_instance_variables = true; }
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number}).empty());
+    m_renderer = std::make_unique<gal_test::Renderer>("null");
+    LoadGame();
+    input::SetGamepadCount(input::kStandardPadSlots);
+    input::SetGamepadSlot(0, &m_pad);
+    StartGame();
+    tsl::global[v_ui_width] = 640;
+    tsl::global[v_ui_height] = 360;
+    tsl::global[v_ui_scale] = 1;
+    // The background has risen: the press-start page takes the start input; the title music plays
+    // already (the logo started it), so the title does not start it again.
+    tsl::global[v_parallax_menu_offset_position] = 0;
+    tsl::global[v_current_music] = 1;
+  }
+  void TearDown() override {
+    input::SetGamepadSlot(0, nullptr);
+    input::SetGamepadCount(0);
+    GameTest::TearDown();
+    m_renderer.reset();
+  }
+  void MakeTitle() {
+    m_menu = world::FindInstanceById(f_instance_create_depth(0, 0, 0, game::assets::o_menu).Int());
+    ASSERT_NE(m_menu, nullptr);
+  }
+  // One step: the pad's state and the input manager, the cursor, the title's Begin Step and every
+  // button's Step.
+  void Step(std::vector<size_t> p_held = {}) {
+    std::vector<float> buttons(16, 0.0f);
+    for (size_t index : p_held) buttons[index] = 1.0f;
+    const std::vector<float> axes(4, 0.0f);
+    m_pad.Store(buttons, axes);
+    Frame();
+    world::CInstance* cursor = world::FindInstanceById(Global(v_cursor).Int());
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_TRUE(world::PerformEventSafe(cursor, cursor, world::EventKind::Step, 0));
+    ASSERT_TRUE(world::PerformEventSafe(m_menu, m_menu, world::EventKind::Step, 1));
+    const int count = t_instance_number(game::assets::o_button).Int();
+    std::vector<world::CInstance*> buttons_now;
+    for (int i = 0; i < count; ++i)
+      buttons_now.push_back(world::FindInstanceById(f_instance_find(game::assets::o_button, i).Int()));
+    for (world::CInstance* button : buttons_now) {
+      if (!button) continue;
+      ASSERT_TRUE(world::PerformEventSafe(button, button, world::EventKind::Step, 0));
+    }
+  }
+  Value Menu(const tsl::Variable& p_name) const { return tsl::Holder(m_menu)[p_name]; }
+  // The label keys of the title's buttons, in order.
+  std::vector<std::string> Labels() const {
+    std::vector<std::string> labels;
+    const Value buttons = Menu(v_buttons);
+    for (int32_t i = 0; i < buttons.Length(); ++i) labels.push_back(tsl::GetAt(buttons.At(i), v_text).Text());
+    return labels;
+  }
+
+  input::CGamepad m_pad{16, 4};
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+  world::CInstance* m_menu = nullptr;
+};
+
+TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
+  m_pad.SetConnected(true);
+  MakeTitle();
+  Step();
+  EXPECT_EQ(Menu(v_current_page).Real(), 0);
+  // The pad's confirm, pressed and released, makes it the device in use; its next press opens the
+  // main page, built in the following step.
+  Step({kFaceA});
+  Step();
+  ASSERT_EQ(Input(v_state).Real(), 1) << "the pad is in use";
+  EXPECT_EQ(Menu(v_current_page).Real(), 0);
+  Step({kFaceA});
+  Step();
+  EXPECT_EQ(Menu(v_current_page).Real(), 1);
+  EXPECT_EQ(Canonical(Menu(v_menu)[v_pages]), "[0,1.0]");
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"play_button", "options_button", "credits_button", "discord_button",
+                                                 "exit_button"}));
+  EXPECT_EQ(Global(v_menu_pos)[v_ysize].Get().Real(), 4);
+  // The buttons enter three steps apart: the last one, fifth, in its 14th step.
+  for (int i = 0; i < 14; ++i) Step();
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(bool(tsl::GetAt(Menu(v_buttons).At(i), v_available))) << i;
+  EXPECT_TRUE(bool(tsl::GetAt(Menu(v_buttons).At(0), v_selected))) << "the cursor stands on Play";
+  Step({kDpadDown});
+  Step();
+  EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 1);
+  EXPECT_FALSE(bool(tsl::GetAt(Menu(v_buttons).At(0), v_selected)));
+  EXPECT_TRUE(bool(tsl::GetAt(Menu(v_buttons).At(1), v_selected))) << "Options";
+  Step({kFaceA});
+  Step();
+  EXPECT_EQ(Menu(v_current_page).Real(), 2);
+  EXPECT_EQ(Canonical(Menu(v_menu)), R"({"last_xpos":[0.0,0.0],"last_ypos":[0.0,1.0],"pages":[0,1.0,2.0]})");
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"game_button", "audio_button", "video_button", "language_button",
+                                                 "controls_button", "back_button"}));
+  EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 0) << "a page reached going forward starts on its first row";
+}
+
+TEST_F(TitleMenuTest, TheMainPageFollowsTheProgress) {
+  const struct {
+    bool finished;
+    std::vector<std::string> labels;
+  } cases[] = {{false, {"play_button", "options_button", "credits_button", "discord_button", "exit_button"}},
+               {true, {"continue_button", "new_game_button", "options_button", "credits_button", "discord_button",
+                       "exit_button"}}};
+  for (const auto& c : cases) {
+    tsl::global[v_is_tutorial_finished] = c.finished;
+    tsl::global[v_main_menu][v_pages] = tsl::NewArray({f_int64(0), 1});
+    MakeTitle();
+    Step();
+    EXPECT_EQ(Labels(), c.labels) << c.finished;
+    f_instance_destroy(game::assets::o_button);
+    f_instance_destroy(game::assets::o_menu);
+  }
+}
+
+}  // namespace
