@@ -18,12 +18,20 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_instance_number{"instance_number"};
+inline constinit tsl::Function t_window_set_size{"window_set_size"};
+inline constinit tsl::Function t_window_get_showborder{"window_get_showborder"};
+inline constinit tsl::Function t_display_get_width{"display_get_width"};
+inline constinit tsl::Function t_display_get_height{"display_get_height"};
 
 class GameControllerTest : public GameTest {
  protected:
+  // The runner's variables: the window checks resize the application surface.
+  GameControllerTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_window_set_size, &t_window_get_showborder,
+                                       &t_display_get_width, &t_display_get_height})
+                    .empty());
     // The headless device: screenshots have a renderer to ask, and no pixels.
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     LoadGame();
@@ -255,6 +263,62 @@ TEST_F(GameControllerTest, Screenshot_OnePerPressAndNoneWithinTenSteps) {
   EXPECT_NE(SavedFile("Settings.json").find("\"screenshot_index\":2"), std::string::npos) << "the index is saved";
 }
 
+// --- The window ------------------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, WindowSize_TheViewFollowsTheWindowAndASmallerOneIsBroughtUpToTheDesignSize) {
+  struct Row {
+    int32_t window_w, window_h;
+    int32_t view_w, view_h;  // afterwards
+    bool resized;
+  };
+  const Row rows[] = {{800, 450, 800, 450, true},   {800, 450, 800, 450, false}, {639, 360, 640, 360, true},
+                      {640, 359, 640, 360, true},   {640, 360, 640, 360, false}, {1366, 768, 1366, 768, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.window_w) + "x" + std::to_string(row.window_h));
+    t_window_set_size(row.window_w, row.window_h);
+    Frame();
+    BeginStep();
+    EXPECT_EQ(Global(v_view_width).Real(), row.view_w);
+    EXPECT_EQ(Global(v_view_height).Real(), row.view_h);
+    EXPECT_EQ(bool(Global(v_camera_resizing)), row.resized);
+  }
+}
+
+TEST_F(GameControllerTest, Fullscreen_F11OrAltEnterFlipsItOnceTheWindowIsSetUpOnAPc) {
+  Set(v_is_platform_pc, true);
+  Set(v_fullscreen, false);
+  Set(v_resolution_w, 1280);
+  Set(v_resolution_h, 720);
+  auto press = [&](std::initializer_list<int32_t> p_keys) {
+    for (int32_t key : p_keys) input::KeyDownMessage(key, 0, false);
+    Frame();
+    BeginStep();
+    for (int32_t key : p_keys) input::KeyUpMessage(key, 0);
+  };
+  press({vk_f11});
+  EXPECT_FALSE(Global(v_fullscreen)) << "not before the window's set-up";
+  tsl::Holder control{m_control};
+  control[v_alarm][0] = -1;  // the window's set-up has run
+  press({vk_enter});
+  EXPECT_FALSE(Global(v_fullscreen)) << "Enter alone";
+  press({vk_f11});
+  EXPECT_TRUE(Global(v_fullscreen));
+  EXPECT_FALSE(t_window_get_showborder());
+  EXPECT_EQ(Global(v_view_width).Real(), t_display_get_width().Real());
+  EXPECT_EQ(Global(v_view_height).Real(), t_display_get_height().Real());
+  press({vk_alt, vk_enter});
+  EXPECT_FALSE(Global(v_fullscreen));
+  EXPECT_TRUE(t_window_get_showborder());
+  EXPECT_EQ(Global(v_view_width).Real(), 1280);
+  EXPECT_EQ(Global(v_view_height).Real(), 720);
+  Frame();
+  data::DispatchAsyncEvents(world::AsyncEvents);
+  EXPECT_NE(SavedFile("Settings.json").find("\"fullscreen\":false"), std::string::npos) << "each change is saved";
+  Set(v_is_platform_pc, false);
+  press({vk_f11});
+  EXPECT_FALSE(Global(v_fullscreen)) << "no toggle off the PC";
+}
+
 // --- Pausing ---------------------------------------------------------------------------------------
 
 TEST_F(GameControllerTest, Pause_OnFocusLossOnlyWhenAskedAndOnceWhilePaused) {
@@ -366,6 +430,9 @@ TEST_F(ParticleHoldersTest, AHolderWithoutATimeLastsUntilAClearAll) {
 
 class CursorTest : public GameControllerTest {
  protected:
+  // No built-in variables: the cursor's own are plain script variables here (the controller's
+  // Begin Step, which needs the runner's, is not run).
+  CursorTest() { m_runner_variables = false; }
   void SetUp() override {
     GameControllerTest::SetUp();
     m_cursor = Value(Global(v_cursor));

@@ -4,8 +4,8 @@
 // Create runs the game's start-up: the module loaders in their fixed order, the run-state reset,
 // the reset hooks that other modules call, and the controller's own state. Begin Step keeps the
 // game running (one-step flags, the store and presence ticks, the volumes, finished emitters and
-// the master audio effects, screenshots, the in-game clock and the sounds' cool-downs,
-// hit-stops); End Step pauses and resumes and plays the music playlist; Game End closes the
+// the master audio effects, screenshots, the view following the window's size, the fullscreen
+// toggle, the in-game clock and the sounds' cool-downs, hit-stops); End Step pauses and resumes and plays the music playlist; Game End closes the
 // outside services. Pre-Draw clears the window and Post-Draw shows the frame through the
 // post-processing shader (aberration, saturation, the light surface's darkening). The
 // asynchronous save and load event completes the packages of the game's file requests
@@ -74,6 +74,42 @@ void TakeScreenshot(tsl::Holder& self) {
   global[v_screenshot_index] += 1;
   save_settings();
   self[v_delay_screenshot] = kScreenshotDelay;
+}
+
+// The view follows the window (the browser's canvas in a browser): a new size, or the forced
+// first check, updates the resolution; a window smaller than the design size (but not empty)
+// is brought back up to it.
+void CheckWindowSize(tsl::Holder& self) {
+  Value w = f_window_get_width(), h = f_window_get_height();
+  if (global[v_is_browser]) {
+    w = global[v_browser_width];
+    h = global[v_browser_height];
+  }
+  if (w >= kBaseWidth && h >= kBaseHeight) {
+    if (self[v_browser_view_first_update] || global[v_view_width] != w || global[v_view_height] != h) {
+      update_resolution(w, h);
+      self[v_browser_view_first_update] = false;
+    }
+  } else if (w > 0 && h > 0) {
+    update_resolution(kBaseWidth, kBaseHeight);
+  }
+}
+
+// F11 or Alt+Enter flips the fullscreen setting once the window is set up, on a PC; a window
+// whose border disagrees with the setting (flipped here or by the options) is brought in line
+// and the settings are saved.
+void ToggleFullscreen(tsl::Holder& self) {
+  if (self[v_alarm][0] > 0 || !global[v_is_platform_pc]) return;
+  if (f_keyboard_check_pressed(vk_f11) || (f_keyboard_check(vk_alt) && f_keyboard_check_pressed(vk_enter)))
+    global[v_fullscreen] = !global[v_fullscreen];
+  const bool fullscreen = bool(global[v_fullscreen]);
+  if (fullscreen == !bool(f_window_get_showborder())) return;
+  if (fullscreen)
+    update_resolution(f_display_get_width(), f_display_get_height());
+  else
+    update_resolution(global[v_resolution_w], global[v_resolution_h]);
+  f_window_set_showborder(!fullscreen);
+  save_settings();
 }
 
 // The in-game clock and what follows it, in playing rooms.
@@ -326,7 +362,8 @@ TSL_EVENT(o_control, Step, 1) {
   FreeFinishedEmitters();
   DriveMasterEffects(self);
   TakeScreenshot(self);
-  // TODO(#37): the window-size check and the fullscreen toggle once update_resolution is in the game.
+  CheckWindowSize(self);
+  ToggleFullscreen(self);
   if (self[v_delay_browser_view_first_update] > 0) {
     self[v_delay_browser_view_first_update] -= 1;
     if (self[v_delay_browser_view_first_update] <= 0) self[v_browser_view_first_update] = true;
