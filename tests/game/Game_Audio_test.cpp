@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "runner/audio/Audio.h"
-#include "tests/audio/Audio_Playback_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
+#include "tests/game/Silent_Audio.h"
 #include "tools/wad/Wad_Assets.h"
 
 namespace {
@@ -37,11 +37,6 @@ inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
 inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
 inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 
-constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
-// Every sound the game names lies below this index; the fixture registers a sound at each.
-constexpr int32_t kSounds = 226;
-constexpr double kSoundSeconds = 1.0;
-
 class GameAudioTest : public GameTest {
  protected:
   GameAudioTest() { m_runner_variables = true; }
@@ -53,19 +48,7 @@ class GameAudioTest : public GameTest {
                                        &t_audio_emitter_get_x, &t_variable_global_get, &t_audio_sound_get_asset,
                                        &t_audio_stop_all, &t_camera_create_view})
                     .empty());
-    audio::ResetLibraryState();
-    s_clock = 0;
-    // The demo's groups: the default one, then the effects, the music and the interface.
-    for (const char* name : {"audiogroup_default", "audiogroup_effects", "audiogroup_music", "audiogroup_interface"}) {
-      int32_t group = -1;
-      ASSERT_EQ(audio::VVAL_GroupCreate(name, &group), audio::AudioResult::Ok);
-    }
-    audio::AudioOptions options;
-    options.silent_output = true;
-    options.clock = &Clock;
-    options.mix_in_tick = true;
-    audio::AudioSystem::Create(options).Init();
-    for (int32_t i = 0; i < kSounds; ++i) audio::AddWavSound(m_images, "snd_" + std::to_string(i), kSoundSeconds);
+    m_audio.emplace();
     LoadGame();
     LoadScripts();
     StartGame();
@@ -73,30 +56,21 @@ class GameAudioTest : public GameTest {
   void TearDown() override {
     script::Script_Free();
     GameTest::TearDown();
-    audio::AudioSystem::Destroy();
-    audio::ResetLibraryState();
   }
-  // The engine's clock moved on by p_count frames, mixing after each.
-  static void Frames(int32_t p_count) {
-    for (int32_t i = 0; i < p_count; ++i) {
-      s_clock += kFrameNanoseconds;
-      audio::Audio_Tick();
-    }
-  }
+  static void Frames(int32_t p_count) { SilentAudio::Frames(p_count); }
   void BeginStep() { ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Step, 1)); }
   void EndStep() { ASSERT_TRUE(world::PerformEventSafe(m_control, m_control, world::EventKind::Step, 2)); }
   static void Set(const tsl::Variable& p_name, const Value& p_value) { tsl::global[p_name] = p_value; }
   Value Control(const tsl::Variable& p_name) const { return tsl::Holder(m_control)[p_name]; }
   static double Gain(const Value& p_audio) { return t_audio_sound_get_gain(p_audio).Real(); }
-  static int64_t Clock() { return s_clock; }
   static double R(const Value& p_value) { return p_value.Real(); }
 
   // The game's scripts and constructors, so that the music's `new music_holder` finds its
   // constructor.
   void LoadScripts() { LoadScriptTable(m_scripts_file); }
 
-  static inline int64_t s_clock = 0;
-  std::vector<std::vector<uint8_t>> m_images;
+  // The engine, made after the world and torn down after it.
+  std::optional<SilentAudio> m_audio;
   // The script table's names point into this file.
   wad::WadFile m_scripts_file;
 };
@@ -212,7 +186,7 @@ TEST_F(GameAudioTest, OwnEmittersAreFreedInTheFirstBeginStepAfterTheirSoundStops
   Frames(2);
   BeginStep();
   EXPECT_EQ(Global(v_emitter_holders).Length(), 8);
-  Frames(int32_t(kSoundSeconds * 60) + 5);
+  Frames(int32_t(SilentAudio::kSoundSeconds * 60) + 5);
   BeginStep();
   EXPECT_EQ(Global(v_emitter_holders).Length(), 0) << "every sound ended";
   EXPECT_FALSE(t_audio_emitter_exists(first_emitter)) << "its emitter was freed";

@@ -1,7 +1,8 @@
 // The player's Step: placed on its spawn marker; on the island it walks, jumps and lands on the
 // floor; under water it swims, its oxygen drains at the level's period once the grace and the
 // icon's slide-in are over, it dies at 0 and waits in its bubble; a hurt makes it invulnerable
-// and abandons the current tool's firing sequence; the look-ahead follows the travel.
+// and abandons the current tool's firing sequence; the look-ahead follows the travel; the rescue
+// bubble and the trip to the submarine are heard.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Silent_Audio.h"
 #include "tests/world/Collision_Fixture.h"
 #include "tools/wad/Wad_Particles.h"
 
@@ -27,6 +29,10 @@ using tsl::Value;
 
 // A test's own variable: how often the submarine was entered.
 inline constinit tsl::Variable t_entered{"entered"};
+inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
+inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
+inline constinit tsl::Function t_audio_sound_get_gain{"audio_sound_get_gain"};
+inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
 
 // The submarine's submarine_enter: counts the entries on the submarine.
 script::RValue& CountEntry(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
@@ -379,6 +385,65 @@ TEST_F(PlayerStepTest, WithTheStoreRunningTheShellsCountedWithTheChestUnlockThei
   EXPECT_EQ(m_services.unlocked.count("ACH_SHELLS_03"), 0u) << "not checked again before 121 steps";
   Frame();
   EXPECT_EQ(m_services.unlocked.count("ACH_SHELLS_03"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The player's sounds, on the audio engine's silent device.
+class PlayerSoundTest : public PlayerStepTest {
+ protected:
+  void SetUp() override {
+    PlayerStepTest::SetUp();
+    m_audio.emplace();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing, &t_audio_sound_get_pitch, &t_audio_sound_get_gain,
+                                       &t_audio_sound_get_asset})
+                    .empty());
+  }
+  std::optional<SilentAudio> m_audio;
+};
+
+TEST_F(PlayerSoundTest, TheRescueBubblePopsAndTheTripBubblesEverHigherUntilTheSubmarineTakesThePlayerIn) {
+  using namespace game::assets;
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
+  // The dive's resource is scrap, none gathered.
+  tsl::global[v_resource_type] = 3;
+  tsl::global[v_scrap_coins] = 0;
+  tsl::global[v_scrap_collected] = 0;
+  MakePlayer(1, 300, 150);
+  Frame();
+  Set(v_oxygen, 0);
+  int steps = 0;
+  while (!bool(tsl::Holder{m_player}[v_do_draw_bubble]) && ++steps < 100) Frame();
+  EXPECT_TRUE(t_audio_is_playing(snd_player_bubble)) << "the bubble's pop";
+  // Far enough above for a long trip.
+  world::CInstance* submarine = Spawn(o_submarine_leave, 300, -1000);
+  submarine->SetSpriteIndex(m_body);
+  tsl::Holder{submarine}[t_entered] = 0;
+  tsl::Holder{submarine}[v_submarine_enter] = tsl::Method(CountEntry, submarine);
+  double pitch = 0;
+  bool rising = true, heard = false;
+  while (State() == "dead" && ++steps < 400) {
+    Frame();
+    const Value bubbling = tsl::Holder{m_player}[v_bubble_move_sound];
+    if (State() != "dead" || !t_audio_is_playing(bubbling)) continue;
+    heard = true;
+    rising = rising && t_audio_sound_get_pitch(bubbling).Real() >= pitch;
+    pitch = t_audio_sound_get_pitch(bubbling).Real();
+    EXPECT_NEAR(t_audio_sound_get_gain(bubbling).Real(), Run(tsl_Script_sound_get_volume, Get(v_lerp_submarine)).Real(),
+                1e-6) << "as loud as the trip is fast";
+  }
+  ASSERT_EQ(State(), "leave");
+  EXPECT_TRUE(heard);
+  EXPECT_TRUE(rising);
+  EXPECT_NEAR(pitch, 1.5, 1e-6) << "the bubbling climbs from 0.25 to its cap";
+  EXPECT_FALSE(t_audio_is_playing(snd_bubble_move)) << "stopped as the submarine takes the player in";
+  const Value holders = tsl::global[v_emitter_holders];
+  int pops = 0;
+  for (int32_t i = 0; i < holders.Length(); ++i)
+    pops += t_audio_sound_get_asset(holders.At(i)[v_audio]).Real() == snd_player_bubble_pop;
+  EXPECT_GE(pops, 2) << "the bubbles pop on the way";
 }
 
 }  // namespace
