@@ -128,6 +128,7 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_submarine_enter") return {Ring(0xFFFFFF), Bubbles(12, 3)};
   if (p_name == "ps_submarine_travel") return {Bubbles(16, 3)};
   if (p_name == "ps_depth_unlock") return {Sparks(0x60E0FF)};
+  if (p_name == "ps_submarine_refill") return {Bubbles(10, 2)};
   return {Burst(kDisk, 8, 0xFFFFFF)};  // a placeholder
 }
 

@@ -117,6 +117,13 @@ uint32_t GuideArrowPixel(int32_t p_x, int32_t p_y) {
   return 0;
 }
 
+// The refill area's ring: a white circle line with four marks and a centre pip, tinted when drawn.
+uint32_t RefillRingPixel(int32_t p_x, int32_t p_y) {
+  const float d = std::hypot(float(p_x) - 16.0f, float(p_y) - 16.0f);
+  const bool mark = (p_x == 16 || p_y == 16) && d > 11.0f && d <= 15.0f;
+  return (d > 13.0f && d <= 15.0f) || mark || CentrePip(p_x, p_y) ? Rgba(255, 255, 255) : 0;
+}
+
 }  // namespace
 
 std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
@@ -132,6 +139,7 @@ std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_
   if (p_name == "s_depth_lock") return LockPixel(p_x, p_y);
   if (p_name == "s_description_bar") return BarPixel(p_x, p_y);
   if (p_name == "s_guide_arrow") return GuideArrowPixel(p_x, p_y);
+  if (p_name == "s_refill_area") return RefillRingPixel(p_x, p_y);
   return std::nullopt;
 }
 

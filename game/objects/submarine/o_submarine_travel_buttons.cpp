@@ -8,6 +8,7 @@
 
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
+#include "game/objects/submarine/Dialog_Button.h"
 #include "game/objects/submarine/Submarine_Travel.h"
 
 namespace {
@@ -90,35 +91,50 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
   f_variable_instance_get(self[v_owner], self[v_other_button])[v_is_selected] = false;
 }
 
-// action_effect(): the press: held on screen (two thirds of the owner's timer_ui_scroll), a white flash, a squash, a burst of sparks whose
-// places are offsets from the button's centre.
+// action_effect(): the press: held on screen (two thirds of the owner's timer_ui_scroll), a white
+// flash, a squash, a burst of sparks.
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_delay] = -tsl::GetAt(self[v_owner], v_timer_ui_scroll) / kPressHoldShare;
   self[v_delay_white] = kPressFlash;
   self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
-  const Value count = f_irandom_range(kSparksFewest, kSparksMost);
-  for (Value i = 0; i < count; ++i) {
-    const Value dir = f_irandom(359);
-    const Value spark = f_instance_create_depth(f_random(kSparkSpreadX) * f_dcos(dir),
-                                                f_random(kSparkSpreadY) * -f_dsin(dir), 0, o_vfx);
-    tsl::With(spark, [&] {
-      self[v_sprite_index] = s_dialog_spark;
-      self[v_image_index] = f_choose(0, 1, 1, 2);
-      self[v_speed] = f_random_range(2, 3);
-      self[v_desacelec] = kSparkSlowing;
-      self[v_direction] = dir;
-      self[v_do_draw_self] = false;
-    });
-    f_array_push(self[v_particles], spark);
-    self[v_particles_n] += 1;
-  }
+  game::submarine::BurstDialogButton(self);
 }
 
 // button_step(button): its easings, its appearance in "confirm" after its timer (its shrinking
 // otherwise, once a press's hold has run out), and its spring.
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, button) {
-  const bool open = self[v_state] == "confirm"_s;
+  game::submarine::StepDialogButton(self[v_state], button);
+}
+
+// button_draw(x, y, button, alpha): the button's input, then its sparks' shadows, its shadow, its
+// lifted face, its flash, its selection frame and its sparks.
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y, button, alpha) {
+  ButtonInput(self, button, x, y);
+  game::submarine::DrawDialogButton(button, x, y, alpha);
+}
+
+namespace game::submarine {
+
+Value NewDialogButton() {
+  const Value button = tsl::NewStruct({{v_lerp_in, 0},
+                                       {v_lerp_selected, 0},
+                                       {v_is_selected, false},
+                                       {v_xscl, 1},
+                                       {v_yscl, 1},
+                                       {v_selected_effect, 0},
+                                       {v_delay, 0},
+                                       {v_timer, 0},
+                                       {v_delay_white, 0},
+                                       {v_spring_angle, 0},
+                                       {v_spring_angle_spd, 0}});
+  button[v_particles] = tsl::NewArray();
+  button[v_particles_n] = 0;
+  return button;
+}
+
+void StepDialogButton(const Value& p_owner_state, const Value& button) {
+  const bool open = p_owner_state == "confirm"_s;
   button[v_xscl] = f_lerp(button[v_xscl], 1, kEase);
   button[v_yscl] = f_lerp(button[v_yscl], 1, kEase);
   button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kEase);
@@ -140,14 +156,11 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, button) {
   button[v_spring_angle] += button[v_spring_angle_spd];
 }
 
-// button_draw(x, y, button, alpha): the button's input, then its sparks' shadows, its shadow, its
-// lifted face, its flash, its selection frame and its sparks.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y, button, alpha) {
+void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, const Value& p_alpha) {
   const Value time = global[v_time];
-  ButtonInput(self, button, x, y);
-  const Value px = x;
-  Value py = y + kSlide * (1 - button[v_lerp_in]);
-  const Value a = alpha * button[v_lerp_in];
+  const Value px = p_x;
+  Value py = p_y + kSlide * (1 - button[v_lerp_in]);
+  const Value a = p_alpha * button[v_lerp_in];
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
   DrawSparks(button, px - kShadowOffset, py + kShadowOffset, kBlack, a);
@@ -168,25 +181,31 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y, button, al
   DrawSparks(button, px, py, kWhite, a);
 }
 
-namespace game::submarine {
+void BurstDialogButton(tsl::Holder& button) {
+  const Value count = f_irandom_range(kSparksFewest, kSparksMost);
+  for (Value i = 0; i < count; ++i) {
+    const Value dir = f_irandom(359);
+    const Value spark = f_instance_create_depth(f_random(kSparkSpreadX) * f_dcos(dir),
+                                                f_random(kSparkSpreadY) * -f_dsin(dir), 0, o_vfx);
+    tsl::With(spark, [&] {
+      tsl::Holder& self = tsl::Context::Innermost()->Self();
+      self[v_sprite_index] = s_dialog_spark;
+      self[v_image_index] = f_choose(0, 1, 1, 2);
+      self[v_speed] = f_random_range(2, 3);
+      self[v_desacelec] = kSparkSlowing;
+      self[v_direction] = dir;
+      self[v_do_draw_self] = false;
+    });
+    f_array_push(button[v_particles], spark);
+    button[v_particles_n] += 1;
+  }
+}
 
 void MakeTravelButtons(tsl::Holder& self) {
-  const Value template_button = tsl::NewStruct({{v_lerp_in, 0},
-                                                {v_lerp_selected, 0},
-                                                {v_is_selected, false},
-                                                {v_xscl, 1},
-                                                {v_yscl, 1},
-                                                {v_selected_effect, 0},
-                                                {v_delay, 0},
-                                                {v_timer, 0},
-                                                {v_delay_white, 0},
-                                                {v_spring_angle, 0},
-                                                {v_spring_angle_spd, 0}});
+  const Value template_button = NewDialogButton();
   template_button[v_select] = tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_submarine_travel_Create_0, template_button.Object());
   template_button[v_action_effect] =
       tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_submarine_travel_Create_0, template_button.Object());
-  template_button[v_particles] = tsl::NewArray();
-  template_button[v_particles_n] = 0;
   self[v_button_step] = tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, self);
   self[v_button_draw] = tsl::Method(tsl_Script_anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, self);
   // Each copy knows its submarine, which its select and action_effect act for.
