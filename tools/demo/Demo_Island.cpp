@@ -24,6 +24,8 @@ constexpr int32_t kGround = kIslandHeight - 48;
 constexpr int32_t kStanding = kGround - 16;
 // The hub submarine's mooring, at the island's left shore.
 constexpr int32_t kSubmarineX = 200;
+// The store chest, beside the trees in the island's middle.
+constexpr int32_t kStoreChestX = 860;
 // An offset zone's sprite is stretched this many times across.
 constexpr float kZoneStretch = 4.0f;
 
@@ -37,7 +39,8 @@ struct Placed {
 
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
 // zones, the five trees; then the level manager (whose Create gives the collision
-// targets the player's takes), the camera, the player, the platforms and blocks, the submarine.
+// targets the player's takes), the camera, the player, the platforms and blocks, the submarine, the store
+// chest.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -58,6 +61,7 @@ const Placed kIsland[] = {
     {par_block, 1072, 400, false},
     {par_block, 1072, 368, false},
     {o_submarine_travel, kSubmarineX, kStanding, false},
+    {o_store_chest, kStoreChestX, kStanding, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.

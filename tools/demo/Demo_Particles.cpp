@@ -129,6 +129,7 @@ std::vector<ParticleEmitterDesc> EmittersOf(std::string_view p_name) {
   if (p_name == "ps_submarine_travel") return {Bubbles(16, 3)};
   if (p_name == "ps_depth_unlock") return {Sparks(0x60E0FF)};
   if (p_name == "ps_submarine_refill") return {Bubbles(10, 2)};
+  if (p_name == "ps_chest_coin") return {Sparks(0x40D0FF)};
   return {Burst(kDisk, 8, 0xFFFFFF)};  // a placeholder
 }
 

@@ -124,6 +124,31 @@ uint32_t RefillRingPixel(int32_t p_x, int32_t p_y) {
   return (d > 13.0f && d <= 15.0f) || mark || CentrePip(p_x, p_y) ? Rgba(255, 255, 255) : 0;
 }
 
+// The store chest (brown with a gold band) or the safe (grey with a dial); the lid lifts by two
+// pixels a frame of opening, and closing runs the other way.
+uint32_t ChestPixel(bool p_safe, bool p_opening, int32_t p_frame, int32_t p_x, int32_t p_y) {
+  constexpr int32_t kFrames = 4;
+  const int32_t lift = 2 * (p_opening ? p_frame : kFrames - 1 - p_frame);
+  if (p_x < 4 || p_x > kLast - 4) return 0;
+  const bool body = p_y >= 14 && p_y <= 27;
+  const bool lid = p_y >= 8 - lift && p_y <= 12 - lift;
+  if (!body && !lid) return 0;
+  if (p_x == 4 || p_x == kLast - 4 || p_y == 27 || p_y == 14 || p_y == 8 - lift) return Rgba(40, 30, 20);
+  if (p_safe) {
+    if (body && std::hypot(float(p_x) - 16.0f, float(p_y) - 20.0f) < 3.0f) return Rgba(230, 230, 240);
+    return Rgba(120, 125, 135);
+  }
+  if (p_y == 17 || p_y == 18) return Rgba(230, 190, 60);
+  return Rgba(140, 85, 40);
+}
+
+// A grey shard of the old chest, smaller each frame.
+uint32_t SafeDebrisPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const int32_t reach = 8 - 2 * p_frame;
+  const int32_t dx = std::abs(p_x - 16), dy = std::abs(p_y - 16);
+  return dx + dy * 2 <= reach ? Rgba(140, 120, 100) : 0;
+}
+
 }  // namespace
 
 std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
@@ -140,6 +165,11 @@ std::optional<uint32_t> SubmarineSpritePixel(std::string_view p_name, int32_t p_
   if (p_name == "s_description_bar") return BarPixel(p_x, p_y);
   if (p_name == "s_guide_arrow") return GuideArrowPixel(p_x, p_y);
   if (p_name == "s_refill_area") return RefillRingPixel(p_x, p_y);
+  if (p_name == "s_store_chest_close") return ChestPixel(false, false, p_frame, p_x, p_y);
+  if (p_name == "s_store_chest_open") return ChestPixel(false, true, p_frame, p_x, p_y);
+  if (p_name == "s_store_safe_close") return ChestPixel(true, false, p_frame, p_x, p_y);
+  if (p_name == "s_store_safe_open") return ChestPixel(true, true, p_frame, p_x, p_y);
+  if (p_name == "s_safe_debris_01" || p_name == "s_safe_debris_02") return SafeDebrisPixel(p_frame, p_x, p_y);
   return std::nullopt;
 }
 

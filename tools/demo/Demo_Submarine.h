@@ -1,9 +1,10 @@
 #pragma once
-// The demo's look of the submarines and the travel screen: a yellow submarine with portholes, the
-// white bubbles of its trail, the dialog's green tick and red cross panels, the selection frame,
-// the sparks, the screen's dark blue panel (its origin at its top-left), the depth cards (a sea
-// face, a gold frame, a solid silhouette), the biome cards, the lock, the description bar and the
-// guide arrow.
+// The demo's look of the submarines, the travel screen and the hub's store chest: a yellow
+// submarine with portholes, the white bubbles of its trail, the dialog's green tick and red cross
+// panels, the selection frame, the sparks, the screen's dark blue panel (its origin at its
+// top-left), the depth cards (a sea face, a gold frame, a solid silhouette; the frames carry a
+// pip at their centre), the biome cards, the lock, the description bar, the guide arrow and the
+// refill ring; the store chest and the safe opening and closing, and the safe's debris.
 
 #include <cstdint>
 #include <optional>
