@@ -3,6 +3,7 @@
 // the pause menu's click (an interface sound of group 3, read from its audio group file) is heard
 // when the player pauses, and nothing before; the open menu lowers the music. -room brings the
 // game back to the start-up's first room, a playing room, before the logo and its music come.
+// Without it the title tune plays from the logo on.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -69,6 +70,30 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
 }
 
 // With the audio off the demo runs silent: no main bus, no effects, no groups, and no script error.
+// The start-up as a player meets it: silence until the logo, then the title tune, streamed from
+// its audio group file, through the logo and into the title screen.
+TEST(DemoSoundTest, TheTitleMusicIsHeardFromTheLogoOn) {
+  constexpr int kTitleFrames = 360;
+  ::testing_support::TempFolder folder;
+  const std::string wav = folder.Path("mix.wav");
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(kTitleFrames), "-virtualclock", "-statedump",
+       folder.Path("state.json")},
+      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  const std::string state = folder.Read("state.json");
+  EXPECT_NE(state.find("\"rm_logo\",\"rm_title\"]"), std::string::npos) << state.substr(0, 400);
+
+  int32_t channels = 0;
+  const std::vector<int16_t> samples = testing_support::WavSamples(wav, &channels);
+  ASSERT_GT(channels, 0);
+  const int32_t rate = 48000;
+  EXPECT_EQ(Peak(samples, channels, rate, 0, 0.3), 0) << "nothing before the logo";
+  for (double second = 1; second < 5; ++second)
+    EXPECT_GT(Peak(samples, channels, rate, second, second + 1), 500) << "the tune plays in second " << second;
+}
+
 TEST(DemoSoundTest, WithTheAudioOffTheDemoRunsSilent) {
   ::testing_support::TempFolder folder;
   testing_support::RunnerRun run = testing_support::RunRunner(

@@ -60,7 +60,7 @@ void ResetOrder(tsl::Holder& self) {
   self[v_tool_use_order] = f_variable_clone(self[v_base_tool_use_order]);
 }
 
-// Part A, every tool: the input object, a magazine filled on its first step, the holder's record.
+// (A) every tool: the input object, a magazine filled on its first step, the holder's record.
 Reading ReadState(tsl::Holder& self) {
   self[v_image_speed] = self[v_imagespeed];
   self[v_input] = f_instance_find(o_input, 0);
@@ -79,7 +79,7 @@ Value CooldownShare(tsl::Holder& self) {
   return 1 - self[v_tool_use_delay] / self[v_tool_use_timer];
 }
 
-// Part B, the selected tool: its place on the orbit around the player's middle, its mirroring,
+// (B) the selected tool: its place on the orbit around the player's middle, its mirroring,
 // depth and angle (turned about its centre), the player facing the aim, and the recoil easing.
 void Place(tsl::Holder& self, const Reading& p_reading) {
   const Value player = self[v_player];
@@ -159,7 +159,7 @@ void WalkOrder(tsl::Holder& self, bool p_has_ammo) {
   self[v_delay_fire_rate] += 1;
 }
 
-// Part C, the selected idle tool: the no-ammunition feedback (once until trigger and reload are
+// (C) the selected idle tool: the no-ammunition feedback (once until trigger and reload are
 // both let go), the manual and automatic reload, else the use order.
 void StepIdle(tsl::Holder& self, const Reading& p_reading) {
   self[v_reload_alpha] = f_lerp(self[v_reload_alpha], 0, 0.25);
@@ -228,7 +228,7 @@ void CompleteReload(tsl::Holder& self, const Value& p_target) {
   self[v_reload_sound] = -1;
 }
 
-// Part D, a reloading tool (selected or not): held while the player is dead or leaving; else the
+// (D) a reloading tool (selected or not): held while the player is dead or leaving; else the
 // magazine fills gradually, the tool spins, and the reload completes once its advance is full.
 void StepReload(tsl::Holder& self) {
   if (PlayerIsGone(self[v_player])) {
