@@ -1,0 +1,58 @@
+// The skill-tree screen's buy action and debug refund, run for each drawn node (Upgrade_Area.h).
+
+#include "game/Game_Names.h"
+#include "game/objects/skills/Upgrade_Area.h"
+
+namespace game::skills {
+
+namespace {
+
+constexpr int32_t kSoundPriority = 0;
+constexpr double kRefusedPitchSpread = 0.05;
+constexpr double kRefundAngle = -40;
+constexpr double kRefusedAngle = 26;
+
+void RequestSave() { Value{o_level_setup}[v_save_state] = "save"_s; }
+
+void Refund(const Value& p_holder) {
+  const Value skill = p_holder[v_skill];
+  skill[v_level] -= 1;
+  f_variable_struct_set(global[v_skills_saved], skill[v_name], skill[v_level]);
+  f_variable_global_set(p_holder[v_currency_name],
+                        f_variable_global_get(p_holder[v_currency_name]) + p_holder[v_current_price]);
+  p_holder[v_spring_angle] = kRefundAngle;
+  RequestSave();
+}
+
+void Pay(const Value& p_holder) {
+  if (p_holder[v_skill][v_currency] == 0) return;
+  f_variable_global_set(p_holder[v_currency_name],
+                        f_variable_global_get(p_holder[v_currency_name]) - p_holder[v_current_price]);
+  if (global[v_shell_coins] < 0) {
+    global[v_store_shell_coins] += global[v_shell_coins];
+    global[v_shell_coins] = 0;
+  }
+}
+
+}  // namespace
+
+void BuyOrRefund(tsl::Holder& p_station, const Value& p_holder) {
+  const Value skill = p_holder[v_skill];
+  if (global[v_debug_cheats][v_downgrade_skills] && skill[v_level] > 0 && p_holder[v_is_selected] &&
+      global[v_skill_tree_ui] && f_mouse_check_button_pressed(mb_right))
+    Refund(p_holder);
+  if (skill[v_level] >= skill[v_level_max]) return;
+  const Value input = o_input;
+  if (!p_holder[v_is_selected] || !input[v_enter_pressed] || !global[v_skill_tree_ui]) return;
+  if (!p_holder[v_has_enough_money]) {
+    f_audio_stop_sound(snd_skill_refused);
+    play_sound(snd_skill_refused, kSoundPriority, 1, kRefusedPitchSpread);
+    p_holder[v_spring_angle] = kRefusedAngle;
+  } else {
+    p_station[v_skill_upgrade](p_holder);
+    Pay(p_holder);
+  }
+  input[v_enter_pressed] = false;
+}
+
+}  // namespace game::skills

@@ -1,0 +1,337 @@
+// o_upgrade_area's Step: the one per-step driver of the station and its skill-tree screen. Paused,
+// nothing moves. Otherwise the purchase streak's pitch falls back when it runs out, the prestige
+// header shows while the screen is open, every skill holder advances (cascade pops, the reveal
+// that pops nodes in and schedules their reachable dependents, springs, the level display, the
+// max-level line highlight down the tree and the max-level cascade up it, the next price and
+// whether it is affordable, the light sweep and the affordability stream), the interactable
+// parent's step runs, and the screen eases open or closed; the close input closes it and is used
+// up. Its coverage is published in skill_tree_disable_draw and skill_tree_ui_lerp.
+//
+// Not built yet: the station's own animation in the room (springs, idle frames, antenna), the
+// screen's rainbow and bubble particles, and the sparkles around rare nodes.
+
+#include "game/Game_Names.h"
+#include "game/objects/skills/Upgrade_Area.h"
+
+namespace {
+
+constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kGamepad = 1;
+constexpr int32_t kCutsceneHeaderHold = 30;
+constexpr double kHeaderEase = 0.3;
+constexpr int32_t kPopSoundCooldown = 2;
+constexpr double kMaxPopInPitch = 1.25;
+constexpr double kShownAt = 0.999;
+constexpr int32_t kDependentDelayStep = 3;
+constexpr double kPopSquash = 1.8, kPopAngle = -40;
+constexpr int32_t kFlashSteps = 24;
+constexpr double kLinePitch = 0.7, kLinePitchSpread = 0.05, kLineSquash = 1.4;
+constexpr int32_t kLineHandOn = 4;
+constexpr int32_t kCascadeMaxStart = 4;
+constexpr double kCascadePitchPerDepth = 0.02;
+constexpr double kMaxLevelSnap = 0.96, kMaxLevelPop = 1.05;
+constexpr int32_t kLightFirstDelayRange = 60;
+constexpr double kLightFrameStep = 1.0 / 3;
+constexpr int32_t kStreamLinger = 60;
+
+// The node's sound from its place on the screen, as loud as the screen is open.
+void NodeSound(tsl::Holder& p_holder, const Value& p_station, const Value& p_pitch, const Value& p_spread) {
+  f_audio_stop_sound(snd_skill_pop);
+  const Value reach = f_max(global[v_ui_width], global[v_ui_height]);
+  play_sound_at(global[v_cam_x] + p_holder[v_xx], global[v_cam_y] + p_holder[v_yy], snd_skill_pop, kSoundPriority,
+                p_pitch, p_spread, undefined, p_station[v_lerp_ui], undefined, undefined, reach * 0.5, reach * 1.25);
+}
+
+void Spring(tsl::Holder& p_holder, double p_squash) {
+  p_holder[v_spring_xscl] = p_squash;
+  p_holder[v_spring_yscl] = 1 / p_holder[v_spring_xscl];
+}
+
+// Is the skill unlocked now (stored in it first)?
+bool Unlocked(const Value& p_skill) {
+  p_skill[v_is_unlocked] = is_skill_unlocked(p_skill);
+  return bool(p_skill[v_is_unlocked]);
+}
+
+// A. A pending cascade pop.
+void CascadePop(tsl::Holder& h) {
+  if (h[v_delay_cascade] > 0) {
+    h[v_delay_cascade] -= 1;
+  } else if (h[v_delay_cascade] >= 0) {
+    Spring(h, kPopSquash);
+    h[v_spring_angle] = kPopAngle;
+    h[v_delay_white] = kFlashSteps;
+    h[v_overlay_particle] = game::skills::NewOverlayParticle();
+    h[v_delay_cascade] = -1;
+  }
+}
+
+// B.3-4: the dependents that this pop makes visible (unlocked, every prerequisite unlocked and
+// shown) pop in 3, 6, 9 ... steps apart in random order.
+void ScheduleVisibleDependents(tsl::Holder& h, const Value& p_holders) {
+  const Value skill = h[v_skill];
+  Value ready = tsl::NewArray();
+  for (Value i = 0; i < f_array_length(skill[v_skills_need_self]); i += 1) {
+    const Value dependent = p_holders[skill[v_skills_need_self][i]];
+    if (!Unlocked(dependent[v_skill])) continue;
+    bool qualifies = true;
+    const Value needed = dependent[v_skill][v_skills_needed];
+    for (Value k = 0; k < f_array_length(needed) && qualifies; k += 1) {
+      const Value prerequisite = p_holders[needed[k]];
+      qualifies = Unlocked(prerequisite[v_skill]) && bool(prerequisite[v_do_draw_self]);
+    }
+    if (qualifies) f_array_push(ready, dependent);
+  }
+  Value delays = tsl::NewArray();
+  for (Value k = 0; k < f_array_length(ready); k += 1) f_array_push(delays, kDependentDelayStep * (k + 1));
+  f_array_shuffle(delays);
+  for (Value k = 0; k < f_array_length(ready); k += 1) {
+    ready[k][v_delay_in] = delays[0];
+    f_array_delete(delays, 0, 1);
+  }
+}
+
+// B. The reveal: a locked node waits; an unlocked one grows in and pops.
+void Reveal(tsl::Holder& h, const Value& p_station, const Value& p_lerp_in, const Value& p_holders,
+            const Value& p_appear) {
+  if (h[v_delay_in] > 0) {
+    h[v_delay_in] -= Value(bool(h[v_skill][v_is_unlocked]) ? 1 : 0);
+    return;
+  }
+  h[v_lerp_in] = f_min(h[v_lerp_in] + p_lerp_in, 1);
+  if (h[v_lerp_in] < kShownAt || h[v_do_draw_self]) return;
+  if (global[v_skill_pop_in_delay_sound] <= 0) {
+    NodeSound(h, p_station, f_min(h[v_pitch_popin] + p_station[v_pitch_popin], kMaxPopInPitch), 0);
+    global[v_skill_pop_in_delay_sound] = kPopSoundCooldown;
+  }
+  h[v_lerp_in] = 1;
+  f_method(h, p_appear)();
+  ScheduleVisibleDependents(h, p_holders);
+}
+
+// C and D. The pulse, the scales, the springs and the flash.
+void EaseSprings(tsl::Holder& h) {
+  h[v_selected_effect] = f_lerp(h[v_selected_effect], 0, 0.2);
+  h[v_xscl] = f_lerp(h[v_xscl], 1, 0.2);
+  h[v_yscl] = f_lerp(h[v_yscl], 1, 0.2);
+  h[v_spring_xscl_spd] = f_lerp(h[v_spring_xscl_spd], (1 - h[v_spring_xscl]) * 0.5, 0.3);
+  h[v_spring_xscl] += h[v_spring_xscl_spd];
+  h[v_spring_yscl_spd] = f_lerp(h[v_spring_yscl_spd], (1 - h[v_spring_yscl]) * 0.5, 0.3);
+  h[v_spring_yscl] += h[v_spring_yscl_spd];
+  h[v_spring_angle_spd] = f_lerp(h[v_spring_angle_spd], -h[v_spring_angle] * 0.8, 0.3);
+  h[v_spring_angle] += h[v_spring_angle_spd];
+  h[v_spring_buy_angle_spd] = f_lerp(h[v_spring_buy_angle_spd], -h[v_spring_buy_angle] * 0.9, 0.075);
+  h[v_spring_buy_angle] += h[v_spring_buy_angle_spd];
+  if (f_abs(h[v_spring_angle]) <= 0.3 && f_abs(h[v_spring_angle_spd]) <= 0.3) {
+    h[v_spring_angle] = 0;
+    h[v_spring_angle_spd] = 0;
+  }
+  if (h[v_delay_white] > 0) h[v_delay_white] -= 1;
+}
+
+// E. The shown level, and the max-level animation once its delay has run.
+void EaseLevel(tsl::Holder& h) {
+  const Value skill = h[v_skill];
+  h[v_is_on_max_level] = skill[v_level] >= skill[v_level_max];
+  if (skill[v_level] > 0) {
+    h[v_lerp_first_level] = f_lerp(h[v_lerp_first_level], 1, 0.01 + 0.2 * h[v_lerp_first_level]);
+    if (h[v_lerp_first_level] > 0.5)
+      h[v_lerp_level] = f_lerp(h[v_lerp_level], skill[v_level], 0.2 + 0.2 * h[v_lerp_level] / skill[v_level_max]);
+  }
+  if (!h[v_is_on_max_level]) return;
+  const Value delay = h[v_delay_lerp_max_level];
+  h[v_delay_lerp_max_level] -= 1;
+  if (delay > 0) return;
+  const Value old = h[v_lerp_max_level];
+  h[v_lerp_max_level] =
+      f_lerp(h[v_lerp_max_level], 1, 0.01 + 0.2 * h[v_lerp_max_level] + 0.05 * h[v_lerp_first_level]);
+  if (h[v_lerp_max_level] >= kMaxLevelSnap && h[v_lerp_max_level] != old) {
+    h[v_lerp_max_level] = 1;
+    Spring(h, kMaxLevelPop);
+  }
+}
+
+// F. The max-level highlight of the lines, handed down the tree.
+void HighlightLine(tsl::Holder& h, const Value& p_station, const Value& p_holders) {
+  const Value skill = h[v_skill];
+  if (!h[v_is_line_on_max] && h[v_is_on_max_level] && h[v_delay_line_max] <= 0) {
+    bool all = true;
+    for (Value p = 0; p < f_array_length(skill[v_skills_needed]) && all; p += 1)
+      all = bool(p_holders[skill[v_skills_needed][p]][v_is_line_on_max]);
+    h[v_is_line_on_max] = all;
+    if (all && h[v_delay_line_max] != -1) {
+      NodeSound(h, p_station, kLinePitch, kLinePitchSpread);
+      h[v_spring_angle] = kPopAngle;
+      Spring(h, kLineSquash);
+      const Value hand_on = kLineHandOn + h[v_timer_line_max];
+      for (Value d = 0; d < f_array_length(skill[v_skills_need_self]); d += 1)
+        p_holders[skill[v_skills_need_self][d]][v_delay_line_max] = hand_on;
+      h[v_timer_line_max] = 0;
+    }
+  }
+  if (h[v_delay_line_max] > -1) {
+    h[v_delay_line_max] -= 1;
+  } else {
+    h[v_timer_line_max] = 0;
+  }
+}
+
+// G. The max-level cascade, climbing to the prerequisites.
+void CascadeMax(tsl::Holder& h, const Value& p_station, const Value& p_holders) {
+  const Value skill = h[v_skill];
+  if (h[v_delay_cascade_max] == -1) h[v_delay_cascade_max] = kCascadeMaxStart;
+  if (h[v_delay_cascade_max] <= 0) return;
+  h[v_delay_cascade_max] -= 1;
+  if (h[v_delay_cascade_max] > 0) return;
+  NodeSound(h, p_station, kLinePitch + skill[v_depth] * kCascadePitchPerDepth, kLinePitchSpread);
+  h[v_spring_angle] = kPopAngle;
+  Spring(h, kLineSquash);
+  for (Value p = 0; p < f_array_length(skill[v_skills_needed]); p += 1) {
+    const Value prerequisite = p_holders[skill[v_skills_needed][p]];
+    if (Unlocked(prerequisite[v_skill])) prerequisite[v_delay_cascade_max] = -1;
+  }
+}
+
+// H. The next level's price and whether the currency allows it.
+void RenewPrice(tsl::Holder& h) {
+  const Value skill = h[v_skill];
+  const Value record = global[v_all_collectables_info][skill[v_currency]];
+  Value price = 0;
+  bool affordable = false;
+  if (!h[v_is_on_max_level]) {
+    price = global[v_debug_cheats][v_all_skills_free] ? Value(0) : skill[v_prices][skill[v_level]];
+    affordable = skill[v_currency] == 0 || record[v_get_value]() >= price;
+  }
+  h[v_has_enough_money] = affordable;
+  h[v_current_price] = price;
+  h[v_currency_name] = record[v_name];
+}
+
+// I. The light sweep over rare nodes, and once more after a node's last level.
+void SweepLight(tsl::Holder& h) {
+  if (h[v_skill][v_type] >= 1 && !h[v_is_on_max_level]) h[v_delay_light_overlay_increment] = 1;
+  if (h[v_delay_light_overlay] == -1) h[v_delay_light_overlay] = f_irandom(kLightFirstDelayRange);
+  if (h[v_delay_light_overlay] > 0) {
+    h[v_delay_light_overlay] -= h[v_delay_light_overlay_increment];
+    h[v_do_draw_light_overlay] = false;
+    return;
+  }
+  if (h[v_light_overlay_frame] < f_sprite_get_number(h[v_light_overlay_sprite]) - 1) {
+    h[v_do_draw_light_overlay] = true;
+    h[v_light_overlay_frame] += kLightFrameStep;
+    return;
+  }
+  if (h[v_skill][v_type] < 1 || h[v_is_on_max_level]) h[v_delay_light_overlay_increment] = 0;
+  h[v_light_overlay_frame] = 0;
+  h[v_do_draw_light_overlay] = false;
+  h[v_delay_light_overlay] = f_choose(120, 150, 180, 210);
+}
+
+// K. The particle stream of an affordable node: on while affordable, then cleared and, a while
+// later, destroyed.
+void StepStream(tsl::Holder& h) {
+  if (h[v_has_enough_money]) {
+    if (!(h[v_stream_particle] != -1 && f_part_system_exists(h[v_stream_particle]))) {
+      h[v_stream_particle_state] = "on"_s;
+      h[v_stream_particle] = f_part_system_create(ps_skill_stream);
+      f_part_system_automatic_draw(h[v_stream_particle], false);
+    }
+  } else if (h[v_stream_particle_state] == "on"_s) {
+    f_part_emitter_clear(h[v_stream_particle], 0);
+    h[v_stream_particle_state] = "clear"_s;
+  }
+  if (h[v_stream_particle_state] == "on"_s) {
+    h[v_stream_particle_delay] = kStreamLinger;
+  } else if (h[v_stream_particle_state] == "clear"_s) {
+    const Value delay = h[v_stream_particle_delay];
+    h[v_stream_particle_delay] -= 1;
+    if (delay <= 0) {
+      f_part_system_destroy(h[v_stream_particle]);
+      h[v_stream_particle] = -1;
+      h[v_stream_particle_state] = ""_s;
+    }
+  }
+}
+
+void StepHolder(tsl::Holder& h, const Value& p_station, const Value& p_lerp_in, const Value& p_holders,
+                const Value& p_appear) {
+  CascadePop(h);
+  Reveal(h, p_station, p_lerp_in, p_holders, p_appear);
+  EaseSprings(h);
+  EaseLevel(h);
+  HighlightLine(h, p_station, p_holders);
+  CascadeMax(h, p_station, p_holders);
+  RenewPrice(h);
+  SweepLight(h);
+  StepStream(h);
+}
+
+// Phase 9, open: the screen eases in; the close input closes it and is used up.
+void StepOpen(tsl::Holder& self) {
+  self[v_image_speed] = 0;
+  tsl::With(par_player, [] { tsl::Context::Innermost()->Self()[v_collectables_step](); });
+  self[v_skill_lerp_in] = f_lerp(self[v_skill_lerp_in], self[v_skill_lerp_in_end], 0.2);
+  self[v_lerp_ui] = f_lerp(self[v_lerp_ui], 1, 0.1 + 0.25 * self[v_lerp_ui]);
+  self[v_lerp_ui_surface] += f_lerp(0.035, 0.012, self[v_lerp_ui_surface] / 1.2);
+  if (self[v_lerp_ui_surface] >= 0.99) {
+    global[v_skill_tree_disable_draw] = true;
+    self[v_lerp_ui_surface] = 1;
+  }
+  self[v_lerp_foreground_front] =
+      f_lerp(self[v_lerp_foreground_front], 1, 0.3 * (1 - self[v_lerp_foreground_front]));
+  if (self[v_lerp_foreground_front] >= 0.75)
+    self[v_lerp_foreground_back] = f_lerp(self[v_lerp_foreground_back], 1, 0.3 * (1 - self[v_lerp_foreground_back]));
+  if (global[v_in_cutscene]) return;
+  const Value input = o_input;
+  if (!(input[v_ui_back] || (input[v_interact] && input[v_state] != kGamepad))) return;
+  self[v_close_ui]();
+  input[v_jump] = false;
+  input[v_jump_pressed] = false;
+  input[v_pause] = false;
+  input[v_interact] = false;
+}
+
+// Phase 9, closed: the room draws again at once and the screen eases out.
+void StepClosed(tsl::Holder& self) {
+  global[v_skill_tree_disable_draw] = false;
+  self[v_lerp_ui_surface] = f_lerp(self[v_lerp_ui_surface], 0, 0.1);
+  self[v_lerp_foreground_front] = f_lerp(self[v_lerp_foreground_front], 0, 0.2);
+  self[v_lerp_foreground_back] = f_lerp(self[v_lerp_foreground_back], 0, 0.2);
+  self[v_lerp_ui] = f_lerp(self[v_lerp_ui], 0, 0.1);
+  if (self[v_lerp_ui] < 0.01) self[v_lerp_ui] = 0;
+}
+
+}  // namespace
+
+TSL_EVENT(o_upgrade_area, Step, 0) {
+  if (global[v_pause]) {
+    self[v_image_speed] = 0;
+    return;
+  }
+  self[v_image_speed] = self[v_imagespeed];
+  const Value streak_delay = self[v_delay_pitch_increase];
+  self[v_delay_pitch_increase] -= 1;
+  if (streak_delay <= 0) {
+    self[v_pitch_increase] = 0;
+    self[v_pitch_popin] = 0;
+  }
+  self[v_delay_cutscene_hold] += Value(bool(global[v_in_cutscene]) ? 1 : 0);
+  const bool header_shown = global[v_skill_tree_ui] &&
+                            (global[v_prestige_level] <= 1 || self[v_delay_cutscene_hold] <= kCutsceneHeaderHold);
+  self[v_prestige_lerp] = f_lerp(self[v_prestige_lerp], header_shown ? 1 : 0, kHeaderEase);
+  const Value lerp_in = self[v_skill_lerp_in];
+  const Value holders = self[v_skill_holders];
+  const Value appear = self[v_skill_appear];
+  const Value station = self;
+  for (Value i = 0; i < self[v_skill_holders_n]; i += 1) {
+    tsl::Holder holder{holders[i].Object()};
+    StepHolder(holder, station, lerp_in, holders, appear);
+  }
+  f_event_inherited();
+  if (global[v_skill_tree_ui]) {
+    StepOpen(self);
+  } else {
+    StepClosed(self);
+  }
+  global[v_skill_tree_ui_lerp] = self[v_lerp_ui_surface];
+}

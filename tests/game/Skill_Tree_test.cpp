@@ -1,0 +1,476 @@
+// The skill tree: the node parent's completion of a skill struct, the set-up that turns placed
+// nodes and arrows into all_skills (links, dependents, depths, positions, unlock states), and the
+// upgrade station's state and methods (its holders and restored selection, can_interact, opening
+// with the staggered reveal, selection, cascades, the purchase of a level and the prestige level).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/objects/skills/Upgrade_Area.h"
+#include "runner/layer/Layer.h"
+#include "runner/sprite/Sprite.h"
+#include "runner/world/World.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Particle_Assets.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+inline constinit tsl::Function t_instance_deactivate_object{"instance_deactivate_object"};
+
+constexpr int32_t kSpriteSide = 32;
+
+double Num(const Value& p_value) { return p_value.Real(); }
+// The numbers of an array, written as whole numbers: "[1,0]".
+std::string List(const Value& p_array) {
+  std::string text = "[";
+  for (int32_t i = 0; i < p_array.Length(); ++i) text += (i ? "," : "") + std::to_string(p_array.At(i).Int());
+  return text + "]";
+}
+std::string Str(const Value& p_value) { return p_value.Text(); }
+constexpr double kInside = 10;  // an arrow's tail lies this far inside its node's box
+
+class SkillTreeTest : public GameTest {
+ protected:
+  SkillTreeTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_deactivate_object}).empty());
+    LoadGame();
+    // Sprites of 32 x 32 pixels up to the station's, their box the whole frame (the node mask too).
+    while (true) {
+      auto sprite = std::make_unique<sprite::CSprite>();
+      sprite->width = sprite->height = kSpriteSide;
+      sprite->frame_count = 1;
+      sprite->bbox_right = sprite->bbox_bottom = kSpriteSide - 1;
+      sprite->collision_kind = sprite::CollisionKind::BoundingBox;
+      sprite->bbox_mode = sprite::BBoxMode::Manual;
+      if (sprite::SpriteAdd(std::move(sprite), "spr_skill") >= assets::s_upgrade_area_phone) break;
+    }
+    m_renderer = std::make_unique<gal_test::Renderer>("null");
+    layer::Particles::Create();
+    layer::InstallParticleHooks();
+    // The affordability stream has an emitter, which the step clears when the money runs short.
+    std::vector<std::optional<wad::ParticleSystemDesc>> systems = EmptyParticleSystems(assets::ps_skill_pop + 1);
+    systems[assets::ps_skill_stream]->emitters.push_back(0);
+    wad::ParticleEmitterDesc stream;
+    stream.name = "stream";
+    m_particles = LoadParticleSystems(systems, {stream});
+    StartGame();
+    // The rainbow backgrounds count as built: their making is not what these tests look at.
+    for (const tsl::Variable* name : {&v_skill_bg_rainbow_can_buy, &v_skill_bg_rainbow_cant_buy, &v_skill_bg_rainbow_max})
+      tsl::global[*name] = 0;
+    tsl::global[v_is_tutorial_finished] = true;
+    for (int32_t i = 0; i < 8; ++i) tsl::global[v_all_collectables_info][i][v_show_at_shop] = false;
+    tsl::global[v_arrow_max_equals_arrow_any] = true;
+    tsl::global[v_cam_x] = 0;
+    tsl::global[v_cam_y] = 0;
+    m_manager = Spawn(assets::o_level_setup);
+    m_player = Spawn(assets::o_turtle_player);
+    tsl::Holder{m_player}[v_can_interact] = true;
+    tsl::Holder{m_player}[v_collectables_n] = 0;
+  }
+  // The particle systems go while their room is there, the sprites while their device is.
+  void TearDown() override {
+    layer::RemoveParticleHooks();
+    layer::Particles::Destroy();
+    GameTest::TearDown();
+    sprite::Sprites_Free();
+    m_renderer.reset();
+  }
+
+  // A node of the object at (x, y) whose own Create made its skill, then the parent's Create.
+  world::CInstance* Node(int32_t p_object, double p_x, double p_y, int32_t p_currency, const char* p_prices,
+                         int32_t p_type = 0, int32_t p_priority = 0) {
+    const Value skill = tsl::NewStruct({{v_currency, p_currency}, {v_prices, Parse(p_prices)}});
+    const Value made = f_instance_create_depth(
+        p_x, p_y, 0, p_object, tsl::NewStruct({{v_type, p_type}, {v_priority, p_priority}, {v_skill, skill}}));
+    return world::FindInstanceById(made.Int());
+  }
+  // An arrow from inside the tail node towards the angle, long enough to end inside the head node.
+  void Arrow(int32_t p_object, world::CInstance* p_from, double p_angle, double p_reach) {
+    world::CInstance* arrow = world::FindInstanceById(
+        f_instance_create_depth(p_from->x + kInside, p_from->y + kInside, 0, p_object).Int());
+    tsl::Holder self{arrow};
+    self[v_sprite_index] = assets::s_skill_mask;
+    self[v_image_angle] = p_angle;
+    self[v_image_xscale] = (p_reach + 3) / kSpriteSide;
+  }
+  // The set-up's Create and first Begin Step.
+  void SetUpTree() {
+    world::CInstance* setup = Spawn(assets::o_skills_setup);
+    ASSERT_TRUE(world::PerformEventSafe(setup, setup, world::EventKind::Create, 0));
+    ASSERT_TRUE(world::PerformEventSafe(setup, setup, world::EventKind::Step, 1));
+    m_setup = setup;
+  }
+  // root (0) -> a (1) -> b (2), root -> b, root -> c (3, above the root), a's arrow to nowhere.
+  // The set-up meets the nodes newest first, so they are made from the last to the first.
+  void BuildTree() {
+    world::CInstance* c = Node(assets::o_skill_biodiversity_glacial, 100, -100, 4, "[7]");
+    world::CInstance* b = Node(assets::o_skill_alchemy_station, 500, 100, 3, "[5,5,5]");
+    world::CInstance* a = Node(assets::o_skill_agile_hands_10, 300, 100, 1, "[10,20]", 1);
+    world::CInstance* root = Node(assets::o_skill_agile_hands_01, 100, 100, 0, "[0]");
+    (void)b;
+    (void)c;
+    Arrow(assets::o_skill_arrow_any, root, 0, 200);
+    Arrow(assets::o_skill_arrow_any, a, 0, 200);
+    Arrow(assets::o_skill_arrow_max, root, 0, 400);
+    Arrow(assets::o_skill_arrow_any, root, 90, 200);
+    Arrow(assets::o_skill_arrow_any, a, 270, 200);  // ends on no node
+    SetUpTree();
+  }
+  world::CInstance* Station() {
+    world::CInstance* station = Spawn(assets::o_upgrade_area, 50, 50);
+    EXPECT_TRUE(world::PerformEventSafe(station, station, world::EventKind::Create, 0));
+    return station;
+  }
+  // The station's Step, the player set aside (its counters are not what these tests look at).
+  void StepStation(world::CInstance* p_station, int p_steps = 1) {
+    t_instance_deactivate_object(assets::par_player);
+    tsl::Holder{p_station}[v_imagespeed] = 1;
+    for (int step = 0; step < p_steps; ++step) {
+      ASSERT_TRUE(world::PerformEventSafe(p_station, p_station, world::EventKind::Step, 0)) << step;
+      if (tsl::global[v_skill_pop_in_delay_sound] > 0) tsl::global[v_skill_pop_in_delay_sound] -= 1;
+    }
+  }
+  static Value Skill(int32_t p_index) { return tsl::global[v_all_skills][p_index]; }
+  static Value Var(world::CInstance* p_instance, const tsl::Variable& p_name) { return tsl::Holder{p_instance}[p_name]; }
+  static Value Holder(world::CInstance* p_station, int32_t p_index) { return Var(p_station, v_skill_holders)[p_index]; }
+  static Value Call(world::CInstance* p_station, const tsl::Variable& p_method, const Value& p_argument = Value()) {
+    return Var(p_station, p_method)(p_argument);
+  }
+
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+  wad::WadFile m_particles;
+  world::CInstance* m_manager = nullptr;
+  world::CInstance* m_player = nullptr;
+  world::CInstance* m_setup = nullptr;
+};
+
+TEST_F(SkillTreeTest, TheNodeParent_CompletesTheSkillStruct) {
+  world::CInstance* node = Node(assets::o_skill_agile_hands_01, 0, 0, 1, "[10,20,30]", 1);
+  const Value skill = Var(node, v_skill);
+  EXPECT_EQ(Str(skill[v_name]), "o_skill_agile_hands_01");
+  EXPECT_EQ(Num(skill[v_level_max]), 3);
+  EXPECT_EQ(Num(skill[v_type]), 1);
+  EXPECT_EQ(Num(skill[v_sprite_bg]), assets::s_skill_base_shape);
+  EXPECT_EQ(Var(node, v_mask_index).Real(), assets::s_skill_mask);
+  world::CInstance* priceless = Node(assets::o_skill_agile_hands_10, 0, 0, 0, "0", 0, 1);
+  EXPECT_EQ(Num(Var(priceless, v_skill)[v_level_max]), 0) << "prices that are no array give no levels";
+  EXPECT_EQ(Num(Var(priceless, v_skill)[v_priority]), 1);
+}
+
+TEST_F(SkillTreeTest, TheSetUp_LinksTheArrowsNumbersDepthsAndPlacesFromTheRoot) {
+  BuildTree();
+  ASSERT_EQ(f_array_length(Global(v_all_skills)).Real(), 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Num(Skill(i)[v_id]), i);
+  EXPECT_EQ(Global(v_all_skill_levels).Real(), 1 + 2 + 3 + 1);
+  EXPECT_EQ(Num(Skill(1)[v_currency]), 2) << "shell prices move to the chest-aware record";
+  // With max-level arrows counted as any-level ones, the max arrow root -> b is an any-level link
+  // (the arrows are met in the world's instance order).
+  const Value needed = f_variable_clone(Skill(2)[v_skills_needed]);
+  f_array_sort(needed, true);
+  EXPECT_EQ(List(needed), "[0,1]");
+  EXPECT_EQ(Num(Skill(2)[v_skills_needed_at_any_level_n]), 2);
+  EXPECT_EQ(Num(Skill(2)[v_skills_needed_at_max_level_n]), 0);
+  EXPECT_EQ(List(Skill(0)[v_skills_need_self]), "[1,2,3]");
+  EXPECT_EQ(Num(Skill(0)[v_skills_need_self_n]), 3);
+  EXPECT_EQ(Num(Skill(1)[v_skills_needed_n]), 1) << "the arrow that ends on no node is ignored";
+  const double depths[] = {0, 1, 2, 1};
+  const bool unlocked[] = {true, false, false, false};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Num(Skill(i)[v_depth]), depths[i]) << "the longest chain from the root";
+    EXPECT_EQ(bool(Skill(i)[v_is_unlocked]), unlocked[i]);
+  }
+  EXPECT_EQ(Num(Skill(2)[v_x]), 400);
+  EXPECT_EQ(Num(Skill(3)[v_y]), -200);
+  EXPECT_EQ(Num(Skill(0)[v_skills_need_self_info][0][0]), 0);
+  EXPECT_EQ(Num(Skill(0)[v_skills_need_self_info][0][1]), 200);
+  EXPECT_EQ(Global(v_skill_tree_area_w).Real(), Global(v_room_width).Real());
+}
+
+TEST_F(SkillTreeTest, TheSetUp_KeepsMaxLevelArrowsApartWhenTheyAreNotAnyLevelOnes) {
+  tsl::global[v_arrow_max_equals_arrow_any] = false;
+  BuildTree();
+  EXPECT_EQ(List(Skill(2)[v_skills_needed]), "[1,0]") << "any-level prerequisites first";
+  EXPECT_EQ(List(Skill(2)[v_skills_needed_at_any_level]), "[1]");
+  EXPECT_EQ(List(Skill(2)[v_skills_needed_at_max_level]), "[0]");
+  // b needs the root fully bought: one level of a is not enough until the root is at its maximum.
+  Skill(1)[v_level] = 1;
+  EXPECT_FALSE(bool(is_skill_unlocked(Skill(2))));
+  Skill(0)[v_level] = 1;
+  EXPECT_TRUE(bool(is_skill_unlocked(Skill(2))));
+}
+
+TEST_F(SkillTreeTest, TheStation_BuildsOneHolderPerSkillWithItsTextKeysAndTheLadder) {
+  BuildTree();
+  world::CInstance* station = Station();
+  ASSERT_EQ(Var(station, v_skill_holders_n).Real(), 4);
+  const char* names[] = {"o_skill_agile_hands_name", "o_skill_agile_hands_name", "o_skill_alchemy_station_name",
+                         "o_skill_biodiversity_glacial_name"};
+  const char* numerals[] = {" I", " X", "", ""};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Value holder = Holder(station, i);
+    EXPECT_TRUE(holder[v_skill] == Skill(i));
+    EXPECT_EQ(Str(holder[v_name]), names[i]);
+    EXPECT_EQ(Str(holder[v_roman_number]), numerals[i]);
+    EXPECT_EQ(Num(holder[v_delay_cascade]), -1);
+  }
+  EXPECT_FALSE(Holder(station, 0)[v_buy_particles] == Holder(station, 1)[v_buy_particles]);
+  EXPECT_EQ(List(Var(station, v_prestige_xp)), "[1,50,95,140,200,250,300,360,430,500,580,640,7]");
+  EXPECT_EQ(Var(station, v_range).Real(), 50);
+}
+
+TEST_F(SkillTreeTest, TheStation_RestoresTheLastSelectionOrFallsBackToTheRoot) {
+  BuildTree();
+  tsl::global[v_last_skill_selected_id] = 2;  // locked
+  world::CInstance* station = Station();
+  EXPECT_TRUE(Var(station, v_last_skill_selected) == Holder(station, 0));
+  EXPECT_EQ(Global(v_last_skill_selected_id).Real(), 0);
+  Skill(0)[v_level] = 1;
+  Skill(1)[v_is_unlocked] = true;
+  tsl::global[v_last_skill_selected_id] = 1;
+  world::CInstance* second = Station();
+  EXPECT_TRUE(Var(second, v_last_skill_selected) == Holder(second, 1));
+}
+
+TEST_F(SkillTreeTest, CanInteract_OnlyWhenUsableAndNothingElseHoldsTheGame) {
+  BuildTree();
+  world::CInstance* station = Station();
+  EXPECT_TRUE(bool(Call(station, v_can_interact)));
+  const tsl::Variable* blockers[] = {&v_transitioning, &v_skill_tree_ui, &v_in_cutscene};
+  for (const tsl::Variable* blocker : blockers) {
+    tsl::global[*blocker] = true;
+    EXPECT_FALSE(bool(Call(station, v_can_interact)));
+    tsl::global[*blocker] = false;
+  }
+  tsl::Holder{m_player}[v_can_interact] = false;
+  EXPECT_FALSE(bool(Call(station, v_can_interact)));
+  tsl::Holder{m_player}[v_can_interact] = true;
+  tsl::global[v_is_tutorial_finished] = false;
+  world::CInstance* early = Station();
+  EXPECT_FALSE(bool(Var(early, v_can_be_used))) << "no tutorial running and none finished";
+  EXPECT_FALSE(bool(Call(early, v_can_interact)));
+}
+
+TEST_F(SkillTreeTest, Interacting_OpensTheScreenWithOnlyTheRootGrown) {
+  BuildTree();
+  Skill(0)[v_level] = 1;
+  Skill(1)[v_level] = 2;  // a, fully bought
+  world::CInstance* station = Station();
+  tsl::global[v_prestige_level] = 12;
+  Call(station, v_when_interact);
+  EXPECT_TRUE(bool(Global(v_skill_tree_ui)));
+  EXPECT_TRUE(bool(Var(station, v_can_select_skills)));
+  EXPECT_EQ(Var(station, v_skill_lerp_in).Real(), 0.5);
+  EXPECT_EQ(Var(station, v_skill_lerp_in_end).Real(), 1);
+  EXPECT_EQ(Num(Holder(station, 0)[v_lerp_in]), 1);
+  EXPECT_EQ(Num(Holder(station, 0)[v_delay_in]), 0);
+  EXPECT_FALSE(bool(Holder(station, 0)[v_do_draw_self])) << "the step pops the root in";
+  EXPECT_EQ(Num(Holder(station, 2)[v_delay_in]), 99999);
+  EXPECT_DOUBLE_EQ(Num(Holder(station, 2)[v_pitch_popin]), 1.05);
+  EXPECT_EQ(Num(Holder(station, 1)[v_lerp_first_level]), 1);
+  EXPECT_EQ(Num(Holder(station, 1)[v_lerp_max_level]), 1);
+  EXPECT_EQ(Num(Holder(station, 3)[v_lerp_first_level]), 0);
+  EXPECT_TRUE(bool(Skill(2)[v_is_unlocked])) << "re-evaluated: the root and a are bought";
+  EXPECT_TRUE(bool(Global(v_all_collectables_info)[0][v_show_at_shop])) << "the root's free currency too";
+  EXPECT_TRUE(bool(Global(v_all_collectables_info)[3][v_show_at_shop]));
+  EXPECT_FALSE(bool(Global(v_all_collectables_info)[7][v_show_at_shop])) << "no node is priced in it";
+  Call(station, v_close_ui);
+  EXPECT_FALSE(bool(Global(v_skill_tree_ui)));
+  EXPECT_FALSE(bool(Var(station, v_can_select_skills)));
+}
+
+TEST_F(SkillTreeTest, SkillAppearAndCascade_PopTheNodeAndScheduleItsPrerequisites) {
+  BuildTree();
+  world::CInstance* station = Station();
+  const Value holder = Holder(station, 2);
+  f_method(holder, Var(station, v_skill_appear))();
+  EXPECT_TRUE(bool(holder[v_do_draw_self]));
+  EXPECT_EQ(Num(holder[v_spring_angle]), -40);
+  EXPECT_TRUE(bool(Global(v_all_collectables_info)[3][v_show_at_shop]));
+  EXPECT_NE(Num(holder[v_overlay_particle]), -1);
+  f_method(Holder(station, 0), Var(station, v_skill_appear))();
+  EXPECT_FALSE(bool(Global(v_all_collectables_info)[0][v_show_at_shop])) << "currency 0 is never shown by a pop";
+  Skill(2)[v_skills_needed] = tsl::NewArray({1});  // b needing only a, which needs the root
+  Var(station, v_skill_cascade)(holder);
+  EXPECT_EQ(Num(Holder(station, 1)[v_delay_cascade]), 4);
+  EXPECT_EQ(Num(Holder(station, 0)[v_delay_cascade]), 8) << "one step further back";
+  EXPECT_EQ(Num(holder[v_delay_cascade]), -1) << "the node itself is not marked";
+}
+
+TEST_F(SkillTreeTest, SkillSelect_PopsTheNodeTicksOnceInTwoStepsAndGlidesOnlyWithAGamepad) {
+  BuildTree();
+  world::CInstance* station = Station();
+  tsl::global[v_skill_hover_delay_sound] = 0;
+  Call(station, v_skill_select, Holder(station, 1));
+  EXPECT_TRUE(Var(station, v_skill_selected) == Holder(station, 1));
+  EXPECT_TRUE(bool(Holder(station, 1)[v_is_selected]));
+  EXPECT_EQ(Num(Holder(station, 1)[v_xscl]), 1.4);
+  EXPECT_EQ(Global(v_last_skill_selected_id).Real(), 1);
+  EXPECT_EQ(Global(v_skill_hover_delay_sound).Real(), 2);
+  EXPECT_EQ(Var(station, v_ui_xoffset_increment_vel).Real(), 0) << "keyboard and mouse: the view stays";
+  Call(station, v_skill_select, -1);
+  EXPECT_FALSE(bool(Holder(station, 1)[v_is_selected]));
+  EXPECT_EQ(Var(station, v_skill_selected).Real(), -1);
+  EXPECT_TRUE(Var(station, v_last_skill_selected) == Holder(station, 1));
+  EXPECT_EQ(Var(station, v_delay_skill_selected).Real(), 2);
+  tsl::Holder{m_input}[v_state] = 1;
+  tsl::Holder{station}[v_ui_zoom_factor] = 2;
+  tsl::Holder{station}[v_ui_xoffset] = 50;
+  Call(station, v_skill_select, Holder(station, 2));  // at (400, 0)
+  EXPECT_EQ(Var(station, v_ui_xoffset_increment).Real(), 150);
+  EXPECT_EQ(Var(station, v_ui_yoffset_increment).Real(), 0);
+  EXPECT_EQ(Var(station, v_ui_xoffset_increment_vel).Real(), 0.1);
+}
+
+TEST_F(SkillTreeTest, SkillUpgrade_RaisesTheLevelSavesItAndUnlocksTheDependents) {
+  BuildTree();
+  world::CInstance* station = Station();
+  tsl::Holder{station}[v_is_prestige_on_max] = false;
+  Call(station, v_open_ui);
+  Call(station, v_skill_upgrade, Holder(station, 0));  // the root's only level
+  EXPECT_EQ(Num(Skill(0)[v_level]), 1);
+  EXPECT_EQ(f_variable_struct_get(Global(v_skills_saved), "o_skill_agile_hands_01"_s).Real(), 1);
+  EXPECT_TRUE(bool(Holder(station, 0)[v_is_on_max_level]));
+  EXPECT_EQ(Num(Holder(station, 0)[v_delay_cascade_max]), -1);
+  EXPECT_EQ(Num(Holder(station, 0)[v_spring_buy_angle]), 120);
+  EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 1);
+  EXPECT_EQ(Var(m_manager, v_save_state).Text(), "save");
+  // a and c become unlocked and pop in 3 and 6 steps from now, in either order; b still needs a.
+  const double a = Num(Holder(station, 1)[v_delay_in]), c = Num(Holder(station, 3)[v_delay_in]);
+  EXPECT_EQ(a + c, 9);
+  EXPECT_EQ(a * c, 18);
+  EXPECT_DOUBLE_EQ(Num(Holder(station, 1)[v_pitch_popin]), 1 + a / 3 * 0.02);
+  EXPECT_EQ(Num(Holder(station, 2)[v_delay_in]), 99999);
+  EXPECT_DOUBLE_EQ(Var(station, v_pitch_increase).Real(), 0.004);
+  Call(station, v_skill_upgrade, Holder(station, 1));  // a's first of two levels
+  EXPECT_FALSE(bool(Holder(station, 1)[v_is_on_max_level]));
+  EXPECT_EQ(Num(Holder(station, 1)[v_spring_angle]), 50);
+  EXPECT_TRUE(bool(Skill(2)[v_is_unlocked]));
+  EXPECT_EQ(Num(Holder(station, 2)[v_delay_in]), 3);
+  EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 2);
+}
+
+TEST_F(SkillTreeTest, TheStep_PopsTheRootInThenItsUnlockedDependentsAndNeverALockedOne) {
+  BuildTree();
+  Skill(0)[v_level] = 1;  // the root bought: a and c unlocked, b still needs a
+  world::CInstance* station = Station();
+  Call(station, v_open_ui);
+  StepStation(station);
+  EXPECT_TRUE(bool(Holder(station, 0)[v_do_draw_self]));
+  // 3 and 6 steps, in either order, each already counted once: their holders come after the root's.
+  const double a = Num(Holder(station, 1)[v_delay_in]), c = Num(Holder(station, 3)[v_delay_in]);
+  EXPECT_EQ(a + c, 7);
+  EXPECT_EQ(a * c, 10);
+  StepStation(station, 40);
+  EXPECT_TRUE(bool(Holder(station, 1)[v_do_draw_self]));
+  EXPECT_TRUE(bool(Holder(station, 3)[v_do_draw_self]));
+  EXPECT_FALSE(bool(Holder(station, 2)[v_do_draw_self]));
+  EXPECT_EQ(Num(Holder(station, 2)[v_delay_in]), 99999) << "a locked node's delay does not run";
+  EXPECT_EQ(Num(Holder(station, 0)[v_spring_angle]), 0) << "the wobble has settled";
+}
+
+TEST_F(SkillTreeTest, TheStep_EasesTheScreenOpenAndClosesItOnTheBackInput) {
+  BuildTree();
+  world::CInstance* station = Station();
+  Call(station, v_open_ui);
+  StepStation(station);
+  EXPECT_DOUBLE_EQ(Var(station, v_lerp_ui_surface).Real(), 0.035);
+  StepStation(station, 39);
+  EXPECT_FALSE(bool(Global(v_skill_tree_disable_draw)));
+  StepStation(station);
+  EXPECT_EQ(Var(station, v_lerp_ui_surface).Real(), 1) << "covered on the 41st step";
+  EXPECT_TRUE(bool(Global(v_skill_tree_disable_draw)));
+  EXPECT_EQ(Global(v_skill_tree_ui_lerp).Real(), 1);
+  tsl::Holder{m_input}[v_state] = 1;
+  tsl::Holder{m_input}[v_interact] = true;
+  StepStation(station);
+  EXPECT_TRUE(bool(Global(v_skill_tree_ui))) << "with a gamepad interact alone leaves it open";
+  tsl::Holder{m_input}[v_ui_back] = true;
+  tsl::Holder{m_input}[v_jump_pressed] = true;
+  StepStation(station);
+  EXPECT_FALSE(bool(Global(v_skill_tree_ui)));
+  EXPECT_FALSE(bool(Input(v_jump_pressed))) << "the closing input is used up";
+  EXPECT_FALSE(bool(Input(v_interact)));
+  tsl::Holder{m_input}[v_ui_back] = false;
+  StepStation(station);
+  EXPECT_FALSE(bool(Global(v_skill_tree_disable_draw)));
+  tsl::global[v_pause] = true;
+  const double lerp_ui = Var(station, v_lerp_ui).Real();
+  StepStation(station, 5);
+  EXPECT_EQ(Var(station, v_lerp_ui).Real(), lerp_ui) << "paused, nothing moves";
+  tsl::global[v_pause] = false;
+}
+
+TEST_F(SkillTreeTest, Buying_PaysWhenTheCurrencyAllowsAndIsRefusedOtherwise) {
+  BuildTree();
+  Skill(0)[v_level] = 1;
+  world::CInstance* station = Station();
+  tsl::Holder{station}[v_is_prestige_on_max] = false;
+  Call(station, v_open_ui);
+  tsl::global[v_global_chest] = false;
+  tsl::global[v_shell_coins] = 15;
+  tsl::global[v_store_shell_coins] = 50;
+  StepStation(station);
+  const Value a = Holder(station, 1);  // prices [10, 20] in shells
+  EXPECT_TRUE(bool(a[v_has_enough_money]));
+  EXPECT_EQ(Num(a[v_current_price]), 10);
+  EXPECT_EQ(Str(a[v_currency_name]), "shell_coins");
+  Call(station, v_skill_select, a);
+  tsl::Holder self{station};
+  tsl::Holder{m_input}[v_enter_pressed] = true;
+  game::skills::BuyOrRefund(self, a);
+  EXPECT_EQ(Num(Skill(1)[v_level]), 1);
+  EXPECT_EQ(Global(v_shell_coins).Real(), 5);
+  EXPECT_FALSE(bool(Input(v_enter_pressed))) << "one press buys once";
+  StepStation(station);
+  EXPECT_EQ(Num(a[v_current_price]), 20);
+  EXPECT_FALSE(bool(a[v_has_enough_money]));
+  tsl::Holder{m_input}[v_enter_pressed] = true;
+  game::skills::BuyOrRefund(self, a);
+  EXPECT_EQ(Num(Skill(1)[v_level]), 1) << "refused: 5 shells for a price of 20";
+  EXPECT_EQ(Global(v_shell_coins).Real(), 5);
+  EXPECT_FALSE(bool(Input(v_enter_pressed)));
+  // With the store's chest counted, the shells the player lacks come out of it.
+  tsl::global[v_global_chest] = true;
+  StepStation(station);
+  EXPECT_TRUE(bool(a[v_has_enough_money]));
+  tsl::Holder{m_input}[v_enter_pressed] = true;
+  game::skills::BuyOrRefund(self, a);
+  EXPECT_EQ(Num(Skill(1)[v_level]), 2);
+  EXPECT_EQ(Global(v_shell_coins).Real(), 0);
+  EXPECT_EQ(Global(v_store_shell_coins).Real(), 35);
+  // At its maximum the node ignores the press.
+  tsl::Holder{m_input}[v_enter_pressed] = true;
+  game::skills::BuyOrRefund(self, a);
+  EXPECT_TRUE(bool(Input(v_enter_pressed)));
+  EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 2);
+}
+
+TEST_F(SkillTreeTest, ThePrestigeLevel_CountsTheThresholdsReached) {
+  BuildTree();
+  world::CInstance* station = Station();
+  const struct {
+    double bought;
+    double level;
+  } cases[] = {{0, 0}, {1, 1}, {49, 1}, {50, 2}, {639, 11}, {640, 13}, {5000, 13}};
+  // The last threshold is the tree's own count (7 here), below the fixed ones: once the fixed
+  // ladder is climbed it is reached too, and the level stops at the ladder's length.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bought);
+    tsl::global[v_total_skill_levels_upgraded] = c.bought;
+    Call(station, v_get_prestige_level);
+    EXPECT_EQ(Global(v_prestige_level).Real(), c.level);
+  }
+}
+
+}  // namespace
