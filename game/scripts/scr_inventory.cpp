@@ -22,6 +22,14 @@ constexpr double kRemoveSquash = 1.2;
 constexpr double kRemoveNumberSquash = 1.4;
 // A sort puts each species and rarity at id + 4 x type.
 constexpr int32_t kRarityStride = 4;
+// The step's springs and eases, a reveal's pop and flash, the tick's pitch spread, and how far
+// the player's side panel must have slid in for its reveals to go on while the panel is closed.
+constexpr double kSpringPull = 0.5;
+constexpr double kSpringEase = 0.2;
+constexpr double kRevealSquash = 1.4;
+constexpr int32_t kRevealFlash = 24;
+constexpr double kTickPitchSpread = 0.1;
+constexpr double kPanelOpen = 0.95;
 
 Value Slots(const Value& p_inventory) { return p_inventory[v_slots]; }
 
@@ -65,6 +73,30 @@ bool Unset(const Value& p_sprite) { return p_sprite.IsUndefined() || bool(f_is_p
 // A stack's saved form: what defines it.
 Value SavedStack(const Value& p_stack) {
   return tsl::NewStruct({{v_id, p_stack[v_id]}, {v_type, p_stack[v_type]}, {v_quantity, p_stack[v_quantity]}});
+}
+
+// A slot's number catching up: a slot that showed none bounces in on its spring and flashes its
+// number; one that showed some pops its picture (its number flashing only in the player's own);
+// the player's own ticks, higher for each reveal of a row.
+void Reveal(const Value& p_slot, bool p_player) {
+  if (p_slot[v_show_quantity] <= 0) {
+    p_slot[v_spring_xscl] = kRevealSquash;
+    p_slot[v_spring_yscl] = 1 / p_slot[v_spring_xscl];
+    p_slot[v_delay_number_white] = kRevealFlash;
+  } else {
+    p_slot[v_xscl] = kRevealSquash;
+    p_slot[v_yscl] = 1 / p_slot[v_xscl];
+  }
+  p_slot[v_number_xscl] = kRevealSquash;
+  p_slot[v_number_yscl] = 1 / p_slot[v_number_xscl];
+  p_slot[v_delay_white] = kRevealFlash;
+  if (p_player) {
+    p_slot[v_delay_number_white] = p_slot[v_delay_white];
+    f_audio_stop_sound(snd_inventory_tick);
+    play_sound(snd_inventory_tick, 0, 1 + p_slot[v_pitch_update_quantity], kTickPitchSpread);
+    p_slot[v_pitch_update_quantity] = 0;
+  }
+  p_slot[v_show_quantity] = p_slot[v_text_quantity];
 }
 
 }  // namespace
@@ -293,6 +325,45 @@ TSL_SCRIPT(set_inventory_load) {
   }
   global[v_all_inventories] = registry;
   global[v__all_inventories] = tsl::NewStruct();
+}
+
+// inventory_step(inventory, slot_number, slot_capacity, is_player = false): the sizes the owner
+// has now (the slots growing with the number, never shrinking), then each slot in use: its burst
+// forgotten once ended, its springs and eases, its flashes, its numbers lowered to the real count
+// at once and, after the slot's delay, raised to what it is to show with a pop (and the tick for
+// the player's own, which waits while the player's panel is closed).
+TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
+  const bool player = !is_player.IsUndefined() && bool(is_player);
+  inventory[v_slot_number] = slot_number;
+  inventory[v_slot_capacity] = slot_capacity;
+  for (int32_t n = f_array_length(Slots(inventory)).Int(); n < slot_number; ++n)
+    f_array_push(Slots(inventory), inventory_slot_create());
+  Value side = 0;
+  for (int32_t i = 0; i < f_instance_number(par_player); ++i)
+    side = f_max(side, tsl::GetAt(f_instance_find(par_player, i), v_lerp_inventory_side));
+  const int32_t count = inventory[v_slot_number].Get().Int();
+  for (int32_t i = 0; i < count; ++i) {
+    const Value slot = Slots(inventory)[i];
+    if (!f_part_system_exists(slot[v_part])) slot[v_part] = -1;
+    slot[v_spring_xscl_spd] = f_lerp(slot[v_spring_xscl_spd], (1 - slot[v_spring_xscl]) * kSpringPull, kSpringEase);
+    slot[v_spring_yscl_spd] = f_lerp(slot[v_spring_yscl_spd], (1 - slot[v_spring_yscl]) * kSpringPull, kSpringEase);
+    slot[v_spring_xscl] += slot[v_spring_xscl_spd];
+    slot[v_spring_yscl] += slot[v_spring_yscl_spd];
+    for (const tsl::Variable* scale : {&v_xscl, &v_yscl, &v_number_xscl, &v_number_yscl})
+      slot[*scale] = f_lerp(slot[*scale], 1, kSpringEase);
+    if (slot[v_delay_white] > 0) slot[v_delay_white] -= 1;
+    if (slot[v_delay_number_white] > 0) slot[v_delay_number_white] -= 1;
+    const Value real = slot[v_jellyfish][v_quantity];
+    slot[v_show_quantity] = f_min(slot[v_show_quantity], real);
+    slot[v_text_quantity] = f_min(slot[v_text_quantity], real);
+    if (slot[v_show_quantity] == slot[v_text_quantity]) continue;
+    if (player && !global[v_player_inventory_open] && !(side > kPanelOpen)) continue;
+    if (slot[v_delay_update_quantity] > 0) {
+      slot[v_delay_update_quantity] -= 1;
+      continue;
+    }
+    Reveal(slot, player);
+  }
 }
 
 // The asset's top level: no inventories yet, the player's panel closed, no catch counted.

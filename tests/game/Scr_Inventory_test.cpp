@@ -1,7 +1,8 @@
 // The jellyfish inventories (scr_inventory): the registry and its slots copied from one template,
 // adding (matching stacks first, then empty slots, never past the capacity), moving a slot into
 // another inventory, picking the slot that gives next, removing, the sort by species and rarity,
-// and the saved form written with the progress and read back.
+// the saved form written with the progress and read back, and the step that grows the slots and
+// reveals their counts.
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,48 @@ TEST_F(InventoryTest, AProgressSaveWritesTheInventoriesAndTheNextStartRestoresTh
   const Value restored = t_variable_struct_get(Global(v_all_inventories), "submarine_inventory");
   ASSERT_TRUE(bool(t_is_struct(restored)));
   EXPECT_EQ(Stacks(restored), (std::vector<std::string>{"3/1/2", "-1/-1/0"}));
+}
+
+TEST_F(InventoryTest, TheStepGrowsTheSlotsAndLowersAtOnceButRaisesAfterTheDelayWithAPop) {
+  const Value inventory = Make("stepped", 2, 4, {{3, 1, 2}, {-1}});
+  Run(tsl_Script_inventory_step, inventory, 4, 6);
+  EXPECT_EQ(Value(inventory[v_slots]).Length(), 4);
+  EXPECT_EQ(inventory[v_slot_capacity].Get().Real(), 6);
+  Run(tsl_Script_inventory_step, inventory, 2, 6);
+  EXPECT_EQ(Value(inventory[v_slots]).Length(), 4) << "never shortened";
+  const Value slot = Slot(inventory, 0);
+  slot[v_jellyfish][v_quantity] = 1;
+  Run(tsl_Script_inventory_step, inventory, 2, 6);
+  EXPECT_EQ(slot[v_show_quantity].Get().Real(), 1) << "a loss shows at once";
+  EXPECT_EQ(slot[v_xscl].Get().Real(), 1) << "without a pop";
+  slot[v_jellyfish][v_quantity] = 3;
+  slot[v_text_quantity] = 3;
+  slot[v_delay_update_quantity] = 2;
+  for (int step = 0; step < 2; ++step) {
+    Run(tsl_Script_inventory_step, inventory, 2, 6);
+    EXPECT_EQ(slot[v_show_quantity].Get().Real(), 1) << step;
+  }
+  Run(tsl_Script_inventory_step, inventory, 2, 6);
+  EXPECT_EQ(slot[v_show_quantity].Get().Real(), 3);
+  EXPECT_EQ(slot[v_xscl].Get().Real(), 1.4) << "the picture pops";
+  EXPECT_EQ(slot[v_delay_white].Get().Real(), 24);
+  EXPECT_EQ(slot[v_delay_number_white].Get().Real(), 0) << "the number flashes only in the player's own";
+}
+
+TEST_F(InventoryTest, ThePlayersRevealWaitsForItsPanelAndAnEmptySlotBouncesIn) {
+  const Value inventory = Make("player_inventory", 1, 4);
+  Run(tsl_Script_inventory_add, inventory, 2, 0, 2);
+  Slot(inventory, 0)[v_text_quantity] = 2;
+  tsl::global[v_player_inventory_open] = false;
+  Run(tsl_Script_inventory_step, inventory, 1, 4, true);
+  EXPECT_EQ(Slot(inventory, 0)[v_show_quantity].Get().Real(), 0) << "held while the panel is closed";
+  tsl::global[v_player_inventory_open] = true;
+  Run(tsl_Script_inventory_step, inventory, 1, 4, true);
+  const Value slot = Slot(inventory, 0);
+  EXPECT_EQ(slot[v_show_quantity].Get().Real(), 2);
+  EXPECT_EQ(slot[v_spring_xscl].Get().Real(), 1.4) << "the picture bounces in on its spring";
+  EXPECT_EQ(slot[v_xscl].Get().Real(), 1);
+  EXPECT_EQ(slot[v_delay_number_white].Get().Real(), 24);
 }
 
 }  // namespace
