@@ -2,36 +2,27 @@
 
 #include <cstdlib>
 
+#include "runner/world/World_State.h"
+
 namespace world {
 
 namespace {
 
 constexpr uint32_t kWellMask = 0xDA442D24u;
 
-constexpr RandomState SeededState(uint32_t p_seed) {
-  RandomState state{};
-  uint32_t x = p_seed;
-  for (uint32_t& word : state.words) {
-    x = (x * 214013u + 2531011u) >> 16;
-    word = x;
-  }
-  state.index = 0;
-  state.seed = p_seed;
-  return state;
-}
-
-constinit RandomState g_state = SeededState(0);
+RandomState& State() { return World::State().random; }
 
 }  // namespace
 
 uint32_t RandomSetSeed(uint32_t p_seed) {
-  g_state = SeededState(p_seed);
+  State() = RandomSeededState(p_seed);
   return p_seed;
 }
 
 uint32_t RandomNext() {
-  uint32_t* w = g_state.words;
-  uint32_t i = uint32_t(g_state.index) & 15u;
+  RandomState& state = State();
+  uint32_t* w = state.words;
+  uint32_t i = uint32_t(state.index) & 15u;
   uint32_t a = w[i];
   uint32_t t = w[(i + 13) & 15];
   uint32_t b = a ^ t ^ (a << 16) ^ (t << 15);
@@ -41,7 +32,7 @@ uint32_t RandomNext() {
   w[i] = v;
   uint32_t d = v ^ ((v << 5) & kWellMask);
   i = (i + 15) & 15;
-  g_state.index = int32_t(i);
+  state.index = int32_t(i);
   uint32_t e = w[i];
   w[i] = e ^ b ^ d ^ (e << 2) ^ (b << 18) ^ (c << 28);
   return w[i];
@@ -58,8 +49,8 @@ double RandomReal(double p_x) {
   return p_x == 1.0 ? unit : unit * p_x;
 }
 
-uint32_t RandomGetSeed() { return g_state.seed; }
-void RandomGetState(RandomState* out_state) { *out_state = g_state; }
-void RandomSetState(const RandomState& p_state) { g_state = p_state; }
+uint32_t RandomGetSeed() { return State().seed; }
+void RandomGetState(RandomState* out_state) { *out_state = State(); }
+void RandomSetState(const RandomState& p_state) { State() = p_state; }
 
 }  // namespace world

@@ -1,8 +1,9 @@
 #pragma once
 // The world's owner: one object holding every table of the world (objects and their per-event
 // lists, the room table and the live rooms, the instance id map and deferred-change lists, the
-// spatial index, the room flow and the game state). Nothing of the world lives outside it, so a
-// destroyed world leaves nothing behind and the next one starts from its defaults.
+// spatial index, the room flow, the game state and the random generator). Nothing of the world
+// lives outside it, so a destroyed world leaves nothing behind and the next one starts from its
+// defaults.
 //
 // Order: the script runtime exists first. The start-up code creates the world before it installs
 // the world's services; the shut-down code destroys it after the final collection has deleted the

@@ -29,6 +29,7 @@
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Path_Class.h"
+#include "runner/world/Random_Numbers.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Spatial_Index.h"
@@ -268,6 +269,7 @@ struct WorldState {
   detail::SaveQueue save_queue;
   detail::TagStore tags;
   detail::LanguageTable languages;
+  RandomState random = RandomSeededState(0);
 };
 
 }  // namespace world

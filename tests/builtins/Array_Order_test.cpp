@@ -16,10 +16,16 @@ using script::RValue;
 
 class OrderTest : public testing_support::BuiltinCallTest {
  protected:
+  // A world for the shuffles' generator, seeded with 7.
   void SetUp() override {
     BuiltinCallTest::SetUp();
+    world::World::Create();
     RegisterMathFunctions();
     world::RandomSetSeed(7);
+  }
+  void TearDown() override {
+    world::World::Destroy();
+    BuiltinCallTest::TearDown();
   }
 };
 

@@ -13,14 +13,27 @@ using script::RValue;
 
 class RandomTest : public testing_support::BuiltinCallTest {
  protected:
+  // A new world: its generator stands as after seeding with 0.
   void SetUp() override {
     BuiltinCallTest::SetUp();
+    world::World::Create();
     RegisterMathFunctions();
-    world::RandomSetSeed(0);
+  }
+  void TearDown() override {
+    world::World::Destroy();
+    BuiltinCallTest::TearDown();
   }
 
   BuiltinsSystem m_builtins;  // the seed is writable again in each test
 };
+
+TEST_F(RandomTest, ANewWorldDrawsAsAfterSeedingWithZero) {
+  world::RandomSetSeed(5);
+  world::World::Destroy();
+  world::World::Create();
+  EXPECT_EQ(world::RandomGetSeed(), 0u);
+  EXPECT_EQ(world::RandomNext(), 3473694700u);  // seed 0's first draw
+}
 
 // Worked out by hand from the generator's definition (seeding step, then the WELL512a draw).
 TEST_F(RandomTest, Generator_FollowsItsDefinition) {

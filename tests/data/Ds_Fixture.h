@@ -1,5 +1,5 @@
 #pragma once
-// The data-structure built-ins on a fresh runtime, with the world's generator as the shuffles'
+// The data-structure built-ins on a fresh runtime, with a world whose generator is the shuffles'
 // source (seeded with 1). Tear-down destroys every container, then collects and checks that no
 // collected object (a container's proxy included) is left.
 
@@ -16,6 +16,7 @@ class DsTest : public ::testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
+    world::World::Create();
     RegisterDsFunctions();
     SetDsRandomSource(world::RandomInt);
     world::RandomSetSeed(1);
@@ -24,6 +25,7 @@ class DsTest : public ::testing_support::BuiltinCallTest {
 
   void TearDown() override {
     DestroyAllDataStructures();
+    world::World::Destroy();
     BuiltinCallTest::TearDown();
   }
 
