@@ -18,6 +18,7 @@
 #include "runner/data/Data.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/support/Loader_Runtime.h"
 
@@ -41,8 +42,8 @@ class LoaderRuntime {
   data::DataSystem m_data;
 };
 
-// A world for the scope, with its readers of the game data registered; leaving deletes what the
-// load made of it.
+// A world with the owners of the sprites and the cameras for the scope, with their readers of the game data registered;
+// leaving deletes what the load made of them.
 class WorldScope {
  public:
   WorldScope() {
@@ -52,6 +53,7 @@ class WorldScope {
     app::RegisterParticleChunkReaders();
   }
   ~WorldScope() {
+    layer::CCameraManager::Get().Clear();  // their proxies go to the collector
     layer::Particles::Destroy();
     world::SetCurrentRoom(nullptr);
     world::DeleteAllInstances();
@@ -61,6 +63,10 @@ class WorldScope {
   }
   WorldScope(const WorldScope&) = delete;
   WorldScope& operator=(const WorldScope&) = delete;
+
+ private:
+  sprite::SpriteSystem m_sprites;
+  layer::CameraSystem m_cameras;
 };
 
 // A runtime with a global struct, as built-ins expect it, and the data subsystem's owner, for the

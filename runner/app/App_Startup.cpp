@@ -247,6 +247,8 @@ bool InitRunner() {
   try {
     host::ClockStart(host::GetHostOptions().virtual_clock);
     host::GetFrameClock().Reset();
+    State().sprites.emplace();
+    State().cameras.emplace();
     State().builtins.emplace();
     State().vm.emplace();
     CreateAudio();
@@ -369,6 +371,8 @@ void ShutdownRunner() {
     DestroyAudio();
     State().vm.reset();
     State().builtins.reset();
+    State().cameras.reset();
+    State().sprites.reset();
   } catch (...) {
     script::HandleUncaughtException();
   }

@@ -1,13 +1,14 @@
 #pragma once
 // The runner's own state, held by one owner from the entry to its return: what the start-up
-// keeps for a cycle (the compiled game, the built-ins' checking mode, the owners of the general
-// built-ins and of the breakpoint table) and what the frame keeps (the frame counters, the frame
-// hook and the rollback counters).
+// keeps for a cycle (the compiled game, the built-ins' checking mode, the owners of the sprites,
+// the cameras, the general built-ins and the breakpoint table) and what the frame keeps (the
+// frame counters, the frame hook and the rollback counters).
 //
 // Order: RunnerMain creates the owner before its first cycle and destroys it after the last
-// cycle's shut-down. Each cycle's early initialisation makes the general built-ins' owner, then
-// the breakpoint table's; its shut-down frees them in the reverse order, so that a relaunched
-// game starts from their defaults.
+// cycle's shut-down. Each cycle's early initialisation makes the sprites' owner, the cameras',
+// the general built-ins' and the breakpoint table's, in this order; its shut-down frees them in
+// the reverse order after the final collection, so that a relaunched game starts from their
+// defaults.
 //
 // Threads: main thread only.
 
@@ -19,6 +20,8 @@
 #include "runner/app/App_Main.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/host/Host.h"
+#include "runner/layer/Layer.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
 
 namespace app {
@@ -28,6 +31,8 @@ namespace detail {
 struct StartupState {
   int32_t checking_mode = 0;
   CompiledGame game;
+  std::optional<sprite::SpriteSystem> sprites;
+  std::optional<layer::CameraSystem> cameras;
   std::optional<builtins::BuiltinsSystem> builtins;
   std::optional<vm::VmSystem> vm;
 };

@@ -21,7 +21,6 @@ void EndWorldRooms() {
 
 void InstallWorld() {
   world::World::Create();
-  layer::CCameraManager::Get().Clear();
   layer::Particles::Create();
   RegisterWorldChunkReaders();
   RegisterParticleChunkReaders();

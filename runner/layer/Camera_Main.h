@@ -2,7 +2,9 @@
 // Cameras: `CCamera`, a view rectangle in the room with an angle, an optional followed instance
 // or object, three script hooks (begin, end, update) and the matrices drawing uses; and
 // `CCameraManager`, the one owner of every camera, which gives out camera ids and keeps the
-// active camera, the default camera id and the cameras of the current room's eight views.
+// active camera, the default camera id and the cameras of the current room's eight views; and
+// `CameraSystem`, the owner of the running game's manager, made by start-up before the world's
+// rooms and freed by shut-down after the final collection (tests make one per test).
 //
 // Invariants:
 //   - a camera's id is its slot in the manager's table; a slot holds at most one camera;
@@ -182,7 +184,7 @@ struct PortCameraCache {
 
 class CCameraManager {
  public:
-  // The one manager (main thread).
+  // The manager of the live `CameraSystem` (main thread). There must be one.
   [[nodiscard]] static CCameraManager& Get();
 
   // The owner calls Clear while the script runtime is up; the destructor touches nothing of it.
@@ -249,6 +251,23 @@ class CCameraManager {
   CCamera* m_fallback = nullptr;
   std::array<CCamera*, world::kRoomViewCount + 1> m_view_table{};
   int32_t m_default_camera_id = -1;
+
+  friend class CameraSystem;
+  static inline CCameraManager* s_current = nullptr;  // the live owner's manager
+};
+
+// The owner of the cameras' manager. Its release touches nothing of the script runtime: the
+// manager must have been cleared (Clear) while the runtime was up.
+class CameraSystem {
+ public:
+  // Makes an empty manager. There must be no other owner.
+  CameraSystem();
+  ~CameraSystem();
+  CameraSystem(const CameraSystem&) = delete;
+  CameraSystem& operator=(const CameraSystem&) = delete;
+
+ private:
+  std::unique_ptr<CCameraManager> m_manager;
 };
 
 // --- Colour helpers of drawing ------------------------------------------------------------------

@@ -1,5 +1,5 @@
 #pragma once
-// Sprites: the sprite table and the `CSprite` record with its collision masks, as instances and
+// Sprites: the sprite table (held by the sprites' owner, `SpriteSystem`) and the `CSprite` record with its collision masks, as instances and
 // collision read them, the precise tests of a mask against a shape, and the sprite drawing
 // built-ins of the drawing group.
 //
@@ -7,3 +7,4 @@
 
 #include "runner/sprite/Sprite_Draw_Builtins.h"
 #include "runner/sprite/Sprite_Main.h"
+#include "runner/sprite/Sprite_Owner.h"

@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Math.h"
+#include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Shapes.h"
 
 namespace sprite {
-
-namespace {
 
 struct SpriteTable {
   std::vector<std::unique_ptr<CSprite>> sprites;
@@ -23,16 +23,31 @@ struct SpriteTable {
   std::unordered_map<std::string_view, int32_t> by_name;
 };
 
-struct SpriteGlobals {
+// What the owner holds.
+struct SpriteState {
   SpriteTable table;
   CollisionSettings collision;
   TextureDebugSettings texture_debug;
 };
 
-SpriteGlobals& Globals() {
-  static SpriteGlobals* globals = new SpriteGlobals();
-  return *globals;
+SpriteSystem::SpriteSystem() : m_state(std::make_unique<SpriteState>()) {
+  RUNNER_ASSERT(!s_state, "the sprites' owner exists already");
+  s_state = m_state.get();
 }
+
+SpriteSystem::~SpriteSystem() {
+  Sprites_Free();
+  s_state = nullptr;
+}
+
+void SpriteSystem::NoOwner() {
+  platform::AssertFailed("SpriteSystem::Exists()", "the sprites are used before their owner is made or after it is freed",
+                         __FILE__, __LINE__);
+}
+
+namespace {
+
+SpriteState& Globals() { return SpriteSystem::State(); }
 
 // p_frame mod p_count, made non-negative; p_count > 0.
 size_t WrapIndex(int32_t p_frame, int32_t p_count) {

@@ -49,6 +49,7 @@ class ServicesTest : public ::testing::Test {
   sprite::SpriteServices m_sprites = sprite::GetSpriteServices();
   layer::RoomRenderServices m_render = layer::GetRoomRenderServices();
   host::HostServices m_host = host::GetHostServices();
+  layer::CameraSystem m_cameras;
 };
 
 struct MissingEntry {

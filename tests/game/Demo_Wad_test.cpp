@@ -73,6 +73,7 @@ class DemoData : public host::testing_support::GameLoadTest {
   std::string m_path;
   world::CRoom m_room;
   int32_t m_next_id = 200001;
+  sprite::SpriteSystem m_sprites;  // the demo file's sprites load into it
 };
 
 TEST_F(DemoData, WadtoolListsItsChunks) {

@@ -22,6 +22,7 @@
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/input/Input.h"
+#include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -172,7 +173,7 @@ class GameTestOn : public Base {
     EndSession();
     // The sprites the game made (at start, or drawn at run time) go while their device is there.
     sprite::Sprites_Free();
-    sprite::GetCollisionSettings() = {};
+    layer::CCameraManager::Get().Clear();  // their proxies go to the collector
     m_start_renderer.reset();
     Base::TearDown();
     script::SetLinkRecord(nullptr);
@@ -287,6 +288,7 @@ class GameTestOn : public Base {
   // Whether every built-in variable the runner registers is (application_surface, audio_bus_main,
   // the instances' too), for tests whose game code reads the runner's own.
   bool m_runner_variables = false;
+  layer::CameraSystem m_cameras;
   builtins::BuiltinsSystem m_builtins;
   ::testing_support::TempFolder m_files;
   OutsideServices m_services;

@@ -34,7 +34,6 @@ class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_su
     script::MarkBuiltinInstanceVariablesEnd();
     world::RegisterRoomVariables();
     layer::RegisterCameraBuiltins();
-    Cameras().Clear();
     layer::InstallCameraHooks();
     std::vector<std::optional<wad::ObjectDesc>> objects = Objects();
     wad::ObjectDesc viewer = Named("o_viewer");
@@ -97,6 +96,7 @@ class CameraTest : public ::testing_support::BuiltinCallTestOn<world::testing_su
     keep.views = {follow};
     return {views, plain, keep};
   }
+  layer::CameraSystem m_cameras;  // an empty camera table for each test
 };
 
 }  // namespace layer_test

@@ -61,6 +61,7 @@ class LayerTest : public ::testing_support::BuiltinCallTestOn<world::testing_sup
   static std::string Printed(Work&& p_work) {
     return script::testing_support::CapturedOutput(p_work);
   }
+  layer::CameraSystem m_cameras;  // an empty camera table for each test
 };
 
 }  // namespace layer::testing_support

@@ -65,7 +65,6 @@ class RenderTest : public world::testing_support::WorldTest {
   // 3 has no event, 4 draws its sprite through the sprite drawing built-ins in Draw.
   void SetUp() override {
     WorldTest::SetUp();
-    CCameraManager::Get().Clear();
     ResetRoomRenderState();
     // Views then draw straight into the window, which each frame clears (nothing clears an
     // application surface but the room's own backgrounds).
@@ -143,6 +142,7 @@ class RenderTest : public world::testing_support::WorldTest {
   sprite_test::DrawFixture f;
   script::CallSite m_sites[9];
   ::testing_support::TestLinkRecord m_link;
+  CameraSystem m_cameras;  // an empty camera table for each test
 };
 
 }  // namespace layer::render_test

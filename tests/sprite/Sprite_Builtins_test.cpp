@@ -36,6 +36,7 @@ class SpriteBuiltins : public testing_support::BuiltinCallTest {
     script::RValueInitRef(&value, p_tag, p_index);
     return value;
   }
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(SpriteBuiltins, QueriesByIndexOrReference) {

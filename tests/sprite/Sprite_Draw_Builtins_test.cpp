@@ -51,6 +51,7 @@ class SpriteDrawBuiltins : public testing_support::BuiltinCallTest {
   std::unique_ptr<DrawFixture> f;
   int32_t plain = -1;
   int32_t centred = -1;
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 struct Probe {

@@ -9,7 +9,13 @@ namespace {
 
 using namespace sprite_test;
 
-TEST(SpriteDraw, EntriesPlaceFramesWhereAsked) {
+// The sprites' owner whose collision settings the boxes read.
+class SpriteDraw : public ::testing::Test {
+ protected:
+  sprite::SpriteSystem m_sprites;
+};
+
+TEST_F(SpriteDraw, EntriesPlaceFramesWhereAsked) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();
@@ -37,7 +43,7 @@ TEST(SpriteDraw, EntriesPlaceFramesWhereAsked) {
   EXPECT_TRUE(gal_test::Near(f.Pixel(30, 2) & 0xFFFFFF, 0x101010, 2)) << std::hex << f.Pixel(30, 2);
 }
 
-TEST(SpriteDraw, MissingPagesAndEmptySpritesDrawNothing) {
+TEST_F(SpriteDraw, MissingPagesAndEmptySpritesDrawNothing) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& missing = f.Sprite(0, 0, {nullptr});
@@ -49,7 +55,7 @@ TEST(SpriteDraw, MissingPagesAndEmptySpritesDrawNothing) {
   EXPECT_EQ(f.Pixel(3, 3), kClear);
 }
 
-TEST(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
+TEST_F(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();
@@ -73,7 +79,7 @@ namespace {
 
 // A trimmed frame reads back at its full size with the image at its offset; a frame packed at
 // half size reads back with each page pixel repeated.
-TEST(SpriteDraw, FramesReadBackAtTheirFullSize) {
+TEST_F(SpriteDraw, FramesReadBackAtTheirFullSize) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
   graphics::TPageEntry trimmed{4, 0, 4, 4, 1, 2, 4, 4, 8, 8, int16_t(f.page)};
@@ -100,7 +106,7 @@ TEST(SpriteDraw, FramesReadBackAtTheirFullSize) {
 // The automatic box is the union of every frame's opaque pixels read back from the page: frame
 // 0 sits at (1, 2) and frame 1 at (3, 1) in 8 x 8 frames, each 4 x 4 and opaque. A frame with
 // nothing opaque pulls left and top to 0.
-TEST(SpriteDraw, AutomaticBoxWidensByEachFramesOpaquePixels) {
+TEST_F(SpriteDraw, AutomaticBoxWidensByEachFramesOpaquePixels) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
   graphics::TPageEntry low{0, 0, 4, 4, 1, 2, 4, 4, 8, 8, int16_t(f.page)};

@@ -93,6 +93,7 @@ class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
   }
   std::unique_ptr<DrawFixture> f;
   testing_support::TempFolder m_folder;
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(SpriteEditBuiltins, APngOfTheSaveAreaIsLoadedDrawnReplacedAndDeleted) {

@@ -63,6 +63,7 @@ class SpriteFont : public testing_support::BuiltinCallTest {
 
   std::unique_ptr<DrawFixture> f;
   std::deque<graphics::TPageEntry> trimmed;  // never moves an entry a sprite points at
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(SpriteFont, GlyphsComeFromFramesWithAnAddedSpace) {

@@ -59,6 +59,7 @@ wad::SpriteDesc Named(const char* p_name, int32_t p_version = 3) {
 class SpriteLoad : public ::testing::Test {
  protected:
   void TearDown() override { sprite::Sprites_Free(); }
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(SpriteLoad, RecordFormsReadTheirFramesAndFields) {

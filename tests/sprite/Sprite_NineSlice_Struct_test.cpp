@@ -52,6 +52,7 @@ class NineSliceStructTest : public testing_support::BuiltinCallTest {
 
   int32_t m_sprite = -1;
   std::vector<RValue> m_read;
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(NineSliceStructTest, BordersAndEnabledReadAndWriteThroughTheirAccessors) {

@@ -9,6 +9,12 @@ namespace {
 
 using namespace sprite_test;
 
+// The sprites' owner whose collision settings the boxes read.
+class SpriteNineSlice : public ::testing::Test {
+ protected:
+  sprite::SpriteSystem m_sprites;
+};
+
 struct NineSliceFixture : DrawFixture {
   NineSliceFixture() {
     if (!r.Ready()) return;
@@ -34,7 +40,7 @@ struct NineSliceFixture : DrawFixture {
   graphics::TPageEntry grid{};
 };
 
-TEST(SpriteNineSlice, BordersKeepTheirSizeAtEverySize) {
+TEST_F(SpriteNineSlice, BordersKeepTheirSizeAtEverySize) {
   NineSliceFixture f;
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& grid = f.Grid();
@@ -52,7 +58,7 @@ TEST(SpriteNineSlice, BordersKeepTheirSizeAtEverySize) {
   for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
-TEST(SpriteNineSlice, TiledCentresRepeatOrMirror) {
+TEST_F(SpriteNineSlice, TiledCentresRepeatOrMirror) {
   NineSliceFixture f;
   ASSERT_TRUE(f.r.Ready());
   f.Grid(sprite::NineSliceTileMode::Repeat).DrawStretched(0, 0, 0, 11, 6, 0xFFFFFF, 1);

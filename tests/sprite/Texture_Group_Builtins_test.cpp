@@ -39,6 +39,7 @@ class TextureGroupBuiltins : public testing_support::BuiltinCallTest {
     return ::testing::internal::GetCapturedStdout();
   }
   std::unique_ptr<LoadFixture> f;
+  sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 
 TEST_F(TextureGroupBuiltins, GroupsAreListedLoadedTestedAndUnloaded) {

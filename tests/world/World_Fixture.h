@@ -1,7 +1,7 @@
 #pragma once
 // Objects and instances for world tests: a fresh world per test (made at set-up, destroyed at
-// tear-down), an object table built from a wad-built "OBJT" chunk, a current room, and instances
-// that the room holds, on top of the script runtime fixture.
+// tear-down) with the sprites' owner beside it, an object table built from a wad-built "OBJT"
+// chunk, a current room, and instances that the room holds, on top of the script runtime fixture.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Object_Class.h"
@@ -96,6 +97,7 @@ class WorldTest : public script::testing_support::RuntimeTest {
     World::Destroy();
   }
 
+  sprite::SpriteSystem m_sprites;  // made before set-up, freed after the world and the runtime
   int32_t m_next_id = 100001;
 };
 
