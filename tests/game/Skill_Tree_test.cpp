@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -454,6 +455,28 @@ TEST_F(SkillTreeTest, Buying_PaysWhenTheCurrencyAllowsAndIsRefusedOtherwise) {
   game::skills::BuyOrRefund(self, a);
   EXPECT_TRUE(bool(Input(v_enter_pressed)));
   EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 2);
+}
+
+TEST_F(SkillTreeTest, RepairSelf_ShowsTheRepairedStationInACloudOfSparkles) {
+  BuildTree();
+  world::CInstance* station = Station();
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    const double before = f_instance_number(assets::o_vfx).Real();
+    Call(station, v_repair_self);
+    EXPECT_EQ(Var(station, v_sprite_index).Real(), assets::s_upgrade_area_phone);
+    EXPECT_EQ(Var(station, v_delay_white).Real(), 48);
+    EXPECT_DOUBLE_EQ(Var(station, v_springyscale).Real(), 1 / 1.4);
+    const double made = f_instance_number(assets::o_vfx).Real() - before;
+    EXPECT_GE(made, 20);
+    EXPECT_LE(made, 28);
+  }
+  // Every sparkle lies in the box 128 wide and 48 high centred 48 above the station's origin.
+  for (int32_t i = 0; i < f_instance_number(assets::o_vfx).Int(); ++i) {
+    world::CInstance* sparkle = world::FindInstanceById(f_instance_find(assets::o_vfx, i).Int());
+    EXPECT_LE(std::abs(sparkle->x - 50), 64);
+    EXPECT_LE(std::abs(sparkle->y - (50 - 48)), 24);
+  }
 }
 
 TEST_F(SkillTreeTest, ThePrestigeLevel_CountsTheThresholdsReached) {

@@ -23,6 +23,14 @@ constexpr int32_t kRainbowPhaseRange = 400;
 constexpr int32_t kFirstTutorialStateWithStation = 3;
 constexpr double kXpVelocityStart = 0.1;
 constexpr int32_t kPrestigeFlashLength = 12;
+// The repair: its sound's priority, flash, stretch, and the sparkle cloud (count, half-width,
+// height above the origin and half-height, animation speeds).
+constexpr int32_t kRepairSoundPriority = 2;
+constexpr int32_t kRepairFlash = 48;
+constexpr double kRepairStretch = 1.4;
+constexpr int32_t kRepairSparklesFewest = 20, kRepairSparklesMost = 28;
+constexpr double kRepairHalfWidth = 64, kRepairRise = 48, kRepairHalfHeight = 24;
+constexpr double kRepairSparkleSlowest = 0.2, kRepairSparkleFastest = 0.3;
 
 // The prestige ladder: the first threshold and the increments that follow it (the last
 // threshold, every level of the tree, is appended after them).
@@ -149,6 +157,24 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
 }
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
   DrawRainbowParticle(self, dx, dy, 385.0 / 3, 30, false);
+}
+
+// repair_self(): the station shown repaired, with its sound, flash, spring and a cloud of sparkles.
+TSL_SCRIPT(anon_40_15_40_tsl_Object_o_upgrade_area_Create_0) {
+  self[v_sprite_index] = s_upgrade_area_phone;
+  play_sound(snd_safe_upgrade, kRepairSoundPriority);
+  self[v_delay_white] = kRepairFlash;
+  self[v_springxscale] = kRepairStretch;
+  self[v_springyscale] = 1 / self[v_springxscale];
+  const Value count = f_irandom_range(kRepairSparklesFewest, kRepairSparklesMost);
+  for (Value i = 0; i < count; i += 1) {
+    const Value x = self[v_x] + f_random_range(0, kRepairHalfWidth) * f_choose(-1, 1);
+    const Value y = self[v_y] - kRepairRise + f_random_range(0, kRepairHalfHeight) * f_choose(-1, 1);
+    const Value sparkle = f_instance_create_depth(x, y, 0, o_vfx);
+    sparkle[v_sprite_index] = f_choose(s_menu_logo_particle_big, s_safe_debris_01);
+    sparkle[v_image_index] = f_choose(0, 1, 1, 2, 2);
+    sparkle[v_imagespeed] = f_random_range(kRepairSparkleSlowest, kRepairSparkleFastest);
+  }
 }
 
 namespace {
@@ -329,6 +355,7 @@ TSL_EVENT(o_upgrade_area, Create, 0) {
   f_event_inherited();
   if (global[v_shellphone_unlocked]) self[v_sprite_index] = s_upgrade_area_phone;
   self[v_antenna_frame] = -1;
+  self[v_repair_self] = tsl::Method(tsl_Script_anon_40_15_40_tsl_Object_o_upgrade_area_Create_0, self);
   self[v_springxscale] = 1;
   self[v_springyscale] = 1;
   self[v_springxscale_spd] = 0;
