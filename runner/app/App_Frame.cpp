@@ -6,7 +6,10 @@
 #include "runner/app/App_Frame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runner/app/App_Pending.h"
 #include "runner/app/App_Renderer.h"
@@ -279,12 +282,40 @@ void ProcessDeferredInstanceChanges() {
 
 namespace {
 
+// A -global value: a number when the whole text reads as one, else the text itself.
+void InitGlobalValue(script::RValue* p_value, const std::string& p_text) {
+  char* end = nullptr;
+  const double number = p_text.empty() ? 0 : std::strtod(p_text.c_str(), &end);
+  if (!p_text.empty() && end == p_text.c_str() + p_text.size())
+    script::RValueSetReal(p_value, number);
+  else
+    script::RValueSetStringCopy(p_value, p_text.c_str());
+}
+
+// The testing aid `-global NAME=VALUE`: as -room sends the game to its room, after the game's own
+// start-up has set its globals, each named global takes its value, in command-line order (through
+// variable_global_set, as a script would set it).
+void SetFirstRoomGlobals() {
+  std::vector<std::pair<std::string, std::string>>& globals = host::GetHostOptions().first_room_globals;
+  int32_t setter = -1;
+  if (globals.empty() || !script::FindFunctionIndexByName("variable_global_set", &setter)) return;
+  for (const auto& [name, text] : globals) {
+    script::ScopedRValue name_value, value, result;
+    script::RValueSetStringCopy(name_value.Get(), name.c_str());
+    InitGlobalValue(value.Get(), text);
+    script::RValue* arguments[] = {name_value.Get(), value.Get()};
+    script::CallBuiltinByIndex(nullptr, nullptr, *result.Get(), 2, setter, arguments);
+  }
+  globals.clear();
+}
+
 // The testing aid `-room NAME`: the game's start-up runs its own way until its first frame that
 // asks for no room change; then, once, the game goes to NAME instead of staying. A name that names
 // no room is reported and the game stays where it is.
 void SendToTheNamedRoom(int32_t& r_change) {
   std::string& name = host::GetHostOptions().first_room;
   if (name.empty() || r_change != script::kNoRoomChange) return;
+  SetFirstRoomGlobals();
   const int32_t found = world::RoomFind(name.c_str());
   if (found < 0) platform::DebugConsole().Output("-room: no room is named \"%s\"\n", name.c_str());
   name.clear();

@@ -122,6 +122,17 @@ std::optional<int64_t> WholeNumberValue(TokenCursor& r_cursor, std::string_view 
   return std::nullopt;
 }
 
+// The value of -global: NAME=VALUE with a name that is not empty; anything else refuses the
+// command line, so that a mistyped set-up never runs the game from a state nobody asked for.
+std::optional<std::pair<std::string, std::string>> GlobalAssignment(TokenCursor& r_cursor) {
+  std::string text = r_cursor.Value();
+  if (!State().refusal.empty()) return std::nullopt;
+  const size_t equals = text.find('=');
+  if (equals != std::string::npos && equals > 0) return std::pair(text.substr(0, equals), text.substr(equals + 1));
+  State().refusal = "-global takes NAME=VALUE, not \"" + text + "\"";
+  return std::nullopt;
+}
+
 // C's decimal conversion, clamped to the int32 range.
 int32_t DecimalValue(const std::string& p_text) {
   long long value = std::strtoll(p_text.c_str(), nullptr, 10);
@@ -234,6 +245,10 @@ constexpr OptionRow kOptions[] = {
     {"-statedump", [](HostOptions& o, TokenCursor& c) { o.state_dump_file = c.Value(); }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
     {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
+    {"-global",
+     [](HostOptions& o, TokenCursor& c) {
+       if (auto assignment = GlobalAssignment(c)) o.first_room_globals.push_back(*assignment);
+     }},
     // A seed of either 32-bit reading: -1 and 4294967295 are the same seed.
     {"-seed",
      [](HostOptions& o, TokenCursor& c) {

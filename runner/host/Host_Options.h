@@ -39,6 +39,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -101,6 +102,8 @@ struct HostOptions {
   std::string state_dump_file;  // -statedump
   std::string builtins_file;    // -builtins
   std::string first_room;       // -room: the room the game goes to once its start-up has settled
+  // -global NAME=VALUE, in order: globals set as -room sends the game to its room
+  std::vector<std::pair<std::string, std::string>> first_room_globals;
   bool help = false;            // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();

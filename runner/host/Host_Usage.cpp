@@ -31,6 +31,8 @@ Without a window (tests and scripts):
   -statedump FILE       write the game's state as JSON into FILE when the run ends
   -builtins FILE        write every built-in function into FILE, one a line
   -room NAME            the game's first change of room goes to the room NAME instead
+  -global NAME=VALUE    set the global NAME (a number when VALUE reads as one, else a text)
+                        as -room sends the game to its room; may be repeated
 
 Input:
   -record FILE          record the input of every frame into FILE

@@ -1,5 +1,6 @@
-// The demo game in the real runner started in a named room with -room, after the game's own
-// start-up, checked through the state dump.
+// The demo game in the real runner started in a named room with -room (and the biome and depth
+// the travel screen would have chosen, with -global), after the game's own start-up, checked
+// through the state dump and a screenshot.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 
@@ -25,12 +27,13 @@ class DemoDiveTest : public ::testing::Test {
  protected:
   // The demo run headless for p_frames frames in p_room, its state dump read back (null when
   // the run failed).
-  json_object* Dive(const char* p_room, const char* p_frames, const char* p_seed = "5") {
+  json_object* Dive(const char* p_room, const char* p_frames, std::vector<std::string> p_more = {}) {
     const std::string dump = m_folder.Path("state.json");
-    testing_support::RunnerRun run = testing_support::RunRunner(
-        {"-game", DEMO_DATA_PATH, "-headless", "-frames", p_frames, "-virtualclock", "-seed", p_seed, "-room", p_room,
-         "-statedump", dump},
-        m_folder.Path("output.txt"), {"XDG_DATA_HOME=" + m_folder.Root()});
+    std::vector<std::string> arguments{"-game",  DEMO_DATA_PATH, "-headless", "-frames",    p_frames, "-virtualclock",
+                                       "-seed",  "5",            "-room",     p_room,       "-statedump", dump};
+    arguments.insert(arguments.end(), p_more.begin(), p_more.end());
+    testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"),
+                                                                {"XDG_DATA_HOME=" + m_folder.Root()});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     m_output = run.output;
@@ -41,6 +44,12 @@ class DemoDiveTest : public ::testing::Test {
   void TearDown() override {
     if (m_root) json_object_put(m_root);
   }
+  int64_t Count(const char* p_object) {
+    json_object* count = nullptr;
+    return json_object_object_get_ex(Member(m_root, "instances"), p_object, &count) ? json_object_get_int64(count) : 0;
+  }
+  json_object* Object(const char* p_object) { return Member(Member(m_root, "objects"), p_object); }
+  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
   ::testing_support::TempFolder m_folder;
   json_object* m_root = nullptr;
   std::string m_output;
@@ -66,6 +75,67 @@ TEST_F(DemoDiveTest, TheStartUpSettlesThenTheGameGoesToTheNamedRoom) {
   json_object* globals = Member(root, "globals");
   EXPECT_FALSE(json_object_get_boolean(Member(globals, "transitioning")));
   EXPECT_TRUE(json_object_get_boolean(Member(globals, "in_game")));
+}
+
+// Each biome's first dive, entered as the travel screen would enter it: the manager sets the dive
+// up from the biome and its level (the markers gone into its areas, a player created riding
+// inside the dive's submarine), the warm-up ends after its 30 frames, the dive time runs, and the
+// scheduler has filled the water with the level's jellyfish.
+TEST_F(DemoDiveTest, EachBiomesFirstDive_IsSetUpAndFilledWithItsJellyfishByTheScheduler) {
+  struct Case {
+    const char* room;
+    const char* biome;
+    const char* jellyfish;
+  };
+  for (const Case& c : {Case{"rm_shallows_01", "0", "o_jellyfish_shallows_pink"},
+                        Case{"rm_glacial_01", "1", "o_jellyfish_glacial_purple"},
+                        Case{"rm_swamp_01", "2", "o_jellyfish_swamp_big_purple"},
+                        Case{"rm_magma_01", "3", "o_jellyfish_magma_blue"}}) {
+    SCOPED_TRACE(c.room);
+    if (m_root) json_object_put(m_root);
+    ASSERT_NE(Dive(c.room, "90", {"-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"}),
+              nullptr);
+    EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), c.room);
+    EXPECT_EQ(json_object_get_int(Global("game_mode")), 1);
+    EXPECT_EQ(json_object_get_int(Global("ocean_biome")), std::stoi(c.biome));
+    EXPECT_FALSE(json_object_get_boolean(Global("is_simulating"))) << "the warm-up is over";
+    EXPECT_GT(json_object_get_double(Global("completion_time")), 1000.0) << "a second and a half of diving";
+    EXPECT_STREQ(json_object_get_string(Member(Object("o_level_setup"), "state")), "expedition");
+    EXPECT_EQ(json_object_get_int(Member(Object("o_level_setup"), "jellyfish_areas_n")), 2);
+    EXPECT_EQ(Count("o_jellyfish_area") + Count("o_resource_area"), 0) << "the markers are gone";
+    EXPECT_EQ(Count("o_turtle_player"), 1);
+    EXPECT_STREQ(json_object_get_string(Member(Object("o_turtle_player"), "state")), "cutscene");
+    EXPECT_EQ(json_object_get_double(Member(Object("o_turtle_player"), "x")),
+              json_object_get_double(Member(Object("o_submarine_leave"), "x")))
+        << "the player rides inside the submarine";
+    EXPECT_GE(Count(c.jellyfish), 3) << m_output;
+  }
+}
+
+// A shallows dive on the screen (SDL's offscreen driver): the spawned jellyfish and blocks stand
+// out of the blue water.
+TEST_F(DemoDiveTest, AShallowsDive_IsDrawnOnTheScreen) {
+  const std::string shot = m_folder.Path("dive.png");
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", DEMO_DATA_PATH, "-frames", "120", "-virtualclock", "-seed", "5", "-room", "rm_shallows_01", "-global",
+       "ocean_biome=0", "-global", "ocean_depth=0", "-screenshot", shot},
+      m_folder.Path("output.txt"),
+      {"XDG_DATA_HOME=" + m_folder.Root(), "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  const std::string bytes = m_folder.Read("dive.png");
+  graphics::ImageResult<graphics::DecodedImage> image =
+      graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(image.Ok()) << image.error;
+  std::set<uint32_t> colours;
+  size_t warm = 0;  // pixels redder than green: the violet bells and the rocks, never the blue water
+  const std::vector<uint8_t>& pixels = image.value->pixels;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    colours.insert(uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16);
+    if (pixels[i] > pixels[i + 1] + 16) ++warm;
+  }
+  EXPECT_GE(colours.size(), 40u);
+  EXPECT_GE(warm, 200u) << "no jellyfish or block in sight";
 }
 
 }  // namespace

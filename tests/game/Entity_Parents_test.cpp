@@ -242,6 +242,8 @@ TEST_F(EntityParentsTest, Arrival_LastsItsTimeThenStartsWithAPopAndOneSoundCount
 
 TEST_F(EntityParentsTest, HealthBar_TrailsTheLifeAndShowsAfterAHurt) {
   world::CInstance* entity = Entity(game::assets::par_ocean_entity, 2);
+  EXPECT_EQ(Get(entity, v_bar_xoffset), 0) << "the level's bars read both offsets from the start";
+  EXPECT_EQ(Get(entity, v_bar_yoffset), 0);
   tsl::Holder{entity}[v_entity_start]();
   Set(entity, v_life, 0.5);
   Step(entity);

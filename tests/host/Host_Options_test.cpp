@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runner/host/Game_Load.h"
@@ -185,6 +186,22 @@ TEST_F(HostOptionsTest, OwnNumericOptions_TakeWholeNumbersInRangeOrRefuseTheLine
     }
     EXPECT_EQ(GetHostOptions().frame_limit, row.frames.value_or(-1));
     EXPECT_EQ(GetHostOptions().seed, row.seed);
+  }
+}
+
+// -global keeps its assignments in order, split at the first '='; one without a name or without
+// '=' refuses the command line.
+TEST_F(HostOptionsTest, Global_KeepsNameValuePairsInOrderOrRefusesTheLine) {
+  Parse({"-global", "ocean_biome=1", "-global", "title=a=b", "-global", "empty="});
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(GetHostOptions().first_room_globals, (Pairs{{"ocean_biome", "1"}, {"title", "a=b"}, {"empty", ""}}));
+  for (const char* bad : {"ocean_biome", "=1", ""}) {
+    GetHostOptions() = HostOptions{};
+    const std::vector<std::string> tokens{"-global", bad, "-trace"};
+    EXPECT_FALSE(ParseCommandTokens(tokens)) << bad;
+    EXPECT_NE(CommandLineRefusal().find("-global takes NAME=VALUE"), std::string::npos) << CommandLineRefusal();
+    EXPECT_FALSE(GetHostOptions().trace) << "nothing after the refused value acts";
+    EXPECT_TRUE(GetHostOptions().first_room_globals.empty());
   }
 }
 

@@ -164,6 +164,7 @@ TSL_EVENT(par_ocean_entity, Create, 0) {
   self[v_entity_has_started] = false;
   self[v_delay_white_health_bar] = 0;
   self[v_delay_health_bar] = 0;
+  self[v_bar_xoffset] = 0;
   self[v_bar_yoffset] = 0;
   self[v_entity_start] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_ocean_entity_Create_0, self);
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_ocean_entity_Create_0, self);
