@@ -207,6 +207,18 @@ uint32_t ButtonPixel(int32_t p_x, int32_t p_y) {
   const bool edge = p_y == 8 || p_y == kArtCell - 9 || p_x == 2 || p_x == kArtCell - 3;
   return edge ? Word(40, 60, 90, 255) : Word(220, 230, 240, 255);
 }
+// A results button's selection frame: a white outline around the button's face.
+uint32_t SelectionFramePixel(int32_t p_x, int32_t p_y) {
+  if (p_y < 6 || p_y > kArtCell - 7) return 0;
+  const bool edge = p_y < 8 || p_y > kArtCell - 9 || p_x < 2 || p_x > kArtCell - 3;
+  return edge ? Word(255, 255, 255, 255) : 0;
+}
+// A results row's plate: a pale strip across the cell, faded at both ends.
+uint32_t RowPlatePixel(int32_t p_x, int32_t p_y) {
+  if (p_y < kArtCell / 2 - 6 || p_y > kArtCell / 2 + 5) return 0;
+  const int32_t from_end = std::min(p_x, kArtCell - 1 - p_x);
+  return Word(120, 160, 220, uint32_t(std::min(255, 64 + 48 * from_end)));
+}
 // The guide arrow: a yellow triangle pointing down at the button under it.
 uint32_t GuideArrowPixel(int32_t p_x, int32_t p_y) {
   const int32_t dx = std::abs(p_x - kArtCell / 2);
@@ -322,6 +334,7 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_capture_bar_frame", BarFramePixel}, {"s_block_bar_fill", BarFillPixel},
     {"s_capture_bar_fill", BarFillPixel},   {"s_results_leave_button", ButtonPixel},
     {"s_results_restart_button", ButtonPixel}, {"s_results_guide_arrow", GuideArrowPixel},
+    {"s_results_button_frame", SelectionFramePixel}, {"s_results_row_plate", RowPlatePixel},
     {"s_jellyfish_rays", RaysPixel},
 };
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y,

@@ -137,7 +137,8 @@ Samples Synthesise(const char* p_name, double p_variant) {
   if (Begins(p_name, "mus_")) return Pad(p_variant);
   if (Begins(p_name, "snd_step_") || std::strcmp(p_name, "snd_player_land") == 0) return Footstep(p_variant);
   if (Begins(p_name, "snd_transition_")) return Whoosh(p_variant, std::strstr(p_name, "_close") != nullptr);
-  if (Begins(p_name, "snd_pause_") || Begins(p_name, "snd_menu_")) return Click(p_variant);
+  if (Begins(p_name, "snd_pause_") || Begins(p_name, "snd_menu_") || Begins(p_name, "snd_button_"))
+    return Click(p_variant);
   return Tone(0.25 + 0.1 * p_variant, p_variant);
 }
 

@@ -8,8 +8,10 @@
 // get_random_area_position (a random point of an area list), end_expedition (the switch to the
 // results), and the buttons' methods (o_level_setup_buttons.cpp).
 //
-// Step (o_level_setup_step.cpp, o_level_setup_spawn.cpp) runs the room; Draw and Clean Up
-// (o_level_setup_draw.cpp) draw the world overlays and stop the ambience.
+// Step (o_level_setup_step.cpp) runs the room and its results sequence; Begin Step
+// (o_level_setup_music.cpp) rotates the music; Draw and Clean Up (o_level_setup_draw.cpp) draw
+// the world overlays and stop the ambience; Draw GUI (o_level_setup_results.cpp) draws the
+// results screen, whose buttons' button_draw is in o_level_setup_buttons.cpp.
 //
 // Modes: global.game_mode 0 in rm_main_island (state "idle", global.ocean_biome 5, the island
 // entry), 1 elsewhere (state "expedition").
@@ -174,6 +176,7 @@ void CreateButtons(tsl::Holder& self) {
   self[v_button_index] = 0;
   self[v_can_use_buttons] = true;
   self[v_button_step] = tsl::Method(tsl_Script_anon_40_10232_40_tsl_Object_o_level_setup_Create_0, self);
+  self[v_button_draw] = tsl::Method(tsl_Script_anon_40_10977_40_tsl_Object_o_level_setup_Create_0, self);
   // TODO(#56): button_draw with the results screen's drawing.
   const tsl::Script make_button{tsl_Script_anon_40_8800_40_tsl_Object_o_level_setup_Create_0};
   self[v_leave_button] = make_button();

@@ -23,6 +23,11 @@ constexpr int32_t kShakePeriod = 120;
 constexpr double kShakeAngle = 8;
 constexpr int32_t kShakeNever = 999;
 constexpr int32_t kWhite = 16777215;
+constexpr int32_t kBlack = 0;
+// Drawing: the slide-in from below, the shadow's offset, the selected button's lift, and the
+// selection frame's margin, breath (and its period in clock units) and widening on selection.
+constexpr double kRiseIn = 8, kShadowOffset = 2, kSelectedLift = 2;
+constexpr double kFrameMargin = 4, kFrameBreath = 2, kFramePeriod = 6, kFrameWiden = 4;
 // The buttons' select and press sounds: interface priority, a slight random pitch.
 constexpr int32_t kButtonSoundPriority = 0;
 constexpr double kButtonSoundPitchSpread = 0.05;
@@ -116,6 +121,95 @@ TSL_SCRIPT(anon_40_10232_40_tsl_Object_o_level_setup_Create_0, button) {
     if (started) self[v_lerp_in] = f_lerp(self[v_lerp_in], 1, 0.1 + 0.2 * self[v_lerp_in]);
     self[v_spring_angle_spd] = f_lerp(self[v_spring_angle_spd], kSpringPull * self[v_spring_angle], kButtonEase);
     self[v_spring_angle] += self[v_spring_angle_spd];
+  });
+}
+
+namespace {
+
+// Keyboard and gamepad navigation, run while an unselected usable button is drawn: a left or right
+// press, or no focus at all, moves the focus to the next button (wrapping), once per frame.
+void NavigateButtons(const Value& p_manager, const Value& p_input) {
+  const Value move = p_input[v_right_menu_pressed] - p_input[v_left_menu_pressed];
+  bool any_selected = false;
+  for (Value i = 0; i < p_manager[v_buttons_n]; ++i)
+    if (p_manager[v_buttons][i][v_is_selected]) any_selected = true;
+  if (move == 0 && any_selected) return;
+  for (Value i = 0; i < p_manager[v_buttons_n]; ++i) p_manager[v_buttons][i][v_is_selected] = false;
+  p_manager[v_button_index] += move;
+  if (p_manager[v_button_index] < 0) p_manager[v_button_index] = p_manager[v_buttons_n] - 1;
+  p_manager[v_button_index] = p_manager[v_button_index] % p_manager[v_buttons_n];
+  p_manager[v_buttons][p_manager[v_button_index]][v_select]();
+  p_input[v_left_menu_pressed] = false;
+  p_input[v_right_menu_pressed] = false;
+}
+
+// The press particles at offsets from (x, y), in one colour; vanished ones leave the list.
+void DrawParticles(tsl::Holder& p_button, const Value& p_x, const Value& p_y, const Value& p_colour,
+                   const Value& p_alpha) {
+  for (Value i = 0; i < p_button[v_particles_n]; ++i) {
+    const Value particle = p_button[v_particles][i];
+    if (!f_instance_exists(particle)) {
+      f_array_delete(p_button[v_particles], i, 1);
+      p_button[v_particles_n] -= 1;
+      i -= 1;
+      continue;
+    }
+    f_draw_sprite_ext(particle[v_sprite_index], particle[v_image_index], p_x + particle[v_x], p_y + particle[v_y], 1, 1,
+                      0, p_colour, p_alpha);
+  }
+}
+
+}  // namespace
+
+// button_draw(x, y, button, alpha): the button's input (pointer hover over its resting place, or
+// keyboard and gamepad focus, and the press) and its drawing: the particles' and its own shadow,
+// the button lifted by its selection, its white flash, the breathing selection frame, the
+// particles, and its special_draw.
+TSL_SCRIPT(anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button, alpha) {
+  const Value manager = self[v_id];
+  const Value input = f_instance_find(o_input, 0);
+  const bool pointer = input[v_state] == 0;
+  const bool usable = manager[v_state] == "results"_s && manager[v_can_use_buttons];
+  tsl::With(button, [&] {
+    tsl::Holder& self = tsl::Context::Innermost()->Self();
+    if (!usable) self[v_is_selected] = false;
+    const Value dx = x;
+    Value dy = y + kRiseIn * (1 - self[v_lerp_in]);
+    const Value a = alpha * self[v_lerp_in];
+    const Value angle = self[v_spring_angle];
+    const Value w = f_sprite_get_width(self[v_sprite]);
+    const Value h = f_sprite_get_height(self[v_sprite]);
+    if (usable && pointer) {
+      if (mouse_gui(x - w / 2, y - h / 2, x + w / 2, y + h / 2)) {
+        if (!self[v_is_selected]) self[v_select]();
+      } else {
+        self[v_is_selected] = false;
+      }
+    }
+    if (usable && !pointer && !self[v_is_selected]) NavigateButtons(manager, input);
+    if (self[v_is_selected] && input[v_enter_pressed] && manager[v_can_use_buttons]) {
+      self[v_action_effect]();
+      self[v_action]();
+    }
+    DrawParticles(self, dx - kShadowOffset, dy + kShadowOffset, kBlack, a);
+    f_draw_sprite_ext(self[v_sprite], 0, dx, dy, self[v_xscl], self[v_yscl], angle, kBlack, a);
+    dy -= kSelectedLift * self[v_lerp_selected];
+    f_draw_sprite_ext(self[v_sprite], 0, dx, dy, self[v_xscl], self[v_yscl], angle, kWhite, a);
+    if (self[v_delay_white] > 0) {
+      f_gpu_set_fog(true, kWhite, 0, 1);
+      f_draw_sprite_ext(self[v_sprite], 0, dx, dy, self[v_xscl], self[v_yscl], angle, kWhite,
+                        a * self[v_delay_white] / kWhiteFrames);
+      f_gpu_set_fog(false, kWhite, 0, 1);
+    }
+    if (self[v_is_selected]) {
+      const Value margin = kFrameMargin + kFrameBreath * f_dcos(global[v_time] / kFramePeriod) +
+                           kFrameWiden * self[v_selected_effect];
+      f_draw_sprite_ext(s_results_button_frame, 0, dx, dy,
+                        self[v_xscl] * (w + margin) / f_sprite_get_width(s_results_button_frame),
+                        self[v_yscl] * (h + margin) / f_sprite_get_height(s_results_button_frame), angle, kWhite, a);
+    }
+    DrawParticles(self, dx, dy, kWhite, a);
+    self[v_special_draw](x, y);
   });
 }
 

@@ -1,9 +1,8 @@
 // o_level_setup's Step: once a frame, in this order, the hub's catch-up count, the save-request
-// debouncer, the catch transfer and leave transition after a results button, the results
-// screen's inventory holders, the spawn scheduler (o_level_setup_spawn.cpp), and the state
-// machine: "idle" in the hub does nothing; "expedition" counts the dive time, grants the depth
-// achievement once and pulses the low-oxygen and hurt looks; "results" eases those looks out and
-// animates the results screen.
+// debouncer, the catch transfer and leave transition after a results button, the spawn scheduler,
+// and the state machine: "idle" in the hub does nothing; "expedition" counts the dive time, grants
+// the depth achievement once and pulses the low-oxygen and hurt looks; "results" eases those looks
+// out and plays the results sequence (lead-in, title burst, rows popping in).
 //
 // A paused game stops the whole event, so the dive time taken after a pause includes it (the
 // clock reference is not moved while paused).
@@ -28,6 +27,15 @@ constexpr double kPitchStep = 0.02;
 constexpr int32_t kTickPriority = 0;
 constexpr double kTickPitchMost = 1.2, kTickPitchSpread = 0.1;
 constexpr int32_t kGuideConsumedDelay = 30;
+// The results sequence: the lead-in's easing, the title burst (when the screen has come a fifth
+// of the way in), the rows' pacing, squash, flash and tones, and the grey, muffled level behind.
+constexpr double kLeadInEase = 0.05;
+constexpr double kBurstAt = 0.2;
+constexpr int32_t kBurstFewest = 24, kBurstMost = 36;
+constexpr double kBurstSlowDown = 0.08;
+constexpr int32_t kFirstRowDelay = 10, kRowGap = 4, kRowWhite = 24;
+constexpr double kRowEase = 0.2, kRowSquash = 1.2, kRowPitchStep = 0.15;
+constexpr double kResultsSaturation = 0.1, kResultsMuffle = 0.3;
 
 // The achievement each diving biome grants on its 61st frame.
 constexpr const char* kDepthAchievements[] = {"ACH_DEPTH_01", "ACH_DEPTH_02", "ACH_DEPTH_03", "ACH_DEPTH_04"};
@@ -130,14 +138,84 @@ void ExpeditionFrame(tsl::Holder& self) {
       f_lerp(global[v_on_hurt_lerp], 0, 0.001 + 0.25 * (1 - global[v_on_hurt_lerp]));
 }
 
-// State "results": the looks ease out, and the results screen runs.
+// The title burst: a sound and a spray of sparkles around the title's centre, whose positions are
+// offsets from it (the results screen draws them).
+void TitleBurst(tsl::Holder& self) {
+  play_sound(snd_results_title, 0);
+  const Value count = f_irandom_range(kBurstFewest, kBurstMost);
+  const Value w = 2 * real_string_width(self[v_title_text]);
+  const Value h = real_string_height(self[v_title_text]);
+  for (Value i = 0; i < count; ++i) {
+    const Value px = f_random_range(-w / 2, w / 2);
+    const Value py = f_random_range(-h / 2, h / 2);
+    const Value dir = f_point_direction(0, 0, px, py) + f_random(2) * f_choose(-1, 1);
+    const Value vfx = f_instance_create_depth(px, py, -global[v_room_height], o_vfx);
+    vfx[v_sprite_index] = s_hud_title_sparkle;
+    vfx[v_image_index] = f_choose(1, 1, 2, 2);
+    vfx[v_imagespeed] = f_random_range(0.4, 0.6);
+    vfx[v_direction] = dir;
+    vfx[v_speed] = f_random_range(2, 3.5);
+    vfx[v_desacelec] = kBurstSlowDown;
+    vfx[v_do_draw_self] = false;
+    f_array_push(self[v_title_particles], vfx);
+    self[v_title_particles_n] += 1;
+  }
+  self[v_do_title_effect] = false;
+}
+
+// The rows pop in one after another after the lead-in, 4 frames apart, each with a squash, a
+// white flash and a tone a step higher; spacers take no time.
+void ResultRows(tsl::Holder& self) {
+  Value row_delay = kFirstRowDelay;
+  Value k = 0;
+  for (Value i = 0; i < self[v_results_n]; ++i) {
+    const Value entry = self[v_results][i];
+    if (entry == -1) continue;
+    tsl::With(entry, [&] {
+      tsl::Holder& row = tsl::Context::Innermost()->Self();
+      row[v_xscl] = f_lerp(row[v_xscl], 1, kRowEase);
+      row[v_yscl] = f_lerp(row[v_yscl], 1, kRowEase);
+      if (row[v_delay_white] > 0) row[v_delay_white] -= 1;
+      if (row[v_delay_in] < row_delay) {
+        row[v_delay_in] += 1;
+      } else if (row[v_lerp_in] <= 0) {
+        row[v_delay_white] = kRowWhite;
+        row[v_lerp_in] = 1;
+        row[v_xscl] = kRowSquash;
+        row[v_yscl] = 1 / row[v_xscl];
+        f_audio_stop_sound(snd_results_row);
+        play_sound(snd_results_row, 0, 1 + k * kRowPitchStep, 0);
+      }
+    });
+    row_delay += kRowGap;
+    k += 1;
+  }
+}
+
+// State "results": the looks ease out; after the lead-in the title bursts, the level behind
+// turns grey and muffled, the screen comes in and the rows pop in.
 void ResultsFrame(tsl::Holder& self) {
   global[v_low_oxygen_lerp] = f_lerp(global[v_low_oxygen_lerp], 0, 0.1);
   global[v_on_hurt_lerp] = f_lerp(global[v_on_hurt_lerp], 0, 0.1);
   global[v_is_showing_results] = true;
+  self[v_title_text] = f_ds_map_find_value(global[v_string_map], "expedition_end"_s);
   for (Value i = 0; i < self[v_buttons_n]; ++i) self[v_button_step](self[v_buttons][i]);
+  global[v_ef_hpf_amount] = f_lerp(global[v_ef_hpf_amount], 0, 0.2);
+  if (self[v_delay_lerp_results] < self[v_timer_lerp_results]) {
+    self[v_delay_lerp_results] += 1;
+    global[v_saturation] = f_lerp(global[v_saturation], 1, kLeadInEase);
+    global[v_ef_lpf_amount] = f_lerp(global[v_ef_lpf_amount], 0, kLeadInEase);
+    global[v_ef_reverb_amount] = f_lerp(global[v_ef_reverb_amount], 0, kLeadInEase);
+    return;
+  }
+  if (self[v_do_title_effect] && self[v_lerp_results] >= kBurstAt) TitleBurst(self);
+  const Value t = 0.001 + 0.2 * self[v_lerp_results];
+  global[v_saturation] = f_lerp(global[v_saturation], kResultsSaturation, t);
+  global[v_ef_lpf_amount] = f_lerp(global[v_ef_lpf_amount], kResultsMuffle, t);
+  global[v_ef_reverb_amount] = f_lerp(global[v_ef_reverb_amount], kResultsMuffle, t);
+  self[v_lerp_results] = f_lerp(self[v_lerp_results], 1, 0.1 + 0.2 * self[v_lerp_results]);
+  ResultRows(self);
 }
-
 
 // --- The spawn scheduler -------------------------------------------------------------------------
 constexpr int32_t kJellyfishCap = 40, kResourceCap = 40, kFriendlyBubbleCap = 20;
@@ -280,6 +358,9 @@ TSL_EVENT(o_level_setup, Step, 0) {
   SaveRequests(self);
   // TODO(#56): the hub's dressing by the prestige level and its stations' catch-up.
   if (self[v_start_transition]) CatchTransfer(self);
+  // TODO(#58): while set_inventories, the results screen's inventory holders (inventory_create of
+  // the player's inventory, and of the submarine's storage when it is available), once the
+  // inventory scripts are in the game.
   if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kDiveMode)
     SpawnScheduler(self);
   else

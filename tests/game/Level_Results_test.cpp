@@ -1,0 +1,249 @@
+// The level manager's results screen and its music: the results sequence of the Step (lead-in,
+// title burst, rows popping in turn), the results buttons' focus, presses and particles, the
+// results screen's Draw GUI (nothing until it comes in, the draw state left as found, vanished
+// sparkles dropped), and the Begin Step's music rotation, per-frame modifiers and submarine
+// handover.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "runner/world/World.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Level_Setup_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
+inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
+
+class LevelResultsTest : public LevelSetupTest {
+ protected:
+  void SetUp() override {
+    LevelSetupTest::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_draw_get_alpha, &t_draw_get_valign}).empty());
+    tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+    f_ds_map_add(tsl::global[v_string_map], "expedition_end"_s, "Expedition over"_s);
+  }
+  // A dive's manager already showing its results.
+  world::CInstance* ResultsManager() {
+    world::CInstance* manager = MakeManager(0);
+    Var(manager, v_end_expedition)();
+    return manager;
+  }
+  static Value Row(world::CInstance* p_manager, int p_index) { return Value(Var(p_manager, v_results)[p_index]); }
+  static void BeginStep(world::CInstance* p_manager) {
+    ASSERT_TRUE(world::PerformEventSafe(p_manager, p_manager, world::EventKind::Step, 1));
+  }
+  static void DrawGui(world::CInstance* p_manager) {
+    ASSERT_TRUE(world::PerformEventSafe(p_manager, p_manager, world::EventKind::Draw, 64));
+  }
+};
+
+// Sixty frames of lead-in show nothing but ease the colour and sound back; then the screen comes
+// in (0.1, 0.208, ...), the title bursts on the third frame, and the rows pop in from the
+// eleventh, 4 frames apart, the spacer taking no time, each with its squash and flash.
+TEST_F(LevelResultsTest, TheSequence_LeadsInThenBurstsTheTitleAndPopsTheRowsInTurn) {
+  tsl::global[v_saturation] = 0.5;
+  tsl::global[v_ef_reverb_amount] = 1;
+  world::CInstance* manager = ResultsManager();
+  Step(manager, 60);
+  EXPECT_EQ(Var(manager, v_lerp_results).Real(), 0);
+  EXPECT_EQ(Var(manager, v_title_particles_n).Real(), 0);
+  EXPECT_EQ(Value(Row(manager, 0)[v_lerp_in]).Real(), 0);
+  EXPECT_NEAR(Global(v_saturation).Real(), 1 - 0.5 * std::pow(0.95, 60), 1e-9);
+  EXPECT_NEAR(Global(v_ef_reverb_amount).Real(), std::pow(0.95, 60), 1e-9);
+  EXPECT_EQ(Var(manager, v_title_text).Text(), "Expedition over");
+  Step(manager);
+  EXPECT_DOUBLE_EQ(Var(manager, v_lerp_results).Real(), 0.1);
+  Step(manager);
+  EXPECT_DOUBLE_EQ(Var(manager, v_lerp_results).Real(), 0.208);
+  EXPECT_EQ(Var(manager, v_title_particles_n).Real(), 0) << "not before the third frame";
+  Step(manager);
+  const double burst = Var(manager, v_title_particles_n).Real();
+  EXPECT_GE(burst, 24);
+  EXPECT_LE(burst, 36);
+  EXPECT_EQ(Count(assets::o_vfx), burst);
+  EXPECT_FALSE(bool(Var(manager, v_do_title_effect)));
+  // Rows 0, 2 and 3 (1 is the spacer) show on the 11th, 15th and 19th frames after the lead-in.
+  struct Shown {
+    int row;
+    int frame;
+  };
+  for (int frame = 64; frame <= 80; ++frame) {
+    Step(manager);
+    for (const Shown shown : {Shown{0, 71}, Shown{2, 75}, Shown{3, 79}}) {
+      SCOPED_TRACE(::testing::Message() << "row " << shown.row << " frame " << frame);
+      const Value row = Row(manager, shown.row);
+      EXPECT_EQ(Value(row[v_lerp_in]).Real(), frame >= shown.frame ? 1 : 0);
+      if (frame == shown.frame) {
+        EXPECT_EQ(Value(row[v_delay_white]).Real(), 24);
+        EXPECT_DOUBLE_EQ(Value(row[v_xscl]).Real(), 1.2);
+        EXPECT_DOUBLE_EQ(Value(row[v_yscl]).Real(), 1 / 1.2);
+      }
+      if (frame == shown.frame + 1) {
+        EXPECT_EQ(Value(row[v_delay_white]).Real(), 23);
+        EXPECT_DOUBLE_EQ(Value(row[v_xscl]).Real(), 1.16);
+      }
+    }
+  }
+  EXPECT_EQ(Row(manager, 1).Real(), -1);
+  EXPECT_LT(Global(v_saturation).Real(), 0.5) << "the level behind turns grey";
+}
+
+// Keyboard and gamepad: the first unselected button drawn gives the focus back to button_index;
+// left from the first wraps to the last and right from the last to the first; a press acts only
+// while the buttons are usable, with its flash and particles; an unusable button loses its focus.
+TEST_F(LevelResultsTest, TheButtons_TakeTheFocusByKeysWrapAroundAndActOnlyWhileUsable) {
+  world::CInstance* manager = ResultsManager();
+  if (Count(assets::o_input) == 0) f_instance_create_depth(0, 0, 0, assets::o_input);
+  const Value input = f_instance_find(assets::o_input, 0);
+  input[v_state] = 1;
+  input[v_left_menu_pressed] = false;
+  input[v_right_menu_pressed] = false;
+  input[v_enter_pressed] = false;
+  const Value leave = Var(manager, v_leave_button);
+  const Value restart = Var(manager, v_restart_button);
+  auto draw = [&] {
+    Var(manager, v_button_draw)(100, 100, leave, 1);
+    Var(manager, v_button_draw)(180, 100, restart, 1);
+  };
+  draw();
+  EXPECT_TRUE(bool(Value(leave[v_is_selected]))) << "the focus comes back to button_index 0";
+  EXPECT_FALSE(bool(Value(restart[v_is_selected])));
+  input[v_left_menu_pressed] = true;
+  draw();
+  EXPECT_EQ(Var(manager, v_button_index).Real(), 1) << "left from the first wraps to the last";
+  EXPECT_TRUE(bool(Value(restart[v_is_selected])));
+  EXPECT_FALSE(bool(Value(leave[v_is_selected])));
+  EXPECT_FALSE(bool(Value(input[v_left_menu_pressed]))) << "one move a frame";
+  input[v_right_menu_pressed] = true;
+  draw();
+  EXPECT_EQ(Var(manager, v_button_index).Real(), 0) << "right from the last wraps to the first";
+  EXPECT_TRUE(bool(Value(leave[v_is_selected])));
+
+  input[v_enter_pressed] = true;
+  tsl::Holder{manager}[v_can_use_buttons] = false;
+  draw();
+  EXPECT_FALSE(bool(Var(manager, v_start_transition))) << "no press while the buttons are blocked";
+  EXPECT_FALSE(bool(Value(leave[v_is_selected]))) << "a blocked button loses its focus";
+  tsl::Holder{manager}[v_can_use_buttons] = true;
+  draw();  // the focus comes back
+  draw();  // and the press acts
+  EXPECT_TRUE(bool(Var(manager, v_start_transition)));
+  EXPECT_EQ(Value(leave[v_delay_white]).Real(), 12);
+  const double particles = Value(leave[v_particles_n]).Real();
+  EXPECT_GE(particles, 8);
+  EXPECT_LE(particles, 12);
+  f_instance_destroy(leave[v_particles][0]);
+  f_instance_destroy(leave[v_particles][1]);
+  draw();
+  EXPECT_EQ(Value(leave[v_particles_n]).Real(), particles - 2) << "vanished particles leave the list as they are met";
+  EXPECT_EQ(f_array_length(leave[v_particles]).Real(), particles - 2);
+}
+
+// The results screen draws nothing while it has not come in; once it has, it drops the sparkles
+// that have vanished and leaves the font, the alpha and the alignment as it found them.
+TEST_F(LevelResultsTest, TheScreen_DrawsOnlyOnceItComesInAndLeavesTheDrawStateAsFound) {
+  world::CInstance* manager = ResultsManager();
+  Step(manager, 63);
+  ASSERT_GT(Var(manager, v_title_particles_n).Real(), 2);
+  const double sparkles = Var(manager, v_title_particles_n).Real();
+  f_instance_destroy(Value(Var(manager, v_title_particles)[0]));
+  const Value lerp = Var(manager, v_lerp_results);
+  tsl::Holder{manager}[v_lerp_results] = 0;
+  DrawGui(manager);
+  EXPECT_EQ(Var(manager, v_title_particles_n).Real(), sparkles) << "nothing is looked at before it comes in";
+  tsl::Holder{manager}[v_lerp_results] = lerp;
+  const Value font = f_draw_get_font();
+  DrawGui(manager);
+  EXPECT_EQ(Var(manager, v_title_particles_n).Real(), sparkles - 1);
+  EXPECT_EQ(f_array_length(Var(manager, v_title_particles)).Real(), sparkles - 1);
+  EXPECT_TRUE(f_draw_get_font() == font);
+  EXPECT_EQ(t_draw_get_alpha().Real(), 1);
+  EXPECT_EQ(f_draw_get_halign().Real(), 0);
+  EXPECT_EQ(t_draw_get_valign().Real(), 0);
+}
+
+// The music: a room whose biome's music is not playing starts the head of its bag at once (the
+// bag refilled from the biome's tracks), shares the shuffled rest with the biome's record, and a
+// bag of one track is refilled without repeating it; the fall to silence plays music 0 and waits.
+TEST_F(LevelResultsTest, TheMusic_RotatesThroughTheBiomesBagWithoutRepeatingATrack) {
+  tsl::global[v_auto_music_system] = true;
+  tsl::global[v_is_on_final_cutscene] = false;
+  world::CInstance* manager = MakeManager(0);
+  ASSERT_TRUE(bool(Var(manager, v_update_music)));
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_current_music).Real(), 8);
+  EXPECT_EQ(Var(manager, v_last_music).Real(), 8);
+  EXPECT_FALSE(bool(Var(manager, v_update_music)));
+  const Value bag = Var(manager, v_current_music_options);
+  EXPECT_EQ(f_array_length(bag).Real(), 2);
+  EXPECT_EQ(Value(bag[0]).Real() + Value(bag[1]).Real(), 9 + 10);
+  EXPECT_TRUE(Value(Global(v_biome_info)[v_current_music_options]) == bag) << "the biome keeps the same bag";
+
+  tsl::Holder{manager}[v_current_music_options] = tsl::NewArray({9});
+  tsl::Holder{manager}[v_update_music] = true;
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_current_music).Real(), 9) << "the track left at the head plays next";
+  const Value rest = Var(manager, v_current_music_options);
+  EXPECT_EQ(Value(rest[0]).Real() + Value(rest[1]).Real(), 8 + 10) << "and is not put in again";
+
+  tsl::Holder{manager}[v_update_music] = true;
+  tsl::Holder{manager}[v_do_music_goto_noone] = true;
+  tsl::Holder{manager}[v_delay_update_music] = 1;
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_current_music).Real(), 9) << "a frame still to wait";
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_current_music).Real(), 0);
+  const double wait = Var(manager, v_delay_update_music).Real();
+  EXPECT_TRUE(wait == 420 || wait == 1620) << wait;
+  EXPECT_TRUE(bool(Var(manager, v_update_music))) << "the next track follows the wait";
+
+  tsl::global[v_is_on_final_cutscene] = true;
+  tsl::Holder{manager}[v_delay_update_music] = 0;
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_current_music).Real(), 0) << "no new track during the final cutscene";
+}
+
+// Every unpaused frame clears the jellyfish's speed modifiers; once the warm-up is over, a
+// travelling submarine still present hands its motion to the dive's submarine and goes, once.
+TEST_F(LevelResultsTest, TheBeginStep_ClearsTheModifiersAndHandsTheSubmarineOverOnce) {
+  tsl::global[v_auto_music_system] = false;
+  EnterRoom(false);
+  const Value leave = f_instance_create_depth(300, 120, 0, assets::o_submarine_leave);
+  const Value travel = f_instance_create_depth(50, 60, 0, assets::o_submarine_travel);
+  f_instance_create_depth(0, 0, 0, assets::o_camera);
+  world::CInstance* manager = MakeManager(0);
+  travel[v_vel] = 3;
+  travel[v_dir] = 10;
+  travel[v_camera_distance_x] = 5;
+  travel[v_camera_distance_y] = -7;
+  travel[v_particles] = tsl::NewArray();
+  travel[v_particles_n] = 0;
+  travel[v_submarine_moving_sound] = -1;
+  tsl::global[v_jellyfish_slow_increase] = 2;
+  tsl::global[v_pause] = true;
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_jellyfish_slow_increase).Real(), 2) << "a paused frame keeps them";
+  tsl::global[v_pause] = false;
+  tsl::global[v_is_simulating] = true;
+  BeginStep(manager);
+  EXPECT_EQ(Global(v_jellyfish_slow_increase).Real(), 0);
+  EXPECT_EQ(Count(assets::o_submarine_travel), 1) << "not while the warm-up runs";
+  tsl::global[v_is_simulating] = false;
+  BeginStep(manager);
+  EXPECT_EQ(Count(assets::o_submarine_travel), 0);
+  EXPECT_EQ(Value(leave[v_state]).Text(), "move");
+  EXPECT_EQ(Value(leave[v_vel]).Real(), 3);
+  EXPECT_EQ(Value(leave[v_vel_start]).Real(), 3);
+  EXPECT_EQ(Value(leave[v_dir]).Real(), 10);
+  EXPECT_EQ(tsl::GetAt(assets::o_camera, v_x).Real(), 305);
+  EXPECT_FALSE(bool(Var(manager, v_change_submarine)));
+}
+
+}  // namespace
