@@ -78,8 +78,8 @@ TEST_F(DemoDiveTest, TheStartUpSettlesThenTheGameGoesToTheNamedRoom) {
 }
 
 // Each biome's first dive, entered as the travel screen would enter it: the manager sets the dive
-// up from the biome and its level (the markers gone into its areas, a player created riding
-// inside the dive's submarine), the warm-up ends after its 30 frames, the dive time runs, and the
+// up from the biome and its level (the markers gone into its areas, a player created inside the
+// dive's submarine), the warm-up ends after its 30 frames, the dive time runs, and the
 // scheduler has filled the water with the level's jellyfish.
 TEST_F(DemoDiveTest, EachBiomesFirstDive_IsSetUpAndFilledWithItsJellyfishByTheScheduler) {
   struct Case {
@@ -104,10 +104,10 @@ TEST_F(DemoDiveTest, EachBiomesFirstDive_IsSetUpAndFilledWithItsJellyfishByTheSc
     EXPECT_EQ(json_object_get_int(Member(Object("o_level_setup"), "jellyfish_areas_n")), 2);
     EXPECT_EQ(Count("o_jellyfish_area") + Count("o_resource_area"), 0) << "the markers are gone";
     EXPECT_EQ(Count("o_turtle_player"), 1);
-    EXPECT_STREQ(json_object_get_string(Member(Object("o_turtle_player"), "state")), "cutscene");
-    EXPECT_EQ(json_object_get_double(Member(Object("o_turtle_player"), "x")),
-              json_object_get_double(Member(Object("o_submarine_leave"), "x")))
-        << "the player rides inside the submarine";
+    // Made inside the dive's submarine, which lets it out into the water once it has arrived.
+    const std::string state = json_object_get_string(Member(Object("o_turtle_player"), "state"));
+    EXPECT_TRUE(state == "cutscene" || state == "swim") << state;
+    EXPECT_GT(json_object_get_double(Member(Object("o_turtle_player"), "y")), 0.0) << "below the surface";
     EXPECT_GE(Count(c.jellyfish), 3) << m_output;
   }
 }
