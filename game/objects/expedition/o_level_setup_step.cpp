@@ -1,8 +1,9 @@
 // o_level_setup's Step: once a frame, in this order, the hub's catch-up count, the save-request
-// debouncer, the catch transfer and leave transition after a results button, the spawn scheduler,
-// and the state machine: "idle" in the hub does nothing; "expedition" counts the dive time, grants
-// the depth achievement once and pulses the low-oxygen and hurt looks; "results" eases those looks
-// out and plays the results sequence (lead-in, title burst, rows popping in).
+// debouncer, in the hub its dressing and its stations' work (o_level_setup_hub.cpp), the catch
+// transfer and leave transition after a results button, the spawn scheduler, and the state
+// machine: "idle" in the hub does nothing; "expedition" counts the dive time, grants the depth
+// achievement once and pulses the low-oxygen and hurt looks; "results" eases those looks out and
+// plays the results sequence (lead-in, title burst, rows popping in).
 //
 // A paused game stops the whole event, so the dive time taken after a pause includes it (the
 // clock reference is not moved while paused).
@@ -11,9 +12,11 @@
 #include <iterator>
 
 #include "game/Game_Names.h"
+#include "game/objects/expedition/Level_Hub.h"
 
 namespace {
 
+constexpr int32_t kHubMode = 0;
 constexpr int32_t kDiveMode = 1;
 // A save is written this many frames after the last request of a burst, or at this request.
 constexpr int32_t kSaveDebounce = 45;
@@ -356,7 +359,10 @@ TSL_EVENT(o_level_setup, Step, 0) {
   if (global[v_pause]) return;
   if (global[v_game_mode] == kDiveMode) global[v_island_simulate_frames] += 1;
   SaveRequests(self);
-  // TODO(#56): the hub's dressing by the prestige level and its stations' catch-up.
+  if (global[v_game_mode] == kHubMode) {
+    if (self[v_set_island_prestige]) game::level::DressHub(self);
+    game::level::WorkStations();
+  }
   if (self[v_start_transition]) CatchTransfer(self);
   // TODO(#58): while set_inventories, the results screen's inventory holders (inventory_create of
   // the player's inventory, and of the submarine's storage when it is available), once the

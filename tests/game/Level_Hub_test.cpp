@@ -1,0 +1,100 @@
+// The level manager in the hub: the island dressed once by the prestige level (plants, houses,
+// trees, trash), and the stations' catch-up of the frames spent diving.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runner/world/World.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Level_Setup_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+class LevelHubTest : public LevelSetupTest {
+ protected:
+  void SetUp() override {
+    LevelSetupTest::SetUp();
+    tsl::global[v_island_simulate_frames] = 0;
+    EnterRoom(true);
+  }
+  static std::vector<Value> MakeMany(int32_t p_object, int p_count) {
+    std::vector<Value> made;
+    for (int i = 0; i < p_count; ++i) made.push_back(f_instance_create_depth(10 * i, 20 * i, 0, p_object));
+    return made;
+  }
+};
+
+// Prestige level 3 keeps a fifth of the plants, repairs every house to the first stage and half
+// of them (the first) to the second, restores none of three, keeps every tree standing but
+// planted none, and takes away the first three of five trash props, recording where they lay;
+// a tree the room fixes keeps its state. The dressing runs once.
+TEST_F(LevelHubTest, TheIsland_IsDressedByThePrestigeLevelOnce) {
+  tsl::global[v_prestige_level] = 3;
+  MakeMany(assets::par_bush, 5);
+  std::vector<Value> houses = MakeMany(assets::o_npc_house_01, 3);
+  for (Value& house : houses) {
+    house[v_sprite_index] = assets::s_block;
+    house[v_abandoned_sprite] = assets::s_platform;
+  }
+  std::vector<Value> trees = MakeMany(assets::o_island_tree_01, 4);
+  trees[0][v_preserve_state] = true;
+  trees[0][v_state] = "bloomed"_s;
+  std::vector<Value> trash = MakeMany(assets::par_trash, 5);
+  world::CInstance* manager = MakeManager(5, true);
+  Step(manager);
+  EXPECT_EQ(Count(assets::par_bush), 1);
+  const int32_t expected_sprites[] = {assets::s_house_repair_02, assets::s_house_repair_01, assets::s_house_repair_01};
+  for (size_t i = 0; i < houses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Value(houses[i][v_sprite_index]).Real(), expected_sprites[i]);
+    EXPECT_EQ(Value(houses[i][v_base_sprite]).Real(), assets::s_block);
+    EXPECT_FALSE(bool(Value(houses[i][v_can_be_used])));
+  }
+  EXPECT_EQ(Count(assets::par_tree), 4);
+  EXPECT_EQ(Value(trees[0][v_state]).Text(), "bloomed") << "fixed by the room";
+  for (size_t i = 1; i < trees.size(); ++i) EXPECT_EQ(Value(trees[i][v_state]).Text(), "grounded");
+  EXPECT_EQ(Count(assets::par_trash), 2);
+  const Value removed = Global(v_trash_props);
+  ASSERT_EQ(f_array_length(removed).Real(), 3);
+  EXPECT_EQ(Value(removed[1][v_object_index]).Real(), assets::par_trash);
+  EXPECT_EQ(Value(removed[1][v_x]).Real(), 10);
+  EXPECT_EQ(Value(removed[1][v_y]).Real(), 20);
+  EXPECT_FALSE(bool(Var(manager, v_set_island_prestige)));
+  Step(manager);
+  EXPECT_EQ(Count(assets::par_bush), 1) << "once a visit";
+  EXPECT_EQ(Count(assets::par_trash), 2);
+}
+
+// Level 0: no plant, no tree, every house abandoned and unusable, all trash kept, no one about.
+TEST_F(LevelHubTest, TheIslandBeforeAnyPrestige_IsBareButKeepsItsTrash) {
+  tsl::global[v_prestige_level] = 0;
+  MakeMany(assets::par_bush, 3);
+  MakeMany(assets::o_island_tree_01, 2);
+  const Value house = MakeMany(assets::o_npc_house_01, 1)[0];
+  house[v_sprite_index] = assets::s_block;
+  house[v_abandoned_sprite] = assets::s_platform;
+  MakeMany(assets::par_trash, 2);
+  Step(MakeManager(5, true));
+  EXPECT_EQ(Count(assets::par_bush), 0);
+  EXPECT_EQ(Count(assets::par_tree), 0);
+  EXPECT_EQ(Value(house[v_sprite_index]).Real(), assets::s_platform);
+  EXPECT_FALSE(bool(Value(house[v_can_be_used])));
+  EXPECT_EQ(Count(assets::par_trash), 2);
+  EXPECT_EQ(f_array_length(Global(v_trash_props)).Real(), 0);
+}
+
+// Without any station at work, a catch-up budget is spent whole in one pass, in the hub only.
+TEST_F(LevelHubTest, TheCatchUp_IsSpentInTheFirstHubFrameWhenNoStationHasWork) {
+  tsl::global[v_prestige_level] = 0;
+  world::CInstance* manager = MakeManager(5, true);
+  tsl::global[v_island_simulate_frames] = 500;
+  Step(manager);
+  EXPECT_EQ(Global(v_island_simulate_frames).Real(), 0);
+}
+
+}  // namespace
