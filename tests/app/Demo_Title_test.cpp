@@ -79,7 +79,8 @@ TEST_F(DemoTitleTest, TheStartUpLeadsFromTheLogoThroughTheTitleToTheIsland) {
   EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
   EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_main_island");
   EXPECT_TRUE(json_object_get_boolean(Global("in_game")));
-  EXPECT_EQ(json_object_get_int(Global("current_music")), 0) << "Play starts the game's music";
+  const int music = json_object_get_int(Global("current_music"));
+  EXPECT_TRUE(music >= 3 && music <= 5) << music << ": the hub's manager starts one of the island's tracks";
 }
 
 // Without input the title waits on its press-start page, its intro over and its background risen.

@@ -207,8 +207,10 @@ uint32_t ButtonPixel(int32_t p_x, int32_t p_y) {
   const bool edge = p_y == 8 || p_y == kArtCell - 9 || p_x == 2 || p_x == kArtCell - 3;
   return edge ? Word(40, 60, 90, 255) : Word(220, 230, 240, 255);
 }
-// A results button's selection frame: a white outline around the button's face.
+// A results button's selection frame: a white outline around the button's face, and at its very
+// centre a dot of the face's own colour (every named sprite is opaque at its centre).
 uint32_t SelectionFramePixel(int32_t p_x, int32_t p_y) {
+  if (std::abs(p_x - kArtCell / 2) <= 1 && std::abs(p_y - kArtCell / 2) <= 1) return Word(220, 230, 240, 255);
   if (p_y < 6 || p_y > kArtCell - 7) return 0;
   const bool edge = p_y < 8 || p_y > kArtCell - 9 || p_x < 2 || p_x > kArtCell - 3;
   return edge ? Word(255, 255, 255, 255) : 0;
