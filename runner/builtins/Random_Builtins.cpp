@@ -7,6 +7,7 @@
 #include "runner/builtins/Builtins_Owner.h"
 #include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
+#include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
@@ -17,7 +18,8 @@ using script::RValue;
 
 namespace {
 
-// The clock reading randomize mixes: a monotonic clock plus a start that differs between runs.
+// The clock reading randomize mixes: the runner's clock plus a start that differs between runs.
+// Under the virtual clock both repeat, so that a run with the same seed repeats whole.
 const int64_t g_clock_start = platform::NowMicroseconds();
 
 bool RefuseReseed() {
@@ -27,7 +29,8 @@ bool RefuseReseed() {
 }
 
 uint32_t ClockSeed() {
-  int64_t t = platform::NowMicroseconds() + g_clock_start;
+  const bool repeatable = host::IsVirtualClock();
+  int64_t t = (repeatable ? host::GetTimeMicroseconds() : platform::NowMicroseconds()) + (repeatable ? 0 : g_clock_start);
   uint64_t u = uint64_t(t);
   uint32_t high_plus_low = uint32_t(u >> 32) + uint32_t(u);
   return high_plus_low ^ (uint32_t(u >> 16) & 0xFFFFu) ^ uint32_t(u << 16);

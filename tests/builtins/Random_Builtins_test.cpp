@@ -1,8 +1,11 @@
 // The generator's sequence for known seeds, and the random built-ins' ranges and seeding.
 #include <cmath>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/host/Host.h"
 #include "runner/world/World.h"
 #include "tests/support/Builtin_Call.h"
 
@@ -109,6 +112,20 @@ TEST_F(RandomTest, Seeds_AreStoredAndReplayed) {
   SetSeedReadOnly(true);
   EXPECT_NE(LastError([&] { Call("random_set_seed", {Num(5)}); }).find("The random number seed is set to be read-only"),
             std::string::npos);
+}
+
+// Under the virtual clock randomize draws the same seed at the same moment of every run, so that
+// a run with -virtualclock and -seed repeats whole; on the real clock two calls a moment apart
+// differ.
+TEST_F(RandomTest, Randomize_RepeatsUnderTheVirtualClock) {
+  host::ClockStart(true);
+  const double first = Real(Call("randomize"));
+  host::ClockStart(true);
+  EXPECT_EQ(Real(Call("randomize")), first);
+  host::ClockStart(false);
+  const double real = Real(Call("randomize"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_NE(Real(Call("randomize")), real);
 }
 
 }  // namespace
