@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Views.h"
 
 namespace demo {
 
@@ -14,8 +15,6 @@ using namespace game::assets;
 // A dive room is two views wide and two high.
 constexpr int32_t kDiveWidth = 1280;
 constexpr int32_t kDiveHeight = 720;
-constexpr int32_t kViewWidth = 640;
-constexpr int32_t kViewHeight = 360;
 
 constexpr int32_t kDiveRooms[] = {rm_shallows_01, rm_glacial_01, rm_swamp_01, rm_magma_01};
 
@@ -64,12 +63,7 @@ void ShapeDiveRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
   if (!IsDiveRoom(p_room)) return;
   r_room.width = kDiveWidth;
   r_room.height = kDiveHeight;
-  r_room.flags = wad::kRoomFlagViewsEnabled;
-  wad::RoomViewDesc view;
-  view.visible = true;
-  view.view_width = view.port_width = kViewWidth;
-  view.view_height = view.port_height = kViewHeight;
-  r_room.views = {view};
+  ShowThroughDesignView(r_room);
   for (const Placed& placed : kDive) {
     wad::RoomInstanceDesc instance;
     instance.object = placed.object;

@@ -6,6 +6,7 @@
 
 #include "game/Name_Table.h"
 #include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Views.h"
 
 namespace demo {
 
@@ -16,8 +17,6 @@ using namespace game::assets;
 // The island is two views wide and a view and a third high.
 constexpr int32_t kIslandWidth = 1280;
 constexpr int32_t kIslandHeight = 480;
-constexpr int32_t kViewWidth = 640;
-constexpr int32_t kViewHeight = 360;
 // The top of the sea floor's tiles, and the y at which a 32-pixel sprite centred on its origin
 // stands on it.
 constexpr int32_t kGround = kIslandHeight - 48;
@@ -109,12 +108,7 @@ void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) 
   if (p_room != rm_main_island && p_room != rm_main_island_bkup) return;
   r_room.width = kIslandWidth;
   r_room.height = kIslandHeight;
-  r_room.flags = wad::kRoomFlagViewsEnabled;
-  wad::RoomViewDesc view;
-  view.visible = true;
-  view.view_width = view.port_width = kViewWidth;
-  view.view_height = view.port_height = kViewHeight;
-  r_room.views = {view};
+  ShowThroughDesignView(r_room);
   if (p_room == rm_main_island)
     PlaceAll("rm_main_island", kIsland, r_room, r_next_id);
   else

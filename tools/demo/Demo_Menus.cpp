@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Views.h"
 
 namespace demo {
 
@@ -24,23 +25,11 @@ constexpr MenuInstance kMenuInstances[] = {
     {game::assets::rm_credits, game::assets::o_credits},
 };
 
-// The menu rooms with a camera show the room through one view of the game's design size.
-constexpr int32_t kViewWidth = 640;
-constexpr int32_t kViewHeight = 360;
-
-void ShowThroughAView(wad::RoomDesc& r_room) {
-  r_room.flags = wad::kRoomFlagViewsEnabled;
-  wad::RoomViewDesc view;
-  view.visible = true;
-  view.view_width = view.port_width = kViewWidth;
-  view.view_height = view.port_height = kViewHeight;
-  r_room.views = {view};
-}
-
 }  // namespace
 
 void PlaceMenuInstances(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
-  if (p_room == game::assets::rm_title || p_room == game::assets::rm_credits) ShowThroughAView(r_room);
+  // The menu rooms with a camera show the room through the design view.
+  if (p_room == game::assets::rm_title || p_room == game::assets::rm_credits) ShowThroughDesignView(r_room);
   for (const MenuInstance& placed : kMenuInstances) {
     if (placed.room != p_room) continue;
     wad::RoomInstanceDesc instance;
