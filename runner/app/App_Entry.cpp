@@ -16,10 +16,12 @@
 // (App_State.h). Each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runner/app/App_Audio.h"
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
 #include "runner/app/App_Pending.h"
@@ -37,6 +39,16 @@ namespace app {
 namespace {
 
 constexpr int32_t kFinestSchedulerPeriodMs = 1;
+
+// An uncaught script error ends the process from inside a frame. The audio engine's mixer and
+// device stop first, as in the normal shut-down: the static objects that go with the process
+// include the audio library's own state, which the engine's owner would otherwise outlive.
+[[noreturn]] void EndAfterUncaughtError(int32_t p_exit_code) {
+  StopAudio();
+  DestroyAudio();
+  std::fflush(stdout);
+  std::exit(p_exit_code);
+}
 
 bool FrameLimitReached() {
   const int64_t limit = host::GetHostOptions().frame_limit;
@@ -120,6 +132,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;
   script::SetMainThread();
+  script::SetProcessExitHook(EndAfterUncaughtError);
   const data::DataSystem data_tables;
   Runner::Create();
   SetCompiledGame(p_game);
@@ -131,6 +144,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   host::SetSchedulerResolution(0);
   host::RemoveFatalSignalHandler();
   Runner::Destroy();
+  script::SetProcessExitHook(nullptr);
   return host_state.exit_code;
 }
 

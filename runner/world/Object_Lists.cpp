@@ -76,6 +76,11 @@ void ObjectListsBuild() {
   CreateColPairs();
 }
 
+detail::ObjectListState::~ObjectListState() {
+  for (auto& row : lists)
+    for (ObjectList& list : row) script::MemFree(list.elements);
+}
+
 void ObjectListsFree() {
   ObjectLists& lists = Lists();
   for (int32_t type = 0; type < kEventTypeCount; ++type)

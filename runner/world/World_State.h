@@ -64,6 +64,11 @@ struct ObjectList {
 };
 
 struct ObjectListState {
+  ObjectListState() = default;
+  ObjectListState(const ObjectListState&) = delete;
+  ObjectListState& operator=(const ObjectListState&) = delete;
+  ~ObjectListState();  // frees the lists' elements (ObjectListsFree empties them earlier)
+
   ObjectList lists[kEventTypeCount][kEventListSubtypes];
   int32_t counts[kEventTypeCount][kEventListSubtypes] = {};
   std::unordered_set<int64_t> pairs;

@@ -1,5 +1,6 @@
 // A sound a script plays, heard in the real runner's mix: a headless run on the silent device with
-// RUNNER_AUDIO_WAV writes what it mixed into a WAV file, whose samples show the sound played.
+// RUNNER_AUDIO_WAV writes what it mixed into a WAV file, whose samples show the sound played. And
+// a run that ends on an uncaught script error while the sound plays ends cleanly.
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,9 @@ constexpr int16_t kLevel = 12000;
 constexpr double kSoundSeconds = 0.25;
 
 // o_voice (code 4 of the frame test game) plays sound 0, a quarter second at one level, when it
-// is created; the other codes are listed so that the indices match the game's.
-wad::WadFile VoiceGame() {
+// is created; the other codes are listed so that the indices match the game's. With p_fails its
+// Step (code 5) raises an error no script catches.
+wad::WadFile VoiceGame(bool p_fails = false) {
   wad::WadWriter writer;
   wad::Gen8Desc general;
   general.project_name = "Voice";
@@ -45,10 +47,12 @@ wad::WadFile VoiceGame() {
                         {"tsl_Object_o_right_Collision_0", {}, std::nullopt},
                         {"tsl_Object_o_sound_Create_0", {}, std::nullopt},
                         {"tsl_Object_o_sound_Step_0", {}, std::nullopt},
-                        {"tsl_Object_o_voice_Create_0", {}, std::nullopt}});
+                        {"tsl_Object_o_voice_Create_0", {}, std::nullopt},
+                        {"tsl_Object_o_voice_Step_0", {}, std::nullopt}});
   wad::ObjectDesc voice;
   voice.name = "o_voice";
   voice.events = {{world::EventKind::Create, 0, 4}};
+  if (p_fails) voice.events.push_back({world::EventKind::Step, 0, 5});
   wad::AddObjects(writer, {voice});
   wad::RoomDesc room;
   room.name = "rm_voice";
@@ -93,6 +97,24 @@ TEST(VoiceRunTest, AHeadlessRunRecordsTheSoundAScriptPlays) {
   EXPECT_LE(peak, kLevel);
   EXPECT_GT(samples.size() / size_t(channels), size_t(kRate / 2)) << "a second of frames was mixed";
   EXPECT_EQ(samples.back(), 0) << "silence after the sound";
+}
+
+// The error's report, exit code 1, and a shut-down that neither touches freed audio state nor
+// leaves memory unowned (the sanitizer build reports either in the output).
+TEST(VoiceRunTest, AnUncaughtErrorWhileASoundPlays_EndsWithItsReportAndACleanShutdown) {
+  ::testing_support::TempFolder temp;
+  const std::string folder = temp.Root();
+  wad::WadFile file = VoiceGame(true);
+  ASSERT_TRUE(file.Ok()) << file.error;
+  ASSERT_TRUE(wad::WriteFileBytes(folder + "/data.win", file.bytes));
+  RunnerRun run = testing_support::RunProgram(
+      FRAME_GAME_PATH, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
+      folder + "/output.txt");
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("voice: 4000"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("o_voice fails on purpose"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //
 // Code indices (the data file's CODE list): 0 o_left's collision with o_right, 1 o_right's
 // collision with o_left, 2 o_sound's Create, 3 o_sound's Step. The voice game (Voice_Run_test.cpp)
-// lists one code, o_voice's Create, which plays the data file's sound 0 through audio_play_sound.
+// lists one code, o_voice's Create, which plays the data file's sound 0 through audio_play_sound;
+// code 5, o_voice's Step, raises a runtime error that no script catches.
 
 #include <cstdint>
 #include <vector>
@@ -93,18 +94,24 @@ void tsl_Object_o_voice_Create_0(script::VVObjectBase* p_self, script::VVObjectB
   platform::ReleaseConsole().Output("voice: %d\n", int32_t(handle.val));
 }
 
+// Step: an error no script catches, raised while the sound plays.
+void tsl_Object_o_voice_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
+  script::ReportRuntimeError("o_voice fails on purpose");
+}
+
 script::LinkName* g_no_names[] = {nullptr};
-script::CallSite g_sites[5] = {
+script::CallSite g_sites[6] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
     {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
     {"tsl_Object_o_sound_Create_0", nullptr, tsl_Object_o_sound_Create_0, nullptr},
     {"tsl_Object_o_sound_Step_0", nullptr, tsl_Object_o_sound_Step_0, nullptr},
     {"tsl_Object_o_voice_Create_0", nullptr, tsl_Object_o_voice_Create_0, nullptr},
+    {"tsl_Object_o_voice_Step_0", nullptr, tsl_Object_o_voice_Step_0, nullptr},
 };
 
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   *r_record = {};
-  r_record->code_count = 5;
+  r_record->code_count = 6;
   r_record->variable_table = g_no_names;
   r_record->function_table = g_no_names;
   r_record->call_sites = g_sites;
