@@ -155,6 +155,15 @@ std::string Audio_SoundGetName(int32_t p_id) {
   (void)Run(__func__, [&] { return VVAL_AudioGetName(p_id, &name); });
   return name != nullptr ? name : kUndefinedName;
 }
+void Audio_SoundList(std::vector<int32_t>& r_ids) {
+  int32_t count = 0;
+  if (Run(__func__, [&] { return VVAL_AudioGetCount(&count); }) != AudioResult::Ok || count <= 0) {
+    r_ids.clear();
+    return;
+  }
+  r_ids.assign(size_t(count), 0);
+  (void)Run(__func__, [&] { return VVAL_AudioGetIds(r_ids.data()); });
+}
 void Audio_SoundSetGain(int32_t p_id, float p_gain, int32_t p_milliseconds) {
   (void)Run(__func__, [&] { return VVAL_AudioSetGain(p_id, p_gain, p_milliseconds); });
 }
@@ -326,6 +335,30 @@ bool Audio_EngineIsAvailable() {
 }
 void Audio_EngineSetDebugMode(bool p_enabled) {
   (void)Run(__func__, [&] { return VVAL_EngineSetDebugMode(p_enabled); });
+}
+int32_t Audio_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size) {
+  int32_t last = 0;
+  int32_t size = 0;
+  int32_t active = 0;
+  (void)Run(__func__, [&] { return VVAL_EngineGetNumEmitters(&last, &size, &active); });
+  if (out_last != nullptr) *out_last = last;
+  if (out_size != nullptr) *out_size = size;
+  return active;
+}
+DebugSignal Audio_EngineAcquireDebugSignal() {
+  DebugSignal signal;
+  if (Run(__func__, [&] { return VVAL_EngineAcquireDebugSignal(&signal); }) != AudioResult::Ok) return {};
+  return signal;
+}
+void Audio_EngineReleaseDebugSignal() {
+  (void)Run(__func__, [] { return VVAL_EngineReleaseDebugSignal(); });
+}
+std::vector<SourceDebugInfo> Audio_EngineGetDebugInfo() {
+  int32_t count = 0;
+  if (Run(__func__, [&] { return VVAL_EngineGetNumSources(&count); }) != AudioResult::Ok || count <= 0) return {};
+  std::vector<SourceDebugInfo> records(static_cast<size_t>(count));
+  if (Run(__func__, [&] { return VVAL_EngineGetDebugInfo(records.data()); }) != AudioResult::Ok) return {};
+  return records;
 }
 double Audio_DbToLin(double p_db) {
   double linear = 0.0;

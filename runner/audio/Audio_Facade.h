@@ -25,6 +25,9 @@
 
 namespace audio {
 
+struct DebugSignal;
+struct SourceDebugInfo;
+
 // ---- Guard and result check -----------------------------------------------------------------
 // Whether an operation may reach the library (logs the warning when the engine is not running).
 [[nodiscard]] bool Audio_Guard(const char* p_operation);
@@ -70,6 +73,8 @@ void Audio_SoundResumeAll();
 [[nodiscard]] int32_t Audio_SoundGetType(int32_t p_id);
 [[nodiscard]] uint32_t Audio_SoundGetListenerMask(int32_t p_id);
 [[nodiscard]] std::string Audio_SoundGetName(int32_t p_id);
+// The ids of every sound the library knows, in its order (r_ids is resized to their count).
+void Audio_SoundList(std::vector<int32_t>& r_ids);
 void Audio_SoundSetGain(int32_t p_id, float p_gain, int32_t p_milliseconds);
 void Audio_SoundSetPitch(int32_t p_id, float p_pitch);
 void Audio_SoundSetPlaybackPosition(int32_t p_id, float p_seconds);
@@ -121,6 +126,13 @@ void Audio_EngineSetFalloffModel(int32_t p_model);
 void Audio_EngineSetNumVoices(int32_t p_count);
 [[nodiscard]] bool Audio_EngineIsAvailable();
 void Audio_EngineSetDebugMode(bool p_enabled);
+// The active emitters; out_last and out_size get the highest index in use and the table's size.
+[[nodiscard]] int32_t Audio_EngineGetNumEmitters(int32_t* out_last, int32_t* out_size);
+// The last mixed block while the debug mode holds it (all zero by default); released after use.
+[[nodiscard]] DebugSignal Audio_EngineAcquireDebugSignal();
+void Audio_EngineReleaseDebugSignal();
+// One record per device source; empty when there is none or the library refuses.
+[[nodiscard]] std::vector<SourceDebugInfo> Audio_EngineGetDebugInfo();
 [[nodiscard]] double Audio_DbToLin(double p_db);
 [[nodiscard]] double Audio_LinToDb(double p_linear);
 
@@ -134,6 +146,7 @@ inline constexpr int32_t kBufferFormatS16 = 4;
 [[nodiscard]] int32_t Audio_QueueCreate(int32_t p_format, int32_t p_rate, int32_t p_channels, bool p_events);
 [[nodiscard]] int32_t Audio_QueueBuffer(int32_t p_queue, int32_t p_buffer, int32_t p_offset, int32_t p_length);
 [[nodiscard]] bool Audio_QueueFree(int32_t p_queue);
+[[nodiscard]] int32_t Audio_QueueGetNumBuffers(int32_t p_queue);
 [[nodiscard]] int32_t Audio_StreamCreate(const char* p_name);
 [[nodiscard]] int32_t Audio_StreamFree(int32_t p_id);
 

@@ -255,6 +255,12 @@ bool Audio_QueueFree(int32_t p_queue) {
   return true;
 }
 
+int32_t Audio_QueueGetNumBuffers(int32_t p_queue) {
+  int32_t count = 0;
+  (void)Run(__func__, [&] { return VVAL_QueueGetNumBuffers(p_queue, &count); });
+  return count;
+}
+
 // The file through the sandbox: the save area's copy first, else the game's.
 int32_t Audio_StreamCreate(const char* p_name) {
   if (!Audio_Guard(__func__)) return -1;

@@ -3,6 +3,7 @@
 // sounds, sync groups, and the facade's guard and result check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -325,6 +326,57 @@ TEST_F(SoundBuiltinTest, ASyncGroupsTracksMoveTogether) {
   EXPECT_NEAR(Real(Call("audio_sync_group_get_track_pos", {Num(group)})), paused_at + 10 * kFrame, 2 * kFrame);
   Call("audio_stop_sync_group", {Num(group)});
   Call("audio_destroy_sync_group", {Num(group)});
+}
+
+// The facade's counting and debug operations, which no built-in calls: what they report on a
+// running engine, and their defaults once it has shut down.
+TEST_F(SoundBuiltinTest, CountingAndDebugOperationsReportTheLibrarysStateOrTheirDefaults) {
+  const int32_t first = AddSound("snd_first", 1.0);
+  const int32_t second = AddSound("snd_second", 1.0);
+  std::vector<int32_t> ids = {7, 7, 7, 7, 7, 7, 7, 7};
+  Audio_SoundList(ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{first, second}));
+
+  (void)Call("audio_emitter_create");
+  (void)Call("audio_emitter_create");
+  int32_t last = -1;
+  int32_t size = -1;
+  EXPECT_EQ(Audio_EngineGetNumEmitters(&last, &size), 2);
+  EXPECT_GE(size, 2);
+
+  const int32_t buffer = SampleBuffer(4800, 1000);
+  const int32_t queue = Audio_QueueCreate(kBufferFormatS16, 48000, 0, false);
+  (void)Audio_QueueBuffer(queue, buffer, 0, 4800);
+  (void)Audio_QueueBuffer(queue, buffer, 4800, 4800);
+  EXPECT_EQ(Audio_QueueGetNumBuffers(queue), 2);
+
+  (void)Real(Call("audio_play_sound", {SoundRef(first), Num(1), Num(0)}));
+  Frames(2);
+  const std::vector<SourceDebugInfo> sources = Audio_EngineGetDebugInfo();
+  const auto played = std::find_if(sources.begin(), sources.end(), [](const SourceDebugInfo& p_record) {
+    return p_record.name != nullptr && std::string(p_record.name) == "snd_first";
+  });
+  ASSERT_NE(played, sources.end()) << "the played sound's source among " << sources.size();
+  EXPECT_TRUE(played->state == 1 || played->state == 2) << "waiting or playing, not " << played->state;
+
+  Audio_EngineSetDebugMode(true);
+  Frames(2);
+  const DebugSignal signal = Audio_EngineAcquireDebugSignal();
+  EXPECT_GT(signal.frames, 0);
+  EXPECT_GT(signal.channels, 0);
+  Audio_EngineReleaseDebugSignal();
+  Audio_EngineSetDebugMode(false);
+  EXPECT_EQ(Audio_EngineAcquireDebugSignal().samples, nullptr) << "refused outside the debug mode";
+
+  AudioSystem::Get()->Quit();
+  LogCapture log;
+  Audio_SoundList(ids);
+  EXPECT_TRUE(ids.empty());
+  EXPECT_EQ(Audio_EngineGetNumEmitters(&last, &size), 0);
+  EXPECT_EQ(Audio_QueueGetNumBuffers(queue), 0);
+  EXPECT_TRUE(Audio_EngineGetDebugInfo().empty());
+  EXPECT_EQ(Audio_EngineAcquireDebugSignal().frames, 0);
+  EXPECT_EQ(log.CountOf("Warning: Prevented call into an uninitialised vval from "), 5u);
 }
 
 TEST_F(SoundBuiltinTest, WithoutAudioEveryBuiltInGivesItsDefaultSilently) {
