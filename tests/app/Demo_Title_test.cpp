@@ -2,11 +2,13 @@
 // played-back input: the controller's cut to the logo, the logo's fade to the title, the title's
 // intro and its press-start page, the main page's buttons chosen by keys or by the mouse, the
 // options page and back, the credits and back, and Play leading to the island. Checked through
-// the state dump, and a screenshot of the title's main page for its colours and its text.
+// the state dump, and screenshots: the title's main page for its colours and its text, its
+// press-start page for a background that fills the window.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <cstdlib>
 #include <set>
 #include <span>
 #include <string>
@@ -60,6 +62,20 @@ class DemoTitleTest : public ::testing::Test {
   }
   void TearDown() override {
     if (m_root) json_object_put(m_root);
+  }
+  // The window's last frame of a run of p_frames frames doing p_actions, drawn without a display.
+  graphics::DecodedImage Screenshot(int p_frames, const std::vector<PlayerAction>& p_actions) {
+    const std::string shot = m_folder.Path("shot.png");
+    EXPECT_NE(Play(p_frames, p_actions, {"-screenshot", shot}), nullptr);
+    const std::string bytes = m_folder.Read("shot.png");
+    graphics::ImageResult<graphics::DecodedImage> image =
+        graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(image.Ok()) << image.error;
+    return image.Ok() ? std::move(*image.value) : graphics::DecodedImage{};
+  }
+  static uint32_t Rgb(const graphics::DecodedImage& p_image, size_t p_at) {
+    return uint32_t(p_image.pixels[p_at]) | uint32_t(p_image.pixels[p_at + 1]) << 8 |
+           uint32_t(p_image.pixels[p_at + 2]) << 16;
   }
   json_object* Title() { return Member(Member(m_root, "objects"), "o_menu"); }
   json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
@@ -149,17 +165,11 @@ TEST_F(DemoTitleTest, AClickOnPlayStartsTheGame) {
 // buttons' labels, grey with one white (the selected Play), on their black outlines.
 TEST_F(DemoTitleTest, TheTitlesMainPageIsDrawnWithItsLogoAndLabels) {
   const int start = kTitleReady;
-  const std::string shot = m_folder.Path("title.png");
-  ASSERT_NE(Play(kMainPageReady, {Tap(start, platform::kKeyEnter)}, {"-screenshot", shot}), nullptr);
-  const std::string bytes = m_folder.Read("title.png");
-  graphics::ImageResult<graphics::DecodedImage> image =
-      graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(image.Ok()) << image.error;
-  const std::vector<uint8_t>& pixels = image.value->pixels;
+  const graphics::DecodedImage image = Screenshot(kMainPageReady, {Tap(start, platform::kKeyEnter)});
   std::set<uint32_t> colours;
   int grey = 0, white = 0;
-  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    const uint32_t rgb = uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+    const uint32_t rgb = Rgb(image, i);
     colours.insert(rgb);
     grey += rgb == 0xAAAAAA;
     white += rgb == 0xFFFFFF;
@@ -167,6 +177,30 @@ TEST_F(DemoTitleTest, TheTitlesMainPageIsDrawnWithItsLogoAndLabels) {
   EXPECT_GE(colours.size(), 10u) << "the background's layers, the logo and the labels";
   EXPECT_GE(grey, 100) << "the unselected labels' grey text";
   EXPECT_GE(white, 20) << "the selected label's white text";
+}
+
+// The background's layers cover the whole window (a 1024 x 768 window showing a 512 x 384 view
+// twice over): no quarter of the press-start page shows the room's own background colour
+// (0x103060 under the page's 0.2 black overlay) through them.
+TEST_F(DemoTitleTest, TheTitlesBackgroundFillsEveryQuarterOfTheWindow) {
+  const graphics::DecodedImage image = Screenshot(kTitleReady, {});
+  ASSERT_EQ(image.width, 1024);
+  ASSERT_EQ(image.height, 768);
+  constexpr int kRoomColour[3] = {0x10 * 8 / 10, 0x30 * 8 / 10, 0x60 * 8 / 10};
+  int room_coloured[2][2] = {};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const size_t at = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
+      bool near = true;
+      for (int c = 0; c < 3; ++c)
+        near = near && std::abs(int(image.pixels[at + size_t(c)]) - kRoomColour[c]) <= 4;
+      room_coloured[y * 2 / image.height][x * 2 / image.width] += near;
+    }
+  }
+  const int quarter = image.width * image.height / 4;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 2; ++column)
+      EXPECT_LT(room_coloured[row][column], quarter / 100) << "quarter " << row << "," << column;
 }
 
 }  // namespace

@@ -464,4 +464,8 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   return art;
 }
 
+bool ArtOriginAtTopLeft(std::string_view p_name) {
+  return p_name.starts_with("s_menu_bg_");
+}
+
 }  // namespace demo

@@ -12,6 +12,7 @@
 // grey checker.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/wad/Wad_Header.h"
@@ -29,6 +30,10 @@ struct PlaceholderArt {
 
 // Empty page (and the reason) when the page cannot be encoded.
 [[nodiscard]] PlaceholderArt DrawPlaceholderArt(std::string* out_error);
+
+// Whether the sprite's origin is its top-left corner rather than its centre: the title's
+// background layers, which the title stretches from their corner over the screen.
+[[nodiscard]] bool ArtOriginAtTopLeft(std::string_view p_name);
 
 // The tile sets: each on a page of its own, kTileSize tiles padded by kTileBorder, kTileColumns
 // to a row. Tile 0 is empty; the last kAnimatedTiles tiles are the frames of one animation that

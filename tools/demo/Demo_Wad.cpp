@@ -240,7 +240,8 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     sprite.x_origin = sprite.y_origin = kArtCell / 2;
     const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
     if (shape.origin_at_left) sprite.x_origin = 0;
-    if (SubmarineOriginAtTopLeft(sprite.name)) sprite.x_origin = sprite.y_origin = 0;
+    if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name))
+      sprite.x_origin = sprite.y_origin = 0;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
     for (int32_t frame = 0; frame < assets[index].frames; ++frame) {
