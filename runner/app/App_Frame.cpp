@@ -23,6 +23,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 
 namespace app {
@@ -263,6 +264,7 @@ void GameDraw() {
   {
     host::TimingSpan span("Draw", host::kSpanDraw);
     if (graphics::Graphics* graphics = graphics::Graphics::Get()) graphics->texture_loads.Update();
+    sprite::Sprite_UpdateLoads();
     if (world::CRoom* room = world::CurrentRoom()) room->RemoveDeletedInstances(false);
     if (module.run.drawing_enabled) {
       layer::RenderRoom();

@@ -5,6 +5,7 @@
 //
 // Threads: main thread only.
 
+#include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Draw_Builtins.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_Owner.h"

@@ -43,12 +43,12 @@ std::optional<std::vector<uint8_t>> DataUrlBytes(const char* p_url, std::string*
   return bytes;
 }
 
-int32_t TextureLimit() {
+}  // namespace
+
+int32_t SpriteTextureLimit() {
   graphics::Graphics* graphics = graphics::Graphics::Get();
   return graphics && graphics->Device() ? graphics->textures.MaxTextureSize() : kFallbackTextureLimit;
 }
-
-}  // namespace
 
 std::optional<std::vector<uint8_t>> ReadImageFile(const char* p_name, std::string* out_error) {
   if (StartsWith(p_name, kDataUrlPrefix)) return DataUrlBytes(p_name, out_error);
@@ -65,6 +65,11 @@ std::optional<std::vector<uint8_t>> ReadImageFile(const char* p_name, std::strin
 }
 
 std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes, std::string* out_error) {
+  return DecodeSpriteImage(p_bytes, SpriteTextureLimit(), out_error);
+}
+
+std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes, int32_t p_texture_limit,
+                                                     std::string* out_error) {
   const graphics::ImageContainer container = graphics::IdentifyImage(p_bytes);
   if (container == graphics::ImageContainer::None || container == graphics::ImageContainer::Dds ||
       container == graphics::ImageContainer::Raw) {
@@ -77,7 +82,7 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
     return std::nullopt;
   }
   const graphics::DecodedImage& image = *decoded.value;
-  const int32_t limit = TextureLimit();
+  const int32_t limit = p_texture_limit;
   if (image.width > limit || image.height > limit) {
     *out_error = "the image (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
                  ") is larger than the texture limit of " + std::to_string(limit);

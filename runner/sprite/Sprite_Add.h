@@ -1,13 +1,14 @@
 #pragma once
 // Sprites added at run time, inside the sprite subsystem: reading an image file or data: URL,
 // decoding it into a strip of frames, and the table operations of sprite_add, sprite_replace,
-// sprite_assign and sprite_duplicate.
+// sprite_assign and sprite_duplicate; sprite_add_ext's load, decoded on a job thread and built
+// once a frame, reporting through the "Image Loaded" asynchronous event.
 //
 // A sprite is built whole before it enters the table: a failure (the file missing, not an
 // image, damaged, or larger than the texture limit) leaves the table as it was and says why in
 // out_error.
 //
-// Threads: main thread only.
+// Threads: main thread only (DecodeSpriteImage with a given limit also runs on job threads).
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,11 @@ struct ImageLoadOptions {
 // or an image larger than the device's texture limit.
 [[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
                                                                  std::string* out_error);
+// The same against a texture limit read beforehand (any thread).
+[[nodiscard]] std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_bytes,
+                                                                 int32_t p_texture_limit, std::string* out_error);
+// The device's largest texture side (a fixed size without a device).
+[[nodiscard]] int32_t SpriteTextureLimit();
 // A bitmap sprite of the image cut into p_options.frames frames, with its own pages; null when
 // the image is narrower than the frame count.
 [[nodiscard]] std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
@@ -57,5 +63,28 @@ int32_t Sprite_AddEmpty();
 bool Sprite_Assign(int32_t p_destination, int32_t p_source);
 // A new sprite copied from the source, keeping its own pixels; -1 when there is no source.
 int32_t Sprite_Duplicate(int32_t p_source);
+
+// ---- sprite_add_ext --------------------------------------------------------------------------
+// The "Image Loaded" asynchronous event: its subtype, and the outcomes its "status" reports.
+inline constexpr int32_t kImageLoadedSubtype = 60;
+enum class ImageLoadStatus : int32_t {
+  Loaded = 0,
+  Cancelled = -2,  // the sprite was deleted while its image loaded
+  NotFound = -3,
+  LoadFailed = -4,
+  DecodeFailed = -5,
+  BuildFailed = -6,
+};
+// Posts the event with the map {"filename", "id", "http_status", "status"}.
+void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, ImageLoadStatus p_status);
+// A new empty sprite whose image (strip of p_options.frames frames, origin as given) is decoded
+// on a job thread; its index. A missing file or a download posts the event at once and gives -1.
+int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error);
+// Once a frame: every decoded image is built into its sprite (each frame's entry trimmed to its
+// opaque pixels, the box their union) and its event posted, in the order the loads were made.
+void Sprite_UpdateLoads();
+[[nodiscard]] size_t Sprite_PendingLoads();
+// Sprite_Delete: the sprite's pending loads end as cancelled.
+void CancelSpriteLoads(int32_t p_index);
 
 }  // namespace sprite

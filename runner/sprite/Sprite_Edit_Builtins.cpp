@@ -25,12 +25,6 @@ using script::VVObjectBase;
 
 constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kSurfaceTag = 0x8000004;
-// The "Image Loaded" event: its subtype of the asynchronous event, and its status codes.
-constexpr int32_t kImageLoadedSubtype = 60;
-constexpr double kStatusLoaded = 0;
-constexpr double kStatusNotFound = -3;
-constexpr double kStatusLoadFailed = -4;
-constexpr double kStatusDecodeFailed = -5;
 constexpr double kHttpStatusNone = 0;
 
 #define EDIT_BUILTIN(name) \
@@ -47,13 +41,6 @@ void SetSpriteRef(RValue& r_result, int32_t p_index) {
 
 bool IsDownload(const char* p_name) {
   return std::strncmp(p_name, "http://", 7) == 0 || std::strncmp(p_name, "https://", 8) == 0;
-}
-
-void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, double p_status) {
-  const char* keys[] = {"filename", "id", "http_status", "status"};
-  const double reals[] = {0, double(p_index), p_http_status, p_status};
-  const char* texts[] = {p_name, nullptr, nullptr, nullptr};
-  (void)data::PostAsyncEvent(data::CreateDsMapFromPairs(4, keys, reals, texts), kImageLoadedSubtype);
 }
 
 void ReportLoadFailure(const char* p_builtin, const char* p_name, const std::string& p_reason) {
@@ -75,7 +62,7 @@ ImageLoadOptions StripOptions(const RValue* p_args, int32_t p_first, bool p_prec
 EDIT_BUILTIN(SpriteAddBuiltin) {
   const char* name = script::ArgumentToString(p_args, 0);
   if (IsDownload(name)) {
-    PostImageLoaded(name, -1, kHttpStatusNone, kStatusLoadFailed);
+    PostImageLoaded(name, -1, kHttpStatusNone, ImageLoadStatus::LoadFailed);
     SetSpriteRef(r_result, -1);
     return;
   }
@@ -85,28 +72,17 @@ EDIT_BUILTIN(SpriteAddBuiltin) {
   SetSpriteRef(r_result, index);
 }
 
-// (file, frames, x origin, y origin, prefetch): the "Image Loaded" event tells the outcome.
+// (file, frames, x origin, y origin, prefetch): the "Image Loaded" event tells the outcome. The
+// image is built into its sprite as soon as it is decoded, so prefetching changes nothing here.
 EDIT_BUILTIN(SpriteAddExtBuiltin) {
   const char* name = script::ArgumentToString(p_args, 0);
   ImageLoadOptions options;
   options.frames = script::ArgumentToInt32(p_args, 1);
   options.x_origin = script::ArgumentToInt32(p_args, 2);
   options.y_origin = script::ArgumentToInt32(p_args, 3);
-  int32_t index = -1;
-  double status = kStatusLoadFailed;
-  std::string reason = "downloads are not available";
-  if (!IsDownload(name)) {
-    const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(name, &reason);
-    status = kStatusNotFound;
-    if (bytes) {
-      const std::optional<graphics::CBitmap32> image = DecodeSpriteImage(*bytes, &reason);
-      std::unique_ptr<CSprite> made = image ? MakeSpriteFromImage(*image, options) : nullptr;
-      status = made ? kStatusLoaded : kStatusDecodeFailed;
-      if (made) index = SpriteAdd(std::move(made), NewSpriteName(SpriteCount()).c_str());
-    }
-  }
+  std::string reason;
+  const int32_t index = Sprite_AddExt(name, options, &reason);
   if (index < 0) ReportLoadFailure("sprite_add_ext", name, reason);
-  PostImageLoaded(name, index, kHttpStatusNone, status);
   SetSpriteRef(r_result, index);
 }
 

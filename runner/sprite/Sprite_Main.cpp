@@ -10,6 +10,8 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
+#include "runner/sprite/Sprite_Add.h"
+#include "runner/sprite/Sprite_Load_Queue.h"
 #include "runner/sprite/Sprite_Math.h"
 #include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Shapes.h"
@@ -26,6 +28,7 @@ struct SpriteTable {
 // What the owner holds.
 struct SpriteState {
   SpriteTable table;
+  SpriteLoadQueue loads;
   CollisionSettings collision;
   TextureDebugSettings texture_debug;
 };
@@ -364,8 +367,11 @@ bool SpriteReplaceSlot(int32_t p_index, std::unique_ptr<CSprite> p_sprite, const
   return true;
 }
 
+SpriteLoadQueue& LoadQueue() { return Globals().loads; }
+
 bool Sprite_Delete(int32_t p_index) {
   if (!FindSpriteByIndex(p_index)) return false;
+  CancelSpriteLoads(p_index);
   SpriteTable& table = Globals().table;
   const size_t slot = size_t(p_index);
   table.sprites[slot].reset();
@@ -393,6 +399,8 @@ void Sprite_Init() {
 }
 
 void Sprites_Free() {
+  // Loads still decoding are forgotten: their results find no request and are dropped.
+  Globals().loads.requests.clear();
   SpriteTable& table = Globals().table;
   table.by_name.clear();
   table.sprites.clear();

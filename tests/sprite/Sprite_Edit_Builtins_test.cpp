@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runner/data/Data.h"
@@ -91,6 +93,14 @@ class SpriteEditBuiltins : public testing_support::BuiltinCallTest {
     const graphics::TexturePage* page = f->r.graphics->texture_pages.Find(p_page);
     return page && page->valid && page->texture;
   }
+  // Runs the frame's load update until every sprite_add_ext load has finished.
+  static void FinishLoads() {
+    for (int32_t tries = 0; tries < 1000 && sprite::Sprite_PendingLoads() > 0; ++tries) {
+      sprite::Sprite_UpdateLoads();
+      if (sprite::Sprite_PendingLoads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(sprite::Sprite_PendingLoads(), 0u);
+  }
   std::unique_ptr<DrawFixture> f;
   testing_support::TempFolder m_folder;
   sprite::SpriteSystem m_sprites;  // an empty table for each test
@@ -173,15 +183,75 @@ TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {
   ASSERT_GE(from_url, 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(from_url)->width, 2);
 
-  // sprite_add_ext reports every outcome through the event.
+  // sprite_add_ext reports every outcome through the event: a missing file or a download at
+  // once, a load once its image is decoded and built (at the frame's update).
   Events().clear();
   const int32_t added = SpriteOf(Call("sprite_add_ext", {Str("dot.png"), Num(1), Num(0), Num(0), Num(1)}));
-  EXPECT_GE(added, 0);
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(sprite::FindSpriteByIndex(added)->frame_count, 0) << "empty until its image is built";
   EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("missing.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
   EXPECT_EQ(SpriteOf(Call("sprite_add_ext", {Str("https://example.invalid/a.png"), Num(1), Num(0), Num(0), Num(1)})), -1);
   data::DispatchAsyncEvents(RecordEvent);
-  EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 dot.png", "60 -1 -3 missing.png",
-                                                "60 -1 -4 https://example.invalid/a.png"}));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 -1 -3 missing.png", "60 -1 -4 https://example.invalid/a.png"}));
+  Events().clear();
+  FinishLoads();
+  data::DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(added) + " 0 dot.png"}));
+  EXPECT_EQ(sprite::FindSpriteByIndex(added)->width, 2);
+  EXPECT_TRUE(PageLive(PageOf(added)));
+}
+
+// Each frame's entry of a strip loaded by sprite_add_ext covers its opaque pixels; a sprite
+// deleted while its image loads ends its load as cancelled.
+TEST_F(SpriteEditBuiltins, AddExtTrimsEachFrameAndADeletedSpriteCancelsItsLoad) {
+  constexpr int32_t kWidth = 64;
+  constexpr int32_t kHeight = 32;
+  std::vector<uint32_t> pixels(size_t(kWidth * kHeight), 0);
+  pixels[size_t(5 * kWidth + 40)] = kPngRed;  // the right frame's only opaque pixel
+  for (int32_t y = 2; y < 6; ++y)
+    for (int32_t x = 3; x < 10; ++x) pixels[size_t(y * kWidth + x)] = kPngBlue;
+  const auto png = graphics::EncodePng(pixels.data(), kWidth, kHeight);
+  ASSERT_TRUE(png.Ok()) << png.error;
+  m_folder.Write("save/two.png", std::string(png.value->begin(), png.value->end()));
+
+  const int32_t index = SpriteOf(Call("sprite_add_ext", {Str("two.png"), Num(2), Num(4), Num(6), Num(0)}));
+  const int32_t gone = SpriteOf(Call("sprite_add_ext", {Str("two.png"), Num(2), Num(0), Num(0), Num(0)}));
+  ASSERT_GE(gone, 0);
+  Call("sprite_delete", {Num(gone)});
+  Events().clear();
+  FinishLoads();
+  data::DispatchAsyncEvents(RecordEvent);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"60 " + std::to_string(index) + " 0 two.png",
+                                                "60 " + std::to_string(gone) + " -2 two.png"}));
+
+  const sprite::CSprite* made = sprite::FindSpriteByIndex(index);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->frame_count, 2);
+  EXPECT_EQ(made->width, 32);
+  EXPECT_EQ(made->height, 32);
+  EXPECT_EQ(made->x_origin, 4);
+  EXPECT_EQ(made->y_origin, 6);
+  const graphics::TPageEntry* right = made->GetTexture(1);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ((std::vector<int>{right->x, right->y, right->width, right->height, right->x_offset, right->y_offset,
+                              right->full_width, right->full_height}),
+            (std::vector<int>{40, 5, 1, 1, 8, 5, 32, 32}));
+  const graphics::TPageEntry* left = made->GetTexture(0);
+  EXPECT_EQ((std::vector<int>{left->x, left->y, left->width, left->height, left->x_offset, left->y_offset}),
+            (std::vector<int>{3, 2, 7, 4, 3, 2}));
+  EXPECT_EQ(left->texture_page, right->texture_page) << "one page for the whole strip";
+  EXPECT_TRUE(PageLive(left->texture_page));
+  // The box is the union of both frames' opaque pixels, in frame coordinates.
+  EXPECT_EQ((std::vector<float>{made->bbox_left, made->bbox_top, made->bbox_right, made->bbox_bottom}),
+            (std::vector<float>{3, 2, 9, 5}));
+  EXPECT_EQ(sprite::FindSpriteByIndex(gone), nullptr);
+
+  // Drawn, each trimmed region lands where it sits in its untrimmed frame: frame 1 at (20, 20)
+  // with the origin (4, 6) puts its pixel at (20 - 4 + 8, 20 - 6 + 5).
+  Call("draw_sprite", {Num(index), Num(1), Num(20), Num(20)});
+  f->r.graphics->batch.FlushBatch();
+  EXPECT_EQ(f->Pixel(24, 19), kRed);
+  EXPECT_NE(f->Pixel(23, 19), kRed);
 }
 
 }  // namespace
