@@ -10,79 +10,20 @@
 
 #include <cstdlib>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
-#include "tests/app/Input_Script.h"
-#include "tests/app/Runner_Process.h"
-#include "tests/support/Temp_Folder.h"
+#include "tests/app/Demo_Run_Fixture.h"
 
 namespace app {
 namespace {
 
 using testing_support::PlayerAction;
 using testing_support::Tap;
+using namespace demo_run;
 
-// The frame by which the title's background has risen and the start input counts (the logo's 90
-// frames from the controller's alarm, the fade, then the intro's two pauses and the rise), and a
-// frame on which the main page's buttons have all entered after a start press there.
-constexpr int kTitleReady = 540;
-constexpr int kMainPageReady = kTitleReady + 40;
-
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
-
-std::string Plain(json_object* p_value) { return json_object_to_json_string_ext(p_value, JSON_C_TO_STRING_PLAIN); }
-
-class DemoTitleTest : public ::testing::Test {
- protected:
-  // The demo run headless for p_frames frames doing p_actions; its state dump (null on failure).
-  json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions,
-                    const std::vector<std::string>& p_extra = {}) {
-    const std::string playback = m_folder.Path("input.rec");
-    testing_support::WritePlayerActions(playback, p_frames, p_actions);
-    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-frames", std::to_string(p_frames), "-virtualclock",
-                                       "-playback", playback, "-statedump", m_folder.Path("state.json")};
-    arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
-    if (p_extra.empty()) arguments.push_back("-headless");
-    else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
-    testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"), environment);
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-    if (m_root) json_object_put(m_root);
-    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
-    EXPECT_NE(m_root, nullptr) << m_folder.Read("state.json");
-    return m_root;
-  }
-  void TearDown() override {
-    if (m_root) json_object_put(m_root);
-  }
-  // The window's last frame of a run of p_frames frames doing p_actions, drawn without a display.
-  graphics::DecodedImage Screenshot(int p_frames, const std::vector<PlayerAction>& p_actions) {
-    const std::string shot = m_folder.Path("shot.png");
-    EXPECT_NE(Play(p_frames, p_actions, {"-screenshot", shot}), nullptr);
-    const std::string bytes = m_folder.Read("shot.png");
-    graphics::ImageResult<graphics::DecodedImage> image =
-        graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_TRUE(image.Ok()) << image.error;
-    return image.Ok() ? std::move(*image.value) : graphics::DecodedImage{};
-  }
-  static uint32_t Rgb(const graphics::DecodedImage& p_image, size_t p_at) {
-    return uint32_t(p_image.pixels[p_at]) | uint32_t(p_image.pixels[p_at + 1]) << 8 |
-           uint32_t(p_image.pixels[p_at + 2]) << 16;
-  }
-  json_object* Title() { return Member(Member(m_root, "objects"), "o_menu"); }
-  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
-
-  ::testing_support::TempFolder m_folder;
-  json_object* m_root = nullptr;
-};
+class DemoTitleTest : public DemoRunTest {};
 
 // Enter pressed every 20 frames: nothing happens on the logo or during the title's intro; once the
 // background has risen the press-start page opens the main page, whose first button (Play, no game
@@ -201,6 +142,28 @@ TEST_F(DemoTitleTest, TheTitlesBackgroundFillsEveryQuarterOfTheWindow) {
   for (int row = 0; row < 2; ++row)
     for (int column = 0; column < 2; ++column)
       EXPECT_LT(room_coloured[row][column], quarter / 100) << "quarter " << row << "," << column;
+}
+
+// The guide row of the title room: the glyphs and texts of back, enter and select stacked in the
+// window's bottom-right corner; the debug switch that hides the guides leaves that corner, and
+// everything else, as it is without them.
+TEST_F(DemoTitleTest, TheGuideRowStandsInTheBottomRightCornerUnlessTheDebugSwitchHidesIt) {
+  constexpr int kFrames = 200;
+  const graphics::DecodedImage shown = Screenshot(kFrames, {}, {"-room", "rm_title"});
+  const graphics::DecodedImage hidden =
+      Screenshot(kFrames, {}, {"-room", "rm_title", "-global", "dbg_hide_glyph_ui=1"});
+  ASSERT_EQ(shown.pixels.size(), hidden.pixels.size());
+  ASSERT_GT(shown.width, 0);
+  int in_corner = 0, elsewhere = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const size_t at = (size_t(y) * size_t(shown.width) + size_t(x)) * 4;
+      if (Rgb(shown, at) == Rgb(hidden, at)) continue;
+      (x >= shown.width * 3 / 4 && y >= shown.height * 2 / 3 ? in_corner : elsewhere) += 1;
+    }
+  }
+  EXPECT_GE(in_corner, 2000) << "three glyphs and their texts";
+  EXPECT_EQ(elsewhere, 0);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void BuildPage(tsl::Holder& self, const Value& p_page) {
         BuildSubMenuPage(self, {tsl_Script_anon_40_17_40_tsl_Object_o_menu_Step_1});
       break;
     case kControls:
-      // The remapping panel adds its rows and the Back button itself (TODO(#52): the panel).
+      // The remapping panel adds its rows and the Back button itself.
       f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, self[v_id]}}));
       return;
     case kGameOptions:

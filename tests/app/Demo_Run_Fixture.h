@@ -1,0 +1,87 @@
+#pragma once
+// The demo game run by the real runner, headless (or drawn without a display for a screenshot)
+// on the virtual clock, driven by a played-back input file written from a short script of what
+// the player does, and checked through its state dump: the fixture of the title's tests and of
+// the menus reached from the title.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+#include "tests/app/Input_Script.h"
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace app::demo_run {
+
+using testing_support::PlayerAction;
+using testing_support::Tap;
+
+// The frame by which the title's background has risen and the start input counts (the logo's 90
+// frames from the controller's alarm, the fade, then the intro's two pauses and the rise), and a
+// frame on which the main page's buttons have all entered after a start press there.
+inline constexpr int kTitleReady = 540;
+inline constexpr int kMainPageReady = kTitleReady + 40;
+
+inline json_object* Member(json_object* p_object, const char* p_name) {
+  json_object* found = nullptr;
+  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
+  return found;
+}
+
+inline std::string Plain(json_object* p_value) { return json_object_to_json_string_ext(p_value, JSON_C_TO_STRING_PLAIN); }
+
+class DemoRunTest : public ::testing::Test {
+ protected:
+  // The demo run headless for p_frames frames doing p_actions; its state dump (null on failure).
+  json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions,
+                    const std::vector<std::string>& p_extra = {}) {
+    const std::string playback = m_folder.Path("input.rec");
+    testing_support::WritePlayerActions(playback, p_frames, p_actions);
+    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-frames", std::to_string(p_frames), "-virtualclock",
+                                       "-playback", playback, "-statedump", m_folder.Path("state.json")};
+    arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
+    if (p_extra.empty()) arguments.push_back("-headless");
+    else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+    testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"), environment);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    if (m_root) json_object_put(m_root);
+    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
+    EXPECT_NE(m_root, nullptr) << m_folder.Read("state.json");
+    return m_root;
+  }
+  void TearDown() override {
+    if (m_root) json_object_put(m_root);
+  }
+  // The window's last frame of a run of p_frames frames doing p_actions (with the options p_extra),
+  // drawn without a display.
+  graphics::DecodedImage Screenshot(int p_frames, const std::vector<PlayerAction>& p_actions,
+                                    const std::vector<std::string>& p_extra = {}) {
+    const std::string shot = m_folder.Path("shot.png");
+    std::vector<std::string> extra{"-screenshot", shot};
+    extra.insert(extra.end(), p_extra.begin(), p_extra.end());
+    EXPECT_NE(Play(p_frames, p_actions, extra), nullptr);
+    const std::string bytes = m_folder.Read("shot.png");
+    graphics::ImageResult<graphics::DecodedImage> image =
+        graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(image.Ok()) << image.error;
+    return image.Ok() ? std::move(*image.value) : graphics::DecodedImage{};
+  }
+  static uint32_t Rgb(const graphics::DecodedImage& p_image, size_t p_at) {
+    return uint32_t(p_image.pixels[p_at]) | uint32_t(p_image.pixels[p_at + 1]) << 8 |
+           uint32_t(p_image.pixels[p_at + 2]) << 16;
+  }
+  json_object* Title() { return Member(Member(m_root, "objects"), "o_menu"); }
+  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
+
+  ::testing_support::TempFolder m_folder;
+  json_object* m_root = nullptr;
+};
+
+}  // namespace app::demo_run
