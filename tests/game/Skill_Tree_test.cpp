@@ -86,13 +86,17 @@ class SkillTreeTest : public GameTest {
     m_renderer.reset();
   }
 
-  // A node of the object at (x, y) whose own Create made its skill, then the parent's Create.
+  // A node of the object at (x, y) whose skill has the test's currency, prices, type and
+  // priority in place of its catalogue row's, completed by the parent's Create.
   world::CInstance* Node(int32_t p_object, double p_x, double p_y, int32_t p_currency, const char* p_prices,
                          int32_t p_type = 0, int32_t p_priority = 0) {
-    const Value skill = tsl::NewStruct({{v_currency, p_currency}, {v_prices, Parse(p_prices)}});
-    const Value made = f_instance_create_depth(
-        p_x, p_y, 0, p_object, tsl::NewStruct({{v_type, p_type}, {v_priority, p_priority}, {v_skill, skill}}));
-    return world::FindInstanceById(made.Int());
+    world::CInstance* node = world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
+    tsl::Holder self{node};
+    self[v_type] = p_type;
+    self[v_priority] = p_priority;
+    self[v_skill] = tsl::NewStruct({{v_currency, p_currency}, {v_prices, Parse(p_prices)}});
+    tsl_Object_par_skill_Create_0(node, node);
+    return node;
   }
   // An arrow from inside the tail node towards the angle, long enough to end inside the head node.
   void Arrow(int32_t p_object, world::CInstance* p_from, double p_angle, double p_reach) {

@@ -300,7 +300,9 @@ void CreateTools(tsl::Holder& self) {
 void ResetBases(tsl::Holder& self) {
   global[v_total_all_inventory_slot_capacity] = self[v_all_inventory_slot_base_capacity];
   self[v_total_bonus_player_inventory_slot_number] = self[v_inventory_slot_base_number];
+  self[v_total_bonus_player_inventory_slot_capacity] = self[v_inventory_slot_base_capacity];
   self[v_total_bonus_store_inventory_slot_number] = self[v_store_slot_base_number];
+  self[v_total_bonus_store_inventory_slot_capacity] = self[v_store_slot_base_capacity];
   self[v_total_bonus_transmutator_inventory_slot_number] = self[v_transmutator_slot_base_number];
   self[v_total_bonus_submarine_inventory_slot_number] = self[v_submarine_slot_base_number];
   self[v_total_bonus_bubble_ammo] = self[v_base_bubble_capacity];

@@ -1,0 +1,440 @@
+// The skill-node catalogue: every node object's Create makes the struct of its row (prices,
+// currency, bonus, levels); the rows form one tree; buying a node's first level changes the stat
+// its kind names by its bonus through the player's rebuild; whole families reach the totals the
+// game's balance gives; the descriptions write their styles; and bought nodes change what the
+// tools do.
+
+#include "game/objects/skills/Skill_Nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Tools_Fixture.h"
+#include "tests/world/Collision_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using game::skills::Kind;
+using game::skills::Node;
+using tsl::Value;
+namespace assets = game::assets;
+
+constexpr double kLargestRealPrice = 2147483647;
+
+// The manifest's object of that name, or -1.
+int32_t ObjectIndex(const char* p_name) {
+  const auto objects = assets::Objects();
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (std::string(objects[i].name) == p_name) return int32_t(i);
+  return -1;
+}
+
+std::vector<const Node*> Rows() {
+  std::vector<const Node*> rows;
+  for (std::span<const Node> group : game::skills::AllNodes())
+    for (const Node& node : group) rows.push_back(&node);
+  return rows;
+}
+
+class SkillNodesTest : public GameTestOn<world::testing_support::CollisionTest> {
+ protected:
+  SkillNodesTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTestOn::SetUp();
+    while (AddSprite({}) < std::max(assets::s_player_bubble_overlay, assets::s_skill_mask)) {
+    }
+    LoadGame();
+    StartGame();
+    tsl::global[v_oxygen_jellyfish_permanent_increase] = 0;
+    tsl::global[v_oxygen_resource_permanent_increase] = 0;
+    tsl::global[v_all_skills] = tsl::NewArray();
+    m_player = Spawn(assets::o_turtle_player);
+    ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Create, 0));
+  }
+  // Every node of the catalogue made, each its own Create run; their structs by name.
+  void MakeNodes() {
+    for (const Node* node : Rows()) {
+      const Value id = f_instance_create_depth(node->col * 64, node->row * 64, 0, ObjectIndex(node->name));
+      m_skills[node->name] = tsl::Holder{world::FindInstanceById(id.Int())}[v_skill];
+    }
+  }
+  // The bought levels of the tree: only these structs, at these levels.
+  void Buy(const std::vector<std::pair<const char*, double>>& p_levels) {
+    Value skills = tsl::NewArray();
+    for (const auto& [name, level] : p_levels) {
+      m_skills.at(name)[v_level] = level;
+      f_array_push(skills, m_skills.at(name));
+    }
+    tsl::global[v_all_skills] = skills;
+  }
+  // Every level of the named nodes bought.
+  void BuyAll(const std::vector<const char*>& p_names) {
+    std::vector<std::pair<const char*, double>> levels;
+    for (const char* name : p_names) levels.emplace_back(name, Value(m_skills.at(name)[v_level_max]).Real());
+    Buy(levels);
+  }
+  void Rebuild() { ASSERT_TRUE(world::PerformEventSafe(m_player, m_player, world::EventKind::Step, 1)); }
+  Value Player() const { return Value(double(m_player->id)); }
+  static int32_t Count(int32_t p_object) { return f_instance_number(p_object).Int(); }
+  static world::CInstance* Find(int32_t p_object, int32_t p_n) {
+    return world::FindInstanceById(f_instance_find(p_object, p_n).Int());
+  }
+  Value Stat(const tsl::Variable& p_name) const { return tsl::Holder{m_player}[p_name]; }
+  Value Describe(const char* p_name, const Value& p_mode) {
+    return m_skills.at(p_name)[v_get_variables_information](Player(), p_mode);
+  }
+
+  world::CInstance* m_player = nullptr;
+  std::map<std::string, Value> m_skills;
+};
+
+TEST_F(SkillNodesTest, EveryRowMakesItsNodeObjectsStruct) {
+  MakeNodes();
+  for (const Node* node : Rows()) {
+    SCOPED_TRACE(node->name);
+    const int32_t object = ObjectIndex(node->name);
+    ASSERT_GE(object, 0) << "the manifest has the node object";
+    EXPECT_EQ(assets::Objects()[size_t(object)].parent, assets::par_skill);
+    const Value skill = m_skills.at(node->name);
+    EXPECT_EQ(Value(skill[v_name]).Text(), node->name);
+    EXPECT_TRUE(script::IsKind(Value(skill[v_type]), script::ValueKind::Int64));
+    EXPECT_EQ(Value(skill[v_type]).Int64(), node->type);
+    EXPECT_TRUE(script::IsKind(Value(skill[v_currency]), script::ValueKind::Int64));
+    EXPECT_EQ(Value(skill[v_currency]).Int64(), node->currency);
+    EXPECT_EQ(Value(skill[v_priority]).Real(), node->hooks ? node->hooks->priority : 0);
+    EXPECT_EQ(Value(skill[v_level_max]).Real(), node->prices.count);
+    const Value prices = skill[v_prices];
+    ASSERT_EQ(prices.Length(), node->prices.count);
+    for (int32_t i = 0; i < prices.Length(); ++i) {
+      const double price = node->prices.each[size_t(i)];
+      EXPECT_EQ(Value(prices[i]).Real(), price) << i;
+      EXPECT_EQ(script::IsKind(Value(prices[i]), script::ValueKind::Int64), price > kLargestRealPrice) << i;
+    }
+    EXPECT_EQ(bool(f_variable_struct_exists(skill, "bonus"_s)), node->bonus.has_value());
+    if (node->bonus) {
+      EXPECT_EQ(Value(skill[v_bonus]).Real(), *node->bonus);
+    }
+    if (node->kind == Kind::Accumulate) {
+      EXPECT_EQ(Value(skill[v_total_bonus]).Real(), 0);
+    }
+    if (node->range) {
+      EXPECT_EQ(Value(skill[*node->range->member]).Real(), node->range->size);
+    }
+  }
+}
+
+TEST_F(SkillNodesTest, TheRowsFormOneTreeOfDistinctPlaces) {
+  std::map<std::string, const Node*> by_name;
+  std::set<std::pair<int, int>> places;
+  int roots = 0;
+  for (const Node* node : Rows()) {
+    EXPECT_TRUE(by_name.emplace(node->name, node).second) << node->name << " is listed once";
+    EXPECT_TRUE(places.emplace(node->col, node->row).second) << node->name << " has a place of its own";
+    roots += node->parent == nullptr;
+  }
+  EXPECT_EQ(roots, 1);
+  for (const Node* node : Rows()) {
+    // Walking up from every node ends at the root, without a cycle.
+    const Node* at = node;
+    for (size_t steps = 0; at->parent && steps <= by_name.size(); ++steps) {
+      ASSERT_TRUE(by_name.count(at->parent)) << node->name << " needs " << at->parent;
+      at = by_name.at(at->parent);
+    }
+    EXPECT_EQ(at->parent, nullptr) << node->name << " reaches the root";
+  }
+}
+
+TEST_F(SkillNodesTest, TheFirstLevelOfEveryNodeChangesItsStatByItsBonus) {
+  MakeNodes();
+  for (const Node* node : Rows()) {
+    SCOPED_TRACE(node->name);
+    if (node->kind == Kind::OwnAction || node->kind == Kind::Nothing) continue;
+    const auto read = [&] {
+      return node->kind == Kind::Range ? Value(tsl::global[*node->range->range])
+                                       : game::skills::ReadStat(*node, Player());
+    };
+    Buy({{node->name, 0}});
+    Rebuild();
+    const Value before = read();
+    Buy({{node->name, 1}});
+    Rebuild();
+    const Value after = read();
+    Rebuild();
+    EXPECT_EQ(Json(read()), Json(after)) << "the next rebuild gives the same value";
+    switch (node->kind) {
+      case Kind::Add:
+      case Kind::Accumulate:
+        EXPECT_NEAR(after.Real(), before.Real() + *node->bonus, 1e-9);
+        break;
+      case Kind::Set:
+        EXPECT_NEAR(after.Real(), *node->bonus, 1e-9);
+        break;
+      case Kind::Flag:
+        EXPECT_TRUE(bool(after));
+        break;
+      case Kind::Range:
+        EXPECT_EQ(after.Real(), std::max(before.Real(), node->range->size));
+        break;
+      case Kind::Nothing:
+      case Kind::OwnAction:
+        break;  // their own tests
+    }
+  }
+}
+
+TEST_F(SkillNodesTest, WholeFamiliesReachTheirTotals) {
+  MakeNodes();
+  const struct {
+    std::vector<const char*> nodes;
+    const tsl::Variable& stat;
+    double total;
+  } cases[] = {
+      {{"o_skill_bubble_capacity_01", "o_skill_bubble_capacity_02", "o_skill_bubble_capacity_03",
+        "o_skill_bubble_capacity_04"},
+       v_total_bonus_bubble_ammo,
+       12 + 39},
+      {{"o_skill_bubble_tank_01", "o_skill_bubble_tank_02", "o_skill_bubble_tank_03",
+        "o_skill_bubble_tank_10"},
+       v_bubbles_max,
+       36 + 780},
+      {{"o_skill_bubble_first_strike_01", "o_skill_bubble_first_strike_02"},
+       v_total_bonus_bubble_first_strike,
+       10},
+      {{"o_skill_bubble_smite", "o_skill_bubble_smite_02"}, v_total_bonus_bubble_smite, 5},
+      {{"o_skill_bubble_smite_threshold"}, v_bubble_smite_threshold, 0.75},
+      {{"o_skill_friendly_bubble_chance_01", "o_skill_friendly_bubble_chance_02"},
+       v_total_bonus_friendly_bubble_chance,
+       24},
+      {{"o_skill_bubble_execute_01", "o_skill_bubble_execute_02"},
+       v_total_bonus_bubble_execute_threshold,
+       0.25},
+      {{"o_skill_plasma_charge_01", "o_skill_plasma_charge_02"}, v_total_bonus_plasma_start_speed, 3},
+      {{"o_skill_plasma_explosion_chance_01", "o_skill_plasma_explosion_chance_02"},
+       v_total_bonus_plasma_explosion_chance,
+       80},
+  };
+  for (const auto& c : cases) {
+    BuyAll(c.nodes);
+    Rebuild();
+    Rebuild();
+    EXPECT_NEAR(Stat(c.stat).Real(), c.total, 1e-9) << c.nodes.front();
+  }
+  // An accumulating node keeps only its latest contribution, however many rebuilds ran.
+  EXPECT_EQ(Value(m_skills.at("o_skill_friendly_bubble_chance_01")[v_total_bonus]).Real(), 12);
+}
+
+TEST_F(SkillNodesTest, TheRangeNodesOnlyEverGrowTheExplosionUntilTheBaseNodeIsMadeAgain) {
+  MakeNodes();
+  EXPECT_EQ(Value(tsl::global[v_friendly_bubble_explosion_range]).Real(), 100);
+  EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 80);
+  BuyAll({"o_skill_friendly_bubble_size_02", "o_skill_friendly_bubble_size_01",
+          "o_skill_plasma_explosion_size"});
+  Rebuild();
+  EXPECT_EQ(Value(tsl::global[v_friendly_bubble_explosion_range]).Real(), 200);
+  EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 128);
+  Buy({});
+  Rebuild();
+  EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 128) << "not lowered";
+  f_instance_create_depth(0, 0, 0, assets::o_skill_plasma_explosion_chance_01);
+  EXPECT_EQ(Value(tsl::global[v_plasma_explosion_range]).Real(), 80) << "a new base node sets it back";
+}
+
+TEST_F(SkillNodesTest, TheDescriptionsWriteTheirStyles) {
+  MakeNodes();
+  Buy({});
+  Rebuild();
+  tsl::Holder{m_player}[v_oxygen_max] = 150;
+  const struct {
+    const char* node;
+    double mode;
+    const char* text;  // a JSON text: an array for the pairs
+  } cases[] = {
+      {"o_skill_bubble_capacity_01", -1, "\"6\""},
+      {"o_skill_bubble_capacity_01", 0, "\"12\""},
+      {"o_skill_bubble_capacity_01", 1, "\"18\""},
+      {"o_skill_bubble_damage_01", -1, "\"5%\""},
+      {"o_skill_bubble_damage_10", -1, "\"999,999%\""},
+      {"o_skill_friendly_bubble_damage_01", -1, "\"4,000%\""},
+      {"o_skill_bubble_critical_chance_01", 1, "\"2%\""},
+      {"o_skill_bubble_speed_01", -1, "\"20%\""},
+      {"o_skill_bubble_execute_01", -1, "\"10%\""},
+      {"o_skill_bubble_execute_02", 0, "\"0%\""},
+      {"o_skill_bubble_execute_02", 1, "\"25%\""},
+      {"o_skill_bubble_first_strike_01", -1, "\"0.5\""},
+      {"o_skill_bubble_first_strike_02", -1, "\"4.0\""},
+      {"o_skill_bubble_smite", -1, "[\"0.5\",\"50.0%\"]"},
+      {"o_skill_bubble_smite", 1, "\"0.5\""},
+      {"o_skill_bubble_smite_threshold", 1, "\"75%\""},
+      {"o_skill_chain_bubble_number", 0, "\"2\""},
+      {"o_skill_friendly_bubble_size_01", -1, "\"125%\""},
+      {"o_skill_friendly_bubble_size_01", 0, "\"100%\""},
+      {"o_skill_friendly_bubble_size_02", 1, "\"200%\""},
+      {"o_skill_mult_reload", 2, "\"\""},
+      {"o_skill_plasma_capacity_02", 1, "\"55\""},
+      {"o_skill_plasma_damage_oxygen", -1, "[\"2.00%\",\"3%\"]"},
+      {"o_skill_plasma_damage_oxygen", 1, "\"2.00%\""},
+      {"o_skill_plasma_explosion_size", -1, "\"160%\""},
+      {"o_skill_plasma_explosion_size", 0, "\"100%\""},
+      {"o_skill_plasma_explosion_damage_02", -1, "\"37,500%\""},
+      {"o_skill_plasma_explosion_chance_01", 1, "\"10%\""},
+      {"o_skill_plasma_firerate_03", -1, "\"25%\""},
+      {"o_skill_plasma_ultra_reload", -1, "\"1,000%\""},
+      {"o_skill_plasma_lightning_chance_02", -1, "\"30%\""},
+      {"o_skill_plasma_overheat_damage_01", 0, "\"0.0\""},
+      {"o_skill_plasma_tank_01", 1, "\"60\""},
+      {"o_skill_plasma_tool", -1, "\"\""},
+      {"o_skill_oxygen_tank_extra_02", 1, "\"75%\""},
+      {"o_skill_oxygen_regen_speed_03", -1, "\"8,000%\""},
+      {"o_skill_deep_breath", -1, "\"10%\""},
+      {"o_skill_bubble_damage_oxygen", -1, "[\"2.00%\",\"3%\"]"},
+      {"o_skill_jellyfish_oxygen", -1, "[\"250\",\"0\"]"},
+      {"o_skill_jellyfish_oxygen", 1, "\"250\""},
+      {"o_skill_pickup_range_10", -1, "\"9,999%\""},
+      {"o_skill_movement_speed_10", -1, "\"100%\""},
+      {"o_skill_player_slot_capacity_01", 0, "\"4\""},
+      {"o_skill_slot_capacity_01", 1, "\"6\""},
+      {"o_skill_storage_slots_01", 1, "\"8\""},
+      {"o_skill_robot_firerate_03", -1, "\"750%\""},
+      {"o_skill_starfish_damage_02", -1, "\"8,000%\""},
+      {"o_skill_jellyfish_value_rare_04", -1, "\"11,800%\""},
+      {"o_skill_jellyfish_insurance_01", -1, "\"20%\""},
+      {"o_skill_jellyfish_insurance_01", 1, "\"70%\""},
+      {"o_skill_biovalue_amount_01", 0, "\"1\""},
+      {"o_skill_biovalue_gold", -1, "\"1.5%\""},
+      {"o_skill_biovalue_silver", 1, "\"3%\""},
+      {"o_skill_biodiversity_swamp", -1, "\"30%\""},
+      {"o_skill_store_speed_10", -1, "\"10,000,000,000%\""},
+      {"o_skill_store_extra_sell_chance", -1, "[\"10%\",\"1\"]"},
+      {"o_skill_store_transmutate", 0, "\"0%\""},
+      {"o_skill_agile_hands_10", -1, "\"920%\""},
+      {"o_skill_store_slot_capacity_05", -1, "\"16\""},
+      {"o_skill_transmutator_speed_01", -1, "\"4,000%\""},
+      {"o_skill_alchemy_station_double_chance_02", -1, "\"12%\""},
+      {"o_skill_scrap_final", 2, "\"\""},
+      {"o_skill_cellphone", 0, "\"\""},
+      {"o_skill_cellphone", 2, "undefined"},
+      {"o_skill_bubble_capacity_01", 2, "undefined"},
+      {"o_skill_bubble_smite", -1.000001, "[\"0.5\",\"50.0%\"]"},
+  };
+  for (const auto& c : cases) {
+    const Value text = Describe(c.node, c.mode);
+    EXPECT_EQ(text.IsUndefined() ? std::string("undefined") : Json(text), c.text) << c.node << " " << c.mode;
+  }
+  EXPECT_TRUE(m_skills.at("o_skill_bubble_tank_01")[v_get_variables_information](Player()).IsUndefined());
+}
+
+TEST_F(SkillNodesTest, BiodiversityCountsOnlyInItsOwnBiomeButAlwaysKeepsItsShare) {
+  MakeNodes();
+  const struct {
+    double biome;
+    double frequency;
+  } cases[] = {{-2, 0}, {1, 0}, {2, 0.9}};
+  for (const auto& c : cases) {
+    tsl::global[v_ocean_biome] = c.biome;
+    Buy({{"o_skill_biodiversity_swamp", 3}});
+    Rebuild();
+    EXPECT_NEAR(Stat(v_total_bonus_player_jellyfish_frequency).Real(), c.frequency, 1e-9) << c.biome;
+    EXPECT_NEAR(Value(m_skills.at("o_skill_biodiversity_swamp")[v_total_bonus]).Real(), 0.9, 1e-9);
+    EXPECT_EQ(Describe("o_skill_biodiversity_swamp", 0).Text(), "90%");
+  }
+}
+
+TEST_F(SkillNodesTest, TheTransmutatorAndSubmarineNodesSetTheirValues) {
+  MakeNodes();
+  Buy({{"o_skill_transmutator_golden", 1}, {"o_skill_transmutator_emerald", 1}});
+  Rebuild();
+  EXPECT_TRUE(script::IsKind(Value(Stat(v_jellyfish_transmutation_type)), script::ValueKind::Int64));
+  EXPECT_EQ(Stat(v_jellyfish_transmutation_type).Int64(), 2);
+  Buy({{"o_skill_submarine_recover_all", 1}});
+  Rebuild();
+  EXPECT_EQ(Stat(v_jellyfish_transmutation_type).Int64(), 1) << "back to silver without the node";
+  EXPECT_EQ(Stat(v_submarine_recover_area_range).Real(), 50);
+  EXPECT_EQ(Stat(v_submarine_recover_amount).Real(), 0);
+  EXPECT_TRUE(bool(Stat(v_submarine_recover_all_tanks)));
+  Buy({{"o_skill_submarine_recover", 1}, {"o_skill_submarine_recover_all", 1}, {"o_skill_submarine", 1}});
+  Rebuild();
+  EXPECT_EQ(Stat(v_submarine_recover_area_range).Real(), 250);
+  EXPECT_EQ(Stat(v_submarine_recover_amount).Real(), 0.05);
+}
+
+TEST_F(SkillNodesTest, AStationUnlockWaitsForItsStationThenStartsItsCutsceneOnce) {
+  MakeNodes();
+  tsl::global[v_global_chest] = false;
+  Buy({{"o_skill_global_chest", 1}});
+  Rebuild();
+  EXPECT_FALSE(bool(Value(tsl::global[v_global_chest]))) << "no chest to repair yet";
+  EXPECT_EQ(Count(assets::o_cutscene_setup), 0);
+  world::CInstance* chest = Spawn(assets::o_store_chest);
+  Rebuild();
+  Rebuild();
+  EXPECT_TRUE(bool(Value(tsl::global[v_global_chest])));
+  ASSERT_EQ(Count(assets::o_cutscene_setup), 1) << "one cutscene, however many steps";
+  const tsl::Holder director{Find(assets::o_cutscene_setup, 0)};
+  EXPECT_EQ(Value(director[v_state]).Text(), "repair");
+  EXPECT_EQ(Value(director[v_repair_id]).Real(), chest->id);
+  EXPECT_FALSE(bool(Value(m_skills.at("o_skill_global_chest")[v_start_cutscene])));
+}
+
+TEST_F(SkillNodesTest, TheHammockIsAvailableAtItsLevelAndRevealedOnce) {
+  MakeNodes();
+  tsl::global[v_hammock_available] = false;
+  tsl::global[v_has_revealed_hammock] = true;
+  Buy({{"o_skill_hammock", 1}});
+  Rebuild();
+  EXPECT_TRUE(bool(Value(tsl::global[v_hammock_available])));
+  EXPECT_EQ(Count(assets::o_cutscene_setup), 0) << "already revealed: no cutscene";
+}
+
+// The tools read what the bought nodes give: a bare player whose totals start at the rebuild's
+// bases, the node's action applied, then the tool's End Step.
+class SkillNodeEffectsTest : public ToolsTest {
+ protected:
+  Value MakeSkill(int32_t p_object) {
+    const Value id = f_instance_create_depth(0, 0, 0, p_object);
+    return tsl::Holder{At(id)}[v_skill];
+  }
+  world::CInstance* Gun(int32_t p_object) {
+    const Value holder = tsl::NewStruct({{v_ammo_amount_saved, -1}, {v_ammo_amount_max, -1}});
+    return At(f_instance_create_depth(
+        300, 294, -10, p_object,
+        tsl::NewStruct({{v_player, Player()}, {v_player_tool_holder, holder}, {v_is_selected, true}})));
+  }
+};
+
+TEST_F(SkillNodeEffectsTest, BoughtNodesChangeWhatTheGunsDo) {
+  const struct {
+    int32_t node;
+    double level;
+    int32_t gun;
+    const tsl::Variable& value;
+    double expected;
+  } cases[] = {
+      {assets::o_skill_bubble_capacity_01, 1, assets::o_bubble_gun, v_total_ammo_number, 12 + 6},
+      {assets::o_skill_bubble_firerate_01, 5, assets::o_bubble_gun, v_total_fire_rate,
+       16},  // ceil(20 / 1.25)
+      {assets::o_skill_bubble_reload_02, 1, assets::o_bubble_gun, v_reload_increase, 1.5},
+      {assets::o_skill_plasma_charge_01, 5, assets::o_plasma_gun, v_total_fire_rate, 70},  // ceil(140 / 2)
+  };
+  for (const auto& c : cases) {
+    SetPlayer(v_total_bonus_bubble_ammo, 12);
+    SetPlayer(v_total_bonus_plasma_ammo, 30);
+    SetPlayer(v_plasma, 30);
+    for (const tsl::Variable* total : {&v_total_bonus_bubble_fire_rate, &v_total_bonus_bubble_reload_speed,
+                                       &v_total_bonus_plasma_start_speed})
+      SetPlayer(*total, 0);
+    const Value skill = MakeSkill(c.node);
+    skill[v_action](Player(), c.level);
+    world::CInstance* gun = Gun(c.gun);
+    Event(gun, world::EventKind::Step, 2);
+    EXPECT_EQ(Get(gun, c.value), c.expected) << c.node;
+  }
+}
+
+}  // namespace
