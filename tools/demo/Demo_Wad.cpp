@@ -18,6 +18,7 @@
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Shaders.h"
+#include "tools/demo/Demo_Skills.h"
 #include "tools/demo/Demo_Sounds.h"
 #include "tools/demo/Demo_Submarine.h"
 #include "tools/demo/Demo_Tools.h"
@@ -63,8 +64,10 @@ void AddHeader(wad::WadWriter& p_writer) {
   wad::Gen8Desc general;
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
-  // The start room's two instances, the menus' rooms' own, then the island's and the dive rooms'.
-  general.last_instance_id = kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount() + DiveInstanceCount();
+  // The start room's two instances, the menus' rooms' own, the island's, the dive rooms' and the
+  // skill tree's.
+  general.last_instance_id =
+      kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount() + DiveInstanceCount() + SkillTreeInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -219,6 +222,7 @@ void AddRooms(wad::WadWriter& p_writer) {
       }
     }
     PlaceMenuInstances(static_cast<int32_t>(index), room, next_id);
+    PlaceSkillTree(static_cast<int32_t>(index), room, next_id);
     ShapeIslandRoom(static_cast<int32_t>(index), room, next_id);
     ShapeDiveRoom(static_cast<int32_t>(index), room, next_id);
     room.layers = LayersOf(static_cast<int32_t>(index), room);

@@ -1,0 +1,110 @@
+// The demo's skill tree in the real runner: the start-up room's layout becomes the game's list of
+// all 266 nodes before the saved levels are loaded, so a level saved in one run is bought again in
+// the next and the player's rebuilt totals carry it on the island; checked through the state dump.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace app {
+namespace {
+
+constexpr int kNodeCount = 266;
+
+json_object* Member(json_object* p_object, const char* p_name) {
+  json_object* found = nullptr;
+  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
+  return found;
+}
+
+// The saved progress is a one-item list in the text form of the data structures: a header of four
+// little-endian words (version, count, the item's kind, its length) and the JSON text, all in hex.
+constexpr size_t kListHeaderDigits = 32;
+std::string ProgressOf(const std::string& p_file) {
+  std::string text;
+  for (size_t at = kListHeaderDigits; at + 1 < p_file.size(); at += 2)
+    text += char(std::stoi(p_file.substr(at, 2), nullptr, 16));
+  return text;
+}
+std::string FileOf(const std::string& p_progress) {
+  const auto word = [](uint32_t p_value) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", p_value & 0xFF, (p_value >> 8) & 0xFF, (p_value >> 16) & 0xFF,
+                  (p_value >> 24) & 0xFF);
+    return std::string(hex);
+  };
+  std::string file = word(0x12F) + word(1) + word(1) + word(uint32_t(p_progress.size()));
+  for (unsigned char c : p_progress) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", c);
+    file += hex;
+  }
+  return file;
+}
+
+class DemoSkillTreeTest : public ::testing::Test {
+ protected:
+  // A run into the island; its state dump parsed (the caller puts it).
+  json_object* RunToIsland() {
+    const std::string dump = m_folder.Path("state.json");
+    testing_support::RunnerRun run = testing_support::RunRunner(
+        {"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock", "-room", "rm_main_island",
+         "-statedump", dump},
+        m_folder.Path("output.txt"), {"XDG_DATA_HOME=" + m_folder.Root()});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    return json_tokener_parse(m_folder.Read("state.json").c_str());
+  }
+  // The struct of the named node in the dump's all_skills.
+  static json_object* SkillNamed(json_object* p_skills, const char* p_name) {
+    for (size_t i = 0; i < json_object_array_length(p_skills); ++i) {
+      json_object* skill = json_object_array_get_idx(p_skills, i);
+      if (std::string(json_object_get_string(Member(skill, "name"))) == p_name) return skill;
+    }
+    ADD_FAILURE() << p_name << " is not in all_skills";
+    return nullptr;
+  }
+
+  ::testing_support::TempFolder m_folder;
+};
+
+TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackInTheNextRun) {
+  json_object* first = RunToIsland();
+  ASSERT_NE(first, nullptr);
+  json_object* skills = Member(Member(first, "globals"), "all_skills");
+  ASSERT_EQ(json_object_array_length(skills), size_t(kNodeCount));
+  json_object* root = SkillNamed(skills, "o_skill_bubble_damage_01");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(root, "level")), 0);
+  EXPECT_EQ(json_object_get_int(Member(root, "depth")), 0) << "the tree's root";
+  EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_02"), "depth")), 1);
+  EXPECT_GT(json_object_get_int(Member(Member(first, "globals"), "skill_tree_area_w")), 640);
+  json_object_put(first);
+
+  // Three levels of the root saved, as a purchase would save them.
+  const std::string saved = m_folder.Read("Tessarine/save/Game.json");
+  ASSERT_FALSE(saved.empty());
+  json_object* progress = json_tokener_parse(ProgressOf(saved).c_str());
+  ASSERT_NE(progress, nullptr) << saved;
+  json_object_object_add(Member(progress, "skills_saved"), "o_skill_bubble_damage_01", json_object_new_int(3));
+  m_folder.Write("Tessarine/save/Game.json", FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
+  json_object_put(progress);
+
+  json_object* second = RunToIsland();
+  ASSERT_NE(second, nullptr);
+  skills = Member(Member(second, "globals"), "all_skills");
+  EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_01"), "level")), 3);
+  EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "total_skill_levels_upgraded")), 3);
+  json_object* player = Member(Member(second, "objects"), "o_turtle_player");
+  EXPECT_NEAR(json_object_get_double(Member(player, "total_bonus_bubble_damage")), 0.15, 1e-9)
+      << "the rebuild applies the loaded levels";
+  json_object_put(second);
+}
+
+}  // namespace
+}  // namespace app
