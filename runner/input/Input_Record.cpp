@@ -180,6 +180,12 @@ void InputFileReadFrame() {
   std::array<uint8_t, kInputFrameSize> frame{};
   if (std::fread(frame.data(), 1, frame.size(), file) != frame.size()) return;
   Decode(frame);
+  // The frame keeps no device positions: the mouse's device 0 takes the played-back client
+  // position, as the live transfer gives it, so that what reads the device's position
+  // (device_mouse_x, device_mouse_x_to_gui) repeats the recorded run.
+  InputState& state = detail::Module().state;
+  state.devices[0].x = state.mouse_x;
+  state.devices[0].y = state.mouse_y;
 }
 
 void InputFileWriteFrame() {

@@ -2,7 +2,8 @@
 // and driven by played-back keys: the controls page opens the panel, a row waits for the next key
 // and binds it (handing the action's old key to the action that had the new one), the reset
 // button restores the defaults after asking, every change is in Inputs.json and a second run
-// starts with it; and a screenshot of the panel with its rows, their key glyphs and its title.
+// starts with it; a screenshot of the panel with its rows, their key glyphs and its title; and the
+// game's cursor following the played-back mouse.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -118,6 +119,28 @@ TEST_F(DemoControlsTest, ThePanelIsDrawnWithItsRowsAndTheirKeyGlyphs) {
   }
   EXPECT_GE(key_cap, 11 * 100) << "a key cap beside each of the 11 rows";
   EXPECT_GE(label, 500) << "the labels' grey and white text";
+}
+
+// The game's cursor follows the played-back mouse: moved to (600, 400) in the 1024 x 768 window,
+// it stands at (300, 200) on the 512 x 384 interface, and its white arrow is drawn there with its
+// tip on that point.
+TEST_F(DemoControlsTest, TheCursorFollowsThePlayedBackMouseAndIsDrawnThere) {
+  const int start = kTitleReady;
+  const graphics::DecodedImage image = Screenshot(
+      start + 40, {Tap(start, platform::kKeyEnter), testing_support::MoveMouse(start + 20, 600, 400)});
+  json_object* cursor = Member(Member(m_root, "objects"), "o_cursor");
+  EXPECT_EQ(json_object_get_int(Member(cursor, "xgui")), 300);
+  EXPECT_EQ(json_object_get_int(Member(cursor, "ygui")), 200);
+  EXPECT_TRUE(json_object_get_boolean(Member(cursor, "available")));
+  ASSERT_EQ(image.width, 1024);
+  int white = 0;
+  for (int y = 400; y < 460; ++y) {
+    for (int x = 600; x < 660; ++x) {
+      const uint32_t rgb = Rgb(image, (size_t(y) * size_t(image.width) + size_t(x)) * 4);
+      white += (rgb & 0xFF) >= 240 && (rgb >> 8 & 0xFF) >= 240 && (rgb >> 16 & 0xFF) >= 240;
+    }
+  }
+  EXPECT_GE(white, 100) << "the arrow below and right of its tip";
 }
 
 }  // namespace

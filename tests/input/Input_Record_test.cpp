@@ -9,6 +9,8 @@
 #include <array>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
@@ -68,10 +70,12 @@ TEST_F(InputRecordTest, PlaybackRepeatsEveryRecordedFrameAndIgnoresLiveInput) {
   Start(m_file, "");
   ASSERT_TRUE(InputFileRecording());
   std::vector<uint64_t> recorded;
+  std::vector<std::pair<int32_t, int32_t>> positions;  // device 0's, which the frame does not hold
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     InjectFrameInput(frame);
     Frame();
     recorded.push_back(FrameHash());
+    positions.emplace_back(GetDeviceMouseRawX(0), GetDeviceMouseRawY(0));
   }
   IOShutdown();
   EXPECT_EQ(std::filesystem::file_size(m_file), uintmax_t(kFrames) * kInputFrameSize);
@@ -85,6 +89,8 @@ TEST_F(InputRecordTest, PlaybackRepeatsEveryRecordedFrameAndIgnoresLiveInput) {
     InjectFrameInput(frame + 1);  // live input that must not show
     Frame();
     ASSERT_EQ(FrameHash(), recorded[frame]) << "frame " << frame;
+    ASSERT_EQ(std::make_pair(GetDeviceMouseRawX(0), GetDeviceMouseRawY(0)), positions[size_t(frame)])
+        << "device 0 follows the played-back mouse, frame " << frame;
   }
   const std::string text = GetKeyboardString();
   ASSERT_TRUE(platform::InjectKey('Z', true));
