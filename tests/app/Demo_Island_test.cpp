@@ -1,6 +1,7 @@
 // The demo's island hub in the real runner, entered with -room after the game's start-up: its level
 // manager runs the hub, the player stands on its floor, and the hub submarine is moored at its
-// place, hidden and closed before the first prestige; checked through the state dump.
+// place, hidden and closed before the first prestige, and the hammock hangs broken on its tree;
+// checked through the state dump.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -44,6 +45,16 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   EXPECT_EQ(json_object_get_int(Member(submarine, "range")), 96);
   EXPECT_FALSE(json_object_get_boolean(Member(submarine, "do_draw_self"))) << "not shown before the first prestige";
   EXPECT_FALSE(json_object_get_boolean(Member(submarine, "is_selected")));
+  // The hammock hangs on the tree it overlaps and draws it at its offset from the hammock; before
+  // its upgrade it looks broken.
+  EXPECT_EQ(json_object_get_int(Member(instances, "o_hammock")), 1);
+  json_object* hammock = Member(Member(root, "objects"), "o_hammock");
+  EXPECT_STREQ(json_object_get_string(Member(hammock, "state")), "destroy");
+  EXPECT_EQ(json_object_get_int(Member(hammock, "trees_attached_n")), 1);
+  json_object* tree = Member(Member(root, "objects"), "o_island_tree_02");
+  EXPECT_FALSE(json_object_get_boolean(Member(tree, "do_draw_self")));
+  EXPECT_EQ(json_object_get_int(Member(tree, "x")), json_object_get_int(Member(tree, "tree_xoffset")))
+      << "drawn in the hammock's own frame";
   json_object* player = Member(Member(root, "objects"), "o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "sleep") << "a new game wakes on its marker";
   EXPECT_EQ(json_object_get_int(Member(player, "y")), 416) << "standing on the island's floor";

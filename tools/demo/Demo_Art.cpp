@@ -314,6 +314,27 @@ uint32_t Hammock0Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y,
 uint32_t Hammock1Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 60, 200, 90); }
 uint32_t Hammock2Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 70, 120, 230); }
 
+// The island's hammock, in the colour its name gives (s_hammock_<colour>_<look>): whole, broken
+// (two torn halves hanging from the posts), or holding the diver, who lies in it, drops in
+// through the frames of the jump, and rises through the frames of the get-up.
+uint32_t IslandHammockPixel(std::string_view p_name, int32_t p_frame, int32_t p_frames, int32_t p_x, int32_t p_y) {
+  constexpr uint32_t kCloth[3][3] = {{220, 60, 60}, {60, 200, 90}, {70, 120, 230}};
+  const uint32_t* cloth = kCloth[std::clamp(int32_t(p_name[10] - '0'), 0, 2)];
+  if ((p_x == 4 || p_x == 27) && p_y > 8) return Word(110, 70, 30, 255);
+  const int32_t sag = 14 + int32_t(std::lround(5.0 * std::sin((double(p_x) - 4.0) / 23.0 * 3.14159)));
+  const bool broken = p_name.ends_with("_destroy");
+  const bool torn_off = broken && p_x > 8 && p_x < 23;
+  if (p_x > 4 && p_x < 27 && p_y >= sag && p_y <= sag + 2 && !torn_off) return Word(cloth[0], cloth[1], cloth[2], 255);
+  if (broken && (p_x == 6 || p_x == 25) && p_y > 14 && p_y < 24) return Word(cloth[0], cloth[1], cloth[2], 255);
+  if (broken || p_name.ends_with("_idle")) return 0;
+  int32_t lift = 0;
+  if (p_name.ends_with("_bed_jump")) lift = 2 * (p_frames - 1 - p_frame);
+  if (p_name.ends_with("_get_up")) lift = p_frame;
+  const int32_t top = 8 - lift;
+  if (std::hypot(float(p_x) - 10.0f, float(p_y) - float(top + 2)) <= 4.0f) return Word(190, 140, 50, 255);
+  return p_x >= 13 && p_x <= 23 && p_y >= top && p_y <= top + 4 ? Word(40, 140, 120, 255) : 0;
+}
+
 // Pixel (x, y) of a sprite's art: the logo's jellyfish, the cursor's arrow, the island's things,
 // the diver, a jellyfish, a coin, a piece of debris, a named sprite's disc, a placeholder's checker.
 struct DrawnSprite {
@@ -348,6 +369,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);
   const std::string_view name = p_sprite.name;
+  if (name.starts_with("s_hammock_")) return IslandHammockPixel(name, p_frame, p_sprite.frames, p_x, p_y);
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
   if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp"))

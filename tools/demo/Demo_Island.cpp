@@ -25,6 +25,8 @@ constexpr int32_t kStanding = kGround - 16;
 constexpr int32_t kSubmarineX = 200;
 // The store chest, beside the trees in the island's middle.
 constexpr int32_t kStoreChestX = 860;
+// The hammock, hung on the second tree (it takes over the drawing of the trees it overlaps).
+constexpr int32_t kHammockX = 316;
 // An offset zone's sprite is stretched this many times across.
 constexpr float kZoneStretch = 4.0f;
 
@@ -39,7 +41,7 @@ struct Placed {
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
 // zones, the five trees; then the level manager (whose Create gives the collision
 // targets the player's takes), the camera, the player, the platforms and blocks, the submarine, the store
-// chest.
+// chest, and the hammock (after the trees it hangs on and the player it hands its sprites to).
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -61,6 +63,7 @@ const Placed kIsland[] = {
     {par_block, 1072, 368, false},
     {o_submarine_travel, kSubmarineX, kStanding, false},
     {o_store_chest, kStoreChestX, kStanding, false},
+    {o_hammock, kHammockX, kStanding, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.

@@ -79,6 +79,13 @@ constexpr const char kMenuBackground[] = R"(void main() {
 }
 )";
 
+// A tilemap's pixels at the opacity u_alpha.
+constexpr const char kTileAlpha[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  out_Colour = vec4(c.rgb, c.a * clamp(u_alpha, 0.0, 1.0));
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -109,6 +116,8 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
   } else if (p_name == "sh_outline" || p_name == "sh_outline_confirmed") {
     pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}, {"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"},
                   kOutline);
+  } else if (p_name == "sh_tile_alpha") {
+    pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kTileAlpha);
   } else if (p_name == "sh_mask") {
     pixel = Pixel({{"u_mask_color", UniformType::Float, 3, 0}}, {"ts_BaseTexture"}, kMask);
   } else {

@@ -37,4 +37,15 @@ void DrawWhite(SpriteDraw p_draw, const tsl::Value& p_alpha);
 // The drawing through the outline shader at strength p_outline, then reset.
 void DrawOutlined(const tsl::Value& p_shader, const SpriteDraw& p_draw, const tsl::Value& p_outline);
 
+// The squash-and-stretch factors (springxscale, springyscale) at rest, and one step of their
+// spring back toward 1 (stiffness 0.5, rate 0.2).
+void RestSprings(tsl::Holder& self);
+void StepSprings(tsl::Holder& self);
+
+// A repair's shower of debris about (p_x, p_y): 20 to 28 effects above the object, each one of
+// the two sprites at a random frame (the later two twice as likely), left to play out where it
+// appears. Each coordinate's side is drawn before its distance.
+void ScatterRepairDebris(const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_sprite_a,
+                         const tsl::Value& p_sprite_b);
+
 }  // namespace game::hub

@@ -16,12 +16,9 @@ constexpr double kRange = 70;
 constexpr double kBump = 1.2;
 constexpr int32_t kCounterFlash = 18, kCounterFlashFade = 12;
 constexpr int32_t kSoundPriority = 2;
-// The upgrade to a safe: its flash, squash and debris.
+// The upgrade to a safe: its flash and squash (its debris is every repair's).
 constexpr int32_t kSafeFlash = 48;
 constexpr double kSafeSquash = 1.4;
-constexpr int32_t kDebrisFewest = 20, kDebrisMost = 28;
-constexpr double kDebrisSpreadX = 64, kDebrisAbove = 48, kDebrisSpreadY = 24;
-constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
 // The springs and the ease of the scales and the counter's fade.
 constexpr double kSpring = 0.5, kSpringRate = 0.2, kScaleEase = 0.2, kFadeOut = 0.2;
 // The payout's pace: the first interval 8 / (1 + bonus), shrinking by 0.1 a coin to a floor of
@@ -160,18 +157,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_store_chest_Create_0) {
   self[v_delay_white] = kSafeFlash;
   self[v_springxscale] = kSafeSquash;
   self[v_springyscale] = 1 / kSafeSquash;
-  const Value count = f_irandom_range(kDebrisFewest, kDebrisMost);
-  for (Value i = 0; i < count; ++i) {
-    const Value debris = f_instance_create_depth(self[v_x] + f_choose(-1, 1) * f_random(kDebrisSpreadX),
-                                                 self[v_y] - kDebrisAbove + f_choose(-1, 1) * f_random(kDebrisSpreadY), 0,
-                                                 o_vfx);
-    tsl::With(debris, [&] {
-      tsl::Holder& piece = tsl::Context::Innermost()->Self();
-      piece[v_sprite_index] = f_choose(s_safe_debris_01, s_safe_debris_02);
-      piece[v_image_index] = f_choose(0, 1, 1, 2, 2);
-      piece[v_imagespeed] = f_random_range(kDebrisAnimationLow, kDebrisAnimationHigh);
-    });
-  }
+  game::hub::ScatterRepairDebris(self[v_x], self[v_y], s_safe_debris_01, s_safe_debris_02);
 }
 
 TSL_EVENT(o_store_chest, Create, 0) {
@@ -194,10 +180,7 @@ TSL_EVENT(o_store_chest, Create, 0) {
   self[v_repair_self] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_store_chest_Create_0, self);
   f_event_inherited();
   self[v_destroied_sprite] = self[v_base_sprites][v_close];
-  self[v_springxscale] = 1;
-  self[v_springyscale] = 1;
-  self[v_springxscale_spd] = 0;
-  self[v_springyscale_spd] = 0;
+  game::hub::RestSprings(self);
   self[v_range] = kRange;
   self[v_range_xoffset] = 0;
   self[v_range_yoffset] = 0;
@@ -210,10 +193,7 @@ TSL_EVENT(o_store_chest, Step, 0) {
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  Spring(self, v_springxscale, v_springxscale_spd);
-  Spring(self, v_springyscale, v_springyscale_spd);
-  self[v_springxscale] += self[v_springxscale_spd];
-  self[v_springyscale] += self[v_springyscale_spd];
+  game::hub::StepSprings(self);
   self[v_player] = tsl::GetAt(par_player, v_id);
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);

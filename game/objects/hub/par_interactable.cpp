@@ -25,6 +25,13 @@ constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3
 constexpr double kArrowEase = 0.3;
 constexpr double kArrowHeight = 80, kArrowDrop = 16, kArrowBob = 2, kArrowBobDivisor = 4;
 constexpr double kArrowPopScale = 1.4;
+// A repair's debris: how many, how far about the object (and how high above it), how fast each
+// plays.
+// The squash-and-stretch spring's stiffness and rate.
+constexpr double kSpring = 0.5, kSpringRate = 0.2;
+constexpr int32_t kDebrisFewest = 20, kDebrisMost = 28;
+constexpr double kDebrisSpreadX = 64, kDebrisAbove = 48, kDebrisSpreadY = 24;
+constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
 
 }  // namespace
 
@@ -55,6 +62,37 @@ void DrawOutlined(const tsl::Value& p_shader, const SpriteDraw& p_draw, const ts
   SetOutlineShader(p_shader, p_draw.sprite, p_draw.frame, p_outline);
   Draw(p_draw);
   f_shader_reset();
+}
+
+void RestSprings(tsl::Holder& self) {
+  self[v_springxscale] = 1;
+  self[v_springyscale] = 1;
+  self[v_springxscale_spd] = 0;
+  self[v_springyscale_spd] = 0;
+}
+
+void StepSprings(tsl::Holder& self) {
+  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kSpring, kSpringRate);
+  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kSpring, kSpringRate);
+  self[v_springxscale] += self[v_springxscale_spd];
+  self[v_springyscale] += self[v_springyscale_spd];
+}
+
+void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_sprite_a, const Value& p_sprite_b) {
+  const Value count = f_irandom_range(kDebrisFewest, kDebrisMost);
+  for (Value i = 0; i < count; ++i) {
+    const Value side_x = f_choose(-1, 1);
+    const Value px = p_x + f_random(kDebrisSpreadX) * side_x;
+    const Value side_y = f_choose(-1, 1);
+    const Value py = p_y - kDebrisAbove + f_random(kDebrisSpreadY) * side_y;
+    const Value debris = f_instance_create_depth(px, py, 0, o_vfx);
+    tsl::With(debris, [&] {
+      tsl::Holder& piece = tsl::Context::Innermost()->Self();
+      piece[v_sprite_index] = f_choose(p_sprite_a, p_sprite_b);
+      piece[v_image_index] = f_choose(0, 1, 1, 2, 2);
+      piece[v_imagespeed] = f_random_range(kDebrisAnimationLow, kDebrisAnimationHigh);
+    });
+  }
 }
 
 }  // namespace game::hub
