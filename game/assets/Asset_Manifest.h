@@ -48,6 +48,7 @@ struct RoomLayerAsset {
   bool htiled;
   bool vtiled;
   bool stretch;
+  bool hidden;  // the layer starts invisible
 };
 
 [[nodiscard]] std::span<const ObjectAsset> Objects();

@@ -315,22 +315,22 @@ uint32_t Hammock1Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y,
 uint32_t Hammock2Pixel(int32_t p_x, int32_t p_y) { return HammockPixel(p_x, p_y, 70, 120, 230); }
 
 // The island's hammock, in the colour its name gives (s_hammock_<colour>_<look>): whole, broken
-// (two torn halves hanging from the posts), or holding the diver, who lies in it, drops in
+// (torn on both sides of a middle scrap, the ends hanging from the posts), or holding the diver, who lies in it, drops in
 // through the frames of the jump, and rises through the frames of the get-up.
 uint32_t IslandHammockPixel(std::string_view p_name, int32_t p_frame, int32_t p_frames, int32_t p_x, int32_t p_y) {
   constexpr uint32_t kCloth[3][3] = {{220, 60, 60}, {60, 200, 90}, {70, 120, 230}};
   const uint32_t* cloth = kCloth[std::clamp(int32_t(p_name[10] - '0'), 0, 2)];
   if ((p_x == 4 || p_x == 27) && p_y > 8) return Word(110, 70, 30, 255);
-  const int32_t sag = 14 + int32_t(std::lround(5.0 * std::sin((double(p_x) - 4.0) / 23.0 * 3.14159)));
+  const int32_t sag = 11 + int32_t(std::lround(5.0 * std::sin((double(p_x) - 4.0) / 23.0 * 3.14159)));
   const bool broken = p_name.ends_with("_destroy");
-  const bool torn_off = broken && p_x > 8 && p_x < 23;
+  const bool torn_off = broken && ((p_x > 8 && p_x < 14) || (p_x > 18 && p_x < 23));
   if (p_x > 4 && p_x < 27 && p_y >= sag && p_y <= sag + 2 && !torn_off) return Word(cloth[0], cloth[1], cloth[2], 255);
   if (broken && (p_x == 6 || p_x == 25) && p_y > 14 && p_y < 24) return Word(cloth[0], cloth[1], cloth[2], 255);
   if (broken || p_name.ends_with("_idle")) return 0;
   int32_t lift = 0;
   if (p_name.ends_with("_bed_jump")) lift = 2 * (p_frames - 1 - p_frame);
   if (p_name.ends_with("_get_up")) lift = p_frame;
-  const int32_t top = 8 - lift;
+  const int32_t top = 11 - lift;
   if (std::hypot(float(p_x) - 10.0f, float(p_y) - float(top + 2)) <= 4.0f) return Word(190, 140, 50, 255);
   return p_x >= 13 && p_x <= 23 && p_y >= top && p_y <= top + 4 ? Word(40, 140, 120, 255) : 0;
 }

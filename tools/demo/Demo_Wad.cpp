@@ -175,6 +175,7 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
     layer.name = asset.name;
     layer.id = asset.id;
     layer.depth = asset.depth;
+    layer.visible = !asset.hidden;
     if (asset.type == game::assets::RoomLayerType::kBackground) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kBackground);
       layer.background.sprite_index = asset.asset;
