@@ -179,6 +179,9 @@ TEST_F(JellyfishParentTest, TheHurtState_PlaysTheIdleAnimationOnceThenSwimsAgain
 }
 
 TEST_F(JellyfishParentTest, ACaughtJellyfishWithoutRoom_IsBubbledRisesAndFadesAway) {
+  // The player's one slot is full of another species.
+  const Value inventory = tsl::Holder{m_player}[v_inventory];
+  ASSERT_NE(inventory_add(inventory, 0, 0, 4), -1);
   world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_pink);
   const int32_t id = jellyfish->id;
   const double depth = Var(jellyfish, v_depth).Real();
@@ -212,22 +215,37 @@ TEST_F(JellyfishParentTest, ADeliveredCatch_FliesToThePlayerAndRaisesTheShownCou
   tsl::Holder player{m_player};
   player[v_x] = 300;
   player[v_y] = 500;
-  Value slot = tsl::NewStruct({{v_jellyfish, tsl::NewStruct({{v_quantity, 2}})},
-                               {v_text_quantity, 0},
-                               {v_delay_update_quantity, 5}});
-  player[v_inventory] = tsl::NewStruct({{v_slot_number, 1}, {v_slot_capacity, 10}, {v_slots, tsl::NewArray({slot})}});
+  const Value slot = Value(player[v_inventory])[v_slots][0];
   world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_pink);
   const int32_t id = jellyfish->id;
+  // A multiplier of 1: the catch is two jellyfish.
+  Set(jellyfish, v_jellyfish_multiply_amount, 1);
   Defeat(jellyfish);
   ASSERT_GT(StepUntil(id, 5, [&] { return Var(jellyfish, v_state).Text() == "collected"; }), 0);
-  // The catch as the inventory took it: two jellyfish into the one slot.
-  Set(jellyfish, v_slots_added, tsl::NewArray({tsl::NewArray({slot, 2})}));
+  // The catch is in the player's inventory at once; its number shows it only at the delivery.
+  EXPECT_EQ(Value(slot[v_jellyfish][v_id]).Real(), Var(jellyfish, v_jellyfish_id).Real());
+  EXPECT_EQ(Value(slot[v_jellyfish][v_type]).Real(), Var(jellyfish, v_jellyfish_type).Real());
+  EXPECT_EQ(Value(slot[v_jellyfish][v_quantity]).Real(), 2);
+  EXPECT_EQ(Value(slot[v_text_quantity]).Real(), 0);
+  EXPECT_FALSE(player[v_is_inventory_full]);
   const int delivered = StepUntil(id, 1000, [&] { return !Alive(id); });
   ASSERT_GT(delivered, 90) << "60 steps of rise and 30 of waiting come first";
   EXPECT_EQ(Value(slot[v_text_quantity]).Real(), 2);
   EXPECT_EQ(Value(tsl::global[v_jellyfish_amount]).Real(), 2);
   EXPECT_EQ(Value(tsl::global[v_jellyfishes_collected]).Real(), 2);
   EXPECT_DOUBLE_EQ(Value(player[v_springxscale]).Real(), 1.15) << "the player squashes at the delivery";
+}
+
+TEST_F(JellyfishParentTest, ACatchWhileThePlayerIsDead_LeavesTheInventoryAlone) {
+  tsl::Holder player{m_player};
+  player[v_state] = "dead"_s;
+  world::CInstance* jellyfish = Started(game::assets::o_jellyfish_shallows_pink);
+  const int32_t id = jellyfish->id;
+  Defeat(jellyfish);
+  ASSERT_GT(StepUntil(id, 5, [&] { return Var(jellyfish, v_state).Text() == "collected"; }), 0);
+  EXPECT_EQ(Var(jellyfish, v_slots_added).Real(), -1);
+  EXPECT_EQ(Value(Value(player[v_inventory])[v_slots][0][v_jellyfish][v_quantity]).Real(), 0);
+  EXPECT_TRUE(player[v_is_inventory_full]) << "treated as a catch that did not fit";
 }
 
 TEST_F(JellyfishParentTest, TheEndStep_TurnsToTheSwimmingSideAndHoldsWhilePaused) {

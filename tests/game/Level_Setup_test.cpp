@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Level_Setup_Fixture.h"
+#include "tests/game/Particle_Assets.h"
 
 namespace {
 
@@ -306,6 +308,8 @@ TEST_F(LevelSetupTest, EndExpedition_ShowsTheResultsSavesAndSetsTheGuide) {
   ASSERT_TRUE(world::PerformEventSafe(player, player, world::EventKind::Step, 1));
   tsl::Holder{Spawn(assets::o_plasma_gun)}[v_create_plasma] = 0;
   Make(assets::o_robot_friend);
+  // A carried jellyfish that the storage has room for.
+  ASSERT_NE(inventory_add(tsl::Holder{player}[v_inventory], 2, 0, 1), -1);
   Var(manager, v_end_expedition)();
   EXPECT_EQ(Var(manager, v_state).Text(), "results");
   EXPECT_TRUE(Global(v_interactable_ui) == Var(manager, v_id));
@@ -319,6 +323,45 @@ TEST_F(LevelSetupTest, EndExpedition_ShowsTheResultsSavesAndSetsTheGuide) {
   EXPECT_EQ(Value(Var(manager, v_restart_button)[v_lerp_in]).Real(), 0) << "ten steps later";
   Step(manager);
   EXPECT_DOUBLE_EQ(Value(Var(manager, v_restart_button)[v_lerp_in]).Real(), 0.1) << "on the eleventh";
+}
+
+TEST_F(LevelSetupTest, EndExpedition_SortsTheCatchAndGuidesOnlyToACatchTheStorageCanTake) {
+  struct Case {
+    const char* name;
+    bool carried;
+    bool storage_full;
+    bool guide;
+  };
+  const Case cases[] = {{"nothing carried", false, false, false},
+                        {"the storage has no room", true, true, false},
+                        {"a catch that fits", true, false, true}};
+  tsl::global[v_show_restart_button] = true;
+  world::CInstance* manager = MakeManager(0);
+  tsl::Holder player{world::FindInstanceById(f_instance_find(assets::par_player, 0).Int())};
+  const Value inventory = player[v_inventory];
+  const Value storage = player[v_submarine_inventory];
+  inventory_step(inventory, 2, 4);
+  // Each case from scratch: a second end_expedition repeats the whole of it.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inventory_clear(inventory);
+    inventory_clear(storage);
+    if (c.storage_full) {
+      ASSERT_NE(inventory_add(storage, 1, 0, 1000), -1);
+    }
+    if (c.carried) {
+      // The catch in the second slot, the first empty: the sort brings it to the front.
+      ASSERT_NE(inventory_add(inventory, 3, 0, 1), -1);
+      inventory[v_slots][1][v_jellyfish] = inventory[v_slots][0][v_jellyfish];
+      inventory[v_slots][0][v_jellyfish] = f_variable_clone(tsl::global[v_inventory_slot_template][v_jellyfish]);
+    }
+    Var(manager, v_end_expedition)();
+    EXPECT_EQ(bool(Var(manager, v_show_restart_guide_button)), c.guide);
+    EXPECT_EQ(bool(Value(Var(manager, v_restart_button)[v_arrow_lerp_goal])), c.guide);
+    if (c.carried) {
+      EXPECT_EQ(Value(inventory[v_slots][0][v_jellyfish][v_id]).Real(), 3) << "sorted to the front";
+    }
+  }
 }
 
 TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce) {
@@ -347,6 +390,83 @@ TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce
   EXPECT_FALSE(bool(Var(manager, v_start_transition)));
   EXPECT_EQ(world::FindInstanceById(f_instance_find(assets::o_transition_circle, 0).Int()) != nullptr, true);
   EXPECT_EQ(tsl::GetAt(assets::o_transition_circle, v_destination).Real(), 4) << "the level's room";
+}
+
+TEST_F(LevelSetupTest, TheFirstFrame_BuildsTheResultsScreensInventoryHoldersOnce) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  for (bool storage : {false, true}) {
+    SCOPED_TRACE(storage ? "with the storage" : "without the storage");
+    tsl::global[v_submarine_storage_available] = storage;
+    world::CInstance* manager = MakeManager(0);
+    EXPECT_TRUE(bool(Var(manager, v_set_inventories)));
+    Step(manager);
+    EXPECT_FALSE(bool(Var(manager, v_set_inventories)));
+    const Value holders = Var(manager, v_inventory_holder_array);
+    ASSERT_EQ(Var(manager, v_inventory_holder_array_n).Real(), storage ? 2 : 1);
+    const Value player = tsl::GetAt(assets::par_player, v_inventory);
+    EXPECT_TRUE(Value(holders[0][v_inventory]) == player) << "the player's own inventory first";
+    EXPECT_EQ(Value(holders[0][v_delay]).Real(), 15);
+    EXPECT_EQ(Value(holders[0][v_lerp_in]).Real(), 0);
+    if (storage) {
+      EXPECT_TRUE(Value(holders[1][v_inventory]) == Value(tsl::GetAt(assets::par_player, v_submarine_inventory)));
+      EXPECT_EQ(Value(holders[1][v_delay]).Real(), 6);
+    }
+    f_instance_destroy(Var(manager, v_id));
+  }
+}
+
+// With particle systems at every index the game names: an emptied slot bursts.
+class LevelTransferTest : public LevelSetupTest {
+ protected:
+  void SetUp() override {
+    LevelSetupTest::SetUp();
+    layer::Particles::Create();
+    layer::InstallParticleHooks();
+    m_particles = LoadParticleSystems(EmptyParticleSystems(assets::kParticleSystemCount));
+  }
+  void TearDown() override {
+    layer::RemoveParticleHooks();
+    layer::Particles::Destroy();
+    LevelSetupTest::TearDown();
+  }
+  wad::WadFile m_particles;
+};
+
+TEST_F(LevelTransferTest, TheRestartWithTheStorage_MovesTheCatchSlotBySlotThenTransitions) {
+  tsl::global[v_debug_cheats][v_block_entity_spawn] = true;
+  tsl::global[v_submarine_storage_available] = true;
+  tsl::global[v_show_restart_button] = false;
+  EnterRoom(false);
+  Make(assets::o_submarine_leave, 300, 120);
+  world::CInstance* manager = MakeManager(0);
+  tsl::Holder player{world::FindInstanceById(f_instance_find(assets::par_player, 0).Int())};
+  const Value inventory = player[v_inventory];
+  const Value storage = player[v_submarine_inventory];
+  // Three slots: two species, the middle slot empty.
+  inventory_step(inventory, 3, 4);
+  ASSERT_NE(inventory_add(inventory, 1, 0, 3), -1);
+  ASSERT_NE(inventory_add(inventory, 2, 0, 4), -1);
+  inventory[v_slots][2][v_jellyfish] = inventory[v_slots][1][v_jellyfish];
+  inventory[v_slots][1][v_jellyfish] = f_variable_clone(tsl::global[v_inventory_slot_template][v_jellyfish]);
+  Var(manager, v_end_expedition)();
+  Value(Var(manager, v_restart_button)[v_action])();
+  ASSERT_TRUE(bool(Var(manager, v_start_transition)));
+  // Last slot first: it moves at once, the first waits out the 4-frame delay after it, the empty
+  // one between costs a frame; the transition starts in the frame the first slot has moved.
+  int frames = 0;
+  while (bool(Var(manager, v_start_transition)) && frames < 30) {
+    Step(manager);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 7);
+  EXPECT_FALSE(bool(Var(manager, v_start_transition)));
+  EXPECT_EQ(Count(assets::o_transition_circle), 1);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(Value(inventory[v_slots][i][v_jellyfish][v_quantity]).Real(), 0) << "slot " << i << " emptied";
+  double stored = 0;
+  for (int32_t i = 0; i < 4; ++i) stored += Value(storage[v_slots][i][v_jellyfish][v_quantity]).Real();
+  EXPECT_EQ(stored, 7) << "the whole catch is in the storage";
+  EXPECT_DOUBLE_EQ(Var(manager, v_pitch_update_quantity).Real(), 0.04) << "a tick for each moved slot";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // manifest names stands as a 32 x 32 box of six frames (origin at its centre), and a player stands
 // in as a bare instance of the diver's object whose events do not run, carrying the values the
 // ocean's objects read of the player (position, state, resistance, oxygen with an oxygen_change
-// method, catch rewards, bonuses); the room and the camera's view are 4000 pixels square. A step runs the image animation of every instance, then the
+// method, catch rewards, bonuses, and its own jellyfish inventory of one slot for four); the room and the camera's view are 4000 pixels square. A step runs the image animation of every instance, then the
 // Begin Step, Step and End Step of the ocean's instances, as the runner's step does.
 //
 // Threads: main thread only.
@@ -119,6 +119,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
     self[v_springyscale] = 1;
     self[v_delay_white] = 0;
     self[v_is_inventory_full] = false;
+    self[v_inventory] = inventory_create("player_inventory"_s, 1, 4);
     self[v_total_bonus_player_pickup_range] = 0;
     self[v_collect_sound] = -1;
     return player;

@@ -120,6 +120,58 @@ TEST_F(ParPlayerTest, Create_InADiveSwimsWithTheWaterMask) {
   EXPECT_EQ(Player(v_state).Text(), "swim");
   EXPECT_EQ(Player(v_mask_index).Real(), game::assets::s_player_swim_front_water);
   EXPECT_TRUE(bool(Player(v_starfish_travel_immediately)));
+  EXPECT_EQ(Player(v_title_state).Text(), "") << "no title card after a restart";
+}
+
+TEST_F(ParPlayerTest, Create_TitleCardComesInOnlyAtTheStartOfAFreshDive) {
+  struct Case {
+    int64_t game_mode;
+    bool restarted;
+    const char* title_state;
+  };
+  for (const Case& c : {Case{1, false, "in"}, Case{1, true, ""}, Case{0, false, ""}}) {
+    SCOPED_TRACE(c.game_mode * 10 + c.restarted);
+    tsl::global[v_game_mode] = c.game_mode;
+    tsl::global[v_level_was_restarted] = c.restarted;
+    tsl::global[v_ocean_biome] = 1;
+    MakePlayer();
+    EXPECT_EQ(Player(v_title_state).Text(), c.title_state);
+    EXPECT_EQ(Player(v_title_name).Text(), Value(tsl::global[v_ocean_biomes][1][v_name]).Text());
+    EXPECT_EQ(Player(v_delay_title).Real(), 120);
+  }
+}
+
+TEST_F(ParPlayerTest, Create_GivesThePlayerAndTheStorageTheirRegisteredInventories) {
+  MakePlayer();
+  const Value inventory = Player(v_inventory);
+  const Value storage = Player(v_submarine_inventory);
+  EXPECT_EQ(Value(inventory[v_name]).Text(), "player_inventory");
+  EXPECT_EQ(Value(inventory[v_slot_number]).Real(), 1);
+  EXPECT_EQ(Value(inventory[v_slot_capacity]).Real(), 4);
+  EXPECT_EQ(Value(storage[v_name]).Text(), "submarine_inventory");
+  EXPECT_EQ(Value(storage[v_slot_number]).Real(), 4);
+  EXPECT_EQ(Value(storage[v_bg_sprite]).Real(), game::assets::s_submarine_inventory_bg);
+  EXPECT_EQ(Value(storage[v_slot_sprite]).Real(), game::assets::s_submarine_inventory_slot);
+  EXPECT_FALSE(bool(Player(v_is_inventory_full)));
+  EXPECT_TRUE(bool(Player(v_open_inventory_when_full)));
+  // A catch survives the player: the next player instance gets the same inventory back.
+  ASSERT_NE(inventory_add(inventory, 2, 0, 3), -1);
+  MakePlayer();
+  EXPECT_EQ(Value(Player(v_inventory)[v_slots][0][v_jellyfish][v_quantity]).Real(), 3);
+}
+
+TEST_F(ParPlayerTest, Rebuild_SizesBothInventoriesFromTheSkills) {
+  Buy({{Kind::Add, "total_bonus_player_inventory_slot_number", 2, 1},
+       {Kind::Add, "total_bonus_submarine_inventory_slot_number", 1, 1}});
+  MakePlayer();
+  BeginStep();
+  const Value inventory = Player(v_inventory);
+  const Value storage = Player(v_submarine_inventory);
+  EXPECT_EQ(Value(inventory[v_slot_number]).Real(), 3);
+  EXPECT_EQ(f_array_length(inventory[v_slots]).Real(), 3) << "the slots grow with the number";
+  EXPECT_EQ(Value(inventory[v_slot_capacity]).Real(), 4);
+  EXPECT_EQ(Value(storage[v_slot_number]).Real(), 5);
+  EXPECT_EQ(f_array_length(storage[v_slots]).Real(), 5);
 }
 
 TEST_F(ParPlayerTest, Rebuild_WithNothingBoughtGivesTheBasesAndFillsTheMeters) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -73,13 +75,15 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     GameTestOn::TearDown();
     m_renderer.reset();
   }
-  // Empty particle systems at the indices the player's bubbles, dust and bursts use.
+  // Empty particle systems at the indices the player's bubbles, dust and bursts (and an emptied
+  // inventory slot's) use.
   void LoadParticleAssets() {
-    std::vector<std::optional<wad::ParticleSystemDesc>> systems(game::assets::ps_swim_bubbles + 1);
+    std::vector<std::optional<wad::ParticleSystemDesc>> systems(
+        std::max(game::assets::ps_swim_bubbles, game::assets::ps_slot_burst) + 1);
     wad::ParticleSystemDesc empty;
     empty.name = "ps_test";
     for (int32_t index : {game::assets::ps_breath_bubbles, game::assets::ps_travel_bubbles,
-                          game::assets::ps_player_death, game::assets::ps_swim_bubbles})
+                          game::assets::ps_player_death, game::assets::ps_swim_bubbles, game::assets::ps_slot_burst})
       systems[size_t(index)] = empty;
     m_particles_file = game::testing_support::LoadParticleSystems(systems);
   }
@@ -101,7 +105,8 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   }
   // The input manager's state this step: the keys held.
   struct Held {
-    bool left = false, right = false, up = false, down = false, jump = false, jump_pressed = false;
+    bool left = false, right = false, up = false, down = false, jump = false, jump_pressed = false,
+         open_inventory = false;
   };
   void Keys(const Held& p_held) {
     tsl::Holder input(m_input);
@@ -113,6 +118,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     input[v_jump] = p_held.jump;
     input[v_jump_pressed] = p_held.jump_pressed;
     input[v_crouch] = false;
+    input[v_open_inventory] = p_held.open_inventory;
     input[v_move_force] = 1;
     const int h = int(p_held.right) - int(p_held.left);
     const int v = int(p_held.down) - int(p_held.up);
@@ -244,10 +250,19 @@ TEST_F(PlayerStepTest, OutOfOxygenThePlayerDiesOnceAndWaitsInItsBubble) {
   tsl::global[v_scrap_collected] = 15;
   MakePlayer(1, 300, 150);
   Frame();
+  // Three jellyfish carried, ten caught in all.
+  const Value inventory = tsl::Holder{m_player}[v_inventory];
+  ASSERT_NE(inventory_add(inventory, 2, 0, 3), -1);
+  inventory[v_slots][0][v_jellyfish][v_sprite] = m_body;
+  tsl::global[v_jellyfishes_collected] = 10;
   Set(v_oxygen, 0);
   Frame();
   EXPECT_EQ(State(), "dead");
   EXPECT_TRUE(bool(tsl::Holder{m_player}[v_invulnerable]));
+  // 0.9 of the catch is lost, rounded up: all three, each drifting off in its bubble.
+  EXPECT_EQ(Value(inventory[v_slots][0][v_jellyfish][v_quantity]).Real(), 0);
+  EXPECT_EQ(Global(v_jellyfishes_collected).Real(), 7);
+  EXPECT_EQ(f_instance_number(game::assets::o_vfx).Real(), 3);
   // 0.9 of the scrap is lost: ceil(1.5) = 2 kept, 13 scattered as coins that fly no more.
   EXPECT_EQ(Global(v_scrap_coins).Real(), 2);
   EXPECT_EQ(Global(v_scrap_collected).Real(), 2);
@@ -280,6 +295,122 @@ TEST_F(PlayerStepTest, OutOfOxygenThePlayerDiesOnceAndWaitsInItsBubble) {
   EXPECT_EQ(Value(tsl::Holder{submarine}[t_entered]).Real(), 1);
   Frame();
   EXPECT_FALSE(bool(tsl::Holder{m_player}[v_do_draw_self])) << "inside, the player is not drawn";
+}
+
+// A lost-catch case: the stacks carried (species id, count, sprite) and the share lost.
+struct LossCase {
+  const char* name;
+  std::vector<std::array<int32_t, 3>> stacks;
+  double fraction;
+  double lost;
+  std::vector<int32_t> shown_sprites;  // the drifting jellyfish, in the order they are made
+};
+
+TEST_F(PlayerStepTest, JellyfishLose_TakesTheShareRoundedUpAndShowsEachSpeciesInOrder) {
+  MakePlayer(1, 300, 150);
+  const int32_t other = AddSprite({.width = 10, .height = 30});
+  const std::vector<LossCase> cases = {
+      {"nothing carried", {}, 0.9, 0, {}},
+      {"20 of a species: 18 lost, 6 + floor(sqrt(12)) = 9 shown", {{4, 20, m_body}}, 0.9, 18,
+       std::vector<int32_t>(9, m_body)},
+      {"a higher id first in the slots is shown after the lower", {{5, 1, other}, {1, 2, m_body}}, 1, 3,
+       {m_body, m_body, other}},
+  };
+  const Value inventory = tsl::Holder{m_player}[v_inventory];
+  inventory_step(inventory, 5, 4);
+  for (const LossCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    inventory_clear(inventory);
+    f_instance_destroy(game::assets::o_vfx);
+    double carried = 0;
+    for (const auto& [id, count, sprite] : c.stacks) {
+      const Value changes = inventory_add(inventory, id, 0, count);
+      for (int32_t i = 0; i < changes.Length(); ++i) changes.At(i).At(0)[v_jellyfish][v_sprite] = sprite;
+      carried += count;
+    }
+    tsl::global[v_jellyfishes_collected] = 100;
+    tsl::Holder{m_player}[v_jellyfish_lose](c.fraction);
+    double left = 0;
+    for (int32_t i = 0; i < 5; ++i) left += Value(inventory[v_slots][i][v_jellyfish][v_quantity]).Real();
+    EXPECT_EQ(left, carried - c.lost);
+    EXPECT_EQ(Global(v_jellyfishes_collected).Real(), 100 - c.lost);
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < f_instance_number(game::assets::o_vfx).Int(); ++i) {
+      const Value vfx = f_instance_find(game::assets::o_vfx, i);
+      shown.push_back(Value(vfx[v_sprite_index]).Int());
+      EXPECT_EQ(Value(vfx[v_image_xscale]).Real(), 0.5);
+      const double speed = Value(vfx[v_speed]).Real();
+      EXPECT_TRUE(speed >= 1.5 && speed <= 2.5) << speed;
+      EXPECT_EQ(Value(vfx[v_bubble_size]).Real(), shown.back() == other ? 33 : 19) << "its larger side and 3";
+    }
+    EXPECT_EQ(shown, c.shown_sprites);
+  }
+}
+
+TEST_F(PlayerStepTest, RefreshInventory_StaggersTheSlotsWhoseNumberIsBehind) {
+  MakePlayer(1, 300, 150);
+  const Value inventory = tsl::Holder{m_player}[v_inventory];
+  inventory_step(inventory, 6, 4);
+  for (int32_t i : {0, 2, 5}) inventory[v_slots][i][v_text_quantity] = 2;
+  tsl::Holder{m_player}[v_refresh_inventory]();
+  const double delays[] = {16, 0, 20, 0, 0, 24};
+  const double pitches[] = {0, 0, 0.02, 0, 0, 0.04};
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(Value(inventory[v_slots][i][v_delay_update_quantity]).Real(), delays[i]) << "slot " << i;
+    EXPECT_NEAR(Value(inventory[v_slots][i][v_pitch_update_quantity]).Real(), pitches[i], 1e-12) << "slot " << i;
+  }
+}
+
+TEST_F(PlayerStepTest, AFullInventoryOpensByItselfOnceAndTheOpenInputClosesItOnlyAfterItsLock) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 0}, {v_oxygen_drain_interval, 60}});
+  tsl::global[v_open_inventory_when_full] = true;
+  tsl::global[v_player_inventory_open] = false;
+  MakePlayer(1, 300, 150);
+  Frame();
+  Set(v_is_inventory_full, true);
+  Keys({.open_inventory = true});
+  Frame();
+  EXPECT_FALSE(bool(Global(v_player_inventory_open))) << "not before the interface has slid in";
+  Keys({});
+  Set(v_lerp_icon_element, 1);
+  int waited = 1;
+  while (!bool(Global(v_player_inventory_open)) && waited < 100) {
+    Frame();
+    ++waited;
+  }
+  EXPECT_EQ(waited, 61) << "it opens in the 61st step it waits full and closed";
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_open_inventory_when_full])) << "only once per player";
+  Keys({.open_inventory = true});
+  Frame();
+  EXPECT_TRUE(bool(Global(v_player_inventory_open))) << "locked open for 30 steps";
+  Keys({});
+  for (int i = 0; i < 29; ++i) Frame();
+  Keys({.open_inventory = true});
+  Frame();
+  EXPECT_FALSE(bool(Global(v_player_inventory_open)));
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_is_inventory_full])) << "closing clears the full notice";
+}
+
+TEST_F(PlayerStepTest, TheNewCatchBubbleCountsWhatWasCaughtSinceTheInventoryWasSeen) {
+  tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 0}, {v_oxygen_drain_interval, 60}});
+  tsl::global[v_player_inventory_open] = false;
+  tsl::global[v_jellyfish_amount] = 2;
+  tsl::global[v_last_jellyfish_amount] = 2;
+  MakePlayer(1, 300, 150);
+  Frame();
+  tsl::global[v_jellyfish_amount] = 5;
+  Frame();
+  EXPECT_EQ(Get(v_new_fish_bubble_amount), 3);
+  EXPECT_DOUBLE_EQ(Get(v_new_fish_bubble_xscl), 1.4) << "the bubble pops";
+  Frame();
+  EXPECT_LT(Get(v_new_fish_bubble_xscl), 1.4);
+  EXPECT_GT(Get(v_new_fish_bubble_lerp_in), 0);
+  // Opening the inventory shows the catch: the count starts again from 0.
+  Set(v_lerp_icon_element, 1);
+  Keys({.open_inventory = true});
+  Frame();
+  EXPECT_TRUE(bool(Global(v_player_inventory_open)));
+  EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 5);
 }
 
 TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequence) {

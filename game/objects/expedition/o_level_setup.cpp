@@ -239,9 +239,21 @@ TSL_SCRIPT(anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
   self[v_state] = "results"_s;
   global[v_interactable_ui] = self[v_id];
   if (global[v_is_tutorial_finished]) save_game_progress();
-  // TODO(#58): sort the players' inventory and submarine_inventory, and keep the guide only when
-  // a carried jellyfish fits into the storage, once the inventory scripts are in the game.
+  tsl::With(par_player, [&] {
+    inventory_sort(self[v_inventory]);
+    inventory_sort(self[v_submarine_inventory]);
+  });
   self[v_show_restart_guide_button] = global[v_show_restart_button];
+  if (self[v_show_restart_guide_button]) {
+    const Value inventory = tsl::GetAt(par_player, v_inventory);
+    const Value storage = tsl::GetAt(par_player, v_submarine_inventory);
+    bool fits = false;
+    for (int32_t i = 0; i < f_array_length(inventory[v_slots]).Int() && !fits; ++i) {
+      const Value jellyfish = inventory[v_slots][i][v_jellyfish];
+      fits = jellyfish[v_quantity] > 0 && bool(inventory_can_add(storage, jellyfish[v_id], jellyfish[v_type]));
+    }
+    if (!fits) self[v_show_restart_guide_button] = false;
+  }
   if (global[v_is_tutorial_finished]) self[v_restart_button][v_arrow_lerp_goal] = self[v_show_restart_guide_button];
 }
 

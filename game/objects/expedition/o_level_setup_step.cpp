@@ -1,6 +1,7 @@
 // o_level_setup's Step: once a frame, in this order, the hub's catch-up count, the save-request
 // debouncer, in the hub its dressing and its stations' work (o_level_setup_hub.cpp), the catch
-// transfer and leave transition after a results button, the spawn scheduler, and the state
+// transfer and leave transition after a results button, the results screen's inventory holders
+// (once, in the room's first frame), the spawn scheduler, and the state
 // machine: "idle" in the hub does nothing; "expedition" counts the dive time, grants the depth
 // achievement once and pulses the low-oxygen and hurt looks; "results" eases those looks out and
 // plays the results sequence (lead-in, title burst, rows popping in).
@@ -30,6 +31,10 @@ constexpr double kPitchStep = 0.02;
 constexpr int32_t kTickPriority = 0;
 constexpr double kTickPitchMost = 1.2, kTickPitchSpread = 0.1;
 constexpr int32_t kGuideConsumedDelay = 30;
+// The results screen's inventory panels: the frames each waits, and the size of an inventory made
+// for a holder when none of its name exists.
+constexpr int32_t kPlayerPanelDelay = 15, kStoragePanelDelay = 6;
+constexpr int32_t kHolderSlots = 20, kHolderSlotCapacity = 1;
 // The results sequence: the lead-in's easing, the title burst (when the screen has come a fifth
 // of the way in), the rows' pacing, squash, flash and tones, and the grey, muffled level behind.
 constexpr double kLeadInEase = 0.05;
@@ -76,9 +81,8 @@ void CatchTransfer(tsl::Holder& self) {
     const bool due = self[v_delay_inventory_filling] <= 0;
     self[v_delay_inventory_filling] -= 1;
     if (self[v_filling_inventory] && due) {
-      // TODO(#58): moved = inventory_slot_transfer of slot inventory_filling_index into the
-      // player's submarine_inventory, once the inventory scripts are in the game.
-      const Value moved = 0;
+      const Value moved = inventory_slot_transfer(inventory[v_slots][Value(self[v_inventory_filling_index]).Int()],
+                                                  tsl::GetAt(par_player, v_submarine_inventory));
       self[v_inventory_filling_index] -= 1;
       self[v_delay_inventory_filling] = kSlotDelay;
       if (inventory[v_slot_number] >= kMiddleInventory) self[v_delay_inventory_filling] = kSlotDelayMiddle;
@@ -353,7 +357,36 @@ void SpawnScheduler(tsl::Holder& self) {
   }
 }
 
+// The results screen's inventory holders, once: the player's own, then the submarine storage's
+// when it is owned; both inventories sorted.
+void MakeInventoryHolders(tsl::Holder& self) {
+  const Value holder = tsl::Method(tsl_Script_anon_40_11643_40_tsl_Object_o_level_setup_Step_0, self);
+  self[v_inventory_holder_array] = tsl::NewArray({holder("player_inventory"_s, kPlayerPanelDelay)});
+  if (global[v_submarine_storage_available])
+    f_array_push(self[v_inventory_holder_array], holder("submarine_inventory"_s));
+  tsl::With(par_player, [&] {
+    inventory_sort(self[v_inventory]);
+    inventory_sort(self[v_submarine_inventory]);
+  });
+  self[v_inventory_holder_array_n] = f_array_length(self[v_inventory_holder_array]);
+  self[v_set_inventories] = false;
+}
+
 }  // namespace
+
+// An inventory holder of the results screen (name, delay = 6): the inventory registered under the
+// name (a new one of 20 single slots when there is none), shown after delay drawn frames.
+TSL_SCRIPT(anon_40_11643_40_tsl_Object_o_level_setup_Step_0, name, delay) {
+  if (delay.IsUndefined()) delay = kStoragePanelDelay;
+  return tsl::New(tsl_Script____struct___276_40_anon_40_11643_40_tsl_Object_o_level_setup_Step_0,
+                  inventory_create(name, kHolderSlots, kHolderSlotCapacity), delay);
+}
+
+TSL_CONSTRUCTOR(___struct___276_40_anon_40_11643_40_tsl_Object_o_level_setup_Step_0, inventory, delay) {
+  self[v_inventory] = inventory;
+  self[v_delay] = delay;
+  self[v_lerp_in] = 0;
+}
 
 TSL_EVENT(o_level_setup, Step, 0) {
   if (global[v_pause]) return;
@@ -364,9 +397,7 @@ TSL_EVENT(o_level_setup, Step, 0) {
     game::level::WorkStations();
   }
   if (self[v_start_transition]) CatchTransfer(self);
-  // TODO(#58): while set_inventories, the results screen's inventory holders (inventory_create of
-  // the player's inventory, and of the submarine's storage when it is available), once the
-  // inventory scripts are in the game.
+  if (self[v_set_inventories]) MakeInventoryHolders(self);
   if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kDiveMode)
     SpawnScheduler(self);
   else

@@ -157,10 +157,11 @@ void StoreCatch(tsl::Holder& self) {
   self[v_slots_added] = -1;
   Value extra = f_floor(self[v_jellyfish_multiply_amount]);
   if (get_chance((self[v_jellyfish_multiply_amount] - extra) * 100)) extra += 1;
-  [[maybe_unused]] const Value quantity = 1 + extra;
-  // TODO(#58): slots_added = inventory_add(par_player.inventory, jellyfish_id, jellyfish_type,
-  // quantity) while the player is neither dead nor leaving, once the inventory module is in the
-  // game; until then no catch finds room.
+  const Value quantity = 1 + extra;
+  const Value state = tsl::GetAt(par_player, v_state);
+  if (state != "dead"_s && state != "leave"_s)
+    self[v_slots_added] = inventory_add(tsl::GetAt(par_player, v_inventory), self[v_jellyfish_id],
+                                        self[v_jellyfish_type], quantity);
   const bool is_full = self[v_slots_added] == -1;
   tsl::With(par_player, [&] {
     self[v_is_inventory_full] = is_full;

@@ -23,6 +23,9 @@ struct Gates {
 // The interaction hint (shown when p_hint, or when a station is selected), the interface's fade
 // and the rescue bubble's texture drift (phase 8).
 void FadeInterface(tsl::Holder& p_self, bool p_hint);
+// The collectables' slide-in, the inventory panel's opening and closing, the side inventory at a
+// store and the new-catch bubble (phase 11).
+void KeepInventory(tsl::Holder& p_self);
 // The slide-ins and shakes of the oxygen icon and the tool meters (phase 13.2).
 void SlideInInterface(tsl::Holder& p_self);
 

@@ -80,6 +80,8 @@ constexpr double kOxygenWarnStart = 0.3, kOxygenWarnMax = 0.1;
 constexpr int32_t kDrainGrace = 60, kRegenPeriod = 240;
 // The air bubble drawn around the player: its offset and diameter in pixels.
 constexpr int32_t kBubbleYOffset = -8, kBubbleSize = 48;
+// The biome title card: its flash length and the steps before it comes in.
+constexpr int32_t kTitleTimerWhite = 12, kTitleDelay = 120;
 
 // Section: identity, control and the land or water start.
 void CreateControl(tsl::Holder& self) {
@@ -185,6 +187,52 @@ void CreateInterface(tsl::Holder& self) {
   self[v_do_play_plasma_element_sound] = true;
 }
 
+// Section: the player's own jellyfish inventory and the submarine storage's (both registered by
+// name, so a new player instance gets the catch back), the panels' state and the new-catch bubble.
+void CreateInventories(tsl::Holder& self) {
+  self[v_open_inventory_when_full] = true;
+  self[v_delay_lock_inventory_close] = 0;
+  self[v_delay_open_inventory] = 0;
+  self[v_inventory] =
+      inventory_create("player_inventory"_s, self[v_inventory_slot_base_number], self[v_inventory_slot_base_capacity]);
+  self[v_inventory_total_w] = 0;
+  self[v_inventory_total_h] = 0;
+  self[v_submarine_inventory] = inventory_create("submarine_inventory"_s, self[v_submarine_slot_base_number],
+                                                 self[v_submarine_slot_base_capacity]);
+  self[v_submarine_inventory][v_bg_sprite] = s_submarine_inventory_bg;
+  self[v_submarine_inventory][v_slot_sprite] = s_submarine_inventory_slot;
+  self[v_inventory_camera_offset] = 0;
+  self[v_inventory_side] = false;
+  self[v_lerp_inventory_side] = 0;
+  self[v_is_inventory_full] = false;
+  self[v_new_fish_bubble_amount] = 0;
+  self[v_new_fish_bubble_amount_full] = false;
+  self[v_new_fish_bubble_lerp_in] = 0;
+  self[v_new_fish_bubble_xscl] = 1;
+  self[v_new_fish_bubble_yscl] = 1;
+  self[v_refresh_inventory] = tsl::Method(tsl_Script_anon_40_22_40_tsl_Object_par_player_Create_0, self);
+}
+
+// Section: the biome's title card, which comes in at the start of a dive that was not restarted.
+void CreateTitleCard(tsl::Holder& self) {
+  self[v_title_state] = ""_s;
+  if (global[v_game_mode] == 1 && !global[v_level_was_restarted]) self[v_title_state] = "in"_s;
+  // Before a biome is chosen (or on an index the table leaves empty) there is no name to show.
+  const Value biome = global[v_ocean_biome];
+  const Value biomes = global[v_ocean_biomes];
+  const bool has_entry = f_is_array(biomes) && biome >= 0 && biome < f_array_length(biomes) &&
+                         f_is_struct(biomes[biome.Int()]);
+  self[v_title_name] = has_entry ? f_string("{0}"_s, biomes[biome.Int()][v_name]) : ""_s;
+  self[v_title_lerp] = 0;
+  self[v_title_xscl] = 1;
+  self[v_title_yscl] = 1;
+  self[v_title_xscl_spd] = 0;
+  self[v_title_yscl_spd] = 0;
+  self[v_title_delay_white] = 0;
+  self[v_title_timer_white] = kTitleTimerWhite;
+  self[v_delay_title] = kTitleDelay;
+}
+
 // Section: movement, jumping, effects and aiming, all at rest.
 void CreateMovement(tsl::Holder& self) {
   self[v_is_tired] = false;
@@ -265,6 +313,8 @@ void CreateHooks(tsl::Holder& self) {
   self[v_jump_action] = tsl::Method(tsl_Script_anon_40_7_40_tsl_Object_par_player_Create_0, self);
   self[v_when_hurt] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_player_Create_0, self);
   self[v_when_die] = tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_par_player_Create_0, self);
+  self[v_jellyfish_lose] = tsl::Method(tsl_Script_anon_40_21_40_tsl_Object_par_player_Create_0, self);
+  self[v_resource_lose] = tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_par_player_Create_0, self);
   self[v_did_lose_jellyfish] = false;
 }
 
@@ -360,10 +410,11 @@ void ApplySkills(tsl::Holder& self) {
 void SizeInventories(tsl::Holder& self) {
   self[v_submarine_inventory_slot_number] = f_round(self[v_total_bonus_submarine_inventory_slot_number]);
   self[v_submarine_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);
-  // TODO: inventory_step(submarine_inventory, ...) once the inventory scripts are in the game.
+  inventory_step(self[v_submarine_inventory], self[v_submarine_inventory_slot_number],
+                 self[v_submarine_inventory_slot_capacity], false);
   self[v_inventory_slot_number] = f_round(self[v_total_bonus_player_inventory_slot_number]);
   self[v_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);
-  // TODO: inventory_step(inventory, ...) once the inventory scripts are in the game.
+  inventory_step(self[v_inventory], self[v_inventory_slot_number], self[v_inventory_slot_capacity], true);
   if (self[v_inventory_slot_number] < kHsizeMiddleFrom)
     self[v_inventory_hsize] = kHsizeNarrow;
   else if (self[v_inventory_slot_number] < kHsizeWideFrom)
@@ -434,11 +485,11 @@ TSL_EVENT(par_player, Create, 0) {
   CreateBonuses(self);
   CreateInterface(self);
   CreateMeters(self);
-  self[v_resource_lose] = tsl::Method(tsl_Script_anon_40_10_40_tsl_Object_par_player_Create_0, self);
-  // TODO: the collectable counters, the inventories, the title card and jellyfish_lose once the
-  // inventory scripts (#58) are in the game.
+  // TODO(#58): the collectable counters, once the HUD's counter builder is in the game.
+  CreateInventories(self);
   CreateMovement(self);
   CreateTools(self);
+  CreateTitleCard(self);
   CreateBubble(self);
   CreateHooks(self);
 }

@@ -1,6 +1,10 @@
 // The interface upkeep of the player's Step: the interaction hint and the interface's fade, the
-// rescue bubble's drifting texture, and the slide-ins and shakes of the oxygen icon and the two
-// tool meters. The player's drawing only reads what these animate.
+// rescue bubble's drifting texture, the inventory panel's opening and closing with the side
+// inventory beside a store and the new-catch bubble, and the slide-ins and shakes of the oxygen
+// icon and the two tool meters. The player's drawing only reads what these animate.
+//
+// A full inventory opens by itself at most once per player instance (and only when the setting
+// allows it), after waiting 60 steps full and closed; it then cannot be closed for 30 steps.
 //
 // The slide-ins run once per player instance: their delays count up to 90, 108 and 114 steps and
 // stay there; each element's pop-in sound plays at most once.
@@ -24,6 +28,15 @@ constexpr int32_t kPlasmaSlot = 4;
 // Shakes below this are over; every shake fades by kShakeFade a step.
 constexpr double kShakeRest = 0.01;
 constexpr double kShakeFade = 0.1;
+// The inventory: the steps a full one waits before opening by itself, the steps it then stays
+// open, the icon's slide-in it needs first, and its sounds.
+constexpr int32_t kAutoOpenWait = 60;
+constexpr int32_t kAutoOpenLock = 30;
+constexpr double kInventoryNeedsIcon = 0.8;
+constexpr int32_t kInventorySoundPriority = 0;
+// The new-catch bubble's pop and the easing of its scales.
+constexpr double kNewFishPop = 1.4;
+constexpr double kNewFishEase = 0.2;
 // The rescue bubble's texture drift per step.
 constexpr double kTextureDrift = 0.2;
 constexpr double kTextureTurn = 4;
@@ -65,9 +78,90 @@ void SlideIn(tsl::Holder& self, const Element& p_element, int32_t p_delay) {
   self[p_element.play_sound] = false;
 }
 
+// Whether the player stands at a store that shows the side inventory.
+bool NearStore(tsl::Holder& self) {
+  bool near = false;
+  tsl::With(par_store_interactable, [&] {
+    if (self[v_dis] <= self[v_range] && self[v_can_be_used] && self[v_show_player_side_inventory]) near = true;
+  });
+  return near;
+}
+
+// The open input, or a full inventory that has waited long enough, opens or closes the panel
+// (once the interface has slid in and nothing else holds the screen).
+void ToggleInventory(tsl::Holder& self) {
+  bool auto_open = global[v_open_inventory_when_full] && !global[v_player_inventory_open] &&
+                   self[v_is_inventory_full] && self[v_open_inventory_when_full];
+  if (auto_open) {
+    const Value waited = self[v_delay_open_inventory];
+    self[v_delay_open_inventory] += 1;
+    auto_open = waited >= kAutoOpenWait;
+  }
+  const bool toggle = (self[v_input][v_open_inventory] && self[v_delay_lock_inventory_close] <= 0) || auto_open;
+  if (!global[v_open_inventory_when_full] && self[v_is_inventory_full]) self[v_open_inventory_when_full] = false;
+  const Value state = self[v_state];
+  if (!toggle || !(self[v_lerp_icon_element] > kInventoryNeedsIcon) || global[v_interactable_ui] ||
+      state == "dead"_s || state == "leave"_s || state == "cutscene"_s || global[v_skill_tree_ui])
+    return;
+  global[v_player_inventory_open] = !global[v_player_inventory_open];
+  if (!global[v_player_inventory_open]) self[v_is_inventory_full] = false;
+  play_sound(global[v_player_inventory_open] ? snd_inventory_open : snd_inventory_close, kInventorySoundPriority);
+  if (!global[v_player_inventory_open]) return;
+  if (auto_open && self[v_open_inventory_when_full]) self[v_delay_lock_inventory_close] = kAutoOpenLock;
+  self[v_open_inventory_when_full] = false;
+  self[v_refresh_inventory]();
+}
+
+// The new-catch bubble: its count of the jellyfish caught since the catch was last on show, with
+// a pop on every change (unless the bubble already says the inventory is full).
+void CountNewFish(tsl::Holder& self, bool p_on_show) {
+  if (p_on_show) {
+    global[v_last_jellyfish_amount] = global[v_jellyfish_amount];
+    if (self[v_is_inventory_full]) self[v_new_fish_bubble_amount] = 0;
+  } else {
+    const Value n = global[v_jellyfish_amount] - global[v_last_jellyfish_amount];
+    if (self[v_new_fish_bubble_amount] != n) {
+      self[v_new_fish_bubble_amount] = n;
+      if (!self[v_is_inventory_full]) {
+        self[v_new_fish_bubble_amount_full] = false;
+        self[v_new_fish_bubble_xscl] = kNewFishPop;
+        self[v_new_fish_bubble_yscl] = 1 / self[v_new_fish_bubble_xscl];
+      }
+    }
+  }
+  self[v_inventory_camera_offset] = f_lerp(self[v_inventory_camera_offset], global[v_player_inventory_open] ? 1 : 0, 0.2);
+  const Value in = self[v_new_fish_bubble_lerp_in];
+  if (global[v_jellyfish_amount] == global[v_last_jellyfish_amount] && !self[v_is_inventory_full])
+    self[v_new_fish_bubble_lerp_in] = f_lerp(in, 0, 0.1 + 0.2 * (1 - in));
+  else
+    self[v_new_fish_bubble_lerp_in] = f_lerp(in, 1, 0.2);
+}
+
 }  // namespace
 
 namespace game::player {
+
+void KeepInventory(tsl::Holder& self) {
+  self[v_lerp_collectables] = f_lerp(self[v_lerp_collectables], 1, 0.2 * self[v_lerp_icon_element]);
+  // TODO(#58): collectables_step, once the HUD's collectable counters are in the game.
+  self[v_new_fish_bubble_xscl] = f_lerp(self[v_new_fish_bubble_xscl], 1, kNewFishEase);
+  self[v_new_fish_bubble_yscl] = f_lerp(self[v_new_fish_bubble_yscl], 1, kNewFishEase);
+  if (self[v_delay_lock_inventory_close] > 0) self[v_delay_lock_inventory_close] -= 1;
+  const bool near_store = NearStore(self);
+  ToggleInventory(self);
+  const bool side = near_store && !global[v_player_inventory_open];
+  if (side != bool(self[v_inventory_side])) {
+    if (side)
+      self[v_refresh_inventory]();
+    else
+      self[v_is_inventory_full] = false;
+  }
+  self[v_inventory_side] = side;
+  const Value lerp_side = self[v_lerp_inventory_side];
+  self[v_lerp_inventory_side] = side ? f_lerp(lerp_side, 1, 0.1 + 0.2 * lerp_side) : f_lerp(lerp_side, 0, 0.3);
+  if (self[v_is_inventory_full]) self[v_new_fish_bubble_amount_full] = true;
+  CountNewFish(self, global[v_player_inventory_open] || near_store);
+}
 
 void FadeInterface(tsl::Holder& self, bool p_hint) {
   bool hint = p_hint;

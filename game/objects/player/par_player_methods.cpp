@@ -1,11 +1,14 @@
 // par_player's methods, made by its Create and bound to the player: the hurt and death reactions
 // (when_hurt, when_die), the oxygen change, the footsteps and the jump (step_action,
-// jump_action), the player's own drawing (self_draw), the empty cutscene slot and the loss of the
-// dive's resource at a death (resource_lose).
+// jump_action), the player's own drawing (self_draw), the empty cutscene slot, the losses of a
+// death (jellyfish_lose, resource_lose) and the staggered refresh of the inventory's numbers
+// (refresh_inventory).
 //
 // A hurt restarts the invulnerability in full and abandons the current tool's firing sequence; a
 // death runs once (the entity step calls it only outside "dead" and "leave") and leaves the
 // oxygen at 0. oxygen_change keeps the oxygen within 0 and oxygen_max.
+
+#include <algorithm>
 
 #include "game/Game_Names.h"
 
@@ -34,11 +37,136 @@ constexpr double kDustImageSpeed = 0.9;
 constexpr double kJumpStretch = 1.3;
 // The coins a death scatters draw this much behind the player.
 constexpr int32_t kCoinsBehind = 50;
+// The jellyfish a death loses drift off in bubbles: behind the player, at a random speed, slowing
+// harder and harder, and fading once nearly still. More than kShownLossPlain of one species are
+// shown damped (the inventory loses them all).
+constexpr int32_t kLossBehind = 50;
+constexpr int32_t kShownLossPlain = 6;
+constexpr int32_t kLossBubbleMargin = 3;
+constexpr double kLossScale = 0.5;
+constexpr double kLossSpeedLeast = 1.5, kLossSpeedMost = 2.5;
+constexpr double kLossSlowing = 0.01, kLossSlowingMost = 0.05, kLossSlowingGrowth = 0.01;
+constexpr double kLossSpin = 3;
+constexpr double kLossStill = 0.05;
+constexpr double kLossFade = 0.01, kLossFadeGrowth = 0.2;
+// The inventory refresh: the first changed slot waits 16 steps, each next one 4 more, its tick
+// 0.02 higher.
+constexpr int32_t kRefreshDelay = 16, kRefreshStagger = 4;
+constexpr double kRefreshPitchStep = 0.02, kRefreshPitchMost = 25;
 // The player's sounds: their priority, and the pitch spread of the hurt, step and jump sounds.
 constexpr int32_t kSoundPriority = 2;
 constexpr double kPitchSpread = 0.1;
 
+
+// The lost jellyfish taken one at a time from random slots that still hold some; returns the
+// list of lost species (sprite and count), in species order.
+Value TakeLosses(const Value& p_inventory, const Value& p_fraction) {
+  Value total = 0;
+  const Value candidates = tsl::NewArray();
+  int32_t count = 0;
+  for (int32_t i = 0; tsl::Value(i) < p_inventory[v_slot_number]; ++i) {
+    const Value slot = p_inventory[v_slots][i];
+    if (!(slot[v_jellyfish][v_quantity] > 0)) continue;
+    total += slot[v_jellyfish][v_quantity];
+    f_array_push(candidates, slot);
+    ++count;
+  }
+  Value lose = f_ceil(total * p_fraction);
+  global[v_jellyfishes_collected] -= lose;
+  // Indexed by species id, 0 where a species lost nothing.
+  const Value lost = tsl::NewArray();
+  int32_t lost_n = 0;
+  while (lose > 0) {
+    const int32_t k = f_irandom(count - 1).Int();
+    const Value slot = candidates[k];
+    const Value jellyfish = slot[v_jellyfish];
+    inventory_slot_id_remove(slot, 1);
+    const int32_t id = Value(jellyfish[v_id]).Int();
+    if (id < f_array_length(lost).Int() && bool(f_is_struct(lost[id])))
+      lost[id][v_quantity] += 1;
+    else
+      f_array_set(lost, id, tsl::NewStruct({{v_sprite, jellyfish[v_sprite]}, {v_quantity, 1}}));
+    lost_n = std::max(lost_n, id + 1);
+    lose -= 1;
+    if (slot[v_jellyfish][v_quantity] <= 0) {
+      f_array_delete(candidates, k, 1);
+      --count;
+    }
+  }
+  for (int32_t i = 0; i < lost_n; ++i) {
+    if (!f_is_numeric(lost[i])) continue;
+    f_array_delete(lost, i, 1);
+    --i;
+    --lost_n;
+  }
+  return lost;
+}
+
 }  // namespace
+
+// jellyfish_lose(fraction): that share of the carried jellyfish (rounded up) taken from the
+// player's inventory and from the catch count, each lost species drifting off from the player in
+// bubbles (many of one species shown as fewer).
+TSL_SCRIPT(anon_40_21_40_tsl_Object_par_player_Create_0, fraction) {
+  const Value lost = TakeLosses(self[v_inventory], fraction);
+  const int32_t species = f_array_length(lost).Int();
+  for (int32_t i = 0; i < species; ++i) {
+    const Value record = lost[i];
+    if (record[v_quantity] > kShownLossPlain)
+      record[v_quantity] = kShownLossPlain + f_floor(f_sqrt(record[v_quantity] - kShownLossPlain));
+  }
+  for (int32_t i = 0; i < species; ++i) {
+    const Value sprite = lost[i][v_sprite];
+    const Value size = f_max(f_sprite_get_width(sprite), f_sprite_get_height(sprite)) + kLossBubbleMargin;
+    for (int32_t n = 0; tsl::Value(n) < lost[i][v_quantity]; ++n) {
+      const Value vfx = f_instance_create_depth(self[v_x], self[v_y], self[v_depth] + kLossBehind, o_vfx);
+      vfx[v_sprite_index] = sprite;
+      vfx[v_bubble_size] = size;
+      vfx[v_image_xscale] = kLossScale;
+      vfx[v_image_yscale] = kLossScale;
+      vfx[v_direction] = f_irandom(360);
+      vfx[v_speed] = f_random_range(kLossSpeedLeast, kLossSpeedMost);
+      vfx[v_desacelec] = kLossSlowing;
+      vfx[v_angle_side] = f_choose(-1, 1);
+      vfx[v_step] = tsl::Method(tsl_Script_anon_40_23_40_tsl_Object_par_player_Create_0, vfx.Object());
+      vfx[v_end_draw] = tsl::Method(tsl_Script_anon_40_24_40_tsl_Object_par_player_Create_0, vfx.Object());
+    }
+  }
+}
+
+// A lost jellyfish's step: it spins with its drift, slows harder and harder, and fades once
+// nearly still (the effect ends itself when faded out).
+TSL_SCRIPT(anon_40_23_40_tsl_Object_par_player_Create_0) {
+  self[v_image_angle] += self[v_speed] * self[v_angle_side] * kLossSpin;
+  self[v_desacelec] = f_lerp(self[v_desacelec], kLossSlowingMost, kLossSlowingGrowth);
+  if (self[v_speed] <= kLossStill)
+    self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kLossFade + kLossFadeGrowth * self[v_image_alpha]);
+}
+
+// A lost jellyfish's bubble, drawn over it with its spin, colour and fade.
+TSL_SCRIPT(anon_40_24_40_tsl_Object_par_player_Create_0) {
+  f_draw_sprite_ext(s_player_bubble, 0, self[v_x], self[v_y],
+                    self[v_image_xscale] * (self[v_bubble_size] / f_sprite_get_width(s_player_bubble)),
+                    self[v_image_yscale] * (self[v_bubble_size] / f_sprite_get_height(s_player_bubble)),
+                    self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
+}
+
+// refresh_inventory(): the slots whose number is behind take it one after another, 4 steps apart
+// from 16 steps on, each with a tick a little higher than the one before.
+TSL_SCRIPT(anon_40_22_40_tsl_Object_par_player_Create_0) {
+  const Value slots = self[v_inventory][v_slots];
+  const int32_t n = f_array_length(slots).Int();
+  int32_t delay = kRefreshDelay;
+  Value pitch = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const Value slot = slots[i];
+    if (slot[v_show_quantity] == slot[v_text_quantity]) continue;
+    slot[v_delay_update_quantity] = delay;
+    slot[v_pitch_update_quantity] = pitch;
+    delay += kRefreshStagger;
+    pitch = f_min(pitch + kRefreshPitchStep, kRefreshPitchMost);
+  }
+}
 
 // when_hurt(damage, is_critical): the hurt state with a full spell of invulnerability, a shake,
 // the screen's hurt flash and fringe, the meter's flash, and the current tool's sequence

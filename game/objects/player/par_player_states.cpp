@@ -247,8 +247,7 @@ void Dead(tsl::Holder& self) {
   self[v_knockvelv] = f_lerp(self[v_knockvelv], 0, 0.2);
   if (!self[v_did_lose_jellyfish]) {
     if (self[v_total_bonus_player_jellyfish_kept] > 0) {
-      // TODO(#58): jellyfish_lose(total_bonus_player_jellyfish_kept) first, once the inventory
-      // scripts are in the game.
+      self[v_jellyfish_lose](self[v_total_bonus_player_jellyfish_kept]);
       self[v_resource_lose](self[v_total_bonus_player_jellyfish_kept]);
     }
     self[v_did_lose_jellyfish] = true;

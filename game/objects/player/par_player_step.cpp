@@ -1,7 +1,7 @@
 // par_player's Step: the player's controller. In this order: the pause, the entity step (which
 // turns an oxygen of 0 into the state "dead"), the placement on the spawn marker on the first
 // step, the invulnerability timers, the gates that decide which inputs count this step, the carry
-// cheat, the behaviour of the current state, then (unless carried, leaving or held by a travel)
+// cheat, the inventory panel, the behaviour of the current state, then (unless carried, leaving or held by a travel)
 // the movement on land or under water, the interface's slide-ins and the camera's look-ahead.
 
 #include "game/Game_Names.h"
@@ -222,6 +222,7 @@ TSL_EVENT(par_player, Step, 0) {
   game::player::FadeInterface(self, false);
   const Gates gates = ComputeGates(self);
   CarryCheat(self);
+  game::player::KeepInventory(self);
   game::player::RunState(self);
   if (!StateIs(self, {"carry", "leave"}) && !self[v_ignore_step_movement]) Move(self, gates);
 }
