@@ -483,6 +483,19 @@ TEST_F(SkillTreeTest, RepairSelf_ShowsTheRepairedStationInACloudOfSparkles) {
   }
 }
 
+// The fully bought backgrounds' particle turns its hue round the colour wheel (454.7 +- 40 wraps
+// past 255) and draws; every colour offset gives a particle that draws.
+TEST_F(SkillTreeTest, TheWrappingRainbowBackground_DrawsItsParticleAtEveryColourOffset) {
+  world::CInstance* particle = Spawn(assets::o_vfx);
+  tsl::Holder self{particle};
+  self[v_sprite_index] = assets::s_skill_light_overlay;
+  const Value draw = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_upgrade_area_Create_0, particle);
+  for (const double offset : {0.0, 127.5, 255.0}) {
+    self[v_color_offset] = offset;
+    EXPECT_NO_THROW(draw(0, 0)) << offset;
+  }
+}
+
 TEST_F(SkillTreeTest, ThePrestigeLevel_CountsTheThresholdsReached) {
   BuildTree();
   world::CInstance* station = Station();

@@ -117,7 +117,7 @@ void DrawRainbowParticle(tsl::Holder& p_self, const Value& p_dx, const Value& p_
                          bool p_wrap) {
   const Value m = (p_self[v_color_offset] - 127.5) / 127.5;
   Value hue = p_hue + m * p_spread;
-  if (p_wrap) hue = f_fmod(hue, 256);
+  if (p_wrap) hue = hue % 256;
   const Value colour = f_make_color_hsv(hue, 255, 255 + m * 10);
   f_draw_sprite_ext(p_self[v_sprite_index], p_self[v_image_index], p_self[v_x] + p_dx, p_self[v_y] + p_dy,
                     p_self[v_image_xscale], p_self[v_image_yscale], p_self[v_image_angle], colour, p_self[v_image_alpha]);
