@@ -1,13 +1,16 @@
 // The demo's skill tree in the real runner: the start-up room's layout becomes the game's list of
 // all 266 nodes before the saved levels are loaded, so a level saved in one run is bought again in
-// the next and the player's rebuilt totals carry it on the island; checked through the state dump.
+// the next and the player's rebuilt totals carry it on the island; checked through the state dump,
+// and a screenshot of the layout room with its nodes and arrows.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "tests/app/Demo_Run_Fixture.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 
@@ -34,8 +37,8 @@ std::string ProgressOf(const std::string& p_file) {
 std::string FileOf(const std::string& p_progress) {
   const auto word = [](uint32_t p_value) {
     char hex[9];
-    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", p_value & 0xFF, (p_value >> 8) & 0xFF, (p_value >> 16) & 0xFF,
-                  (p_value >> 24) & 0xFF);
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", p_value & 0xFF, (p_value >> 8) & 0xFF,
+                  (p_value >> 16) & 0xFF, (p_value >> 24) & 0xFF);
     return std::string(hex);
   };
   std::string file = word(0x12F) + word(1) + word(1) + word(uint32_t(p_progress.size()));
@@ -52,10 +55,10 @@ class DemoSkillTreeTest : public ::testing::Test {
   // A run into the island; its state dump parsed (the caller puts it).
   json_object* RunToIsland() {
     const std::string dump = m_folder.Path("state.json");
-    testing_support::RunnerRun run = testing_support::RunRunner(
-        {"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock", "-room", "rm_main_island",
-         "-statedump", dump},
-        m_folder.Path("output.txt"), {"XDG_DATA_HOME=" + m_folder.Root()});
+    testing_support::RunnerRun run =
+        testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock",
+                                    "-room", "rm_main_island", "-statedump", dump},
+                                   m_folder.Path("output.txt"), {"XDG_DATA_HOME=" + m_folder.Root()});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     return json_tokener_parse(m_folder.Read("state.json").c_str());
@@ -91,8 +94,10 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   ASSERT_FALSE(saved.empty());
   json_object* progress = json_tokener_parse(ProgressOf(saved).c_str());
   ASSERT_NE(progress, nullptr) << saved;
-  json_object_object_add(Member(progress, "skills_saved"), "o_skill_bubble_damage_01", json_object_new_int(3));
-  m_folder.Write("Tessarine/save/Game.json", FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
+  json_object_object_add(Member(progress, "skills_saved"), "o_skill_bubble_damage_01",
+                         json_object_new_int(3));
+  m_folder.Write("Tessarine/save/Game.json",
+                 FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
   json_object_put(progress);
 
   json_object* second = RunToIsland();
@@ -104,6 +109,24 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   EXPECT_NEAR(json_object_get_double(Member(player, "total_bonus_bubble_damage")), 0.15, 1e-9)
       << "the rebuild applies the loaded levels";
   json_object_put(second);
+}
+
+class DemoSkillTreeLayoutTest : public demo_run::DemoRunTest {};
+
+// The layout room drawn without a display through its one view of the whole tree: the nodes and
+// the arrows (the placeholders' red and magenta over the blue background) stand in rows from the
+// top of the tree to its bottom.
+TEST_F(DemoSkillTreeLayoutTest, TheLayoutRoomShowsTheTreeRowByRow) {
+  const graphics::DecodedImage image = Screenshot(60, {}, {"-room", "rm_start"});
+  ASSERT_GT(image.width, 0);
+  EXPECT_EQ(json_object_get_int(Member(Member(m_root, "instances"), "o_skill_arrow_any")), kNodeCount - 1)
+      << "an arrow to every node but the root";
+  std::set<size_t> rows;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+    const uint32_t rgb = Rgb(image, i);
+    if ((rgb & 0xFF) > 150 && ((rgb >> 16) & 0xFF) < 150) rows.insert(i / 4 / size_t(image.width));
+  }
+  EXPECT_GE(rows.size(), 250u) << "the tree's forty rows of red node shapes, each several pixels high";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/assets/Asset_Names.h"
 #include "game/objects/skills/Skill_Nodes.h"
 #include "tools/demo/Demo_Art.h"
+#include "tools/demo/Demo_Views.h"
 
 namespace demo {
 
@@ -58,6 +59,12 @@ void PlaceSkillTree(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
   const int32_t top = (kMarginCells - extent.min_row) * kCell;
   r_room.width = (extent.max_col - extent.min_col + 2 * kMarginCells) * kCell;
   r_room.height = (extent.max_row - extent.min_row + 2 * kMarginCells) * kCell;
+  // One view shows the whole layout at the design size's proportions, the room in its middle.
+  ShowThroughDesignView(r_room);
+  wad::RoomViewDesc& view = r_room.views.front();
+  view.view_height = r_room.height;
+  view.view_width = r_room.height * kDesignViewWidth / kDesignViewHeight;
+  view.view_x = (r_room.width - view.view_width) / 2;
   const auto place = [&](int32_t p_object, int32_t p_x, int32_t p_y) -> wad::RoomInstanceDesc& {
     wad::RoomInstanceDesc& instance = r_room.instances.emplace_back();
     instance.object = p_object;

@@ -17,11 +17,6 @@ namespace {
 constexpr double kLargestRealPrice = 2147483647;
 // Percent styles show a fraction as a percentage.
 constexpr int kPercent = 100;
-// The description modes: one level's bonus, the current value, the value with one more level.
-constexpr double kModeBonus = -1;
-constexpr double kModeNow = 0;
-constexpr double kModeNext = 1;
-
 // Every row by its name, built once.
 const std::unordered_map<std::string_view, const Node*>& Index() {
   static const std::unordered_map<std::string_view, const Node*> index = [] {
@@ -147,6 +142,10 @@ void WriteStat(const Node& p_node, const Value& p_player, const Value& p_value) 
     p_player[*p_node.stat] = p_value;
 }
 
+bool IsMode(const Value& p_mode) {
+  return p_mode == kModeBonus || p_mode == kModeNow || p_mode == kModeNext;
+}
+
 Value Described(const Value& p_skill, const Value& p_stat, const Value& p_mode) {
   if (p_mode == kModeBonus) return p_skill[v_bonus];
   if (p_mode == kModeNow) return p_stat;
@@ -226,7 +225,7 @@ void Act(const Node& p_node, const Value& p_skill, const Value& p_player, const 
 Value Describe(const Node& p_node, const Value& p_skill, const Value& p_player, const Value& p_mode) {
   if (p_node.text == Text::Empty) return ""_s;
   if (p_node.text == Text::OwnText) return p_node.hooks->describe(p_node, p_skill, p_player, p_mode);
-  if (p_mode != kModeBonus && p_mode != kModeNow && p_mode != kModeNext) return undefined;
+  if (!IsMode(p_mode)) return undefined;
   switch (p_node.text) {
     case Text::RangePercent:
       return DescribeRange(p_node, p_skill, p_mode);

@@ -152,6 +152,13 @@ const Node* FindNode(std::string_view p_name);
 tsl::Value ReadStat(const Node& p_node, const tsl::Value& p_player);
 void WriteStat(const Node& p_node, const tsl::Value& p_player, const tsl::Value& p_value);
 
+// The description modes: one level's bonus, the current value, the value with one more level.
+inline constexpr double kModeBonus = -1;
+inline constexpr double kModeNow = 0;
+inline constexpr double kModeNext = 1;
+// Whether a mode is one of the three (compared as the script compares numbers).
+bool IsMode(const tsl::Value& p_mode);
+
 // The value a description mode names: the bonus (-1), the stat (0), the stat plus the bonus (1).
 tsl::Value Described(const tsl::Value& p_skill, const tsl::Value& p_stat, const tsl::Value& p_mode);
 

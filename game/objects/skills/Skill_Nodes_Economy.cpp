@@ -14,14 +14,6 @@ namespace {
 using enum Kind;
 using enum Text;
 
-// The description modes.
-constexpr double kModeBonus = -1;
-constexpr double kModeNow = 0;
-constexpr double kModeNext = 1;
-bool IsMode(const Value& p_mode) {
-  return p_mode == kModeBonus || p_mode == kModeNow || p_mode == kModeNext;
-}
-
 // --- Catch amount and rarity: the struct keeps a total_bonus of 0, and the texts read the player
 // object's totals whatever player they are handed.
 
