@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/app/Demo_Run_Fixture.h"
@@ -50,6 +55,22 @@ std::string FileOf(const std::string& p_progress) {
   return file;
 }
 
+// The key base of a node's texts: its name less a last "_" part that holds a digit.
+std::string TextBase(const std::string& p_name) {
+  const size_t cut = p_name.rfind('_');
+  const std::string last = p_name.substr(cut + 1);
+  const bool numbered = std::any_of(last.begin(), last.end(), [](char c) { return std::isdigit(c); });
+  return numbered ? p_name.substr(0, cut) : p_name;
+}
+
+// A language file beside the demo's data file, parsed.
+json_object* LanguageFile(const char* p_file) {
+  std::ifstream in(std::filesystem::path(DEMO_DATA_PATH).parent_path() / "localizations" / p_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return json_tokener_parse(text.str().c_str());
+}
+
 class DemoSkillTreeTest : public ::testing::Test {
  protected:
   // A run into the island; its state dump parsed (the caller puts it).
@@ -87,6 +108,19 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   EXPECT_EQ(json_object_get_int(Member(root, "depth")), 0) << "the tree's root";
   EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_02"), "depth")), 1);
   EXPECT_GT(json_object_get_int(Member(Member(first, "globals"), "skill_tree_area_w")), 640);
+  // Every node has its title and description in both languages.
+  for (const char* file : {"english_en_language_file.json", "french_fr_language_file.json"}) {
+    json_object* texts = LanguageFile(file);
+    ASSERT_NE(texts, nullptr) << file;
+    for (size_t i = 0; i < json_object_array_length(skills); ++i) {
+      const std::string base =
+          TextBase(json_object_get_string(Member(json_object_array_get_idx(skills, i), "name")));
+      for (const char* suffix : {"_name", "_description"})
+        EXPECT_TRUE(json_object_object_get_ex(texts, (base + suffix).c_str(), nullptr))
+            << file << ": " << base << suffix;
+    }
+    json_object_put(texts);
+  }
   json_object_put(first);
 
   // Three levels of the root saved, as a purchase would save them.
