@@ -437,4 +437,45 @@ TEST_F(SkillNodeEffectsTest, BoughtNodesChangeWhatTheGunsDo) {
   }
 }
 
+TEST_F(SkillNodeEffectsTest, BoughtNodesShapeTheBubblesTheGunMakes) {
+  // The rebuild's bases of the two values these nodes start from.
+  SetPlayer(v_total_bonus_bubble_critical_damage, 1);
+  SetPlayer(v_bubble_smite_threshold, 0.5);
+  world::CInstance* gun = Gun(assets::o_bubble_gun);
+  const auto bubble = [&] { return At(Var(gun, v_create_bubble)(100, 100, 0, 1, true)); };
+  world::CInstance* before = bubble();
+  const struct {
+    int32_t node;
+    double level;
+  } bought[] = {{assets::o_skill_bubble_damage_02, 2},      {assets::o_skill_bubble_critical_damage_01, 1},
+                {assets::o_skill_bubble_speed_01, 5},       {assets::o_skill_bubble_duration_01, 1},
+                {assets::o_skill_bubble_penetration_01, 5}, {assets::o_skill_homing_bubbles, 1},
+                {assets::o_skill_bubble_execute_02, 1},     {assets::o_skill_bubble_first_strike_02, 2},
+                {assets::o_skill_bubble_smite, 1},          {assets::o_skill_bubble_smite_threshold, 1}};
+  for (const auto& node : bought) MakeSkill(node.node)[v_action](Player(), node.level);
+  world::CInstance* after = bubble();
+  EXPECT_DOUBLE_EQ(Get(before, v_damage), 2) << "a critical bubble with nothing bought";
+  EXPECT_DOUBLE_EQ(Get(after, v_damage), (1 + 1.0) * (1 + 1 + 0.75));
+  EXPECT_DOUBLE_EQ(Get(after, v_vel), Get(before, v_vel) * 2);
+  EXPECT_DOUBLE_EQ(Get(after, v_life_time), Get(before, v_life_time) * 2);
+  EXPECT_DOUBLE_EQ(Get(after, v_penetration), Get(before, v_penetration) + 0.5);
+  EXPECT_TRUE(bool(Var(after, v_is_homing)));
+  EXPECT_DOUBLE_EQ(Get(after, v_execute_threshold), 0.25);
+  EXPECT_DOUBLE_EQ(Get(after, v_total_bonus_bubble_first_strike), 8);
+  EXPECT_DOUBLE_EQ(Get(after, v_total_bonus_bubble_smite), 0.5);
+  EXPECT_DOUBLE_EQ(Get(after, v_bubble_smite_threshold), 0.75);
+}
+
+TEST_F(SkillNodeEffectsTest, BoughtRangeNodesLengthenTheLaser) {
+  SetPlayer(v_total_bonus_plasma_ammo, 30);
+  SetPlayer(v_plasma, 30);
+  SetPlayer(v_total_bonus_plasma_range, 0);
+  for (int32_t node : {assets::o_skill_plasma_range_01, assets::o_skill_plasma_range_02,
+                       assets::o_skill_plasma_range_03, assets::o_skill_plasma_range_04})
+    MakeSkill(node)[v_action](Player(), 1);
+  world::CInstance* gun = Gun(assets::o_plasma_gun);
+  Event(gun, world::EventKind::Step, 2);
+  EXPECT_DOUBLE_EQ(Get(gun, v_max_laser_range), 64 * 3.75);
+}
+
 }  // namespace
