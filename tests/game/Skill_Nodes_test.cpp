@@ -392,6 +392,27 @@ TEST_F(SkillNodesTest, TheHammockIsAvailableAtItsLevelAndRevealedOnce) {
   EXPECT_EQ(Count(assets::o_cutscene_setup), 0) << "already revealed: no cutscene";
 }
 
+TEST_F(SkillNodesTest, BoughtNodesReachThePlayersDerivedValues) {
+  MakeNodes();
+  tsl::global[v_is_plasma_tool_available] = false;
+  Buy({{"o_skill_oxygen_tank_01", 10},
+       {"o_skill_oxygen_tank_extra_01", 5},
+       {"o_skill_bubble_damage_oxygen", 1},
+       {"o_skill_plasma_tool", 1},
+       {"o_skill_player_slots_01", 1},
+       {"o_skill_player_slots_02", 1},
+       {"o_skill_player_slots_03", 1},
+       {"o_skill_player_slots_04", 1},
+       {"o_skill_slot_capacity_01", 1}});
+  Rebuild();
+  EXPECT_EQ(Stat(v_oxygen_max).Real(), 300) << "(100 + 10 x 10) x (1 + 5 x 0.1)";
+  EXPECT_NEAR(Stat(v_total_bonus_bubble_damage).Real(), 300 * 0.02 * 0.01, 1e-9) << "the oxygen share";
+  EXPECT_TRUE(bool(Stat(v_tools)[1][v_get_available]())) << "the plasma gun is unlocked";
+  EXPECT_EQ(Stat(v_inventory_slot_number).Real(), 9);
+  EXPECT_EQ(Stat(v_inventory_hsize).Real(), 3) << "nine slots, three to a row";
+  EXPECT_EQ(Stat(v_inventory_slot_capacity).Real(), 6) << "the shared capacity 4 + 2";
+}
+
 // The tools read what the bought nodes give: a bare player whose totals start at the rebuild's
 // bases, the node's action applied, then the tool's End Step.
 class SkillNodeEffectsTest : public ToolsTest {
