@@ -106,6 +106,7 @@ void CreateAudio() {
   audio::AudioOptions audio_options;
   audio_options.no_audio = options.no_audio;
   audio_options.silent_output = options.headless;
+  audio_options.wallpaper = options.wallpaper;
   // RUNNER_AUDIO_WAV: a headless run also writes what it mixes into that WAV file (tests).
   if (const char* record = std::getenv(kRecordVariable); record != nullptr && options.headless)
     audio_options.record_path = record;

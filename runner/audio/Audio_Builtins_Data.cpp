@@ -5,6 +5,7 @@
 #include "runner/audio/Audio_Builtins.h"
 #include "runner/audio/Audio_Builtins_Args.h"
 #include "runner/audio/Audio_Facade.h"
+#include "runner/audio/Audio_System.h"
 #include "runner/platform/Platform.h"
 
 namespace audio {
@@ -54,10 +55,26 @@ SOUND_BUILTIN(QueueSound) {
 SOUND_BUILTIN(FreePlayQueue) { SetBool(r_result, Audio_QueueFree(Int(p_args, 0))); }
 SOUND_BUILTIN(CreateStream) { SetSound(r_result, Audio_StreamCreate(script::ArgumentToString(p_args, 0))); }
 SOUND_BUILTIN(DestroyStream) { SetReal(r_result, Audio_StreamFree(SoundArgument(p_args, 0))); }
-SOUND_BUILTIN(GetRecorderCount) { SetInt32(r_result, Audio_InputGetCount()); }
-SOUND_BUILTIN(GetRecorderInfo) { SetInt32(r_result, Audio_InputGetInfo(Int(p_args, 0))); }
-SOUND_BUILTIN(StartRecording) { SetInt32(r_result, Audio_InputStart(Int(p_args, 0))); }
-SOUND_BUILTIN(StopRecording) { SetInt32(r_result, Audio_InputStop(Int(p_args, 0))); }
+// A live wallpaper records nothing: it counts no recorder and refuses the others by name.
+bool InWallpaper() {
+  const AudioSystem* system = AudioSystem::Get();
+  return system != nullptr && system->Wallpaper();
+}
+bool RefusedInWallpaper(const char* p_builtin) {
+  if (!InWallpaper()) return false;
+  script::ReportRuntimeError("Error :: %s invalid in a Live Wallpaper\n", p_builtin);
+  return true;
+}
+SOUND_BUILTIN(GetRecorderCount) { SetInt32(r_result, InWallpaper() ? 0 : Audio_InputGetCount()); }
+SOUND_BUILTIN(GetRecorderInfo) {
+  if (!RefusedInWallpaper("audio_get_recorder_info")) SetInt32(r_result, Audio_InputGetInfo(Int(p_args, 0)));
+}
+SOUND_BUILTIN(StartRecording) {
+  if (!RefusedInWallpaper("audio_start_recording")) SetInt32(r_result, Audio_InputStart(Int(p_args, 0)));
+}
+SOUND_BUILTIN(StopRecording) {
+  if (!RefusedInWallpaper("audio_stop_recording")) SetInt32(r_result, Audio_InputStop(Int(p_args, 0)));
+}
 
 // ---- Sync groups ----------------------------------------------------------------------------------
 

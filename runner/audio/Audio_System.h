@@ -44,6 +44,8 @@ struct AudioOptions {
   bool mix_in_tick = false;
   // The silent device also writes what it mixes into this WAV file (a testing aid); empty: not.
   std::string record_path;
+  // The runner runs as a live wallpaper (-wallpaper): recording is refused.
+  bool wallpaper = false;
 };
 
 enum class AudioState : int32_t {
@@ -69,6 +71,7 @@ class AudioSystem {
 
   [[nodiscard]] AudioState State() const { return m_state; }
   [[nodiscard]] bool NoAudio() const { return m_options.no_audio; }
+  [[nodiscard]] bool Wallpaper() const { return m_options.wallpaper; }
   // Running and not switched off: what every operation on the engine asks first.
   [[nodiscard]] bool IsRunning() const { return m_state == AudioState::Running; }
   // The output device and its context while running; null otherwise.

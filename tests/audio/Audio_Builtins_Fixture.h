@@ -43,11 +43,13 @@ class SoundBuiltinTest : public testing_support::BuiltinCallTest {
     ResetLibraryState();
   }
 
-  // A new engine owner (the old one goes), started unless audio is switched off.
-  void StartEngine(bool p_no_audio) {
+  // A new engine owner (the old one goes), started unless audio is switched off; p_wallpaper
+  // runs it as a live wallpaper's.
+  void StartEngine(bool p_no_audio, bool p_wallpaper = false) {
     AudioSystem::Destroy();
     AudioOptions options;
     options.no_audio = p_no_audio;
+    options.wallpaper = p_wallpaper;
     options.silent_output = true;
     options.clock = &Clock;
     options.mix_in_tick = true;

@@ -397,6 +397,13 @@ TEST_F(SoundBuiltinTest, WithoutAudioEveryBuiltInGivesItsDefaultSilently) {
   EXPECT_EQ(events[0].values.at("status"), "unavailable");
 }
 
+TEST_F(SoundBuiltinTest, ALiveWallpaperCountsNoRecorderAndRefusesRecordingByName) {
+  StartEngine(false, true);
+  EXPECT_EQ(Real(Call("audio_get_recorder_count")), 0.0);
+  for (const char* builtin : {"audio_get_recorder_info", "audio_start_recording", "audio_stop_recording"})
+    EXPECT_EQ(Raised([&] { Call(builtin, {Num(0)}); }), std::string("Error :: ") + builtin + " invalid in a Live Wallpaper\n");
+}
+
 TEST_F(SoundBuiltinTest, AfterShutDownCallsAreRefusedWithTheirName) {
   AudioSystem::Get()->Quit();
   LogCapture log;
