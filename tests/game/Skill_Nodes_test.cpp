@@ -392,6 +392,15 @@ TEST_F(SkillNodesTest, TheHammockIsAvailableAtItsLevelAndRevealedOnce) {
   EXPECT_EQ(Count(assets::o_cutscene_setup), 0) << "already revealed: no cutscene";
 }
 
+TEST_F(SkillNodesTest, TheShellphoneNamesTheInputThatOpensTheTree) {
+  MakeNodes();
+  const std::string text = Describe("o_skill_cellphone", -1).Text();
+  ASSERT_GE(text.size(), 3u) << text;
+  EXPECT_EQ(text.front(), '\'');
+  EXPECT_EQ(text.back(), '\'');
+  EXPECT_EQ(text.find("undefined"), std::string::npos) << text;
+}
+
 TEST_F(SkillNodesTest, BoughtNodesReachThePlayersDerivedValues) {
   MakeNodes();
   tsl::global[v_is_plasma_tool_available] = false;
