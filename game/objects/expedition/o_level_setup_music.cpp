@@ -12,6 +12,8 @@ namespace {
 
 constexpr int32_t kHubMode = 0;
 constexpr int32_t kSilence = 0;
+// The sound of the silent entry's section.
+constexpr int32_t kSilentSection = -1;
 // The fall to silence: its fade, the wait before the next track (sometimes much longer), and the
 // wait and the next track's fade after a track has played out.
 constexpr int32_t kSilenceFade = 480;
@@ -57,6 +59,8 @@ void ChangeMusic(tsl::Holder& self) {
 // else the fall to silence is scheduled.
 void FollowTrack(tsl::Holder& self) {
   const Value holder = global[v_current_music_holder];
+  // Silence asked for outside the rotation (the story's ending) has no track to follow.
+  if (holder[v_music_audio] == kSilentSection) return;
   self[v_last_music_track_progress] = self[v_music_track_progress];
   self[v_music_track_progress] =
       f_audio_sound_get_track_position(holder[v_audio]) / f_audio_sound_length(holder[v_music_audio]);
