@@ -106,7 +106,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   // The input manager's state this step: the keys held.
   struct Held {
     bool left = false, right = false, up = false, down = false, jump = false, jump_pressed = false,
-         open_inventory = false;
+         open_inventory = false, interact = false, open_skilltree = false;
   };
   void Keys(const Held& p_held) {
     tsl::Holder input(m_input);
@@ -119,6 +119,8 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     input[v_jump_pressed] = p_held.jump_pressed;
     input[v_crouch] = false;
     input[v_open_inventory] = p_held.open_inventory;
+    input[v_interact] = p_held.interact;
+    input[v_open_skilltree] = p_held.open_skilltree;
     input[v_move_force] = 1;
     const int h = int(p_held.right) - int(p_held.left);
     const int v = int(p_held.down) - int(p_held.up);
@@ -157,6 +159,85 @@ TEST_F(PlayerStepTest, TheFirstStepPlacesThePlayerOnItsMarkerAndANewGameWakesInB
   Keys({.right = true});
   Frame();
   EXPECT_EQ(State(), "move");
+}
+
+// A turtle of the island at the player's side: close by and ready to talk, or already answering.
+world::CInstance* Turtle(bool p_answering) {
+  world::CInstance* turtle = world::FindInstanceById(f_instance_create_depth(0, 0, 0, game::assets::par_npc).Int());
+  tsl::Holder self(turtle);
+  self[v_player_is_close_by] = true;
+  self[v_delay_bubble] = 0;
+  self[v_player_response_delay] = p_answering ? 5 : -1;
+  self[v_sidex] = 1;
+  return turtle;
+}
+
+TEST_F(PlayerStepTest, OnTheIslandThePlayerWavesToATurtleReadyToTalkWhichThenAnswers) {
+  tsl::global[v_interactable_ui] = false;
+  MakePlayer(0);
+  const Value sprites = tsl::Holder{m_player}[v_sprites];
+  sprites[v_wave_ground] = AddSprite({.frames = 4});
+  Frame();
+  for (bool answering : {true, false}) {
+    SCOPED_TRACE(answering ? "a turtle already answering blocks the wave" : "a turtle ready to talk");
+    f_instance_destroy(game::assets::par_npc);
+    world::CInstance* ready = Turtle(false);
+    if (answering) Turtle(true);
+    Keys({.interact = true});
+    Frame();
+    EXPECT_EQ(Get(v_lerp_int_hint) > 0, !answering) << "the interaction hint shows while a turtle is ready";
+    if (answering) {
+      EXPECT_EQ(State(), "idle");
+      continue;
+    }
+    EXPECT_EQ(State(), "wave");
+    EXPECT_EQ(Get(v_sidex), -1) << "facing the turtle";
+    EXPECT_EQ(Get(v_sprite_index), Value(sprites[v_wave_ground]).Real());
+    Keys({});
+    Set(v_image_index, 3);
+    Frame();
+    EXPECT_EQ(State(), "idle") << "the wave ends with its animation";
+    EXPECT_EQ(Value(tsl::Holder{ready}[v_player_response_delay]).Real(), 30) << "the turtle answers";
+  }
+}
+
+TEST_F(PlayerStepTest, TheShellphoneOpensTheSkillTreeOnceAndWaitsPutAwayWhileItShows) {
+  tsl::global[v_interactable_ui] = false;
+  tsl::global[v_skill_tree_ui] = false;
+  tsl::global[v_shellphone_unlocked] = true;
+  MakePlayer(0);
+  const Value sprites = tsl::Holder{m_player}[v_sprites];
+  sprites[v_shellphone_in] = AddSprite({.frames = 10});
+  sprites[v_shellphone_out] = AddSprite({.frames = 4});
+  world::CInstance* station = Spawn(game::assets::o_upgrade_area);
+  tsl::Holder{station}[t_entered] = 0;
+  tsl::Holder{station}[v_when_interact] = tsl::Method(CountEntry, station);
+  Frame();
+  Keys({.open_skilltree = true});
+  Frame();
+  Keys({});
+  EXPECT_EQ(State(), "shellphone");
+  EXPECT_EQ(Get(v_sprite_index), Value(sprites[v_shellphone_in]).Real());
+  Set(v_image_index, 6);
+  Frame();
+  EXPECT_EQ(Value(tsl::Holder{station}[t_entered]).Real(), 0) << "not before frame 7";
+  for (double frame : {7, 8}) {
+    Set(v_image_index, frame);
+    Frame();
+  }
+  EXPECT_EQ(Value(tsl::Holder{station}[t_entered]).Real(), 1) << "the skill tree opens once a gesture";
+  Set(v_image_index, 9);
+  Frame();
+  EXPECT_EQ(Get(v_sprite_index), Value(sprites[v_shellphone_out]).Real());
+  tsl::global[v_skill_tree_ui] = true;
+  Set(v_image_index, 2);
+  Frame();
+  EXPECT_EQ(Get(v_image_index), 0) << "the put-away waits while the skill tree shows";
+  tsl::global[v_skill_tree_ui] = false;
+  Set(v_image_index, 3);
+  Frame();
+  EXPECT_EQ(State(), "idle");
+  EXPECT_EQ(Get(v_sprite_index), Value(sprites[v_idle_ground]).Real());
 }
 
 TEST_F(PlayerStepTest, OnTheIslandThePlayerWalksStopsAtOnceAndFacesItsWay) {

@@ -29,6 +29,8 @@ void KeepInventory(tsl::Holder& p_self);
 // The slide-ins and shakes of the oxygen icon and the tool meters (phase 13.2).
 void SlideInInterface(tsl::Holder& p_self);
 
+// The wave and shellphone triggers (phase 7); returns whether a turtle is ready for a wave.
+bool StartGestures(tsl::Holder& p_self);
 // The behaviour of the player's current state (phase 12).
 void RunState(tsl::Holder& p_self);
 

@@ -1,7 +1,8 @@
 // The behaviour of each player state, run once a step by the player's Step (par_player_step.cpp):
 // the sprite and frame each state shows, its gesture sounds, the swimming bubbles, and the
 // transitions that belong to the state (the gestures back to "idle", "idle" and "move" into each
-// other, the end of a hurt, the death in a bubble and the trip back to the submarine).
+// other, the end of a hurt, the death in a bubble and the trip back to the submarine); and the
+// triggers of the island's two gestures, waving to a turtle and taking out the shellphone.
 //
 // A frame restart sets image_index to 0 when a state's sprite changed during its behaviour.
 
@@ -33,6 +34,11 @@ constexpr double kTripPopPeriod = 20;
 constexpr int32_t kSoundPriority = 2;
 constexpr double kStrokePitchSpread = 0.05, kStrokeVolume = 0.075;
 constexpr double kCrouchPitchSpread = 0.05;
+constexpr double kGesturePitchSpread = 0.05;
+// A turtle waved at answers after this many steps; the shellphone opens the skill tree from this
+// frame of its take-out animation on.
+constexpr int32_t kWaveAnswerDelay = 30;
+constexpr int32_t kShellphoneOpensAt = 7;
 constexpr double kBubblingPitchSlow = 0.25, kBubblingPitchFast = 1.2, kBubblingPitchMost = 1.5;
 constexpr double kBubblingRiseStep = 0.001, kBubblingRise = -0.15, kBubblingMost = 2;
 constexpr double kPopPitchRise = 0.2, kPopPitchSpread = 0.1;
@@ -173,6 +179,69 @@ void Jump(tsl::Holder& self) {
   RestartIfChanged(self, previous);
 }
 
+// A gesture's sound, started afresh.
+void GestureSound(tsl::Holder& self, const Value& p_sound) {
+  f_audio_stop_sound(p_sound);
+  play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, 1, kGesturePitchSpread);
+}
+
+// Waving to the turtles: played to its end, then every turtle close by answers.
+void Wave(tsl::Holder& self) {
+  const Value previous = self[v_sprite_index];
+  if (self[v_sprite_index] != Sprite(self, v_wave_ground)) {
+    self[v_sprite_index] = Sprite(self, v_wave_ground);
+    GestureSound(self, snd_player_wave);
+  }
+  if (self[v_sprite_index] != previous) {
+    self[v_image_index] = 0;
+    return;
+  }
+  if (!AtLastFrame(self)) return;
+  tsl::With(par_npc, [&] {
+    if (self[v_player_is_close_by]) self[v_player_response_delay] = kWaveAnswerDelay;
+  });
+  set_achievement("ACH_WAVE"_s);
+  self[v_state] = "idle"_s;
+}
+
+// The shellphone: taken out (opening the skill tree once, late in the animation), then put away,
+// which waits on its first frame while the skill tree is shown.
+void Shellphone(tsl::Holder& self) {
+  self[v_velh] = 0;
+  self[v_velv] = 0;
+  const Value taking_out = Sprite(self, v_shellphone_in);
+  const Value putting_away = Sprite(self, v_shellphone_out);
+  if (self[v_sprite_index] != taking_out && self[v_sprite_index] != putting_away) {
+    self[v_sprite_index] = taking_out;
+    self[v_image_index] = 0;
+    GestureSound(self, snd_shellphone_in);
+    self[v_play_shellphone_out_sound] = true;
+  }
+  if (self[v_sprite_index] == taking_out) {
+    if (self[v_open_skilltree] && self[v_image_index] >= kShellphoneOpensAt) {
+      tsl::With(o_upgrade_area, [&] { self[v_when_interact](); });
+      self[v_open_skilltree] = false;
+    }
+    if (AtLastFrame(self)) {
+      self[v_sprite_index] = putting_away;
+      self[v_image_index] = 0;
+    }
+  }
+  if (self[v_sprite_index] != putting_away) return;
+  if (global[v_skill_tree_ui]) {
+    self[v_image_index] = 0;
+    return;
+  }
+  if (self[v_play_shellphone_out_sound]) {
+    GestureSound(self, snd_shellphone_out);
+    self[v_play_shellphone_out_sound] = false;
+  }
+  if (AtLastFrame(self)) {
+    self[v_state] = "idle"_s;
+    self[v_sprite_index] = Sprite(self, v_idle_ground);
+  }
+}
+
 void Hurt(tsl::Holder& self) {
   self[v_velh] = 0;
   self[v_velv] = 0;
@@ -296,13 +365,43 @@ struct Behaviour {
   void (*run)(tsl::Holder&);
 };
 constexpr Behaviour kBehaviours[] = {
-    {"carry", Carry}, {"cutscene", Cutscene}, {"swim", Swim}, {"sleep", Sleep}, {"crouch", Crouch},
-    {"idle", Idle},   {"move", Move},         {"jump", Jump}, {"hurt", Hurt},   {"dead", Dead},
-    {"leave", Leave}};
+    {"carry", Carry}, {"cutscene", Cutscene}, {"swim", Swim}, {"sleep", Sleep}, {"wave", Wave},
+    {"shellphone", Shellphone}, {"crouch", Crouch}, {"idle", Idle}, {"move", Move}, {"jump", Jump},
+    {"hurt", Hurt}, {"dead", Dead}, {"leave", Leave}};
 
 }  // namespace
 
 namespace game::player {
+
+bool StartGestures(tsl::Holder& self) {
+  bool wave_ready = false;
+  Value wave_side = 1;
+  if (!self[v_is_underwater] && self[v_state] == "idle"_s) {
+    tsl::With(par_npc, [&] {
+      if (self[v_player_is_close_by] && self[v_delay_bubble] <= 0) {
+        wave_ready = true;
+        wave_side = -self[v_sidex];
+      }
+    });
+    tsl::With(par_npc, [&] {
+      if (self[v_player_response_delay] != -1) wave_ready = false;
+    });
+    tsl::With(par_interactable, [&] {
+      if (self[v_is_selected]) wave_ready = false;
+    });
+    if (wave_ready && self[v_input][v_interact] && self[v_state] == "idle"_s) {
+      self[v_sidex] = wave_side;
+      self[v_state] = "wave"_s;
+    }
+  }
+  const Value state = self[v_state];
+  if (!global[v_interactable_ui] && global[v_shellphone_unlocked] && !global[v_skill_tree_ui] &&
+      !self[v_is_underwater] && (state == "idle"_s || state == "move"_s) && self[v_input][v_open_skilltree]) {
+    self[v_state] = "shellphone"_s;
+    self[v_open_skilltree] = true;
+  }
+  return wave_ready;
+}
 
 void RunState(tsl::Holder& p_self) {
   const Value state = p_self[v_state];

@@ -1,8 +1,9 @@
 // par_player's Step: the player's controller. In this order: the pause, the entity step (which
 // turns an oxygen of 0 into the state "dead"), the placement on the spawn marker on the first
-// step, the invulnerability timers, the gates that decide which inputs count this step, the carry
-// cheat, the inventory panel, the behaviour of the current state, then (unless carried, leaving or held by a travel)
-// the movement on land or under water, the interface's slide-ins and the camera's look-ahead.
+// step, the invulnerability timers, the island's gestures (waving, the shellphone), the gates
+// that decide which inputs count this step, the carry cheat, the inventory panel, the behaviour
+// of the current state, then (unless carried, leaving or held by a travel) the movement on land
+// or under water, the interface's slide-ins and the camera's look-ahead.
 
 #include "game/Game_Names.h"
 #include "game/objects/player/Player_Step.h"
@@ -217,9 +218,8 @@ TSL_EVENT(par_player, Step, 0) {
   ShellAchievements(self);
   SummonCompanions(self);
   KeepInvulnerable(self);
-  // TODO(#G6): the wave and shellphone gestures once the island's turtles and the upgrade
-  // station are in the game; until then nothing is ready for a wave.
-  game::player::FadeInterface(self, false);
+  const bool wave_ready = game::player::StartGestures(self);
+  game::player::FadeInterface(self, wave_ready);
   const Gates gates = ComputeGates(self);
   CarryCheat(self);
   game::player::KeepInventory(self);
