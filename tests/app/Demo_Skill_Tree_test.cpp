@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 
@@ -28,31 +29,6 @@ json_object* Member(json_object* p_object, const char* p_name) {
   json_object* found = nullptr;
   EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
   return found;
-}
-
-// The saved progress is a one-item list in the text form of the data structures: a header of four
-// little-endian words (version, count, the item's kind, its length) and the JSON text, all in hex.
-constexpr size_t kListHeaderDigits = 32;
-std::string ProgressOf(const std::string& p_file) {
-  std::string text;
-  for (size_t at = kListHeaderDigits; at + 1 < p_file.size(); at += 2)
-    text += char(std::stoi(p_file.substr(at, 2), nullptr, 16));
-  return text;
-}
-std::string FileOf(const std::string& p_progress) {
-  const auto word = [](uint32_t p_value) {
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", p_value & 0xFF, (p_value >> 8) & 0xFF,
-                  (p_value >> 16) & 0xFF, (p_value >> 24) & 0xFF);
-    return std::string(hex);
-  };
-  std::string file = word(0x12F) + word(1) + word(1) + word(uint32_t(p_progress.size()));
-  for (unsigned char c : p_progress) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", c);
-    file += hex;
-  }
-  return file;
 }
 
 // The key base of a node's texts: its name less a last "_" part that holds a digit.
@@ -126,12 +102,12 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   // Three levels of the root saved, as a purchase would save them.
   const std::string saved = m_folder.Read("Tessarine/save/Game.json");
   ASSERT_FALSE(saved.empty());
-  json_object* progress = json_tokener_parse(ProgressOf(saved).c_str());
+  json_object* progress = json_tokener_parse(game_save::ProgressOf(saved).c_str());
   ASSERT_NE(progress, nullptr) << saved;
   json_object_object_add(Member(progress, "skills_saved"), "o_skill_bubble_damage_01",
                          json_object_new_int(3));
   m_folder.Write("Tessarine/save/Game.json",
-                 FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
+                 game_save::FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
   json_object_put(progress);
 
   json_object* second = RunToIsland();

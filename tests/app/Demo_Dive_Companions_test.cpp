@@ -1,0 +1,81 @@
+// A shallows dive in the real runner with companions bought: the saved progress of a first run
+// given levels of the robot and starfish nodes, then a dive entered with -room. The dump shows the
+// entity parents at work (the jellyfish started, swimming, with their life), the companions
+// summoned around the dive's submarine, and the screenshot the companions among the jellyfish.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
+
+namespace app {
+namespace {
+
+using demo_run::Member;
+
+class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
+ protected:
+  // A short run into the island, which writes the first saved progress; then the progress given
+  // the node levels p_levels.
+  void SaveWithSkills(const std::vector<std::pair<const char*, int>>& p_levels) {
+    ASSERT_NE(Play(60, {}, {"-headless", "-room", "rm_main_island"}), nullptr);
+    const std::string saved = m_folder.Read("Tessarine/save/Game.json");
+    ASSERT_FALSE(saved.empty());
+    json_object* progress = json_tokener_parse(game_save::ProgressOf(saved).c_str());
+    ASSERT_NE(progress, nullptr) << saved;
+    for (const auto& [name, level] : p_levels)
+      json_object_object_add(Member(progress, "skills_saved"), name, json_object_new_int(level));
+    m_folder.Write("Tessarine/save/Game.json",
+                   game_save::FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
+    json_object_put(progress);
+  }
+  int64_t Count(const char* p_object) {
+    json_object* count = nullptr;
+    return json_object_object_get_ex(Member(m_root, "instances"), p_object, &count) ? json_object_get_int64(count) : 0;
+  }
+  json_object* Object(const char* p_object) { return Member(Member(m_root, "objects"), p_object); }
+};
+
+const std::vector<std::string> kShallowsDive{"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                                             "ocean_depth=0", "-seed", "5"};
+
+TEST_F(DemoDiveCompanionsTest, BoughtCompanionsAreSummonedAmongTheStartedJellyfish) {
+  SaveWithSkills({{"o_skill_robot_number_01", 1}, {"o_skill_starfish_number_01", 2}});
+  std::vector<std::string> options = kShallowsDive;
+  options.push_back("-headless");
+  ASSERT_NE(Play(240, {}, options), nullptr);
+  json_object* player = Object("o_turtle_player");
+  const int64_t robots = json_object_get_int64(Member(player, "robot_number"));
+  const int64_t starfish = json_object_get_int64(Member(player, "starfish_number"));
+  EXPECT_GE(robots, 1) << "the saved level reaches the player's rebuild";
+  EXPECT_GE(starfish, 1);
+  EXPECT_FALSE(json_object_get_boolean(Member(player, "summon_helpers"))) << "summoned once";
+  EXPECT_EQ(Count("o_robot_friend"), robots);
+  EXPECT_EQ(Count("o_starfish_friend"), starfish);
+  EXPECT_EQ(Count("o_starfish_goal"), 0) << "the landing markers go once the starfish are on their way";
+  // The entity parents at work: a jellyfish of the level has started and swims with its life.
+  json_object* jellyfish = Object("o_jellyfish_shallows_pink");
+  EXPECT_EQ(json_object_get_int(Member(jellyfish, "type")), 2);
+  EXPECT_TRUE(json_object_get_boolean(Member(jellyfish, "entity_has_started")));
+  EXPECT_GT(json_object_get_double(Member(jellyfish, "life")), 0.0);
+  json_object* robot = Object("o_robot_friend");
+  EXPECT_EQ(json_object_get_int(Member(robot, "index")), 0);
+}
+
+TEST_F(DemoDiveCompanionsTest, TheCompanionsAreDrawnInTheDive) {
+  SaveWithSkills({{"o_skill_robot_number_01", 1}, {"o_skill_starfish_number_01", 2}});
+  const graphics::DecodedImage image = Screenshot(240, {}, kShallowsDive);
+  ASSERT_GT(image.width, 0);
+  EXPECT_GE(Count("o_robot_friend") + Count("o_starfish_friend"), 2);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) colours.insert(Rgb(image, i));
+  EXPECT_GE(colours.size(), 12u) << "the water, the jellyfish, the submarine and the companions";
+}
+
+}  // namespace
+}  // namespace app
