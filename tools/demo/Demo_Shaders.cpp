@@ -86,6 +86,40 @@ constexpr const char kTileAlpha[] = R"(void main() {
 }
 )";
 
+// The skill tree's lines: the strip in its colour with bands of light running along it
+// (u_amount how bright, u_time the clock, u_offset each line's phase; a line shorter than a
+// pixel, u_dist, has none).
+constexpr const char kSkillLine[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  float band = (0.5 + 0.5 * sin(v_TexCoord.x * 900.0 - u_time * 0.05 + u_offset * 0.01)) * step(1.0, u_dist);
+  out_Colour = vec4(mix(c.rgb, vec3(1.0), band * 0.5 * clamp(u_amount, 0.0, 1.0)), c.a);
+}
+)";
+
+// The skill tree's backdrop: the texture with slow waves of light that move with the view
+// (u_offset) and the clock (u_time); u_uvs and u_texel place the frame on its page.
+constexpr const char kSkillBackdrop[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  vec2 local = (v_TexCoord - u_uvs.xy) / max(u_uvs.zw - u_uvs.xy, u_texel);
+  float wave = 0.9 + 0.1 * sin(local.y * 9.0 + local.x * 5.0 + u_time * 0.004 - (u_offset.x + u_offset.y) * 0.002);
+  out_Colour = vec4(c.rgb * wave, c.a);
+}
+)";
+
+// The skill tree's opening edge: as a mask (u_is_mask 1) its shape in white; as the glow its
+// colour brightened by u_intensity, flickering with the clock.
+constexpr const char kSkillEdge[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  vec2 local = (v_TexCoord - u_uv.xy) / max(u_uv.zw - u_uv.xy, u_texel);
+  float flicker = 0.9 + 0.1 * sin(local.x * 20.0 + u_time * 0.01 + u_offset.x * 0.01);
+  if (u_is_mask > 0.5) {
+    out_Colour = vec4(1.0, 1.0, 1.0, c.a);
+  } else {
+    out_Colour = vec4(c.rgb * (0.5 + u_intensity) * flicker, c.a * clamp(u_intensity + 0.2, 0.0, 1.0));
+  }
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -120,6 +154,26 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
     pixel = Pixel({{"u_alpha", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kTileAlpha);
   } else if (p_name == "sh_mask") {
     pixel = Pixel({{"u_mask_color", UniformType::Float, 3, 0}}, {"ts_BaseTexture"}, kMask);
+  } else if (p_name == "sh_skill_line") {
+    pixel = Pixel({{"u_time", UniformType::Float, 1, 0},
+                   {"u_offset", UniformType::Float, 1, 0},
+                   {"u_dist", UniformType::Float, 1, 0},
+                   {"u_amount", UniformType::Float, 1, 0}},
+                  {"ts_BaseTexture"}, kSkillLine);
+  } else if (p_name == "sh_skill_backdrop") {
+    pixel = Pixel({{"u_texel", UniformType::Float, 2, 0},
+                   {"u_time", UniformType::Float, 1, 0},
+                   {"u_uvs", UniformType::Float, 4, 0},
+                   {"u_offset", UniformType::Float, 2, 0}},
+                  {"ts_BaseTexture"}, kSkillBackdrop);
+  } else if (p_name == "sh_skill_edge") {
+    pixel = Pixel({{"u_intensity", UniformType::Float, 1, 0},
+                   {"u_time", UniformType::Float, 1, 0},
+                   {"u_offset", UniformType::Float, 2, 0},
+                   {"u_texel", UniformType::Float, 2, 0},
+                   {"u_uv", UniformType::Float, 4, 0},
+                   {"u_is_mask", UniformType::Float, 1, 0}},
+                  {"ts_BaseTexture"}, kSkillEdge);
   } else {
     return std::nullopt;
   }

@@ -18,6 +18,7 @@
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Shaders.h"
+#include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Skills.h"
 #include "tools/demo/Demo_Sounds.h"
 #include "tools/demo/Demo_Submarine.h"
@@ -244,8 +245,9 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     sprite.bbox_right = sprite.bbox_bottom = kArtCell - 1;
     sprite.x_origin = sprite.y_origin = kArtCell / 2;
     const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
-    if (shape.origin_at_left) sprite.x_origin = 0;
-    if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name))
+    if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name)) sprite.x_origin = 0;
+    if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
+        SkillTreeOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;

@@ -314,6 +314,7 @@ void CreateSelectionState(tsl::Holder& self) {
   NewParticleList(self, v_description_particles, v_description_particles_n);
   NewParticleList(self, v_prestige_particles, v_prestige_particles_n);
   self[v_prestige_upgrade] = tsl::Method(tsl_Script_anon_40_13_40_tsl_Object_o_upgrade_area_Create_0, self);
+  self[v_prestige_upgrade_effect] = tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_upgrade_area_Create_0, self);
 }
 
 // Steps 7 and 8: the prestige ladder and level, and the experience bar.
@@ -339,6 +340,7 @@ void CreateExperienceState(tsl::Holder& self) {
   self[v_xp_rainbow_time] = 0;
   self[v_sparkle_particles_delay] = 0;
   NewParticleList(self, v_sparkle_particles, v_sparkle_particles_n);
+  self[v_create_sparkle_particle] = tsl::Method(tsl_Script_anon_40_17_40_tsl_Object_o_upgrade_area_Create_0, self);
   self[v_xp_particles_delay] = 0;
   NewParticleList(self, v_xp_particles, v_xp_particles_n);
 }

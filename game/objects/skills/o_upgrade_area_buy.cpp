@@ -36,11 +36,15 @@ void Pay(const Value& p_holder) {
 
 }  // namespace
 
-void BuyOrRefund(tsl::Holder& p_station, const Value& p_holder) {
+void DebugRefund(const Value& p_holder) {
   const Value skill = p_holder[v_skill];
   if (global[v_debug_cheats][v_downgrade_skills] && skill[v_level] > 0 && p_holder[v_is_selected] &&
       global[v_skill_tree_ui] && f_mouse_check_button_pressed(mb_right))
     Refund(p_holder);
+}
+
+void BuyNextLevel(tsl::Holder& p_station, const Value& p_holder) {
+  const Value skill = p_holder[v_skill];
   if (skill[v_level] >= skill[v_level_max]) return;
   const Value input = o_input;
   if (!p_holder[v_is_selected] || !input[v_enter_pressed] || !global[v_skill_tree_ui]) return;
@@ -53,6 +57,11 @@ void BuyOrRefund(tsl::Holder& p_station, const Value& p_holder) {
     Pay(p_holder);
   }
   input[v_enter_pressed] = false;
+}
+
+void BuyOrRefund(tsl::Holder& p_station, const Value& p_holder) {
+  DebugRefund(p_holder);
+  BuyNextLevel(p_station, p_holder);
 }
 
 }  // namespace game::skills

@@ -1,0 +1,159 @@
+// The upgrade station's effects around the skill tree, in-process over the fixture's tree: the
+// particle bursts of a purchase (ordinary and at the node's maximum), a crumb's fall and end, the
+// rainbow sparks, the sparkles of a selected rare node and the bar's bubbles spawned by the Step,
+// and the station's life as a sprite in the room (idle frame holds and the antenna).
+
+#include "tests/game/Skill_Tree_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+class UpgradeAreaEffectsTest : public SkillTreeTest {
+ protected:
+  // The tree with the root bought and the station open, its nodes popped in.
+  world::CInstance* OpenStation() {
+    BuildTree();
+    Skill(0)[v_level] = 1;
+    world::CInstance* station = Station();
+    tsl::Holder{station}[v_is_prestige_on_max] = false;
+    Call(station, v_open_ui);
+    StepStation(station, 60);
+    return station;
+  }
+};
+
+TEST_F(UpgradeAreaEffectsTest, APurchase_ThrowsStarsCrumbsAndARowAboveTheCard) {
+  world::CInstance* station = OpenStation();
+  const Value a = Holder(station, 1);  // two levels
+  const double before = Num(a[v_buy_particles_n]);
+  Call(station, v_skill_upgrade, a);
+  const double thrown = Num(a[v_buy_particles_n]) - before;
+  EXPECT_GE(thrown, 10 + 12);
+  EXPECT_LE(thrown, 12 + 14);
+  const Value card = Var(station, v_description_particles);
+  const double n = Var(station, v_description_particles_n).Real();
+  EXPECT_GE(n, 32);
+  EXPECT_LE(n, 48);
+  EXPECT_EQ(double(card.Length()), n);
+  for (int32_t i = 0; i < card.Length(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::fmod(Num(card.At(i)[v_x]), 4), 0) << "on the 4-pixel grid";
+    EXPECT_EQ(Num(card.At(i)[v_y]), 10) << "one row, 10 below the card's top";
+    EXPECT_LT(Num(card.At(i)[v_velv]), 0) << "rising";
+  }
+}
+
+TEST_F(UpgradeAreaEffectsTest, ThePurchaseOfTheLastLevel_ThrowsMoreAndFlashesTheCard) {
+  world::CInstance* station = OpenStation();
+  const Value a = Holder(station, 1);
+  Call(station, v_skill_upgrade, a);
+  const double before = Num(a[v_buy_particles_n]);
+  const double card_before = Var(station, v_description_particles_n).Real();
+  Call(station, v_skill_upgrade, a);
+  const double thrown = Num(a[v_buy_particles_n]) - before;
+  EXPECT_GE(thrown, 16 + 50 + 52);
+  EXPECT_LE(thrown, 16 + 52 + 54);
+  const double card = Var(station, v_description_particles_n).Real() - card_before;
+  EXPECT_GE(card, 20);
+  EXPECT_LE(card, 30);
+  EXPECT_EQ(Var(station, v_skill_desc_delay_white).Real(), 16);
+  // The sparkles come first, their start delays growing by 2 to 12.
+  for (int32_t i = 1; i < 16; ++i) {
+    const double gap = Num(a[v_buy_particles][int32_t(before) + i][v_delay_start]) -
+                       Num(a[v_buy_particles][int32_t(before) + i - 1][v_delay_start]);
+    EXPECT_GE(gap, 2);
+    EXPECT_LE(gap, 12);
+  }
+}
+
+TEST_F(UpgradeAreaEffectsTest, ACrumb_FallsFasterEachStepAndEndsWhenItsTimeIsUp) {
+  world::CInstance* station = OpenStation();
+  const Value a = Holder(station, 1);
+  Call(station, v_skill_upgrade, a);
+  Value crumb;
+  for (int32_t i = 0; i < Value(a[v_buy_particles]).Length(); ++i)
+    if (Num(a[v_buy_particles][i][v_sprite_index]) == assets::s_skill_crumb) crumb = a[v_buy_particles][i];
+  ASSERT_TRUE(bool(f_instance_exists(crumb)));
+  crumb[v_delay_disappear] = 8;
+  crumb[v_y] = 0;
+  for (int step = 0; step < 8; ++step) crumb[v_step]();
+  EXPECT_TRUE(bool(f_instance_exists(crumb)));
+  EXPECT_NEAR(Num(crumb[v_y]), 0.02 * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8), 1e-9);
+  crumb[v_step]();
+  EXPECT_FALSE(bool(f_instance_exists(crumb))) << "gone in its ninth step";
+}
+
+TEST_F(UpgradeAreaEffectsTest, TheStep_SparksEvery16StepsAndBubblesOnlyWhileOpen) {
+  BuildTree();
+  world::CInstance* station = Station();
+  StepStation(station, 16);
+  EXPECT_EQ(Var(station, v_rainbow_buy_particles_n).Real(), 0);
+  StepStation(station);
+  EXPECT_EQ(Var(station, v_rainbow_buy_particles_n).Real(), 1) << "the 17th step";
+  StepStation(station, 16);
+  EXPECT_EQ(Var(station, v_rainbow_buy_particles_n).Real(), 2);
+  EXPECT_EQ(Var(station, v_bubble_particles_n).Real(), 0) << "closed";
+  Call(station, v_open_ui);
+  StepStation(station);
+  EXPECT_EQ(Var(station, v_bubble_particles_n).Real(), 1);
+  const double wait = Var(station, v_delay_bubble_particles).Real();
+  EXPECT_GE(wait, 12);
+  EXPECT_LE(wait, 24);
+  f_instance_destroy(Var(station, v_bubble_particles)[0]);
+  StepStation(station);
+  EXPECT_EQ(Var(station, v_bubble_particles_n).Real(), 0) << "pruned";
+}
+
+TEST_F(UpgradeAreaEffectsTest, ASelectedRareNode_SparklesThreeStepsInARow) {
+  world::CInstance* station = OpenStation();
+  const Value a = Holder(station, 1);  // rare (type 1), shown, below its maximum
+  ASSERT_TRUE(bool(a[v_do_draw_self]));
+  const double before = Num(a[v_buy_particles_n]);
+  Call(station, v_skill_select, a);
+  StepStation(station, 5);
+  EXPECT_EQ(Num(a[v_buy_particles_n]) - before, 3);
+  EXPECT_EQ(Num(a[v_delay_sparkle_particle]), 60 - 48);
+}
+
+TEST_F(UpgradeAreaEffectsTest, TheStationInTheRoom_HoldsAFrameAndPlaysItsAntenna) {
+  BuildTree();
+  world::CInstance* station = Station();
+  tsl::Holder self{station};
+  StepStation(station);
+  const double stop = Num(self[v_next_frame_to_stop]);
+  EXPECT_GE(stop, 0);
+  EXPECT_LE(stop, Num(self[v_image_number]) - 1);
+  self[v_image_index] = stop;
+  self[v_delay_stopped] = 2;
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_imagespeed]), 0) << "holding";
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_imagespeed]), 0);
+  self[v_image_index] = stop;
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_imagespeed]), 1) << "resumed";
+  EXPECT_EQ(Num(self[v_next_frame_to_stop]), -1);
+  // The antenna plays at half speed on the repaired station only, never in the final cutscene.
+  self[v_sprite_index] = assets::s_upgrade_area_phone;
+  self[v_antenna_frame] = 0;
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_antenna_frame]), 0.5);
+  StepStation(station, 8);
+  EXPECT_EQ(Num(self[v_antenna_frame]), 4.5);
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_antenna_frame]), -1) << "past its next-to-last frame";
+  self[v_antenna_frame] = 0;
+  tsl::global[v_is_on_final_cutscene] = true;
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_antenna_frame]), -1);
+  tsl::global[v_is_on_final_cutscene] = false;
+  self[v_sprite_index] = assets::s_upgrade_area;
+  self[v_antenna_frame] = 1;
+  StepStation(station);
+  EXPECT_EQ(Num(self[v_antenna_frame]), 1) << "kept but not advanced on the unrepaired station";
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "tools/demo/Demo_Skill_Tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/demo/Demo_Art.h"
+
+namespace demo {
+
+namespace {
+
+uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) {
+  return std::min(p_r, 255u) | std::min(p_g, 255u) << 8 | std::min(p_b, 255u) << 16 | std::min(p_a, 255u) << 24;
+}
+uint32_t White(float p_alpha) { return Rgba(255, 255, 255, uint32_t(std::clamp(p_alpha, 0.0f, 1.0f) * 255.0f)); }
+
+constexpr float kCentre = (kArtCell - 1) / 2.0f;
+float FromCentre(int32_t p_x, int32_t p_y) { return std::hypot(float(p_x) - kCentre, float(p_y) - kCentre); }
+// How far a row lies from the cell's middle row, in pixels.
+float FromMiddleRow(int32_t p_y) { return std::fabs(float(p_y) - kCentre); }
+
+// A line: a white strip four pixels high; dotted, in dashes of four; its glow, a soft band.
+uint32_t LinePixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 2.0f ? White(1) : 0; }
+uint32_t DottedPixel(int32_t p_x, int32_t p_y) { return FromMiddleRow(p_y) <= 2.0f && (p_x / 4) % 2 == 0 ? White(1) : 0; }
+uint32_t LineGlowPixel(int32_t, int32_t p_y) { return White(1.0f - FromMiddleRow(p_y) / 8.0f); }
+// A node's glow: a soft white disc.
+uint32_t GlowPixel(int32_t p_x, int32_t p_y) { return White(0.8f * (1.0f - FromCentre(p_x, p_y) / 16.0f)); }
+// Selection corner q, placed at q quarter turns from the node's right: a chevron pointing back at it.
+uint32_t CornerPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  float along = float(p_x) - kCentre, across = float(p_y) - kCentre;  // frame 0: pointing left
+  if (p_frame == 1) along = float(p_y) - kCentre, across = float(p_x) - kCentre;
+  if (p_frame == 2) along = kCentre - float(p_x);
+  if (p_frame == 3) along = kCentre - float(p_y), across = float(p_x) - kCentre;
+  const float arm = std::fabs(std::fabs(across) - (along + 6.0f));
+  return arm <= 1.5f && std::fabs(across) <= 8.0f ? White(1) : 0;
+}
+// The backdrop: deep water darkening downwards with faint specks of light.
+uint32_t BackdropPixel(int32_t p_x, int32_t p_y) {
+  if ((p_x * 7 + p_y * 13) % 29 == 0) return Rgba(90, 140, 190, 255);
+  return Rgba(10, 30 + uint32_t(32 - p_y), 60 + 2 * uint32_t(32 - p_y), 255);
+}
+// The opening edge: a bright band across the cell fading above and below.
+uint32_t EdgePixel(int32_t, int32_t p_y) { return Rgba(160, 230, 255, uint32_t(255.0f * (1.0f - FromMiddleRow(p_y) / 16.0f))); }
+// The card's border piece (a two-pixel strip) and the price bar (a rounded strip).
+uint32_t BorderPiecePixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 1.0f ? White(1) : 0; }
+uint32_t PriceBarPixel(int32_t p_x, int32_t p_y) {
+  const int32_t end = std::min(p_x, kArtCell - 1 - p_x);
+  return FromMiddleRow(p_y) <= 7.0f - float(std::max(0, 3 - end)) ? White(1) : 0;
+}
+// The prestige badge: a dark plate with a golden rim.
+uint32_t BadgePixel(int32_t p_x, int32_t p_y) {
+  const float dx = std::fabs(float(p_x) - kCentre) / 15.5f, dy = std::fabs(float(p_y) - kCentre) / 10.0f;
+  const float d = std::max(dx, dy);
+  if (d > 1.0f) return 0;
+  return d > 0.85f ? Rgba(230, 190, 70, 255) : Rgba(30, 20, 60, 235);
+}
+// The experience bar: a dark rounded trough, a white strip, a soft glow and a slanted shine.
+uint32_t BarBackgroundPixel(int32_t, int32_t p_y) {
+  const float d = FromMiddleRow(p_y);
+  return d > 5.0f ? 0 : d > 4.0f ? Rgba(200, 200, 220, 255) : Rgba(20, 15, 40, 255);
+}
+uint32_t BarStripPixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 3.0f ? White(1) : 0; }
+uint32_t BarGlowPixel(int32_t p_x, int32_t p_y) {
+  const float dx = std::fabs(float(p_x) - kCentre) / 16.0f, dy = FromMiddleRow(p_y) / 10.0f;
+  return White(1.0f - std::max(dx, dy));
+}
+uint32_t ShinePixel(int32_t p_x, int32_t p_y) { return std::abs(p_x - 16 + (p_y - 16) / 2) <= 2 ? White(0.9f) : 0; }
+
+struct SkillTreeArt {
+  std::string_view name;
+  uint32_t (*pixel)(int32_t, int32_t);
+};
+constexpr SkillTreeArt kArt[] = {
+    {"s_skill_line", LinePixel},           {"s_skill_line_dotted", DottedPixel},
+    {"s_skill_line_glow", LineGlowPixel},  {"s_skill_glow", GlowPixel},
+    {"s_skill_tree_backdrop", BackdropPixel}, {"s_skill_tree_edge", EdgePixel},
+    {"s_skill_card_border", BorderPiecePixel}, {"s_skill_price_bar", PriceBarPixel},
+    {"s_prestige_badge", BadgePixel},      {"s_xp_bar_bg", BarBackgroundPixel},
+    {"s_xp_bar_glow", BarGlowPixel},       {"s_xp_bar_shine", ShinePixel},
+    {"s_xp_bar_strip", BarStripPixel},
+};
+
+}  // namespace
+
+std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (p_name == "s_skill_selected_corners") return CornerPixel(p_frame, p_x, p_y);
+  for (const SkillTreeArt& art : kArt)
+    if (art.name == p_name) return art.pixel(p_x, p_y);
+  return std::nullopt;
+}
+
+bool SkillTreeOriginAtLeft(std::string_view p_name) {
+  return p_name == "s_skill_line" || p_name == "s_skill_line_dotted" || p_name == "s_skill_line_glow" ||
+         p_name == "s_skill_card_border" || p_name == "s_skill_price_bar" || p_name == "s_xp_bar_strip";
+}
+
+bool SkillTreeOriginAtTopLeft(std::string_view p_name) {
+  return p_name == "s_skill_tree_backdrop" || p_name == "s_skill_tree_edge";
+}
+
+}  // namespace demo

@@ -1,0 +1,22 @@
+#pragma once
+// The placeholder art of the skill-tree screen: its prerequisite lines (a bright strip, a dotted
+// strip and a soft glow band, each drawn from its left end), a node's soft glow and its four
+// selection corners, the tree's backdrop and its opening edge (drawn from their top-left corner),
+// the description card's border piece and price bar, the prestige badge, and the experience bar's
+// background, glow, shine and strip.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace demo {
+
+// Pixel (x, y) of frame p_frame of a skill-tree sprite; none for any other sprite.
+[[nodiscard]] std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
+                                                           int32_t p_y);
+
+// The sprites drawn from the middle of their left edge, and those drawn from their top-left corner.
+[[nodiscard]] bool SkillTreeOriginAtLeft(std::string_view p_name);
+[[nodiscard]] bool SkillTreeOriginAtTopLeft(std::string_view p_name);
+
+}  // namespace demo
