@@ -44,15 +44,18 @@ class SkillTreeTest : public GameTest {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_deactivate_object}).empty());
     LoadGame();
-    // Sprites of 32 x 32 pixels for every sprite of the manifest, their box the whole frame.
-    while (true) {
+    // Sprites of 32 x 32 pixels for every sprite of the manifest, with its frame count, their box
+    // the whole frame.
+    const auto manifest = assets::Sprites();
+    for (int32_t index = 0;; ++index) {
       auto sprite = std::make_unique<sprite::CSprite>();
       sprite->width = sprite->height = kSpriteSide;
-      sprite->frame_count = 1;
+      sprite->frame_count = size_t(index) < manifest.size() ? manifest[size_t(index)].frames : 1;
       sprite->bbox_right = sprite->bbox_bottom = kSpriteSide - 1;
       sprite->collision_kind = sprite::CollisionKind::BoundingBox;
       sprite->bbox_mode = sprite::BBoxMode::Manual;
-      if (sprite::SpriteAdd(std::move(sprite), "spr_skill") >= int32_t(assets::Sprites().size()) - 1) break;
+      index = sprite::SpriteAdd(std::move(sprite), "spr_skill");
+      if (index >= int32_t(manifest.size()) - 1) break;
     }
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     layer::Particles::Create();

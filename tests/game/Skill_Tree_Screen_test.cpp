@@ -5,7 +5,6 @@
 // level-up, the description card's opening and size, the header's title text, and the overlay
 // particles' pruning and the bar's spark spawner.
 
-#include "runner/input/Input_Main.h"
 #include "tests/game/Skill_Tree_Fixture.h"
 
 namespace {

@@ -81,7 +81,7 @@ TEST_F(UpgradeAreaEffectsTest, ACrumb_FallsFasterEachStepAndEndsWhenItsTimeIsUp)
   crumb[v_y] = 0;
   for (int step = 0; step < 8; ++step) crumb[v_step]();
   EXPECT_TRUE(bool(f_instance_exists(crumb)));
-  EXPECT_NEAR(Num(crumb[v_y]), 0.02 * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8), 1e-9);
+  EXPECT_NEAR(Num(crumb[v_y]), 0.02 * (1 + 2 + 3 + 4 + 5 + 6 + 7 + 8), 1e-5);  // y is single precision
   crumb[v_step]();
   EXPECT_FALSE(bool(f_instance_exists(crumb))) << "gone in its ninth step";
 }

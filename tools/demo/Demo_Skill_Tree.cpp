@@ -23,17 +23,18 @@ float FromMiddleRow(int32_t p_y) { return std::fabs(float(p_y) - kCentre); }
 // A line: a white strip four pixels high; dotted, in dashes of four; its glow, a soft band.
 uint32_t LinePixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 2.0f ? White(1) : 0; }
 uint32_t DottedPixel(int32_t p_x, int32_t p_y) { return FromMiddleRow(p_y) <= 2.0f && (p_x / 4) % 2 == 0 ? White(1) : 0; }
-uint32_t LineGlowPixel(int32_t, int32_t p_y) { return White(1.0f - FromMiddleRow(p_y) / 8.0f); }
+uint32_t LineGlowPixel(int32_t, int32_t p_y) { return White(1.2f * (1.0f - FromMiddleRow(p_y) / 8.0f)); }
 // A node's glow: a soft white disc.
-uint32_t GlowPixel(int32_t p_x, int32_t p_y) { return White(0.8f * (1.0f - FromCentre(p_x, p_y) / 16.0f)); }
-// Selection corner q, placed at q quarter turns from the node's right: a chevron pointing back at it.
+uint32_t GlowPixel(int32_t p_x, int32_t p_y) { return White(1.2f * (1.0f - FromCentre(p_x, p_y) / 16.0f)); }
+// Selection corner q, placed at q quarter turns from the node's right: a chevron whose tip, at the
+// sprite's origin, points back at the node.
 uint32_t CornerPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   float along = float(p_x) - kCentre, across = float(p_y) - kCentre;  // frame 0: pointing left
   if (p_frame == 1) along = float(p_y) - kCentre, across = float(p_x) - kCentre;
   if (p_frame == 2) along = kCentre - float(p_x);
   if (p_frame == 3) along = kCentre - float(p_y), across = float(p_x) - kCentre;
-  const float arm = std::fabs(std::fabs(across) - (along + 6.0f));
-  return arm <= 1.5f && std::fabs(across) <= 8.0f ? White(1) : 0;
+  const float arm = std::fabs(std::fabs(across) - along);
+  return along >= -1.0f && arm <= 1.5f && along <= 8.0f ? White(1) : 0;
 }
 // The backdrop: deep water darkening downwards with faint specks of light.
 uint32_t BackdropPixel(int32_t p_x, int32_t p_y) {
@@ -41,7 +42,9 @@ uint32_t BackdropPixel(int32_t p_x, int32_t p_y) {
   return Rgba(10, 30 + uint32_t(32 - p_y), 60 + 2 * uint32_t(32 - p_y), 255);
 }
 // The opening edge: a bright band across the cell fading above and below.
-uint32_t EdgePixel(int32_t, int32_t p_y) { return Rgba(160, 230, 255, uint32_t(255.0f * (1.0f - FromMiddleRow(p_y) / 16.0f))); }
+uint32_t EdgePixel(int32_t, int32_t p_y) {
+  return Rgba(160, 230, 255, uint32_t(std::min(1.0f, 1.2f * (1.0f - FromMiddleRow(p_y) / 16.0f)) * 255.0f));
+}
 // The card's border piece (a two-pixel strip) and the price bar (a rounded strip).
 uint32_t BorderPiecePixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 1.0f ? White(1) : 0; }
 uint32_t PriceBarPixel(int32_t p_x, int32_t p_y) {
@@ -53,7 +56,7 @@ uint32_t BadgePixel(int32_t p_x, int32_t p_y) {
   const float dx = std::fabs(float(p_x) - kCentre) / 15.5f, dy = std::fabs(float(p_y) - kCentre) / 10.0f;
   const float d = std::max(dx, dy);
   if (d > 1.0f) return 0;
-  return d > 0.85f ? Rgba(230, 190, 70, 255) : Rgba(30, 20, 60, 235);
+  return d > 0.85f ? Rgba(230, 190, 70, 255) : Rgba(30, 20, 60, 255);
 }
 // The experience bar: a dark rounded trough, a white strip, a soft glow and a slanted shine.
 uint32_t BarBackgroundPixel(int32_t, int32_t p_y) {
@@ -63,9 +66,50 @@ uint32_t BarBackgroundPixel(int32_t, int32_t p_y) {
 uint32_t BarStripPixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 3.0f ? White(1) : 0; }
 uint32_t BarGlowPixel(int32_t p_x, int32_t p_y) {
   const float dx = std::fabs(float(p_x) - kCentre) / 16.0f, dy = FromMiddleRow(p_y) / 10.0f;
-  return White(1.0f - std::max(dx, dy));
+  return White(1.2f * (1.0f - std::max(dx, dy)));
 }
-uint32_t ShinePixel(int32_t p_x, int32_t p_y) { return std::abs(p_x - 16 + (p_y - 16) / 2) <= 2 ? White(0.9f) : 0; }
+uint32_t ShinePixel(int32_t p_x, int32_t p_y) { return std::abs(p_x - 16 + (p_y - 16) / 2) <= 2 ? White(1) : 0; }
+
+// A purchase's star: a yellow four-pointed star, smaller each frame; a crumb: a brown shard.
+uint32_t StarPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const float dx = std::fabs(float(p_x) - kCentre), dy = std::fabs(float(p_y) - kCentre);
+  const float reach = 10.0f - 3.0f * float(p_frame);
+  return dx * dy <= 4.0f && dx + dy <= reach ? Rgba(255, 230, 90, 255) : 0;
+}
+uint32_t CrumbPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const int32_t side = 6 - 2 * p_frame;
+  return std::abs(p_x - 16) + std::abs(p_y - 16) <= side ? Rgba(150, 100, 60, 255) : 0;
+}
+// A bubble: a pale ring, larger in the later frames.
+uint32_t BubblePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const float d = FromCentre(p_x, p_y), radius = 3.0f + 2.0f * float(p_frame);
+  if (d > radius) return 0;
+  if (d > radius - 1.5f || d < 1.0f) return Rgba(200, 240, 255, 255);  // the ring and a glint
+  return Rgba(150, 210, 250, 120);
+}
+// The station: a console on a stand with a screen that scrolls a bright line frame by frame.
+uint32_t StationPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (p_x >= 14 && p_x <= 17 && p_y >= 22) return Rgba(90, 90, 100, 255);
+  if (p_x < 6 || p_x > 25 || p_y < 6 || p_y > 22) return 0;
+  if (p_x == 6 || p_x == 25 || p_y == 6 || p_y == 22) return Rgba(60, 60, 80, 255);
+  const bool line = p_y == 9 + 3 * p_frame;
+  return line ? Rgba(150, 255, 200, 255) : Rgba(20, 70, 60, 255);
+}
+// The antenna: a mast with a light at its tip that blinks through the frames.
+uint32_t AntennaPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (p_x == 16 && p_y >= 10 && p_y <= 28) return Rgba(120, 120, 130, 255);
+  const float glow = (p_frame % 2 == 0 ? 4.0f : 2.5f);
+  return std::hypot(float(p_x) - 16.0f, float(p_y) - 8.0f) <= glow ? Rgba(255, 80, 80, 255) : 0;
+}
+
+struct AnimatedArt {
+  std::string_view name;
+  uint32_t (*pixel)(int32_t, int32_t, int32_t);
+};
+constexpr AnimatedArt kAnimatedArt[] = {
+    {"s_skill_selected_corners", CornerPixel}, {"s_skill_star", StarPixel},         {"s_skill_crumb", CrumbPixel},
+    {"s_skill_bubble", BubblePixel},           {"s_upgrade_area", StationPixel},    {"s_upgrade_area_antenna", AntennaPixel},
+};
 
 struct SkillTreeArt {
   std::string_view name;
@@ -84,7 +128,8 @@ constexpr SkillTreeArt kArt[] = {
 }  // namespace
 
 std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
-  if (p_name == "s_skill_selected_corners") return CornerPixel(p_frame, p_x, p_y);
+  for (const AnimatedArt& art : kAnimatedArt)
+    if (art.name == p_name) return art.pixel(p_frame, p_x, p_y);
   for (const SkillTreeArt& art : kArt)
     if (art.name == p_name) return art.pixel(p_x, p_y);
   return std::nullopt;

@@ -3,7 +3,8 @@
 // strip and a soft glow band, each drawn from its left end), a node's soft glow and its four
 // selection corners, the tree's backdrop and its opening edge (drawn from their top-left corner),
 // the description card's border piece and price bar, the prestige badge, and the experience bar's
-// background, glow, shine and strip.
+// background, glow, shine and strip; a purchase's stars and crumbs, the bar's bubbles, and the
+// station in the hub with the antenna of the repaired one.
 
 #include <cstdint>
 #include <optional>

@@ -74,4 +74,18 @@ void DrawParticles(tsl::Holder& self, ParticleFamily p_family, const ScreenFrame
 // The experience bar's spark and the header's sparkle, while the bar is full.
 void SpawnBarParticles(tsl::Holder& self);
 
+// A purchase's bursts: staggered sparkles at the node's maximum, stars and crumbs around the node
+// (more and hue-cycling with a colour factor above 0), and the description card's burst.
+void MaxLevelSparkles(const tsl::Value& p_holder);
+void NodeBurst(const tsl::Value& p_holder, double p_colour_factor);
+void DescriptionBurst(tsl::Holder& self, bool p_on_max);
+// A hue-cycling spark near the origin, for a rare node's sparkles and the rainbow sparks.
+tsl::Value NewColourSpark();
+// The Step's particles: a rainbow spark every 16 steps, bubbles while the screen is open, and the
+// pruning of both arrays.
+void StepRainbowSparks(tsl::Holder& self);
+void StepBubbles(tsl::Holder& self);
+// The station as a sprite in the room: its spring, idle frame holds, flash and antenna.
+void StepInRoom(tsl::Holder& self);
+
 }  // namespace game::skills

@@ -48,8 +48,9 @@ void Append(const Value& p_owner, const tsl::Variable& p_list, const tsl::Variab
   p_owner[p_count] += 1;
 }
 
+// The particle's step method, bound to the particle (an instance id).
 void Bind(const Value& p_particle, script::CompiledFunction p_step) {
-  p_particle[v_step] = tsl::Method(p_step, p_particle.Object());
+  p_particle[v_step] = f_method(p_particle, tsl::Method(p_step, nullptr));
 }
 
 void SpringScale(tsl::Holder& self) {

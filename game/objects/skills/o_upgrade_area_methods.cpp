@@ -49,6 +49,7 @@ constexpr double kBuySquash = 1.6;
 constexpr double kMaxBuyAngle = 120;
 constexpr int32_t kMaxBuyFlash = 36;
 constexpr double kBuyAngle = 50;
+constexpr double kMaxColourFactor = 2;
 constexpr int32_t kLightOverlayDelay = 30;
 constexpr double kXpNumberSquash = 1.2;
 constexpr int32_t kXpDelay = 20;
@@ -238,13 +239,14 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
     holder[v_delay_light_overlay] = kLightOverlayDelay;
     holder[v_delay_light_overlay_increment] = 1;
     play_sound(snd_skill_buy, kSoundPriority, f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap), kBuyPitchSpread);
+    game::skills::MaxLevelSparkles(holder);
   } else {
     play_sound(snd_skill_buy, kSoundPriority, pitch, kBuyPitchSpread);
     holder[v_spring_angle] = kBuyAngle;
     holder[v_delay_white] = kFlashSteps;
   }
-  // The purchase's particle bursts (node stars and crumbs, the description panel's burst and the
-  // max-level sparkles) are not built yet.
+  game::skills::NodeBurst(holder, on_max ? kMaxColourFactor : 0);
+  game::skills::DescriptionBurst(self, on_max);
   if (self[v_progress_state] == "idle"_s && !self[v_is_prestige_on_max]) {
     self[v_xp_progress_number_xscl] = kXpNumberSquash;
     self[v_xp_progress_number_yscl] = 1 / self[v_xp_progress_number_xscl];

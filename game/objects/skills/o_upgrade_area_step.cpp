@@ -33,6 +33,7 @@ constexpr double kMaxLevelSnap = 0.96, kMaxLevelPop = 1.05;
 constexpr int32_t kLightFirstDelayRange = 60;
 constexpr double kLightFrameStep = 1.0 / 3;
 constexpr int32_t kStreamLinger = 60;
+constexpr int32_t kSparkleCost = 16;
 
 // The node's sound from its place on the screen, as loud as the screen is open.
 void NodeSound(tsl::Holder& p_holder, const Value& p_station, const Value& p_pitch, const Value& p_spread) {
@@ -227,6 +228,17 @@ void SweepLight(tsl::Holder& h) {
   h[v_delay_light_overlay] = f_choose(120, 150, 180, 210);
 }
 
+// J. The sparkles of a shown rare node below its maximum, one per 16 units of its sparkle delay.
+void Sparkle(tsl::Holder& h) {
+  if (h[v_skill][v_type] < 1 || !h[v_do_draw_self] || h[v_is_on_max_level]) return;
+  if (h[v_delay_sparkle_particle] < kSparkleCost) return;
+  const Value sparkle = game::skills::NewColourSpark();
+  sparkle[v_is_blue_color] = h[v_is_on_max_level];
+  f_array_push(h[v_buy_particles], sparkle);
+  h[v_buy_particles_n] += 1;
+  h[v_delay_sparkle_particle] -= kSparkleCost;
+}
+
 // K. The particle stream of an affordable node: on while affordable, then cleared and, a while
 // later, destroyed.
 void StepStream(tsl::Holder& h) {
@@ -263,6 +275,7 @@ void StepHolder(tsl::Holder& h, const Value& p_station, const Value& p_lerp_in, 
   CascadeMax(h, p_station, p_holders);
   RenewPrice(h);
   SweepLight(h);
+  Sparkle(h);
   StepStream(h);
 }
 
@@ -319,6 +332,8 @@ TSL_EVENT(o_upgrade_area, Step, 0) {
   const bool header_shown = global[v_skill_tree_ui] &&
                             (global[v_prestige_level] <= 1 || self[v_delay_cutscene_hold] <= kCutsceneHeaderHold);
   self[v_prestige_lerp] = f_lerp(self[v_prestige_lerp], header_shown ? 1 : 0, kHeaderEase);
+  game::skills::StepInRoom(self);
+  game::skills::StepRainbowSparks(self);
   const Value lerp_in = self[v_skill_lerp_in];
   const Value holders = self[v_skill_holders];
   const Value appear = self[v_skill_appear];
@@ -327,6 +342,7 @@ TSL_EVENT(o_upgrade_area, Step, 0) {
     tsl::Holder holder{holders[i].Object()};
     StepHolder(holder, station, lerp_in, holders, appear);
   }
+  game::skills::StepBubbles(self);
   f_event_inherited();
   if (global[v_skill_tree_ui]) {
     StepOpen(self);
