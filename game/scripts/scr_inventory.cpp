@@ -339,8 +339,12 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
   for (int32_t n = f_array_length(Slots(inventory)).Int(); n < slot_number; ++n)
     f_array_push(Slots(inventory), inventory_slot_create());
   Value side = 0;
-  for (int32_t i = 0; i < f_instance_number(par_player); ++i)
-    side = f_max(side, tsl::GetAt(f_instance_find(par_player, i), v_lerp_inventory_side));
+  // A player whose side panel has not been set up yet counts as having it closed.
+  for (int32_t i = 0; i < f_instance_number(par_player); ++i) {
+    const Value player = f_instance_find(par_player, i);
+    if (f_variable_instance_exists(player, "lerp_inventory_side"_s))
+      side = f_max(side, tsl::GetAt(player, v_lerp_inventory_side));
+  }
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {
     const Value slot = Slots(inventory)[i];

@@ -97,4 +97,54 @@ TEST_F(LevelHubTest, TheCatchUp_IsSpentInTheFirstHubFrameWhenNoStationHasWork) {
   EXPECT_EQ(Global(v_island_simulate_frames).Real(), 0);
 }
 
+// The steps spent away are caught up in the first hub frame: the alchemy station alone finishes a
+// flask every 768 steps (13 of 10,000), crediting the chest's store directly; then the store
+// sells its whole catch into the chest's coins.
+TEST_F(LevelHubTest, TheCatchUp_MakesFlasksOfTheStationsCoinsAndSellsTheStoresCatch) {
+  tsl::global[v_prestige_level] = 0;
+  tsl::Holder player(Spawn(assets::par_player, 0, 0));
+  player[v_total_bonus_alchemy_speed] = 4;
+  for (const tsl::Variable* zero : {&v_total_bonus_alchemy_double_chance, &v_total_bonus_store_sell_speed,
+                                    &v_total_bonus_store_expedition_sell_speed_times, &v_total_bonus_jellyfish_value,
+                                    &v_total_bonus_store_transmutate_chance, &v_total_bonus_store_extra_sell_chance})
+    player[*zero] = 0;
+  player[v_bonus_store_extra_sell_amount] = 1;
+  player[v_store_slot_base_number] = 4;
+  player[v_store_slot_base_capacity] = 4;
+  constexpr double kPrice = 1e14;
+  tsl::global[v_alchemy_station_available] = true;
+  tsl::global[v_alchemy_shell_coins] = 20 * kPrice;
+  tsl::global[v_store_flask_coins] = 0;
+  tsl::global[v_store_shell_coins] = 0;
+  tsl::global[v_is_on_final_cutscene] = false;
+  tsl::global[v_delay_create_flask] = 0;
+  tsl::global[v_delay_sell_jellyfish] = 0;
+  world::CInstance* manager = MakeManager(5, true);
+  tsl::global[v_all_collectables_info][2] = Parse(R"({"name":"shell_coins"})");
+  Make(assets::o_alchemy_station);
+  tsl::global[v_island_simulate_frames] = 10000;
+  Step(manager);
+  EXPECT_EQ(Global(v_island_simulate_frames).Real(), 0);
+  EXPECT_EQ(Global(v_alchemy_shell_coins).Real(), 7 * kPrice) << "13 prices spent";
+  EXPECT_GE(Global(v_store_flask_coins).Real(), 13);
+  EXPECT_LE(Global(v_store_flask_coins).Real(), 26);
+  tsl::global[v_alchemy_shell_coins] = 0;
+  const Value common = tsl::global[v_jellyfish_type_info][0];
+  common[v_time_bonus] = 1;
+  common[v_value_bonus] = 1.5;
+  world::CInstance* store = Make(assets::o_jellyfish_store);
+  const Value front = Value(tsl::Holder{store}[v_inventory][v_slots]).At(0);
+  front[v_jellyfish][v_id] = 0;
+  front[v_jellyfish][v_type] = 0;
+  front[v_jellyfish][v_quantity] = 5;
+  front[v_jellyfish][v_value] = 10;
+  front[v_jellyfish][v_sell_time] = 600;
+  front[v_show_quantity] = 5;
+  front[v_text_quantity] = 5;
+  tsl::global[v_island_simulate_frames] = 10000;
+  Step(manager);
+  EXPECT_EQ(Global(v_store_shell_coins).Real(), 5 * 15) << "five sales of 15 coins";
+  EXPECT_EQ(f_instance_number(assets::o_store_sell_vfx).Real(), 0) << "silent";
+}
+
 }  // namespace

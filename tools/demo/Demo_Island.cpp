@@ -27,6 +27,12 @@ constexpr int32_t kSubmarineX = 200;
 constexpr int32_t kStoreChestX = 860;
 // The hammock, hung on the second tree (it takes over the drawing of the trees it overlaps).
 constexpr int32_t kHammockX = 316;
+// The jellyfish store, left of the store chest that its sales fill; the alchemy station and its
+// chest on the island's right.
+constexpr int32_t kStoreX = 790;
+constexpr int32_t kAlchemyStationX = 960, kAlchemyChestX = 1010;
+// The storage crate's resting spot, floating beside the submarine.
+constexpr int32_t kStorageX = 150, kStorageY = kStanding - 24;
 // An offset zone's sprite is stretched this many times across.
 constexpr float kZoneStretch = 4.0f;
 
@@ -41,7 +47,8 @@ struct Placed {
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
 // zones, the five trees; then the level manager (whose Create gives the collision
 // targets the player's takes), the camera, the player, the platforms and blocks, the submarine, the store
-// chest, and the hammock (after the trees it hangs on and the player it hands its sprites to).
+// chest, the hammock (after the trees it hangs on and the player it hands its sprites to), the
+// storage crate's resting spot, the jellyfish store, the alchemy chest and station.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -64,6 +71,10 @@ const Placed kIsland[] = {
     {o_submarine_travel, kSubmarineX, kStanding, false},
     {o_store_chest, kStoreChestX, kStanding, false},
     {o_hammock, kHammockX, kStanding, false},
+    {o_storage_position, kStorageX, kStorageY, false},
+    {o_jellyfish_store, kStoreX, kStanding, false},
+    {o_alchemy_chest, kAlchemyChestX, kStanding, false},
+    {o_alchemy_station, kAlchemyStationX, kStanding, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.

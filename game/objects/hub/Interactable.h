@@ -6,6 +6,8 @@
 //
 // Threads: main thread only, like all game code.
 
+#include <functional>
+
 #include "game/tsl/Tsl.h"
 
 namespace game::hub {
@@ -47,5 +49,40 @@ void StepSprings(tsl::Holder& self);
 // appears. Each coordinate's side is drawn before its distance.
 void ScatterRepairDebris(const tsl::Value& p_x, const tsl::Value& p_y, const tsl::Value& p_sprite_a,
                          const tsl::Value& p_sprite_b);
+
+// One step of any spring pair: the speed eased toward the pull back to 1, then the value moved.
+void StepSpring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed);
+
+// A repair's show: its sound, a white flash, a squash and a shower of debris.
+void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b);
+
+// A station's body drawn: outlined at strength lerp_selected, its white flash (delay_white over
+// timer_white) and its broken version.
+void DrawBody(tsl::Holder& self, const SpriteDraw& p_body);
+
+// The broken version alone: frame p_frame of destroied_sprite at xstart, ystart, unsquashed, at the
+// complementary opacity, while draw_destroied_version holds.
+void DrawBroken(tsl::Holder& self, const tsl::Value& p_frame);
+
+// A counter label centred on (x, y) in its own scaled frame: the icon, a gap and the text, the text
+// flashing white over the last 12 of `white` steps.
+struct CounterLabel {
+  tsl::Value x;
+  tsl::Value y;
+  int32_t icon;
+  tsl::Value text;
+  tsl::Value xscale;
+  tsl::Value yscale;
+  tsl::Value alpha;
+  tsl::Value white;
+};
+void DrawCounterLabel(const CounterLabel& p_label);
+
+// The held interact's rhythm of a station that moves things one at a time: while selectable, the
+// steps are counted in p_delay; once they reach p_timer and interact is held, p_transfer runs,
+// the count restarts and the timer shrinks by 0.3; letting go, or not being selectable, restores
+// p_slow. Sets is_selected.
+void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay, const tsl::Variable& p_timer,
+                    const tsl::Value& p_slow, const std::function<void()>& p_transfer);
 
 }  // namespace game::hub

@@ -6,43 +6,29 @@
 // base's; its frames are stepped by hand, a whole opening or closing before the next.
 
 #include "game/Game_Names.h"
+#include "game/objects/hub/Chest.h"
 #include "game/objects/hub/Interactable.h"
 
 namespace {
 
-using game::hub::kWhite;
-
 constexpr double kRange = 70;
 constexpr double kBump = 1.2;
-constexpr int32_t kCounterFlash = 18, kCounterFlashFade = 12;
+constexpr int32_t kCounterFlash = 18;
 constexpr int32_t kSoundPriority = 2;
 // The upgrade to a safe: its flash and squash (its debris is every repair's).
 constexpr int32_t kSafeFlash = 48;
 constexpr double kSafeSquash = 1.4;
-// The springs and the ease of the scales and the counter's fade.
-constexpr double kSpring = 0.5, kSpringRate = 0.2, kScaleEase = 0.2, kFadeOut = 0.2;
+// The ease of the scales and the counter's fade.
+constexpr double kScaleEase = 0.2, kFadeOut = 0.2;
 // The payout's pace: the first interval 8 / (1 + bonus), shrinking by 0.1 a coin to a floor of
 // 2 steps (1 from bonus 4).
-constexpr double kStartInterval = 8, kIntervalStep = 0.1, kFloor = 2, kFastFloor = 1, kFastBonus = 4;
-// A coin: the pitch rise, its spread, the coins a cycle, its place, its launch.
-constexpr double kPitchRise = 0.25, kPitchSpread = 0.04;
+constexpr double kStartInterval = 8, kFloor = 2, kFastFloor = 1, kFastBonus = 4;
+// A coin: the coins a cycle, its place over a safe, its type.
 constexpr double kCycleCoins = 30, kBonusCoins = 1.5, kFewestCoins = 4;
-constexpr double kCoinX = 2, kCoinSpreadX = 6, kSafeCoinX = 2, kCoinAbove = 14, kCoinSpreadY = 2;
-constexpr double kLaunchUp = 90, kLaunchLow = -10, kLaunchHigh = 40;
-constexpr int32_t kLaunchDelayLow = 3, kLaunchDelayHigh = 8;
+constexpr double kSafeCoinX = 2;
 constexpr int32_t kShellCoin = 1;
-constexpr double kBurstInFront = 50;
-constexpr double kCoinBump = 1.125;
-constexpr double kShakeOffset = 1, kShakeDecrease = 0.8;
-constexpr double kFrameStep = 0.1;
-// The counter: above the chest (higher over a safe), its icon, gap and white flash.
-constexpr double kCounterAbove = 40, kSafeCounterAbove = 60, kCounterGap = 4;
-constexpr int32_t kAlignLeft = 0, kAlignMiddle = 1, kAlignReset = -1;
-constexpr int32_t kMatrixWorld = 2;
-
-void Spring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed) {
-  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_value]) * kSpring, kSpringRate);
-}
+// The counter: above the chest (higher over a safe).
+constexpr double kCounterAbove = 40, kSafeCounterAbove = 60;
 
 // The player's chest-speed bonus from the bought skills; none while the player has no such total.
 Value ChestSpeedBonus() {
@@ -53,72 +39,30 @@ Value ChestSpeedBonus() {
 
 // One coin out of the chest: its value about a w-th of the sum, its sound rising with the pace.
 void PayOutCoin(tsl::Holder& self, const Value& p_interval, const Value& p_floor, const Value& p_bonus) {
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
   const Value n = global[v_store_shell_coins];
-  const Value ratio = p_floor == p_interval ? Value(0) : (self[v_timer_create_coin] - p_interval) / (p_floor - p_interval);
-  for (const int32_t sound : {snd_chest_coin_01, snd_chest_coin_02, snd_chest_coin_03}) f_audio_stop_sound(sound);
-  play_sound_at(self[v_x], self[v_y], f_choose(snd_chest_coin_01, snd_chest_coin_02, snd_chest_coin_03), kSoundPriority,
-                1 + kPitchRise * ratio, kPitchSpread);
   const Value w = f_max(kCycleCoins - f_ceil(f_log10(f_max(n, 1))) - f_floor(kBonusCoins * p_bonus), kFewestCoins);
-  const Value v = f_min(1 + f_floor(n / w), n);
-  const Value px = self[v_x] + kCoinX + f_random_range(-kCoinSpreadX, kCoinSpreadX) - (self[v_is_a_safe] ? kSafeCoinX : 0);
-  const Value py = self[v_y] - kCoinAbove + f_random_range(-kCoinSpreadY, kCoinSpreadY);
-  const Value coin = f_instance_create_layer(px, py, "inst_background_front"_s, par_collectable,
-                                             tsl::NewStruct({{v_type, kShellCoin}, {v_non_collectable, false}}));
-  const Value side = f_sign(self[v_x] - tsl::GetAt(par_player, v_x) + 0.00001);
-  tsl::With(coin, [&] {
-    tsl::Holder& made = tsl::Context::Innermost()->Self();
-    made[v_sprite_index] = f_choose(s_coin_shell_01, s_coin_shell_02);
-    made[v_value] = v;
-    made[v_dir] = kLaunchUp + side * f_random_range(kLaunchLow, kLaunchHigh);
-    made[v_time_based_start] = false;
-    made[v_delay_start] = f_irandom_range(kLaunchDelayLow, kLaunchDelayHigh);
-  });
-  create_part_system(px, py, self[v_depth] - kBurstInFront, ps_chest_coin);
-  self[v_springxscale] = kCoinBump;
-  self[v_springyscale] = 1 / kCoinBump;
-  screen_shake(kShakeOffset, kShakeDecrease);
-  self[v_delay_create_coin] = self[v_timer_create_coin];
-  self[v_timer_create_coin] = f_max(self[v_timer_create_coin] - kIntervalStep, p_floor);
-  global[v_store_shell_coins] -= v;
+  const Value pace = p_floor == p_interval ? Value(0) : (self[v_timer_create_coin] - p_interval) / (p_floor - p_interval);
+  game::hub::PayOut(self, {.currency = &v_store_shell_coins,
+                           .value = f_min(1 + f_floor(n / w), n),
+                           .pace = pace,
+                           .x_shift = self[v_is_a_safe] ? kSafeCoinX : 0,
+                           .type = kShellCoin,
+                           .sprite_a = s_coin_shell_01,
+                           .sprite_b = s_coin_shell_02,
+                           .floor = p_floor});
 }
 
-// The frames stepped by hand; at the last frame the sprite turns to the target, with its sound.
-void Animate(tsl::Holder& self, const Value& p_target) {
-  const Value last = self[v_image_number] - 1;
-  if (self[v_image_index] < last) {
-    self[v_image_index] += kFrameStep;
-    return;
-  }
-  self[v_image_index] = last;
-  if (self[v_sprite_index] == p_target) return;
-  const bool opening = bool(p_target == self[v_sprites][v_open]);
-  const Value sound = global[v_global_chest] ? Value(opening ? snd_safe_open : snd_safe_close)
-                                             : Value(opening ? snd_chest_open : snd_chest_close);
-  play_sound_at(self[v_x], self[v_y], sound, kSoundPriority);
-  self[v_sprite_index] = p_target;
-  self[v_image_index] = 0;
-}
-
-// The counter above the chest: the coin icon and the abbreviated sum, springing and flashing
-// white after the store added coins.
+// The counter above the chest (higher over a safe): the coin icon and the abbreviated sum,
+// springing and flashing white after the store added coins.
 void DrawCounter(tsl::Holder& self) {
-  const Value text = abbreviate_number(global[v_store_shell_coins]);
-  const Value tx = self[v_x];
-  const Value ty = self[v_y] - (self[v_is_a_safe] ? kSafeCounterAbove : kCounterAbove);
-  const Value iw = f_sprite_get_width(s_ui_shell);
-  const Value w = real_string_width(text) + kCounterGap + iw;
-  const Value world = f_matrix_get(kMatrixWorld);
-  f_matrix_set(kMatrixWorld, f_matrix_build(f_round(tx), f_round(ty), 0, 0, 0, 0, self[v_text_spring_xscl],
-                                            self[v_text_spring_yscl], 1));
-  f_draw_sprite_ext(s_ui_shell, 0, f_ceil(-w / 2 + iw / 2), 1, 1, 1, 0, kWhite, self[v_text_alpha]);
-  draw_set_align(kAlignLeft, kAlignMiddle);
-  draw_text_outline(f_round(-w / 2 + iw + kCounterGap), 0, text, 1, 1, undefined, undefined, self[v_text_alpha]);
-  if (self[v_text_delay_white] > 0)
-    draw_text_outline(-w / 2 + iw + kCounterGap, 0, text, 1, 1, -1, -1, self[v_text_alpha] * self[v_text_delay_white] / kCounterFlashFade,
-                      undefined, -1);
-  draw_set_align(kAlignReset, kAlignReset);
-  f_matrix_set(kMatrixWorld, world);
+  game::hub::DrawCounterLabel({.x = self[v_x],
+                               .y = self[v_y] - (self[v_is_a_safe] ? kSafeCounterAbove : kCounterAbove),
+                               .icon = s_ui_shell,
+                               .text = abbreviate_number(global[v_store_shell_coins]),
+                               .xscale = self[v_text_spring_xscl],
+                               .yscale = self[v_text_spring_yscl],
+                               .alpha = self[v_text_alpha],
+                               .white = self[v_text_delay_white]});
 }
 
 }  // namespace
@@ -197,10 +141,8 @@ TSL_EVENT(o_store_chest, Step, 0) {
   self[v_player] = tsl::GetAt(par_player, v_id);
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  Spring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
-  Spring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
-  self[v_text_spring_xscl] += self[v_text_spring_xscl_spd];
-  self[v_text_spring_yscl] += self[v_text_spring_yscl_spd];
+  game::hub::StepSpring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
+  game::hub::StepSpring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
   if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
   if (self[v_text_delay_white] > 0) self[v_text_delay_white] -= 1;
   self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
@@ -228,7 +170,8 @@ TSL_EVENT(o_store_chest, Step, 0) {
   }
   const Value outline = self[v_lerp_selected];
   self[v_lerp_selected] = self[v_is_selected] ? f_lerp(outline, 1, 0.1 + 0.2 * outline) : f_lerp(outline, 0, 0.3);
-  Animate(self, target);
+  const bool safe = bool(global[v_global_chest]);
+  game::hub::AnimateLid(self, target, safe ? snd_safe_open : snd_chest_open, safe ? snd_safe_close : snd_chest_close);
 }
 
 // The chest outlined, springing and flashing; its counter; its broken version.
@@ -242,8 +185,5 @@ TSL_EVENT(o_store_chest, Draw, 0) {
   game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
   if (self[v_delay_white] > 0) game::hub::DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
   if (tsl::GetAt(par_player, v_can_use_ui) && !global[v_dbg_hide_game_ui]) DrawCounter(self);
-  if (self[v_draw_destroied_version])
-    game::hub::Draw({.sprite = self[v_destroied_sprite], .frame = self[v_image_index], .x = self[v_xstart],
-                     .y = self[v_ystart], .xscale = self[v_imagexscale], .yscale = self[v_imageyscale],
-                     .angle = self[v_image_angle], .colour = self[v_image_blend], .alpha = 1 - self[v_image_alpha]});
+  game::hub::DrawBroken(self, self[v_image_index]);
 }

@@ -32,6 +32,14 @@ constexpr double kSpring = 0.5, kSpringRate = 0.2;
 constexpr int32_t kDebrisFewest = 20, kDebrisMost = 28;
 constexpr double kDebrisSpreadX = 64, kDebrisAbove = 48, kDebrisSpreadY = 24;
 constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
+// A repair: its sound's priority, the flash, the squash. A held transfer's quickening.
+constexpr int32_t kRepairSoundPriority = 2, kRepairFlash = 48;
+constexpr double kRepairSquash = 1.4;
+constexpr double kTransferStepDown = 0.3;
+// A counter label: the gap between icon and text, the white flash's fade, the world matrix.
+constexpr double kLabelGap = 4, kLabelFlashFade = 12;
+constexpr int32_t kAlignLeft = 0, kAlignMiddle = 1, kAlignReset = -1;
+constexpr int32_t kMatrixWorld = 2;
 
 }  // namespace
 
@@ -72,10 +80,8 @@ void RestSprings(tsl::Holder& self) {
 }
 
 void StepSprings(tsl::Holder& self) {
-  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kSpring, kSpringRate);
-  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kSpring, kSpringRate);
-  self[v_springxscale] += self[v_springxscale_spd];
-  self[v_springyscale] += self[v_springyscale_spd];
+  StepSpring(self, v_springxscale, v_springxscale_spd);
+  StepSpring(self, v_springyscale, v_springyscale_spd);
 }
 
 void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_sprite_a, const Value& p_sprite_b) {
@@ -92,6 +98,68 @@ void ScatterRepairDebris(const Value& p_x, const Value& p_y, const Value& p_spri
       piece[v_image_index] = f_choose(0, 1, 1, 2, 2);
       piece[v_imagespeed] = f_random_range(kDebrisAnimationLow, kDebrisAnimationHigh);
     });
+  }
+}
+
+void StepSpring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Variable& p_speed) {
+  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_value]) * kSpring, kSpringRate);
+  self[p_value] += self[p_speed];
+}
+
+void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b) {
+  play_sound(snd_safe_upgrade, kRepairSoundPriority);
+  self[v_delay_white] = kRepairFlash;
+  self[v_springxscale] = kRepairSquash;
+  self[v_springyscale] = 1 / self[v_springxscale];
+  ScatterRepairDebris(self[v_x], self[v_y], p_debris_a, p_debris_b);
+}
+
+void DrawBody(tsl::Holder& self, const SpriteDraw& p_body) {
+  DrawOutlined(sh_outline, p_body, self[v_lerp_selected]);
+  if (self[v_delay_white] > 0) DrawWhite(p_body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  DrawBroken(self, p_body.frame);
+}
+
+void DrawBroken(tsl::Holder& self, const tsl::Value& p_frame) {
+  if (!self[v_draw_destroied_version]) return;
+  Draw({.sprite = self[v_destroied_sprite], .frame = p_frame, .x = self[v_xstart], .y = self[v_ystart],
+        .xscale = self[v_imagexscale], .yscale = self[v_imageyscale], .angle = self[v_image_angle],
+        .colour = self[v_image_blend], .alpha = 1 - self[v_image_alpha]});
+}
+
+void DrawCounterLabel(const CounterLabel& p_label) {
+  const Value iw = f_sprite_get_width(p_label.icon);
+  const Value w = real_string_width(p_label.text) + kLabelGap + iw;
+  const Value world = f_matrix_get(kMatrixWorld);
+  f_matrix_set(kMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0, p_label.xscale,
+                                            p_label.yscale, 1));
+  f_draw_sprite_ext(p_label.icon, 0, f_ceil(-w / 2 + iw / 2), 1, 1, 1, 0, kWhite, p_label.alpha);
+  draw_set_align(kAlignLeft, kAlignMiddle);
+  draw_text_outline(f_round(-w / 2 + iw + kLabelGap), 0, p_label.text, 1, 1, undefined, undefined, p_label.alpha);
+  if (p_label.white > 0)
+    draw_text_outline(-w / 2 + iw + kLabelGap, 0, p_label.text, 1, 1, -1, -1,
+                      p_label.alpha * p_label.white / kLabelFlashFade, undefined, -1);
+  draw_set_align(kAlignReset, kAlignReset);
+  f_matrix_set(kMatrixWorld, world);
+}
+
+void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay, const tsl::Variable& p_timer,
+                    const tsl::Value& p_slow, const std::function<void()>& p_transfer) {
+  if (!p_selectable) {
+    self[v_is_selected] = false;
+    self[p_timer] = p_slow;
+    return;
+  }
+  self[v_is_selected] = true;
+  const Value waited = self[p_delay];
+  self[p_delay] += 1;
+  const bool held = bool(tsl::GetAt(o_input, v_interact_hold));
+  if (waited >= self[p_timer] && held) {
+    p_transfer();
+    self[p_delay] = 0;
+    self[p_timer] -= kTransferStepDown;
+  } else if (!held) {
+    self[p_timer] = p_slow;
   }
 }
 
@@ -165,17 +233,7 @@ TSL_EVENT(par_interactable, Draw, 0) {
                                    .angle = self[v_image_angle],
                                    .colour = self[v_image_blend],
                                    .alpha = self[v_image_alpha]};
-  game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0)
-    game::hub::DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
-  if (self[v_draw_destroied_version]) {
-    game::hub::SpriteDraw broken = body;
-    broken.sprite = self[v_destroied_sprite];
-    broken.x = self[v_xstart];
-    broken.y = self[v_ystart];
-    broken.alpha = 1 - self[v_image_alpha];
-    game::hub::Draw(broken);
-  }
+  game::hub::DrawBody(self, body);
 }
 
 // The guide arrow: it rises into place as it fades in, pops wide and settles, and bobs with the

@@ -1,0 +1,168 @@
+// o_jellyfish_store's Step and Draw. The Step does the interactable base's selection work, runs
+// the station panel of par_store_interactable, takes one jellyfish from the player each time the
+// held interact's delay is up (10 / (1 + bonus) steps at first, 0.3 less a jellyfish down to its
+// floor), sizes and steps the store's inventory from the skills, and moves the shopkeeper through
+// "inside" -> "out" -> "idle" -> "in". The Draw draws the panel with the sale's progress pie, the
+// building outlined and squashed, its flash and broken version, and the shopkeeper at the door.
+
+#include "game/Game_Names.h"
+#include "game/objects/hub/Interactable.h"
+
+namespace {
+
+constexpr double kScaleEase = 0.2;
+constexpr double kSlowTake = 10, kFastTake = 3, kFastestTake = 2, kTakePitchRise = 0.25;
+constexpr int32_t kSoundPriority = 2;
+constexpr double kPitchSpread = 0.05, kNpcPitchSpread = 0.1;
+constexpr int32_t kSoundThrottle = 2;
+constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
+// The shopkeeper: its pace (doubled while going in or out), its landing squash, its wait inside.
+constexpr double kNpcFrameSpeed = 0.2, kNpcLanding = 1.4;
+constexpr int32_t kNpcWaitInside = 45;
+// The shopkeeper at the door.
+constexpr double kNpcX = 26, kNpcY = 17;
+constexpr int32_t kWhite = -1;
+
+// The hand-over: one jellyfish from the player, its sound (throttled), a save asked for.
+void HandOver(tsl::Holder& self, const Value& p_start, const Value& p_minimum) {
+  const Value pitch = 1 + kTakePitchRise * inverse_lerp(p_start, p_minimum, self[v_timer_jellyfish_store]);
+  if (global[v_jellyfish_store_delay_sound] <= 0) {
+    play_sound_at(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y),
+                  f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
+                  kSoundPriority, pitch, kPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
+  }
+  self[v_store_jellyfish]();
+  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+}
+
+void Select(tsl::Holder& self) {
+  const Value speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store);
+  const Value start = kSlowTake / speed;
+  const Value minimum = f_max(f_ceil(kFastTake / speed), kFastestTake);
+  self[v_timer_jellyfish_store] = f_min(start, f_max(minimum, self[v_timer_jellyfish_store]));
+  const bool in_range =
+      f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
+  const bool selectable = in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
+  game::hub::HoldToTransfer(self, selectable, v_delay_jellyfish_store, v_timer_jellyfish_store, start,
+                            [&] { HandOver(self, start, minimum); });
+}
+
+// A door sound of the shopkeeper, silent on the room's first step.
+void NpcSound(tsl::Holder& self, int32_t p_sound) {
+  if (self[v_play_npc_sound])
+    play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, kNpcPitchSpread, undefined,
+                  1 - global[v_skill_tree_ui_lerp]);
+}
+
+// The shopkeeper's states, each tested after the one before may have entered it.
+void Shopkeeper(tsl::Holder& self) {
+  self[v_npc_frame_speed] = kNpcFrameSpeed;
+  game::hub::StepSpring(self, v_npc_spring_xscl, v_npc_spring_xscl_spd);
+  game::hub::StepSpring(self, v_npc_spring_yscl, v_npc_spring_yscl_spd);
+  if (self[v_npc_state] == "inside"_s) {
+    self[v_npc_sprite] = s_store_npc_in;
+    self[v_npc_frame] = f_sprite_get_number(s_store_npc_in) - 1;
+    if (!self[v_store_has_jellyfish]) {
+      const Value waited = self[v_delay_npc];
+      self[v_delay_npc] -= 1;
+      if (waited <= 0) self[v_npc_state] = "out"_s;
+    }
+  }
+  if (self[v_npc_state] == "out"_s) {
+    const Value frames = f_sprite_get_number(s_store_npc_out);
+    if (self[v_npc_sprite] != s_store_npc_out) {
+      NpcSound(self, snd_store_npc_out);
+      self[v_npc_sprite] = s_store_npc_out;
+      self[v_npc_frame] = 0;
+    }
+    self[v_npc_frame_speed] *= 2;
+    if (self[v_npc_frame] < frames - 1) {
+      self[v_npc_frame] += self[v_npc_frame_speed];
+    } else {
+      self[v_npc_state] = "idle"_s;
+      self[v_npc_spring_xscl] = kNpcLanding;
+      self[v_npc_spring_yscl] = 1 / self[v_npc_spring_xscl];
+    }
+  }
+  if (self[v_npc_state] == "idle"_s) {
+    const Value frames = f_sprite_get_number(s_store_npc_idle);
+    if (self[v_npc_sprite] != s_store_npc_idle) {
+      self[v_npc_sprite] = s_store_npc_idle;
+      self[v_npc_frame] = 0;
+    }
+    if (self[v_store_has_jellyfish]) self[v_npc_state] = "in"_s;
+    self[v_npc_frame] = (self[v_npc_frame] + self[v_npc_frame_speed]) % frames;
+  }
+  if (self[v_npc_state] == "in"_s) {
+    const Value frames = f_sprite_get_number(s_store_npc_in);
+    self[v_npc_frame_speed] *= 2;
+    if (self[v_npc_sprite] != s_store_npc_in) {
+      NpcSound(self, snd_store_npc_in);
+      self[v_npc_sprite] = s_store_npc_in;
+      self[v_npc_frame] = 0;
+    }
+    if (self[v_npc_frame] < frames - 1) {
+      self[v_npc_frame] += self[v_npc_frame_speed];
+    } else {
+      self[v_npc_state] = "inside"_s;
+      self[v_delay_npc] = kNpcWaitInside;
+    }
+  }
+}
+
+}  // namespace
+
+TSL_EVENT(o_jellyfish_store, Step, 0) {
+  if (global[v_pause]) {
+    self[v_image_speed] = 0;
+    return;
+  }
+  self[v_image_speed] = self[v_imagespeed];
+  game::hub::StepSpring(self, v_springxscale, v_springxscale_spd);
+  game::hub::StepSpring(self, v_springyscale, v_springyscale_spd);
+  self[v_player] = tsl::GetAt(par_player, v_id);
+  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
+  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
+  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
+  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
+                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
+  f_event_inherited();
+  Select(self);
+  const Value outline = self[v_lerp_selected];
+  self[v_lerp_selected] = self[v_is_selected]
+                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
+                              : f_lerp(outline, 0, kOutlineOut);
+  self[v_inventory_slot_number] = f_round(tsl::GetAt(par_player, v_total_bonus_store_inventory_slot_number));
+  self[v_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);
+  inventory_step(self[v_inventory], self[v_inventory_slot_number], self[v_inventory_slot_capacity], false);
+  Shopkeeper(self);
+  self[v_play_npc_sound] = true;
+}
+
+// The panel with the sale's pie, the building outlined and squashed, its flash and broken
+// version, and the shopkeeper squashing with it.
+TSL_EVENT(o_jellyfish_store, Draw, 0) {
+  if (global[v_skill_tree_disable_draw]) return;
+  // TODO(#58): unless global.dbg_hide_game_ui, the panel: inventory_draw(inventory, x, y - 82 + 16
+  // x (1 - a), 4 columns (3 with 6 slots), rows -1, anchors 0 and 1, scale 1, alpha a, pie style 1,
+  // min(progress_sell_jellyfish, 1)) with a = lerp_inventory squared, once the inventory panel's
+  // drawing is in the game. Until then the store shows no panel.
+  const Value sx = self[v_imagexscale] * self[v_springxscale];
+  const Value sy = self[v_imageyscale] * self[v_springyscale];
+  const game::hub::SpriteDraw body{.sprite = self[v_sprite_index],
+                                   .frame = self[v_image_index],
+                                   .x = self[v_x],
+                                   .y = self[v_y],
+                                   .xscale = sx,
+                                   .yscale = sy,
+                                   .angle = self[v_image_angle],
+                                   .colour = self[v_image_blend],
+                                   .alpha = self[v_image_alpha]};
+  game::hub::DrawBody(self, body);
+  // Before its first step the shopkeeper has no look yet.
+  if (self[v_do_draw_npc] && f_variable_instance_exists(self, "npc_sprite"_s))
+    f_draw_sprite_ext(self[v_npc_sprite], f_floor(self[v_npc_frame]), self[v_x] - kNpcX, self[v_y] - kNpcY,
+                      self[v_npc_spring_xscl] * sx, self[v_npc_spring_yscl] * sy, 0, kWhite,
+                      self[v_image_alpha]);
+}
