@@ -7,6 +7,7 @@
 #include <json-c/json.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
@@ -59,6 +60,38 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "sleep") << "a new game wakes on its marker";
   EXPECT_EQ(json_object_get_int(Member(player, "y")), 416) << "standing on the island's floor";
   json_object_put(root);
+}
+
+// The first run comes to the island with coins in the alchemy station and 10,000 steps to catch up:
+// the station makes its flasks into the chest's store at once, and the progress is saved; the
+// second run on the same save area loads them.
+TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRunLoads) {
+  ::testing_support::TempFolder folder;
+  const std::string dump = folder.Path("state.json");
+  auto run = [&](std::vector<std::string> p_more) {
+    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-headless", "-frames", "150", "-virtualclock",
+                                       "-room", "rm_main_island", "-statedump", dump};
+    arguments.insert(arguments.end(), p_more.begin(), p_more.end());
+    testing_support::RunnerRun result =
+        testing_support::RunRunner(arguments, folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+    json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+    EXPECT_NE(root, nullptr);
+    return root;
+  };
+  json_object* first = run({"-global", "is_tutorial_finished=1", "-global", "alchemy_station_available=1", "-global",
+                            "alchemy_shell_coins=500000000000000", "-global", "island_simulate_frames=10000"});
+  ASSERT_NE(first, nullptr);
+  json_object* globals = Member(first, "globals");
+  EXPECT_EQ(json_object_get_int(Member(globals, "store_flask_coins")), 2) << "two flasks of 3840 steps in 10,000";
+  EXPECT_EQ(json_object_get_double(Member(globals, "alchemy_shell_coins")), 3e14) << "two prices spent";
+  EXPECT_EQ(json_object_get_int(Member(globals, "island_simulate_frames")), 0);
+  json_object_put(first);
+  json_object* second = run({});
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "store_flask_coins")), 2) << "kept by the save";
+  json_object_put(second);
 }
 
 }  // namespace

@@ -174,8 +174,9 @@ TEST_F(TransitionTest, TheCut_ChangesRoomWithItsResetsAndCallbackInItsFirstStepA
   SetEffect(v_when_change, CountingCallback());
   tsl::global[v_pause] = true;
   tsl::global[v_all_inventories] = Parse(
-      R"({"player":{"slot_number":2,"slots":[{"quantity":3,"text_quantity":0,"show_quantity":0},)"
-      R"({"quantity":5,"text_quantity":1,"show_quantity":1},{"quantity":7,"text_quantity":2,"show_quantity":2}]}})");
+      R"({"player":{"slot_number":2,"slots":[{"jellyfish":{"quantity":3},"text_quantity":0,"show_quantity":0},)"
+      R"({"jellyfish":{"quantity":5},"text_quantity":1,"show_quantity":1},)"
+      R"({"jellyfish":{"quantity":7},"text_quantity":2,"show_quantity":2}]}})");
   Step();
   EXPECT_EQ(m_changes, 1);
   EXPECT_EQ(m_changed_to, 3) << "room_goto(rm_main_island)";
@@ -185,8 +186,9 @@ TEST_F(TransitionTest, TheCut_ChangesRoomWithItsResetsAndCallbackInItsFirstStepA
   EXPECT_FALSE(bool(Effect(v_transition)));
   EXPECT_TRUE(bool(Global(v_transitioning)));
   EXPECT_EQ(Canonical(t_variable_struct_get(Global(v_all_inventories), "player")[v_slots]),
-            Canonical(Parse(R"([{"quantity":3,"show_quantity":3,"text_quantity":3},{"quantity":5,"show_quantity":5,"text_quantity":5},)"
-            R"({"quantity":7,"show_quantity":2,"text_quantity":2}])")))
+            Canonical(Parse(R"([{"jellyfish":{"quantity":3},"show_quantity":3,"text_quantity":3},)"
+                            R"({"jellyfish":{"quantity":5},"show_quantity":5,"text_quantity":5},)"
+                            R"({"jellyfish":{"quantity":7},"show_quantity":2,"text_quantity":2}])")))
       << "the shown counts of the slots below slot_number are level with the real ones";
   Step();
   EXPECT_FALSE(EffectExists());

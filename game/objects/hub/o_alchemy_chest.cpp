@@ -62,7 +62,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_alchemy_chest_Create_0) {
 // repair_self(): the chest works again, with its sound, a flash, a squash and debris.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_alchemy_chest_Create_0) {
   self[v_state] = "idle"_s;
-  game::hub::RepairShow(self, s_safe_debris_01, s_safe_debris_02);
+  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
 }
 
 TSL_EVENT(o_alchemy_chest, Create, 0) {

@@ -131,7 +131,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps) -> Value {
 TSL_SCRIPT(anon_40_5_40_tsl_Object_o_alchemy_station_Create_0) {
   self[v_state] = "idle"_s;
   tsl::With(o_alchemy_chest, [] { tsl::Context::Innermost()->Self()[v_repair_self](); });
-  game::hub::RepairShow(self, s_safe_debris_01, s_safe_debris_02);
+  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
   tsl::With(par_player, [] {
     tsl::Holder& player = tsl::Context::Innermost()->Self();
     tsl::SetAt(player[v_flask_collectable], v_show_at_all_times, true);

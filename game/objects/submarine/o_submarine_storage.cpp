@@ -176,7 +176,7 @@ TSL_CONSTRUCTOR(storage_sprites) {
 // tsl-name: tsl_Script_anon@5215@tsl_Object_o_submarine_storage_Create_0
 TSL_SCRIPT(storage_repair_self) {
   self[v_state] = "idle"_s;
-  game::hub::RepairShow(self, s_safe_debris_01, s_safe_debris_02);
+  game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
 }
 
 // take_jellyfish(): one jellyfish from the crate to the player on the island, from the player

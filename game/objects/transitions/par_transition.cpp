@@ -26,8 +26,8 @@ void LevelInventoryCounts() {
     const Value inventory = f_variable_struct_get(global[v_all_inventories], names[i]);
     for (int32_t j = 0; inventory[v_slot_number] > j; ++j) {
       const Value slot = inventory[v_slots][j];
-      slot[v_text_quantity] = slot[v_quantity];
-      slot[v_show_quantity] = slot[v_quantity];
+      slot[v_text_quantity] = slot[v_jellyfish][v_quantity];
+      slot[v_show_quantity] = slot[v_jellyfish][v_quantity];
     }
   }
 }
