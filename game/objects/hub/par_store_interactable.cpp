@@ -56,7 +56,7 @@ TSL_EVENT(par_store_interactable, Step, 0) {
                     bool(self[v_show_inventory]) && (in_range || bool(self[v_store_has_jellyfish]));
   if (open) {
     if (self[v_play_inventory_sound] && self[v_lerp_inventory] > kOpenSoundFrom) {
-      PanelSound(self, snd_inventory_open);
+      PanelSound(self, snd_station_panel_open);
       self[v_play_inventory_sound] = false;
     }
     self[v_lerp_inventory] = Opening(self[v_lerp_inventory]);
@@ -69,7 +69,7 @@ TSL_EVENT(par_store_interactable, Step, 0) {
     } else {
       self[v_lerp_inventory] = f_lerp(self[v_lerp_inventory], 0, kClose);
       if (!self[v_play_inventory_sound] && self[v_lerp_inventory] <= kCloseSoundBelow) {
-        PanelSound(self, snd_inventory_close);
+        PanelSound(self, snd_station_panel_close);
         self[v_play_inventory_sound] = true;
       }
     }
