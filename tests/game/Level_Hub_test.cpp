@@ -111,6 +111,8 @@ TEST_F(LevelHubTest, TheCatchUp_MakesFlasksOfTheStationsCoinsAndSellsTheStoresCa
   player[v_bonus_store_extra_sell_amount] = 1;
   player[v_store_slot_base_number] = 4;
   player[v_store_slot_base_capacity] = 4;
+  player[v_inventory] = Run(tsl_Script_inventory_create, "player_inventory"_s, 4, 4);
+  player[v_submarine_inventory] = Run(tsl_Script_inventory_create, "submarine_inventory"_s, 4, 4);
   constexpr double kPrice = 1e14;
   tsl::global[v_alchemy_station_available] = true;
   tsl::global[v_alchemy_shell_coins] = 20 * kPrice;

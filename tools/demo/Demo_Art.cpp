@@ -10,8 +10,8 @@
 
 #include "game/assets/Asset_Manifest.h"
 #include "tools/demo/Demo_Glyphs.h"
-#include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Hub.h"
+#include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Submarine.h"
 #include "tools/demo/Demo_Tools.h"
 #include "tools/wad/Wad_Textures.h"

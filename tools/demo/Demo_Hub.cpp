@@ -99,6 +99,41 @@ uint32_t AlchemyWorkerPixel(int32_t p_raise, int32_t p_x, int32_t p_y) {
   return 0;
 }
 
+// The transmutator: a grey machine with a glass dome on top; working, its dome glows and its
+// light blinks with the frame; broken, the dome is dark and cracked.
+uint32_t TransmutatorPixel(std::string_view p_look, int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const float dome = std::hypot(float(p_x) - 16.0f, float(p_y) - 12.0f);
+  const bool body = p_y >= 14 && p_y <= kLast - 2 && p_x >= 5 && p_x <= kLast - 5;
+  if (dome < 8.0f && p_y < 14) {
+    if (p_look == "destroy") return (p_x + p_y) % 4 == 0 ? Rgba(10, 10, 10) : Rgba(40, 50, 60);
+    return p_look == "on" ? Rgba(150, 240, 255) : Rgba(100, 170, 200);
+  }
+  if (!body) return 0;
+  if (p_x == 5 || p_x == kLast - 5 || p_y == kLast - 2) return Rgba(50, 50, 60);
+  if (p_y >= 20 && p_y <= 22 && p_x >= 14 && p_x <= 17)
+    return p_look == "on" && p_frame % 2 == 0 ? Rgba(255, 80, 80) : Rgba(120, 40, 40);
+  return Rgba(140, 145, 160);
+}
+
+// The transmutator's attendant: a small orange figure; at the lever its arm swings down with the
+// frame.
+uint32_t AttendantPixel(int32_t p_swing, int32_t p_x, int32_t p_y) {
+  const float head = std::hypot(float(p_x) - 14.0f, float(p_y) - 9.0f);
+  if (head < 3.5f) return Rgba(240, 200, 160);
+  if (p_y >= 13 && p_y <= 27 && std::abs(p_x - 14) <= 3) return Rgba(230, 130, 40);
+  const int32_t arm_y = 12 + 2 * p_swing;
+  if (p_x >= 17 && p_x <= 24 && std::abs(p_y - arm_y) <= 1) return Rgba(230, 130, 40);
+  return 0;
+}
+
+// A white arrow pointing right.
+uint32_t ArrowPixel(int32_t p_x, int32_t p_y) {
+  const int32_t dy = std::abs(p_y - 16);
+  if (p_x >= 18 && p_x <= 26 && dy <= 26 - p_x) return Rgba(255, 255, 255);
+  if (p_x >= 6 && p_x < 18 && dy <= 2) return Rgba(255, 255, 255);
+  return 0;
+}
+
 }  // namespace
 
 std::optional<uint32_t> HubSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
@@ -117,9 +152,17 @@ std::optional<uint32_t> HubSpritePixel(std::string_view p_name, int32_t p_frame,
   if (p_name.starts_with("s_alchemy_station_"))
     return AlchemyStationPixel(p_name.substr(std::string_view("s_alchemy_station_").size()), p_frame, p_x,
                                p_y);
-  if (p_name == "s_alchemy_worker" || p_name == "s_alchemy_worker_rest")
+  if (p_name == "s_station_worker" || p_name == "s_alchemy_worker_rest")
     return AlchemyWorkerPixel(0, p_x, p_y);
   if (p_name == "s_alchemy_worker_start") return AlchemyWorkerPixel(p_frame, p_x, p_y);
+  if (p_name.starts_with("s_transmutator_") && !p_name.starts_with("s_transmutator_worker") &&
+      !p_name.starts_with("s_transmutator_inventory") && p_name != "s_transmutator_arrow")
+    return TransmutatorPixel(p_name.substr(std::string_view("s_transmutator_").size()), p_frame, p_x, p_y);
+  if (p_name == "s_transmutator_worker_idle") return AttendantPixel(0, p_x, p_y);
+  if (p_name == "s_transmutator_worker_lever") return AttendantPixel(p_frame, p_x, p_y);
+  if (p_name == "s_transmutator_arrow") return ArrowPixel(p_x, p_y);
+  if (p_name == "s_transmutator_inventory_bg") return PanelPixel(false, p_x, p_y);
+  if (p_name == "s_transmutator_inventory_slot") return PanelPixel(true, p_x, p_y);
   return std::nullopt;
 }
 

@@ -3,7 +3,8 @@
 // split apart when broken), the jellyfish store (a hut with an awning and a counter), its
 // inventory panel's background and slot, and its shopkeeper (a small green turtle standing,
 // turning into the doorway as it goes in and out of it); the alchemy chest (purple with a gold
-// band), the alchemy station (a green still bubbling as it works) and its worker.
+// band), the alchemy station (a green still bubbling as it works) and its worker; the transmutator
+// (a grey machine under a glass dome), its attendant, the arrow between its panels and its panels.
 
 #include <cstdint>
 #include <optional>

@@ -187,7 +187,7 @@ TSL_EVENT(o_alchemy_station, Create, 0) {
   self[v_do_draw_npc] = true;
   self[v_play_npc_sound] = true;
   self[v_play_remote_sound] = true;
-  self[v_npc_sprite] = s_alchemy_worker;
+  self[v_npc_sprite] = s_station_worker;
   self[v_npc_frame] = 0;
   self[v_npc_xscl] = 1;
   self[v_npc_yscl] = 1;

@@ -1,0 +1,134 @@
+// The jellyfish transmutator (o_jellyfish_transmutator): the work time by sell time, type gap and
+// speed; the first input slot whose finished stack has room is transmuted; a completion puts one
+// of the target type into the output and takes one from the input, whose emptied slot leaves;
+// in bulk it shows at once; the auto output feeds the store; broken until it is available.
+
+#include <gtest/gtest.h>
+
+#include "tests/game/Station_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+namespace assets = game::assets;
+
+class TransmutatorTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    tsl::global[v_jellyfish_transmutator_available] = true;
+    tsl::global[v_is_on_final_cutscene] = false;
+    tsl::global[v_delay_transmute_jellyfish] = 0;
+    tsl::global[v_interactable_ui] = noone;
+    tsl::Holder player(m_player);
+    player[v_jellyfish_transmutation_type] = 1;
+    player[v_transmutator_auto_output] = false;
+    player[v_transmutator_slot_base_number] = 2;
+    player[v_total_bonus_transmutate_speed] = 0;
+    player[v_total_bonus_store_transmutate_sell_chance] = 0;
+    player[v_total_bonus_transmutator_inventory_slot_number] = 2;
+    m_station = Create(assets::o_jellyfish_transmutator, 100, 116);
+    Step();  // the target type copied from the player
+  }
+  Value Station(const tsl::Variable& p_name) const { return tsl::Holder{m_station}[p_name]; }
+  void SetStation(const tsl::Variable& p_name, const Value& p_value) {
+    tsl::Holder{m_station}[p_name] = p_value;
+  }
+  void Step(int p_frames = 1) {
+    for (int frame = 0; frame < p_frames; ++frame)
+      ASSERT_TRUE(world::PerformEventSafe(m_station, m_station, world::EventKind::Step, 0)) << frame;
+  }
+  // A stack in a slot of the inventory: species p_id of rarity p_type, its sell time p_sell.
+  static void Put(const Value& p_inventory, int p_slot, int p_id, int p_type, int p_quantity,
+                  double p_sell = 3000) {
+    const Value slot = Slot(p_inventory, p_slot);
+    slot[v_jellyfish][v_id] = p_id;
+    slot[v_jellyfish][v_type] = p_type;
+    slot[v_jellyfish][v_quantity] = p_quantity;
+    slot[v_jellyfish][v_sell_time] = p_sell;
+    slot[v_jellyfish][v_sprite] = assets::s_block;
+    slot[v_show_quantity] = p_quantity;
+    slot[v_text_quantity] = p_quantity;
+  }
+  Value In() const { return Station(v_inventory_in); }
+  Value Out() const { return Station(v_inventory_out); }
+
+  world::CInstance* m_station = nullptr;
+};
+
+TEST_F(TransmutatorTest, TheWorkTime_GrowsWithTheSellTimeAndTheTypeGapAndShrinksWithSpeed) {
+  EXPECT_EQ(Station(v_get_store_work_time)().Real(), -1) << "nothing to transmute";
+  Put(In(), 0, 0, 0, 1, 3000);
+  EXPECT_EQ(Station(v_get_store_work_time)().Real(), 2);
+  Put(In(), 0, 0, 0, 1, 1500000);
+  EXPECT_EQ(Station(v_get_store_work_time)().Real(), 1000);
+  tsl::Holder{m_player}[v_total_bonus_transmutate_speed] = 1;
+  EXPECT_EQ(Station(v_get_store_work_time)().Real(), 500);
+  Put(In(), 0, 0, 1, 1);
+  EXPECT_EQ(Station(v_get_store_work_time)().Real(), -1) << "already of the target type";
+  EXPECT_FALSE(bool(Station(v_transmutator_jellyfish_filter)(Slot(In(), 0)[v_jellyfish])));
+}
+
+TEST_F(TransmutatorTest, ACompletion_PutsOneOfTheTargetTypeOutAndTheEmptiedSlotLeaves) {
+  Put(In(), 0, 3, 0, 1);
+  Put(In(), 1, 4, 0, 2);
+  ASSERT_EQ(Station(v_get_store_work_time)().Real(), 2);
+  EXPECT_EQ(Station(v_slot_id_to_transmute).Real(), 0);
+  EXPECT_TRUE(Station(v_store_work)(1).IsUndefined());
+  EXPECT_EQ(Station(v_jellyfish_transmutating_new_sprite).Real(), assets::s_block);
+  Station(v_get_store_work_time)();
+  Station(v_store_work)(1);
+  const Value finished = Slot(Out(), 0)[v_jellyfish];
+  EXPECT_EQ(finished[v_id].Get().Int(), 3);
+  EXPECT_EQ(finished[v_type].Get().Int(), 1);
+  EXPECT_EQ(finished[v_quantity].Get().Int(), 1);
+  EXPECT_EQ(Slot(Out(), 0)[v_show_quantity].Get().Int(), 0) << "shown when it lands, in play";
+  EXPECT_EQ(Slot(In(), 0)[v_jellyfish][v_id].Get().Int(), 4) << "the next stack moved up";
+  EXPECT_EQ(Value(In()[v_slots]).Length(), 2);
+  EXPECT_EQ(Station(v_delay_transmute_jellyfish).Real(), 0);
+  // In bulk a whole work time completes at once and shows at once.
+  Station(v_get_store_work_time)();
+  SetStation(v_delay_transmute_jellyfish, 1);
+  Station(v_store_work)(400);
+  EXPECT_EQ(Slot(Out(), 1)[v_jellyfish][v_quantity].Get().Int(), 1);
+  EXPECT_EQ(Slot(Out(), 1)[v_show_quantity].Get().Int(), 1);
+  EXPECT_EQ(Slot(In(), 0)[v_jellyfish][v_quantity].Get().Int(), 1);
+}
+
+TEST_F(TransmutatorTest, TheAutoOutput_FeedsTheStoreAndKeepsThePlayersHandsOff) {
+  world::CInstance* store = Spawn(assets::o_jellyfish_store, 600, 116);
+  tsl::Holder{store}[v_inventory] = Make("store", 4, 5);
+  tsl::Holder{store}[v_timer_lerp_inventory] = 30;
+  Put(Out(), 0, 5, 1, 2);
+  tsl::Holder{m_player}[v_inventory] = Make("player_inventory", 4, 5);
+  EXPECT_TRUE(bool(Station(v_can_interact)())) << "a finished jellyfish to take";
+  tsl::Holder{m_player}[v_transmutator_auto_output] = true;
+  EXPECT_FALSE(bool(Station(v_can_interact)()));
+  EXPECT_EQ(Station(v_get_store_work_time)().Real(), 30);
+  EXPECT_EQ(Station(v_store_work)(30).Real(), -1) << "nothing in the machine";
+  EXPECT_EQ(Slot(tsl::Holder{store}[v_inventory], 0)[v_jellyfish][v_id].Get().Int(), 5);
+  EXPECT_EQ(Slot(Out(), 0)[v_jellyfish][v_quantity].Get().Int(), 1);
+}
+
+TEST_F(TransmutatorTest, UntilItIsAvailable_TheStationIsBrokenAndItsRepairBringsItBack) {
+  tsl::global[v_jellyfish_transmutator_available] = false;
+  Step();
+  EXPECT_EQ(Station(v_state).Text(), "destroy");
+  EXPECT_EQ(Station(v_sprite_index).Real(), assets::s_transmutator_destroy);
+  EXPECT_FALSE(bool(Station(v_can_be_used)));
+  tsl::global[v_jellyfish_transmutator_available] = true;
+  Station(v_repair_self)();
+  Step();
+  EXPECT_EQ(Station(v_state).Text(), "idle");
+  EXPECT_EQ(Station(v_sprite_index).Real(), assets::s_transmutator_idle);
+  // A jellyfish in the machine: the attendant goes to the lever and the body to work.
+  Put(In(), 0, 0, 0, 1, 3000000);
+  Station(v_get_store_work_time)();
+  Station(v_store_work)(1);
+  Step();
+  EXPECT_EQ(Station(v_npc_sprite).Real(), assets::s_transmutator_worker_lever);
+  EXPECT_EQ(Station(v_sprite_index).Real(), assets::s_transmutator_on);
+}
+
+}  // namespace
