@@ -494,6 +494,36 @@ TEST_F(PlayerStepTest, TheNewCatchBubbleCountsWhatWasCaughtSinceTheInventoryWasS
   EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 5);
 }
 
+TEST_F(PlayerStepTest, AtAStoreTheSideInventoryOpensRefreshedAndTheCatchCountsAsSeen) {
+  tsl::global[v_player_inventory_open] = false;
+  tsl::global[v_jellyfish_amount] = 4;
+  tsl::global[v_last_jellyfish_amount] = 0;
+  MakePlayer(0);
+  // Three delivered jellyfish whose number the panel has not shown yet.
+  const Value inventory = tsl::Holder{m_player}[v_inventory];
+  ASSERT_NE(inventory_add(inventory, 2, 0, 3), -1);
+  inventory[v_slots][0][v_text_quantity] = 3;
+  Frame();
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_inventory_side]));
+  EXPECT_EQ(Get(v_new_fish_bubble_amount), 4) << "away from a store the catch is new";
+  world::CInstance* store = Spawn(game::assets::o_jellyfish_store);
+  tsl::Holder self(store);
+  self[v_dis] = 5;
+  self[v_range] = 10;
+  self[v_can_be_used] = true;
+  self[v_show_player_side_inventory] = true;
+  Frame();
+  EXPECT_TRUE(bool(tsl::Holder{m_player}[v_inventory_side]));
+  EXPECT_EQ(Value(inventory[v_slots][0][v_delay_update_quantity]).Real(), 16) << "the panel's numbers refreshed";
+  EXPECT_GT(Get(v_lerp_inventory_side), 0);
+  EXPECT_EQ(Global(v_last_jellyfish_amount).Real(), 4) << "the catch on show counts as seen";
+  self[v_dis] = 50;
+  Set(v_is_inventory_full, true);
+  Frame();
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_inventory_side]));
+  EXPECT_FALSE(bool(tsl::Holder{m_player}[v_is_inventory_full])) << "leaving the store clears the full notice";
+}
+
 TEST_F(PlayerStepTest, AHurtMakesThePlayerInvulnerableAndRestartsTheToolsSequence) {
   tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
   MakePlayer(1, 300, 150);
