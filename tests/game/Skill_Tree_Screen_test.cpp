@@ -319,4 +319,21 @@ TEST_F(SkillTreeScreenTest, TheParticles_ForgetTheDeadAndFollowTheZoom) {
   EXPECT_EQ(Num(waiting[v_x]), Num(live[v_x]));
 }
 
+TEST_F(SkillTreeScreenTest, TheNodes_ForgetTheirEndedPopAndDeadParticlesEvenWhenNotShown) {
+  world::CInstance* station = OpenScreen();
+  const Value root = Holder(station, 0), b = Holder(station, 2);  // b locked, not shown
+  ASSERT_FALSE(bool(b[v_do_draw_self]));
+  const Value system = f_part_system_create(assets::ps_skill_pop);
+  root[v_overlay_particle] = system;
+  f_part_system_destroy(system);
+  const Value dead = f_instance_create_depth(0, 0, 0, assets::o_vfx);
+  b[v_buy_particles] = tsl::NewArray({dead});
+  b[v_buy_particles_n] = 1;
+  f_instance_destroy(dead);
+  DrawGui(station);
+  EXPECT_EQ(Num(root[v_overlay_particle]), -1) << "its system is gone";
+  EXPECT_EQ(Num(b[v_buy_particles_n]), 0);
+  EXPECT_EQ(Value(b[v_buy_particles]).Length(), 0);
+}
+
 }  // namespace
