@@ -63,9 +63,6 @@ class LevelSetupTest : public GameTest {
     tsl::global[v_ocean_biomes][2][v_discord_name] = "ds_swamp"_s;
     tsl::global[v_ocean_biomes][2][v_name] = "swamp_title"_s;
     tsl::global[v_ocean_biomes][3] = tsl::global[v_ocean_biomes][0];
-    tsl::global[v_all_collectables_info] = Parse(
-        R"([{},{},{},{"total_collected_name":"scrap_collected"},{"total_collected_name":"crystal_collected"},
-            {"total_collected_name":"mushroom_collected"},{"total_collected_name":"obsidian_collected"}])");
     tsl::global[v_ocean_depth] = 0;
     tsl::global[v_current_music] = 0;
     tsl::global[v_pause] = false;

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "game/Game_Names.h"
+#include "game/objects/player/Player_Hud.h"
 
 namespace {
 
@@ -485,7 +486,7 @@ TSL_EVENT(par_player, Create, 0) {
   CreateBonuses(self);
   CreateInterface(self);
   CreateMeters(self);
-  // TODO(#58): the collectable counters, once the HUD's counter builder is in the game.
+  game::player::CreateCounters(self);
   CreateInventories(self);
   CreateMovement(self);
   CreateTools(self);

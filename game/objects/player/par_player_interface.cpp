@@ -143,7 +143,7 @@ namespace game::player {
 
 void KeepInventory(tsl::Holder& self) {
   self[v_lerp_collectables] = f_lerp(self[v_lerp_collectables], 1, 0.2 * self[v_lerp_icon_element]);
-  // TODO(#58): collectables_step, once the HUD's collectable counters are in the game.
+  self[v_collectables_step]();
   self[v_new_fish_bubble_xscl] = f_lerp(self[v_new_fish_bubble_xscl], 1, kNewFishEase);
   self[v_new_fish_bubble_yscl] = f_lerp(self[v_new_fish_bubble_yscl], 1, kNewFishEase);
   if (self[v_delay_lock_inventory_close] > 0) self[v_delay_lock_inventory_close] -= 1;

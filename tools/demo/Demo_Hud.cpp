@@ -1,0 +1,122 @@
+#include "tools/demo/Demo_Hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/demo/Demo_Art.h"
+
+namespace demo {
+
+namespace {
+
+constexpr float kCentre = (kArtCell - 1) / 2.0f;
+
+uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
+  return p_r | p_g << 8 | p_b << 16 | p_a << 24;
+}
+
+float Distance(int32_t p_x, int32_t p_y) { return std::hypot(float(p_x) - kCentre, float(p_y) - kCentre); }
+
+// A dial: frame 0 its silhouette, frame 1 its dark backing, frame 2 a light rim around a small
+// bubble at its centre.
+uint32_t DialPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const float d = Distance(p_x, p_y);
+  if (d > 15.5f) return 0;
+  if (p_frame == 0) return Rgba(255, 255, 255);
+  if (p_frame == 1) return Rgba(20, 40, 80);
+  if (d >= 13.5f) return Rgba(230, 240, 255);
+  return d <= 3.0f ? Rgba(180, 230, 255) : 0;
+}
+
+// An icon: a pale bubble (bubbles) or a yellow bolt (plasma).
+uint32_t BubbleIconPixel(int32_t p_x, int32_t p_y) {
+  const float d = Distance(p_x, p_y);
+  if (d > 8.5f) return 0;
+  return d > 7.0f ? Rgba(230, 250, 255) : Rgba(110, 200, 255);
+}
+uint32_t BoltIconPixel(int32_t p_x, int32_t p_y) {
+  const int32_t dy = p_y - kArtCell / 2;
+  if (std::abs(dy) > 9) return 0;
+  const int32_t axis = kArtCell / 2 - dy / 2;
+  return std::abs(p_x - axis) <= 2 ? Rgba(255, 215, 40) : 0;
+}
+
+// The speech bubble: a white rounded box over a small tail at its lower left.
+uint32_t SpeechBubblePixel(int32_t p_x, int32_t p_y) {
+  if (p_y >= 8 && p_y <= 23 && p_x >= 1 && p_x <= kArtCell - 2) return Rgba(250, 250, 250);
+  if (p_y > 23 && p_y <= 27 && p_x >= 4 && p_x <= 4 + (27 - p_y)) return Rgba(250, 250, 250);
+  return 0;
+}
+
+// The tool slot: a dark rounded square with a light edge; the selection ring: a white ring with a
+// dot at its centre.
+uint32_t ToolSlotPixel(int32_t p_x, int32_t p_y) {
+  if (p_x < 3 || p_y < 3 || p_x > kArtCell - 4 || p_y > kArtCell - 4) return 0;
+  const bool edge = p_x < 5 || p_y < 5 || p_x > kArtCell - 6 || p_y > kArtCell - 6;
+  return edge ? Rgba(200, 220, 240) : Rgba(30, 50, 90);
+}
+uint32_t SelectionRingPixel(int32_t p_x, int32_t p_y) {
+  const float d = Distance(p_x, p_y);
+  if (d <= 1.5f) return Rgba(255, 255, 255);
+  return d >= 13.5f && d <= 15.5f ? Rgba(255, 255, 255) : 0;
+}
+
+// The reload bar: a thin dark bar across the cell; its marker: a short white upright.
+uint32_t ReloadBarPixel(int32_t p_x, int32_t p_y) {
+  if (std::abs(p_y - kArtCell / 2) > 2) return 0;
+  return (p_x == 0 || p_x == kArtCell - 1) ? Rgba(230, 230, 230) : Rgba(40, 40, 50);
+}
+uint32_t ReloadMarkerPixel(int32_t p_x, int32_t p_y) {
+  return std::abs(p_x - kArtCell / 2) <= 1 && std::abs(p_y - kArtCell / 2) <= 4 ? Rgba(255, 255, 255) : 0;
+}
+
+// The aim guide: a white arrow pointing right (the sprite is turned to the aim).
+uint32_t AimGuidePixel(int32_t p_x, int32_t p_y) {
+  const int32_t dx = p_x - kArtCell / 2, dy = std::abs(p_y - kArtCell / 2);
+  const bool shaft = dx >= -8 && dx <= 2 && dy <= 1;
+  const bool head = dx >= 0 && dx <= 8 && dy <= 8 - dx;
+  return shaft || head ? Rgba(255, 255, 255) : 0;
+}
+
+// A sparkle: a four-pointed star, smaller at each later frame.
+uint32_t SparklePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const int32_t dx = std::abs(p_x - kArtCell / 2), dy = std::abs(p_y - kArtCell / 2);
+  const int32_t reach = 9 - 3 * p_frame;
+  return (dx <= 1 && dy <= reach) || (dy <= 1 && dx <= reach) ? Rgba(255, 250, 200) : 0;
+}
+
+// The mobile interaction glyph: a round white button with a dark dot; the counter bar: a pale
+// strip fading at its right end.
+uint32_t InteractGlyphPixel(int32_t p_x, int32_t p_y) {
+  const float d = Distance(p_x, p_y);
+  if (d > 10.5f) return 0;
+  return d <= 3.0f ? Rgba(40, 40, 60) : Rgba(240, 240, 240);
+}
+uint32_t CounterBarPixel(int32_t p_x, int32_t p_y) {
+  if (std::abs(p_y - kArtCell / 2) > 6) return 0;
+  return Rgba(40, 70, 120, uint32_t(std::clamp(255 - 8 * (p_x - kArtCell / 2 - 2), 80, 255)));
+}
+
+}  // namespace
+
+std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (p_name == "s_hud_dial_big" || p_name == "s_hud_dial_small") return DialPixel(p_frame, p_x, p_y);
+  if (p_name == "s_hud_title_sparkle") return SparklePixel(p_frame, p_x, p_y);
+  struct Drawn {
+    std::string_view name;
+    uint32_t (*pixel)(int32_t, int32_t);
+  };
+  constexpr Drawn kDrawn[] = {
+      {"s_hud_icon_bubbles", BubbleIconPixel},   {"s_hud_icon_plasma", BoltIconPixel},
+      {"s_hud_new_catch_bubble", SpeechBubblePixel}, {"s_hud_tool_slot", ToolSlotPixel},
+      {"s_hud_tool_selected", SelectionRingPixel},   {"s_reload_bar", ReloadBarPixel},
+      {"s_reload_marker", ReloadMarkerPixel},        {"s_hud_aim_guide", AimGuidePixel},
+      {"s_mobile_interact_glyph", InteractGlyphPixel}, {"s_skill_collectable_bar", CounterBarPixel},
+  };
+  for (const Drawn& drawn : kDrawn)
+    if (drawn.name == p_name) return drawn.pixel(p_x, p_y);
+  return std::nullopt;
+}
+
+}  // namespace demo

@@ -1,0 +1,18 @@
+#pragma once
+// The demo's look of the player's heads-up display: the oxygen and tool dials (a black
+// silhouette, a dark blue backing, a light rim around a bubble), the dials' icons (a bubble, a
+// bolt), the new-catch speech bubble, the tool slot and its selection ring, the reload bar and its
+// marker, the aim guide's arrow, the title banner's sparkle, the mobile interaction glyph and the
+// skill tree's counter bar. Every one is opaque at its centre, as every named sprite is.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace demo {
+
+// The pixel (red in the low byte) of frame p_frame of one of these sprites, or none when p_name
+// is none of them.
+[[nodiscard]] std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y);
+
+}  // namespace demo
