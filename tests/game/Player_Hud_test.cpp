@@ -366,3 +366,92 @@ TEST_F(PlayerHudTest, BubbleFlashCountsDownUnpausedAndCleanUpReleasesTheRings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel of an inventory, drawn by a plain instance in room space (outside the GUI events).
+class InventoryPanelTest : public PlayerHudTest {
+ protected:
+  void SetUp() override {
+    PlayerHudTest::SetUp();
+    m_owner = Spawn(game::assets::o_vfx);
+    tsl::Holder owner{m_owner};
+    owner[v_shadow_xoffset] = 2;
+    owner[v_shadow_yoffset] = 2;
+    owner[v_inventory_total_w] = -1;
+    owner[v_inventory_total_h] = -1;
+    tsl::global[v_cam_x] = 0;
+    tsl::global[v_cam_y] = 0;
+    tsl::global[v_camera_width] = 480;
+    tsl::global[v_camera_height] = 270;
+  }
+  static Value Inventory(const char* p_name, int32_t p_slots) {
+    return Run(tsl_Script_inventory_create, Value(p_name), p_slots, 10);
+  }
+  void Draw(const Value& p_inventory, double p_x, double p_y, int32_t p_columns, int32_t p_rows, int32_t p_halign,
+            int32_t p_valign, const Value& p_style = Value(), const Value& p_is_player = Value()) {
+    tsl::Method(tsl_Script_inventory_draw, m_owner)(p_inventory, p_x, p_y, p_columns, p_rows, p_halign, p_valign, 1, 1,
+                                                    p_style, Value(), p_is_player);
+  }
+  double Owner(const tsl::Variable& p_name) const { return Value(tsl::Holder{m_owner}[p_name]).Real(); }
+  static double SlotW() { return f_sprite_get_width(game::assets::s_inventory_slot).Real(); }
+  static double SlotH() { return f_sprite_get_height(game::assets::s_inventory_slot).Real(); }
+
+  world::CInstance* m_owner = nullptr;
+};
+
+// The grid follows from the slot count when one side is -1: 4 columns of 6 slots make 2 rows, the
+// last two cells left without a frame; 3 rows of 7 slots make 3 columns. The panel is the grid
+// with gaps of 4 and margins of 10, and the alignment is left and top afterwards.
+TEST_F(InventoryPanelTest, TheGridFollowsFromTheSlotCountAndTheSizeIsReported) {
+  const Value six = Inventory("six", 6);
+  Draw(six, 100, 100, 4, -1, 0, 0);
+  EXPECT_EQ(Owner(v_inventory_total_w), 4 * SlotW() + 3 * 4 + 20);
+  EXPECT_EQ(Owner(v_inventory_total_h), 2 * SlotH() + 4 + 20);
+  const Value slots = six[v_slots];
+  EXPECT_EQ(Value(slots[5][v__yy]).Real() - Value(slots[0][v__yy]).Real(), SlotH() + 4) << "the sixth slot is on row 2";
+  EXPECT_EQ(Value(slots[4][v__xx]).Real(), Value(slots[0][v__xx]).Real());
+  EXPECT_EQ(f_draw_get_halign().Real(), 0);
+
+  const Value seven = Inventory("seven", 7);
+  Draw(seven, 100, 100, -1, 3, 0, 0);
+  EXPECT_EQ(Owner(v_inventory_total_w), 3 * SlotW() + 2 * 4 + 20);
+  EXPECT_EQ(Owner(v_inventory_total_h), 3 * SlotH() + 2 * 4 + 20);
+}
+
+// The player's own one-column panel is 56 pixels wider than the storage style's (28 each side),
+// but reports the width without that widening.
+TEST_F(InventoryPanelTest, APlayersOneColumnPanelIsWidenedButReportsItsGrid) {
+  tsl::global[v_player_inventory_open] = true;
+  MakePlayer(kDiveMode);
+  const Value one = Inventory("one", 2);
+  Draw(one, 100, 100, 1, -1, -1, -1);
+  const double storage_x = Value(Value(one[v_slots])[0][v__xx]).Real();
+  const double storage_w = Owner(v_inventory_total_w);
+  Draw(one, 100, 100, 1, -1, -1, -1, 0, true);
+  EXPECT_EQ(Value(Value(one[v_slots])[0][v__xx]).Real() - storage_x, 28);
+  EXPECT_EQ(Owner(v_inventory_total_w), storage_w);
+}
+
+// In room space a panel more than 16 pixels outside the view is not drawn (its slots keep their
+// centres, its owner its last size); a closed player panel draws its frames but reports nothing.
+TEST_F(InventoryPanelTest, PanelsOutOfViewAndClosedPlayerPanelsReportNothing) {
+  const Value two = Inventory("two", 2);
+  Draw(two, 100, 100, 2, -1, -1, -1);
+  const double width = Owner(v_inventory_total_w);
+  tsl::Holder{m_owner}[v_inventory_total_w] = -1;
+  Draw(two, -(width + 17), 100, 2, -1, -1, -1);
+  EXPECT_EQ(Owner(v_inventory_total_w), -1) << "culled";
+  EXPECT_EQ(f_draw_get_halign().Real(), 0);
+  Draw(two, -(width + 16), 100, 2, -1, -1, -1);
+  EXPECT_EQ(Owner(v_inventory_total_w), width) << "just in reach";
+
+  tsl::global[v_player_inventory_open] = false;
+  MakePlayer(kDiveMode);
+  tsl::Holder{m_owner}[v_inventory_total_w] = -1;
+  Draw(two, 300, 100, 2, -1, -1, -1, 0, true);
+  EXPECT_EQ(Owner(v_inventory_total_w), -1) << "closed: the jellyfish, numbers and size are left out";
+  EXPECT_EQ(Value(Value(two[v_slots])[0][v__xx]).Real(), 300 + 10 + 14 + SlotW() / 2) << "the frames are drawn";
+}
+
+}  // namespace

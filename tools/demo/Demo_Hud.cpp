@@ -98,6 +98,27 @@ uint32_t CounterBarPixel(int32_t p_x, int32_t p_y) {
   return Rgba(40, 70, 120, uint32_t(std::clamp(255 - 8 * (p_x - kArtCell / 2 - 2), 80, 255)));
 }
 
+// An inventory panel's background: a dark blue plate with a light rim (stretched to the panel); a
+// slot: a lighter framed square; the storage's in greens; the guide's key: a pale key cap.
+uint32_t PanelPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
+  const bool rim = p_x == 0 || p_y == 0 || p_x == kArtCell - 1 || p_y == kArtCell - 1;
+  return rim ? Rgba(200, 220, 240) : Rgba(p_r, p_g, p_b);
+}
+uint32_t SlotPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
+  if (p_x < 1 || p_y < 1 || p_x > kArtCell - 2 || p_y > kArtCell - 2) return 0;
+  const bool edge = p_x < 3 || p_y < 3 || p_x > kArtCell - 4 || p_y > kArtCell - 4;
+  return edge ? Rgba(p_r / 2, p_g / 2, p_b / 2) : Rgba(p_r, p_g, p_b);
+}
+uint32_t InventoryBgPixel(int32_t p_x, int32_t p_y) { return PanelPixel(p_x, p_y, 20, 35, 70); }
+uint32_t InventorySlotPixel(int32_t p_x, int32_t p_y) { return SlotPixel(p_x, p_y, 60, 90, 150); }
+uint32_t StorageBgPixel(int32_t p_x, int32_t p_y) { return PanelPixel(p_x, p_y, 20, 60, 45); }
+uint32_t StorageSlotPixel(int32_t p_x, int32_t p_y) { return SlotPixel(p_x, p_y, 60, 140, 100); }
+uint32_t GuideKeyPixel(int32_t p_x, int32_t p_y) {
+  if (std::abs(p_x - kArtCell / 2) > 8 || std::abs(p_y - kArtCell / 2) > 7) return 0;
+  const bool edge = std::abs(p_x - kArtCell / 2) == 8 || std::abs(p_y - kArtCell / 2) == 7;
+  return edge ? Rgba(90, 90, 110) : Rgba(230, 230, 240);
+}
+
 }  // namespace
 
 std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
@@ -113,6 +134,9 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
       {"s_hud_tool_selected", SelectionRingPixel},   {"s_reload_bar", ReloadBarPixel},
       {"s_reload_marker", ReloadMarkerPixel},        {"s_hud_aim_guide", AimGuidePixel},
       {"s_mobile_interact_glyph", InteractGlyphPixel}, {"s_skill_collectable_bar", CounterBarPixel},
+      {"s_inventory_bg", InventoryBgPixel},          {"s_inventory_slot", InventorySlotPixel},
+      {"s_submarine_inventory_bg", StorageBgPixel},  {"s_submarine_inventory_slot", StorageSlotPixel},
+      {"s_inventory_guide_key", GuideKeyPixel},
   };
   for (const Drawn& drawn : kDrawn)
     if (drawn.name == p_name) return drawn.pixel(p_x, p_y);

@@ -2,8 +2,9 @@
 // The demo's look of the player's heads-up display: the oxygen and tool dials (a black
 // silhouette, a dark blue backing, a light rim around a bubble), the dials' icons (a bubble, a
 // bolt), the new-catch speech bubble, the tool slot and its selection ring, the reload bar and its
-// marker, the aim guide's arrow, the title banner's sparkle, the mobile interaction glyph and the
-// skill tree's counter bar. Every one is opaque at its centre, as every named sprite is.
+// marker, the aim guide's arrow, the title banner's sparkle, the mobile interaction glyph, the
+// skill tree's counter bar, and the inventory panels' plates (the player's blue, the storage's
+// green), slots and guide key. Every one is opaque at its centre, as every named sprite is.
 
 #include <cstdint>
 #include <optional>

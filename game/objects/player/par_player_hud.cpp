@@ -36,6 +36,9 @@ constexpr double kCatchDx = 74, kCatchDy = 32, kCatchRise = 8, kCatchMargins = 1
 // The counters beside the oxygen dial; on the island after no dive, and with the alchemy station.
 constexpr double kCountersGap = 4, kCountersDy = -5, kCountersNoDiveDy = 9, kCountersAlchemyDy = -16;
 constexpr int32_t kNoBiomeVisited = -2;
+// The side panel rests this far from the GUI's right edge; the bottom panel sits right of the dials.
+constexpr double kSidePanelGap = 8, kBottomPanelDx = 52;
+constexpr int32_t kPanelCentred = 0, kPanelLeftOrTop = -1, kRowsFromSlots = -1, kPlayerPanelStyle = 0;
 
 // One dial: its centre, alpha, sprites, meter values and trailing-gain colour, and its icon if any.
 struct Dial {
@@ -140,6 +143,20 @@ Value CountersY(const Value& p_cy) {
   return y;
 }
 
+// The player's inventory as the bottom panel (rising with the open inventory) and as the side
+// panel (sliding in from the right beside a store station).
+void DrawInventoryPanels(tsl::Holder& self, const Value& p_x0, const Value& p_lift, const Value& p_a) {
+  if (p_a > kShown)
+    inventory_draw(self[v_inventory], p_x0 + kBottomPanelDx, global[v_ui_height] - p_lift, self[v_inventory_hsize],
+                   kRowsFromSlots, kPanelCentred, kPanelLeftOrTop, global[v_ui_scale], p_a, kPlayerPanelStyle, undefined,
+                   true);
+  if (self[v_lerp_inventory_side] > kShown)
+    inventory_draw(self[v_inventory],
+                   global[v_ui_width] - (self[v_inventory_total_w] + kSidePanelGap) * self[v_lerp_inventory_side],
+                   global[v_ui_height] / 2, self[v_inventory_hsize], kRowsFromSlots, kPanelLeftOrTop, kPanelCentred,
+                   global[v_ui_scale], p_a, kPlayerPanelStyle);
+}
+
 }  // namespace
 
 TSL_EVENT(par_player, Draw, 74) {
@@ -161,9 +178,7 @@ TSL_EVENT(par_player, Draw, 74) {
   DrawCatchBubble(self, cx, cy, a, world);
   self[v_collectables_draw](x0 + f_sprite_get_width(s_hud_dial_big) + kCountersGap, CountersY(cy), 1,
                             a * self[v_lerp_collectables]);
-  // TODO(#58): the bottom panel (inventory_draw of the player's inventory at x0 + 52, ui_height - lift,
-  // centred, top edge at y) and the side panel (right edge, centred on ui_height / 2, sliding with
-  // lerp_inventory_side) once the player's inventory and inventory_draw are in the game.
+  DrawInventoryPanels(self, x0, lift, a);
   if (self[v_is_underwater]) game::player::DrawToolsBar(self);
   game::player::DrawTitleBanner(self);
   f_draw_set_halign(kAlignReset);
