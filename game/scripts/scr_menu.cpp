@@ -10,6 +10,7 @@
 // input glyphs, each beside what it does, in a corner of the screen.
 
 #include "game/Game_Names.h"
+#include "game/objects/menus/Menu.h"
 
 namespace {
 
@@ -29,17 +30,16 @@ constexpr int32_t kAlignCentre = 1;
 constexpr int32_t kKeyboardAndMouse = 0;
 constexpr int32_t kNoArray = -1;
 
-// A fresh page history at a menu's first page.
-Value NewPageHistory() {
+}  // namespace
+
+Value game::menu::NewPageHistory() {
   return tsl::NewStruct({{v_pages, tsl::NewArray({f_int64(0)})}, {v_last_xpos, tsl::NewArray()}, {v_last_ypos, tsl::NewArray()}});
 }
 
-}  // namespace
-
 // set_menu_pages(): both menus start afresh with new histories; menus holding the old ones keep them.
 TSL_SCRIPT(set_menu_pages) {
-  global[v_main_menu] = NewPageHistory();
-  global[v_pause_menu] = NewPageHistory();
+  global[v_main_menu] = game::menu::NewPageHistory();
+  global[v_pause_menu] = game::menu::NewPageHistory();
 }
 
 // mouse_gui(x1, y1, x2, y2, force = false): whether the pointer of device 0 lies strictly inside

@@ -1,7 +1,7 @@
 #pragma once
 // Played-back input files for the demo's runs, written from a short script of what the player
-// does on which frame: a key tapped (down on its frame, up on the next), the mouse moved to a
-// window position, or the left button clicked there.
+// does on which frame: a key tapped (down on its frame, up on the next) or held for some frames,
+// the mouse moved to a window position, or the left button clicked there.
 
 #include <fstream>
 #include <ios>
@@ -20,9 +20,13 @@ struct PlayerAction {
   int key = 0;  // Key: the key tapped
   int x = 0;    // MouseMove and Click: the window position
   int y = 0;
+  int frames = 1;  // Key: how many frames it is held down
 };
 
 inline PlayerAction Tap(int p_frame, int p_key) { return {p_frame, PlayerAction::Kind::Key, p_key}; }
+inline PlayerAction Hold(int p_frame, int p_key, int p_frames) {
+  return {p_frame, PlayerAction::Kind::Key, p_key, 0, 0, p_frames};
+}
 inline PlayerAction MoveMouse(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::MouseMove, 0, p_x, p_y}; }
 inline PlayerAction Click(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::Click, 0, p_x, p_y}; }
 
@@ -37,7 +41,7 @@ inline void WritePlayerActions(const std::string& p_path, int p_frames, const st
       switch (action.kind) {
         case PlayerAction::Kind::Key:
           if (now) input::KeyDownMessage(action.key, 0, false);
-          if (after) input::KeyUpMessage(action.key, 0);
+          if (action.frame + action.frames == frame) input::KeyUpMessage(action.key, 0);
           break;
         case PlayerAction::Kind::MouseMove:
           if (now) input::MouseMoveMessage(action.x, action.y);

@@ -347,7 +347,7 @@ struct DrawnSprite {
 constexpr DrawnSprite kDrawnSprites[] = {
     {"s_cursor", ArrowPixel},       {"s_block", BlockPixel},   {"s_platform", PlatformPixel},
     {"s_island_tree", TreePixel},   {"s_camera_zone", ZonePixel},
-    {"s_logo", LogoPixel},          {"s_menu_logo", LogoPixel},
+    {"s_logo", LogoPixel},          {"s_menu_logo", LogoPixel},    {"s_pause_logo", LogoPixel},
     {"s_option_arrow", ArrowRightPixel}, {"s_selected_arrow", ArrowLeftPixel},
     {"s_slider_ball", SliderBallPixel},  {"s_slider_bg_edge", TrackEdgePixel},
     {"s_slider_bg", TrackMiddlePixel},   {"s_slider_bg_white_edge", TrackFilledEdgePixel},

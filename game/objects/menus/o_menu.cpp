@@ -7,8 +7,13 @@
 // The intro, logo and background are drawn by o_menu_draw.
 
 #include "game/Game_Names.h"
+#include "game/objects/menus/Menu.h"
 
 namespace {
+
+using game::menu::OptionRows;
+using game::menu::PlaceOptionRows;
+using game::menu::SubPageButton;
 
 // The pages.
 enum Page : int32_t {
@@ -35,13 +40,6 @@ constexpr double kLogoEase = 0.2;
 // The community server's invitation.
 constexpr const char* kCommunityLink = "https://discord.gg/tessarine";
 
-// A button that opens a sub-page: its label, and its action, which asks the menu for the page.
-void SubPageButton(tsl::Holder& self, const Value& p_label, script::CompiledFunction p_action) {
-  self[v_sub_menu] = true;
-  self[v_change_text](p_label);
-  self[v_action] = tsl::Method(p_action, self);
-}
-
 // The buttons of the main page.
 void BuildMainPage(tsl::Holder& self) {
   const Value buttons = self[v_buttons];
@@ -59,7 +57,7 @@ void BuildSubMenuPage(tsl::Holder& self, std::initializer_list<script::CompiledF
   for (script::CompiledFunction set_up : p_set_ups) create_button(self[v_buttons], tsl::Method(set_up, self));
 }
 
-// The buttons of the page asked for; the option pages' rows wait for their set-ups (TODO(#59)).
+// The buttons of the page asked for.
 void BuildPage(tsl::Holder& self, const Value& p_page) {
   const Value buttons = self[v_buttons];
   switch (p_page.Int()) {
@@ -84,10 +82,19 @@ void BuildPage(tsl::Holder& self, const Value& p_page) {
       f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, self[v_id]}}));
       return;
     case kGameOptions:
+      PlaceOptionRows(self, OptionRows::kGame);
+      break;
     case kAudio:
+      PlaceOptionRows(self, OptionRows::kAudio);
+      break;
     case kGraphics:
+      PlaceOptionRows(self, OptionRows::kGraphics);
+      break;
     case kLanguage:
+      PlaceOptionRows(self, OptionRows::kLanguage);
+      break;
     case kScreen:
+      PlaceOptionRows(self, OptionRows::kScreen);
       break;
     default:
       return;
@@ -184,22 +191,10 @@ TSL_SCRIPT(anon_40_26_40_tsl_Object_o_menu_Step_1) { self[v_page] = kGraphics; }
 TSL_SCRIPT(anon_40_27_40_tsl_Object_o_menu_Step_1) { self[v_page] = kScreen; }
 
 // The per-index build of a new page: one column, and the entrance.
-TSL_SCRIPT(anon_40_28_40_tsl_Object_o_menu_Step_1, index) {
-  self[v_selector][v_xpos] = 0;
-  self[v_selector][v_ypos] = self[v_order_index];
-  f_method(self, tsl::GetAt(self[v_creator], v_effect_setting))(index);
-}
+TSL_SCRIPT(anon_40_28_40_tsl_Object_o_menu_Step_1, index) { game::menu::PlaceButton(self, index); }
 
-// The per-index measure of every step: the button at the interface's scale, the column's widest
-// button and its height with the gaps between buttons.
-TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) {
-  self[v_scale] = global[v_ui_scale];
-  const Value menu = self[v_creator];
-  tsl::SetAt(menu, v_buttons_total_width, f_max(tsl::GetAt(menu, v_buttons_total_width), self[v_button_width]));
-  Value height = tsl::GetAt(menu, v_buttons_total_height) + self[v_button_height];
-  if (index < f_array_length(tsl::GetAt(menu, v_buttons)) - 1) height += self[v_sep] * self[v_scale];
-  tsl::SetAt(menu, v_buttons_total_height, height);
-}
+// The per-index measure of every step: the column's size.
+TSL_SCRIPT(anon_40_29_40_tsl_Object_o_menu_Step_1, index) { game::menu::MeasureButton(self, index); }
 
 TSL_EVENT(o_menu, Create, 0) {
   self[v_state] = ""_s;

@@ -1,12 +1,41 @@
-// o_pause: the pause menu, made by the controller when the player pauses. While it exists it
-// holds the game paused (global.pause true, set again every step); its resume method starts the
-// close, and once faded out it destroys itself and lets the game run again (0.6, not false, while
-// a hit-stop still holds). While open, every other sound is paused and the music lowered; the
-// game's audio effects ease back to rest. Its pages, buttons and drawing come with the menus.
+// o_pause: the pause menu, a child of par_menu made by the controller when the player pauses. While
+// it exists it holds the game paused (global.pause true, set again every step), every other sound
+// is paused, the music is lowered and the game's audio effects ease back to rest. Its pages, kept
+// in global.pause_menu: 0 the root (resume; options and main menu or exit, except on mobile),
+// 2 options, 3 game, 4 audio, 5 video, 6 controls (the remapping panel, no buttons), 7 graphics,
+// 8 screen, 9 language; the option pages end with a Back button.
+//
+// Every way back into the game goes through resume (the resume button, the back input on the root
+// page, the controller's unpause): the history starts afresh, the buttons go, and once faded out
+// the menu destroys itself and lets the game run (0.6, not false, while a hit-stop still holds).
+// The main-menu or exit button leaves for the title room instead, saving first only once the
+// tutorial is finished; the room change's reset then releases the pause.
 
 #include "game/Game_Names.h"
+#include "game/objects/menus/Menu.h"
 
 namespace {
+
+using game::menu::OptionRows;
+using game::menu::PlaceOptionRows;
+using game::menu::PlaceSetUps;
+using game::menu::SubPageButton;
+
+enum Page : int32_t {
+  kRoot = 0,
+  kOptions = 2,
+  kGameOptions = 3,
+  kAudio = 4,
+  kVideo = 5,
+  kControls = 6,
+  kGraphics = 7,
+  kScreen = 8,
+  kLanguage = 9,
+};
+constexpr int32_t kNoPage = -1;
+constexpr int64_t kAlignLeft = 0;
+constexpr int64_t kAlignCentre = 1;
+constexpr int32_t kTitleMusic = 1;
 
 // The backdrop's opacity while open, and the ease towards it and away.
 constexpr double kOpenAlpha = 0.65;
@@ -14,57 +43,223 @@ constexpr double kOpenEase = 0.2;
 constexpr double kClosedAlpha = -0.1;
 constexpr double kCloseEase = 0.25;
 constexpr double kSleepPause = 0.6;
+// The logo's ease, faster as it comes in.
+constexpr double kLogoEase = 0.1, kLogoEaseGain = 0.3;
 // How far the music is lowered while open, and the eases towards it and back (slower while a room
 // transition runs).
 constexpr double kMusicLowered = 0.4;
 constexpr double kMusicLowerEase = 0.1;
 constexpr double kMusicRiseEase = 0.25;
 constexpr double kMusicRiseTransitionSlowing = 0.15;
+// The drawing: black backdrop, grey version line in the bottom-left corner, the logo in the
+// top-right one, sliding in from the right.
+constexpr int32_t kBlack = 0x000000;
+constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kGreyVersion = 0xAAAAAA;
+constexpr int32_t kVersionLeft = 10, kVersionBottom = 8;
+constexpr int32_t kLogoMargin = 20, kLogoSlide = 16;
+constexpr int32_t kAllColourBits = -1;
+constexpr int32_t kAlignStart = 0, kAlignEnd = 2, kAlignReset = -1;
+
+// The page asked for, built from the set-ups in the page's order; the option pages end with Back.
+void BuildPage(tsl::Holder& self, const Value& p_page) {
+  const bool mobile = bool(global[v_is_platform_mobile]);
+  switch (p_page.Int()) {
+    case kRoot:
+      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Step_1, self));
+      if (mobile) return;
+      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_pause_Step_1, self));
+      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_20_40_tsl_Object_o_pause_Step_1, self));
+      return;
+    case kOptions:
+      for (script::CompiledFunction set_up :
+           {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
+            tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
+            tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1})
+        create_button(self[v_buttons], tsl::Method(set_up, self));
+      break;
+    case kGameOptions:
+      PlaceOptionRows(self, OptionRows::kGame);
+      break;
+    case kAudio:
+      PlaceOptionRows(self, OptionRows::kAudio);
+      break;
+    case kVideo:
+      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1, self));
+      if (global[v_is_platform_pc] && !global[v_is_steam_deck])
+        create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1, self));
+      break;
+    case kControls:
+      f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, self[v_id]}}));
+      return;
+    case kGraphics:
+      PlaceOptionRows(self, OptionRows::kGraphics);
+      break;
+    case kScreen:
+      PlaceOptionRows(self, OptionRows::kScreen);
+      break;
+    case kLanguage:
+      PlaceOptionRows(self, OptionRows::kLanguage);
+      break;
+    default:
+      return;
+  }
+  PlaceSetUps(self, {&v_back_button});
+}
+
+// The closing fade; once faded out the menu goes and the game runs again.
+void Fade(tsl::Holder& self) {
+  if (!self[v_destroy]) {
+    self[v_alpha] = f_lerp(self[v_alpha], kOpenAlpha, kOpenEase);
+    return;
+  }
+  self[v_alpha] = f_lerp(self[v_alpha], kClosedAlpha, kCloseEase);
+  if (self[v_alpha] > 0) return;
+  f_instance_destroy();
+  f_audio_resume_all();
+  global[v_pause] = false;
+  if (global[v_is_game_on_sleep]) global[v_pause] = kSleepPause;
+  global[v_music_lowered] = 0;
+}
+
+// The music lowered while open and not leaving the room; raised again while closing or leaving.
+void LowerMusic(tsl::Holder& self) {
+  const bool transitioning = bool(global[v_transitioning]);
+  if (self[v_lower_music] && !self[v_destroy] && !transitioning) {
+    global[v_music_lowered] = f_lerp(global[v_music_lowered], kMusicLowered, kMusicLowerEase);
+  } else if (self[v_destroy] || transitioning) {
+    global[v_music_lowered] =
+        f_lerp(global[v_music_lowered], 0, kMusicRiseEase - kMusicRiseTransitionSlowing * (transitioning ? 1 : 0));
+  }
+  self[v_lower_music] = !self[v_destroy] && !transitioning;
+}
 
 }  // namespace
 
-// resume(): starts closing the menu.
+// resume(): the next pause opens on the root page; the menu's own buttons go at once (those of
+// the level manager stay) and the close begins.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_pause_Create_0) {
+  global[v_pause_menu] = game::menu::NewPageHistory();
+  f_audio_stop_sound(snd_button_confirm);
+  play_sound(snd_submarine_ui_open, 0);
   self[v_destroy] = true;
   self[v_buttons] = tsl::NewArray();
+  tsl::With(par_menu_element, [] {
+    tsl::Holder button = tsl::Context::Innermost()->Self();
+    const Value creator = button[v_creator];
+    if (!f_instance_exists(creator) || tsl::GetAt(creator, v_object_index) != o_level_setup) f_instance_destroy();
+  });
+}
+
+// Resume: also taken by the back input on the root page (deeper pages have used it up before).
+TSL_SCRIPT(anon_40_1_40_tsl_Object_o_pause_Step_1) {
+  self[v_change_text]("resume_button"_s);
+  self[v_action] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_pause_Step_1, self);
+  self[v_begin_step] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_pause_Step_1, self);
+}
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_pause_Step_1) { tsl::GetAt(self[v_creator], v_resume)(); }
+TSL_SCRIPT(anon_40_3_40_tsl_Object_o_pause_Step_1) {
+  if (tsl::GetAt(global[v_menu_inputs], v_back)) self[v_action]();
+}
+
+// The sub-page buttons: each its label and the page its action asks for (run for the menu).
+TSL_SCRIPT(anon_40_4_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "options_button"_s, tsl_Script_anon_40_5_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_5_40_tsl_Object_o_pause_Step_1) { self[v_page] = kOptions; }
+TSL_SCRIPT(anon_40_6_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "game_button"_s, tsl_Script_anon_40_7_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_pause_Step_1) { self[v_page] = kGameOptions; }
+TSL_SCRIPT(anon_40_8_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "audio_button"_s, tsl_Script_anon_40_9_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_9_40_tsl_Object_o_pause_Step_1) { self[v_page] = kAudio; }
+TSL_SCRIPT(anon_40_10_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "video_button"_s, tsl_Script_anon_40_11_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_11_40_tsl_Object_o_pause_Step_1) { self[v_page] = kVideo; }
+TSL_SCRIPT(anon_40_12_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "language_button"_s, tsl_Script_anon_40_13_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_13_40_tsl_Object_o_pause_Step_1) { self[v_page] = kLanguage; }
+TSL_SCRIPT(anon_40_14_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_15_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_15_40_tsl_Object_o_pause_Step_1) { self[v_page] = kControls; }
+TSL_SCRIPT(anon_40_16_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_17_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_17_40_tsl_Object_o_pause_Step_1) { self[v_page] = kGraphics; }
+TSL_SCRIPT(anon_40_18_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_19_40_tsl_Object_o_pause_Step_1); }
+TSL_SCRIPT(anon_40_19_40_tsl_Object_o_pause_Step_1) { self[v_page] = kScreen; }
+
+// Main menu (saving first) once the tutorial is finished, else Exit (an unfinished tutorial is
+// not saved); either asks first, then leaves for the title room and its music.
+TSL_SCRIPT(anon_40_20_40_tsl_Object_o_pause_Step_1) {
+  self[v_change_text](global[v_is_tutorial_finished] ? "mainmenu_button"_s : "exit_button"_s);
+  self[v_confirm] = true;
+  self[v_action] = tsl::Method(tsl_Script_anon_40_21_40_tsl_Object_o_pause_Step_1, self);
+}
+TSL_SCRIPT(anon_40_21_40_tsl_Object_o_pause_Step_1) {
+  if (global[v_is_tutorial_finished]) save_game_progress();
+  room_transition(rm_title, o_transition_circle, tsl::Method(tsl_Script_anon_40_22_40_tsl_Object_o_pause_Step_1, self));
+}
+TSL_SCRIPT(anon_40_22_40_tsl_Object_o_pause_Step_1) { music_play(kTitleMusic); }
+
+// The per-index build of a new page: one column, and the entrance.
+TSL_SCRIPT(anon_40_23_40_tsl_Object_o_pause_Step_1, index) { game::menu::PlaceButton(self, index); }
+
+// The per-index measure of every step: hidden while the interface is, and the column's size.
+TSL_SCRIPT(anon_40_24_40_tsl_Object_o_pause_Step_1, index) {
+  if (tsl::GetAt(o_input, v_hide_ui)) self[v_invisible_frames] = 1;
+  game::menu::MeasureButton(self, index);
 }
 
 TSL_EVENT(o_pause, Create, 0) {
+  self[v_menu] = global[v_pause_menu];
   global[v_pause] = true;
   self[v_lower_music] = true;
   self[v_alpha] = 0;
   self[v_logo_in] = 0;
   self[v_resume] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Create_0, self);
+  global[v_menu_formath] = f_int64(global[v_is_platform_mobile] ? kAlignCentre : kAlignLeft);
+  global[v_menu_formatv] = f_int64(kAlignCentre);
+  global[v_menu_text_formath] = global[v_menu_formath];
+  global[v_menu_text_formatv] = global[v_menu_formatv];
   f_audio_pause_all();
   play_sound(snd_pause_open, 0);
-  self[v_destroy] = false;
-  self[v_buttons] = tsl::NewArray();
+  f_event_inherited();
 }
 
-// Begin Step: the pause held, then the fade: in while open, out while closing, and once out the
-// menu goes and the game runs again.
+// Begin Step: the parent's (back input, old buttons dropped), the game held paused, the page asked
+// for built, the column measured, then the fades and the music.
 TSL_EVENT(o_pause, Step, 1) {
+  f_event_inherited();
   global[v_pause] = true;
-  if (self[v_destroy]) {
-    self[v_alpha] = f_lerp(self[v_alpha], kClosedAlpha, kCloseEase);
-    if (self[v_alpha] <= 0) {
-      f_instance_destroy();
-      f_audio_resume_all();
-      global[v_pause] = false;
-      if (global[v_is_game_on_sleep]) global[v_pause] = kSleepPause;
-      global[v_music_lowered] = 0;
-    }
-  } else {
-    self[v_alpha] = f_lerp(self[v_alpha], kOpenAlpha, kOpenEase);
+  if (self[v_page] != kNoPage) {
+    BuildPage(self, self[v_page]);
+    adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_23_40_tsl_Object_o_pause_Step_1, self),
+                  self[v_position_rule]);
+    self[v_current_page] = self[v_page];
+    self[v_page] = kNoPage;
+    global[v_menu_pos][v_xsize] = 0;
+    global[v_menu_pos][v_ysize] = f_array_length(self[v_buttons]) - 1;
   }
-  self[v_logo_in] = f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, 0.1 + 0.3 * self[v_logo_in]);
+  adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_24_40_tsl_Object_o_pause_Step_1, self));
+  Fade(self);
+  self[v_logo_in] = f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, kLogoEase + kLogoEaseGain * self[v_logo_in]);
   global[v_audio_effect_lerp_reset]();
   global[v_volume_update] = true;
-  if (self[v_lower_music] && !self[v_destroy] && !global[v_transitioning]) {
-    global[v_music_lowered] = f_lerp(global[v_music_lowered], kMusicLowered, kMusicLowerEase);
-  } else if (self[v_destroy] || global[v_transitioning]) {
-    global[v_music_lowered] =
-        f_lerp(global[v_music_lowered], 0, kMusicRiseEase - kMusicRiseTransitionSlowing * global[v_transitioning]);
-  }
-  self[v_lower_music] = !self[v_destroy] && !global[v_transitioning];
+  LowerMusic(self);
+  self[v_back] = false;
+}
+
+// Draw GUI: the darkened screen, the version line and the logo (nothing while the interface is
+// hidden).
+TSL_EVENT(o_pause, Draw, 64) {
+  if (tsl::GetAt(o_input, v_hide_ui)) return;
+  const Value s = global[v_ui_scale];
+  const Value w = global[v_ui_width];
+  const Value h = global[v_ui_height];
+  f_draw_set_colour(kBlack);
+  f_draw_set_alpha(self[v_alpha]);
+  f_draw_rectangle(0, 0, w, h, false);
+  f_draw_set_colour(kWhite);
+  f_draw_set_alpha(1);
+  draw_set_align(kAlignStart, kAlignEnd);
+  draw_text_outline(kVersionLeft * s, h - kVersionBottom * s, get_version_text(), s, undefined, kGreyVersion, undefined,
+                    self[v_alpha]);
+  draw_set_align(kAlignReset, kAlignReset);
+  const Value logo_w = f_sprite_get_width(s_menu_logo) * s;
+  const Value logo_h = f_sprite_get_height(s_menu_logo) * s;
+  const Value x = w - logo_w / 2 - kLogoMargin * s + kLogoSlide * s * (1 - self[v_logo_in]);
+  const Value y = logo_h / 2 + kLogoMargin * s;
+  f_draw_sprite_ext(s_pause_logo, 0, x, y, s, s, 0, kAllColourBits, self[v_logo_in]);
 }

@@ -5,12 +5,10 @@
 // buttons and puts the cursor on the first row unless it went back; the child then builds the
 // page in the same Begin Step. The buttons place themselves in one column (position_rule) after
 // the menus' Begin Steps have summed the column, and enter one after another (effect_setting).
-//
-// The option rows of the option pages (volumes, toggles, language, resolution) are made by set-ups
-// that belong with the options menu (TODO(#59)); until they join, those pages hold their Back
-// button only.
+// The option rows' set-ups (toggles, sliders, language and window rows) are in par_menu_options.
 
 #include "game/Game_Names.h"
+#include "game/objects/menus/Menu.h"
 
 namespace {
 
@@ -27,6 +25,56 @@ constexpr int32_t kEntered = -1;
 constexpr int32_t kTitleFirstPage = 0;
 
 }  // namespace
+
+namespace game::menu {
+
+void PlaceSetUps(tsl::Holder& p_menu, std::initializer_list<const tsl::Variable*> p_set_ups) {
+  for (const tsl::Variable* set_up : p_set_ups) create_button(p_menu[v_buttons], p_menu[*set_up]);
+}
+
+void PlaceOptionRows(tsl::Holder& p_menu, OptionRows p_rows) {
+  switch (p_rows) {
+    case OptionRows::kGame:
+      PlaceSetUps(p_menu, {&v_aim_offset_panel, &v_auto_inventory_panel});
+      if (!global[v_is_platform_console] && !global[v_is_steam_deck]) PlaceSetUps(p_menu, {&v_background_pause_panel});
+      return;
+    case OptionRows::kAudio:
+      PlaceSetUps(p_menu, {&v_general_panel, &v_music_panel, &v_sound_panel});
+      return;
+    case OptionRows::kGraphics:
+      PlaceSetUps(p_menu, {&v_reduced_flashing_effects_panel, &v_screenshake_panel, &v_aberration_panel});
+      return;
+    case OptionRows::kLanguage:
+      PlaceSetUps(p_menu, {&v_language_panel});
+      return;
+    case OptionRows::kScreen:
+      PlaceSetUps(p_menu, {&v_resolution_panel, &v_resize_button, &v_fullscreen_button});
+      return;
+  }
+}
+
+void SubPageButton(tsl::Holder& p_button, const Value& p_label, script::CompiledFunction p_action) {
+  p_button[v_sub_menu] = true;
+  p_button[v_change_text](p_label);
+  p_button[v_action] = tsl::Method(p_action, p_button);
+}
+
+void PlaceButton(tsl::Holder& p_button, const Value& p_index) {
+  p_button[v_selector][v_xpos] = 0;
+  p_button[v_selector][v_ypos] = p_button[v_order_index];
+  f_method(p_button, tsl::GetAt(p_button[v_creator], v_effect_setting))(p_index);
+}
+
+void MeasureButton(tsl::Holder& p_button, const Value& p_index) {
+  p_button[v_scale] = global[v_ui_scale];
+  const Value menu = p_button[v_creator];
+  tsl::SetAt(menu, v_buttons_total_width, f_max(tsl::GetAt(menu, v_buttons_total_width), p_button[v_button_width]));
+  Value height = tsl::GetAt(menu, v_buttons_total_height) + p_button[v_button_height];
+  if (p_index < f_array_length(tsl::GetAt(menu, v_buttons)) - 1) height += p_button[v_sep] * p_button[v_scale];
+  tsl::SetAt(menu, v_buttons_total_height, height);
+}
+
+}  // namespace game::menu
 
 // back_menu_page(): one page back, the cursor where it stood when that page was left; the
 // settings changed on the page left are saved.
@@ -119,7 +167,33 @@ TSL_EVENT(par_menu, Create, 0) {
   self[v_buttons_total_height] = 0;
   self[v_back] = false;
   self[v_destroy] = false;
-  // TODO(#59): the option set-ups (the volumes, toggles, language, resolution and window rows).
+  // The set-ups, in the order the option pages name them: toggles and sliders, then the language
+  // and window rows, then this file's own.
+  const struct {
+    const tsl::Variable* name;
+    script::CompiledFunction set_up;
+  } set_ups[] = {
+      {&v_background_pause_panel, tsl_Script_anon_40_7_40_tsl_Object_par_menu_Create_0},
+      {&v_auto_inventory_panel, tsl_Script_anon_40_9_40_tsl_Object_par_menu_Create_0},
+      {&v_stopwatch_panel, tsl_Script_anon_40_11_40_tsl_Object_par_menu_Create_0},
+      {&v_general_panel, tsl_Script_anon_40_13_40_tsl_Object_par_menu_Create_0},
+      {&v_music_panel, tsl_Script_anon_40_15_40_tsl_Object_par_menu_Create_0},
+      {&v_sound_panel, tsl_Script_anon_40_18_40_tsl_Object_par_menu_Create_0},
+      {&v_pixel_perfect_panel, tsl_Script_anon_40_20_40_tsl_Object_par_menu_Create_0},
+      {&v_aim_assist_panel, tsl_Script_anon_40_22_40_tsl_Object_par_menu_Create_0},
+      {&v_aim_offset_panel, tsl_Script_anon_40_24_40_tsl_Object_par_menu_Create_0},
+      {&v_damage_details_panel, tsl_Script_anon_40_26_40_tsl_Object_par_menu_Create_0},
+      {&v_enemy_health_bar_panel, tsl_Script_anon_40_28_40_tsl_Object_par_menu_Create_0},
+      {&v_enemy_debuffs_panel, tsl_Script_anon_40_30_40_tsl_Object_par_menu_Create_0},
+      {&v_reduced_flashing_effects_panel, tsl_Script_anon_40_32_40_tsl_Object_par_menu_Create_0},
+      {&v_screenshake_panel, tsl_Script_anon_40_34_40_tsl_Object_par_menu_Create_0},
+      {&v_aberration_panel, tsl_Script_anon_40_36_40_tsl_Object_par_menu_Create_0},
+      {&v_language_panel, tsl_Script_anon_40_40_40_tsl_Object_par_menu_Create_0},
+      {&v_resolution_panel, tsl_Script_anon_40_44_40_tsl_Object_par_menu_Create_0},
+      {&v_resize_button, tsl_Script_anon_40_48_40_tsl_Object_par_menu_Create_0},
+      {&v_fullscreen_button, tsl_Script_anon_40_50_40_tsl_Object_par_menu_Create_0},
+  };
+  for (const auto& set_up : set_ups) self[*set_up.name] = tsl::Method(set_up.set_up, self);
   self[v_back_button] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_par_menu_Create_0, self);
   self[v_position_rule] = tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_par_menu_Create_0, self);
   self[v_effect_setting] = tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_par_menu_Create_0, self);

@@ -1,0 +1,42 @@
+#pragma once
+// What a screenshot of the demo shows, counted for the tests that check a screen is drawn: its
+// distinct colours, and its pixels of the labels' grey and of white.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runner/graphics/Graphics.h"
+
+namespace app::testing_support {
+
+struct ShotColours {
+  size_t distinct = 0;
+  int grey = 0;   // 0xAAAAAA, the unselected labels' and the version line's grey
+  int white = 0;  // 0xFFFFFF
+};
+
+// The colours of the PNG file p_bytes; a failed decode is a test failure.
+inline ShotColours CountShotColours(const std::string& p_bytes) {
+  ShotColours counts;
+  graphics::ImageResult<graphics::DecodedImage> image =
+      graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(p_bytes.data()), p_bytes.size()));
+  EXPECT_TRUE(image.Ok()) << image.error;
+  if (!image.Ok()) return counts;
+  std::set<uint32_t> colours;
+  const std::vector<uint8_t>& pixels = image.value->pixels;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const uint32_t rgb = uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16;
+    colours.insert(rgb);
+    counts.grey += rgb == 0xAAAAAA;
+    counts.white += rgb == 0xFFFFFF;
+  }
+  counts.distinct = colours.size();
+  return counts;
+}
+
+}  // namespace app::testing_support
