@@ -1,7 +1,8 @@
 // The demo's island hub in the real runner, entered with -room after the game's start-up: its level
 // manager runs the hub, the player stands on its floor, and the hub submarine is moored at its
 // place, hidden and closed before the first prestige, and the hammock hangs broken on its tree;
-// checked through the state dump.
+// checked through the state dump. The tutorial counts as finished, so no opening scene takes the
+// player.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -25,8 +26,8 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island", "-statedump",
-       dump},
+      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island", "-global",
+       "is_tutorial_finished=1", "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;

@@ -30,6 +30,11 @@ class TutorialTest : public GameTestOn<world::testing_support::CollisionTest> {
                      {v_oxygen_warn_start, 0.3}, {v_oxygen_warn_max, 0.1}, {v_oxygen_invulnerable, false}}));
     m_tutorial = Spawn(game::assets::o_tutorial_setup);
     ASSERT_TRUE(world::PerformEventSafe(m_tutorial, m_tutorial, world::EventKind::Create, 0));
+    // The tutorial starts the opening scene; these tests play on without it.
+    ASSERT_TRUE(bool(f_instance_exists(game::assets::o_cutscene_setup)));
+    EXPECT_EQ(tsl::GetAt(game::assets::o_cutscene_setup, v_state).Text(), "start");
+    f_instance_destroy(game::assets::o_cutscene_setup);
+    tsl::global[v_in_cutscene] = false;
   }
   // The members of p_values set as variables of p_instance.
   static void SetOn(world::CInstance* p_instance, const Value& p_values) {
