@@ -2,7 +2,8 @@
 // manager runs the hub, the player stands on its floor, and the hub submarine is moored at its
 // place, hidden and closed before the first prestige, and the hammock hangs broken on its tree;
 // checked through the state dump. The tutorial counts as finished, so no opening scene takes the
-// player.
+// player. A new game's hub plays the opening scene first; then the tutorial's first task comes in,
+// walking completes it and the next one comes.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
 
@@ -93,6 +95,32 @@ TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRu
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "store_flask_coins")), 2) << "kept by the save";
   json_object_put(second);
+
+// The opening scene ends by frame 1200 and leaves the player tired for a while, which walking
+// wears off; D (right) held from frame 1360 walks the tiredness off and then the sixty rested
+// steps of the first task, and the second task (the hub submarine) is up sixty-one steps later.
+TEST(DemoIslandTest, ANewGamesTutorialPutsUpItsFirstTaskAfterTheOpeningAndWalkingCompletesIt) {
+  constexpr int kWalk = 1360, kEnd = 1720;
+  ::testing_support::TempFolder folder;
+  const std::string playback = folder.Path("walk.rec");
+  testing_support::WritePlayerActions(playback, kEnd, {testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), 320)});
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(kEnd), "-virtualclock", "-playback", playback,
+       "-room", "rm_main_island", "-statedump", folder.Path("state.json")},
+      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  ASSERT_NE(root, nullptr) << folder.Read("state.json");
+  EXPECT_FALSE(json_object_get_boolean(Member(Member(root, "globals"), "in_cutscene"))) << "the opening is over";
+  json_object* tutorial = Member(Member(root, "objects"), "o_tutorial_setup");
+  EXPECT_DOUBLE_EQ(json_object_get_double(Member(tutorial, "tutorial_state")), 1.5) << "the first task done, the second up";
+  json_object* tasks = Member(tutorial, "tasks");
+  ASSERT_GE(json_object_array_length(tasks), 1u);
+  json_object* last = json_object_array_get_idx(tasks, json_object_array_length(tasks) - 1);
+  EXPECT_STREQ(json_object_get_string(Member(last, "task_text")), "tutorial_task_02");
+  EXPECT_FALSE(json_object_get_boolean(Member(last, "completed")));
+  json_object_put(root);
 }
 
 }  // namespace
