@@ -30,9 +30,11 @@ class DemoStoryTest : public DemoRunTest {
   static std::vector<PlayerAction> UseTheHammock() {
     return {Tap(kStepAside, kKeyD), Tap(kUseHammock, kKeyE)};
   }
-  // The island with the hammock bought, the sleep's first time or not, and further options.
+  // The island with the hammock bought (the tutorial long finished, so no opening scene), the
+  // sleep's first time or not, and further options.
   static std::vector<std::string> Island(bool p_first_sleep, std::vector<std::string> p_more = {}) {
-    std::vector<std::string> options{"-room", "rm_main_island", "-global", "hammock_available=1", "-global",
+    std::vector<std::string> options{"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-global",
+                                     "hammock_available=1", "-global",
                                      std::string("has_played_hammock_cutscene=") + (p_first_sleep ? "0" : "1")};
     options.insert(options.end(), p_more.begin(), p_more.end());
     return options;
