@@ -95,6 +95,7 @@ TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRu
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(json_object_get_int(Member(Member(second, "globals"), "store_flask_coins")), 2) << "kept by the save";
   json_object_put(second);
+}
 
 // The opening scene ends by frame 1200 and leaves the player tired for a while, which walking
 // wears off; D (right) held from frame 1360 walks the tiredness off and then the sixty rested
