@@ -198,6 +198,10 @@ CInstance* CRoom::CreateFromRecord(const RoomInstanceRecord& p_record) {
   instance->image_blend = p_record.colour & 0xFFFFFFu;
   instance->image_alpha = float(p_record.colour >> 24) / 255.0f;
   instance->image_angle = p_record.image_angle;
+  // A placed instance has the depth of the layer it is placed on from the start, so that its
+  // Create events see it; the layer takes it when the room starts.
+  if (CInstanceElement** element = layer_state.instance_map.Find(p_record.id); element && (*element)->layer)
+    instance->depth = float((*element)->layer->depth);
   instance->UpdateSimpleDrawFlag();
   instance->InvalidateBBox();
   script::AddToObjectContainer(instance);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ class DemoRunTest : public ::testing::Test {
                                        "-playback", playback, "-statedump", m_folder.Path("state.json")};
     arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
     std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
-    if (p_extra.empty()) arguments.push_back("-headless");
+    // Headless unless a screenshot is asked for, which needs a window with pixels.
+    if (std::find(p_extra.begin(), p_extra.end(), "-screenshot") == p_extra.end())
+      arguments.push_back("-headless");
     else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
     testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"), environment);
     EXPECT_EQ(run.exit_code, 0) << run.output;

@@ -253,5 +253,22 @@ TEST_F(RoomLayerLoadTest, APlayingRoomPutsItsPlacedInstancesOnTheirStoredLayer) 
   EXPECT_EQ(LayerIds(*playing), LayerIds(*RoomGet(0)));
 }
 
+// A placed instance has the depth of its stored layer (from when the room is made live, before its
+// events run), not the depth 0 of an instance made at no depth.
+TEST_F(RoomLayerLoadTest, APlacedInstanceTakesItsLayersDepth) {
+  wad::RoomDesc desc = EveryKindRoom();
+  for (wad::LayerDesc& layer : desc.layers)
+    if (layer.id == 8) layer.depth = 60;
+  desc.instances = {Placed(testing_support::kPlain, 100001)};
+  ASSERT_TRUE(LoadRooms({desc})) << m_error;
+  const int32_t order[] = {0};
+  RoomOrderSet(order);
+  ASSERT_EQ(StartRoom(0, true), StepStatus::Continue);
+  CInstance* instance = FindInstanceById(100001);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->layer, 8);
+  EXPECT_EQ(instance->depth, 60.0f);
+}
+
 }  // namespace
 }  // namespace world

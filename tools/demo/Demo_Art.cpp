@@ -12,6 +12,7 @@
 #include "tools/demo/Demo_Glyphs.h"
 #include "tools/demo/Demo_Hub.h"
 #include "tools/demo/Demo_Hud.h"
+#include "tools/demo/Demo_Props.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Submarine.h"
 #include "tools/demo/Demo_Tools.h"
@@ -345,22 +346,38 @@ struct DrawnSprite {
   uint32_t (*pixel)(int32_t, int32_t);
 };
 constexpr DrawnSprite kDrawnSprites[] = {
-    {"s_cursor", ArrowPixel},       {"s_block", BlockPixel},   {"s_platform", PlatformPixel},
-    {"s_island_tree", TreePixel},   {"s_camera_zone", ZonePixel},
-    {"s_logo", LogoPixel},          {"s_menu_logo", LogoPixel},    {"s_pause_logo", LogoPixel},
-    {"s_option_arrow", ArrowRightPixel}, {"s_selected_arrow", ArrowLeftPixel},
-    {"s_slider_ball", SliderBallPixel},  {"s_slider_bg_edge", TrackEdgePixel},
-    {"s_slider_bg", TrackMiddlePixel},   {"s_slider_bg_white_edge", TrackFilledEdgePixel},
+    {"s_cursor", ArrowPixel},
+    {"s_block", BlockPixel},
+    {"s_platform", PlatformPixel},
+    {"s_camera_zone", ZonePixel},
+    {"s_logo", LogoPixel},
+    {"s_menu_logo", LogoPixel},
+    {"s_pause_logo", LogoPixel},
+    {"s_option_arrow", ArrowRightPixel},
+    {"s_selected_arrow", ArrowLeftPixel},
+    {"s_slider_ball", SliderBallPixel},
+    {"s_slider_bg_edge", TrackEdgePixel},
+    {"s_slider_bg", TrackMiddlePixel},
+    {"s_slider_bg_white_edge", TrackFilledEdgePixel},
     {"s_slider_bg_white", TrackFilledPixel},
-    {"s_menu_bg_1", MenuSeaPixel},       {"s_menu_bg_2", MenuWavesPixel},
-    {"s_menu_bg_3", MenuSandPixel},      {"s_menu_bg_4", MenuPalmPixel},
-    {"s_menu_bg_5", MenuWaterPixel},     {"s_menu_bg_hammock_0", Hammock0Pixel},
-    {"s_menu_bg_hammock_1", Hammock1Pixel}, {"s_menu_bg_hammock_2", Hammock2Pixel},
-    {"s_area_marker", ZonePixel},   {"s_block_bar_frame", BarFramePixel},
-    {"s_capture_bar_frame", BarFramePixel}, {"s_block_bar_fill", BarFillPixel},
-    {"s_capture_bar_fill", BarFillPixel},   {"s_results_leave_button", ButtonPixel},
-    {"s_results_restart_button", ButtonPixel}, {"s_results_guide_arrow", GuideArrowPixel},
-    {"s_results_button_frame", SelectionFramePixel}, {"s_results_row_plate", RowPlatePixel},
+    {"s_menu_bg_1", MenuSeaPixel},
+    {"s_menu_bg_2", MenuWavesPixel},
+    {"s_menu_bg_3", MenuSandPixel},
+    {"s_menu_bg_4", MenuPalmPixel},
+    {"s_menu_bg_5", MenuWaterPixel},
+    {"s_menu_bg_hammock_0", Hammock0Pixel},
+    {"s_menu_bg_hammock_1", Hammock1Pixel},
+    {"s_menu_bg_hammock_2", Hammock2Pixel},
+    {"s_area_marker", ZonePixel},
+    {"s_block_bar_frame", BarFramePixel},
+    {"s_capture_bar_frame", BarFramePixel},
+    {"s_block_bar_fill", BarFillPixel},
+    {"s_capture_bar_fill", BarFillPixel},
+    {"s_results_leave_button", ButtonPixel},
+    {"s_results_restart_button", ButtonPixel},
+    {"s_results_guide_arrow", GuideArrowPixel},
+    {"s_results_button_frame", SelectionFramePixel},
+    {"s_results_row_plate", RowPlatePixel},
     {"s_jellyfish_rays", RaysPixel},
 };
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y,
@@ -371,6 +388,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   if (const std::optional<uint32_t> pixel = SkillTreeSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = HubSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = HudSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
+  if (const std::optional<uint32_t> pixel = PropSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   for (const DrawnSprite& drawn : kDrawnSprites)
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);

@@ -120,6 +120,29 @@ constexpr const char kSkillEdge[] = R"(void main() {
 }
 )";
 
+// The trees' crowns: the frame (u_uvs, its rectangle on the page) sampled a few texels aside, the
+// more the higher in the frame, swinging with u_time; whitened by u_white_alpha.
+constexpr const char kTreeSway[] = R"(void main() {
+  float v = (v_TexCoord.y - u_uvs.y) / max(u_uvs.w - u_uvs.y, u_texel.y);
+  float sway = sin(u_time * 0.01) * (1.0 - v) * 1.5;
+  vec2 uv = vec2(clamp(v_TexCoord.x + sway * u_texel.x, u_uvs.x, u_uvs.z), v_TexCoord.y);
+  vec4 c = texture(ts_BaseTexture, uv) * v_Colour;
+  out_Colour = vec4(mix(c.rgb, vec3(1.0), clamp(u_white_alpha, 0.0, 1.0)), c.a);
+}
+)";
+
+// The island's water: bands of light drifting along the frame (u_uv, its rectangle on the page)
+// with u_time and the camera (u_cam_pos); as a mask (u_is_mask) it keeps the sprite's own alpha,
+// else it is half as opaque.
+constexpr const char kIslandWater[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  float u = (v_TexCoord.x - u_uv.x) / max(u_uv.z - u_uv.x, u_texel.x);
+  float shimmer = 0.5 + 0.5 * sin(u * 25.0 + u_time * 0.01 + u_cam_pos.x * 0.01);
+  float alpha = u_is_mask > 0.5 ? c.a : c.a * 0.5;
+  out_Colour = vec4(c.rgb * (0.9 + 0.2 * shimmer), alpha);
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -145,6 +168,19 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_texel", UniformType::Float, 2, 0},
                    {"u_uvs", UniformType::Float, 4, 0}},
                   {"ts_BaseTexture"}, kMenuBackground);
+  } else if (p_name == "sh_tree_sway") {
+    pixel = Pixel({{"u_white_alpha", UniformType::Float, 1, 0},
+                   {"u_time", UniformType::Float, 1, 0},
+                   {"u_texel", UniformType::Float, 2, 0},
+                   {"u_uvs", UniformType::Float, 4, 0}},
+                  {"ts_BaseTexture"}, kTreeSway);
+  } else if (p_name == "sh_island_water") {
+    pixel = Pixel({{"u_is_mask", UniformType::Float, 1, 0},
+                   {"u_time", UniformType::Float, 1, 0},
+                   {"u_texel", UniformType::Float, 2, 0},
+                   {"u_uv", UniformType::Float, 4, 0},
+                   {"u_cam_pos", UniformType::Float, 2, 0}},
+                  {"ts_BaseTexture"}, kIslandWater);
   } else if (p_name == "sh_plasma_heat") {
     pixel = Pixel({{"u_red_amount", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPlasmaHeat);
   } else if (p_name == "sh_outline" || p_name == "sh_outline_confirmed") {

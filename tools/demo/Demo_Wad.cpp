@@ -11,12 +11,13 @@
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
 #include "tools/demo/Demo_Art.h"
+#include "tools/demo/Demo_Dive.h"
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
-#include "tools/demo/Demo_Dive.h"
 #include "tools/demo/Demo_Island.h"
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
+#include "tools/demo/Demo_Props.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Skills.h"
@@ -65,10 +66,10 @@ void AddHeader(wad::WadWriter& p_writer) {
   wad::Gen8Desc general;
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
-  // The start room's two instances, the menus' rooms' own, the island's, the dive rooms' and the
-  // skill tree's.
-  general.last_instance_id =
-      kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount() + DiveInstanceCount() + SkillTreeInstanceCount();
+  // The start room's two instances, the menus' rooms' own, the island's, the dive rooms', the
+  // skill tree's and the props'.
+  general.last_instance_id = kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount() +
+                             DiveInstanceCount() + SkillTreeInstanceCount() + PropInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
     if (static_cast<int32_t>(room) != game::assets::StartRoom())
@@ -166,8 +167,10 @@ wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room_width, int3
   return tilemap;
 }
 
-// The manifest's layers of the room; its placed instances join its first instances layer.
-std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc) {
+// The manifest's layers of the room; its placed instances join the instances layer they name,
+// else its first instances layer.
+std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc,
+                                     const std::vector<LayerPlacement>& p_placements) {
   std::vector<wad::LayerDesc> layers;
   bool instances_placed = false;
   for (const game::assets::RoomLayerAsset& asset : game::assets::RoomLayers()) {
@@ -195,8 +198,15 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
       system.x = p_desc.width / 2;
       system.y = p_desc.height;
       layer.particle_systems = std::vector<wad::LayerParticleSystemDesc>{system};
-    } else if (!instances_placed) {
-      for (const wad::RoomInstanceDesc& instance : p_desc.instances) layer.instances.push_back(instance.id);
+    } else {
+      // An instance joins the layer named for it, else the first instances layer.
+      for (const wad::RoomInstanceDesc& instance : p_desc.instances) {
+        const auto named =
+            std::find_if(p_placements.begin(), p_placements.end(),
+                         [&](const LayerPlacement& p_at) { return p_at.instance_id == instance.id; });
+        if (named != p_placements.end() ? named->layer == asset.name : !instances_placed)
+          layer.instances.push_back(instance.id);
+      }
       instances_placed = true;
     }
     layers.push_back(std::move(layer));
@@ -227,7 +237,9 @@ void AddRooms(wad::WadWriter& p_writer) {
     PlaceSkillTree(static_cast<int32_t>(index), room, next_id);
     ShapeIslandRoom(static_cast<int32_t>(index), room, next_id);
     ShapeDiveRoom(static_cast<int32_t>(index), room, next_id);
-    room.layers = LayersOf(static_cast<int32_t>(index), room);
+    std::vector<LayerPlacement> placements;
+    PlaceProps(static_cast<int32_t>(index), room, next_id, placements);
+    room.layers = LayersOf(static_cast<int32_t>(index), room, placements);
     rooms.emplace_back(std::move(room));
   }
   wad::AddRooms(p_writer, rooms);

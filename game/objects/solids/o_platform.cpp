@@ -4,5 +4,5 @@
 
 TSL_EVENT(o_platform, Create, 0) {
   f_event_inherited();
-  self[v_material_type] = 3;
+  self[v_material_type] = f_int64(3);
 }

@@ -1,0 +1,200 @@
+#include "tools/demo/Demo_Props.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+#include "game/assets/Asset_Names.h"
+
+namespace demo {
+
+namespace {
+
+using namespace game::assets;
+
+uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
+  return p_r | p_g << 8 | p_b << 16 | p_a << 24;
+}
+
+struct Prop {
+  int32_t object;
+  int32_t x;
+  int32_t y;
+  const char* layer = "";  // empty: the room's first instances layer
+  float xscale = 1.0f;
+  float yscale = 1.0f;
+  uint32_t colour = 0xFFFFFFFFu;  // the instance's blend, alpha in the top byte
+};
+
+// The back instance layers: the background layers' and the back water's.
+constexpr const char* kBackground = "inst_background_front";
+constexpr const char* kBack = "inst_props_back";
+// Where a 32-pixel prop centred on its origin stands on the island's and the dives' floors.
+constexpr int32_t kIslandStanding = 416;
+constexpr int32_t kDiveStanding = 656;
+// The background layers: 32-pixel silhouettes stretched to this height, back to front from
+// these tops, lighter behind.
+constexpr float kLayerStretch = 4.0f;
+constexpr uint32_t kLayerTints[] = {0xFFFFE0D0u, 0xFFE8D0C0u, 0xFFD0C0B0u, 0xFFB8B0A0u, 0xFFA0A090u};
+
+const Prop kIsland[] = {
+    {o_island_bg_01, 0, 110, kBackground, 1, kLayerStretch, kLayerTints[0]},
+    {o_island_bg_02, 0, 140, kBackground, 1, kLayerStretch, kLayerTints[1]},
+    {o_island_bg_03, 0, 170, kBackground, 1, kLayerStretch, kLayerTints[2]},
+    {o_island_bg_04, 0, 200, kBackground, 1, kLayerStretch, kLayerTints[3]},
+    {o_island_bg_05, 0, 230, kBackground, 1, kLayerStretch, kLayerTints[4]},
+    {o_island_water, 0, 424, kBack, 1, 2},
+    {o_grass_03, 150, kIslandStanding},
+    {o_grass_06, 420, kIslandStanding},
+    {o_grass_01, 700, kIslandStanding},
+    {o_grass_07, 980, kIslandStanding},
+    {o_grass_02, 1120, kIslandStanding},
+};
+
+// Each dive room: its biome's layers, then the same corals and bubble corals on the floor.
+const Prop kDiveFloor[] = {
+    {o_coral_02, 420, kDiveStanding},        {o_coral_09, 900, kDiveStanding},
+    {o_coral_15, 1180, kDiveStanding},       {o_coral_bubble_01, 300, kDiveStanding},
+    {o_coral_bubble_07, 640, kDiveStanding}, {o_coral_bubble_10, 1040, kDiveStanding},
+};
+struct Biome {
+  int32_t room;
+  int32_t first_layer;  // its layers' objects follow each other in index order
+  int32_t layers;
+};
+constexpr Biome kBiomes[] = {{rm_shallows_01, o_shallows_bg_01, 5},
+                             {rm_glacial_01, o_glacial_bg_01, 5},
+                             {rm_swamp_01, o_swamp_bg_01, 4},
+                             {rm_magma_01, o_magma_bg_01, 4}};
+constexpr int32_t kDiveLayerTop = 170, kDiveLayerStep = 40;
+
+void Place(const Prop& p_prop, wad::RoomDesc& r_room, int32_t& r_next_id,
+           std::vector<LayerPlacement>& r_layers) {
+  wad::RoomInstanceDesc instance;
+  instance.object = p_prop.object;
+  instance.x = p_prop.x;
+  instance.y = p_prop.y;
+  instance.xscale = p_prop.xscale;
+  instance.yscale = p_prop.yscale;
+  instance.colour = p_prop.colour;
+  instance.id = r_next_id++;
+  if (*p_prop.layer) r_layers.push_back({instance.id, p_prop.layer});
+  r_room.instances.push_back(instance);
+  r_room.creation_order.push_back(instance.id);
+}
+
+// --- Art ---------------------------------------------------------------------------------------
+
+uint32_t GrassPixel(int32_t p_x, int32_t p_y) {
+  if (p_x < 3 || p_x > 28 || p_x % 4 == 3) return 0;
+  const int32_t top = 6 + (p_x * 7) % 11;
+  if (p_y < top) return 0;
+  const uint32_t shade = uint32_t(90 + (31 - p_y) * 4);
+  return Rgba(40, shade, 50);
+}
+
+uint32_t CoralPixel(int32_t p_x, int32_t p_y) {
+  const int32_t dx = p_x - 16;
+  const bool trunk = std::abs(dx) <= 1 && p_y >= 14;
+  const bool branch =
+      p_y >= 6 && p_y < 24 && (std::abs(std::abs(dx) - (24 - p_y) / 2) <= 1) && std::abs(dx) <= 10;
+  const bool tip = p_y >= 4 && p_y < 8 && (std::abs(dx - 9) <= 1 || std::abs(dx + 9) <= 1);
+  if (!(trunk || branch || tip)) return 0;
+  return tip ? Rgba(255, 180, 200) : Rgba(230, 100, 140);
+}
+
+uint32_t BubbleCoralPixel(int32_t p_x, int32_t p_y) {
+  const float dx = (float(p_x) - 15.5f) / 14.0f, dy = (float(p_y) - 22.0f) / 10.0f;
+  if (std::hypot(dx, dy) > 1.0f || p_y > 31) return 0;
+  const bool hole = (p_x % 6 == 2 && p_y % 5 == 1) || (p_x % 6 == 5 && p_y % 5 == 3);
+  return hole ? Rgba(150, 70, 20) : Rgba(240, 140, 50);
+}
+
+uint32_t BackWaterPixel(int32_t p_x, int32_t p_y) {
+  if (p_y < 4) return 0;
+  if (p_y < 6) return Rgba(220, 245, 255, 240);
+  return Rgba(70, 190, 230, 230);
+}
+
+uint32_t MoundPixel(int32_t p_x, int32_t p_y) {
+  const float dx = (float(p_x) - 15.5f) / 10.0f, dy = (float(p_y) - 30.0f) / 4.0f;
+  return std::hypot(dx, dy) <= 1.0f && p_y <= 31 ? Rgba(120, 80, 40) : 0;
+}
+
+// A seedling in its mound: a stem and two leaves, in the colour of its kind.
+uint32_t SeedlingPixel(int32_t p_kind, int32_t p_x, int32_t p_y) {
+  static constexpr uint32_t kLeaves[][3] = {{90, 200, 90}, {60, 170, 120}, {150, 200, 60}, {200, 160, 80}};
+  const uint32_t* leaf = kLeaves[p_kind];
+  if ((p_x == 15 || p_x == 16) && p_y >= 16 && p_y < 28) return Rgba(60, 140, 60);
+  if (p_y >= 14 && p_y <= 18 && ((p_x >= 10 && p_x < 15) || (p_x > 16 && p_x <= 21)))
+    return Rgba(leaf[0], leaf[1], leaf[2]);
+  return MoundPixel(p_x, p_y);
+}
+
+// The island tree: frame 0 whole, 1 its trunk, 2 its crown.
+uint32_t TreeFramePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  const bool trunk = p_y >= 12 && std::abs(p_x - 16 + (31 - p_y) / 10) <= 1;
+  const float d = std::hypot(float(p_x) - 16.0f, (float(p_y) - 9.0f) * 1.6f);
+  const bool crown = d <= 11.0f;
+  if (crown && p_frame != 1) return d > 9.5f ? Rgba(20, 90, 30) : Rgba(50, 170, 60);
+  if (trunk && p_frame != 2) return Rgba(120, 75, 35);
+  return 0;
+}
+
+// A biome's background silhouette: a ragged skyline filled below, in the biome's colour.
+uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, int32_t p_x, int32_t p_y) {
+  const float top = 12.0f + 6.0f * std::sin(float(p_x) * 0.2f + p_phase) + 3.0f * std::sin(float(p_x) * 0.7f);
+  if (float(p_y) < top) return 0;
+  const float shade = 1.0f - 0.25f * float(p_y) / 31.0f;
+  return Rgba(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
+              uint32_t(float(p_rgb[2]) * shade));
+}
+
+}  // namespace
+
+void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
+                std::vector<LayerPlacement>& r_layers) {
+  if (p_room == rm_main_island) {
+    for (const Prop& prop : kIsland) Place(prop, r_room, r_next_id, r_layers);
+    return;
+  }
+  for (const Biome& biome : kBiomes) {
+    if (biome.room != p_room) continue;
+    for (int32_t i = 0; i < biome.layers; ++i)
+      Place({biome.first_layer + i, 0, kDiveLayerTop + kDiveLayerStep * i, kBackground, 1, kLayerStretch,
+             kLayerTints[i]},
+            r_room, r_next_id, r_layers);
+    for (const Prop& prop : kDiveFloor) Place(prop, r_room, r_next_id, r_layers);
+  }
+}
+
+int32_t PropInstanceCount() {
+  int32_t count = int32_t(std::size(kIsland));
+  for (const Biome& biome : kBiomes) count += biome.layers + int32_t(std::size(kDiveFloor));
+  return count;
+}
+
+std::optional<uint32_t> PropSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (p_name == "s_plant_grass") return GrassPixel(p_x, p_y);
+  if (p_name == "s_plant_coral") return CoralPixel(p_x, p_y);
+  if (p_name == "s_bubble_coral") return BubbleCoralPixel(p_x, p_y);
+  if (p_name == "s_island_water_back") return BackWaterPixel(p_x, p_y);
+  if (p_name == "s_seedling_empty") return MoundPixel(p_x, p_y);
+  if (p_name.starts_with("s_seedling_planted_0")) return SeedlingPixel(p_name.back() - '1', p_x, p_y);
+  if (p_name == "s_island_tree") return TreeFramePixel(p_frame, p_x, p_y);
+  struct Silhouette {
+    std::string_view name;
+    uint32_t rgb[3];
+    float phase;
+  };
+  static constexpr Silhouette kSilhouettes[] = {{"s_bg_glacial", {200, 230, 245}, 0.0f},
+                                                {"s_bg_island", {70, 150, 90}, 1.0f},
+                                                {"s_bg_magma", {120, 40, 30}, 2.0f},
+                                                {"s_bg_shallows", {40, 140, 140}, 3.0f},
+                                                {"s_bg_swamp", {70, 90, 50}, 4.0f}};
+  for (const Silhouette& silhouette : kSilhouettes)
+    if (silhouette.name == p_name) return BackgroundPixel(silhouette.rgb, silhouette.phase, p_x, p_y);
+  return std::nullopt;
+}
+
+}  // namespace demo
