@@ -27,6 +27,15 @@ class LevelHubTest : public LevelSetupTest {
     for (int i = 0; i < p_count; ++i) made.push_back(f_instance_create_depth(10 * i, 20 * i, 0, p_object));
     return made;
   }
+  // Bushes, which measure their sprite when they are made: each gets a small one.
+  static void MakeBushes(int p_count) {
+    const Value surface = f_surface_create(4, 4);
+    const Value sprite = f_sprite_create_from_surface(surface, 0, 0, 4, 4, false, false, 0, 0);
+    f_surface_free(surface);
+    for (int i = 0; i < p_count; ++i)
+      f_instance_create_depth(10 * i, 20 * i, 0, assets::par_bush,
+                              tsl::NewStruct({{v_sprite_index, sprite}}));
+  }
 };
 
 // Prestige level 3 keeps a fifth of the plants, repairs every house to the first stage and half
@@ -35,7 +44,7 @@ class LevelHubTest : public LevelSetupTest {
 // a tree the room fixes keeps its state. The dressing runs once.
 TEST_F(LevelHubTest, TheIsland_IsDressedByThePrestigeLevelOnce) {
   tsl::global[v_prestige_level] = 3;
-  MakeMany(assets::par_bush, 5);
+  MakeBushes(5);
   std::vector<Value> houses = MakeMany(assets::o_npc_house_01, 3);
   for (Value& house : houses) {
     house[v_sprite_index] = assets::s_block;
@@ -73,7 +82,7 @@ TEST_F(LevelHubTest, TheIsland_IsDressedByThePrestigeLevelOnce) {
 // Level 0: no plant, no tree, every house abandoned and unusable, all trash kept, no one about.
 TEST_F(LevelHubTest, TheIslandBeforeAnyPrestige_IsBareButKeepsItsTrash) {
   tsl::global[v_prestige_level] = 0;
-  MakeMany(assets::par_bush, 3);
+  MakeBushes(3);
   MakeMany(assets::o_island_tree_01, 2);
   const Value house = MakeMany(assets::o_npc_house_01, 1)[0];
   house[v_sprite_index] = assets::s_block;

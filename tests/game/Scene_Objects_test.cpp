@@ -216,7 +216,7 @@ TEST_F(SceneObjectsTest, TheLayers_FollowTheCameraByTheirFactorAndWrapEverySprit
   };
   for (const auto& row : cases) {
     tsl::global[v_cam_x] = row.cam_x;
-    world::CInstance* layer = Make(game::assets::o_swamp_bg_04, row.anchor_x, 0,
+    world::CInstance* layer = Make(game::assets::par_parallax, row.anchor_x, 0,
                                    tsl::NewStruct({{v_sprite_index, wide}, {v_parallax_yfactor, 1}}));
     Set(layer, v_parallax_xfactor, row.factor);
     Event(layer, world::EventKind::Draw, 0);

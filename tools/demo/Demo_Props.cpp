@@ -112,12 +112,12 @@ uint32_t BubbleCoralPixel(int32_t p_x, int32_t p_y) {
 
 uint32_t BackWaterPixel(int32_t p_x, int32_t p_y) {
   if (p_y < 4) return 0;
-  if (p_y < 6) return Rgba(220, 245, 255, 240);
-  return Rgba(70, 190, 230, 230);
+  if (p_y < 6) return Rgba(220, 245, 255);
+  return Rgba(70, 190, 230);
 }
 
 uint32_t MoundPixel(int32_t p_x, int32_t p_y) {
-  const float dx = (float(p_x) - 15.5f) / 10.0f, dy = (float(p_y) - 30.0f) / 4.0f;
+  const float dx = (float(p_x) - 15.5f) / 11.0f, dy = (float(p_y) - 22.0f) / 8.0f;
   return std::hypot(dx, dy) <= 1.0f && p_y <= 31 ? Rgba(120, 80, 40) : 0;
 }
 
@@ -134,7 +134,7 @@ uint32_t SeedlingPixel(int32_t p_kind, int32_t p_x, int32_t p_y) {
 // The island tree: frame 0 whole, 1 its trunk, 2 its crown.
 uint32_t TreeFramePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const bool trunk = p_y >= 12 && std::abs(p_x - 16 + (31 - p_y) / 10) <= 1;
-  const float d = std::hypot(float(p_x) - 16.0f, (float(p_y) - 9.0f) * 1.6f);
+  const float d = std::hypot(float(p_x) - 16.0f, (float(p_y) - 10.0f) * 1.6f);
   const bool crown = d <= 11.0f;
   if (crown && p_frame != 1) return d > 9.5f ? Rgba(20, 90, 30) : Rgba(50, 170, 60);
   if (trunk && p_frame != 2) return Rgba(120, 75, 35);
@@ -143,7 +143,7 @@ uint32_t TreeFramePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
 
 // A biome's background silhouette: a ragged skyline filled below, in the biome's colour.
 uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, int32_t p_x, int32_t p_y) {
-  const float top = 12.0f + 6.0f * std::sin(float(p_x) * 0.2f + p_phase) + 3.0f * std::sin(float(p_x) * 0.7f);
+  const float top = 8.0f + 4.0f * std::sin(float(p_x) * 0.2f + p_phase) + 2.0f * std::sin(float(p_x) * 0.7f);
   if (float(p_y) < top) return 0;
   const float shade = 1.0f - 0.25f * float(p_y) / 31.0f;
   return Rgba(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
