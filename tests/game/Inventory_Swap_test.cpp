@@ -1,0 +1,130 @@
+// The transfer of one jellyfish between inventories (inventory_swap): the stacks change at
+// launch, the flying jellyfish pops up, drifts, turns to a point of its receiver's box and on
+// arrival raises the receiving number, squashes the receiver and ends; nothing moves when no slot
+// can give.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Game_Fixture.h"
+#include "tests/game/Particle_Assets.h"
+#include "tests/game/Silent_Audio.h"
+#include "tests/world/Collision_Fixture.h"
+
+namespace {
+
+using namespace game::testing_support;
+using tsl::Value;
+
+inline constinit tsl::Function t_instance_number{"instance_number"};
+inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
+
+class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTest> {
+ protected:
+  InventorySwapTest() { m_runner_variables = true; }
+  void SetUp() override {
+    GameTestOn::SetUp();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_camera_create_view}).empty());
+    m_renderer = std::make_unique<gal_test::Renderer>("null");
+    m_audio.emplace();
+    layer::Particles::Create();
+    layer::InstallParticleHooks();
+    m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_slot_burst + 1));
+    m_sprite = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 8});
+    while (AddSprite({}) < game::assets::s_player_bubble) {
+    }
+    LoadGame();
+    StartGame();
+    tsl::global[v_cam_x] = 0;
+    tsl::global[v_cam_y] = 0;
+    tsl::global[v_camera_width] = 480;
+    tsl::global[v_camera_height] = 270;
+    tsl::global[v_camera] = t_camera_create_view(0, 0, 480, 270);
+    tsl::global[v_camera_size] = 1;
+    // The receiver: a station of 32 x 32 pixels at (300, 100).
+    m_receiver = Spawn(game::assets::o_vfx, 300, 100);
+    m_receiver->SetSpriteIndex(AddSprite({.width = 32, .height = 32}));
+    tsl::Holder receiver{m_receiver};
+    receiver[v_springxscale] = 1;
+    receiver[v_springyscale] = 1;
+  }
+  void TearDown() override {
+    layer::RemoveParticleHooks();
+    layer::Particles::Destroy();
+    GameTestOn::TearDown();
+    m_renderer.reset();
+  }
+  // An inventory of one slot holding p_quantity jellyfish of species 2 (or none), all shown.
+  Value Inventory(const char* p_name, int32_t p_quantity) {
+    const Value inventory = Run(tsl_Script_inventory_create, Value(p_name), 1, 10);
+    const Value slot = Value(inventory[v_slots]).At(0);
+    if (p_quantity > 0) {
+      slot[v_jellyfish][v_id] = 2;
+      slot[v_jellyfish][v_type] = 0;
+      slot[v_jellyfish][v_quantity] = p_quantity;
+      slot[v_jellyfish][v_sprite] = m_sprite;
+      slot[v_text_quantity] = p_quantity;
+      slot[v_show_quantity] = p_quantity;
+    }
+    return inventory;
+  }
+  static Value Slot(const Value& p_inventory) { return Value(p_inventory[v_slots]).At(0); }
+  static int32_t Quantity(const Value& p_inventory) { return Value(Slot(p_inventory)[v_jellyfish][v_quantity]).Int(); }
+  Value Swap(const Value& p_from, const Value& p_to) {
+    return Run(tsl_Script_inventory_swap, 100, 100, 0, m_receiver->id, 1.1, p_from, p_to);
+  }
+
+  std::unique_ptr<gal_test::Renderer> m_renderer;
+  std::optional<SilentAudio> m_audio;
+  wad::WadFile m_particles;
+  int32_t m_sprite = -1;
+  world::CInstance* m_receiver = nullptr;
+};
+
+TEST_F(InventorySwapTest, NoGivingSlot_MovesNothingAndLaunchesNothing) {
+  const Value from = Inventory("from", 0);
+  const Value to = Inventory("to", 0);
+  EXPECT_EQ(Swap(from, to).Real(), -1);
+  EXPECT_EQ(t_instance_number(game::assets::o_vfx).Int(), 1) << "only the receiver";
+  EXPECT_EQ(Quantity(to), 0);
+}
+
+// The stacks change at launch; the receiving number waits for the arrival, which comes once the
+// flight has slowed, turned and reached its landing point inside the receiver's box.
+TEST_F(InventorySwapTest, TheStacksMoveAtLaunchAndTheNumberOnArrival) {
+  const Value from = Inventory("from", 3);
+  const Value to = Inventory("to", 0);
+  const Value flying = Swap(from, to);
+  ASSERT_NE(flying.Real(), -1);
+  EXPECT_EQ(Quantity(from), 2);
+  EXPECT_EQ(Quantity(to), 1);
+  EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 0) << "not before the arrival";
+  EXPECT_EQ(Value(flying[v_state]).Text(), "stop");
+  EXPECT_GT(Value(flying[v_direction]).Real(), 49.0);
+  EXPECT_LT(Value(flying[v_direction]).Real(), 131.0);
+  world::CInstance* jellyfish = world::FindInstanceById(flying.Int());
+  ASSERT_NE(jellyfish, nullptr);
+  // Steps of the effect object, with the motion the runner applies after them.
+  bool turned = false;
+  for (int32_t step = 0; step < 400 && bool(f_instance_exists(flying)); ++step) {
+    ASSERT_TRUE(world::PerformEventSafe(jellyfish, jellyfish, world::EventKind::Step, 0));
+    if (!bool(f_instance_exists(flying))) break;
+    tsl::Holder self{jellyfish};
+    const Value dir = self[v_direction], speed = self[v_speed];
+    self[v_x] = Value(self[v_x]) + f_dcos(dir) * speed;
+    self[v_y] = Value(self[v_y]) - f_dsin(dir) * speed;
+    turned = turned || self[v_state] == "store"_s;
+  }
+  EXPECT_TRUE(turned);
+  EXPECT_FALSE(bool(f_instance_exists(flying))) << "it arrived and ended";
+  EXPECT_EQ(Value(Slot(to)[v_text_quantity]).Real(), 1);
+  EXPECT_DOUBLE_EQ(Value(tsl::Holder{m_receiver}[v_springxscale]).Real(), 1.1);
+  EXPECT_DOUBLE_EQ(Value(tsl::Holder{m_receiver}[v_springyscale]).Real(), 1 / 1.1);
+}
+
+}  // namespace
