@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "runner/input/Input_Main.h"
+#include "runner/input/Input.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
