@@ -67,6 +67,10 @@ int32_t Sprite_Duplicate(int32_t p_source);
 // ---- sprite_add_ext --------------------------------------------------------------------------
 // The "Image Loaded" asynchronous event: its subtype, and the outcomes its "status" reports.
 inline constexpr int32_t kImageLoadedSubtype = 60;
+// The event's "http_status" of a load that made no request.
+inline constexpr double kHttpStatusNone = 0;
+// Whether a sprite name is an http or https address (a download, not a file).
+[[nodiscard]] bool IsDownloadName(const char* p_name);
 enum class ImageLoadStatus : int32_t {
   Loaded = 0,
   Cancelled = -2,  // the sprite was deleted while its image loaded

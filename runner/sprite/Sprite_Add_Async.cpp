@@ -18,12 +18,6 @@ namespace sprite {
 
 namespace {
 
-constexpr double kHttpStatusNone = 0;
-
-bool IsDownload(const char* p_name) {
-  return std::strncmp(p_name, "http://", 7) == 0 || std::strncmp(p_name, "https://", 8) == 0;
-}
-
 bool OpaqueAt(const std::vector<uint32_t>& p_pixels, int32_t p_width, int32_t p_x, int32_t p_y) {
   return (p_pixels[size_t(p_y) * size_t(p_width) + size_t(p_x)] >> 24) != 0;
 }
@@ -161,6 +155,10 @@ void Finish(const SpriteLoadRequest& p_request, DecodedStrip& r_strip) {
 
 }  // namespace
 
+bool IsDownloadName(const char* p_name) {
+  return std::strncmp(p_name, "http://", 7) == 0 || std::strncmp(p_name, "https://", 8) == 0;
+}
+
 void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, ImageLoadStatus p_status) {
   const char* keys[] = {"filename", "id", "http_status", "status"};
   const double reals[] = {0, double(p_index), p_http_status, double(p_status)};
@@ -170,7 +168,7 @@ void PostImageLoaded(const char* p_name, int32_t p_index, double p_http_status, 
 
 int32_t Sprite_AddExt(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
   if (p_name == nullptr) return -1;
-  if (IsDownload(p_name)) {
+  if (IsDownloadName(p_name)) {
     *out_error = "downloads are not available";
     PostImageLoaded(p_name, -1, kHttpStatusNone, ImageLoadStatus::LoadFailed);
     return -1;

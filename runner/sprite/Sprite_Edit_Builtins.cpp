@@ -25,7 +25,6 @@ using script::VVObjectBase;
 
 constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kSurfaceTag = 0x8000004;
-constexpr double kHttpStatusNone = 0;
 
 #define EDIT_BUILTIN(name) \
   void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, [[maybe_unused]] int p_argc, RValue* p_args)
@@ -37,10 +36,6 @@ int32_t StrictSprite(const RValue* p_args, int32_t p_index) {
 void SetSpriteRef(RValue& r_result, int32_t p_index) {
   script::RValueFree(&r_result);
   script::RValueInitRef(&r_result, kSpriteTag, p_index);
-}
-
-bool IsDownload(const char* p_name) {
-  return std::strncmp(p_name, "http://", 7) == 0 || std::strncmp(p_name, "https://", 8) == 0;
 }
 
 void ReportLoadFailure(const char* p_builtin, const char* p_name, const std::string& p_reason) {
@@ -61,7 +56,7 @@ ImageLoadOptions StripOptions(const RValue* p_args, int32_t p_first, bool p_prec
 // (file, frames, remove background, smooth, x origin, y origin).
 EDIT_BUILTIN(SpriteAddBuiltin) {
   const char* name = script::ArgumentToString(p_args, 0);
-  if (IsDownload(name)) {
+  if (IsDownloadName(name)) {
     PostImageLoaded(name, -1, kHttpStatusNone, ImageLoadStatus::LoadFailed);
     SetSpriteRef(r_result, -1);
     return;
@@ -96,7 +91,7 @@ EDIT_BUILTIN(SpriteReplaceBuiltin) {
   }
   const char* name = script::ArgumentToString(p_args, 1);
   std::string reason = "downloads are not available";
-  const bool replaced = !IsDownload(name) && Sprite_Replace(index, name, StripOptions(p_args, 2, true), &reason);
+  const bool replaced = !IsDownloadName(name) && Sprite_Replace(index, name, StripOptions(p_args, 2, true), &reason);
   if (!replaced) ReportLoadFailure("sprite_replace", name, reason);
   SetSpriteRef(r_result, replaced ? 1 : 0);
 }
