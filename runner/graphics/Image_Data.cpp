@@ -180,16 +180,18 @@ ImageResult<DecodedImage> DecodeImage(std::span<const uint8_t> p_data, int p_hal
     case ImageContainer::None:
       return Refuse<DecodedImage>("not an image");
   }
-  if (!result.Ok()) return result;
-  DecodedImage& image = *result.value;
-  for (int i = 0; i < p_halvings && image.width >= 2 && image.height >= 2; ++i) {
-    auto* words = reinterpret_cast<uint32_t*>(image.pixels.data());
-    HalveImage(image.width / 2, image.height / 2, words, image.width, image.height, words);
-    image.width /= 2;
-    image.height /= 2;
-    image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
-  }
+  if (result.Ok()) HalveDecodedImage(*result.value, p_halvings);
   return result;
+}
+
+void HalveDecodedImage(DecodedImage& r_image, int p_halvings) {
+  for (int i = 0; i < p_halvings && r_image.width >= 2 && r_image.height >= 2; ++i) {
+    auto* words = reinterpret_cast<uint32_t*>(r_image.pixels.data());
+    HalveImage(r_image.width / 2, r_image.height / 2, words, r_image.width, r_image.height, words);
+    r_image.width /= 2;
+    r_image.height /= 2;
+    r_image.pixels.resize(size_t(r_image.width) * size_t(r_image.height) * 4);
+  }
 }
 
 // Destination pixel (j, i) is the per-byte floor of the mean of source pixels (sx, sy) to

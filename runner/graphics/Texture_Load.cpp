@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Image_Decode_Jobs.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {
@@ -307,13 +308,12 @@ bool TextureLoadManager::LoadPage(int32_t p_page, bool p_synchronous) {
 void TextureLoadManager::StartDecode(TextureRequest& p_request, bool p_queued) {
   if (p_queued && services.submit_job != nullptr) {
     std::shared_ptr<DecodeMailbox> mailbox = m_mailbox;
-    auto data = std::make_shared<std::vector<uint8_t>>(p_request.data);
     const int32_t id = p_request.id;
-    if (services.submit_job([mailbox, data, id] {
-          ImageResult<DecodedImage> image = DecodeImage(*data);
-          std::scoped_lock lock(mailbox->lock);
-          mailbox->results[id] = std::move(image);
-        })) {
+    auto leave_result = [mailbox, id](ImageResult<DecodedImage> p_image) {
+      std::scoped_lock lock(mailbox->lock);
+      mailbox->results[id] = std::move(p_image);
+    };
+    if (DecodeImageAsync(p_request.data, std::move(leave_result), {.submit = services.submit_job, .halvings = 0})) {
       p_request.state = TextureState::Decoding;
       return;
     }

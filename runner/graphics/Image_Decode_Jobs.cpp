@@ -1,0 +1,52 @@
+// The asynchronous decodes: one job per call, owning a copy of the bytes.
+
+#include "runner/graphics/Image_Decode_Jobs.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace graphics {
+
+namespace {
+
+using Decoder = ImageResult<DecodedImage> (*)(std::span<const uint8_t> p_data, int p_halvings);
+
+ImageResult<DecodedImage> DecodePngHalved(std::span<const uint8_t> p_data, int p_halvings) {
+  ImageResult<DecodedImage> result = DecodePng(p_data);
+  if (result.Ok()) HalveDecodedImage(*result.value, p_halvings);
+  return result;
+}
+
+ImageResult<DecodedImage> DecodeQoiHalved(std::span<const uint8_t> p_data, int p_halvings) {
+  ImageResult<DecodedImage> result = DecodeQoiImage(p_data);
+  if (result.Ok()) HalveDecodedImage(*result.value, p_halvings);
+  return result;
+}
+
+bool Queue(Decoder p_decoder, std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion,
+           const ImageDecodeJob& p_job) {
+  if (p_data.empty() || !p_completion || p_job.submit == nullptr) return false;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(p_data.begin(), p_data.end());
+  const int halvings = p_job.halvings;
+  return p_job.submit([p_decoder, bytes, halvings, completion = std::move(p_completion)] {
+    completion(p_decoder(*bytes, halvings));
+  });
+}
+
+}  // namespace
+
+bool DecodePngAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion, const ImageDecodeJob& p_job) {
+  return Queue(DecodePngHalved, p_data, std::move(p_completion), p_job);
+}
+
+bool DecodeQoiImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion,
+                         const ImageDecodeJob& p_job) {
+  return Queue(DecodeQoiHalved, p_data, std::move(p_completion), p_job);
+}
+
+bool DecodeImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion, const ImageDecodeJob& p_job) {
+  return Queue(DecodeImage, p_data, std::move(p_completion), p_job);
+}
+
+}  // namespace graphics
