@@ -162,8 +162,16 @@ bool IsMarkedBit(const Collector& p_gc, int32_t p_slot) {
   return (p_gc.bitmap[p_slot >> 5] >> (p_slot & 31)) & 1u;
 }
 
-// Starts a collection of p_generation; false when the generation is out of range.
-bool StartCollection(Collector& p_gc, int32_t p_generation) {
+// True when no dispose method can exist: the game never named "@@Dispose@@".
+bool NoDisposeMethods(Collector& p_gc) {
+  if (p_gc.dispose_slot < 0) p_gc.dispose_slot = VariableSlotLookup("@@Dispose@@");
+  return p_gc.dispose_slot < 0;
+}
+
+// Starts a collection of p_generation; false when the generation is out of range. A forced
+// collection runs to its end in this step; when it will compact (above generation 1) and no
+// dispose call can end it early, marking promotes the young objects it reaches.
+bool StartCollection(Collector& p_gc, int32_t p_generation, bool p_force) {
   if (p_generation < 0 || p_generation >= kGenerationCount) return false;
   GCMarkState& mark = p_gc.mark;
   ++mark.collection_number;
@@ -189,6 +197,7 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
   mark.marking = true;
   mark.marked_count = 0;
   mark.mark_limit = p_generation;
+  mark.promote_below = p_force && p_generation > 1 && NoDisposeMethods(p_gc) ? p_generation - 1 : 0;
   p_gc.generations[p_generation].remembered->ForEach(
       [&](const VVObjectBase*, VVObjectBase*& p_member) { p_member->QueueForMark(true); });
   return true;
@@ -240,8 +249,7 @@ bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_dea
 
 // Calls the dispose method of every unreachable object that has one; returns the count.
 int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
-  if (p_gc.dispose_slot < 0) p_gc.dispose_slot = VariableSlotLookup("@@Dispose@@");
-  if (p_gc.dispose_slot < 0) return 0;
+  if (NoDisposeMethods(p_gc)) return 0;
   int32_t calls = 0;
   for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high; ++slot) {
     if ((slot & 31) == 0 && p_gc.bitmap[slot >> 5] == 0xFFFFFFFFu) {
@@ -324,6 +332,9 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
   ObjectTable& table = p_gc.table;
   VVObjectBase** slots = table.slots;
   uint8_t* generations = table.generations;
+  // Objects that marking promoted already are promoted in the table alone.
+  const bool promoted = p_gc.mark.promote_below > 0;
+  const int32_t promote_below = p_generation - 1;
   int32_t lowest[kGenerationCount];
   int32_t highest[kGenerationCount];
   std::fill(std::begin(lowest), std::end(lowest), INT32_MAX);
@@ -341,7 +352,8 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
         least = std::min(least, generations[i]);
         most = std::max(most, generations[i]);
       }
-      if (least == most && most != kEmptySlot && least >= p_generation - 1) {
+      if (least == most && most != kEmptySlot && (least >= promote_below || promoted)) {
+        if (least < promote_below) std::memset(generations + slot, ++least, kCompactionBlock);
         lowest[least] = std::min(lowest[least], slot);
         highest[least] = slot + kCompactionBlock - 1;
         next_place = slot + kCompactionBlock;
@@ -353,11 +365,14 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
     if (generations[slot] == kEmptySlot) continue;
     // A promoted object is written to: its line is asked for a few slots ahead, so that the
     // writes of a run of young objects overlap instead of waiting one after another.
-    if (slot + kPromoteAhead < end && generations[slot + kPromoteAhead] < p_generation - 1)
+    if (!promoted && slot + kPromoteAhead < end && generations[slot + kPromoteAhead] < promote_below)
       __builtin_prefetch(slots[slot + kPromoteAhead], 1);
     VVObjectBase* object = slots[slot];
     int32_t generation = generations[slot];
-    if (generation < p_generation - 1) object->m_generation = ++generation;
+    if (generation < promote_below) {
+      ++generation;
+      if (!promoted) object->m_generation = int8_t(generation);
+    }
     int32_t place = next_place;
     while (place < slot && generations[place] != kEmptySlot) ++place;
     if (place < slot) {
@@ -411,6 +426,7 @@ void EndCollection(Collector& p_gc, GCPhase p_phase) {
   p_gc.phase = p_phase;
   p_gc.mark.marking = false;
   p_gc.mark.mark_limit = kGenerationCount;
+  p_gc.mark.promote_below = 0;
   p_gc.mark.range_low = p_gc.mark.range_high = 0;
 }
 
@@ -523,7 +539,7 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   Collector& gc = GC();
   int64_t start_ns = platform::NowNanoseconds();
   SizeBitmap(gc);
-  if (gc.phase != GCPhase::Marking && !StartCollection(gc, p_generation)) return;
+  if (gc.phase != GCPhase::Marking && !StartCollection(gc, p_generation, p_force)) return;
   int32_t g = gc.mark.generation;
 
   // Step quota: the smoothed growth of the table since the last step.

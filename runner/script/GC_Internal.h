@@ -18,6 +18,10 @@ struct GCMarkState {
   int32_t range_low = 0;           // the collected range [low, high)
   int32_t range_high = 0;
   int32_t generation = 0;          // being collected
+  // Objects of a lower generation move up one as they are marked (0: none). Set only for a
+  // collection that runs to its end in its first step with no script between marking and
+  // compaction, which then promotes them in the table alone.
+  int32_t promote_below = 0;
 };
 
 GCMarkState& GCMarking();

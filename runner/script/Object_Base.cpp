@@ -555,8 +555,11 @@ bool VVObjectBase::MarkSelf(uint32_t* p_bitmap, int32_t p_bit_count) {
 bool VVObjectBase::MarkSelfIn(const GCMarkState& p_state, uint32_t* p_bitmap, int32_t p_bit_count) {
   if (m_mark_stamp == p_state.collection_number) return false;
   m_mark_stamp = p_state.collection_number;
-  if (m_table_slot >= 0 && m_table_slot < p_bit_count)
+  if (m_table_slot >= 0 && m_table_slot < p_bit_count) {
     p_bitmap[m_table_slot >> 5] |= 1u << (m_table_slot & 31);
+    // Promoted here, while the object's line is written anyway, rather than read again later.
+    if (m_generation < p_state.promote_below) ++m_generation;
+  }
   return true;
 }
 

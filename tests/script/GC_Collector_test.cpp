@@ -211,6 +211,40 @@ TEST_F(CollectorTest, ALargeArrayChangedBetweenStepsKeepsExactlyItsElements) {
   EXPECT_EQ(LiveIds(), expected);
 }
 
+// A forced full collection promotes while it marks; a stepped one while it compacts. Both leave
+// every survivor one generation up, side by side, and the table agreeing with the objects (the
+// fixture checks the heap). 200 survivors span whole compaction blocks and the gaps between them.
+// Placed before the dispose test: naming a dispose method turns marking's promotion off for the
+// rest of the program.
+TEST_F(CollectorTest, ForcedAndSteppedFullCollectionsPromoteAlike) {
+  for (bool forced : {true, false}) {
+    SCOPED_TRACE(forced ? "forced" : "stepped");
+    VVObjectBase* holder = KeptStruct(forced ? "forced" : "stepped");
+    const int32_t holder_generation = holder->m_generation;
+    std::vector<VVObjectBase*> kept;
+    for (int i = 0; i < 400; ++i) {
+      VVObjectBase* made = NewStruct(i);
+      if (i % 2 == 0) {
+        Link(holder, ("k" + std::to_string(i)).c_str(), made);
+        kept.push_back(made);
+      }
+    }
+    if (forced)
+      GCRunCollection(4);
+    else
+      CollectInSteps(4);
+    CheckHeap();
+    EXPECT_EQ(holder->m_generation, holder_generation + 1);
+    for (const VVObjectBase* made : kept) ASSERT_EQ(made->m_generation, 1);
+    GCGenerationStats young = GCGetGenerationStats(1);
+    ASSERT_GE(young.highest_slot - young.lowest_slot + 1, 201);
+    for (int32_t slot = young.lowest_slot; slot <= young.highest_slot; ++slot)
+      ASSERT_NE(GCObjectAt(slot), nullptr) << "gap left at " << slot;
+    m_global->SetMemberReal(forced ? "forced" : "stepped", 0);
+    for (int i = 0; i < 3; ++i) GCRunCollection(4);
+  }
+}
+
 TEST_F(CollectorTest, DisposeRunsOnceAndTheObjectGoesAtTheNextCollection) {
   static int calls;
   calls = 0;
