@@ -253,6 +253,14 @@ void InstallHostServices() {
   services.window.application_surface_draw_enable = ApplicationSurfaceDrawEnable;
   services.window.application_surface_enable = layer::ApplicationSurfaceEnable;
   services.window.application_surface_is_enabled = [] { return layer::GetRoomRenderState().application_surface_enabled; };
+  services.platform.graphics_device = [] {
+    graphics::Graphics* graphics = graphics::Graphics::Get();
+    return graphics != nullptr ? graphics->Device() : nullptr;
+  };
+  services.platform.swap_chain = [] {
+    graphics::Graphics* graphics = graphics::Graphics::Get();
+    return graphics != nullptr ? graphics->display.SwapChain() : nullptr;
+  };
   services.window.application_position = [](double out_rect[4]) {
     const graphics::ViewBounds area = layer::ApplicationSurfaceArea();
     const double rect[4] = {area.left, area.top, area.right, area.bottom};

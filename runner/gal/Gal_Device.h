@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runner/gal/Gal_States.h"
@@ -103,6 +104,19 @@ struct [[nodiscard]] Made {
   std::unique_ptr<T> object;
 };
 
+// What the graphics adapter says of itself; 0 (or empty) where the driver does not say, as a
+// software renderer says nothing of PCI ids or video memory.
+struct AdapterInfo {
+  std::string description;
+  uint32_t vendor_id = 0;
+  uint32_t device_id = 0;
+  uint32_t subsystem_id = 0;
+  uint32_t revision = 0;
+  uint64_t dedicated_video_memory = 0;  // bytes
+  uint64_t dedicated_system_memory = 0;
+  uint64_t shared_system_memory = 0;
+};
+
 // Optional abilities, asked through `Device::HasFeature`.
 enum class Feature : uint8_t {
   ClipControl,         // the backend keeps the platform's clip conventions natively
@@ -119,6 +133,7 @@ class Device {
   // The renderer's name as the driver reports it, for the log.
   [[nodiscard]] virtual const char* Description() const = 0;
   [[nodiscard]] virtual bool HasFeature(Feature p_feature) const = 0;
+  [[nodiscard]] virtual AdapterInfo GetAdapterInfo() const = 0;
   // kOk while the device works; the reason of the loss after it.
   [[nodiscard]] virtual Result GetDeviceRemovedReason() const = 0;
   // Test hook: the device behaves as lost from now on, with p_reason as its removal reason.

@@ -1,7 +1,7 @@
 #pragma once
 // The host's one registration: what the host must ask of the parts above it (the compiled game's
 // link record, the built-ins, message boxes and the file dialog, main-thread work for the frame
-// wait, the fullscreen switch, the desktop's web-address opener). The runner fills it in one
+// wait, the fullscreen switch, the desktop's web-address opener, the graphics device for os_get_info). The runner fills it in one
 // place at start-up (app's InstallServices) and checks the entries a run needs; each part of the
 // host reads its own group through its getter (GetGameLoadServices, GetTimingWaitServices,
 // GetWindowServices, GetPlatformServices).
@@ -15,6 +15,10 @@
 
 namespace script {
 struct CompiledCodeLinkRecord;
+}
+namespace gal {
+class Device;
+class SwapChain;
 }
 
 namespace host {
@@ -58,6 +62,9 @@ struct WindowServices {
 // (platform::OpenWithDesktop); tests put a recorder here.
 struct PlatformServices {
   bool (*open_with_desktop)(const std::string& p_address) = nullptr;
+  // The renderer's device and swap chain, described by os_get_info; null: none made.
+  gal::Device* (*graphics_device)() = nullptr;
+  gal::SwapChain* (*swap_chain)() = nullptr;
 };
 
 struct HostServices {

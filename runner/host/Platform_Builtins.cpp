@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runner/data/Data.h"
+#include "runner/gal/Gal.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Platform_Queries.h"
@@ -141,12 +143,40 @@ PLATFORM_BUILTIN(GetTimer) { script::RValueSetReal(&r_result, double(GetTimeMicr
 PLATFORM_BUILTIN(OsGetConfig) { script::RValueSetStringCopy(&r_result, GetGeneralSettings().config_name.c_str()); }
 PLATFORM_BUILTIN(OsGetRegion) { script::RValueSetStringCopy(&r_result, GetOsLocale().region.c_str()); }
 
-// os_get_info: a new map with the device id and the word size.
+// The graphics adapter's keys, then the device, its immediate context (the same device object
+// here, as the device layer is one interface for both) and the swap chain as pointer values.
+void AddAdapterKeys(int32_t p_map) {
+  const PlatformServices& services = GetPlatformServices();
+  gal::Device* device = services.graphics_device != nullptr ? services.graphics_device() : nullptr;
+  gal::SwapChain* swap_chain = services.swap_chain != nullptr ? services.swap_chain() : nullptr;
+  const gal::AdapterInfo adapter = device != nullptr ? device->GetAdapterInfo() : gal::AdapterInfo{};
+  static_cast<void>(data::DsMapAddString(p_map, "video_adapter_description", adapter.description.c_str()));
+  const std::pair<const char*, double> numbers[] = {
+      {"video_adapter_vendorid", adapter.vendor_id},
+      {"video_adapter_deviceid", adapter.device_id},
+      {"video_adapter_subsysid", adapter.subsystem_id},
+      {"video_adapter_revision", adapter.revision},
+      {"video_adapter_dedicatedvideomemory", double(adapter.dedicated_video_memory)},
+      {"video_adapter_dedicatedsystemmemory", double(adapter.dedicated_system_memory)},
+      {"video_adapter_sharedsystemmemory", double(adapter.shared_system_memory)},
+  };
+  for (const auto& [key, number] : numbers) static_cast<void>(data::DsMapAddReal(p_map, key, number));
+  const std::pair<const char*, void*> handles[] = {
+      {"video_d3d11_device", device}, {"video_d3d11_context", device}, {"video_d3d11_swapchain", swap_chain}};
+  for (const auto& [key, pointer] : handles) {
+    RValue value;
+    script::RValueInitPtr(&value, pointer);
+    data::DsMapAddValue(p_map, key, value);
+  }
+}
+
+// os_get_info: a new map with the graphics adapter, the device id and the word size.
 PLATFORM_BUILTIN(OsGetInfo) {
   int32_t map = -1;
   {
     platform::MutexLock lock(data::DsMutex());
     map = data::CreateDsMapFromPairs(0, nullptr, nullptr, nullptr);
+    AddAdapterKeys(map);
     const std::string udid = GetMachineId().substr(0, kUdidLimit);
     static_cast<void>(data::DsMapAddString(map, "udid", udid.c_str()));
     static_cast<void>(data::DsMapAddReal(map, "is64bit", 1.0));

@@ -2,9 +2,13 @@
 // and the stubs of other platforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "runner/data/Data.h"
+#include "runner/gal/Gal.h"
 #include "runner/host/Command_Line_Builtins.h"
 #include "runner/host/Host_Options.h"
 #include "runner/host/Platform_Builtins.h"
@@ -156,6 +160,60 @@ TEST_F(PlatformBuiltinsTest, TheMouseOnTheGuiLayerIsItsWindowPositionThroughTheG
   EXPECT_TRUE(script::IsUndefined(Call("device_mouse_x_to_gui", {Num(10)}))) << "no tenth device";
   EXPECT_TRUE(script::IsUndefined(Call("device_mouse_y_to_gui", {Num(-1)})));
   input::GetInputServices().window_to_gui = nullptr;
+}
+
+// The map's keys in order: the adapter, the device handles, then the device id and word size;
+// without a device the adapter keys hold nothing and the handles are null pointers.
+TEST_F(PlatformBuiltinsTest, OsGetInfoDescribesTheGraphicsDeviceAndTheMachine) {
+  static const std::vector<std::string> keys = {
+      "video_adapter_description",   "video_adapter_vendorid",
+      "video_adapter_deviceid",      "video_adapter_subsysid",
+      "video_adapter_revision",      "video_adapter_dedicatedvideomemory",
+      "video_adapter_dedicatedsystemmemory", "video_adapter_sharedsystemmemory",
+      "video_d3d11_device",          "video_d3d11_context",
+      "video_d3d11_swapchain",       "udid",
+      "is64bit"};
+  std::unique_ptr<platform::PlatformWindow> window = platform::CreateNullWindow();
+  static gal::Device* s_device = nullptr;
+  static gal::SwapChain* s_swap_chain = nullptr;
+  std::unique_ptr<gal::Device> device;
+  for (const gal::Backend& backend : gal::Backends())
+    if (backend.name == "null") device = backend.create_device(*window, {});
+  ASSERT_NE(device, nullptr);
+  gal::Made<gal::SwapChain> swap_chain = device->CreateSwapChain({.width = 8, .height = 8}, *window);
+  ASSERT_NE(swap_chain.object, nullptr);
+  for (bool with_device : {false, true}) {
+    SCOPED_TRACE(with_device ? "a device" : "no device");
+    s_device = device.get();
+    s_swap_chain = swap_chain.object.get();
+    GetPlatformServices().graphics_device = with_device ? +[] { return s_device; } : nullptr;
+    GetPlatformServices().swap_chain = with_device ? +[] { return s_swap_chain; } : nullptr;
+    const script::RValue& result = Call("os_get_info");
+    const int32_t index = int32_t(result.v64);
+    const data::CDS_Map* map = data::FindDsMapByIndex(index);
+    ASSERT_NE(map, nullptr);
+    std::vector<std::string> found;
+    for (const script::RValue* key = map->FindFirst(); key != nullptr; key = map->FindNext(*key))
+      found.push_back(Text(*key));
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = keys;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    static const script::RValue missing{};
+    auto value = [&](const char* p_key) -> const script::RValue& {
+      const data::DsMapEntry* entry = map->Find(Str(p_key));
+      return entry != nullptr ? entry->value : missing;
+    };
+    EXPECT_EQ(Text(value("video_adapter_description")), with_device ? "null device" : "");
+    EXPECT_EQ(Real(value("video_adapter_vendorid")), 0.0) << "no PCI adapter behind the headless device";
+    const script::RValue& device_handle = value("video_d3d11_device");
+    ASSERT_TRUE(script::IsKind(device_handle, script::ValueKind::Ptr));
+    EXPECT_EQ(device_handle.ptr, with_device ? static_cast<void*>(device.get()) : nullptr);
+    EXPECT_EQ(value("video_d3d11_context").ptr, device_handle.ptr) << "one object is device and context";
+    EXPECT_EQ(value("video_d3d11_swapchain").ptr, with_device ? static_cast<void*>(swap_chain.object.get()) : nullptr);
+    EXPECT_EQ(Real(value("is64bit")), 1.0);
+    data::DsMapDestroyIfExists(index);
+  }
 }
 
 TEST_F(PlatformBuiltinsTest, StubsOfOtherPlatformsResolveAndAnswerTheirNumber) {

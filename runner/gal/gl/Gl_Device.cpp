@@ -56,7 +56,11 @@ bool SetSlots(Wanted* (&p_slots)[kStageSlots], uint32_t p_first, std::span<Given
 
 GlDevice::GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
                    const GlCapabilities& p_caps)
-    : m_window(p_window), m_handle(p_handle), m_context(p_context), m_caps(p_caps) {
+    : m_window(p_window),
+      m_handle(p_handle),
+      m_context(p_context),
+      m_caps(p_caps),
+      m_adapter(ReadAdapterInfo(p_caps, kDrmDevices)) {
   glGenVertexArrays(1, &m_vao);
   glBindVertexArray(m_vao);
   glGenFramebuffers(1, &m_draw_fbo);

@@ -3,6 +3,7 @@
 // the platform's SDL window before construction and deleted with the device; the window
 // outlives the device.
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <utility>
@@ -10,6 +11,9 @@
 #include "runner/gal/gl/Gl_Internal.h"
 
 namespace gal::gl {
+
+// Where the kernel lists the display adapters.
+inline constexpr const char* kDrmDevices = "/sys/class/drm";
 
 // What the driver offers, read once when the context is made.
 struct GlCapabilities {
@@ -23,6 +27,14 @@ struct GlCapabilities {
   std::string renderer;
 };
 
+// The PCI ids (and the kernel's video memory figure) of the adapter in a sysfs device folder
+// ("vendor", "device", "subsystem_vendor", "subsystem_device", "revision",
+// "mem_info_vram_total"); false, r_info untouched, when it has no vendor and device.
+bool ReadPciDevice(const std::filesystem::path& p_device_dir, AdapterInfo& r_info);
+// The device's adapter: the renderer's name, and for a hardware renderer the first card of
+// p_drm_dir (/sys/class/drm) and the driver's video memory figure. Needs the current context.
+[[nodiscard]] AdapterInfo ReadAdapterInfo(const GlCapabilities& p_caps, const std::filesystem::path& p_drm_dir);
+
 class GlDevice final : public Device {
  public:
   GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
@@ -34,6 +46,7 @@ class GlDevice final : public Device {
     return m_caps.software ? DriverType::Software : DriverType::Hardware;
   }
   const char* Description() const override { return m_caps.renderer.c_str(); }
+  AdapterInfo GetAdapterInfo() const override { return m_adapter; }
   bool HasFeature(Feature p_feature) const override;
   Result GetDeviceRemovedReason() const override { return m_removed_reason; }
   void SimulateDeviceRemoved(Result p_reason) override;
@@ -132,6 +145,7 @@ class GlDevice final : public Device {
   SDL_Window* m_handle;  // the window's native handle, on which the context was made
   void* m_context;
   GlCapabilities m_caps;
+  AdapterInfo m_adapter;
   Result m_removed_reason = kOk;
   GlBindings m_bind;
   GlDirty m_dirty;

@@ -127,6 +127,7 @@ class NullDevice final : public Device {
   DriverType GetDriverType() const override { return DriverType::Null; }
   const char* Description() const override { return "null device"; }
   bool HasFeature(Feature p_feature) const override { return p_feature == Feature::ClipControl; }
+  AdapterInfo GetAdapterInfo() const override { return {.description = Description()}; }
   Result GetDeviceRemovedReason() const override { return m_removed_reason; }
   void SimulateDeviceRemoved(Result p_reason) override {
     m_removed_reason = p_reason.Failed() ? p_reason : kDeviceRemoved;
