@@ -137,6 +137,27 @@ TEST_F(PlayerHudTest, Counters_AreMadeForEveryCurrencyAndShowTheBiomesOwn) {
   EXPECT_EQ(Player(v_lerp_collectables).Real(), 0);
 }
 
+// In a dive the biome's last visit is taken over once the plasma gun is available: in biome 2 after
+// a visit to biome 0 both their resources show until then, afterwards only biome 2's.
+TEST_F(PlayerHudTest, Counters_InADiveTheLastVisitedBiomeFollowsTheDiveOnceThePlasmaGunIsAvailable) {
+  struct Case {
+    bool plasma;
+    double last_biome_after;
+    bool scrap_shown, mushroom_shown;
+  };
+  for (const Case& c : {Case{false, 0, true, true}, Case{true, 2, false, true}}) {
+    SCOPED_TRACE(c.plasma);
+    tsl::global[v_ocean_biome] = 2;
+    tsl::global[v_last_biome_visited] = 0;
+    tsl::global[v_is_plasma_tool_available] = c.plasma;
+    MakePlayer(kDiveMode);
+    EXPECT_EQ(Value(tsl::global[v_last_biome_visited]).Real(), c.last_biome_after);
+    EXPECT_EQ(bool(Counter(2)[v_show_at_all_times]), c.scrap_shown);
+    EXPECT_EQ(bool(Counter(4)[v_show_at_all_times]), c.mushroom_shown);
+    f_instance_destroy(game::assets::o_turtle_player);
+  }
+}
+
 // 100 shell coins becoming 105: the difference is held for 60 frames while 100 stays, then the
 // number counts up and lands on 105 exactly; the last digit pops and a tick plays as it changes.
 TEST_F(PlayerHudTest, Counter_GainIsHeldThenCountedUpWithPopsAndTicks) {

@@ -688,4 +688,36 @@ TEST_F(PlayerSoundTest, TheRescueBubblePopsAndTheTripBubblesEverHigherUntilTheSu
   EXPECT_GE(pops, 2) << "the bubbles pop on the way";
 }
 
+// Asleep on land the player snores once a cycle of its sleeping sprite's animation: from frame 4
+// of the ground's sprite, from frame 6 of the hammock's, and again only after the frames have run
+// back below that.
+TEST_F(PlayerSoundTest, ASleepingPlayerSnoresOnceACycleFromItsSpritesSnoreFrame) {
+  using namespace game::assets;
+  struct Case {
+    bool hammock;
+    int first_snore;
+  };
+  for (const Case& c : {Case{false, 4}, Case{true, 6}}) {
+    SCOPED_TRACE(c.hammock);
+    tsl::global[v_hammock_available] = c.hammock;
+    tsl::global[v_has_played_hammock_cutscene] = c.hammock;
+    MakePlayer(0);
+    const int32_t sleeping = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 16, .frames = 8});
+    tsl::Holder self(m_player);
+    self[v_sprites][c.hammock ? v_sleep_02 : v_ground_sleep] = sleeping;
+    Set(v_state, "sleep"_s);
+    Frame();
+    ASSERT_EQ(Get(v_sprite_index), sleeping);
+    for (const int frame : {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7}) {
+      SCOPED_TRACE(frame);
+      f_audio_stop_sound(snd_player_snore);
+      Set(v_image_index, frame);
+      Frame();
+      EXPECT_EQ(bool(t_audio_is_playing(snd_player_snore)), frame == c.first_snore);
+    }
+    EXPECT_EQ(State(), "sleep");
+    f_instance_destroy(o_turtle_player);
+  }
+}
+
 }  // namespace

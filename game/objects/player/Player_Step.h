@@ -33,6 +33,8 @@ void SlideInInterface(tsl::Holder& p_self);
 bool StartGestures(tsl::Holder& p_self);
 // The behaviour of the player's current state (phase 12).
 void RunState(tsl::Holder& p_self);
+// On land: one snore a cycle of the sleeping sprites' animation (phase 13.4).
+void Snore(tsl::Holder& p_self);
 
 // On land: walking, gravity, jumping and crouching; returns the horizontal target speed.
 tsl::Value MoveOnLand(tsl::Holder& p_self, const Gates& p_gates);

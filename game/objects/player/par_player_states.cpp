@@ -2,7 +2,8 @@
 // the sprite and frame each state shows, its gesture sounds, the swimming bubbles, and the
 // transitions that belong to the state (the gestures back to "idle", "idle" and "move" into each
 // other, the end of a hurt, the death in a bubble and the trip back to the submarine); and the
-// triggers of the island's two gestures, waving to a turtle and taking out the shellphone.
+// triggers of the island's two gestures, waving to a turtle and taking out the shellphone; and
+// the snore of the sleeping sprites.
 //
 // A frame restart sets image_index to 0 when a state's sprite changed during its behaviour.
 
@@ -34,6 +35,10 @@ constexpr double kTripPopPeriod = 20;
 constexpr int32_t kSoundPriority = 2;
 constexpr double kStrokePitchSpread = 0.05, kStrokeVolume = 0.075;
 constexpr double kCrouchPitchSpread = 0.05;
+// The snore: heard once an animation cycle of a sleeping sprite, from this frame on (the ground's
+// sprite snores earlier than the hammock's).
+constexpr int32_t kGroundSnoreFrame = 4, kHammockSnoreFrame = 6;
+constexpr double kSnorePitchSpread = 0.1, kSnoreVolume = 0.7;
 constexpr double kGesturePitchSpread = 0.05;
 // A turtle waved at answers after this many steps; the shellphone opens the skill tree from this
 // frame of its take-out animation on.
@@ -401,6 +406,25 @@ bool StartGestures(tsl::Holder& self) {
     self[v_open_skilltree] = true;
   }
   return wave_ready;
+}
+
+void Snore(tsl::Holder& self) {
+  const Value sprite = self[v_sprite_index];
+  const bool on_ground = sprite == Sprite(self, v_ground_sleep);
+  // The hammock's two sleeping sprites join the set only once a hammock has handed them over: a
+  // set without them has nothing to match (rather than an error every step on land).
+  const Value sprites = self[v_sprites];
+  const bool in_hammock = sprite == f_variable_struct_get(sprites, "sleep_01"_s) ||
+                          sprite == f_variable_struct_get(sprites, "sleep_02"_s);
+  if (!on_ground && !in_hammock) return;
+  if (self[v_image_index] < (on_ground ? kGroundSnoreFrame : kHammockSnoreFrame)) {
+    self[v_play_sleep_sound] = true;
+    return;
+  }
+  if (!self[v_play_sleep_sound]) return;
+  play_sound_at(self[v_x], self[v_y], snd_player_snore, kSoundPriority, undefined, kSnorePitchSpread, undefined,
+                kSnoreVolume);
+  self[v_play_sleep_sound] = false;
 }
 
 void RunState(tsl::Holder& p_self) {

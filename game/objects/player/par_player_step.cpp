@@ -191,7 +191,8 @@ void LookAhead(tsl::Holder& self, const Value& p_target_h) {
   }
 }
 
-// The movement phases: on land, or under water with the tools; then the camera's look-ahead.
+// The movement phases: on land (and the snore), or under water with the tools; then the camera's
+// look-ahead.
 void Move(tsl::Holder& self, const Gates& p_gates) {
   Value target_h = 0;
   if (!self[v_is_underwater]) target_h = game::player::MoveOnLand(self, p_gates);
@@ -201,6 +202,8 @@ void Move(tsl::Holder& self, const Gates& p_gates) {
     game::player::Breathe(self);
     target_h = game::player::Swim(self, p_gates);
     game::player::HandleTools(self);
+  } else {
+    game::player::Snore(self);
   }
   LookAhead(self, target_h);
 }
