@@ -120,10 +120,18 @@ std::mutex& StripeLockFor(const void* p_block) {
 }
 
 // Gives a block to the pool that owns its page: a size class's through the thread's cache.
-// False when the pool refuses it (an unregistered pool's block is never found this way).
-bool ReleaseToPool(CBucketBase* p_pool, void* p_block) {
-  if (g_poison_freed.load(std::memory_order_relaxed)) std::memset(p_block, kFreedFill, p_pool->BlockSize());
-  return detail::ClassRelease(p_pool, p_block) || p_pool->Release(p_block);
+// False when the page is no pool's, or its pool refuses the block.
+bool ReleaseToPool(const PageHit& p_page, void* p_block) {
+  const bool poison = g_poison_freed.load(std::memory_order_relaxed);
+  if (p_page.size_class >= 0) {
+    if (poison) std::memset(p_block, kFreedFill, detail::kClassBlockSize[p_page.size_class]);
+    detail::ClassRelease(p_page.size_class, p_block);
+    return true;
+  }
+  if (p_page.page_start == 0) return false;
+  CBucketBase* pool = PageOwner(p_page.page_start);
+  if (poison) std::memset(p_block, kFreedFill, pool->BlockSize());
+  return pool->Release(p_block);
 }
 
 // Releases a block that no pool owns: a guarded heap block, or one the C heap made directly.
@@ -215,7 +223,7 @@ void TrackedFree(void* p_block, bool p_internal) {
   if (!p_block) return;
   // Pool blocks take no lock here: the page table is read without one and the thread's cache
   // takes the block. The stripe lock serialises only the heap route.
-  if (CBucketBase* pool = PageTableFind(p_block); pool && ReleaseToPool(pool, p_block)) return;
+  if (ReleaseToPool(PageTableLookup(p_block), p_block)) return;
   if (p_internal) {
     ReleaseHeapBlock(p_block);
     return;

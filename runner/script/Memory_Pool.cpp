@@ -7,6 +7,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Memory_NoDestroy.h"
+#include "runner/script/Memory_ThreadCache.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define POOL_SANITIZED 1
@@ -21,7 +22,9 @@ namespace script {
 // readers load the pairs atomically without it (end before start is written, start before end is
 // cleared, so a reader that sees a start also sees its end). Small pages sit in a sorted array,
 // the interleaved sequence start0, end0, start1, end1, ..., searched under the lock. Both live in
-// C-heap memory (not the memory manager: the table is consulted by its own release path).
+// C-heap memory (not the memory manager: the table is consulted by its own release path). A large
+// page's start carries its pool's size class + 1 in its low bits (pages are 16-aligned), so that
+// a release finds the class without reading the page.
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -37,6 +40,9 @@ struct GranulePages {
   uintptr_t covering_start, covering_end;    // the page holding the granule's first byte
   uintptr_t beginning_start, beginning_end;  // the page that starts inside the granule
 };
+
+constexpr uintptr_t kClassTagMask = 15;  // the low bits of a tagged start
+static_assert(detail::kSizeClassCount < kClassTagMask, "a size class + 1 fits the tag");
 
 struct RadixLeaf {
   GranulePages granules[size_t{1} << kLeafBits];
@@ -81,8 +87,9 @@ GranulePages* MakeGranule(PageTable& p_table, uintptr_t p_address) {
   return FindGranule(p_table, p_address);
 }
 
-// Enters (p_set) or clears a large page in every granule it meets. Table lock held.
-void MarkLargePage(PageTable& p_table, uintptr_t p_start, uintptr_t p_end, bool p_set) {
+// Enters (p_set, its start tagged with p_tag) or clears a large page in every granule it meets.
+// Table lock held.
+void MarkLargePage(PageTable& p_table, uintptr_t p_start, uintptr_t p_end, bool p_set, uintptr_t p_tag = 0) {
   for (uintptr_t granule = p_start >> kGranuleShift; granule <= p_end >> kGranuleShift; ++granule) {
     GranulePages* pages = MakeGranule(p_table, granule << kGranuleShift);
     const bool beginning = granule == p_start >> kGranuleShift;
@@ -91,7 +98,7 @@ void MarkLargePage(PageTable& p_table, uintptr_t p_start, uintptr_t p_end, bool 
     if (p_set) {
       RUNNER_ASSERT(start == 0, "pool pages overlap");
       StoreWord(end, p_end, std::memory_order_relaxed);
-      StoreWord(start, p_start, std::memory_order_release);
+      StoreWord(start, p_start | p_tag, std::memory_order_release);
     } else {
       StoreWord(start, 0, std::memory_order_relaxed);
       StoreWord(end, 0, std::memory_order_relaxed);
@@ -114,7 +121,7 @@ size_t LowerBound(const PageTable& p_table, uintptr_t p_address) {
 }
 
 // The start of the small page holding p_address (after its start, up to its end), or 0.
-uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
+[[gnu::noinline]] uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
   std::scoped_lock guard(p_table.lock);
   size_t at = LowerBound(p_table, p_address);
   // An odd position lies on a page's end bound: the address is after that page's start.
@@ -122,26 +129,29 @@ uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
   return p_table.bounds[at - 1];
 }
 
-// The start of the large page holding p_address (after its start, up to its end), or 0.
+// The tagged start of the large page holding p_address (after its start, up to its end), or 0.
 inline uintptr_t FindLargePage(PageTable& p_table, uintptr_t p_address) {
   GranulePages* pages = FindGranule(p_table, p_address);
   if (!pages) return 0;
-  uintptr_t start = LoadWord(pages->beginning_start, std::memory_order_acquire);
+  uintptr_t tagged = LoadWord(pages->beginning_start, std::memory_order_acquire);
+  uintptr_t start = tagged & ~kClassTagMask;
   if (start != 0 && p_address > start && p_address <= LoadWord(pages->beginning_end, std::memory_order_relaxed))
-    return start;
-  start = LoadWord(pages->covering_start, std::memory_order_acquire);
+    return tagged;
+  tagged = LoadWord(pages->covering_start, std::memory_order_acquire);
+  start = tagged & ~kClassTagMask;
   if (start != 0 && p_address > start && p_address <= LoadWord(pages->covering_end, std::memory_order_relaxed))
-    return start;
+    return tagged;
   return 0;
 }
 
 }  // namespace
 
-void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end) {
+void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end, int32_t p_size_class) {
   PageTable& table = g_page_table;
   std::scoped_lock guard(table.lock);
   if (p_page_end - p_page_start + 1 >= kLargePageBytes) {
-    MarkLargePage(table, p_page_start, p_page_end, true);
+    RUNNER_ASSERT((p_page_start & kClassTagMask) == 0, "a large pool page is 16-aligned");
+    MarkLargePage(table, p_page_start, p_page_end, true, uintptr_t(p_size_class + 1));
     return;
   }
   if (table.pairs == table.capacity) {
@@ -164,7 +174,7 @@ void PageTableUnregister(uintptr_t p_page_start) {
   PageTable& table = g_page_table;
   std::scoped_lock guard(table.lock);
   GranulePages* pages = FindGranule(table, p_page_start);
-  if (pages && pages->beginning_start == p_page_start) {
+  if (pages && (pages->beginning_start & ~kClassTagMask) == p_page_start) {
     MarkLargePage(table, p_page_start, pages->beginning_end, false);
     return;
   }
@@ -176,14 +186,18 @@ void PageTableUnregister(uintptr_t p_page_start) {
   table.small_pages.store(table.pairs, std::memory_order_release);
 }
 
-CBucketBase* PageTableFind(const void* p_address) {
+PageHit PageTableLookup(const void* p_address) {
   auto address = reinterpret_cast<uintptr_t>(p_address);
   PageTable& table = g_page_table;
-  uintptr_t page_start = FindLargePage(table, address);
-  if (page_start == 0 && table.small_pages.load(std::memory_order_acquire) != 0)
-    page_start = FindSmallPage(table, address);
-  if (page_start == 0) return nullptr;
-  return reinterpret_cast<CBucketBase* const*>(page_start)[1];
+  if (uintptr_t tagged = FindLargePage(table, address))
+    return {tagged & ~kClassTagMask, int32_t(tagged & kClassTagMask) - 1};
+  if (table.small_pages.load(std::memory_order_acquire) != 0) return {FindSmallPage(table, address), -1};
+  return {0, -1};
+}
+
+CBucketBase* PageTableFind(const void* p_address) {
+  const uintptr_t page_start = PageTableLookup(p_address).page_start;
+  return page_start ? PageOwner(page_start) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,7 +250,7 @@ bool BucketCore::AddPage(CBucketBase* p_owner) {
   PoisonPoolBlock(reinterpret_cast<void*>(m_carve_first), uint64_t{count} * m_block_size);
 
   if (m_registered)
-    PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1);
+    PageTableRegister(page_address, page_address + m_page_size + m_block_size + kPageHeader - 1, m_size_class);
   return true;
 }
 

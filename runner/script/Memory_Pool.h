@@ -71,10 +71,22 @@ class CBucketBase {
   ~CBucketBase() = default;
 };
 
-// Page-table entry points of the registered pools.
-void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end);
+// Page-table entry points of the registered pools. p_size_class is the memory manager's size
+// class index of the page's pool (0 to 7), -1 for any other pool.
+void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end, int32_t p_size_class = -1);
 void PageTableUnregister(uintptr_t p_page_start);
-// The pool owning the page that holds p_address (after its start, up to its last byte), or null.
+// The page that holds p_address (after its start, up to its last byte): its start (0 for none)
+// and its pool's size class (-1 when none), read without the page itself.
+struct PageHit {
+  uintptr_t page_start;
+  int32_t size_class;
+};
+[[nodiscard]] PageHit PageTableLookup(const void* p_address);
+// The pool named in a pool page's header.
+[[nodiscard]] inline CBucketBase* PageOwner(uintptr_t p_page_start) {
+  return reinterpret_cast<CBucketBase* const*>(p_page_start)[1];
+}
+// The pool owning the page that holds p_address, or null.
 CBucketBase* PageTableFind(const void* p_address);
 
 namespace detail {
@@ -82,8 +94,8 @@ namespace detail {
 // Untyped pool machinery shared by every instantiation; the template supplies the sizes.
 class BucketCore {
  public:
-  constexpr BucketCore(uint32_t p_block_size, uint32_t p_page_size, bool p_registered)
-      : m_block_size(p_block_size), m_page_size(p_page_size), m_registered(p_registered) {}
+  constexpr BucketCore(uint32_t p_block_size, uint32_t p_page_size, bool p_registered, int32_t p_size_class)
+      : m_block_size(p_block_size), m_page_size(p_page_size), m_registered(p_registered), m_size_class(p_size_class) {}
 
   void* Allocate(CBucketBase* p_owner, bool p_clear);
   bool Release(void* p_block);
@@ -106,6 +118,7 @@ class BucketCore {
   uint32_t m_block_size;
   uint32_t m_page_size;
   bool m_registered;
+  int32_t m_size_class;  // the memory manager's size class index, or -1
   void* m_pages = nullptr;
   void* m_free_list = nullptr;
   uintptr_t m_carve_first = 0;  // lowest block of the newest page
@@ -117,10 +130,13 @@ class BucketCore {
 
 }  // namespace detail
 
-template <uint32_t Block, uint32_t Page, bool Registered>
+// SizeClass: the memory manager's size class index of its own pools (entered in the page table
+// so that a release finds the class from the address alone), -1 for every other pool.
+template <uint32_t Block, uint32_t Page, bool Registered, int32_t SizeClass = -1>
 class CBucket final : public CBucketBase {
   static_assert(Block >= 8 && (Block & (Block - 1)) == 0, "blocks hold a link and align to size");
   static_assert(Page % Block == 0 && Page / Block >= 2, "a page holds at least one block");
+  static_assert(SizeClass < 0 || Page >= 128 * 1024, "a size class's pages are large, whose entries name the class");
 
  public:
   constexpr CBucket() = default;
@@ -145,7 +161,7 @@ class CBucket final : public CBucketBase {
   int32_t FreeCount() { return m_core.FreeCount(); }
 
  private:
-  detail::BucketCore m_core{Block, Page, Registered};
+  detail::BucketCore m_core{Block, Page, Registered, SizeClass};
 };
 
 // Interpreter stacks: 32 KB blocks from an unregistered pool of 1 MB pages.

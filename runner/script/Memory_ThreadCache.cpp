@@ -11,19 +11,19 @@ namespace script::detail {
 
 namespace {
 
-constinit NoDestroy<CBucket<8, 128 * 1024, true>> g_pool8;
-constinit NoDestroy<CBucket<16, 256 * 1024, true>> g_pool16;
-constinit NoDestroy<CBucket<32, 256 * 1024, true>> g_pool32;
-constinit NoDestroy<CBucket<64, 512 * 1024, true>> g_pool64;
-constinit NoDestroy<CBucket<128, 512 * 1024, true>> g_pool128;
-constinit NoDestroy<CBucket<256, 1024 * 1024, true>> g_pool256;
-constinit NoDestroy<CBucket<512, 2048 * 1024, true>> g_pool512;
-constinit NoDestroy<CBucket<16384, 256 * 1024, true>> g_pool16384;
+constinit NoDestroy<CBucket<8, 128 * 1024, true, 0>> g_pool8;
+constinit NoDestroy<CBucket<16, 256 * 1024, true, 1>> g_pool16;
+constinit NoDestroy<CBucket<32, 256 * 1024, true, 2>> g_pool32;
+constinit NoDestroy<CBucket<64, 512 * 1024, true, 3>> g_pool64;
+constinit NoDestroy<CBucket<128, 512 * 1024, true, 4>> g_pool128;
+constinit NoDestroy<CBucket<256, 1024 * 1024, true, 5>> g_pool256;
+constinit NoDestroy<CBucket<512, 2048 * 1024, true, 6>> g_pool512;
+constinit NoDestroy<CBucket<16384, 256 * 1024, true, 7>> g_pool16384;
 
 constinit CBucketBase* const g_class_pools[kSizeClassCount] = {
     &g_pool8.Get(),   &g_pool16.Get(),  &g_pool32.Get(),  &g_pool64.Get(),
     &g_pool128.Get(), &g_pool256.Get(), &g_pool512.Get(), &g_pool16384.Get()};
-constexpr uint32_t kBlockSize[kSizeClassCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
+constexpr const uint32_t (&kBlockSize)[kSizeClassCount] = kClassBlockSize;
 
 // Blocks a thread keeps per class: about 16 KB of small blocks (fewer of the larger ones); a
 // stack that runs dry takes half its limit from the pool, a full one gives half back.
@@ -112,10 +112,8 @@ inline ThreadCache* ActiveCache() {
   return StartCache(cache);
 }
 
-}  // namespace
-
-void* ClassAllocate(int p_index, bool p_clear) {
-  const uint32_t size = kBlockSize[p_index];
+// The allocation's slow path: a thread whose cache does not serve (yet), or an empty stack.
+[[gnu::noinline]] void* AllocateRefilling(int p_index) {
   void* block = nullptr;
   if (ThreadCache* cache = ActiveCache()) {
     ClassStack& stack = cache->stacks[p_index];
@@ -127,34 +125,62 @@ void* ClassAllocate(int p_index, bool p_clear) {
   } else if (g_class_pools[p_index]->TakeBatch(&block, 1) == 0) {
     return nullptr;
   }
-  UnpoisonPoolBlock(block, size);
-  if (p_clear) std::memset(block, 0, size);
   return block;
 }
 
-bool ClassRelease(CBucketBase* p_pool, void* p_block) {
-  int index = 0;
-  while (g_class_pools[index] != p_pool)
-    if (++index == kSizeClassCount) return false;
-  PoisonPoolBlock(p_block, kBlockSize[index]);
+// The release's slow path: a thread whose cache does not serve (yet), or a full stack.
+[[gnu::noinline]] void ReleaseSpilling(int p_index, void* p_block) {
   ThreadCache* cache = ActiveCache();
   if (!cache) {
-    g_class_pools[index]->GiveBatch(&p_block, 1);
-    return true;
+    g_class_pools[p_index]->GiveBatch(&p_block, 1);
+    return;
   }
-  ClassStack& stack = cache->stacks[index];
+  ClassStack& stack = cache->stacks[p_index];
   uint32_t count = stack.count.load(std::memory_order_relaxed);
-  if (count == kStackLimit[index]) {
+  if (count == kStackLimit[p_index]) {
     // The older half goes back; the blocks released last stay, warm, on top.
     const uint32_t give = count / 2;
-    g_class_pools[index]->GiveBatch(stack.blocks, give);
+    g_class_pools[p_index]->GiveBatch(stack.blocks, give);
     std::memmove(stack.blocks, stack.blocks + give, (count - give) * sizeof(void*));
     count -= give;
   }
   stack.blocks[count++] = p_block;
   stack.count.store(count, std::memory_order_relaxed);
-  return true;
 }
+
+}  // namespace
+
+// The common cases touch only this thread's stack: no call, no lock.
+void* ClassAllocate(int p_index, bool p_clear) {
+  ThreadCache& cache = t_cache;
+  ClassStack& stack = cache.stacks[p_index];
+  uint32_t count = stack.count.load(std::memory_order_relaxed);
+  void* block;
+  if (cache.state == CacheState::Active && count != 0) [[likely]] {
+    block = stack.blocks[--count];
+    stack.count.store(count, std::memory_order_relaxed);
+  } else {
+    block = AllocateRefilling(p_index);
+    if (!block) return nullptr;
+  }
+  UnpoisonPoolBlock(block, kBlockSize[p_index]);
+  if (p_clear) std::memset(block, 0, kBlockSize[p_index]);
+  return block;
+}
+
+void ClassRelease(int p_index, void* p_block) {
+  PoisonPoolBlock(p_block, kBlockSize[p_index]);
+  ThreadCache& cache = t_cache;
+  ClassStack& stack = cache.stacks[p_index];
+  uint32_t count = stack.count.load(std::memory_order_relaxed);
+  if (cache.state == CacheState::Active && count != kStackLimit[p_index]) [[likely]] {
+    stack.blocks[count] = p_block;
+    stack.count.store(count + 1, std::memory_order_relaxed);
+    return;
+  }
+  ReleaseSpilling(p_index, p_block);
+}
+
 
 uint64_t ClassFreeBytes() {
   uint64_t bytes = 0;

@@ -17,11 +17,7 @@
 
 #include <cstdint>
 
-namespace script {
-
-class CBucketBase;
-
-namespace detail {
+namespace script::detail {
 
 inline constexpr int kSizeClassCount = 8;
 
@@ -33,13 +29,13 @@ inline constexpr int kSizeClassCount = 8;
   return index;
 }
 
+inline constexpr uint32_t kClassBlockSize[kSizeClassCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
+
 // A block of the class, zeroed when p_clear; null when its pool could not grow.
 [[nodiscard]] void* ClassAllocate(int p_index, bool p_clear);
-// Takes back a block of p_pool, the pool the caller found from the block's address; false when
-// p_pool is not one of the eight size classes' (the block is then left alone).
-[[nodiscard]] bool ClassRelease(CBucketBase* p_pool, void* p_block);
+// Takes back a block of the class p_index, which the caller found from the block's address.
+void ClassRelease(int p_index, void* p_block);
 // Free bytes of the eight pools, the blocks on every thread's stacks included.
 [[nodiscard]] uint64_t ClassFreeBytes();
 
-}  // namespace detail
-}  // namespace script
+}  // namespace script::detail

@@ -83,9 +83,10 @@ TEST(MemoryPool, PageTableForgetsPagesOfADestroyedPool) {
 }
 
 // Two large pages back to back (the size classes' pages are all large): every address after a
-// page's start and up to its end names that page's pool, in whichever granule it falls.
+// page's start and up to its end names that page's pool, in whichever granule it falls, and the
+// size class the page was entered with (pool pages are 16-aligned, as the C heap gives them).
 TEST(MemoryPool, PageTableNamesLargePagesByAddressUpToTheirLastByte) {
-  constexpr size_t kPage = 200 * 1024 + 40;  // not a whole number of granules
+  constexpr size_t kPage = 200 * 1024 + 48;  // not a whole number of granules
   std::vector<uintptr_t> memory((2 * kPage + 64) / sizeof(uintptr_t));
   auto base = reinterpret_cast<uintptr_t>(memory.data());
   CBucket<8, 16, false> first_owner;
@@ -95,23 +96,26 @@ TEST(MemoryPool, PageTableNamesLargePagesByAddressUpToTheirLastByte) {
   reinterpret_cast<CBucketBase**>(first)[1] = &first_owner;
   reinterpret_cast<CBucketBase**>(second)[1] = &second_owner;
   PageTableRegister(first, second - 1);
-  PageTableRegister(second, second + kPage - 1);
+  constexpr int32_t kSecondClass = 7;
+  PageTableRegister(second, second + kPage - 1, kSecondClass);
   struct Case {
     uintptr_t address;
     CBucketBase* owner;
+    int32_t size_class;
   };
-  const Case cases[] = {{first, nullptr},
-                        {first + 1, &first_owner},
-                        {first + 70000, &first_owner},
-                        {second - 1, &first_owner},
-                        {second, nullptr},  // a page's own start lies before its blocks
-                        {second + 1, &second_owner},
-                        {second + 140000, &second_owner},
-                        {second + kPage - 1, &second_owner},
-                        {second + kPage, nullptr}};
+  const Case cases[] = {{first, nullptr, -1},
+                        {first + 1, &first_owner, -1},
+                        {first + 70000, &first_owner, -1},
+                        {second - 1, &first_owner, -1},
+                        {second, nullptr, -1},  // a page's own start lies before its blocks
+                        {second + 1, &second_owner, kSecondClass},
+                        {second + 140000, &second_owner, kSecondClass},
+                        {second + kPage - 1, &second_owner, kSecondClass},
+                        {second + kPage, nullptr, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address - base);
     EXPECT_EQ(PageTableFind(reinterpret_cast<void*>(c.address)), c.owner);
+    EXPECT_EQ(PageTableLookup(reinterpret_cast<void*>(c.address)).size_class, c.size_class);
   }
   PageTableUnregister(first);
   EXPECT_EQ(PageTableFind(reinterpret_cast<void*>(first + 70000)), nullptr);
