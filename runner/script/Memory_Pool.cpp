@@ -217,18 +217,23 @@ constexpr bool kFillNewPages = true;
 constexpr bool kFillNewPages = false;
 #endif
 
-void* NextOf(void* p_block) {
-  UnpoisonPoolBlock(p_block, sizeof(void*));
-  void* next = *static_cast<void**>(p_block);
-  PoisonPoolBlock(p_block, sizeof(void*));
-  return next;
-}
+// The free stack's first size (addresses).
+constexpr uint32_t kFreeStackInitial = 256;
 }  // namespace
 
+void BucketCore::ReserveFree(uint32_t p_more) {
+  if (m_free_capacity - m_free_top >= p_more) return;
+  uint32_t capacity = m_free_capacity ? m_free_capacity : kFreeStackInitial;
+  while (capacity - m_free_top < p_more) capacity *= 2;
+  auto* grown = static_cast<void**>(std::realloc(m_free_blocks, sizeof(void*) * capacity));
+  RUNNER_ASSERT(grown, "pool free stack could not grow");
+  m_free_blocks = grown;
+  m_free_capacity = capacity;
+}
+
 void BucketCore::PushFree(void* p_block) {
-  UnpoisonPoolBlock(p_block, sizeof(void*));
-  *static_cast<void**>(p_block) = m_free_list;
-  m_free_list = p_block;
+  ReserveFree(1);
+  m_free_blocks[m_free_top++] = p_block;
   PoisonPoolBlock(p_block, m_block_size);
 }
 
@@ -256,9 +261,8 @@ bool BucketCore::AddPage(CBucketBase* p_owner) {
 
 void* BucketCore::TakeLocked(CBucketBase* p_owner) {
   void* block;
-  if (m_free_list) {
-    block = m_free_list;
-    m_free_list = NextOf(block);
+  if (m_free_top != 0) {
+    block = m_free_blocks[--m_free_top];
   } else {
     if (m_carve_left == 0 && !AddPage(p_owner)) return nullptr;
     --m_carve_left;
@@ -295,6 +299,7 @@ uint32_t BucketCore::TakeBatch(CBucketBase* p_owner, void** out_blocks, uint32_t
 void BucketCore::GiveBatch(void* const* p_blocks, uint32_t p_count) {
   RUNNER_ASSERT(m_registered, "only registered pools take blocks back unchecked");
   std::scoped_lock guard(m_lock);
+  ReserveFree(p_count);
   for (uint32_t i = 0; i < p_count; ++i) PushFree(p_blocks[i]);
   m_free_count += static_cast<int32_t>(p_count);
   m_used_count -= static_cast<int32_t>(p_count);
@@ -320,8 +325,8 @@ bool BucketCore::Release(void* p_block) {
 
 void BucketCore::Check() {
   std::scoped_lock guard(m_lock);
-  for (void* block = m_free_list; block; block = NextOf(block))
-    RUNNER_ASSERT(OwnsBlockArea(block), "free block outside every page of its pool");
+  for (uint32_t i = 0; i < m_free_top; ++i)
+    RUNNER_ASSERT(OwnsBlockArea(m_free_blocks[i]), "free block outside every page of its pool");
 }
 
 void BucketCore::FreePages() {
@@ -333,7 +338,9 @@ void BucketCore::FreePages() {
     UnpoisonPoolBlock(page, m_page_size + m_block_size + kPageHeader);
     TrackedFree(page);
   }
-  m_free_list = nullptr;
+  std::free(m_free_blocks);
+  m_free_blocks = nullptr;
+  m_free_top = m_free_capacity = 0;
   m_carve_first = 0;
   m_carve_left = 0;
   m_free_count = 0;

@@ -5,10 +5,12 @@
 // `Page` bytes. Each page is one memory-manager block of Page + Block + 16 bytes: word 0 links
 // the pool's pages, word 1 names the owning pool, and the blocks start at the first multiple of
 // Block after the 16-byte page header, so every block is aligned to its own size. A page holds
-// Page / Block - 1 blocks, handed out highest first as if pushed on the free list in address
-// order; they are carved from the newest page only when the free list is empty, so a page's
-// memory is touched as its blocks are first used, not when the page is made. Builds that hunt
-// memory faults (debug, sanitizers) fill a new page with 'x'.
+// Page / Block - 1 blocks, handed out highest first; they are carved from the newest page only
+// when no given-back block is free, so a page's memory is touched as its blocks are first used,
+// not when the page is made. Given-back blocks wait on a stack of their addresses kept outside
+// them (C-heap memory), so that giving a block back or taking it again never reads or writes
+// the block: a batch of blocks released by a collection is not walked block by block. Builds
+// that hunt memory faults (debug, sanitizers) fill a new page with 'x'.
 //
 // Registered pools (the memory manager's size classes) enter each page in the process-wide page
 // table, so that `PageTableFind` can name the pool of any address. Unregistered pools (variable
@@ -19,7 +21,7 @@
 // map from granule to page, read without a lock; smaller pages (pools that tests make) sit in a
 // sorted array searched under the table's lock.
 //
-// Invariants: used + free = blocks of every page made so far (free counts the free list and the
+// Invariants: used + free = blocks of every page made so far (free counts the free stack and the
 // blocks of the newest page not carved yet); every free block lies inside one of the pool's pages. Pages are never given back while the pool lives.
 //
 // Threads: every pool has its own lock, held for the whole of an allocation, release, batch or
@@ -54,7 +56,7 @@ inline void UnpoisonPoolBlock(void* p_block, size_t p_size) {
 
 class CBucketBase {
  public:
-  // Walks the free list; a block outside every page of the pool stops the process.
+  // Checks the free stack: a block outside every page of the pool stops the process.
   virtual void Check() = 0;
   virtual uint32_t BlockSize() const = 0;
   // Takes a block back. Returns false when the block is not the pool's (unregistered pools).
@@ -112,6 +114,8 @@ class BucketCore {
   [[nodiscard]] bool AddPage(CBucketBase* p_owner);
   // A free block (still poisoned under ASan), or null when no page could be made. Lock held.
   void* TakeLocked(CBucketBase* p_owner);
+  // Room on the free stack for p_more addresses (growth failing stops the process). Lock held.
+  void ReserveFree(uint32_t p_more);
   void PushFree(void* p_block);
   bool OwnsBlockArea(const void* p_block) const;
 
@@ -120,7 +124,9 @@ class BucketCore {
   bool m_registered;
   int32_t m_size_class;  // the memory manager's size class index, or -1
   void* m_pages = nullptr;
-  void* m_free_list = nullptr;
+  void** m_free_blocks = nullptr;  // the free stack: addresses of given-back blocks
+  uint32_t m_free_top = 0;
+  uint32_t m_free_capacity = 0;
   uintptr_t m_carve_first = 0;  // lowest block of the newest page
   uint32_t m_carve_left = 0;    // blocks of the newest page not handed out yet
   int32_t m_used_count = 0;
