@@ -105,6 +105,12 @@ void CallFilter(const RValue& p_filter, const char* p_key, const RValue& p_value
   script::CallMethodOrFunction(global, global, *r_result, 2, p_filter, arguments);
 }
 
+// True while json_parse runs with a filter function.
+bool ParseFiltered() {
+  const RValue& filter = CallState().parse_filter;
+  return !script::IsUndefined(filter) && script::RValueIsMethodOrFunction(filter);
+}
+
 json_object* MarkerString(const char* p_text) { return json_object_new_string(p_text); }
 
 std::string DecimalKey(int32_t p_index) { return std::to_string(p_index); }
@@ -463,9 +469,12 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
     case json_type_object: {
       script::CreateStructValue(r_value);
       script::GcContextScope keep(r_value->pObj);
-      json_object_object_foreach(p_json, name, member) {
+      // The tree's nodes are read once each: the next member's is asked for while this one converts.
+      for (lh_entry* entry = lh_table_head(json_object_get_object(p_json)); entry; entry = lh_entry_next(entry)) {
+        if (const lh_entry* next = lh_entry_next(entry)) __builtin_prefetch(lh_entry_v(next));
+        const auto* name = static_cast<const char*>(lh_entry_k(entry));
         script::ScopedRValue value;
-        RValueFromJson(value.Get(), name, member);
+        RValueFromJson(value.Get(), name, static_cast<json_object*>(lh_entry_v(entry)));
         r_value->pObj->SetMemberRValue(name, value.Get());
       }
       break;
@@ -473,16 +482,19 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
     case json_type_array: {
       script::RValueInitNewArray(r_value, 0);
       script::GcContextScope keep(r_value->pArray->m_holder);
+      const bool filtered = ParseFiltered();  // the element's key is only the filter's
       for (size_t i = json_object_array_length(p_json); i-- > 0;) {
+        if (i > 0) __builtin_prefetch(json_object_array_get_idx(p_json, i - 1));
         script::ScopedRValue element;
-        RValueFromJson(element.Get(), DecimalKey(int32_t(i)).c_str(), json_object_array_get_idx(p_json, i));
+        RValueFromJson(element.Get(), filtered ? DecimalKey(int32_t(i)).c_str() : "",
+                       json_object_array_get_idx(p_json, i));
         script::ArraySetElement(r_value, element.Get(), nullptr, int32_t(i));
       }
       break;
     }
   }
+  if (!ParseFiltered()) return;
   const RValue& filter = CallState().parse_filter;
-  if (script::IsUndefined(filter) || !script::RValueIsMethodOrFunction(filter)) return;
   script::ScopedRValue converted;
   *converted.Get() = *r_value;  // the converted value moves into the scope
   script::RValueInitUndefined(r_value);
