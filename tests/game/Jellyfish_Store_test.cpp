@@ -1,7 +1,8 @@
 // The jellyfish store (o_jellyfish_store) and its money popups (o_store_sell_vfx): the work time of
 // the front jellyfish, a sale's price into the chest's coins with its popup and chest bump, the
 // queue moving up when the front stack sells out, silent sales in bulk, quick sales, at most ten
-// popups, the hand-over rhythm of the held interact, and the shopkeeper going out and in.
+// popups, the hand-over rhythm of the held interact, a jellyfish handed over flying in and counted
+// on arrival, the panel drawn, and the shopkeeper going out and in.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,47 @@ TEST_F(JellyfishStoreTest, HoldingInteract_HandsOverFasterAndFasterAndABigBonusE
   tsl::Holder{m_player}[v_inventory] = Make("empty_inventory", 4, 5);
   Step();
   EXPECT_FALSE(bool(Store(v_is_selected)));
+}
+
+// Holding interact at the store: one jellyfish leaves the player's first slot and flies from above
+// the player, in front of the store; the store counts it at once, shows it when it lands, and can
+// then sell it. The store's panel is drawn above it (its size reported), unless the debug switch
+// hides the game's panels.
+TEST_F(JellyfishStoreTest, AHandOver_FliesIntoTheStoreWhoseNumberCountsOnArrivalAndThePanelShowsIt) {
+  const Value own = Make("player_inventory", 4, 5, {{0, 0, 2}, {1, 0, 1}});
+  for (int i : {0, 1}) Slot(own, i)[v_jellyfish][v_sprite] = assets::s_block;
+  tsl::Holder{m_player}[v_inventory] = own;
+  Hold(false);
+  Step(20);
+  Hold(true);
+  Step();
+  EXPECT_EQ(Slot(own, 0)[v_jellyfish][v_quantity].Get().Int(), 1) << "from the first slot";
+  EXPECT_EQ(Slot(own, 1)[v_jellyfish][v_quantity].Get().Int(), 1);
+  const Value front = Slot(Inventory(), 0);
+  EXPECT_EQ(front[v_jellyfish][v_quantity].Get().Int(), 1) << "counted at once";
+  EXPECT_EQ(front[v_text_quantity].Get().Int(), 0) << "shown when it lands";
+  const Value flying = Flying();
+  ASSERT_NE(flying.Real(), -1);
+  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_store->id);
+  EXPECT_EQ(tsl::GetAt(flying, v_depth).Real(), Store(v_depth).Real() - 50);
+  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), 116 - 15);
+  EXPECT_EQ(Store(v_get_store_work_time)(false).Real(), -1) << "nothing to sell before it lands";
+  Hold(false);
+  ASSERT_TRUE(Land(flying));
+  EXPECT_EQ(front[v_text_quantity].Get().Int(), 1);
+  EXPECT_DOUBLE_EQ(Store(v_springxscale).Real(), 1.05) << "the store squashes as it lands";
+  Step(30);
+  EXPECT_EQ(front[v_show_quantity].Get().Int(), 1);
+  EXPECT_GT(Store(v_get_store_work_time)(false).Real(), 0) << "for sale";
+
+  SetStore(v_inventory_total_w, 0);
+  tsl::global[v_dbg_hide_game_ui] = true;
+  ASSERT_TRUE(world::PerformEventSafe(m_store, m_store, world::EventKind::Draw, 0));
+  EXPECT_EQ(Store(v_inventory_total_w).Real(), 0) << "hidden";
+  tsl::global[v_dbg_hide_game_ui] = false;
+  ASSERT_TRUE(world::PerformEventSafe(m_store, m_store, world::EventKind::Draw, 0));
+  EXPECT_EQ(Store(v_inventory_total_w).Real(), 4 * 32 + 3 * 4 + 2 * 10) << "four slots in a row";
+  EXPECT_EQ(Store(v_inventory_total_h).Real(), 32 + 2 * 10);
 }
 
 TEST_F(JellyfishStoreTest, TheShopkeeper_ComesOutOfAnEmptyStoreAndGoesInWhenThereIsSomethingToSell) {

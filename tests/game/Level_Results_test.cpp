@@ -1,8 +1,8 @@
 // The level manager's results screen and its music: the results sequence of the Step (lead-in,
 // title burst, rows popping in turn), the results buttons' focus, presses and particles, the
 // results screen's Draw GUI (nothing until it comes in, the draw state left as found, vanished
-// sparkles dropped), and the Begin Step's music rotation, per-frame modifiers and submarine
-// handover.
+// sparkles dropped, the inventory panels revealed in turn), and the Begin Step's music rotation,
+// per-frame modifiers and submarine handover.
 
 #include <gtest/gtest.h>
 
@@ -167,6 +167,40 @@ TEST_F(LevelResultsTest, TheScreen_DrawsOnlyOnceItComesInAndLeavesTheDrawStateAs
   EXPECT_EQ(t_draw_get_alpha().Real(), 1);
   EXPECT_EQ(f_draw_get_halign().Real(), 0);
   EXPECT_EQ(t_draw_get_valign().Real(), 0);
+}
+
+// The inventory column: the player's panel waits out its delay (not while a room transition runs),
+// then fades in; the submarine's waits for it and is never brighter than it; each panel reports
+// its size into its holder and the largest fade-in reached is kept.
+TEST_F(LevelResultsTest, TheInventoryColumn_RevealsThePanelsInTurnAfterTheirDelays) {
+  tsl::global[v_submarine_storage_available] = true;
+  tsl::global[v_transitioning] = true;
+  tsl::global[v_ui_scale] = 1;
+  world::CInstance* manager = ResultsManager();
+  Step(manager, 62);
+  ASSERT_GT(std::pow(Var(manager, v_lerp_results).Real(), 2), 0.01);
+  ASSERT_EQ(Var(manager, v_inventory_holder_array_n).Real(), 2);
+  const Value player = Value(Var(manager, v_inventory_holder_array)[0]);
+  const Value storage = Value(Var(manager, v_inventory_holder_array)[1]);
+  for (const Value& holder : {player, storage})  // sprites the fixture has
+    for (const tsl::Variable* sprite : {&v_bg_sprite, &v_slot_sprite}) holder[v_inventory][*sprite] = assets::s_block;
+  for (int frame = 0; frame < 3; ++frame) DrawGui(manager);
+  EXPECT_EQ(Value(player[v_delay]).Real(), 15) << "the first panel waits for the transition";
+  tsl::global[v_transitioning] = false;
+  for (int frame = 0; frame < 15; ++frame) DrawGui(manager);
+  EXPECT_EQ(Value(player[v_delay]).Real(), 0);
+  EXPECT_EQ(Value(player[v_lerp_in]).Real(), 0);
+  EXPECT_EQ(Value(storage[v_delay]).Real(), 6) << "the next waits for the one above";
+  DrawGui(manager);
+  EXPECT_DOUBLE_EQ(Value(player[v_lerp_in]).Real(), 0.1);
+  EXPECT_DOUBLE_EQ(Var(manager, v_lerp_inventory_division).Real(), 0.1);
+  EXPECT_GT(Value(player[v_inventory_total_h]).Real(), 0) << "the panel was drawn";
+  EXPECT_EQ(Value(storage[v_delay]).Real(), 5);
+  for (int frame = 0; frame < 6; ++frame) DrawGui(manager);
+  EXPECT_GT(Value(storage[v_lerp_in]).Real(), 0);
+  EXPECT_GT(Value(storage[v_inventory_total_h]).Real(), 0);
+  EXPECT_LT(Value(storage[v_lerp_in]).Real(), Value(player[v_lerp_in]).Real());
+  EXPECT_DOUBLE_EQ(Var(manager, v_lerp_inventory_division).Real(), Value(player[v_lerp_in]).Real());
 }
 
 // The music: a room whose biome's music is not playing starts the head of its bag at once (the

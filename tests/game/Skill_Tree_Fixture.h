@@ -16,7 +16,7 @@
 #include "runner/world/World.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
-#include "tools/wad/Wad_Shaders.h"
+#include "tests/game/Shader_Assets.h"
 
 namespace game::testing_support {
 
@@ -66,7 +66,7 @@ class SkillTreeTest : public GameTest {
     wad::ParticleEmitterDesc stream;
     stream.name = "stream";
     m_particles = LoadParticleSystems(systems, {stream});
-    LoadEmptyShaders();
+    m_shaders = LoadEmptyShaders();
     StartGame();
     // The rainbow backgrounds count as built: their making is not what these tests look at.
     for (const tsl::Variable* name : {&v_skill_bg_rainbow_can_buy, &v_skill_bg_rainbow_cant_buy, &v_skill_bg_rainbow_max})
@@ -88,22 +88,6 @@ class SkillTreeTest : public GameTest {
     GameTest::TearDown();
     sprite::Sprites_Free();
     m_renderer.reset();
-  }
-
-  // The manifest's shaders as empty slots: the screen binds them by index, and without a device
-  // shader the batch draws with its built-in one.
-  void LoadEmptyShaders() {
-    wad::WadWriter writer;
-    const std::vector<std::optional<wad::ShaderSpec>> shaders(assets::Shaders().size());
-    writer.AddChunk("SHDR", wad::BuildShaderChunk(writer, shaders));
-    m_shaders = writer.Finish();
-    ASSERT_TRUE(m_shaders.Ok()) << m_shaders.error;
-    const std::span<const uint8_t> bytes(m_shaders.bytes);
-    for (const wad::ChunkPlace& chunk : m_shaders.chunks) {
-      if (chunk.tag != "SHDR") continue;
-      ASSERT_TRUE(graphics::Graphics::Get()->shaders.LoadChunk(
-          platform::ByteReader(bytes.subspan(chunk.offset + 8, chunk.size)), platform::ByteReader(bytes)));
-    }
   }
 
   // A node of the object at (x, y) whose skill has the test's currency, prices, type and

@@ -1,8 +1,9 @@
 #pragma once
 // The fixture of the hub stations' tests: the game started with a bare player standing at
 // (100, 116), able to interact and use the stations, with no skills, an empty inventory of its own
-// and a submarine inventory of four stacks; the store inventories made as needed; a method that
-// counts its calls in the variable "calls" of its instance.
+// and a submarine inventory of four stacks; the store inventories made as needed; a view over the
+// hub's first screen; a method that counts its calls in the variable "calls" of its instance; the
+// flight of a handed-over jellyfish played to its landing.
 
 #include <algorithm>
 #include <memory>
@@ -13,10 +14,12 @@
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
 #include "tests/game/Script_Table.h"
+#include "tests/game/Shader_Assets.h"
 
 namespace game::testing_support {
 
 inline constinit tsl::Variable t_calls{"calls"};
+inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 
 // A method body counting its calls on its instance.
 inline script::RValue& CountCalls(script::VVObjectBase* p_self, script::VVObjectBase*,
@@ -34,7 +37,7 @@ class StationTest : public GameTest {
   StationTest() { m_runner_variables = true; }
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({&t_calls}, {}).empty());
+    ASSERT_TRUE(tsl::ResolveNames({&t_calls}, {&t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     layer::Particles::Create();
     layer::InstallParticleHooks();
@@ -42,6 +45,7 @@ class StationTest : public GameTest {
     m_particles = LoadParticleSystems(EmptyParticleSystems(systems));
     LoadGame();
     LoadScriptTable(m_scripts_file);
+    m_shaders = LoadEmptyShaders();
     // The sprites of the hub's stations, with their frame counts, of 32 x 32 pixels.
     for (const assets::Asset& asset : assets::Sprites()) {
       auto sprite = std::make_unique<sprite::CSprite>();
@@ -59,6 +63,12 @@ class StationTest : public GameTest {
     tsl::global[v_storage_position_y] = 100;
     tsl::global[v_jellyfish_store_delay_sound] = 0;
     tsl::global[v_total_all_inventory_slot_capacity] = 4;
+    tsl::global[v_cam_x] = 0;
+    tsl::global[v_cam_y] = 0;
+    tsl::global[v_camera_width] = 960;
+    tsl::global[v_camera_height] = 540;
+    tsl::global[v_camera] = t_camera_create_view(0, 0, 960, 540);
+    tsl::global[v_camera_size] = 1;
     m_player = Spawn(assets::par_player, 100, 116);
     tsl::Holder player(m_player);
     player[v_can_interact] = true;
@@ -117,6 +127,26 @@ class StationTest : public GameTest {
     }
     return at;
   }
+  // Steps a flying jellyfish (with the motion the runner applies after each Step) until it has
+  // landed, at most p_steps times; whether it landed.
+  static bool Land(const tsl::Value& p_flying, int p_steps = 400) {
+    for (int step = 0; step < p_steps; ++step) {
+      world::CInstance* flying = world::FindInstanceById(p_flying.Int());
+      if (flying == nullptr) return true;
+      if (!world::PerformEventSafe(flying, flying, world::EventKind::Step, 0)) return false;
+      if (!bool(f_instance_exists(p_flying))) return true;
+      tsl::Holder self{flying};
+      const tsl::Value direction = self[v_direction], speed = self[v_speed];
+      self[v_x] = tsl::Value(self[v_x]) + f_dcos(direction) * speed;
+      self[v_y] = tsl::Value(self[v_y]) - f_dsin(direction) * speed;
+    }
+    return false;
+  }
+  // The flying jellyfish now in the room (the last one launched), or -1.
+  static tsl::Value Flying() {
+    const tsl::Value count = f_instance_number(assets::o_vfx);
+    return count > 0 ? tsl::Value(f_instance_find(assets::o_vfx, count - 1)) : tsl::Value(-1);
+  }
   static std::vector<int> Gaps(const std::vector<int>& p_steps) {
     std::vector<int> gaps;
     for (size_t i = 1; i < p_steps.size(); ++i) gaps.push_back(p_steps[i] - p_steps[i - 1]);
@@ -125,6 +155,7 @@ class StationTest : public GameTest {
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
+  wad::WadFile m_shaders;
   wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
 };

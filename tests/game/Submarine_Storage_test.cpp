@@ -1,7 +1,8 @@
 // The stations' panel (par_store_interactable) and the submarine's storage crate
 // (o_submarine_storage, o_storage_position): the panel's opening, lingering and sound flag; the
 // marker and the single crate; the hand-over rhythm of the held interact; the automatic output's
-// choice and catch-up; the travel to a new goal; riding with the submarine; broken and repaired.
+// choice, catch-up and flights; jellyfish flying to and from the player and the crate's panel; the
+// travel to a new goal; riding with the submarine; broken and repaired.
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,66 @@ TEST_F(StorageTest, StoreWork_MovesOneJellyfishWhenItsTimeIsUpAtOnceWhenCatching
   EXPECT_EQ(landed[v_show_quantity].Get().Int(), 1);
   EXPECT_EQ(Slot(Crate(v_inventory), 3)[v_jellyfish][v_quantity].Get().Int(), 2);
   EXPECT_EQ(Crate(v_delay_inventory_add).Real(), 0);
+}
+
+// A delivery in play: one jellyfish of the chosen slot flies from above the crate to the store,
+// landing 6 pixels higher, and is counted there at once and shown when it lands.
+TEST_F(StorageTest, ADeliveryInPlay_FliesTheJellyfishToTheStation) {
+  MakeStations(0);
+  MakeCrate();
+  for (int i = 0; i < 4; ++i) Slot(Crate(v_inventory), i)[v_jellyfish][v_sprite] = assets::s_block;
+  tsl::Holder{m_player}[v_storage_auto_output] = true;
+  ASSERT_EQ(Crate(v_get_store_work_time)().Real(), 30);
+  for (int call = 0; call < 30; ++call) Crate(v_store_work)(1);
+  EXPECT_EQ(Slot(Crate(v_inventory), 3)[v_jellyfish][v_quantity].Get().Int(), 2);
+  const Value landing = Slot(tsl::Holder{m_store}[v_inventory], 0);
+  EXPECT_EQ(landing[v_jellyfish][v_id].Get().Int(), 3);
+  EXPECT_EQ(landing[v_text_quantity].Get().Int(), 0);
+  const Value flying = Flying();
+  ASSERT_NE(flying.Real(), -1);
+  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_store->id);
+  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), Crate(v_y).Real() - 4);
+  EXPECT_EQ(tsl::GetAt(flying, v_depth).Real(), tsl::Holder{m_store}[v_depth].Get().Real() - 50);
+  EXPECT_EQ(tsl::GetAt(flying, v_goaly_offset).Real(), -6);
+  ASSERT_TRUE(Land(flying));
+  EXPECT_EQ(landing[v_text_quantity].Get().Int(), 1);
+}
+
+// By hand: on the island the crate's last stack that fits flies to the player; in a dive the
+// player's first stack flies into the crate. The crate's panel is drawn in its Draw on the
+// island and in its Draw End during a dive.
+TEST_F(StorageTest, AHandOver_GoesFromTheCrateOnTheIslandAndIntoItInADive) {
+  MakeCrate();
+  const Value crate = Crate(v_inventory);
+  for (int i = 0; i < 4; ++i) Slot(crate, i)[v_jellyfish][v_sprite] = assets::s_block;
+  const Value own = tsl::Holder{m_player}[v_inventory];
+  auto draws = [&](world::EventKind p_kind, int32_t p_subtype) {
+    SetCrate(v_inventory_total_w, 0);
+    EXPECT_TRUE(world::PerformEventSafe(m_crate, m_crate, p_kind, p_subtype));
+    return Crate(v_inventory_total_w).Real() > 0;
+  };
+  Crate(v_take_jellyfish)();
+  EXPECT_EQ(Slot(crate, 3)[v_jellyfish][v_quantity].Get().Int(), 2) << "from the last slot";
+  EXPECT_EQ(Slot(own, 0)[v_jellyfish][v_id].Get().Int(), 3);
+  Value flying = Flying();
+  ASSERT_NE(flying.Real(), -1);
+  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_player->id);
+  ASSERT_TRUE(Land(flying));
+  EXPECT_EQ(Slot(own, 0)[v_text_quantity].Get().Int(), 1);
+  EXPECT_TRUE(draws(world::EventKind::Draw, 0)) << "on the island, in the Draw";
+  EXPECT_FALSE(draws(world::EventKind::Draw, 73));
+
+  tsl::global[v_game_mode] = 1;
+  Slot(own, 0)[v_show_quantity] = 1;
+  Crate(v_take_jellyfish)();
+  EXPECT_EQ(Slot(own, 0)[v_jellyfish][v_quantity].Get().Int(), 0) << "from the player's first slot";
+  EXPECT_EQ(Slot(crate, 3)[v_jellyfish][v_quantity].Get().Int(), 3) << "back onto its stack";
+  flying = Flying();
+  ASSERT_NE(flying.Real(), -1);
+  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_crate->id);
+  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), 116 - 15);
+  EXPECT_FALSE(draws(world::EventKind::Draw, 0));
+  EXPECT_TRUE(draws(world::EventKind::Draw, 73)) << "in a dive, above the world";
 }
 
 TEST_F(StorageTest, ANewGoal_SendsTheCrateOffToASideAndItEndsOnTheGoal) {

@@ -1,9 +1,12 @@
 // The jellyfish transmutator (o_jellyfish_transmutator): the work time by sell time, type gap and
 // speed; the first input slot whose finished stack has room is transmuted; a completion puts one
 // of the target type into the output and takes one from the input, whose emptied slot leaves;
-// in bulk it shows at once; the auto output feeds the store; broken until it is available.
+// in bulk it shows at once; the auto output feeds the store (flying in play); jellyfish fly in and
+// out by hand; the two panels are drawn; broken until it is available.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tests/game/Station_Fixture.h"
 
@@ -109,6 +112,73 @@ TEST_F(TransmutatorTest, TheAutoOutput_FeedsTheStoreAndKeepsThePlayersHandsOff) 
   EXPECT_EQ(Station(v_store_work)(30).Real(), -1) << "nothing in the machine";
   EXPECT_EQ(Slot(tsl::Holder{store}[v_inventory], 0)[v_jellyfish][v_id].Get().Int(), 5);
   EXPECT_EQ(Slot(Out(), 0)[v_jellyfish][v_quantity].Get().Int(), 1);
+}
+
+// By hand both ways at once: the player's last stack the filter takes flies into the input, and a
+// finished jellyfish flies out to the player, landing 6 pixels higher; each is counted at once
+// and shown when it lands.
+TEST_F(TransmutatorTest, AnExchange_FliesOneJellyfishInAndOneFinishedOneOut) {
+  const Value own = Make("player_inventory", 4, 5, {{7, 0, 2}, {8, 1, 1}});
+  for (int i : {0, 1}) Slot(own, i)[v_jellyfish][v_sprite] = assets::s_block;
+  tsl::Holder{m_player}[v_inventory] = own;
+  Put(Out(), 0, 5, 1, 1);
+  ASSERT_TRUE(bool(Station(v_can_interact)()));
+  Station(v_store_jellyfish)();
+  EXPECT_EQ(Slot(own, 0)[v_jellyfish][v_quantity].Get().Int(), 1) << "the only stack below the target type";
+  EXPECT_EQ(Slot(In(), 0)[v_jellyfish][v_id].Get().Int(), 7);
+  EXPECT_EQ(Slot(In(), 0)[v_text_quantity].Get().Int(), 0);
+  EXPECT_EQ(Slot(Out(), 0)[v_jellyfish][v_quantity].Get().Int(), 0);
+  const Value taken = Slot(own, 2);
+  EXPECT_EQ(taken[v_jellyfish][v_id].Get().Int(), 5);
+  ASSERT_EQ(f_instance_number(assets::o_vfx).Real(), 2);
+  const Value to_station = f_instance_find(assets::o_vfx, 0), to_player = f_instance_find(assets::o_vfx, 1);
+  EXPECT_EQ(tsl::GetAt(to_station, v_instance_to).Real(), m_station->id);
+  EXPECT_EQ(tsl::GetAt(to_station, v_goaly_offset).Real(), 0);
+  EXPECT_EQ(tsl::GetAt(to_player, v_instance_to).Real(), m_player->id);
+  EXPECT_EQ(tsl::GetAt(to_player, v_goaly_offset).Real(), -6) << "lands a little higher";
+  EXPECT_EQ(std::abs(tsl::GetAt(to_player, v_depth).Real() - tsl::Holder{m_player}[v_depth].Get().Real()), 50);
+  ASSERT_TRUE(Land(to_station));
+  ASSERT_TRUE(Land(to_player));
+  EXPECT_EQ(Slot(In(), 0)[v_text_quantity].Get().Int(), 1);
+  EXPECT_EQ(taken[v_text_quantity].Get().Int(), 1);
+}
+
+// With the auto output in play, a finished jellyfish flies from above the station into the store,
+// landing 6 pixels higher, and the store's panel is kept open.
+TEST_F(TransmutatorTest, TheAutoOutputInPlay_FliesTheFinishedJellyfishToTheStore) {
+  world::CInstance* store = Spawn(assets::o_jellyfish_store, 600, 116);
+  tsl::Holder{store}[v_inventory] = Make("store", 4, 5);
+  tsl::Holder{store}[v_timer_lerp_inventory] = 30;
+  Put(Out(), 0, 5, 1, 2);
+  tsl::Holder{m_player}[v_transmutator_auto_output] = true;
+  ASSERT_EQ(Station(v_get_store_work_time)().Real(), 30);
+  for (int step = 0; step < 30; ++step) Station(v_store_work)(1);
+  EXPECT_EQ(Slot(Out(), 0)[v_jellyfish][v_quantity].Get().Int(), 1);
+  const Value landing = Slot(tsl::Holder{store}[v_inventory], 0);
+  EXPECT_EQ(landing[v_jellyfish][v_quantity].Get().Int(), 1);
+  EXPECT_EQ(tsl::Holder{store}[v_delay_lerp_inventory].Get().Real(), 30);
+  const Value flying = Flying();
+  ASSERT_NE(flying.Real(), -1);
+  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), 116 - 40);
+  EXPECT_EQ(tsl::GetAt(flying, v_depth).Real(), tsl::Holder{store}[v_depth].Get().Real() - 50);
+  EXPECT_EQ(tsl::GetAt(flying, v_goaly_offset).Real(), -6);
+  ASSERT_TRUE(Land(flying));
+  EXPECT_EQ(landing[v_text_quantity].Get().Int(), 1);
+}
+
+// The two panels: the input left of the machine, the output right of it, each two columns wide;
+// after the frame the station holds the output panel's size. The debug switch hides both.
+TEST_F(TransmutatorTest, TheDraw_DrawsTheInputAndOutputPanelsUnlessHidden) {
+  tsl::Holder{m_player}[v_total_bonus_transmutator_inventory_slot_number] = 3;
+  Step();
+  SetStation(v_inventory_total_h, 0);
+  tsl::global[v_dbg_hide_game_ui] = true;
+  ASSERT_TRUE(world::PerformEventSafe(m_station, m_station, world::EventKind::Draw, 0));
+  EXPECT_EQ(Station(v_inventory_total_h).Real(), 0) << "hidden";
+  tsl::global[v_dbg_hide_game_ui] = false;
+  ASSERT_TRUE(world::PerformEventSafe(m_station, m_station, world::EventKind::Draw, 0));
+  EXPECT_EQ(Station(v_inventory_total_w).Real(), 2 * 32 + 4 + 2 * 10) << "two columns";
+  EXPECT_EQ(Station(v_inventory_total_h).Real(), 2 * 32 + 4 + 2 * 10) << "three slots in two rows";
 }
 
 TEST_F(TransmutatorTest, UntilItIsAvailable_TheStationIsBrokenAndItsRepairBringsItBack) {

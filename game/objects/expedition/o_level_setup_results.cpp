@@ -2,7 +2,7 @@
 // drawn while lerp_results is 0 (the whole dive); as the Step raises it, a = lerp_results² fades
 // in a dark overlay, slides the title (with its sparkles) up into place, and shows the result rows
 // the Step has popped in, the results buttons (whose input button_draw handles) and the column of
-// inventory panels.
+// inventory panels, whose reveal (delays and fade-ins) advances with the frames drawn here.
 //
 // The event leaves the draw state as it found it: alpha 1 and white after the overlay, left and
 // top alignment after the title and each row, the font it found, and the world matrix after each
@@ -31,6 +31,14 @@ constexpr double kRowFlashFrames = 12;
 constexpr double kButtonsBelowRows = 60, kButtonSpacing = 40;
 constexpr double kThousands = 1000;
 constexpr int32_t kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2, kAlignReset = -1;
+// The inventory column: a third of the width right of the centre, shown once the screen is more
+// than faintly there; the first title 40 from the top, each panel 12 below its title and the next
+// title 24 below the panel; a panel rises 20 into place as it fades in, and fades in faster as it
+// goes.
+constexpr double kInventoriesShown = 0.01;
+constexpr double kFirstPanelTitle = 64 - 24, kPanelBelowTitle = 12, kPanelRise = 20;
+constexpr double kRevealBase = 0.1, kRevealGrowth = 0.2;
+constexpr int32_t kPanelColumns = 4, kRowsFollow = -1, kCentred = 0, kAnchorTop = -1, kResultsStyle = 2;
 
 // The title's sparkles, offsets from its centre: a black shadow, then the sparkle in its blend;
 // destroyed ones leave the list.
@@ -96,6 +104,45 @@ void ResultRow(tsl::Holder& row, const Value& p_tx, const Value& p_ry, const Val
   draw_set_align(kAlignReset, kAlignReset);
 }
 
+// One inventory holder's panel, below its title at iy, as bright as the panels above it allow;
+// the title's y for the next panel.
+Value InventoryPanel(tsl::Holder& holder, const Value& p_ix, Value p_iy, Value& r_ia) {
+  r_ia = r_ia * holder[v_lerp_in];
+  p_iy = p_iy - kPanelRise * (1 - r_ia);
+  inventory_draw(holder[v_inventory], p_ix, p_iy + kPanelBelowTitle, kPanelColumns, kRowsFollow, kCentred, kAnchorTop,
+                 global[v_ui_scale], r_ia, kResultsStyle);
+  const Value font = f_draw_get_font();
+  if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
+  draw_set_align(kAlignCentre, kAlignCentre);
+  draw_text_outline(p_ix, p_iy, f_ds_map_find_value(global[v_string_map], holder[v_inventory][v_name]));
+  draw_set_align(kAlignReset, kAlignReset);
+  f_draw_set_font(font);
+  return p_iy + holder[v_inventory_total_h] + 2 * kPanelBelowTitle;
+}
+
+// The column of inventory panels right of the results, revealed one after another: a holder waits
+// out its delay (the first not while a room transition runs), then fades in; the ones below it
+// wait for it.
+void InventoryColumn(tsl::Holder& self, const Value& p_w, const Value& p_a) {
+  const Value manager = self;  // `self` names the holder inside the with
+  Value ia = p_a;
+  const Value ix = p_w / 2 + p_w / 3;
+  Value iy = kFirstPanelTitle;
+  for (Value i = 0; i < self[v_inventory_holder_array_n]; ++i) {
+    const Value holder = self[v_inventory_holder_array][i];
+    if (holder[v_delay] > 0) {
+      if (i != 0 || !global[v_transitioning]) holder[v_delay] -= 1;
+      return;
+    }
+    tsl::With(holder, [&] {
+      tsl::Holder& h = tsl::Context::Innermost()->Self();
+      h[v_lerp_in] = f_lerp(h[v_lerp_in], 1, kRevealBase + kRevealGrowth * h[v_lerp_in]);
+      manager[v_lerp_inventory_division] = f_max(manager[v_lerp_inventory_division], h[v_lerp_in]);
+      iy = InventoryPanel(h, ix, iy, ia);
+    });
+  }
+}
+
 }  // namespace
 
 TSL_EVENT(o_level_setup, Draw, 64) {
@@ -129,6 +176,5 @@ TSL_EVENT(o_level_setup, Draw, 64) {
   for (Value i = 0; i < self[v_buttons_n]; ++i)
     self[v_button_draw](tx + spacing * (-1 + 2 * i / f_max(self[v_buttons_n] - 1, 1)), ry + kButtonsBelowRows,
                         self[v_buttons][i], a);
-  // TODO(#58): the column of inventory panels (inventory_draw of each inventory holder, revealed
-  // one after another) once the inventory scripts are in the game.
+  if (a > kInventoriesShown) InventoryColumn(self, w, a);
 }

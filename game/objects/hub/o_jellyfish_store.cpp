@@ -6,8 +6,8 @@
 // expedition bonus) while catching up the steps spent away. A sale pays into
 // global.store_shell_coins, may set up quick sales or finish the transmutator's job, and shows a
 // money popup (o_store_sell_vfx). The sale under way survives a dive through
-// global.delay_sell_jellyfish. Its Step (selection, hand-over, slots, shopkeeper) is in
-// o_jellyfish_store_step.cpp, its Draw in o_jellyfish_store_draw.cpp.
+// global.delay_sell_jellyfish. Its Step (selection, hand-over, slots, shopkeeper) and its Draw
+// are in o_jellyfish_store_step.cpp.
 
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
@@ -43,6 +43,10 @@ constexpr int32_t kRowsShown = 10;
 constexpr int32_t kAlignCentre = 1, kAlignReset = -1;
 constexpr int32_t kBlack = 0;
 constexpr double kGiverSquash = 1.1;
+// A jellyfish handed over flies from above the player, drawn in front of the store, and squashes
+// it on arrival; the player's slots are scanned from the first.
+constexpr double kGiverAbove = 15, kFlightInFront = 50, kFlightSpring = 1.05;
+constexpr int32_t kFirstSlotFirst = -1;
 
 Value FrontSlot(tsl::Holder& self) {
   return self[v_inventory][v_slots][0];
@@ -193,8 +197,8 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_store_Create_0, steps) -> Value {
   return undefined;
 }
 
-// store_jellyfish(): one jellyfish from the player into the store; the guide arrow fades and the
-// player squashes.
+// store_jellyfish(): one jellyfish from the player into the store, flying; the guide arrow fades
+// and the player squashes.
 TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
   self[v_lerp_guide_arrow_goal] = 0;
   tsl::With(par_player, [&] {
@@ -202,10 +206,10 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
     giver[v_springxscale] = kGiverSquash;
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
-  // TODO(#58): inventory_swap(player x, player y - 15, depth - 50, id, 1.05, the player's
-  // inventory, the store's inventory, -1): the player's first slot that the store can take gives
-  // one jellyfish, flying into the store, once the transfer animation is in the game. Until then
-  // nothing moves.
+  // The player's first slot that the store can take gives one, flying in front of the store.
+  inventory_swap(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y) - kGiverAbove,
+                 tsl::GetAt(o_jellyfish_store, v_depth) - kFlightInFront, tsl::GetAt(o_jellyfish_store, v_id),
+                 kFlightSpring, tsl::GetAt(self[v_player], v_inventory), self[v_inventory], kFirstSlotFirst);
 }
 
 // The money popup's step: it rides above the store in its row, eases into it, wobbles in, cycles

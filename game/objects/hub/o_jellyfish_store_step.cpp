@@ -22,6 +22,11 @@ constexpr int32_t kNpcWaitInside = 45;
 // The shopkeeper at the door.
 constexpr double kNpcX = 26, kNpcY = 17;
 constexpr int32_t kWhite = -1;
+// The panel: its bottom edge 82 above the store, rising 16 as it fades in; four columns, or two
+// rows of three for six slots; the station style with its pie.
+constexpr double kPanelAbove = 82, kPanelRise = 16;
+constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
+constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kPanelStationStyle = 1;
 
 // The hand-over: one jellyfish from the player, its sound (throttled), a save asked for.
 void HandOver(tsl::Holder& self, const Value& p_start, const Value& p_minimum) {
@@ -111,6 +116,16 @@ void Shopkeeper(tsl::Holder& self) {
   }
 }
 
+// The inventory panel above the store, rising into place as it fades in, the sale's progress pie
+// on its front slot.
+void DrawPanel(tsl::Holder& self) {
+  const Value a = f_power(self[v_lerp_inventory], 2);
+  const Value columns = self[v_inventory_slot_number] == kSixSlots ? kColumnsOfSix : kColumns;
+  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kPanelRise * (1 - a), columns, kRowsFollow,
+                 kPanelCentred, kPanelAboveAnchor, 1, a, kPanelStationStyle,
+                 f_min(self[v_progress_sell_jellyfish], 1));
+}
+
 }  // namespace
 
 TSL_EVENT(o_jellyfish_store, Step, 0) {
@@ -144,10 +159,7 @@ TSL_EVENT(o_jellyfish_store, Step, 0) {
 // version, and the shopkeeper squashing with it.
 TSL_EVENT(o_jellyfish_store, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
-  // TODO(#58): unless global.dbg_hide_game_ui, the panel: inventory_draw(inventory, x, y - 82 + 16
-  // x (1 - a), 4 columns (3 with 6 slots), rows -1, anchors 0 and 1, scale 1, alpha a, pie style 1,
-  // min(progress_sell_jellyfish, 1)) with a = lerp_inventory squared, once the inventory panel's
-  // drawing is in the game. Until then the store shows no panel.
+  if (!global[v_dbg_hide_game_ui]) DrawPanel(self);
   const Value sx = self[v_imagexscale] * self[v_springxscale];
   const Value sy = self[v_imageyscale] * self[v_springyscale];
   const game::hub::SpriteDraw body{.sprite = self[v_sprite_index],

@@ -27,6 +27,18 @@ constexpr double kBurstAbove = 34;
 constexpr int32_t kPaleCyan = 0xEDE8B1, kGold = 0x40E9FB, kGoldType = 2;
 constexpr double kJellyfishPop = 1.4, kMachinePop = 1.05, kSpringAngle = 40, kAttendantPop = 1.2;
 constexpr int32_t kJellyfishFlash = 24;
+// The flights: from 40 above the station to the store, or from 15 above the giver, drawn 50 in
+// front of (or behind) the receiver, with their springs; the giving slots are scanned from the
+// last, and a flight out of the station lands 6 pixels higher.
+constexpr double kSendAbove = 40, kGiverAbove = 15, kFlightInFront = 50;
+constexpr double kSendSpring = 1.1, kBringSpring = 1.05, kTakeSpring = 1.2;
+constexpr int32_t kLastSlotFirst = 1;
+constexpr double kLandHigher = 6;
+
+// A flight out of the station, if one was launched, lands a little higher.
+void Land(const Value& p_flying) {
+  if (p_flying != -1) p_flying[v_goaly_offset] -= kLandHigher;
+}
 
 Value Slots(const Value& p_inventory) {
   return p_inventory[v_slots];
@@ -118,9 +130,9 @@ void Send(tsl::Holder& self, const Value& p_steps, bool p_many) {
       self[v_springyscale] = 1 / self[v_springxscale];
       tsl::SetAt(o_jellyfish_store, v_delay_lerp_inventory,
                  tsl::GetAt(o_jellyfish_store, v_timer_lerp_inventory));
-      // TODO(#58): inventory_swap(x, y - 40, the store's depth - 50, the store's id, 1.1, inventory_out,
-      // the store's inventory, 1) flies the jellyfish to the store (landing 6 pixels higher), once
-      // the transfer animation is in the game. Until then it stays in the output.
+      Land(inventory_swap(self[v_x], self[v_y] - kSendAbove, tsl::GetAt(o_jellyfish_store, v_depth) - kFlightInFront,
+                          tsl::GetAt(o_jellyfish_store, v_id), kSendSpring, self[v_inventory_out], store,
+                          kLastSlotFirst));
     }
   }
   self[v_delay_inventory_add] = 0;
@@ -240,16 +252,18 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
       giver[v_springxscale] = kTakeSquash;
       giver[v_springyscale] = 1 / giver[v_springxscale];
     });
-    // TODO(#58): inventory_swap(player x, player y - 15, depth + 50 x choose(-1, 1), id, 1.05, the
-    // player's inventory, inventory_in, 1, transmutator_jellyfish_filter) flies one jellyfish in,
-    // once the transfer animation is in the game. Until then nothing moves.
+    inventory_swap(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y) - kGiverAbove,
+                   self[v_depth] + kFlightInFront * f_choose(-1, 1), self[v_id], kBringSpring,
+                   tsl::GetAt(self[v_player], v_inventory), self[v_inventory_in], kLastSlotFirst,
+                   self[v_transmutator_jellyfish_filter]);
   }
   if (self[v_player_has_jellyfish_to_take]) {
     self[v_springxscale] = kTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    // TODO(#58): inventory_swap(x, y - 15, the player's depth + 50 x choose(-1, 1), the player's id,
-    // 1.2, inventory_out, the player's inventory, 1) flies one finished jellyfish out (landing 6
-    // higher), once the transfer animation is in the game. Until then nothing moves.
+    Land(inventory_swap(self[v_x], self[v_y] - kGiverAbove,
+                        tsl::GetAt(self[v_player], v_depth) + kFlightInFront * f_choose(-1, 1),
+                        tsl::GetAt(self[v_player], v_id), kTakeSpring, self[v_inventory_out],
+                        tsl::GetAt(self[v_player], v_inventory), kLastSlotFirst));
   }
 }
 

@@ -4,8 +4,8 @@
 // at first, 0.3 less an exchange down to its floor), sizes and steps both inventories from the
 // skills, rocks and shakes the jellyfish shown in the machine as the work advances, animates the
 // attendant with its lever sound, and keeps the working sound going while it works. The Draw
-// draws the jellyfish in the machine recoloured as it advances, the body outlined, its flash and
-// broken version, and the attendant.
+// draws the input and output panels with an arrow between them, the jellyfish in the machine
+// recoloured as it advances, the body outlined, its flash and broken version, and the attendant.
 
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
@@ -30,6 +30,11 @@ constexpr double kJellyfishX = 1, kJellyfishY = 45, kJellyfishScale = 0.95, kFla
                  kGlowFrameTime = 30;
 constexpr double kAttendantX = 84, kAttendantY = 1;
 constexpr int32_t kWhiteFog = 16777215, kWhite = -1, kGoldType = 2, kAdditive = 1, kNormal = 0;
+// The panels: 10 pixels either side of the machine, two columns each, their bottom edges 82 above
+// it, rising 16 as they fade in; the station style with its pie.
+constexpr double kPanelGap = 10, kPanelAbove = 82, kPanelRise = 16;
+constexpr int32_t kPanelColumns = 2, kRowsFollow = -1, kStationStyle = 1;
+constexpr int32_t kAnchorRightOrBottom = 1, kAnchorLeftOrTop = -1;
 
 // The exchange: its sound (throttled), the method and a save asked for.
 void Exchange(tsl::Holder& self, const Value& p_longest, const Value& p_shortest) {
@@ -169,6 +174,18 @@ void DrawJellyfish(tsl::Holder& self, const Value& p_sx, const Value& p_sy) {
   f_gpu_set_blendmode(kNormal);
 }
 
+// The input panel left of the machine with the work's pie, an arrow at its middle, and the output
+// panel on the right, their bottom edges on one line that rises into place as they fade in.
+void DrawPanels(tsl::Holder& self) {
+  const Value a = f_power(self[v_lerp_inventory], 2);
+  const Value line = self[v_y] - kPanelAbove + kPanelRise * (1 - a);
+  inventory_draw(self[v_inventory_in], self[v_x] - kPanelGap, line, kPanelColumns, kRowsFollow, kAnchorRightOrBottom,
+                 kAnchorRightOrBottom, 1, a, kStationStyle, f_min(self[v_progress_transmute_jellyfish], 1));
+  f_draw_sprite_ext(s_transmutator_arrow, 0, self[v_x], line - self[v_inventory_total_h] / 2, 1, 1, 0, kWhite, a);
+  inventory_draw(self[v_inventory_out], self[v_x] + kPanelGap, line, kPanelColumns, kRowsFollow, kAnchorLeftOrTop,
+                 kAnchorRightOrBottom, 1, a, kStationStyle, 0);
+}
+
 }  // namespace
 
 TSL_EVENT(o_jellyfish_transmutator, Step, 0) {
@@ -217,11 +234,7 @@ TSL_EVENT(o_jellyfish_transmutator, Step, 0) {
 
 TSL_EVENT(o_jellyfish_transmutator, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
-  // TODO(#58): unless global.dbg_hide_game_ui, the two panels: inventory_draw(inventory_in, x - 10,
-  // y - 82 + 16 x (1 - a), 2 columns, rows -1, anchors 1 and 1, scale 1, alpha a, pie style 1,
-  // min(progress_transmute_jellyfish, 1)), the arrow s_transmutator_arrow at (x, that line -
-  // inventory_total_h / 2) and inventory_draw(inventory_out, x + 10, ..., anchors -1 and 1, ...,
-  // fill 0), with a = lerp_inventory squared, once the inventory panel's drawing is in the game.
+  if (!global[v_dbg_hide_game_ui]) DrawPanels(self);
   const Value sx = self[v_imagexscale] * self[v_springxscale];
   const Value sy = self[v_imageyscale] * self[v_springyscale];
   if (self[v_jellyfish_transmutating_sprite] != -1) DrawJellyfish(self, sx, sy);

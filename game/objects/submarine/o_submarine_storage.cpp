@@ -21,6 +21,12 @@ constexpr int32_t kSoundPriority = 2;
 constexpr double kDeliverPitchSpread = 0.05;
 constexpr int32_t kSoundThrottle = 2;
 constexpr double kDeliverSquash = 1.1, kTakeSquash = 1.1;
+// The flights: from 4 above the crate or 15 above the player, drawn 50 in front of the receiver (or
+// of the player), with their springs; a delivery lands 6 pixels higher. -1 scans the giving slots
+// from the first.
+constexpr double kCrateAbove = 4, kGiverAbove = 15, kFlightInFront = 50;
+constexpr double kDeliverSpring = 1.05, kTakeSpring = 1.1, kLandHigher = 6;
+constexpr int32_t kFirstSlotFirst = -1;
 
 Value Slots(tsl::Holder& self) {
   return self[v_inventory][v_slots];
@@ -67,8 +73,9 @@ void MoveAtOnce(const Value& p_slot, const Value& p_target_inventory) {
   inventory_slot_id_remove(p_slot, 1);
 }
 
-// A delivery as the player sees it: a sound (throttled), a squash, and the jellyfish flying.
-void Deliver(tsl::Holder& self) {
+// A delivery as the player sees it: a sound (throttled), a squash, and one jellyfish of the slot
+// flying to the station, landing a little higher.
+void Deliver(tsl::Holder& self, const Value& p_slot, const Value& p_station, const Value& p_inventory) {
   if (global[v_jellyfish_store_delay_sound] <= 0) {
     play_sound_at(self[v_x], self[v_y],
                   f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
@@ -77,10 +84,10 @@ void Deliver(tsl::Holder& self) {
   }
   self[v_springxscale] = kDeliverSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
-  // TODO(#58): the chosen slot's jellyfish flies from 4 pixels above the crate into the station's
-  // inventory, drawn 50 in front of the station with spring 1.05, and lands 6 pixels higher
-  // (inventory_swap, then the flight's goaly_offset), once the transfer animation is in the game.
-  // Until then it stays in the crate.
+  const Value flying = inventory_swap(self[v_x], self[v_y] - kCrateAbove, tsl::GetAt(p_station, v_depth) - kFlightInFront,
+                                      tsl::GetAt(p_station, v_id), kDeliverSpring, self[v_inventory], p_inventory,
+                                      kFirstSlotFirst, undefined, p_slot);
+  if (flying != -1) flying[v_goaly_offset] -= kLandHigher;
 }
 
 }  // namespace
@@ -135,7 +142,7 @@ TSL_SCRIPT(storage_store_work, steps) -> Value {
       if (catching_up)
         MoveAtOnce(slot, inventory);
       else
-        Deliver(self);
+        Deliver(self, slot, target, inventory);
     }
   }
   self[v_delay_inventory_add] = 0;
@@ -186,9 +193,9 @@ TSL_SCRIPT(storage_take_jellyfish) {
   if (global[v_game_mode] == kIslandMode) {
     self[v_springxscale] = kTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    // TODO(#58): one jellyfish flies from 4 pixels above the crate to the player (drawn 50 in
-    // front of the player, spring 1.1): inventory_swap from the crate's last slot that fits the
-    // player's inventory, once the transfer animation is in the game.
+    inventory_swap(self[v_x], self[v_y] - kCrateAbove, tsl::GetAt(par_player, v_depth) - kFlightInFront,
+                   tsl::GetAt(par_player, v_id), kTakeSpring, self[v_inventory],
+                   tsl::GetAt(self[v_player], v_inventory));
     return;
   }
   tsl::With(par_player, [&] {
@@ -196,9 +203,9 @@ TSL_SCRIPT(storage_take_jellyfish) {
     giver[v_springxscale] = kTakeSquash;
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
-  // TODO(#58): one jellyfish flies from 15 pixels above the player into the crate (drawn 50 in
-  // front of the player, spring 1.1): inventory_swap from the player's first slot that fits the
-  // crate, once the transfer animation is in the game.
+  inventory_swap(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y) - kGiverAbove,
+                 tsl::GetAt(par_player, v_depth) - kFlightInFront, self[v_id], kTakeSpring,
+                 tsl::GetAt(self[v_player], v_inventory), self[v_inventory], kFirstSlotFirst);
 }
 
 // can_interact(): nothing in the way, and a stack that fits where it would go.

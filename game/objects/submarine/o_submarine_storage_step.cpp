@@ -35,6 +35,11 @@ constexpr double kFalloffIn = 0.25, kFalloffOut = 0.5, kWorkPitch = 0.9, kWorkPi
 // Beside the submarine: left of it and above, and drawn in front of it; at rest, in front of the
 // room's back props.
 constexpr double kBesideX = 96, kBesideY = 64, kInFrontOfSubmarine = 10, kInFrontOfProps = 50;
+// The panel: its bottom edge 28 above the crate, rising 16 as it opens; four columns, or two rows
+// of three for six slots; the storage style.
+constexpr double kPanelAbove = 28, kPanelRise = 16;
+constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
+constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kStorageStyle = 3;
 
 // The hand-over's delays for the player's store bonus.
 struct TakeDelays {
@@ -187,10 +192,11 @@ void HandleState(tsl::Holder& self) {
 }
 
 // The crate's inventory panel above it, sliding up as it opens.
-void DrawPanel(tsl::Holder&) {
-  // TODO(#58): inventory_draw(inventory, x, y - 28 + 16 x (1 - opening), 4 columns (3 for 6
-  // slots), rows -1, 0, 1, 1, opening, 3) with opening = lerp_inventory squared, once the
-  // inventory panel's drawing is in the game. Until then the crate shows no panel.
+void DrawPanel(tsl::Holder& self) {
+  const Value opening = f_power(self[v_lerp_inventory], 2);
+  const Value columns = self[v_inventory][v_slot_number] == kSixSlots ? kColumnsOfSix : kColumns;
+  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kPanelRise * (1 - opening), columns,
+                 kRowsFollow, kPanelCentred, kPanelAboveAnchor, 1, opening, kStorageStyle);
 }
 
 }  // namespace
