@@ -55,6 +55,15 @@ bool FrameLimitReached() {
   return limit >= 0 && GetFrameRunState().frame_count >= limit;
 }
 
+// The state dump asked for after the frame just run (-statedumpat).
+void WriteStateDumpAtFrame() {
+  const host::HostOptions& options = host::GetHostOptions();
+  if (options.state_dump_file.empty()) return;
+  const int64_t frame = GetFrameRunState().frame_count;
+  for (int64_t at : options.state_dump_frames)
+    if (at == frame) (void)WriteStateDump(StateDumpPathAt(options.state_dump_file, frame));
+}
+
 void MainLoop() {
   host::HostState& host_state = host::GetHostState();
   while (host_state.running) {
@@ -68,6 +77,7 @@ void MainLoop() {
     }
     input::CopyTouchTableToSnapshot();
     RunFrame();
+    WriteStateDumpAtFrame();
     host::ProcessMessages();
   }
 }

@@ -48,6 +48,8 @@ void RegisterBuiltinVariables();
 // not be written.
 [[nodiscard]] std::string StateDumpText();
 [[nodiscard]] bool WriteStateDump(const std::string& p_path);
+// The file of the dump written after frame p_frame: p_path with "-<frame>" before its extension.
+[[nodiscard]] std::string StateDumpPathAt(const std::string& p_path, int64_t p_frame);
 // The ledger of built-ins not built yet (App_Builtin_Ledger.cpp, Unbuilt_Builtins.inc).
 struct UnbuiltBuiltin {
   const char* name;

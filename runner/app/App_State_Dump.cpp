@@ -225,4 +225,11 @@ bool WriteStateDump(const std::string& p_path) {
   return false;
 }
 
+std::string StateDumpPathAt(const std::string& p_path, int64_t p_frame) {
+  const size_t slash = p_path.find_last_of('/');
+  const size_t dot = p_path.find_last_of('.');
+  const size_t cut = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? p_path.size() : dot;
+  return p_path.substr(0, cut) + "-" + std::to_string(p_frame) + p_path.substr(cut);
+}
+
 }  // namespace app

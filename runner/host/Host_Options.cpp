@@ -243,6 +243,10 @@ constexpr OptionRow kOptions[] = {
     {"-virtualclock", [](HostOptions& o, TokenCursor&) { o.virtual_clock = true; }},
     {"-screenshot", [](HostOptions& o, TokenCursor& c) { o.screenshot_file = c.Value(); }},
     {"-statedump", [](HostOptions& o, TokenCursor& c) { o.state_dump_file = c.Value(); }},
+    {"-statedumpat",
+     [](HostOptions& o, TokenCursor& c) {
+       if (auto frame = WholeNumberValue(c, "-statedumpat", 1, INT64_MAX)) o.state_dump_frames.push_back(*frame);
+     }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
     {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
     {"-global",

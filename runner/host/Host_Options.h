@@ -100,6 +100,7 @@ struct HostOptions {
   std::optional<uint32_t> seed;
   std::string screenshot_file;  // -screenshot
   std::string state_dump_file;  // -statedump
+  std::vector<int64_t> state_dump_frames;  // -statedumpat: frames after which a dump is also written
   std::string builtins_file;    // -builtins
   std::string first_room;       // -room: the room the game goes to once its start-up has settled
   // -global NAME=VALUE, in order: globals set as -room sends the game to its room

@@ -1,6 +1,7 @@
 // The demo's island hub in the real runner, entered with -room after the game's start-up: its level
 // manager runs the hub, the player stands on its floor, and the hub submarine is moored at its
-// place, hidden and closed before the first prestige, and the hammock hangs broken on its tree;
+// place, hidden and closed before the first prestige, the upgrade station stands usable, and the
+// hammock hangs broken on its tree;
 // checked through the state dump. The tutorial counts as finished, so no opening scene takes the
 // player. A new game's hub plays the opening scene first; then the tutorial's first task comes in,
 // walking completes it and the next one comes.
@@ -39,6 +40,10 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   json_object* instances = Member(root, "instances");
   EXPECT_EQ(json_object_get_int(Member(instances, "o_level_setup")), 1);
   EXPECT_EQ(json_object_get_int(Member(instances, "o_submarine_travel")), 1);
+  EXPECT_EQ(json_object_get_int(Member(instances, "o_upgrade_area")), 1);
+  json_object* station = Member(Member(root, "objects"), "o_upgrade_area");
+  EXPECT_TRUE(json_object_get_boolean(Member(station, "can_be_used"))) << "usable once the tutorial is over";
+  EXPECT_FALSE(json_object_get_boolean(Member(station, "is_selected"))) << "out of range of the player's start";
   json_object* globals = Member(root, "globals");
   EXPECT_EQ(json_object_get_int(Member(globals, "game_mode")), 0) << "the hub's mode";
   EXPECT_EQ(json_object_get_int(Member(globals, "prestige_level")), 0);

@@ -1,7 +1,7 @@
 #pragma once
 // Played-back input files for the demo's runs, written from a short script of what the player
 // does on which frame: a key tapped (down on its frame, up on the next) or held for some frames,
-// the mouse moved to a window position, or the left button clicked there.
+// the mouse moved to a window position, or the left button clicked (or held) there.
 
 #include <fstream>
 #include <ios>
@@ -20,7 +20,7 @@ struct PlayerAction {
   int key = 0;  // Key: the key tapped
   int x = 0;    // MouseMove and Click: the window position
   int y = 0;
-  int frames = 1;  // Key: how many frames it is held down
+  int frames = 1;  // Key and Click: how many frames it is held down
 };
 
 inline PlayerAction Tap(int p_frame, int p_key) { return {p_frame, PlayerAction::Kind::Key, p_key}; }
@@ -28,7 +28,9 @@ inline PlayerAction Hold(int p_frame, int p_key, int p_frames) {
   return {p_frame, PlayerAction::Kind::Key, p_key, 0, 0, p_frames};
 }
 inline PlayerAction MoveMouse(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::MouseMove, 0, p_x, p_y}; }
-inline PlayerAction Click(int p_frame, int p_x, int p_y) { return {p_frame, PlayerAction::Kind::Click, 0, p_x, p_y}; }
+inline PlayerAction Click(int p_frame, int p_x, int p_y, int p_frames = 1) {
+  return {p_frame, PlayerAction::Kind::Click, 0, p_x, p_y, p_frames};
+}
 
 // An input file of p_frames frames doing p_actions.
 inline void WritePlayerActions(const std::string& p_path, int p_frames, const std::vector<PlayerAction>& p_actions) {
@@ -37,7 +39,6 @@ inline void WritePlayerActions(const std::string& p_path, int p_frames, const st
   for (int frame = 0; frame < p_frames; ++frame) {
     for (const PlayerAction& action : p_actions) {
       const bool now = action.frame == frame;
-      const bool after = action.frame + 1 == frame;
       switch (action.kind) {
         case PlayerAction::Kind::Key:
           if (now) input::KeyDownMessage(action.key, 0, false);
@@ -48,7 +49,7 @@ inline void WritePlayerActions(const std::string& p_path, int p_frames, const st
           break;
         case PlayerAction::Kind::Click:
           if (now) input::MouseButtonDownMessage(platform::kMouseLeft, action.x, action.y);
-          if (after) input::MouseButtonUpMessage(platform::kMouseLeft, action.x, action.y);
+          if (action.frame + action.frames == frame) input::MouseButtonUpMessage(platform::kMouseLeft, action.x, action.y);
           break;
       }
     }

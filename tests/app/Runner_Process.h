@@ -30,14 +30,14 @@ struct RunnerRun {
   std::string errors;  // standard error, when it went to a file of its own
 };
 
-// Waits for p_child; kills it when it outlives kHungAfterSeconds.
-inline void WaitForChild(pid_t p_child, RunnerRun& r_run) {
+// Waits for p_child; kills it when it outlives p_hung_after_seconds.
+inline void WaitForChild(pid_t p_child, RunnerRun& r_run, int p_hung_after_seconds = kHungAfterSeconds) {
   int status = 0;
   for (int waited_ms = 0;; waited_ms += 10) {
     pid_t done = waitpid(p_child, &status, WNOHANG);
     if (done == p_child) break;
     if (done < 0) return;
-    if (waited_ms >= kHungAfterSeconds * 1000) {
+    if (waited_ms >= p_hung_after_seconds * 1000) {
       kill(p_child, SIGKILL);
       waitpid(p_child, &status, 0);
       r_run.hung = true;

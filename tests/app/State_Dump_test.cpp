@@ -104,5 +104,16 @@ TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
       << dump;
 }
 
+// -statedumpat's files: the frame goes before the extension of the file's own name only.
+TEST(StateDumpPathTest, TheFrameGoesBeforeTheFilesOwnExtension) {
+  struct Case {
+    const char* path;
+    const char* at_frame;
+  };
+  for (const Case& c : {Case{"state.json", "state-90.json"}, Case{"/tmp/run.v2/state", "/tmp/run.v2/state-90"},
+                        Case{"dump", "dump-90"}, Case{"a/b.c.json", "a/b.c-90.json"}})
+    EXPECT_EQ(StateDumpPathAt(c.path, 90), c.at_frame) << c.path;
+}
+
 }  // namespace
 }  // namespace app

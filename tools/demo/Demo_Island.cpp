@@ -31,6 +31,9 @@ constexpr int32_t kHammockX = 316;
 // chest on the island's right.
 constexpr int32_t kStoreX = 790;
 constexpr int32_t kAlchemyStationX = 960, kAlchemyChestX = 1010;
+// The upgrade station, between the hammock's tree and the middle trees, more than its range of 50
+// from the player's placed start (640) and from both wake-up markers (360, 900).
+constexpr int32_t kUpgradeStationX = 480;
 // The storage crate's resting spot, floating beside the submarine.
 constexpr int32_t kStorageX = 150, kStorageY = kStanding - 24;
 // An offset zone's sprite is stretched this many times across.
@@ -48,7 +51,8 @@ struct Placed {
 // zones, the five trees; then the level manager (whose Create gives the collision
 // targets the player's takes), the camera, the player, the platforms and blocks, the submarine, the store
 // chest, the hammock (after the trees it hangs on and the player it hands its sprites to), the
-// storage crate's resting spot, the jellyfish store, the alchemy chest and station.
+// storage crate's resting spot, the jellyfish store, the alchemy chest and station, the upgrade
+// station. Stations and props that come later go at the end of this list.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -75,6 +79,7 @@ const Placed kIsland[] = {
     {o_jellyfish_store, kStoreX, kStanding, false},
     {o_alchemy_chest, kAlchemyChestX, kStanding, false},
     {o_alchemy_station, kAlchemyStationX, kStanding, false},
+    {o_upgrade_area, kUpgradeStationX, kStanding, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.

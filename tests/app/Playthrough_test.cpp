@@ -1,0 +1,160 @@
+// The whole demo game played through by the real runner, headless on the virtual clock with a fixed
+// seed, from an empty save area: the recording written from tests/app/playthrough/Playthrough.steps
+// is played back once, with a state dump after each stage's frame, and every stage is checked in
+// road order; a second run on the same save area starts with the progress kept. A stage that
+// differs names itself, the last stage reached and the state that differed, so that a change of
+// the game that throws the recording off course says where.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tests/app/Game_Save.h"
+#include "tests/app/Playthrough_Steps.h"
+#include "tests/app/Runner_Process.h"
+#include "tests/support/Temp_Folder.h"
+
+namespace app {
+namespace {
+
+// The sanitizer build plays about forty frames a second of processor time; a loaded machine may
+// stretch the playthrough's run to many times that.
+constexpr int kPlaythroughHungAfterSeconds = 800;
+
+enum class Test { Is, AtLeast, Above };
+
+// One thing a stage's dump must hold: the value at a dotted path ("globals.shell_coins",
+// "objects.o_turtle_player.state") is a text, or a number compared with Test.
+struct Expect {
+  const char* stage;
+  const char* path;
+  Test test;
+  std::variant<double, const char*> value;
+};
+
+// What each stage of the road must show, in road order (the stages of the steps file).
+const Expect kRoad[] = {
+    {"logo", "room", Test::Is, "rm_logo"},
+    {"title", "room", Test::Is, "rm_title"},
+    {"title", "globals.in_game", Test::Is, 0.0},
+    {"island", "room", Test::Is, "rm_main_island"},
+    {"island", "globals.in_game", Test::Is, 1.0},
+    {"island", "globals.prestige_level", Test::Is, 0.0},
+    {"island", "instances.o_tutorial_setup", Test::Is, 1.0},
+    {"island", "instances.o_upgrade_area", Test::Is, 1.0},
+    {"island", "globals.in_cutscene", Test::Is, 1.0},
+};
+
+json_object* At(json_object* p_root, const std::string& p_path) {
+  json_object* node = p_root;
+  std::istringstream parts(p_path);
+  for (std::string part; node && std::getline(parts, part, '.');) {
+    json_object* next = nullptr;
+    if (json_object_is_type(node, json_type_array))
+      next = json_object_array_get_idx(node, size_t(std::stoul(part)));
+    else if (!json_object_object_get_ex(node, part.c_str(), &next))
+      next = nullptr;
+    node = next;
+  }
+  return node;
+}
+
+// What differs from p_expect in p_root, or the empty text when nothing does.
+std::string Differs(json_object* p_root, const Expect& p_expect) {
+  json_object* found = At(p_root, p_expect.path);
+  const std::string shown = found ? json_object_to_json_string_ext(found, JSON_C_TO_STRING_PLAIN) : "missing";
+  if (const char* const* text = std::get_if<const char*>(&p_expect.value)) {
+    if (found && json_object_is_type(found, json_type_string) && json_object_get_string(found) == std::string(*text))
+      return {};
+    return std::string(p_expect.path) + " is " + shown + ", not \"" + *text + "\"";
+  }
+  const double want = std::get<double>(p_expect.value);
+  const bool number = found && (json_object_is_type(found, json_type_int) || json_object_is_type(found, json_type_double) ||
+                                json_object_is_type(found, json_type_boolean));
+  const double have = number ? json_object_get_double(found) : NAN;
+  const bool ok = number && (p_expect.test == Test::Is      ? have == want
+                             : p_expect.test == Test::AtLeast ? have >= want
+                                                              : have > want);
+  if (ok) return {};
+  const char* relation = p_expect.test == Test::Is ? "" : p_expect.test == Test::AtLeast ? "at least " : "above ";
+  std::ostringstream text;
+  text << p_expect.path << " is " << shown << ", not " << relation << want;
+  return text.str();
+}
+
+class PlaythroughTest : public ::testing::Test {
+ protected:
+  // The runner on the demo for p_frames frames with p_arguments, on this test's save area.
+  void Run(int p_frames, std::vector<std::string> p_arguments) {
+    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(p_frames),
+                                       "-virtualclock", "-seed", "7"};
+    arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
+    testing_support::RunnerRun run;
+    const pid_t child = testing_support::StartProgram(RUNNER_PATH, arguments, m_folder.Path("output.txt"),
+                                                      {"XDG_DATA_HOME=" + m_folder.Path("home")});
+    ASSERT_GT(child, 0);
+    testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
+    run.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  }
+  json_object* Dump(const std::string& p_name) { return json_tokener_parse(m_folder.Read(p_name).c_str()); }
+
+  ::testing_support::TempFolder m_folder;
+};
+
+TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToABoughtSkillIsKeptByTheNextStart) {
+  const testing_support::Playthrough script = testing_support::ReadPlaythrough(PLAYTHROUGH_STEPS_PATH);
+  std::vector<std::string> staged;
+  std::string reached = "the start";
+  // Checks the stage p_stage in p_root: true when it holds everything kRoad asks of it.
+  const auto check = [&](const std::string& p_stage, int p_frame, json_object* p_root) {
+    std::string differences;
+    for (const Expect& expect : kRoad)
+      if (p_stage == expect.stage)
+        if (std::string difference = Differs(p_root, expect); !difference.empty()) differences += "\n  " + difference;
+    staged.push_back(p_stage);
+    EXPECT_TRUE(differences.empty()) << "the playthrough went off course at stage " << p_stage << " (frame " << p_frame
+                                     << "); the last stage reached: " << reached << differences;
+    reached = p_stage;
+    return differences.empty();
+  };
+  for (const testing_support::PlaythroughRun& run : script.runs) {
+    const std::string recording = m_folder.Path(run.name + ".rec");
+    testing_support::WritePlayerActions(recording, run.frames, run.actions);
+    std::vector<std::string> arguments = run.options;
+    arguments.insert(arguments.end(), {"-playback", recording, "-statedump", m_folder.Path(run.name + ".json")});
+    for (const testing_support::PlaythroughStage& stage : run.stages)
+      arguments.insert(arguments.end(), {"-statedumpat", std::to_string(stage.frame)});
+    Run(run.frames, arguments);
+    if (HasFatalFailure()) return;
+    for (const testing_support::PlaythroughStage& stage : run.stages) {
+      json_object* root = Dump(run.name + "-" + std::to_string(stage.frame) + ".json");
+      ASSERT_NE(root, nullptr) << "no state dump after stage " << stage.name << " (frame " << stage.frame << ")";
+      const bool on_course = check(stage.name, stage.frame, root);
+      json_object_put(root);
+      if (!on_course) return;
+    }
+    if (run.end_stage.empty()) continue;
+    json_object* root = Dump(run.name + ".json");
+    ASSERT_NE(root, nullptr) << "no state dump at the end of run " << run.name;
+    const std::string saved = m_folder.Read("home/Tessarine/save/Game.json");
+    json_object* progress = saved.empty() ? nullptr : json_tokener_parse(game_save::ProgressOf(saved).c_str());
+    if (progress) json_object_object_add(root, "saved", progress);
+    const bool on_course = check(run.end_stage, run.frames, root);
+    json_object_put(root);
+    if (!on_course) return;
+  }
+  for (const Expect& expect : kRoad)
+    EXPECT_NE(std::find(staged.begin(), staged.end(), expect.stage), staged.end())
+        << "the steps file has no stage " << expect.stage;
+}
+
+}  // namespace
+}  // namespace app
