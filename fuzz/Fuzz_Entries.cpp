@@ -51,11 +51,10 @@ Outcome GameFile(std::span<const uint8_t> p_input) {
 }
 
 Outcome OptionsIni(std::span<const uint8_t> p_input) {
+  const host::HostSystem host_tables;
   data::IniFile ini;
   ini.OpenFromText(std::string_view(reinterpret_cast<const char*>(p_input.data()), p_input.size()));
-  host::GetRunnerOptions() = host::RunnerOptions{};
   host::ReadOptionsFile(&ini);
-  host::GetRunnerOptions() = host::RunnerOptions{};
   return ini.Sections().empty() ? Outcome::Refused : Outcome::Accepted;
 }
 
@@ -84,10 +83,9 @@ Outcome CommandLine(std::span<const uint8_t> p_input) {
     tokens.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  host::GetHostOptions() = host::HostOptions{};
+  const host::HostSystem host_tables;
   bool line_taken = host::ParseCommandLine(text.c_str());
   bool tokens_taken = host::ParseCommandTokens(tokens);
-  host::GetHostOptions() = host::HostOptions{};
   return line_taken && tokens_taken ? Outcome::Accepted : Outcome::Refused;
 }
 

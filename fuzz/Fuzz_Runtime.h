@@ -16,6 +16,7 @@
 
 #include "runner/app/App.h"
 #include "runner/data/Data.h"
+#include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -27,7 +28,8 @@ namespace fuzz {
 // --- The runtime around one input -------------------------------------------------------------------
 
 // A runtime ready for the loader for the scope (tests/support/Loader_Runtime.h), with errors
-// reported as a headless run reports them; the data subsystem's owner lives as long.
+// reported as a headless run reports them; the data subsystem's and the host's owners live as
+// long.
 class LoaderRuntime {
  public:
   LoaderRuntime() {
@@ -40,6 +42,7 @@ class LoaderRuntime {
 
  private:
   data::DataSystem m_data;
+  host::HostSystem m_host;
 };
 
 // A world with the owners of the sprites and the cameras for the scope, with their readers of the game data registered;
@@ -69,8 +72,8 @@ class WorldScope {
   layer::CameraSystem m_cameras;
 };
 
-// A runtime with a global struct, as built-ins expect it, and the data subsystem's owner, for the
-// scope.
+// A runtime with a global struct, as built-ins expect it, and the owners of the data subsystem
+// and the host, for the scope.
 class BuiltinRuntime {
  public:
   BuiltinRuntime() {
@@ -94,6 +97,7 @@ class BuiltinRuntime {
 
  private:
   data::DataSystem m_data;
+  host::HostSystem m_host;
 };
 
 // A folder of the process's own for the targets that read files, removed when the process ends.

@@ -12,8 +12,10 @@
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
 //
 // Owners made for the whole run, in this order, and freed in the reverse order: the data
-// subsystem's (its paths and sandbox roots outlive a relaunch), then the runner's own state
-// (App_State.h). Each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
+// subsystem's (its paths and sandbox roots outlive a relaunch), the host's (the command line,
+// the run state and the exit code, the loaded game, the clocks, the window and the services),
+// then the runner's own state (App_State.h). Each cycle makes the world in InitRunner and
+// destroys it in ShutdownRunner.
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,11 +141,12 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
 }  // namespace
 
 int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
-  host::HostState& host_state = host::GetHostState();
-  host_state.exit_code = 0;
   script::SetMainThread();
   script::SetProcessExitHook(EndAfterUncaughtError);
   const data::DataSystem data_tables;
+  const host::HostSystem host_tables;
+  host::HostState& host_state = host::GetHostState();
+  host_state.exit_code = 0;
   Runner::Create();
   SetCompiledGame(p_game);
   std::vector<std::string> command_line(p_argv, p_argv + p_argc);

@@ -14,6 +14,7 @@
 #include "runner/host/Extension_Package.h"
 #include "runner/host/Extension_Services.h"
 #include "runner/host/Host_Options.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -37,11 +38,21 @@ void AnswerNotAvailable(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RVa
   script::RValueSetReal(&r_result, 0.0);
 }
 
-struct StandInLibrary {
+}  // namespace
+
+struct detail::StandInLibrary {
   std::string_view file_name;
   std::string_view service;
   std::span<const std::string_view> exports;
 };
+
+namespace {
+
+using detail::Bindings;
+using detail::BindState;
+using detail::DllFunction;
+using detail::ExtensionModule;
+using detail::StandInLibrary;
 
 constexpr std::string_view kStoreExports[] = {
     "steam_initialised",       "steam_update",         "steam_shutdown",
@@ -64,47 +75,8 @@ const StandInLibrary* FindStandIn(std::string_view p_file_name) {
 
 // --- State ---------------------------------------------------------------------------------------
 
-struct ExtensionModule {
-  std::string path;  // the library's real path, or the stand-in's file name
-  std::unique_ptr<platform::SharedLibrary> library;
-  const StandInLibrary* stand_in = nullptr;
-  bool is_open = true;
-
-  void* Find(const std::string& p_symbol) const {
-    if (!is_open) return nullptr;
-    if (library) return library->Find(p_symbol.c_str());
-    for (std::string_view name : stand_in->exports)
-      if (name == p_symbol) return reinterpret_cast<void*>(&AnswerNotAvailable);
-    return nullptr;
-  }
-};
-
-struct DllFunction {
-  std::string library_path;
-  int32_t module = -1;  // -1 once the library was freed
-  std::string function_name;
-  void* entry = nullptr;
-  DllCallKind call_kind = DllCallKind::Plain;
-  int32_t argument_count = 0;
-  uint32_t text_flags = 0;
-  bool returns_text = false;
-};
-
-enum class BindState : int32_t { Unbound = -1, Bound = 0 };
-
-struct Bindings {
-  std::vector<ExtensionModule> modules;
-  std::vector<DllFunction> functions;
-  std::vector<int32_t> dll_index_by_id;
-  std::vector<BindState> state_by_id;
-  std::vector<const CExtensionFunction*> function_by_id;
-};
-
 // Main thread only.
-Bindings& State() {
-  static Bindings bindings;
-  return bindings;
-}
+Bindings& State() { return HostSystem::State().bindings; }
 
 // The game folder's real path, or empty when it cannot be resolved.
 std::filesystem::path GameFolder() {
@@ -281,6 +253,14 @@ bool RunFileFunctions(bool p_initialise) {
 }
 
 }  // namespace
+
+void* detail::ExtensionModule::Find(const std::string& p_symbol) const {
+  if (!is_open) return nullptr;
+  if (library) return library->Find(p_symbol.c_str());
+  for (std::string_view name : stand_in->exports)
+    if (name == p_symbol) return reinterpret_cast<void*>(&AnswerNotAvailable);
+  return nullptr;
+}
 
 bool IsPlainLibraryName(std::string_view p_name) {
   if (p_name.empty() || p_name == "." || p_name == "..") return false;

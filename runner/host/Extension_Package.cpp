@@ -7,6 +7,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Game_Chunks.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/script/Script.h"
 
 namespace host {
@@ -14,10 +15,7 @@ namespace host {
 namespace {
 
 // Main thread only (see the header).
-ExtensionTable& Table() {
-  static ExtensionTable table;
-  return table;
-}
+ExtensionTable& Table() { return HostSystem::State().extensions; }
 
 // --- Parsing ----------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Load.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -29,10 +30,7 @@ using script::VVObjectBase;
 // --- Keeping script errors away from native frames ----------------------------------------------
 
 // The script error kept by an entry until the native call returns (main thread only).
-std::exception_ptr& KeptError() {
-  static std::exception_ptr kept;
-  return kept;
-}
+std::exception_ptr& KeptError() { return HostSystem::State().extension_services.kept; }
 
 // Runs p_body; a script error it raises is kept for RaiseKeptServiceError.
 template <typename R, typename Body>
@@ -185,7 +183,7 @@ bool FindFunction(const char* p_name, int* out_index) noexcept {
 // --- 33-38: HTTP requests and sprite downloads (not on this platform) ------------------------------
 
 void NoHttp() noexcept {
-  static bool logged = false;
+  bool& logged = HostSystem::State().extension_services.http_logged;
   if (!logged) platform::DebugConsole().Output("Extension HTTP requests are not available on this platform\n");
   logged = true;
 }
@@ -438,7 +436,7 @@ void OptionValue(RValue* out_value, const char* p_package, const char* p_option)
   GuardedVoid([&] { ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "", out_value); });
 }
 const char* OptionText(const char* p_package, const char* p_option) noexcept {
-  static std::string held;
+  std::string& held = HostSystem::State().extension_services.option_text;
   return Guarded(static_cast<const char*>(""), [&] {
     script::ScopedRValue value;
     ExtensionGetOptionValue(ExtensionFindPackage(p_package ? p_package : ""), p_option ? p_option : "", value.Get());
@@ -459,7 +457,7 @@ int32_t ArrayLength(const RValue* p_value) noexcept {
   return script::ArrayLength(*p_value);
 }
 const char* ExtensionVersion(const char* p_package) noexcept {
-  static std::string held;
+  std::string& held = HostSystem::State().extension_services.version_text;
   return Guarded(static_cast<const char*>(""), [&] {
     script::ScopedRValue value;
     ExtensionGetVersion(ExtensionFindPackage(p_package ? p_package : ""), value.Get());
@@ -468,8 +466,6 @@ const char* ExtensionVersion(const char* p_package) noexcept {
     return KeepText(held, text.Text());
   });
 }
-
-int32_t g_unused_flag = 0;  // entry 54: a flag the runner keeps at 0
 
 template <typename F>
 void* Entry(F* p_function) {
@@ -501,7 +497,7 @@ void BuildRunnerInterface(VVRunnerInterface* out_table) {
       Entry(Sleep),          Entry(CreateLock),         Entry(DestroyLock),        Entry(Lock),
       Entry(Unlock),         Entry(PostEvent),          Entry(PostEventWithBuffer), Entry(MapFromPairs),
       Entry(MapAddReal),     Entry(MapAddString),       Entry(MapAddInt64),        Entry(BufferContents),
-      Entry(BufferWrite),    Entry(NewBuffer),          &g_unused_flag,            data::AsyncRequestCounterAddress(),
+      Entry(BufferWrite),    Entry(NewBuffer),          &HostSystem::State().extension_services.unused_flag,            data::AsyncRequestCounterAddress(),
       Entry(ListCreate),     Entry(MapAddList),         Entry(ListAddMap),         Entry(MapClear),
       Entry(ListClear),      Entry(ExistsForRead),      Entry(MapForRead),         Entry(ExistsInSaveArea),
       Entry(MapForWrite),    Entry(EncodeBase64),       Entry(ListAddInt64),       Entry(AllowReadDirectory),

@@ -3,27 +3,16 @@
 #include <vector>
 
 #include "runner/host/Frame_Timing.h"
+#include "runner/host/Host_Parts.h"
 
 namespace host {
 
 namespace {
 
-struct OpenSpan {
-  const char* name;
-  uint32_t colour;
-  int64_t start_us;
-};
+using detail::OpenSpan;
+using detail::SpanState;
 
-struct SpanState {
-  std::vector<OpenSpan> open;
-  std::vector<TimingSpanRecord> closed;
-  double real_fps = 0.0;
-};
-
-SpanState& State() {
-  static SpanState* state = new SpanState();
-  return *state;
-}
+SpanState& State() { return HostSystem::State().spans; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "runner/host/Frame_Spans.h"
 #include "runner/host/Game_Options.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -26,27 +27,12 @@ constexpr int32_t kLongestPeriodMs = 1000;
 constexpr double kMultipleTolerance = 0.1;
 constexpr int32_t kMultipleLimit = 5;
 
-struct ClockState {
-  int64_t start_ns = 0;
-  bool virtual_clock = false;
-  std::atomic<int64_t> virtual_now_us{0};
-};
+using detail::ClockState;
+using detail::SchedulerState;
 
-ClockState& Clock() {
-  static ClockState* state = new ClockState();
-  return *state;
-}
+ClockState& Clock() { return HostSystem::State().clock; }
 
-struct SchedulerState {
-  bool set = false;
-  int32_t period_ms = 0;
-  int32_t saved_margin_ms = 0;
-};
-
-SchedulerState& Scheduler() {
-  static SchedulerState* state = new SchedulerState();
-  return *state;
-}
+SchedulerState& Scheduler() { return HostSystem::State().scheduler; }
 
 // Waits on CLOCK_MONOTONIC for the whole time, resuming after signals.
 void WaitMicroseconds(int64_t p_microseconds) {
@@ -118,8 +104,7 @@ void FrameClock::Tick() {
 }
 
 FrameClock& GetFrameClock() {
-  static FrameClock* clock = new FrameClock();
-  return *clock;
+  return HostSystem::State().frame_clock;
 }
 
 int32_t WholeFrameRate() {
@@ -130,8 +115,7 @@ int32_t WholeFrameRate() {
 // --- Pacing ----------------------------------------------------------------------------------------
 
 PacingSettings& GetPacingSettings() {
-  static PacingSettings* settings = new PacingSettings();
-  return *settings;
+  return HostSystem::State().pacing;
 }
 
 PacingDecision DecidePacing(const PacingSettings& p_settings, bool p_speed_set, double p_target_rate,

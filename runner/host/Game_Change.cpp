@@ -11,6 +11,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Extension_Bind.h"
 #include "runner/host/Host_Options.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -20,10 +21,7 @@ namespace host {
 namespace {
 
 // The inherited pipe's write end while this runner has not yet signalled (main thread).
-int& InheritedHandOver() {
-  static int descriptor = -1;
-  return descriptor;
-}
+int& InheritedHandOver() { return HostSystem::State().inherited_hand_over; }
 
 // The options a new runner carries over from this one.
 void AppendCarriedOptions(std::vector<std::string>& r_arguments) {

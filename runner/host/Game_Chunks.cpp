@@ -3,27 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 
 namespace host {
 
 namespace {
 
-struct Registration {
-  uint32_t tag;
-  ChunkPass pass;
-  ChunkReader reader;
-};
+using detail::ChunkRegistry;
+using detail::Registration;
 
-struct ChunkRegistry {
-  std::vector<Registration> readers;
-  void (*steps[kLoadStepCount])() = {};
-};
-
-ChunkRegistry& Registry() {
-  static ChunkRegistry* registry = new ChunkRegistry();
-  return *registry;
-}
+ChunkRegistry& Registry() { return HostSystem::State().chunks; }
 
 uint32_t CheckedTag(std::string_view p_tag) {
   uint32_t tag = ChunkTagValue(p_tag);
@@ -115,20 +105,12 @@ ChunkReader FindRegisteredChunkReader(uint32_t p_tag, ChunkPass p_pass) {
   return nullptr;
 }
 
-void ClearChunkReaders() {
-  Registry().readers.clear();
-}
-
 void RegisterLoadStep(LoadStep p_step, void (*p_function)()) {
   Registry().steps[static_cast<int>(p_step)] = p_function;
 }
 
 void RunLoadStep(LoadStep p_step) {
   if (void (*function)() = Registry().steps[static_cast<int>(p_step)]) function();
-}
-
-void ClearLoadSteps() {
-  for (auto& step : Registry().steps) step = nullptr;
 }
 
 }  // namespace host

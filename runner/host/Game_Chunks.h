@@ -147,8 +147,6 @@ void RegisterChunkReader(std::string_view p_tag, ChunkReader p_reader, ChunkPass
 void UnregisterChunkReader(std::string_view p_tag, ChunkPass p_pass = ChunkPass::Main);
 // The registered reader of a tag value, or null.
 [[nodiscard]] ChunkReader FindRegisteredChunkReader(uint32_t p_tag, ChunkPass p_pass);
-// Forgets every registration (shut-down and tests).
-void ClearChunkReaders();
 
 // The steps the main pass runs, in this order, before it reads any chunk (each subsystem resets
 // its tables of the game's assets), and the step after the last chunk.
@@ -172,6 +170,5 @@ static_assert(static_cast<int>(LoadStep::AfterChunks) + 1 == kLoadStepCount, "on
 void RegisterLoadStep(LoadStep p_step, void (*p_function)());
 // Runs the function registered for p_step, if any.
 void RunLoadStep(LoadStep p_step);
-void ClearLoadSteps();
 
 }  // namespace host

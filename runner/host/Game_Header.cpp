@@ -9,6 +9,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -18,22 +19,9 @@ namespace {
 
 constexpr size_t kTexturePageRecordSize = 28;
 
-struct HeaderRecords {
-  GeneralSettings general;
-  StringTableInfo strings;
-  VariableTableInfo variables;
-  bool has_code = false;
-  std::vector<int32_t> global_scripts;
-  std::vector<int32_t> game_end;
-  std::vector<std::string_view> features;
-  std::vector<TexturePageRecord> pages;
-  std::vector<uint32_t> page_entries;
-};
+using detail::HeaderRecords;
 
-HeaderRecords& Records() {
-  static HeaderRecords* records = new HeaderRecords();
-  return *records;
-}
+HeaderRecords& Records() { return HostSystem::State().header; }
 
 platform::TConsole& Log() {
   return platform::ReleaseConsole();

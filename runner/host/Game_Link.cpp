@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runner/host/Game_Readers.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -16,10 +17,7 @@ namespace host {
 
 namespace {
 
-SlotCounts& Counts() {
-  static SlotCounts* counts = new SlotCounts();
-  return *counts;
-}
+SlotCounts& Counts() { return HostSystem::State().slots; }
 
 int32_t ScriptNumberByName(const char* p_name) {
   int32_t index = script::FindScriptIndexByName(p_name);

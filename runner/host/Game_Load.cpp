@@ -13,6 +13,7 @@
 #include "runner/host/Game_Options.h"
 #include "runner/host/Game_Readers.h"
 #include "runner/host/Host_Options.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -28,33 +29,10 @@ constexpr char kContainerTag[] = "FORM";
 constexpr const char* kUnexpectedSizeMessage =
     "Error attempting to load wad file with unexpected size %llu szFORM %u\n";
 
-// The chunks of the debug-information file.
-struct DebugTables {
-  std::vector<uint8_t> file;
-  platform::ByteReader record_of_code;  // n i32
-  platform::ByteReader record_offsets;  // m u32
-  platform::ByteReader scripts;
-  platform::ByteReader instances;
-  uint32_t instance_count = 0;
-};
+using detail::DebugTables;
+using detail::LoadState;
 
-struct LoadState {
-  GameLoadSwitches switches;
-  std::vector<uint8_t> data;
-  std::string game_file;
-  std::string options_path;
-  std::optional<data::IniFile> options_file;
-  script::CompiledCodeLinkRecord* link = nullptr;
-  DebugTables debug;
-  const uint8_t* preloaded = nullptr;  // the data the first pass walked successfully
-  size_t preloaded_size = 0;
-  int exit_code = 0;
-};
-
-LoadState& State() {
-  static LoadState* state = new LoadState();
-  return *state;
-}
+LoadState& State() { return HostSystem::State().load; }
 
 platform::TConsole& Log() {
   return platform::ReleaseConsole();

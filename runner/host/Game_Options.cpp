@@ -10,6 +10,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Readers.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -28,15 +29,9 @@ constexpr size_t kConstantCountAt = 60;
 constexpr size_t kConstantsAt = 64;
 constexpr size_t kConstantSize = 8;
 
-struct OptionRecords {
-  GameOptions game;
-  RunnerOptions runner;
-};
+using detail::OptionRecords;
 
-OptionRecords& Records() {
-  static OptionRecords* records = new OptionRecords();
-  return *records;
-}
+OptionRecords& Records() { return HostSystem::State().options; }
 
 // The C library's decimal conversion, kept inside 32 bits (no digits read as 0).
 int32_t DecimalNumber(const char* p_text) {

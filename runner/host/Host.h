@@ -25,6 +25,7 @@
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
 #include "runner/host/Host_Options.h"
+#include "runner/host/Host_Owner.h"
 #include "runner/host/Host_Services.h"
 #include "runner/host/Host_State.h"
 #include "runner/host/Job_Manager.h"

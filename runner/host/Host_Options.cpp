@@ -9,6 +9,7 @@
 
 #include "runner/host/Game_Load.h"
 #include "runner/host/Game_Options.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -16,16 +17,9 @@ namespace host {
 
 namespace {
 
-struct CommandLineState {
-  HostOptions options;
-  std::vector<std::string> parameters;
-  std::string refusal;  // why the last parse stopped; empty when it read every token
-};
+using detail::CommandLineState;
 
-CommandLineState& State() {
-  static CommandLineState* state = new CommandLineState();
-  return *state;
-}
+CommandLineState& State() { return HostSystem::State().command_line; }
 
 // Bytes 0x01 to 0x20 separate tokens outside quotes; other bytes, non-ASCII ones included,
 // stay inside a token.

@@ -3,15 +3,16 @@
 
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Load.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Window_Main.h"
 
 namespace host {
 
-// Filled once at start-up and kept for the process: every cycle of the restart loop runs on it.
+// Filled once at start-up and kept for the host owner's life: every cycle of the restart loop
+// runs on it.
 HostServices& GetHostServices() {
-  static HostServices services;
-  return services;
+  return HostSystem::State().services;
 }
 
 GameLoadServices& GetGameLoadServices() {

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Job_Worker.h"
 #include "runner/host/Thread.h"
 #include "runner/platform/Platform.h"
@@ -19,11 +20,6 @@ namespace host {
 namespace {
 
 constexpr int32_t kMaxWorkersExamined = 8;
-
-// Job ids come from one counter for the whole process.
-std::atomic<int64_t> g_next_job_id{0};
-
-std::unique_ptr<JobManager> g_owned;  // the job system's owner: made by Create, freed by Destroy
 
 // A worker index for submissions over many workers. Each thread has its own generator, so
 // picks take no lock and leave the C library's random sequence alone.
@@ -55,15 +51,16 @@ JobManager::~JobManager() {
 }
 
 JobManager& JobManager::Create(const JobManagerConfig& p_config) {
-  RUNNER_ASSERT(!g_owned, "the job manager exists already");
-  g_owned = std::make_unique<JobManager>(p_config);
-  return *g_owned;
+  std::unique_ptr<JobManager>& owned = HostSystem::State().jobs;
+  RUNNER_ASSERT(!owned, "the job manager exists already");
+  owned = std::make_unique<JobManager>(p_config);
+  return *owned;
 }
 
-JobManager* JobManager::Get() { return g_owned.get(); }
+JobManager* JobManager::Get() { return HostSystem::State().jobs.get(); }
 
 void JobManager::Destroy() {
-  g_owned.reset();
+  HostSystem::State().jobs.reset();
 }
 
 JobWorker& JobManager::WorkerAt(int32_t p_index) const {
@@ -105,7 +102,7 @@ int64_t JobManager::SubmitJob(JobFunction p_function, void* p_user_data, void* p
   if (!p_function) return -1;
   auto* job = static_cast<Job*>(script::MemAlloc(sizeof(Job), true));
   if (!job) return -1;
-  int64_t id = g_next_job_id.fetch_add(1, std::memory_order_relaxed);
+  int64_t id = m_next_job_id.fetch_add(1, std::memory_order_relaxed);
   job->id = id;
   job->function = p_function;
   job->user_data = p_user_data;

@@ -17,6 +17,7 @@
 // section, then its "JobWorker" lock, then the "JobManager" lock. Worker states, queue counts
 // and current job ids are atomics, read without locks.
 
+#include <atomic>
 #include <cstdint>
 
 #include "runner/host/Job_Ring.h"
@@ -111,6 +112,7 @@ class JobManager final : public platform::IJobQueue {
   int64_t m_idle_timeout_us = 0;
   uint32_t m_reap_rotation = 0;  // main thread only
   platform::Mutex m_lock{"JobManager"};
+  std::atomic<int64_t> m_next_job_id{0};  // the next job's id: ids are unique for the manager's life
   int32_t m_next_token = 0;  // guarded by m_lock
   TokenTable m_tokens;       // guarded by m_lock; value: reference count
 };

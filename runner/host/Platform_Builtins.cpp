@@ -10,6 +10,7 @@
 #include "runner/gal/Gal.h"
 #include "runner/host/Frame_Timing.h"
 #include "runner/host/Game_Header.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Platform_Queries.h"
 #include "runner/host/Platform_Tables.h"
 #include "runner/host/Window_Main.h"
@@ -27,15 +28,10 @@ using script::VVObjectBase;
 
 constexpr int32_t kUdidLimit = 2047;
 
-struct PauseState {
-  bool requested = false;
-  bool paused = false;
-};
+using detail::PauseState;
+
 // Main thread only.
-PauseState& Pause() {
-  static PauseState state;
-  return state;
-}
+PauseState& Pause() { return HostSystem::State().pause; }
 
 #define PLATFORM_BUILTIN(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
@@ -426,6 +422,5 @@ void UpdatePauseEvent() {
 }
 
 void RequestPauseEvent() { Pause().requested = true; }
-void ResetPauseEvent() { Pause() = PauseState{}; }
 
 }  // namespace host

@@ -25,7 +25,5 @@ void RegisterUnsupportedPlatformBuiltins();
 void UpdatePauseEvent();
 // Called by the window procedure when the window is deactivated.
 void RequestPauseEvent();
-// Back to the state of a fresh start (tests).
-void ResetPauseEvent();
 
 }  // namespace host

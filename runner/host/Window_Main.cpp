@@ -7,6 +7,7 @@
 
 #include "runner/host/Game_Header.h"
 #include "runner/host/Game_Options.h"
+#include "runner/host/Host_Parts.h"
 #include "runner/host/Host_State.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
@@ -18,14 +19,9 @@ namespace {
 using platform::WindowEvent;
 using platform::WindowEventKind;
 
-struct MainWindowState {
-  std::unique_ptr<platform::PlatformWindow> platform_window;
-};
+using detail::MainWindowState;
 
-MainWindowState& State() {
-  static MainWindowState* state = new MainWindowState();
-  return *state;
-}
+MainWindowState& State() { return HostSystem::State().window; }
 
 // --- Keys --------------------------------------------------------------------------------------------
 

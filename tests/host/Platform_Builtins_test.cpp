@@ -79,7 +79,6 @@ class PlatformBuiltinsTest : public ::testing_support::BuiltinCallTest {
   void SetUp() override {
     BuiltinCallTest::SetUp();
     RegisterPlatformBuiltins();
-    ResetPauseEvent();
     ASSERT_TRUE(CreateMainWindow(platform::CreateNullWindow(), 640, 480));
     GetPlatformServices().open_with_desktop = [](const std::string& p_address) {
       Opened().push_back(p_address);

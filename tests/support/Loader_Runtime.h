@@ -2,7 +2,8 @@
 // The runtime around one load of a game data file, as the loader's tests and the fuzz targets
 // use it: started with no global struct (the loader makes it) and the collector on the calling
 // thread; ended in the shut-down order, which releases the game data and collects everything.
-// Neither needs a test framework. Both hold the data subsystem's owner around the runtime.
+// Neither needs a test framework. Both hold the data subsystem's owner around the runtime, and a
+// host owner (the loader's tables start from their defaults with it).
 
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
@@ -10,16 +11,8 @@
 
 namespace testing_support {
 
-// Everything the loader and the runtime switches it sets hold between loads, as a fresh start
-// leaves them.
+// The script runtime's switches the loader sets, as a fresh start leaves them.
 inline void ResetLoader() {
-  host::ReleaseGameData();
-  host::ClearChunkReaders();
-  host::ClearLoadSteps();
-  host::GetGameLoadSwitches() = host::GameLoadSwitches{};
-  host::GetGameLoadServices() = host::GameLoadServices{};
-  host::GetGameOptions() = host::GameOptions{};
-  host::GetRunnerOptions() = host::RunnerOptions{};
   script::ClearBuiltinFunctions();
   script::GetFunctionNameResolvers() = script::FunctionNameResolvers{};
   script::GetArrayRuntime().copy_on_write = false;

@@ -122,8 +122,6 @@ TEST_F(RoomTableTest, AnEmptyInstanceListLeavesNoTableAndItsFieldIsCleared) {
                         script::testing_support::ErrorLine("Room tiles found\n"));
   EXPECT_EQ(RoomGet(0)->instance_table, nullptr);
   EXPECT_EQ(Peek(field), 0u);
-  host::ClearChunkReaders();
-  host::ClearLoadSteps();
 }
 
 TEST_F(RoomTableTest, AMalformedChunkIsRefusedAndChangesNothing) {

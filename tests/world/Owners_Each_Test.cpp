@@ -1,0 +1,7 @@
+// Every test of this program runs with owners of its own (tests/support/Owner_Listener.h).
+#include "runner/host/Host.h"
+#include "tests/support/Owner_Listener.h"
+
+namespace {
+const bool g_owners = testing_support::AddOwnersForEachTest<host::HostSystem>();
+}  // namespace
