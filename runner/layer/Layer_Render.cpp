@@ -151,7 +151,8 @@ bool TileVisible(const ViewBounds& p_cull, float p_x, float p_y, float p_width, 
 
 // Draw (8, 0) of an instance element; false when the walk of this layer ends here (a deactivated
 // instance on a room layer: the deactivated ones are last).
-bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p_element) {
+bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p_element,
+                         ObjectEventLookup& r_draw_event) {
   world::CInstance* instance = p_element.instance;
   if (instance == nullptr) return true;
   if ((instance->flags & world::kInstanceDeactivated) != 0) return p_layer.kind != world::LayerKind::kRoom;
@@ -159,7 +160,7 @@ bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p
   const uint32_t sequence_drawn = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
   if ((instance->flags & sequence_drawn) == sequence_drawn) return true;
   if (instance->object == nullptr) return true;
-  if (instance->object->HasEvent(world::EventKind::Draw, kDrawNormal))
+  if (r_draw_event.Has(*instance->object))
     (void)world::PerformEventSafe(instance, instance, world::EventKind::Draw, kDrawNormal);
   else
     DrawInstanceSprite(*instance);
@@ -208,13 +209,14 @@ void DrawTileElement(const ViewBounds& p_cull, const CLayer& p_layer, const worl
 }
 
 // One element by kind; false when the layer's walk ends.
-bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element) {
+bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element,
+                 ObjectEventLookup& r_draw_event) {
   switch (p_element.kind) {
     case LayerElementKind::kBackground:
       DrawBackgroundElement(p_cull, p_layer, static_cast<const world::CBackgroundElement&>(p_element));
       return true;
     case LayerElementKind::kInstance:
-      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element));
+      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element), r_draw_event);
     case LayerElementKind::kOldTileGroup:
       DrawOldTiles(p_cull, p_layer, static_cast<const world::COldTileGroupElement&>(p_element));
       return true;
@@ -274,11 +276,12 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
     RunLayerScript(p_layer.id, p_layer.begin_script, world::EventKind::Draw, kDrawNormal);
     {
       ElementClip clip(p_graphics);
+      ObjectEventLookup draw_event(world::EventKind::Draw, kDrawNormal);
       for (CLayerElement* element = p_layer.elements.first; element != nullptr;) {
         // A draw event may take elements out of the layer; a next element that left it ends the walk.
         CLayerElement* next = element->next;
         clip.Apply(p_layer, element->clip_rect.get());
-        if (!DrawElement(p_cull, p_layer, *element)) break;
+        if (!DrawElement(p_cull, p_layer, *element, draw_event)) break;
         element = next != nullptr && next->layer == &p_layer ? next : nullptr;
       }
     }

@@ -31,6 +31,26 @@ inline constexpr uint32_t kInstanceDrawTestFlags = world::kInstanceNotLive | wor
   return (p_instance.flags & kInstanceDrawTestFlags) == world::kInstanceVisible;
 }
 
+// Whether an object has one event, looked up once for each run of instances of the same object
+// rather than once per instance (an object's events are fixed once the game is loaded).
+class ObjectEventLookup {
+ public:
+  ObjectEventLookup(world::EventKind p_type, int32_t p_subtype) : m_type(p_type), m_subtype(p_subtype) {}
+  [[nodiscard]] bool Has(world::CObjectDef& p_object) {
+    if (&p_object != m_object) {
+      m_object = &p_object;
+      m_has = p_object.HasEvent(m_type, m_subtype);
+    }
+    return m_has;
+  }
+
+ private:
+  world::EventKind m_type;
+  int32_t m_subtype;
+  world::CObjectDef* m_object = nullptr;
+  bool m_has = false;
+};
+
 // Draws every visible layer of the current room with (p_mask AND kind) not 0 against the cull
 // rectangle p_cull; nothing without a room.
 void DrawLayers(const graphics::ViewBounds& p_cull, uint32_t p_mask);

@@ -92,12 +92,12 @@ struct PassKind {
 class EventPass {
  public:
   EventPass(EventKind p_type, int32_t p_subtype, const PassKind& p_kind)
-      : m_type(p_type), m_subtype(p_subtype), m_kind(p_kind) {}
+      : m_type(p_type), m_subtype(p_subtype), m_kind(p_kind), m_lookup(p_type, p_subtype) {}
 
   // Runs the event on p_instance when it is drawable and its object has the event.
   void Perform(CInstance* p_instance) {
     if (!IsDrawable(*p_instance) || p_instance->object == nullptr) return;
-    if (!p_instance->object->HasEvent(m_type, m_subtype)) return;
+    if (!m_lookup.Has(*p_instance->object)) return;
     if (m_kind.clear && !m_cleared) {
       ClearWithWindowColour();
       m_cleared = true;
@@ -172,6 +172,7 @@ class EventPass {
   EventKind m_type;
   int32_t m_subtype;
   PassKind m_kind;
+  ObjectEventLookup m_lookup;
   bool m_cleared = false;
 };
 

@@ -2,6 +2,7 @@
 // rectangles and depth.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "tests/gal/Gal_Fixture.h"
 
@@ -198,6 +199,29 @@ TEST(Texture, ClearsReachEveryTexel) {
     r.graphics->targets.Clear(0xFF000000, 1.0f, 0, graphics::kClearColour);
     EXPECT_TRUE(all_pixels(0xFF000000u));
     EXPECT_TRUE(all_depths_near(0.25f));
+  }
+}
+
+// A rectangle written after a clear lands on the cleared texels, which stay around it; the next
+// clear covers it again.
+TEST(Texture, WritesBetweenClearsLandOnTheClearedTarget) {
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    GPUTexture* frame = r.graphics->textures.WindowTarget();
+    r.graphics->targets.Clear(0x00FF0000, 1.0f, 0, graphics::kClearColour);
+    const std::vector<uint32_t> block(4, 0xFF123456u);
+    r.graphics->WriteTextureRect(block.data(), frame, 3, 2, 2, 2);
+    std::vector<uint32_t> read = r.Frame();
+    ASSERT_EQ(read.size(), static_cast<size_t>(kWidth * kHeight));
+    for (const auto& [x, y, expected] : {std::tuple{3, 2, 0xFF123456u}, {4, 3, 0xFF123456u}, {2, 2, 0x00FF0000u},
+                                         {5, 3, 0x00FF0000u}, {kWidth - 1, kHeight - 1, 0x00FF0000u}})
+      EXPECT_EQ(read[static_cast<size_t>(y * kWidth + x)], expected) << x << "," << y;
+    r.graphics->targets.Clear(0xFF0000FF, 1.0f, 0, graphics::kClearColour);
+    read = r.Frame();
+    EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](uint32_t p_pixel) { return p_pixel == 0xFF0000FFu; }));
   }
 }
 

@@ -126,7 +126,8 @@ TEST_F(LayerRenderTest, ElementClipsScissorTheirElementOnly) {
 }
 
 // Which instance elements draw: live and visible ones, by their Draw event or their sprite;
-// not those a sequence holds and draws, unless they ask to be drawn by their layer.
+// not those a sequence holds and draws, unless they ask to be drawn by their layer. Objects with
+// and without the event may alternate along the layer.
 TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   ASSERT_TRUE(f.r.Ready());
   world::CLayer* layer = Layer(0, LayerKind::kUiRoom);
@@ -148,6 +149,8 @@ TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   world::CInstance* plain =
       Painter(layer, 3, 40, 20, 1, 1, sprite_test::kWhite);  // no Draw event: its sprite
   plain->sprite_index = f.Sprite().index;
+  const world::CInstance* after_plain = Painter(layer, 0, 0, 0, 1, 1, kBlue);
+  expected.push_back("0:" + std::to_string(after_plain->id - 100000));
   DrawLayers(f.r.graphics->view_bounds, kViewLayers);
   EXPECT_EQ(render_test::DrawLog(), expected);
   EXPECT_EQ(Pixel(41, 21), kYellow);

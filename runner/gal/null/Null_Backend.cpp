@@ -28,11 +28,15 @@ class NullBuffer final : public Buffer {
   std::vector<uint8_t> bytes;
 };
 
+// A level cleared whole keeps the clear's texel and is filled with it only when something reads
+// or writes part of it: a target cleared every frame and drawn into (which the device does not
+// rasterise) costs nothing.
 class NullTexture final : public Texture2D {
  public:
-  explicit NullTexture(const Texture2DDesc& p_desc) : m_desc(p_desc), levels(p_desc.mip_levels) {
+  explicit NullTexture(const Texture2DDesc& p_desc)
+      : m_desc(p_desc), m_levels(p_desc.mip_levels), m_pending(p_desc.mip_levels) {
     for (uint32_t level = 0; level < p_desc.mip_levels; ++level) {
-      levels[level].assign(FormatLevelBytes(p_desc.format, Width(level), Height(level)), 0);
+      m_levels[level].assign(FormatLevelBytes(p_desc.format, Width(level), Height(level)), 0);
     }
   }
   const Texture2DDesc& Desc() const override { return m_desc; }
@@ -41,12 +45,34 @@ class NullTexture final : public Texture2D {
   [[nodiscard]] uint32_t Pitch(uint32_t p_level) const {
     return FormatRowPitch(m_desc.format, Width(p_level));
   }
+  [[nodiscard]] uint32_t LevelCount() const { return static_cast<uint32_t>(m_levels.size()); }
+  // The level's bytes, the pending clear written into them first.
+  std::vector<uint8_t>& Texels(uint32_t p_level) {
+    std::vector<uint8_t>& pending = m_pending[p_level];
+    if (!pending.empty()) {
+      Fill(m_levels[p_level], pending.data(), static_cast<uint32_t>(pending.size()));
+      pending.clear();
+    }
+    return m_levels[p_level];
+  }
+  // Every texel of the level becomes p_texel (p_size bytes), written when next needed.
+  void ClearLevel(uint32_t p_level, const uint8_t* p_texel, uint32_t p_size) {
+    m_pending[p_level].assign(p_texel, p_texel + p_size);
+  }
 
  private:
-  Texture2DDesc m_desc;
+  // One texel, then the filled part copied onto what follows it, doubling each time.
+  static void Fill(std::vector<uint8_t>& p_level, const uint8_t* p_texel, uint32_t p_size) {
+    const size_t whole = p_level.size() / p_size * p_size;
+    if (whole == 0) return;
+    std::memcpy(p_level.data(), p_texel, p_size);
+    for (size_t filled = p_size; filled < whole; filled *= 2)
+      std::memcpy(p_level.data() + filled, p_level.data(), std::min(filled, whole - filled));
+  }
 
- public:
-  std::vector<std::vector<uint8_t>> levels;
+  Texture2DDesc m_desc;
+  std::vector<std::vector<uint8_t>> m_levels;
+  std::vector<std::vector<uint8_t>> m_pending;  // per level: the clear texel not yet written, or empty
 };
 
 template <class Base>
@@ -249,10 +275,10 @@ class NullDevice final : public Device {
       return kOk;
     }
     auto& texture = static_cast<NullTexture&>(p_resource);
-    if (p_subresource >= texture.levels.size()) return kInvalidArg;
-    out_mapped->data = texture.levels[p_subresource].data();
+    if (p_subresource >= texture.LevelCount()) return kInvalidArg;
+    out_mapped->data = texture.Texels(p_subresource).data();
     out_mapped->row_pitch = texture.Pitch(p_subresource);
-    out_mapped->depth_pitch = static_cast<uint32_t>(texture.levels[p_subresource].size());
+    out_mapped->depth_pitch = static_cast<uint32_t>(texture.Texels(p_subresource).size());
     return kOk;
   }
   void Unmap(Resource&, uint32_t) override {}
@@ -268,7 +294,7 @@ class NullDevice final : public Device {
       return;
     }
     auto& texture = static_cast<NullTexture&>(p_resource);
-    if (p_subresource >= texture.levels.size()) return;
+    if (p_subresource >= texture.LevelCount()) return;
     WriteRows(texture, p_subresource, Clip(texture, p_subresource, p_box), p_data, p_row_pitch);
   }
 
@@ -276,8 +302,8 @@ class NullDevice final : public Device {
                              uint32_t p_src_sub, const Box* p_box) override {
     auto* destination = dynamic_cast<NullTexture*>(&p_dst);
     auto* source = dynamic_cast<NullTexture*>(&p_src);
-    if (Lost() || destination == nullptr || source == nullptr || p_dst_sub >= destination->levels.size() ||
-        p_src_sub >= source->levels.size() || destination->Desc().format != source->Desc().format) {
+    if (Lost() || destination == nullptr || source == nullptr || p_dst_sub >= destination->LevelCount() ||
+        p_src_sub >= source->LevelCount() || destination->Desc().format != source->Desc().format) {
       return;
     }
     Box box = Clip(*source, p_src_sub, p_box);
@@ -285,7 +311,7 @@ class NullDevice final : public Device {
     box.right = std::min(box.right, box.left + destination->Width(p_dst_sub) - p_x);
     box.bottom = std::min(box.bottom, box.top + destination->Height(p_dst_sub) - p_y);
     const uint32_t bytes_per_pixel = FormatBytesPerPixel(source->Desc().format);
-    const uint8_t* in = source->levels[p_src_sub].data() +
+    const uint8_t* in = source->Texels(p_src_sub).data() +
                         static_cast<size_t>(box.top) * source->Pitch(p_src_sub) + box.left * bytes_per_pixel;
     const Box target{p_x, p_y, 0, p_x + box.right - box.left, p_y + box.bottom - box.top, 1};
     WriteRows(*destination, p_dst_sub, target, in, source->Pitch(p_src_sub));
@@ -295,7 +321,7 @@ class NullDevice final : public Device {
     auto* destination = dynamic_cast<NullTexture*>(&p_dst);
     auto* source = dynamic_cast<NullTexture*>(&p_src);
     if (destination == nullptr || source == nullptr) return;
-    const size_t levels = std::min(destination->levels.size(), source->levels.size());
+    const size_t levels = std::min(destination->LevelCount(), source->LevelCount());
     for (uint32_t level = 0; level < levels; ++level)
       CopySubresourceRegion(p_dst, level, 0, 0, p_src, level, nullptr);
   }
@@ -306,7 +332,7 @@ class NullDevice final : public Device {
     auto& view = static_cast<NullView<RenderTargetView>&>(p_view);
     uint8_t texel[16];
     if (Lost() || !PackColour(view.texture.Desc().format, p_rgba, texel)) return;
-    Fill(view.texture.levels[view.level], texel, FormatBytesPerPixel(view.texture.Desc().format));
+    view.texture.ClearLevel(view.level, texel, FormatBytesPerPixel(view.texture.Desc().format));
   }
 
   // Depth in the low 24 bits, stencil in the top byte, as the platform keeps them.
@@ -314,13 +340,13 @@ class NullDevice final : public Device {
                              uint8_t p_stencil) override {
     if (Lost()) return;
     auto& view = static_cast<NullView<DepthStencilView>&>(p_view);
-    std::vector<uint8_t>& level = view.texture.levels[view.level];
     const uint32_t depth = static_cast<uint32_t>(std::lround(std::clamp(p_depth, 0.0f, 1.0f) * 16777215.0));
     if ((p_flags & kClearDepth) != 0 && (p_flags & kClearStencil) != 0) {  // both: one word for every texel
       const uint32_t texel = (static_cast<uint32_t>(p_stencil) << 24) | depth;
-      Fill(level, reinterpret_cast<const uint8_t*>(&texel), sizeof(texel));
+      view.texture.ClearLevel(view.level, reinterpret_cast<const uint8_t*>(&texel), sizeof(texel));
       return;
     }
+    std::vector<uint8_t>& level = view.texture.Texels(view.level);
     for (size_t i = 0; i + 4 <= level.size(); i += 4) {
       uint32_t texel;
       std::memcpy(&texel, &level[i], 4);
@@ -353,7 +379,7 @@ class NullDevice final : public Device {
     if (Lost()) return {kDeviceRemoved, nullptr};
     auto& texture = static_cast<NullTexture&>(p_texture);
     const uint32_t level = p_desc != nullptr ? p_desc->most_detailed_mip : 0;
-    if ((texture.Desc().bind_flags & p_bind) == 0 || level >= texture.levels.size())
+    if ((texture.Desc().bind_flags & p_bind) == 0 || level >= texture.LevelCount())
       return {kInvalidArg, nullptr};
     return {kOk, std::make_unique<NullView<Base>>(texture, level)};
   }
@@ -371,27 +397,18 @@ class NullDevice final : public Device {
   static void WriteRows(NullTexture& p_texture, uint32_t p_level, const Box& p_box, const void* p_data,
                         uint32_t p_row_pitch) {
     const uint32_t bytes_per_pixel = FormatBytesPerPixel(p_texture.Desc().format);
+    std::vector<uint8_t>& texels = p_texture.Texels(p_level);
     if (bytes_per_pixel == 0) {  // block-compressed: whole levels only
-      std::memcpy(p_texture.levels[p_level].data(), p_data, p_texture.levels[p_level].size());
+      std::memcpy(texels.data(), p_data, texels.size());
       return;
     }
     const uint32_t pitch = p_texture.Pitch(p_level);
     for (uint32_t row = 0; row < p_box.bottom - p_box.top; ++row) {
-      std::memcpy(p_texture.levels[p_level].data() + static_cast<size_t>(p_box.top + row) * pitch +
+      std::memcpy(texels.data() + static_cast<size_t>(p_box.top + row) * pitch +
                       p_box.left * bytes_per_pixel,
                   static_cast<const uint8_t*>(p_data) + static_cast<size_t>(row) * p_row_pitch,
                   (p_box.right - p_box.left) * bytes_per_pixel);
     }
-  }
-
-  // One texel, then the filled part copied onto what follows it, doubling each time: the clears of
-  // every frame go through here.
-  static void Fill(std::vector<uint8_t>& p_level, const uint8_t* p_texel, uint32_t p_size) {
-    const size_t whole = p_level.size() / p_size * p_size;
-    if (whole == 0) return;
-    std::memcpy(p_level.data(), p_texel, p_size);
-    for (size_t filled = p_size; filled < whole; filled *= 2)
-      std::memcpy(p_level.data() + filled, p_level.data(), std::min(filled, whole - filled));
   }
 
   Result m_removed_reason = kOk;
