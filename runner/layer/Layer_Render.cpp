@@ -216,7 +216,8 @@ bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerEl
       DrawBackgroundElement(p_cull, p_layer, static_cast<const world::CBackgroundElement&>(p_element));
       return true;
     case LayerElementKind::kInstance:
-      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element), r_draw_event);
+      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element),
+                                 r_draw_event);
     case LayerElementKind::kOldTileGroup:
       DrawOldTiles(p_cull, p_layer, static_cast<const world::COldTileGroupElement&>(p_element));
       return true;

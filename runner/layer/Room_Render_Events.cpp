@@ -117,7 +117,8 @@ class EventPass {
     if (p_scripts) RunLayerScript(p_layer.id, p_layer.begin_script, m_type, m_subtype);
     if (m_kind.set_depth) Graphics::Get()->SetCurrentDrawDepth(LayerDrawDepth(p_layer));
     const bool room_layer = p_layer.kind == world::LayerKind::kRoom;
-    for (world::CLayerElement* element = p_layer.elements.first; element != nullptr;) {
+    for (world::CLayerElement* element = m_walk_instances ? p_layer.elements.first : nullptr;
+         element != nullptr;) {
       world::CLayerElement* next = element->next;
       if (element->kind != world::LayerElementKind::kInstance) {
         if (room_layer) break;  // instances come first on room layers
@@ -162,6 +163,11 @@ class EventPass {
       }
     }
     const bool scripts = scripts_in_use || m_kind.always_scripts;
+    // When no object has the event with code, no instance has anything to run; the pass that
+    // clears at its first event walks them still, since an event without code clears too.
+    int32_t with_code = 0;
+    (void)world::EventObjectList(m_type, m_subtype, &with_code);
+    m_walk_instances = with_code > 0 || m_kind.clear;
     for (CLayer* layer = room->layer_state.layers.last; layer != nullptr; layer = layer->prev)
       if (LayerInMask(layer, m_kind.mask)) Layer(*layer, scripts);
   }
@@ -173,6 +179,7 @@ class EventPass {
   int32_t m_subtype;
   PassKind m_kind;
   ObjectEventLookup m_lookup;
+  bool m_walk_instances = true;
   bool m_cleared = false;
 };
 

@@ -56,6 +56,20 @@ void AttachForReading(unsigned p_target_fbo, const GlTexture& p_texture, uint32_
                          depth ? p_texture.Name() : 0, static_cast<GLint>(p_level));
 }
 
+// How a level is allocated. Eight-bit RGBA levels are asked for unsized with a BGRA hint, so that
+// a driver free to choose keeps them in BGRA order: Mesa's software rasteriser draws into, samples
+// and copies BGRA texels on its fast paths (an empty frame costs about half). Texels read and
+// written through GL are the same either way.
+struct GlStorage {
+  GLint internal_format;
+  GLenum format;
+};
+
+GlStorage StorageOf(const GlFormat& p_format) {
+  if (p_format.internal_format == GL_RGBA8 && p_format.type == GL_UNSIGNED_BYTE) return {GL_RGBA, GL_BGRA};
+  return {static_cast<GLint>(p_format.internal_format), p_format.format};
+}
+
 }  // namespace
 
 // ---- Buffers ------------------------------------------------------------------------------
@@ -168,9 +182,9 @@ Made<Texture2D> GlDevice::MakeTexture(const Texture2DDesc& p_desc, const Subreso
                                static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
                                static_cast<GLsizei>(zeros.size()), zeros.data());
       } else {
-        glTexImage2D(target, static_cast<GLint>(level), static_cast<GLint>(format.internal_format),
-                     static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, format.format, format.type,
-                     nullptr);
+        const GlStorage storage = StorageOf(format);
+        glTexImage2D(target, static_cast<GLint>(level), storage.internal_format, static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), 0, storage.format, format.type, nullptr);
       }
       if (p_initial != nullptr && p_initial[level].data != nullptr) {
         UploadLevel(*texture, level, Box{0, 0, 0, width, height, 1}, p_initial[level].data,

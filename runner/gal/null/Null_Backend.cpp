@@ -404,8 +404,7 @@ class NullDevice final : public Device {
     }
     const uint32_t pitch = p_texture.Pitch(p_level);
     for (uint32_t row = 0; row < p_box.bottom - p_box.top; ++row) {
-      std::memcpy(texels.data() + static_cast<size_t>(p_box.top + row) * pitch +
-                      p_box.left * bytes_per_pixel,
+      std::memcpy(texels.data() + static_cast<size_t>(p_box.top + row) * pitch + p_box.left * bytes_per_pixel,
                   static_cast<const uint8_t*>(p_data) + static_cast<size_t>(row) * p_row_pitch,
                   (p_box.right - p_box.left) * bytes_per_pixel);
     }
