@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -37,6 +38,15 @@ const char kInt64Prefix[] = "@i64@";
 const char kInt64Suffix[] = "$i64$";
 const char kRefPrefix[] = "@ref ";
 
+// Slot ids of member names by their place in a parsed object: the records of one document
+// repeat their names in the same order, so a name is compared instead of looked up.
+constexpr size_t kCachedMemberPlaces = 16;
+struct MemberSlotCache {
+  std::string names[kCachedMemberPlaces];
+  int32_t slots[kCachedMemberPlaces] = {};
+  bool known[kCachedMemberPlaces] = {};
+};
+
 // The per-call state of the JSON built-ins.
 struct JsonCallState {
   RValue stringify_filter{};
@@ -44,6 +54,7 @@ struct JsonCallState {
   bool keep_strings = false;
   int write_depth = 0;
   std::string last_error;
+  MemberSlotCache member_slots;
 };
 
 JsonCallState& CallState() {
@@ -103,6 +114,18 @@ void CallFilter(const RValue& p_filter, const char* p_key, const RValue& p_value
   RValue* arguments[2] = {key.Get(), value.Get()};
   VVObjectBase* global = script::GCGlobalStruct();
   script::CallMethodOrFunction(global, global, *r_result, 2, p_filter, arguments);
+}
+
+// The slot id of member p_name, the p_place-th of its object.
+int32_t MemberSlot(size_t p_place, const char* p_name) {
+  if (p_place >= kCachedMemberPlaces) return script::VariableSlotFromName(p_name);
+  MemberSlotCache& cache = CallState().member_slots;
+  if (!cache.known[p_place] || cache.names[p_place] != p_name) {
+    cache.names[p_place] = p_name;
+    cache.slots[p_place] = script::VariableSlotFromName(p_name);
+    cache.known[p_place] = true;
+  }
+  return cache.slots[p_place];
 }
 
 // True while json_parse runs with a filter function.
@@ -470,12 +493,13 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
       script::CreateStructValue(r_value);
       script::GcContextScope keep(r_value->pObj);
       // The tree's nodes are read once each: the next member's is asked for while this one converts.
+      size_t place = 0;
       for (lh_entry* entry = lh_table_head(json_object_get_object(p_json)); entry; entry = lh_entry_next(entry)) {
         if (const lh_entry* next = lh_entry_next(entry)) __builtin_prefetch(lh_entry_v(next));
         const auto* name = static_cast<const char*>(lh_entry_k(entry));
         script::ScopedRValue value;
         RValueFromJson(value.Get(), name, static_cast<json_object*>(lh_entry_v(entry)));
-        r_value->pObj->SetMemberRValue(name, value.Get());
+        r_value->pObj->SetSlotRValue(MemberSlot(place++, name), value.Get());
       }
       break;
     }
@@ -507,6 +531,8 @@ bool JsonParseToRValue(RValue* r_value, const char* p_text) {
   json_object* parsed = ParseText(p_text, &failed);
   if (failed) return false;
   if (parsed) {
+    // Slot ids are cached for one parse: the name tables are made anew when a game loads.
+    std::fill(std::begin(CallState().member_slots.known), std::end(CallState().member_slots.known), false);
     RValueFromJson(r_value, "", parsed);
     json_object_put(parsed);
   }

@@ -86,6 +86,27 @@ TEST_F(JsonTest, RoundTrip_KeepsStructsArraysTextsAndNumbers) {
   EXPECT_NE(once.find(R"(\/)"), std::string::npos) << "a slash is written escaped: " << once;
 }
 
+// Records that name their members in other orders, or with names that differ only in length,
+// each get their own members.
+TEST_F(JsonTest, RecordsWithOtherMemberOrdersKeepTheirOwnNames) {
+  const RValue& parsed = Parse(R"([{"a":1,"b":2},{"ab":5,"a":6},{"b":3,"a":4},{"":7,"a":8}])");
+  ASSERT_TRUE(script::IsKind(parsed, ValueKind::Array));
+  struct Case {
+    int record;
+    const char* name;
+    double value;
+  };
+  const Case cases[] = {{0, "a", 1}, {0, "b", 2}, {1, "ab", 5}, {1, "a", 6},
+                        {2, "b", 3}, {2, "a", 4}, {3, "", 7}, {3, "a", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.record) + " " + c.name);
+    const RValue* member = Member(parsed.pArray->m_elements[c.record], c.name);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->val, c.value);
+  }
+  EXPECT_EQ(Member(parsed.pArray->m_elements[1], "b"), nullptr) << "no member from an earlier record";
+}
+
 TEST_F(JsonTest, Markers_CarryWhatJsonCannotHold) {
   EXPECT_EQ(Stringify(Numbers({NAN, INFINITY, -INFINITY})), R"(["@@nan$$","@@infinity$$","@@-infinity$$"])");
   const RValue& reals = Parse(R"(["@@nan$$","@@infinity$$","@@-infinity$$","@@nan$$ "])");
