@@ -1,9 +1,9 @@
 // The whole demo game played through by the real runner, headless on the virtual clock with a fixed
 // seed, from an empty save area: the recording written from tests/app/playthrough/Playthrough.steps
-// is played back once, with a state dump after each stage's frame, and every stage is checked in
-// road order; a second run on the same save area starts with the progress kept. A stage that
-// differs names itself, the last stage reached and the state that differed, so that a change of
-// the game that throws the recording off course says where.
+// is played back run by run on one save area, with a state dump after each stage's frame (and at
+// the end of a run, beside the progress it saved), and every stage is checked in road order. A
+// stage that differs names itself, the last stage reached and the state that differed, so that a
+// change of the game that throws the recording off course says where.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -49,6 +49,17 @@ const Expect kRoad[] = {
     {"island", "instances.o_tutorial_setup", Test::Is, 1.0},
     {"island", "instances.o_upgrade_area", Test::Is, 1.0},
     {"island", "globals.in_cutscene", Test::Is, 1.0},
+    {"opening", "objects.o_tutorial_setup.tutorial_state", Test::Is, 0.0},
+    {"opening", "globals.in_cutscene", Test::Is, 1.0},
+    {"walked", "objects.o_tutorial_setup.tutorial_state", Test::Is, 1.5},
+    {"walked", "objects.o_upgrade_area.can_be_used", Test::Is, 1.0},
+    {"tree", "globals.skill_tree_ui", Test::Is, 1.0},
+    {"bought", "globals.skills_saved.o_skill_bubble_damage_01", Test::Is, 1.0},
+    {"bought", "globals.total_skill_levels_upgraded", Test::Is, 1.0},
+    {"bought", "globals.shell_coins", Test::Is, 0.0},
+    {"bought", "globals.prestige_level", Test::Is, 1.0},
+    {"bought", "globals.in_cutscene", Test::Is, 1.0},
+    {"bought", "objects.o_turtle_player.total_bonus_bubble_damage", Test::Is, 0.05},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {
@@ -109,7 +120,7 @@ class PlaythroughTest : public ::testing::Test {
   ::testing_support::TempFolder m_folder;
 };
 
-TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToABoughtSkillIsKeptByTheNextStart) {
+TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstSkillBought) {
   const testing_support::Playthrough script = testing_support::ReadPlaythrough(PLAYTHROUGH_STEPS_PATH);
   std::vector<std::string> staged;
   std::string reached = "the start";
