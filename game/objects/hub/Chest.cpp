@@ -1,4 +1,4 @@
-// The hub chests' shared pay-out and lid animation (Chest.h).
+// The hub chests' shared pay-out, lid animation and drawing (Chest.h).
 #include "game/objects/hub/Chest.h"
 
 #include "game/Game_Names.h"
@@ -63,6 +63,22 @@ void AnimateLid(tsl::Holder& self, const tsl::Value& p_target, int32_t p_open_so
   play_sound_at(self[v_x], self[v_y], opening ? p_open_sound : p_close_sound, kSoundPriority);
   self[v_sprite_index] = p_target;
   self[v_image_index] = 0;
+}
+
+void DrawChest(tsl::Holder& self, bool p_show_counter, const CounterLabel& p_counter) {
+  const SpriteDraw body{.sprite = self[v_sprite_index],
+                        .frame = self[v_image_index],
+                        .x = self[v_x],
+                        .y = self[v_y],
+                        .xscale = self[v_imagexscale] * self[v_springxscale] * f_sign(self[v_image_xscale]),
+                        .yscale = self[v_imageyscale] * self[v_springyscale],
+                        .angle = self[v_image_angle],
+                        .colour = self[v_image_blend],
+                        .alpha = self[v_image_alpha]};
+  DrawOutlined(sh_outline, body, self[v_lerp_selected]);
+  if (self[v_delay_white] > 0) DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
+  if (p_show_counter && tsl::GetAt(par_player, v_can_use_ui) && !global[v_dbg_hide_game_ui]) DrawCounterLabel(p_counter);
+  DrawBroken(self, self[v_image_index]);
 }
 
 }  // namespace game::hub

@@ -1,10 +1,12 @@
 #pragma once
 // What the hub's two chests (the store chest and the alchemy chest) share: paying one pick-up
-// of their currency out while the player holds interact, and stepping their lid's frames by hand
-// so that an opening or closing always plays to its end before the other starts.
+// of their currency out while the player holds interact, stepping their lid's frames by hand
+// so that an opening or closing always plays to its end before the other starts, and their
+// drawing with the counter of what they hold.
 //
 // Threads: main thread only, like all game code.
 
+#include "game/objects/hub/Interactable.h"
 #include "game/tsl/Tsl.h"
 
 namespace game::hub {
@@ -31,5 +33,10 @@ void PayOut(tsl::Holder& self, const ChestPayout& p_payout);
 // The frames stepped by hand; at the last frame the chest turns to p_target with p_open_sound
 // (towards its `sprites.open`) or p_close_sound.
 void AnimateLid(tsl::Holder& self, const tsl::Value& p_target, int32_t p_open_sound, int32_t p_close_sound);
+
+// The chest drawn: outlined at lerp_selected, springing (mirrored as image_xscale is) and
+// flashing white; then, when p_show_counter holds and the player may use the interface and the
+// game's panels are shown, its counter p_counter; then its broken version.
+void DrawChest(tsl::Holder& self, bool p_show_counter, const CounterLabel& p_counter);
 
 }  // namespace game::hub

@@ -85,4 +85,18 @@ void DrawCounterLabel(const CounterLabel& p_label);
 void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay, const tsl::Variable& p_timer,
                     const tsl::Value& p_slow, const std::function<void()>& p_transfer);
 
+// The jellyfish hand-over of a station with an inventory, on that rhythm: the delay starts at
+// 10 / speed steps and is held between that and max(ceil(3 / speed), 2), speed being 1 + the
+// player's total_bonus_jellyfish_store. Each hand-over plays one of the three hand-over sounds at
+// the player (at most one start every 2 steps, its pitch rising from 1 to 1.25 as the delay
+// shrinks), runs p_hand_over and, with p_save, asks the level manager for a save.
+struct JellyfishHandOver {
+  const tsl::Variable& delay;
+  const tsl::Variable& timer;
+  tsl::Value speed;
+  bool save = true;
+};
+void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOver& p_rhythm,
+                    const std::function<void()>& p_hand_over);
+
 }  // namespace game::hub

@@ -135,27 +135,13 @@ TSL_EVENT(o_alchemy_chest, Step, 0) {
 // The chest outlined, springing and flashing; its label of flasks; its broken version.
 TSL_EVENT(o_alchemy_chest, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
-  const game::hub::SpriteDraw body{
-      .sprite = self[v_sprite_index],
-      .frame = self[v_image_index],
-      .x = self[v_x],
-      .y = self[v_y],
-      .xscale = self[v_imagexscale] * self[v_springxscale] * f_sign(self[v_image_xscale]),
-      .yscale = self[v_imageyscale] * self[v_springyscale],
-      .angle = self[v_image_angle],
-      .colour = self[v_image_blend],
-      .alpha = self[v_image_alpha]};
-  game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0)
-    game::hub::DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
-  if (self[v_state] != "destroy"_s && tsl::GetAt(par_player, v_can_use_ui) && !global[v_dbg_hide_game_ui])
-    game::hub::DrawCounterLabel({.x = self[v_x] + kLabelRight,
-                                 .y = self[v_y] - kLabelAbove,
-                                 .icon = s_ui_flask,
-                                 .text = abbreviate_number(global[v_store_flask_coins]),
-                                 .xscale = self[v_text_spring_xscl],
-                                 .yscale = self[v_text_spring_yscl],
-                                 .alpha = self[v_text_alpha],
-                                 .white = self[v_text_delay_white]});
-  game::hub::DrawBroken(self, self[v_image_index]);
+  game::hub::DrawChest(self, self[v_state] != "destroy"_s,
+                       {.x = self[v_x] + kLabelRight,
+                        .y = self[v_y] - kLabelAbove,
+                        .icon = s_ui_flask,
+                        .text = abbreviate_number(global[v_store_flask_coins]),
+                        .xscale = self[v_text_spring_xscl],
+                        .yscale = self[v_text_spring_yscl],
+                        .alpha = self[v_text_alpha],
+                        .white = self[v_text_delay_white]});
 }

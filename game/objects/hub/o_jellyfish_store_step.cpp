@@ -11,10 +11,8 @@
 namespace {
 
 constexpr double kScaleEase = 0.2;
-constexpr double kSlowTake = 10, kFastTake = 3, kFastestTake = 2, kTakePitchRise = 0.25;
 constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.05, kNpcPitchSpread = 0.1;
-constexpr int32_t kSoundThrottle = 2;
+constexpr double kNpcPitchSpread = 0.1;
 constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The shopkeeper: its pace (doubled while going in or out), its landing squash, its wait inside.
 constexpr double kNpcFrameSpeed = 0.2, kNpcLanding = 1.4;
@@ -28,29 +26,16 @@ constexpr double kPanelAbove = 82, kPanelRise = 16;
 constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
 constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kPanelStationStyle = 1;
 
-// The hand-over: one jellyfish from the player, its sound (throttled), a save asked for.
-void HandOver(tsl::Holder& self, const Value& p_start, const Value& p_minimum) {
-  const Value pitch = 1 + kTakePitchRise * inverse_lerp(p_start, p_minimum, self[v_timer_jellyfish_store]);
-  if (global[v_jellyfish_store_delay_sound] <= 0) {
-    play_sound_at(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y),
-                  f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                  kSoundPriority, pitch, kPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
-    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
-  }
-  self[v_store_jellyfish]();
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
-}
-
+// The selection and the held interact's hand-overs from the player.
 void Select(tsl::Holder& self) {
-  const Value speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store);
-  const Value start = kSlowTake / speed;
-  const Value minimum = f_max(f_ceil(kFastTake / speed), kFastestTake);
-  self[v_timer_jellyfish_store] = f_min(start, f_max(minimum, self[v_timer_jellyfish_store]));
   const bool in_range =
       f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
   const bool selectable = in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
-  game::hub::HoldToTransfer(self, selectable, v_delay_jellyfish_store, v_timer_jellyfish_store, start,
-                            [&] { HandOver(self, start, minimum); });
+  game::hub::HoldToHandOver(self, selectable,
+                            {.delay = v_delay_jellyfish_store,
+                             .timer = v_timer_jellyfish_store,
+                             .speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store)},
+                            [&] { self[v_store_jellyfish](); });
 }
 
 // A door sound of the shopkeeper, silent on the room's first step.

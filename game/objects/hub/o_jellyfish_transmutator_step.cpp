@@ -13,10 +13,8 @@
 namespace {
 
 constexpr double kScaleEase = 0.2;
-constexpr double kSlowTake = 10, kFastTake = 3, kFastestTake = 2, kTakePitchRise = 0.25;
 constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.05, kLeverPitchSpread = 0.02;
-constexpr int32_t kSoundThrottle = 2;
+constexpr double kLeverPitchSpread = 0.02;
 constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The machine's animation: its pace, the rocking, the shake past three quarters, the fade-in.
 constexpr double kPaceLow = 0.2, kRock = 20, kSpringAngle = 0.5, kSpringAngleRate = 0.1, kShakeFrom = 0.75;
@@ -36,29 +34,16 @@ constexpr double kPanelGap = 10, kPanelAbove = 82, kPanelRise = 16;
 constexpr int32_t kPanelColumns = 2, kRowsFollow = -1, kStationStyle = 1;
 constexpr int32_t kAnchorRightOrBottom = 1, kAnchorLeftOrTop = -1;
 
-// The exchange: its sound (throttled), the method and a save asked for.
-void Exchange(tsl::Holder& self, const Value& p_longest, const Value& p_shortest) {
-  const Value pitch = 1 + kTakePitchRise * inverse_lerp(p_longest, p_shortest, self[v_timer_jellyfish_store]);
-  if (global[v_jellyfish_store_delay_sound] <= 0) {
-    play_sound_at(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y),
-                  f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                  kSoundPriority, pitch, kPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
-    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
-  }
-  self[v_store_jellyfish]();
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
-}
-
+// The selection and the held interact's exchanges with the player.
 void Select(tsl::Holder& self) {
-  const Value speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store);
-  const Value longest = kSlowTake / speed;
-  const Value shortest = f_max(f_ceil(kFastTake / speed), kFastestTake);
-  self[v_timer_jellyfish_store] = f_min(f_max(self[v_timer_jellyfish_store], shortest), longest);
   const bool in_range =
       f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
   const bool selectable = in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
-  game::hub::HoldToTransfer(self, selectable, v_delay_jellyfish_store, v_timer_jellyfish_store, longest,
-                            [&] { Exchange(self, longest, shortest); });
+  game::hub::HoldToHandOver(self, selectable,
+                            {.delay = v_delay_jellyfish_store,
+                             .timer = v_timer_jellyfish_store,
+                             .speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store)},
+                            [&] { self[v_store_jellyfish](); });
 }
 
 bool ShowsJellyfish(const Value& p_inventory) {

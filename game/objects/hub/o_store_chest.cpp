@@ -52,19 +52,6 @@ void PayOutCoin(tsl::Holder& self, const Value& p_interval, const Value& p_floor
                            .floor = p_floor});
 }
 
-// The counter above the chest (higher over a safe): the coin icon and the abbreviated sum,
-// springing and flashing white after the store added coins.
-void DrawCounter(tsl::Holder& self) {
-  game::hub::DrawCounterLabel({.x = self[v_x],
-                               .y = self[v_y] - (self[v_is_a_safe] ? kSafeCounterAbove : kCounterAbove),
-                               .icon = s_ui_shell,
-                               .text = abbreviate_number(global[v_store_shell_coins]),
-                               .xscale = self[v_text_spring_xscl],
-                               .yscale = self[v_text_spring_yscl],
-                               .alpha = self[v_text_alpha],
-                               .white = self[v_text_delay_white]});
-}
-
 }  // namespace
 
 // The two sprite sets: open and close.
@@ -177,13 +164,14 @@ TSL_EVENT(o_store_chest, Step, 0) {
 // The chest outlined, springing and flashing; its counter; its broken version.
 TSL_EVENT(o_store_chest, Draw, 0) {
   if (global[v_skill_tree_disable_draw]) return;
-  const game::hub::SpriteDraw body{.sprite = self[v_sprite_index], .frame = self[v_image_index], .x = self[v_x],
-                                   .y = self[v_y],
-                                   .xscale = self[v_imagexscale] * self[v_springxscale] * f_sign(self[v_image_xscale]),
-                                   .yscale = self[v_imageyscale] * self[v_springyscale], .angle = self[v_image_angle],
-                                   .colour = self[v_image_blend], .alpha = self[v_image_alpha]};
-  game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
-  if (self[v_delay_white] > 0) game::hub::DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
-  if (tsl::GetAt(par_player, v_can_use_ui) && !global[v_dbg_hide_game_ui]) DrawCounter(self);
-  game::hub::DrawBroken(self, self[v_image_index]);
+  // The counter sits higher over a safe.
+  game::hub::DrawChest(self, true,
+                       {.x = self[v_x],
+                        .y = self[v_y] - (self[v_is_a_safe] ? kSafeCounterAbove : kCounterAbove),
+                        .icon = s_ui_shell,
+                        .text = abbreviate_number(global[v_store_shell_coins]),
+                        .xscale = self[v_text_spring_xscl],
+                        .yscale = self[v_text_spring_yscl],
+                        .alpha = self[v_text_alpha],
+                        .white = self[v_text_delay_white]});
 }

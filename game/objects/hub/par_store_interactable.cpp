@@ -5,9 +5,11 @@
 // sounds, keeps the panel open for timer_lerp_inventory steps after the station last held
 // jellyfish, and, with automatic detection, derives store_has_jellyfish from the first slot of
 // the child's inventory. The sound flag play_inventory_sound alternates: an opening clears it,
-// a closing sets it again; while the game simulates the panel moves silently.
+// a closing sets it again; while the game simulates the panel moves silently. It also holds the
+// held interact's jellyfish hand-over that its children share.
 
 #include "game/Game_Names.h"
+#include "game/objects/hub/Interactable.h"
 
 namespace {
 
@@ -17,6 +19,11 @@ constexpr double kOpenBase = 0.1, kOpenGrowth = 0.2, kClose = 0.3;
 constexpr double kOpenSoundFrom = 0.2, kCloseSoundBelow = 0.8;
 constexpr int32_t kLingerSteps = 30;
 constexpr int32_t kSoundPriority = 0;
+// The jellyfish hand-over: its slowest and fastest delays (over the speed), the fastest at least
+// 2 steps, the pitch's rise, and its sound's priority, spread and throttle.
+constexpr double kSlowHandOver = 10, kFastHandOver = 3, kFastestHandOver = 2, kHandOverPitchRise = 0.25;
+constexpr int32_t kHandOverPriority = 2, kHandOverSoundThrottle = 2;
+constexpr double kHandOverPitchSpread = 0.05;
 
 void PanelSound(tsl::Holder& self, int32_t p_sound) {
   if (!global[v_is_simulating])
@@ -29,6 +36,31 @@ Value Opening(const Value& p_lerp) {
 }
 
 }  // namespace
+
+namespace game::hub {
+
+void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOver& p_rhythm,
+                    const std::function<void()>& p_hand_over) {
+  const Value slowest = kSlowHandOver / p_rhythm.speed;
+  const Value fastest = f_max(f_ceil(kFastHandOver / p_rhythm.speed), kFastestHandOver);
+  self[p_rhythm.timer] = f_min(slowest, f_max(fastest, self[p_rhythm.timer]));
+  HoldToTransfer(self, p_selectable, p_rhythm.delay, p_rhythm.timer, slowest, [&] {
+    const Value pitch = 1 + kHandOverPitchRise * inverse_lerp(slowest, fastest, self[p_rhythm.timer]);
+    if (global[v_jellyfish_store_delay_sound] <= 0) {
+      tsl::With(par_player, [&] {
+        tsl::Holder& player = tsl::Context::Innermost()->Self();
+        play_sound_at(player[v_x], player[v_y],
+                      f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
+                      kHandOverPriority, pitch, kHandOverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+      });
+      global[v_jellyfish_store_delay_sound] = kHandOverSoundThrottle;
+    }
+    p_hand_over();
+    if (p_rhythm.save) tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+  });
+}
+
+}  // namespace game::hub
 
 TSL_EVENT(par_store_interactable, Create, 0) {
   f_event_inherited();

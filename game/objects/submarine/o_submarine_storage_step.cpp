@@ -14,12 +14,7 @@ namespace {
 
 constexpr int32_t kIslandMode = 0, kDiveMode = 1;
 constexpr double kScaleEase = 0.2;
-// The hand-over: its delays (slow and fast, divided by the take factor, the fast one at least 2
-// steps), the step-down per jellyfish and the pitch rise towards the fast delay.
-constexpr double kSlowTake = 10, kFastTake = 3, kFastestTake = 2, kTakePitchRise = 0.25;
 constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.05;
-constexpr int32_t kSoundThrottle = 2;
 constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The travel: a new goal is set off 10 to 30 degrees to a side; the target speed is the distance
 // over 32 between 0.25 and 8, eased by 0.1; the heading turns by 0.06; within 16 pixels the crate
@@ -41,41 +36,16 @@ constexpr double kPanelAbove = 28, kPanelRise = 16;
 constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
 constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kStorageStyle = 3;
 
-// The hand-over's delays for the player's store bonus.
-struct TakeDelays {
-  Value slow;
-  Value fast;
-};
-TakeDelays Delays() {
-  const Value factor = 1 + tsl::GetAt(par_player, v_total_bonus_jellyfish_store);
-  return {kSlowTake / factor, f_max(f_ceil(kFastTake / factor), kFastestTake)};
-}
-
-// One hand-over: its sound (from each player, throttled), the method and the save on the island.
-void HandOver(tsl::Holder& self, const TakeDelays& p_delays) {
-  const Value pitch =
-      1 + kTakePitchRise * inverse_lerp(p_delays.slow, p_delays.fast, self[v_timer_jellyfish_take]);
-  if (global[v_jellyfish_store_delay_sound] <= 0) {
-    tsl::With(par_player, [&] {
-      tsl::Holder& player = tsl::Context::Innermost()->Self();
-      play_sound_at(player[v_x], player[v_y],
-                    f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                    kSoundPriority, pitch, kPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
-    });
-    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
-  }
-  self[v_take_jellyfish]();
-  if (!self[v_is_underwater]) tsl::SetAt(o_level_setup, v_save_state, "save"_s);
-}
-
-// The selection and the held interact's hand-overs.
+// The selection and the held interact's hand-overs (saved on the island only).
 void Select(tsl::Holder& self) {
-  const TakeDelays delays = Delays();
-  self[v_timer_jellyfish_take] = f_min(f_max(self[v_timer_jellyfish_take], delays.fast), delays.slow);
   const bool selectable = self[v_dis] <= self[v_range] && !self[v_is_moving] &&
                           bool(self[v_can_interact]()) && !global[v_interactable_ui];
-  game::hub::HoldToTransfer(self, selectable, v_delay_jellyfish_take, v_timer_jellyfish_take, delays.slow,
-                            [&] { HandOver(self, delays); });
+  game::hub::HoldToHandOver(self, selectable,
+                            {.delay = v_delay_jellyfish_take,
+                             .timer = v_timer_jellyfish_take,
+                             .speed = 1 + tsl::GetAt(par_player, v_total_bonus_jellyfish_store),
+                             .save = !self[v_is_underwater]},
+                            [&] { self[v_take_jellyfish](); });
 }
 
 // The travel towards the goal by the previous step's heading and speed, curving in.
