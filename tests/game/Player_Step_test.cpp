@@ -20,6 +20,7 @@
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Script_Table.h"
 #include "tests/game/Silent_Audio.h"
 #include "tests/world/Collision_Fixture.h"
 #include "tools/wad/Wad_Particles.h"
@@ -56,6 +57,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     layer::InstallParticleHooks();
     LoadParticleAssets();
     LoadGame();
+    LoadScriptTable(m_scripts_file);  // the island's turtles are made with constructors
     StartGame();
     tsl::global[v_all_collisions] = game::assets::par_block;
     tsl::global[v_all_skills] = tsl::NewArray();
@@ -139,6 +141,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;
+  wad::WadFile m_scripts_file;  // the script table's names point into it
   int32_t m_body = -1;
   world::CInstance* m_player = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "tools/demo/Demo_Glyphs.h"
 #include "tools/demo/Demo_Hub.h"
 #include "tools/demo/Demo_Hud.h"
+#include "tools/demo/Demo_Npc.h"
 #include "tools/demo/Demo_Props.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Submarine.h"
@@ -387,6 +388,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   if (const std::optional<uint32_t> pixel = InputGlyphPixel(p_sprite.name, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = SkillTreeSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = HubSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
+  if (const std::optional<uint32_t> pixel = NpcSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = HudSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   if (const std::optional<uint32_t> pixel = PropSpritePixel(p_sprite.name, p_frame, p_x, p_y)) return *pixel;
   for (const DrawnSprite& drawn : kDrawnSprites)

@@ -137,6 +137,17 @@ void AddObjects(wad::WadWriter& p_writer) {
   wad::AddObjects(p_writer, objects);
 }
 
+// The tag chunk: every object whose parent is the island inhabitants' carries "NPC", the tag by
+// which the hub finds the inhabitants it places.
+void AddTags(wad::WadWriter& p_writer) {
+  std::vector<wad::TaggedAssetDesc> tagged;
+  std::span<const game::assets::ObjectAsset> objects = game::assets::Objects();
+  for (size_t index = 0; index < objects.size(); ++index)
+    if (objects[index].parent == game::assets::par_npc)
+      tagged.push_back({static_cast<uint32_t>(index), {"NPC"}});  // objects are asset kind 0
+  wad::AddTags(p_writer, {"NPC"}, tagged);
+}
+
 int32_t RoomCreationCode(std::string_view p_room) {
   std::span<const game::CodeEntry> entries = game::CodeTable();
   for (size_t index = 0; index < entries.size(); ++index)
@@ -304,6 +315,7 @@ wad::WadFile BuildDemoFile(std::vector<AudioGroupFile>* out_groups) {
   AddServiceExtensions(writer);
   AddCodeAndScripts(writer);
   AddObjects(writer);
+  AddTags(writer);
   AddRooms(writer);
   AddParticleSystems(writer);
   std::string error;
