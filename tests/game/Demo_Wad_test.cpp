@@ -82,7 +82,7 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);
   for (std::string tag, offset, size; lines >> tag >> offset >> size;) tags.push_back(tag);
-  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "ROOM", "PSEM",
+  EXPECT_EQ(tags, (std::vector<std::string>{"GEN8", "OPTN", "EXTN", "CODE", "SCPT", "GLOB", "OBJT", "TAGS", "ROOM", "PSEM",
                                             "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 

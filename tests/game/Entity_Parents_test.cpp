@@ -57,26 +57,32 @@ class EntityParentsTest : public GameTestOn<world::testing_support::CollisionTes
     self[v_oxygen] = 1;
     self[v_real_depth] = -5;
     self[t_calls] = 0;
-    EXPECT_TRUE(world::PerformEventSafe(entity, entity, world::EventKind::Create, 0));
+    EXPECT_TRUE(RunEvent(entity, world::EventKind::Create, 0));
     self[v_when_collect] = tsl::Method(CountCall, entity);
     self[v_when_die] = tsl::Method(CountCall, entity);
     self[v_self_draw] = tsl::Method(DrawNothing, entity);
     return entity;
   }
   void Step(world::CInstance* p_entity) {
-    ASSERT_TRUE(world::PerformEventSafe(p_entity, p_entity, world::EventKind::Step, 0));
+    ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Step, 0));
   }
   void EndStep(world::CInstance* p_entity) {
-    ASSERT_TRUE(world::PerformEventSafe(p_entity, p_entity, world::EventKind::Step, 2));
+    ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Step, 2));
   }
   void Draw(world::CInstance* p_entity) {
-    ASSERT_TRUE(world::PerformEventSafe(p_entity, p_entity, world::EventKind::Draw, 0));
+    ASSERT_TRUE(RunEvent(p_entity, world::EventKind::Draw, 0));
   }
   static double Get(world::CInstance* p_entity, const tsl::Variable& p_name) {
     return tsl::Holder{p_entity}[p_name].Get().Real();
   }
   static void Set(world::CInstance* p_entity, const tsl::Variable& p_name, const Value& p_value) {
     tsl::Holder{p_entity}[p_name] = p_value;
+  }
+  // The instance's event; a turtle (par_npc) stands for a bare entity, so its parent's event runs.
+  static bool RunEvent(world::CInstance* p_entity, world::EventKind p_kind, int32_t p_subtype) {
+    const int32_t object = p_entity->object_index == game::assets::par_npc ? game::assets::par_entity
+                                                                            : p_entity->object_index;
+    return world::PerformEvent(p_entity, p_entity, object, p_kind, p_subtype, false);
   }
   static bool Gone(world::CInstance* p_entity) { return !bool(f_instance_exists(Value(double(p_entity->id)))); }
   void Block(float p_x, float p_y, int32_t p_w, int32_t p_h) {
@@ -93,7 +99,7 @@ TEST_F(EntityParentsTest, Create_SetsTheBodyFromTheBuiltInsAndFacesTheScalesSign
   tsl::Holder self(entity);
   self[v_image_xscale] = -2;
   self[v_image_angle] = 30;
-  ASSERT_TRUE(world::PerformEventSafe(entity, entity, world::EventKind::Create, 0));
+  ASSERT_TRUE(RunEvent(entity, world::EventKind::Create, 0));
   EXPECT_EQ(Get(entity, v_imagexscale), -2);
   EXPECT_EQ(Get(entity, v_sidex), -1);
   EXPECT_EQ(Get(entity, v_sidey), 1);
