@@ -33,6 +33,8 @@ TSL_SCRIPT(load_global_variables, record) {
 
 namespace {
 
+constexpr int32_t kFramesPerSecondAway = 60;
+
 // Whether a file's value may stand where the default stands: a number or a truth value for
 // either, a text for a text, an array for an array, a struct for a struct.
 bool FitsDefault(const Value& p_default, const Value& p_value) {
@@ -119,8 +121,10 @@ TSL_SCRIPT(anon_40_1_40_tsl_Script_save_scr_load) {
     return;
   }
   load_known_variables(struct_recursive_copy(global[v_game_progress_base_struct]), loaded, "Game.json"_s);
-  // Sixty frames of island time for each second away.
-  global[v_island_simulate_frames] += (unix_timestamp() - global[v_current_unix_time]) * 60;
+  // Sixty frames of island time for each second away. A clock set back since the save gives
+  // nothing, and takes nothing from the frames still owed.
+  const Value seconds_away = f_max(0, unix_timestamp() - global[v_current_unix_time]);
+  global[v_island_simulate_frames] += seconds_away * kFramesPerSecondAway;
   set_inventory_load();
   global[v_total_skill_levels_upgraded] = 0;
   const Value skills = global[v_all_skills];

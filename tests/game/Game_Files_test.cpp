@@ -153,6 +153,43 @@ TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesU
   EXPECT_EQ(Global(v_async_type).Real(), -1.0);
 }
 
+// The island's catch-up over a run of restarts on one save area, each started some seconds after
+// its file's save time: the clock moving forward adds 60 frames a second, the same second adds
+// nothing, a clock set back adds nothing and keeps the frames owed, and time after that counts
+// again in full. Each run saves, and the next starts from the frames that save wrote.
+TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
+  const struct {
+    const char* clock;
+    double seconds_since_save;
+    double frames_added;
+  } runs[] = {{"forward an hour", 3600, 3600 * 60},
+              {"the same second", 0, 0},
+              {"set back an hour", -3600, 0},
+              {"forward a minute again", 60, 60 * 60}};
+  constexpr double kOwedAtFirst = 1000;
+  constexpr double kSlack = 5 * 60;  // the seconds the runs themselves take
+  double owed = kOwedAtFirst;
+  bool first = true;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.clock);
+    if (!first) {
+      owed = f_variable_struct_get(Parse(ProgressOf(SavedFile("Game.json")).c_str()), "island_simulate_frames").Real();
+      RestartRuntime();
+    }
+    first = false;
+    const double saved_at = Run(tsl_Script_unix_timestamp).Real() - run.seconds_since_save;
+    WriteSavedFile("Game.json", GameFile(R"({"island_simulate_frames": )" + std::to_string(owed) +
+                                         R"(, "current_unix_time": )" + std::to_string(saved_at) + "}"));
+    StartGame();
+    Frame();
+    const double frames = Global(v_island_simulate_frames).Real();
+    EXPECT_GE(frames, owed) << "nothing owed is lost";
+    EXPECT_NEAR(frames, owed + run.frames_added, kSlack);
+    Run(tsl_Script_save_game_progress);
+    Frame();
+  }
+}
+
 // Files that hold nothing usable: the defaults stay, and the file is left as it was.
 TEST_F(GameFilesTest, AFileWithNoUsableData_LeavesTheDefaultsAndIsNotOverwritten) {
   const struct {
