@@ -177,7 +177,6 @@ void CreateButtons(tsl::Holder& self) {
   self[v_can_use_buttons] = true;
   self[v_button_step] = tsl::Method(tsl_Script_anon_40_10232_40_tsl_Object_o_level_setup_Create_0, self);
   self[v_button_draw] = tsl::Method(tsl_Script_anon_40_10977_40_tsl_Object_o_level_setup_Create_0, self);
-  // TODO(#56): button_draw with the results screen's drawing.
   const tsl::Script make_button{tsl_Script_anon_40_8800_40_tsl_Object_o_level_setup_Create_0};
   self[v_leave_button] = make_button();
   self[v_leave_button][v_sprite] = s_results_leave_button;
