@@ -4,9 +4,16 @@
 
 #include "game/Game_Names.h"
 
+namespace {
+
+// The window's cursor kind that shows no system cursor: the game draws its own.
+constexpr int32_t kNoSystemCursor = -1;
+
+}  // namespace
+
 TSL_SCRIPT(restart_game) {
   load_base_font();
-  // TODO(#37): window_set_cursor(-1) once the game's cursor takes over from the system's.
+  f_window_set_cursor(kNoSystemCursor);
   global[v_game_mode] = f_int64(0);
   global[v_is_showing_results] = false;
   // The controller's End Step destroys every particle system it manages.

@@ -12,14 +12,10 @@ namespace {
 
 using Decoder = ImageResult<DecodedImage> (*)(std::span<const uint8_t> p_data, int p_halvings);
 
-ImageResult<DecodedImage> DecodePngHalved(std::span<const uint8_t> p_data, int p_halvings) {
-  ImageResult<DecodedImage> result = DecodePng(p_data);
-  if (result.Ok()) HalveDecodedImage(*result.value, p_halvings);
-  return result;
-}
-
-ImageResult<DecodedImage> DecodeQoiHalved(std::span<const uint8_t> p_data, int p_halvings) {
-  ImageResult<DecodedImage> result = DecodeQoiImage(p_data);
+// One format's decode followed by the halvings the job asks for.
+template <ImageResult<DecodedImage> (*kDecode)(std::span<const uint8_t>)>
+ImageResult<DecodedImage> DecodeHalved(std::span<const uint8_t> p_data, int p_halvings) {
+  ImageResult<DecodedImage> result = kDecode(p_data);
   if (result.Ok()) HalveDecodedImage(*result.value, p_halvings);
   return result;
 }
@@ -37,12 +33,12 @@ bool Queue(Decoder p_decoder, std::span<const uint8_t> p_data, ImageDecodeComple
 }  // namespace
 
 bool DecodePngAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion, const ImageDecodeJob& p_job) {
-  return Queue(DecodePngHalved, p_data, std::move(p_completion), p_job);
+  return Queue(DecodeHalved<DecodePng>, p_data, std::move(p_completion), p_job);
 }
 
 bool DecodeQoiImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion,
                          const ImageDecodeJob& p_job) {
-  return Queue(DecodeQoiHalved, p_data, std::move(p_completion), p_job);
+  return Queue(DecodeHalved<DecodeQoiImage>, p_data, std::move(p_completion), p_job);
 }
 
 bool DecodeImageAsync(std::span<const uint8_t> p_data, ImageDecodeCompletion p_completion, const ImageDecodeJob& p_job) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -82,7 +83,10 @@ TEST_F(GameStartTest, RestartGame_ResetsTheRunAndOutsidePlayThePlayersSpawn) {
     tsl::global[v_store_inventory] = 3;
     tsl::global[v_auto_music_system] = false;
     tsl::global[v_pause] = true;
+    platform::WindowState& window = graphics::Graphics::Get()->WindowRecord();
+    window.cursor = 0;
     Run(tsl_Script_restart_game);
+    EXPECT_EQ(window.cursor, -1) << "the game draws its own cursor, the system's is hidden";
     EXPECT_EQ(Global(v_player_spawn).Real(), row.spawn_after) << row.in_game << row.debug_spawn;
     EXPECT_EQ(Global(v_interactable_ui).Real(), -4.0);
     EXPECT_EQ(Global(v_store_inventory).Real(), -1.0);
