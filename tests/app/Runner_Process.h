@@ -2,9 +2,12 @@
 // Runs the real runner executable (RUNNER_PATH, from the build), or another runner build, as a
 // child process with an argument vector and optional environment entries (NAME=value, replacing
 // the inherited ones of that name), its standard output and error captured in one file (or
-// standard error in a file of its own when one is named), and waits for it. A child still running after
-// kHungAfterSeconds is killed and reported as hung (exit code -1, `hung` set), so that a runner waiting
-// forever fails its test instead of stalling it.
+// standard error in a file of its own when one is named), and waits for it. A child that has used
+// kHungAfterSeconds of processor time (a busy loop), or has run kWallTimesProcessor times as long
+// on the clock (a wait that never ends), is killed and reported as hung (exit code -1, `hung`
+// set), so that a runner looping or waiting forever fails its test instead of stalling it. The
+// processor time is what counts first because a loaded machine stretches a healthy run's clock
+// time many times over, not the work it does.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,27 +25,54 @@ extern char** environ;
 
 namespace app::testing_support {
 
-inline constexpr int kHungAfterSeconds = 120;
+inline constexpr int kHungAfterSeconds = 240;
+inline constexpr int kWallTimesProcessor = 6;
 
 struct RunnerRun {
   int exit_code = -1;  // -1: did not exit normally
-  bool hung = false;   // killed after kHungAfterSeconds
+  bool hung = false;   // killed as hung (see above)
   std::string output;
   std::string errors;  // standard error, when it went to a file of its own
 };
 
-// Waits for p_child; kills it when it outlives p_hung_after_seconds.
+// The processor time p_child has used so far, all its threads, in seconds (0 when unreadable).
+inline double ProcessorSeconds(pid_t p_child) {
+  std::ifstream stat("/proc/" + std::to_string(p_child) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  // The command name (field 2) is in parentheses and may hold spaces: count fields after it.
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name_end + 1));
+  std::string field;
+  double ticks = 0;
+  // Fields 3 on: user time is the 14th field of the line, system time the 15th.
+  for (int number = 3; number <= 15 && fields >> field; ++number)
+    if (number >= 14) ticks += std::stod(field);
+  return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits for p_child; kills it as hung past p_hung_after_seconds of processor time or
+// kWallTimesProcessor times that on the clock.
 inline void WaitForChild(pid_t p_child, RunnerRun& r_run, int p_hung_after_seconds = kHungAfterSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
+  const auto wall_limit = std::chrono::seconds(int64_t(p_hung_after_seconds) * kWallTimesProcessor);
+  Clock::time_point next_look = started;
   int status = 0;
-  for (int waited_ms = 0;; waited_ms += 10) {
+  for (;;) {
     pid_t done = waitpid(p_child, &status, WNOHANG);
     if (done == p_child) break;
     if (done < 0) return;
-    if (waited_ms >= p_hung_after_seconds * 1000) {
-      kill(p_child, SIGKILL);
-      waitpid(p_child, &status, 0);
-      r_run.hung = true;
-      return;
+    const Clock::time_point now = Clock::now();
+    if (now >= next_look) {
+      next_look = now + std::chrono::seconds(1);
+      if (now - started >= wall_limit || ProcessorSeconds(p_child) >= p_hung_after_seconds) {
+        kill(p_child, SIGKILL);
+        waitpid(p_child, &status, 0);
+        r_run.hung = true;
+        return;
+      }
     }
     usleep(10000);
   }

@@ -233,3 +233,27 @@ TEST_F(RunnerRunTest, NamedPipes_AreNeitherWaitedOnNorReadAsGameOptionsOrDebugFi
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// The hang guard counts the child's processor time, so a slow clock on a loaded machine is no
+// hang, while a busy loop is killed.
+TEST(RunnerHangGuard, ABusyChildIsKilledAndASleepingOneLeftToFinish) {
+  ::testing_support::TempFolder folder;
+  const struct {
+    const char* script;
+    bool hung;
+  } cases[] = {{"while :; do :; done", true}, {"sleep 2", false}};
+  for (const auto& row : cases) {
+    testing_support::RunnerRun run;
+    const pid_t child = testing_support::StartProgram("/bin/sh", {"-c", row.script}, folder.Path("output.txt"), {});
+    ASSERT_GT(child, 0);
+    testing_support::WaitForChild(child, run, 1);
+    EXPECT_EQ(run.hung, row.hung) << row.script;
+    EXPECT_EQ(run.exit_code, row.hung ? -1 : 0) << row.script;
+  }
+}
+
+}  // namespace
+}  // namespace app
