@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
 #include "tests/app/Game_Save.h"
@@ -78,11 +79,12 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   ASSERT_NE(first, nullptr);
   json_object* skills = Member(Member(first, "globals"), "all_skills");
   ASSERT_EQ(json_object_array_length(skills), size_t(kNodeCount));
-  json_object* root = SkillNamed(skills, "o_skill_bubble_damage_01");
+  json_object* root = SkillNamed(skills, "o_skill_submarine");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(json_object_get_int(Member(root, "level")), 0);
   EXPECT_EQ(json_object_get_int(Member(root, "depth")), 0) << "the tree's root";
-  EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_02"), "depth")), 1);
+  EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_01"), "depth")), 1);
+  EXPECT_EQ(json_object_get_int(Member(SkillNamed(skills, "o_skill_bubble_damage_02"), "depth")), 2);
   EXPECT_GT(json_object_get_int(Member(Member(first, "globals"), "skill_tree_area_w")), 640);
   // Every node has its title and description in both languages.
   for (const char* file : {"english_en_language_file.json", "french_fr_language_file.json"}) {
@@ -95,6 +97,10 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
         EXPECT_TRUE(json_object_object_get_ex(texts, (base + suffix).c_str(), nullptr))
             << file << ": " << base << suffix;
     }
+    // And the tree screen's own texts: a free price, the last level, the prestige header.
+    for (const char* key : {"level_abbreviation", "skill_submarine_upgrade_value",
+                            "skill_submarine_upgrade_price", "skill_max", "prestige_title"})
+      EXPECT_TRUE(json_object_object_get_ex(texts, key, nullptr)) << file << ": " << key;
     json_object_put(texts);
   }
   json_object_put(first);
@@ -119,6 +125,30 @@ TEST_F(DemoSkillTreeTest, TheStartUpRoomBuildsEveryNodeAndASavedLevelComesBackIn
   EXPECT_NEAR(json_object_get_double(Member(player, "total_bonus_bubble_damage")), 0.15, 1e-9)
       << "the rebuild applies the loaded levels";
   json_object_put(second);
+}
+
+// A new game has no coins of any kind: the tree's one open node is its root, the free submarine
+// node, so the first level a player can buy is that one (the playthrough buys it).
+TEST_F(DemoSkillTreeTest, ANewGameCanBuyOnlyTheFreeSubmarineNode) {
+  json_object* state = RunToIsland();
+  ASSERT_NE(state, nullptr);
+  json_object* globals = Member(state, "globals");
+  EXPECT_EQ(json_object_get_int(Member(globals, "shell_coins")), 0);
+  json_object* skills = Member(globals, "all_skills");
+  std::vector<std::string> open;
+  for (size_t i = 0; i < json_object_array_length(skills); ++i) {
+    json_object* skill = json_object_array_get_idx(skills, i);
+    if (json_object_get_boolean(Member(skill, "is_unlocked")))
+      open.push_back(json_object_get_string(Member(skill, "name")));
+  }
+  EXPECT_EQ(open, std::vector<std::string>{"o_skill_submarine"});
+  json_object* root = SkillNamed(skills, "o_skill_submarine");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(root, "currency")), 0) << "the currency that counts as always enough";
+  json_object* prices = Member(root, "prices");
+  ASSERT_EQ(json_object_array_length(prices), 1u);
+  EXPECT_EQ(json_object_get_double(json_object_array_get_idx(prices, 0)), 0);
+  json_object_put(state);
 }
 
 class DemoSkillTreeLayoutTest : public demo_run::DemoRunTest {};

@@ -51,15 +51,15 @@ const Expect kRoad[] = {
     {"island", "globals.in_cutscene", Test::Is, 1.0},
     {"opening", "objects.o_tutorial_setup.tutorial_state", Test::Is, 0.0},
     {"opening", "globals.in_cutscene", Test::Is, 1.0},
+    {"opening", "globals.shell_coins", Test::Is, 0.0},
     {"walked", "objects.o_tutorial_setup.tutorial_state", Test::Is, 1.5},
     {"walked", "objects.o_upgrade_area.can_be_used", Test::Is, 1.0},
     {"tree", "globals.skill_tree_ui", Test::Is, 1.0},
-    {"bought", "globals.skills_saved.o_skill_bubble_damage_01", Test::Is, 1.0},
+    {"bought", "globals.skills_saved.o_skill_submarine", Test::Is, 1.0},
     {"bought", "globals.total_skill_levels_upgraded", Test::Is, 1.0},
     {"bought", "globals.shell_coins", Test::Is, 0.0},
     {"bought", "globals.prestige_level", Test::Is, 1.0},
     {"bought", "globals.in_cutscene", Test::Is, 1.0},
-    {"bought", "objects.o_turtle_player.total_bonus_bubble_damage", Test::Is, 0.05},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {

@@ -137,7 +137,15 @@ TEST_F(SkillNodesTest, TheRowsFormOneTreeOfDistinctPlaces) {
   for (const Node* node : Rows()) {
     EXPECT_TRUE(by_name.emplace(node->name, node).second) << node->name << " is listed once";
     EXPECT_TRUE(places.emplace(node->col, node->row).second) << node->name << " has a place of its own";
-    roots += node->parent == nullptr;
+    if (node->parent) continue;
+    ++roots;
+    // A new game has no coins: the root, the first node it can buy, must cost nothing.
+    EXPECT_STREQ(node->name, "o_skill_submarine");
+    EXPECT_EQ(node->currency, 0);
+    EXPECT_EQ(node->prices.count, 1);
+    EXPECT_EQ(node->prices.each[0], 0);
+    EXPECT_EQ(node->col, 0) << "the layout's origin";
+    EXPECT_EQ(node->row, 0) << "the layout's origin";
   }
   EXPECT_EQ(roots, 1);
   for (const Node* node : Rows()) {

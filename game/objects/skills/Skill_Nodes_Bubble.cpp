@@ -1,7 +1,7 @@
 // The bubble gun's skill nodes: ammunition (magazine and reserve), damage, critical hits, fire
 // rate and reloading, the bubbles' speed, size and life, doppel shots, penetration and homing,
 // the finishing blows (execute, first strike, smite), chain bubbles and friendly bubbles. The
-// tree's root, the first damage node, is here; these nodes fill the upper left of the tree.
+// damage row runs left from the root; the other families fill the upper left of the tree.
 
 #include "game/Game_Names.h"
 #include "game/objects/skills/Skill_Nodes.h"
@@ -17,34 +17,35 @@ using enum Text;
 // is created, and the sizes the two size nodes grant.
 constexpr double kFriendlyBubbleBaseSize = 100;
 const RangeSize kFriendlyBubbleBase{&v_my_bubble_range, kFriendlyBubbleBaseSize,
-                                &v_friendly_bubble_explosion_range, &v_friendly_bubble_explosion_base_range};
+                                    &v_friendly_bubble_explosion_range,
+                                    &v_friendly_bubble_explosion_base_range};
 const RangeSize kFriendlyBubbleSize01{&v_my_bubble_range, 125, &v_friendly_bubble_explosion_range,
-                                  &v_friendly_bubble_explosion_base_range};
+                                      &v_friendly_bubble_explosion_base_range};
 const RangeSize kFriendlyBubbleSize02{&v_my_bubble_range, 200, &v_friendly_bubble_explosion_range,
-                                  &v_friendly_bubble_explosion_base_range};
+                                      &v_friendly_bubble_explosion_base_range};
 
 // name, parent, column, row (cells from the root: left and up are negative),
 // type, currency, prices, bonus, kind, stat, text[, range]
 const Node kNodes[] = {
-    {"o_skill_bubble_damage_01", nullptr, 0, 0, 0, 1, Each(5, 10), 0.05, Add, &v_total_bonus_bubble_damage,
-     PunctuatedPercent},
-    {"o_skill_bubble_damage_02", "o_skill_bubble_damage_01", -1, 0, 0, 3, Each(250, 10), 0.5, Add,
+    {"o_skill_bubble_damage_01", "o_skill_submarine", -1, 0, 0, 1, Each(5, 10), 0.05, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_03", "o_skill_bubble_damage_02", -2, 0, 0, 4, Each(10, 10), 0.8, Add,
+    {"o_skill_bubble_damage_02", "o_skill_bubble_damage_01", -2, 0, 0, 3, Each(250, 10), 0.5, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_04", "o_skill_bubble_damage_03", -3, 0, 0, 4, Each(1000, 10), 6, Add,
+    {"o_skill_bubble_damage_03", "o_skill_bubble_damage_02", -3, 0, 0, 4, Each(10, 10), 0.8, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_05", "o_skill_bubble_damage_04", -4, 0, 0, 5, Each(50, 10), 13, Add,
+    {"o_skill_bubble_damage_04", "o_skill_bubble_damage_03", -4, 0, 0, 4, Each(1000, 10), 6, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_06", "o_skill_bubble_damage_05", -5, 0, 0, 5, Each(3000, 10), 27, Add,
+    {"o_skill_bubble_damage_05", "o_skill_bubble_damage_04", -5, 0, 0, 5, Each(50, 10), 13, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_07", "o_skill_bubble_damage_06", -6, 0, 0, 6, Each(300, 10), 65, Add,
+    {"o_skill_bubble_damage_06", "o_skill_bubble_damage_05", -6, 0, 0, 5, Each(3000, 10), 27, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_08", "o_skill_bubble_damage_07", -7, 0, 0, 6, Each(30000, 10), 150, Add,
+    {"o_skill_bubble_damage_07", "o_skill_bubble_damage_06", -7, 0, 0, 6, Each(300, 10), 65, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_damage_10", "o_skill_bubble_damage_08", -8, 0, 1, 7, Each(1, 1), 9999.99, Add,
+    {"o_skill_bubble_damage_08", "o_skill_bubble_damage_07", -8, 0, 0, 6, Each(30000, 10), 150, Add,
      &v_total_bonus_bubble_damage, PunctuatedPercent},
-    {"o_skill_bubble_capacity_01", "o_skill_bubble_damage_02", -1, -1, 0, 3, Each(100, 1), 6, Add,
+    {"o_skill_bubble_damage_10", "o_skill_bubble_damage_08", -9, 0, 1, 7, Each(1, 1), 9999.99, Add,
+     &v_total_bonus_bubble_damage, PunctuatedPercent},
+    {"o_skill_bubble_capacity_01", "o_skill_bubble_damage_01", -1, -1, 0, 3, Each(100, 1), 6, Add,
      &v_total_bonus_bubble_ammo, PunctuatedCount},
     {"o_skill_bubble_capacity_02", "o_skill_bubble_capacity_01", -2, -1, 0, 5, Each(1500, 1), 9, Add,
      &v_total_bonus_bubble_ammo, PunctuatedCount},
@@ -146,7 +147,9 @@ const Node kNodes[] = {
 
 }  // namespace
 
-std::span<const Node> BubbleNodes() { return kNodes; }
+std::span<const Node> BubbleNodes() {
+  return kNodes;
+}
 
 }  // namespace game::skills
 

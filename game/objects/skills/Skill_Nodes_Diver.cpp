@@ -16,7 +16,7 @@ using enum Text;
 // name, parent, column, row (cells from the root: left is negative, down positive),
 // type, currency, prices, bonus, kind, stat, text[, range, extra, owner]
 const Node kNodes[] = {
-    {"o_skill_oxygen_tank_01", "o_skill_bubble_damage_01", -1, 1, 0, 1, Each(5, 10), 10, Add, &v_base_oxygen,
+    {"o_skill_oxygen_tank_01", "o_skill_submarine", -1, 1, 0, 1, Each(5, 10), 10, Add, &v_base_oxygen,
      PunctuatedCount},
     {"o_skill_oxygen_tank_02", "o_skill_oxygen_tank_01", -2, 1, 0, 1, Each(50, 10), 80, Add, &v_base_oxygen,
      PunctuatedCount},
@@ -149,7 +149,9 @@ const Node kNodes[] = {
 
 }  // namespace
 
-std::span<const Node> DiverNodes() { return kNodes; }
+std::span<const Node> DiverNodes() {
+  return kNodes;
+}
 
 }  // namespace game::skills
 

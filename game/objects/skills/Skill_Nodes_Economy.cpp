@@ -2,7 +2,9 @@
 // rarity, the biomes' jellyfish, arrivals and demand, the four resources, the store's speed, sales,
 // slots and hand-overs, the transmutator, the submarine's recovery zone, the alchemy station and
 // chests, and the six nodes that unlock a station of the hub with its cutscene. They fill the lower
-// right of the tree.
+// right of the tree. The tree's root is here: the submarine node, free, so that a new game with no
+// coins can buy its first level; its recovery nodes stand below it, and the four wings (bubble gun,
+// plasma gun, diver and economy) start from it.
 
 #include "game/Game_Names.h"
 #include "game/objects/skills/Skill_Nodes.h"
@@ -213,7 +215,7 @@ const Hooks kHammock{.created = StartsCutscene, .action = RevealHammock};
 // name, parent, column, row (cells from the root: right and down are positive),
 // type, currency, prices, bonus, kind, stat, text[, range, extra, owner, special]
 const Node kNodes[] = {
-    {"o_skill_jellyfish_value_01", "o_skill_bubble_damage_01", 1, 1, 0, 3, Each(5, 10), 0.2, Add,
+    {"o_skill_jellyfish_value_01", "o_skill_submarine", 1, 1, 0, 3, Each(5, 10), 0.2, Add,
      &v_total_bonus_jellyfish_value, PunctuatedPercent},
     {"o_skill_jellyfish_value_02", "o_skill_jellyfish_value_01", 2, 1, 0, 4, Each(25, 10), 0.6, Add,
      &v_total_bonus_jellyfish_value, PunctuatedPercent},
@@ -364,50 +366,51 @@ const Node kNodes[] = {
      Flag, &v_transmutator_auto_output, Empty},
     {"o_skill_transmutator_emerald", "o_skill_transmutator_auto_output", 6, 16, 1, 7, Each(5, 1), 0.05,
      Nothing, nullptr, Empty, nullptr, nullptr, Owner::Player, &kAfterTheOthers},
-    {"o_skill_submarine", "o_skill_transmutator_slots_01", 1, 17, 0, 0, Each(0, 1), std::nullopt, Nothing,
-     nullptr, Empty},
-    {"o_skill_submarine_recover", "o_skill_submarine", 2, 17, 0, 1, Each(250000, 1), 200, OwnAction,
+    {"o_skill_submarine", nullptr, 0, 0, 0, 0, Each(0, 1), std::nullopt, Nothing, nullptr, Empty},
+    {"o_skill_submarine_recover", "o_skill_submarine", 0, 1, 0, 1, Each(250000, 1), 200, OwnAction,
      &v_submarine_recover_area_range, Empty, nullptr, nullptr, Owner::Player, &kRecover},
-    {"o_skill_submarine_recover_all", "o_skill_submarine_recover", 3, 17, 1, 1, Each(1500000000000, 1),
+    {"o_skill_submarine_recover_all", "o_skill_submarine_recover", 0, 2, 1, 1, Each(1500000000000, 1),
      std::nullopt, OwnAction, &v_submarine_recover_area_range, Empty, nullptr, nullptr, Owner::Player,
      &kRecoverAll},
-    {"o_skill_alchemy_station_double_chance_01", "o_skill_submarine", 1, 18, 0, 6, Each(200000, 5), 4, Add,
-     &v_total_bonus_alchemy_double_chance, PlainPercent},
-    {"o_skill_alchemy_station_double_chance_02", "o_skill_alchemy_station_double_chance_01", 2, 18, 0, 6,
+    {"o_skill_alchemy_station_double_chance_01", "o_skill_transmutator_slots_01", 1, 17, 0, 6,
+     Each(200000, 5), 4, Add, &v_total_bonus_alchemy_double_chance, PlainPercent},
+    {"o_skill_alchemy_station_double_chance_02", "o_skill_alchemy_station_double_chance_01", 2, 17, 0, 6,
      Each(500000, 5), 12, Add, &v_total_bonus_alchemy_double_chance, PlainPercent},
-    {"o_skill_alchemy_station_speed_01", "o_skill_alchemy_station_double_chance_02", 3, 18, 0, 6,
+    {"o_skill_alchemy_station_speed_01", "o_skill_alchemy_station_double_chance_02", 3, 17, 0, 6,
      Each(50000, 5), 2, Add, &v_total_bonus_alchemy_speed, PunctuatedPercent},
-    {"o_skill_alchemy_station_speed_02", "o_skill_alchemy_station_speed_01", 4, 18, 0, 6, Each(150000, 5), 4,
+    {"o_skill_alchemy_station_speed_02", "o_skill_alchemy_station_speed_01", 4, 17, 0, 6, Each(150000, 5), 4,
      Add, &v_total_bonus_alchemy_speed, PunctuatedPercent},
-    {"o_skill_alchemy_station_speed_03", "o_skill_alchemy_station_speed_02", 5, 18, 0, 3, Each(10, 5), 8, Add,
+    {"o_skill_alchemy_station_speed_03", "o_skill_alchemy_station_speed_02", 5, 17, 0, 3, Each(10, 5), 8, Add,
      &v_total_bonus_alchemy_speed, PunctuatedPercent},
-    {"o_skill_chest_speed_01", "o_skill_alchemy_station_double_chance_01", 1, 19, 1, 3, Each(250, 1), 2.5,
+    {"o_skill_chest_speed_01", "o_skill_alchemy_station_double_chance_01", 1, 18, 1, 3, Each(250, 1), 2.5,
      Add, &v_total_bonus_chest_speed, PunctuatedPercent},
-    {"o_skill_chest_speed_02", "o_skill_chest_speed_01", 2, 19, 1, 5, Each(3000, 1), 8.5, Add,
+    {"o_skill_chest_speed_02", "o_skill_chest_speed_01", 2, 18, 1, 5, Each(3000, 1), 8.5, Add,
      &v_total_bonus_chest_speed, PunctuatedPercent},
-    {"o_skill_faster_output_01", "o_skill_chest_speed_02", 3, 19, 0, 1, Each(3000000000000, 1), 2.5, Add,
+    {"o_skill_faster_output_01", "o_skill_chest_speed_02", 3, 18, 0, 1, Each(3000000000000, 1), 2.5, Add,
      &v_total_bonus_station_output, PunctuatedPercent},
-    {"o_skill_faster_output_10", "o_skill_faster_output_01", 4, 19, 1, 7, Each(8, 1), 15, Add,
+    {"o_skill_faster_output_10", "o_skill_faster_output_01", 4, 18, 1, 7, Each(8, 1), 15, Add,
      &v_total_bonus_station_output, PunctuatedPercent},
-    {"o_skill_flask_final", "o_skill_faster_output_10", 5, 19, 1, 7, Each(100, 1), std::nullopt, Nothing,
+    {"o_skill_flask_final", "o_skill_faster_output_10", 5, 18, 1, 7, Each(100, 1), std::nullopt, Nothing,
      nullptr, Empty},
-    {"o_skill_alchemy_station", "o_skill_chest_speed_01", 1, 20, 1, 1, Each(1000000000000, 1), std::nullopt,
+    {"o_skill_alchemy_station", "o_skill_chest_speed_01", 1, 19, 1, 1, Each(1000000000000, 1), std::nullopt,
      OwnAction, &v_alchemy_station_available, Empty, nullptr, nullptr, Owner::Global, &kAlchemyStation},
-    {"o_skill_jellyfish_transmutator", "o_skill_alchemy_station", 2, 20, 1, 5, Each(20000, 1), std::nullopt,
+    {"o_skill_jellyfish_transmutator", "o_skill_alchemy_station", 2, 19, 1, 5, Each(20000, 1), std::nullopt,
      OwnAction, &v_jellyfish_transmutator_available, Empty, nullptr, nullptr, Owner::Global, &kTransmutator},
-    {"o_skill_submarine_storage", "o_skill_jellyfish_transmutator", 3, 20, 1, 1, Each(15000, 1), std::nullopt,
+    {"o_skill_submarine_storage", "o_skill_jellyfish_transmutator", 3, 19, 1, 1, Each(15000, 1), std::nullopt,
      OwnAction, &v_submarine_storage_available, Empty, nullptr, nullptr, Owner::Global, &kSubmarineStorage},
-    {"o_skill_global_chest", "o_skill_submarine_storage", 4, 20, 1, 7, Each(1, 1), std::nullopt, OwnAction,
+    {"o_skill_global_chest", "o_skill_submarine_storage", 4, 19, 1, 7, Each(1, 1), std::nullopt, OwnAction,
      &v_global_chest, Empty, nullptr, nullptr, Owner::Global, &kGlobalChest},
-    {"o_skill_cellphone", "o_skill_global_chest", 5, 20, 1, 4, Each(10000, 1), std::nullopt, OwnAction,
+    {"o_skill_cellphone", "o_skill_global_chest", 5, 19, 1, 4, Each(10000, 1), std::nullopt, OwnAction,
      &v_shellphone_unlocked, OwnText, nullptr, nullptr, Owner::Global, &kShellphone},
-    {"o_skill_hammock", "o_skill_cellphone", 6, 20, 2, 1, Each(10000000000000000, 1), std::nullopt, OwnAction,
+    {"o_skill_hammock", "o_skill_cellphone", 6, 19, 2, 1, Each(10000000000000000, 1), std::nullopt, OwnAction,
      &v_hammock_available, Empty, nullptr, nullptr, Owner::Global, &kHammock},
 };
 
 }  // namespace
 
-std::span<const Node> EconomyNodes() { return kNodes; }
+std::span<const Node> EconomyNodes() {
+  return kNodes;
+}
 
 }  // namespace game::skills
 

@@ -22,7 +22,7 @@ const RangeSize kPlasmaExplosionSize{&v_my_plasma_range, 128, &v_plasma_explosio
 // name, parent, column, row (cells from the root: right is positive, up negative),
 // type, currency, prices, bonus, kind, stat, text[, range]
 const Node kNodes[] = {
-    {"o_skill_plasma_tool", "o_skill_bubble_damage_01", 1, 0, 1, 1, Each(20, 1), std::nullopt, Flag,
+    {"o_skill_plasma_tool", "o_skill_submarine", 1, 0, 1, 1, Each(20, 1), std::nullopt, Flag,
      &v_is_plasma_tool_available, Empty, nullptr, nullptr, Owner::Global},
     {"o_skill_plasma_tank_01", "o_skill_plasma_tool", 2, 0, 0, 1, Each(50, 1), 30, Add, &v_base_plasma,
      PunctuatedCount},
@@ -137,7 +137,9 @@ const Node kNodes[] = {
 
 }  // namespace
 
-std::span<const Node> PlasmaNodes() { return kNodes; }
+std::span<const Node> PlasmaNodes() {
+  return kNodes;
+}
 
 }  // namespace game::skills
 
