@@ -39,6 +39,15 @@ int32_t CopyPage(int32_t p_page) {
   return pixels.IsValid() ? graphics->texture_pages.CreateFromBitmap(&pixels) : -1;
 }
 
+// A page made from p_bitmap (preloaded when p_preload); -1 without graphics or a valid bitmap.
+int32_t UploadPage(const graphics::CBitmap32& p_bitmap, bool p_preload) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics || !p_bitmap.IsValid()) return -1;
+  const int32_t page = graphics->texture_pages.CreateFromBitmap(&p_bitmap);
+  if (p_preload && page >= 0) graphics->texture_pages.Preload(page);
+  return page;
+}
+
 }  // namespace
 
 CSprite::~CSprite() {
@@ -57,13 +66,8 @@ void CSprite::FreeOwnTextures() {
 void CSprite::UploadOwnTextures() {
   FreeOwnTextures();
   if (!frames.empty() && !frames_owned) return;  // the game data's frames
-  graphics::Graphics* graphics = graphics::Graphics::Get();
   own_textures.assign(bitmaps.size(), -1);
-  for (size_t i = 0; i < bitmaps.size(); ++i) {
-    if (!graphics || !bitmaps[i].IsValid()) continue;
-    own_textures[i] = graphics->texture_pages.CreateFromBitmap(&bitmaps[i]);
-    if (preload && own_textures[i] >= 0) graphics->texture_pages.Preload(own_textures[i]);
-  }
+  for (size_t i = 0; i < bitmaps.size(); ++i) own_textures[i] = UploadPage(bitmaps[i], preload);
 }
 
 void CSprite::RebuildOwnFrameEntries() {
@@ -152,12 +156,16 @@ void CSprite::AddFrameFromBitmap(const graphics::CBitmap32& p_image) {
     width = p_image.GetWidth();
     height = p_image.GetHeight();
   }
+  // When the sprite made the pages of all its frames, they stay and only the new frame gets one:
+  // a sprite grown frame by frame does not remake every page on every frame.
+  const bool pages_kept = frames_owned && bitmaps.size() == size_t(frame_count) && own_textures.size() == bitmaps.size();
   bitmaps.resize(size_t(frame_count));
   bitmaps.push_back(CutToSize(p_image, width, height));
   frame_count = int32_t(bitmaps.size());
   frames.clear();
   frames_owned = true;
-  UploadOwnTextures();
+  if (pages_kept) own_textures.push_back(UploadPage(bitmaps.back(), preload));
+  else UploadOwnTextures();
   RebuildOwnFrameEntries();
   if (bbox_mode != BBoxMode::Automatic) {
     ComputeBoundingBox();

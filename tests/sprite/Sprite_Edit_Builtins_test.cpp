@@ -324,9 +324,18 @@ TEST_F(SpriteCopyBuiltins, SurfacesGiveNewSpritesAndFrames) {
   EXPECT_EQ(sprite::FindSpriteByIndex(made)->width, 4);
   EXPECT_EQ(sprite::FindSpriteByIndex(made)->height, 3);
   EXPECT_EQ(PixelOf(made, 0, 3, 2), kGreen);
+  const int32_t first_page = sprite::FindSpriteByIndex(made)->own_textures.at(0);
   Call("sprite_add_from_surface", {Num(made), id, Num(0), Num(0), Num(8), Num(8), Num(0), Num(0)});
   EXPECT_EQ(sprite::FindSpriteByIndex(made)->frame_count, 2);
   EXPECT_EQ(sprite::FindSpriteByIndex(made)->FrameBitmap(1).GetWidth(), 4) << "cut to the sprite's size";
+  // The first frame keeps its page; the new frame gets one of its own, and both keep their pixels.
+  const std::vector<int32_t>& pages = sprite::FindSpriteByIndex(made)->own_textures;
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], first_page);
+  EXPECT_GE(pages[1], 0);
+  EXPECT_NE(pages[1], first_page);
+  EXPECT_EQ(PixelOf(made, 0, 3, 2), kGreen);
+  EXPECT_EQ(PixelOf(made, 1, 3, 2), kGreen);
   sprite::CSprite& data_sprite = f->Sprite();
   EXPECT_EQ(Raised([&] {
               Call("sprite_add_from_surface", {Num(data_sprite.index), id, Num(0), Num(0), Num(4), Num(4), Num(0), Num(0)});
