@@ -1,20 +1,17 @@
 // o_level_setup's results buttons: plain structs made by the Create's make_button, stepped by the
-// manager's button_step every "results" frame; the leave and restart actions, which record the
+// manager's button_step every "results" frame and drawn by its button_draw much as the
+// submarines' dialog buttons are (Dialog_Button.h); the leave and restart actions, which record the
 // room transition to run and block the buttons (the Step moves the catch and then calls the
 // transition); and the restart button's guide, an arrow that bobs above it with a periodic shake.
 
 #include "game/Game_Names.h"
+#include "game/objects/submarine/Dialog_Button.h"
 
 namespace {
 
 constexpr double kSelectSpring = 10;
 constexpr int32_t kWhiteFrames = 12;
 constexpr double kPressSquash = 1.4;
-constexpr int32_t kParticlesFewest = 8, kParticlesMost = 12;
-constexpr double kParticleSpreadX = 24, kParticleSpreadY = 4;
-constexpr double kParticleSlowDown = 0.08;
-constexpr double kButtonEase = 0.2;
-constexpr double kSpringPull = -0.5;
 // The guide arrow: its easing, height over the button, bob, drop-in, and the shake's period and
 // angle; a restart press stills it for good.
 constexpr double kArrowEase = 0.3;
@@ -23,11 +20,6 @@ constexpr int32_t kShakePeriod = 120;
 constexpr double kShakeAngle = 8;
 constexpr int32_t kShakeNever = 999;
 constexpr int32_t kWhite = 16777215;
-constexpr int32_t kBlack = 0;
-// Drawing: the slide-in from below, the shadow's offset, the selected button's lift, and the
-// selection frame's margin, breath (and its period in clock units) and widening on selection.
-constexpr double kRiseIn = 8, kShadowOffset = 2, kSelectedLift = 2;
-constexpr double kFrameMargin = 4, kFrameBreath = 2, kFramePeriod = 6, kFrameWiden = 4;
 // The buttons' select and press sounds: interface priority, a slight random pitch.
 constexpr int32_t kButtonSoundPriority = 0;
 constexpr double kButtonSoundPitchSpread = 0.05;
@@ -42,18 +34,8 @@ void RestartButtonSound(const Value& p_sound) {
 
 // make_button(): a new results button appended to the manager's buttons.
 TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
-  const Value button = tsl::NewStruct({{v_id, self[v_buttons_n]},
-                                       {v_lerp_in, 0},
-                                       {v_lerp_selected, 0},
-                                       {v_is_selected, false},
-                                       {v_xscl, 1},
-                                       {v_yscl, 1},
-                                       {v_selected_effect, 0},
-                                       {v_delay, 0},
-                                       {v_timer, 0},
-                                       {v_delay_white, 0},
-                                       {v_spring_angle, 0},
-                                       {v_spring_angle_spd, 0}});
+  const Value button = game::submarine::NewDialogButton();
+  button[v_id] = self[v_buttons_n];
   button[v_select] =
       tsl::Method(tsl_Script_anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
                   button.Object());
@@ -63,8 +45,6 @@ TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
   button[v_special_draw] =
       tsl::Method(tsl_Script_anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
                   button.Object());
-  button[v_particles] = tsl::NewArray();
-  button[v_particles_n] = 0;
   f_array_push(self[v_buttons], button);
   self[v_buttons_n] += 1;
   return button;
@@ -85,20 +65,7 @@ TSL_SCRIPT(anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level
   self[v_delay_white] = kWhiteFrames;
   self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
-  const Value count = f_irandom_range(kParticlesFewest, kParticlesMost);
-  for (Value i = 0; i < count; ++i) {
-    const Value dir = f_irandom(359);
-    const Value vfx = f_instance_create_depth(f_random(kParticleSpreadX) * f_dcos(dir),
-                                              f_random(kParticleSpreadY) * -f_dsin(dir), 0, o_vfx);
-    vfx[v_sprite_index] = s_results_button_particle;
-    vfx[v_image_index] = f_choose(0, 1, 1, 2);
-    vfx[v_speed] = f_random_range(2, 3);
-    vfx[v_desacelec] = kParticleSlowDown;
-    vfx[v_direction] = dir;
-    vfx[v_do_draw_self] = false;
-    f_array_push(self[v_particles], vfx);
-    self[v_particles_n] += 1;
-  }
+  game::submarine::BurstDialogButton(self, s_results_button_particle);
 }
 
 // The default special_draw(x, y): nothing.
@@ -106,22 +73,11 @@ TSL_SCRIPT(anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_leve
 
 // button_step(button): the button's easings, its appearance after its timer, and its spring.
 TSL_SCRIPT(anon_40_10232_40_tsl_Object_o_level_setup_Create_0, button) {
-  tsl::With(button, [&] {
-    tsl::Holder& self = tsl::Context::Innermost()->Self();
-    self[v_xscl] = f_lerp(self[v_xscl], 1, kButtonEase);
-    self[v_yscl] = f_lerp(self[v_yscl], 1, kButtonEase);
-    self[v_selected_effect] = f_lerp(self[v_selected_effect], 0, kButtonEase);
-    if (self[v_is_selected])
-      self[v_lerp_selected] = f_lerp(self[v_lerp_selected], 1, 0.1 + 0.2 * self[v_lerp_selected]);
-    else
-      self[v_lerp_selected] = f_lerp(self[v_lerp_selected], 0, 0.3);
-    if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-    const bool started = self[v_delay] >= self[v_timer];
-    self[v_delay] += 1;
-    if (started) self[v_lerp_in] = f_lerp(self[v_lerp_in], 1, 0.1 + 0.2 * self[v_lerp_in]);
-    self[v_spring_angle_spd] = f_lerp(self[v_spring_angle_spd], kSpringPull * self[v_spring_angle], kButtonEase);
-    self[v_spring_angle] += self[v_spring_angle_spd];
-  });
+  game::submarine::EaseDialogButton(button);
+  const bool started = button[v_delay] >= button[v_timer];
+  button[v_delay] += 1;
+  if (started) button[v_lerp_in] = f_lerp(button[v_lerp_in], 1, 0.1 + 0.2 * button[v_lerp_in]);
+  game::submarine::SwingDialogButton(button);
 }
 
 namespace {
@@ -143,22 +99,6 @@ void NavigateButtons(const Value& p_manager, const Value& p_input) {
   p_input[v_right_menu_pressed] = false;
 }
 
-// The press particles at offsets from (x, y), in one colour; vanished ones leave the list.
-void DrawParticles(tsl::Holder& p_button, const Value& p_x, const Value& p_y, const Value& p_colour,
-                   const Value& p_alpha) {
-  for (Value i = 0; i < p_button[v_particles_n]; ++i) {
-    const Value particle = p_button[v_particles][i];
-    if (!f_instance_exists(particle)) {
-      f_array_delete(p_button[v_particles], i, 1);
-      p_button[v_particles_n] -= 1;
-      i -= 1;
-      continue;
-    }
-    f_draw_sprite_ext(particle[v_sprite_index], particle[v_image_index], p_x + particle[v_x], p_y + particle[v_y], 1, 1,
-                      0, p_colour, p_alpha);
-  }
-}
-
 }  // namespace
 
 // button_draw(x, y, button, alpha): the button's input (pointer hover over its resting place, or
@@ -173,9 +113,7 @@ TSL_SCRIPT(anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button, alp
   tsl::With(button, [&] {
     tsl::Holder& self = tsl::Context::Innermost()->Self();
     if (!usable) self[v_is_selected] = false;
-    const Value dx = x;
-    Value dy = y + kRiseIn * (1 - self[v_lerp_in]);
-    const Value a = alpha * self[v_lerp_in];
+    // The angle before this frame's input: a selection's kick shows from the next frame on.
     const Value angle = self[v_spring_angle];
     const Value w = f_sprite_get_width(self[v_sprite]);
     const Value h = f_sprite_get_height(self[v_sprite]);
@@ -191,24 +129,7 @@ TSL_SCRIPT(anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button, alp
       self[v_action_effect]();
       self[v_action]();
     }
-    DrawParticles(self, dx - kShadowOffset, dy + kShadowOffset, kBlack, a);
-    f_draw_sprite_ext(self[v_sprite], 0, dx, dy, self[v_xscl], self[v_yscl], angle, kBlack, a);
-    dy -= kSelectedLift * self[v_lerp_selected];
-    f_draw_sprite_ext(self[v_sprite], 0, dx, dy, self[v_xscl], self[v_yscl], angle, kWhite, a);
-    if (self[v_delay_white] > 0) {
-      f_gpu_set_fog(true, kWhite, 0, 1);
-      f_draw_sprite_ext(self[v_sprite], 0, dx, dy, self[v_xscl], self[v_yscl], angle, kWhite,
-                        a * self[v_delay_white] / kWhiteFrames);
-      f_gpu_set_fog(false, kWhite, 0, 1);
-    }
-    if (self[v_is_selected]) {
-      const Value margin = kFrameMargin + kFrameBreath * f_dcos(global[v_time] / kFramePeriod) +
-                           kFrameWiden * self[v_selected_effect];
-      f_draw_sprite_ext(s_results_button_frame, 0, dx, dy,
-                        self[v_xscl] * (w + margin) / f_sprite_get_width(s_results_button_frame),
-                        self[v_yscl] * (h + margin) / f_sprite_get_height(s_results_button_frame), angle, kWhite, a);
-    }
-    DrawParticles(self, dx, dy, kWhite, a);
+    game::submarine::DrawDialogButton(button, x, y, alpha, {.angle = angle, .frame = s_results_button_frame});
     self[v_special_draw](x, y);
   });
 }

@@ -1,4 +1,4 @@
-// The hub chests' shared pay-out, lid animation and drawing (Chest.h).
+// The hub chests' shared set-up, step upkeep, pay-out, lid animation and drawing (Chest.h).
 #include "game/objects/hub/Chest.h"
 
 #include "game/Game_Names.h"
@@ -21,6 +21,28 @@ constexpr double kFrameStep = 0.1;
 }  // namespace
 
 namespace game::hub {
+
+void SetUpChest(tsl::Holder& self, const ChestSetUp& p_set_up) {
+  RestLabel(self);
+  self[v_delay_create_coin] = 0;
+  self[v_timer_create_coin] = 0;
+  self[p_set_up.store] = tsl::Method(p_set_up.store_method, self);
+  self[v_repair_self] = tsl::Method(p_set_up.repair_method, self);
+  f_event_inherited();
+  self[v_destroied_sprite] = p_set_up.destroyed_sprite;
+  RestSprings(self);
+  self[v_range] = p_set_up.range;
+  self[v_range_xoffset] = 0;
+  self[v_range_yoffset] = 0;
+  self[v_imagespeed] = 0;
+}
+
+void StepChest(tsl::Holder& self) {
+  self[v_image_speed] = self[v_imagespeed];
+  StepSprings(self);
+  StepPresence(self);
+  StepLabel(self);
+}
 
 void PayOut(tsl::Holder& self, const ChestPayout& p_payout) {
   tsl::SetAt(o_level_setup, v_save_state, "save"_s);

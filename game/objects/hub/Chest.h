@@ -11,6 +11,25 @@
 
 namespace game::hub {
 
+// What a chest's Create gives it besides its sprites and state: a method p_store (run at a
+// delivery: the chest and its counter pop) and repair_self, its picture when broken, and its range.
+struct ChestSetUp {
+  const tsl::Variable& store;
+  script::CompiledFunction store_method;
+  script::CompiledFunction repair_method;
+  tsl::Value destroyed_sprite;
+  tsl::Value range;
+};
+
+// The chest's Create after its sprites and state: its counter label at rest, no pick-up pending,
+// its methods, the interactable base's Create, then its broken picture, springs at rest, its
+// range about its origin and frames stepped by hand only.
+void SetUpChest(tsl::Holder& self, const ChestSetUp& p_set_up);
+
+// The upkeep a chest's Step starts with, after the pause: the animation speed, springs, presence
+// (Interactable.h) and counter label.
+void StepChest(tsl::Holder& self);
+
 // One pick-up out of a chest: the global it is paid from, its value, the pace (0 at the start
 // wait, 1 at the floor) that raises the clink's pitch, a shift of its place to the left, its
 // collectable type and two pictures, and the floor of the wait between pick-ups.

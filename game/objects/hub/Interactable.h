@@ -39,6 +39,15 @@ void DrawWhite(SpriteDraw p_draw, const tsl::Value& p_alpha);
 // The drawing through the outline shader at strength p_outline, then reset.
 void DrawOutlined(const tsl::Value& p_shader, const SpriteDraw& p_draw, const tsl::Value& p_outline);
 
+// The upkeep a usable station's Step starts with: player taken from the room's player, the
+// scales (imagexscale, imageyscale) eased back to 1, the white flash counted down, and dis
+// measured from the reference point (x + range_xoffset, y + range_yoffset) to the player.
+void StepPresence(tsl::Holder& self);
+
+// The selection outline's strength lerp_selected eased towards is_selected: in faster as it
+// grows, out at a fixed rate.
+void EaseOutline(tsl::Holder& self);
+
 // The squash-and-stretch factors (springxscale, springyscale) at rest, and one step of their
 // spring back toward 1 (stiffness 0.5, rate 0.2).
 void RestSprings(tsl::Holder& self);
@@ -78,6 +87,14 @@ struct CounterLabel {
 };
 void DrawCounterLabel(const CounterLabel& p_label);
 
+// A counter label at rest: unsquashed, not flashing, fully opaque.
+void RestLabel(tsl::Holder& self);
+
+// A counter label's upkeep every step: its springs (text_spring_xscl, text_spring_yscl) stepped,
+// its white flash text_delay_white counted down, and its opacity text_alpha fading out during the
+// final cutscene.
+void StepLabel(tsl::Holder& self);
+
 // The held interact's rhythm of a station that moves things one at a time: while selectable, the
 // steps are counted in p_delay; once they reach p_timer and interact is held, p_transfer runs,
 // the count restarts and the timer shrinks by 0.3; letting go, or not being selectable, restores
@@ -98,5 +115,16 @@ struct JellyfishHandOver {
 };
 void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOver& p_rhythm,
                     const std::function<void()>& p_hand_over);
+
+// The selection of a station that takes the player's jellyfish in (the store, the transmutator):
+// selectable while the player is within range, can_interact() holds and no interface screen is
+// open; then each held hand-over runs the station's store_jellyfish(), the pace quickening with
+// the player's total_bonus_jellyfish_store.
+void SelectToStore(tsl::Holder& self);
+
+// The Step upkeep of a station with a panel of its own (a child of par_store_interactable): its
+// presence, the panel parent's Step, p_select (the station's selection and held hand-overs,
+// which read dis), and its outline eased. Runs inside the station's Step event.
+void StepStation(tsl::Holder& self, void (*p_select)(tsl::Holder&));
 
 }  // namespace game::hub

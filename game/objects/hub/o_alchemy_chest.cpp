@@ -14,8 +14,6 @@ namespace {
 constexpr double kRange = 48;
 constexpr double kBump = 1.2;
 constexpr int32_t kLabelFlash = 18;
-constexpr double kScaleEase = 0.2, kFadeOut = 0.2;
-constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The pay-out's pace: the first wait, its floor, and the flasks of a cycle.
 constexpr double kStartWait = 8, kFloorWait = 2, kCycleFlasks = 30, kFewestFlasks = 1;
 constexpr int32_t kFlask = 7;
@@ -72,23 +70,11 @@ TSL_EVENT(o_alchemy_chest, Create, 0) {
   self[v_sprites] = self[v_base_sprites];
   self[v_sprite_index] = self[v_sprites][v_close];
   self[v_image_index] = self[v_image_number] - 1;
-  self[v_text_delay_white] = 0;
-  self[v_text_spring_xscl] = 1;
-  self[v_text_spring_yscl] = 1;
-  self[v_text_spring_xscl_spd] = 0;
-  self[v_text_spring_yscl_spd] = 0;
-  self[v_text_alpha] = 1;
-  self[v_delay_create_coin] = 0;
-  self[v_timer_create_coin] = 0;
-  self[v_store_flasks] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_alchemy_chest_Create_0, self);
-  self[v_repair_self] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_alchemy_chest_Create_0, self);
-  f_event_inherited();
-  self[v_destroied_sprite] = s_alchemy_chest_destroy;
-  game::hub::RestSprings(self);
-  self[v_range] = kRange;
-  self[v_range_xoffset] = 0;
-  self[v_range_yoffset] = 0;
-  self[v_imagespeed] = 0;
+  game::hub::SetUpChest(self, {.store = v_store_flasks,
+                               .store_method = tsl_Script_anon_40_2_40_tsl_Object_o_alchemy_chest_Create_0,
+                               .repair_method = tsl_Script_anon_40_3_40_tsl_Object_o_alchemy_chest_Create_0,
+                               .destroyed_sprite = s_alchemy_chest_destroy,
+                               .range = kRange});
 }
 
 TSL_EVENT(o_alchemy_chest, Step, 0) {
@@ -96,20 +82,8 @@ TSL_EVENT(o_alchemy_chest, Step, 0) {
     self[v_image_speed] = 0;
     return;
   }
-  self[v_image_speed] = self[v_imagespeed];
-  game::hub::StepSpring(self, v_springxscale, v_springxscale_spd);
-  game::hub::StepSpring(self, v_springyscale, v_springyscale_spd);
+  game::hub::StepChest(self);
   if (!global[v_alchemy_station_available]) self[v_state] = "destroy"_s;
-  self[v_player] = tsl::GetAt(par_player, v_id);
-  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
-  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  game::hub::StepSpring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
-  game::hub::StepSpring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-  if (self[v_text_delay_white] > 0) self[v_text_delay_white] -= 1;
-  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y));
-  if (global[v_is_on_final_cutscene]) self[v_text_alpha] = f_lerp(self[v_text_alpha], 0, kFadeOut);
   Value target = self[v_sprites][v_close];
   const bool in_range =
       f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
@@ -123,10 +97,7 @@ TSL_EVENT(o_alchemy_chest, Step, 0) {
     self[v_delay_create_coin] = 0;
     self[v_timer_create_coin] = kStartWait;
   }
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected]
-                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                              : f_lerp(outline, 0, kOutlineOut);
+  game::hub::EaseOutline(self);
   if (self[v_state] != "destroy"_s)
     game::hub::AnimateLid(self, target, snd_alchemy_chest_open, snd_alchemy_chest_close);
   if (self[v_state] == "destroy"_s) self[v_sprite_index] = self[v_destroied_sprite];

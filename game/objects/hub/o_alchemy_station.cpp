@@ -168,12 +168,7 @@ TSL_EVENT(o_alchemy_station, Create, 0) {
   self[v_progress_create_flask] = 0;
   self[v_is_working] = false;
   self[v_working_sound] = -1;
-  self[v_text_delay_white] = 0;
-  self[v_text_spring_xscl] = 1;
-  self[v_text_spring_yscl] = 1;
-  self[v_text_spring_xscl_spd] = 0;
-  self[v_text_spring_yscl_spd] = 0;
-  self[v_text_alpha] = 1;
+  game::hub::RestLabel(self);
   self[v_collect_sound] = -1;
   self[v_shell_text_effect] =
       tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_alchemy_station_Create_0, self);

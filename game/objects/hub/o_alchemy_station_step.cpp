@@ -10,12 +10,10 @@
 
 namespace {
 
-constexpr double kScaleEase = 0.2, kFadeOut = 0.2;
 constexpr double kSlowDeposit = 10, kFastDeposit = 3, kDepositPitchRise = 0.25;
 constexpr int32_t kSoundPriority = 2;
 constexpr double kPitchSpread = 0.05;
 constexpr int32_t kSoundThrottle = 2;
-constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // A deposit: five coins from the player's middle, launched up, flying into the station.
 constexpr int32_t kCoinsPerDeposit = 5;
 constexpr int32_t kShellCoin = 1;
@@ -251,26 +249,14 @@ TSL_EVENT(o_alchemy_station, Step, 0) {
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  game::hub::StepSpring(self, v_springxscale, v_springxscale_spd);
-  game::hub::StepSpring(self, v_springyscale, v_springyscale_spd);
-  game::hub::StepSpring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
-  game::hub::StepSpring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
-  if (global[v_is_on_final_cutscene]) self[v_text_alpha] = f_lerp(self[v_text_alpha], 0, kFadeOut);
-  if (self[v_text_delay_white] > 0) self[v_text_delay_white] -= 1;
+  game::hub::StepSprings(self);
+  game::hub::StepLabel(self);
   if (!global[v_alchemy_station_available]) self[v_state] = "destroy"_s;
-  self[v_player] = tsl::GetAt(par_player, v_id);
-  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
-  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
+  game::hub::StepPresence(self);
   self[v_timer_shell_store] = f_clamp(self[v_timer_shell_store], kFastDeposit, kSlowDeposit);
   if (global[v_alchemy_shell_coins] < 0) global[v_alchemy_shell_coins] = 0;
   Select(self);
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected]
-                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                              : f_lerp(outline, 0, kOutlineOut);
+  game::hub::EaseOutline(self);
   game::hub::StepSpring(self, v_npc_xscl, v_npc_xscl_spd);
   game::hub::StepSpring(self, v_npc_yscl, v_npc_yscl_spd);
   if (self[v_state] == "idle"_s) {

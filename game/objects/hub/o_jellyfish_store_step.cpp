@@ -10,10 +10,8 @@
 
 namespace {
 
-constexpr double kScaleEase = 0.2;
 constexpr int32_t kSoundPriority = 2;
 constexpr double kNpcPitchSpread = 0.1;
-constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The shopkeeper: its pace (doubled while going in or out), its landing squash, its wait inside.
 constexpr double kNpcFrameSpeed = 0.2, kNpcLanding = 1.4;
 constexpr int32_t kNpcWaitInside = 45;
@@ -25,18 +23,6 @@ constexpr int32_t kWhite = -1;
 constexpr double kPanelAbove = 82, kPanelRise = 16;
 constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
 constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kPanelStationStyle = 1;
-
-// The selection and the held interact's hand-overs from the player.
-void Select(tsl::Holder& self) {
-  const bool in_range =
-      f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
-  const bool selectable = in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
-  game::hub::HoldToHandOver(self, selectable,
-                            {.delay = v_delay_jellyfish_store,
-                             .timer = v_timer_jellyfish_store,
-                             .speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store)},
-                            [&] { self[v_store_jellyfish](); });
-}
 
 // A door sound of the shopkeeper, silent on the room's first step.
 void NpcSound(tsl::Holder& self, int32_t p_sound) {
@@ -119,20 +105,8 @@ TSL_EVENT(o_jellyfish_store, Step, 0) {
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  game::hub::StepSpring(self, v_springxscale, v_springxscale_spd);
-  game::hub::StepSpring(self, v_springyscale, v_springyscale_spd);
-  self[v_player] = tsl::GetAt(par_player, v_id);
-  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
-  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
-  f_event_inherited();
-  Select(self);
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected]
-                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                              : f_lerp(outline, 0, kOutlineOut);
+  game::hub::StepSprings(self);
+  game::hub::StepStation(self, game::hub::SelectToStore);
   self[v_inventory_slot_number] = f_round(tsl::GetAt(par_player, v_total_bonus_store_inventory_slot_number));
   self[v_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);
   inventory_step(self[v_inventory], self[v_inventory_slot_number], self[v_inventory_slot_capacity], false);

@@ -12,10 +12,8 @@
 
 namespace {
 
-constexpr double kScaleEase = 0.2;
 constexpr int32_t kSoundPriority = 2;
 constexpr double kLeverPitchSpread = 0.02;
-constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The machine's animation: its pace, the rocking, the shake past three quarters, the fade-in.
 constexpr double kPaceLow = 0.2, kRock = 20, kSpringAngle = 0.5, kSpringAngleRate = 0.1, kShakeFrom = 0.75;
 constexpr double kTimeBase = 3, kTimeByPace = 9, kFadeBase = 0.1, kFadeGrowth = 0.2, kFrameBase = 0.2;
@@ -33,18 +31,6 @@ constexpr int32_t kWhiteFog = 16777215, kWhite = -1, kGoldType = 2, kAdditive = 
 constexpr double kPanelGap = 10, kPanelAbove = 82, kPanelRise = 16;
 constexpr int32_t kPanelColumns = 2, kRowsFollow = -1, kStationStyle = 1;
 constexpr int32_t kAnchorRightOrBottom = 1, kAnchorLeftOrTop = -1;
-
-// The selection and the held interact's exchanges with the player.
-void Select(tsl::Holder& self) {
-  const bool in_range =
-      f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
-  const bool selectable = in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
-  game::hub::HoldToHandOver(self, selectable,
-                            {.delay = v_delay_jellyfish_store,
-                             .timer = v_timer_jellyfish_store,
-                             .speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store)},
-                            [&] { self[v_store_jellyfish](); });
-}
 
 bool ShowsJellyfish(const Value& p_inventory) {
   const Value first = p_inventory[v_slots][0];
@@ -183,18 +169,7 @@ TSL_EVENT(o_jellyfish_transmutator, Step, 0) {
   self[v_store_has_jellyfish] = ShowsJellyfish(self[v_inventory_in]) || ShowsJellyfish(self[v_inventory_out]);
   game::hub::StepSprings(self);
   if (!global[v_jellyfish_transmutator_available]) self[v_state] = "destroy"_s;
-  self[v_player] = tsl::GetAt(par_player, v_id);
-  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
-  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
-  f_event_inherited();
-  Select(self);
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected]
-                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                              : f_lerp(outline, 0, kOutlineOut);
+  game::hub::StepStation(self, game::hub::SelectToStore);
   self[v_inventory_slot_number] =
       f_round(tsl::GetAt(par_player, v_total_bonus_transmutator_inventory_slot_number));
   self[v_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);

@@ -18,8 +18,6 @@ constexpr int32_t kSoundPriority = 2;
 // The upgrade to a safe: its flash and squash (its debris is every repair's).
 constexpr int32_t kSafeFlash = 48;
 constexpr double kSafeSquash = 1.4;
-// The ease of the scales and the counter's fade.
-constexpr double kScaleEase = 0.2, kFadeOut = 0.2;
 // The payout's pace: the first interval 8 / (1 + bonus), shrinking by 0.1 a coin to a floor of
 // 2 steps (1 from bonus 4).
 constexpr double kStartInterval = 8, kFloor = 2, kFastFloor = 1, kFastBonus = 4;
@@ -99,23 +97,11 @@ TSL_EVENT(o_store_chest, Create, 0) {
   self[v_sprites] = global[v_global_chest] ? self[v_safe_sprites] : self[v_base_sprites];
   self[v_sprite_index] = self[v_sprites][v_close];
   self[v_image_index] = self[v_image_number] - 1;
-  self[v_text_delay_white] = 0;
-  self[v_text_spring_xscl] = 1;
-  self[v_text_spring_yscl] = 1;
-  self[v_text_spring_xscl_spd] = 0;
-  self[v_text_spring_yscl_spd] = 0;
-  self[v_text_alpha] = 1;
-  self[v_delay_create_coin] = 0;
-  self[v_timer_create_coin] = 0;
-  self[v_store_coins] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_store_chest_Create_0, self);
-  self[v_repair_self] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_store_chest_Create_0, self);
-  f_event_inherited();
-  self[v_destroied_sprite] = self[v_base_sprites][v_close];
-  game::hub::RestSprings(self);
-  self[v_range] = kRange;
-  self[v_range_xoffset] = 0;
-  self[v_range_yoffset] = 0;
-  self[v_imagespeed] = 0;
+  game::hub::SetUpChest(self, {.store = v_store_coins,
+                               .store_method = tsl_Script_anon_40_2_40_tsl_Object_o_store_chest_Create_0,
+                               .repair_method = tsl_Script_anon_40_3_40_tsl_Object_o_store_chest_Create_0,
+                               .destroyed_sprite = self[v_base_sprites][v_close],
+                               .range = kRange});
 }
 
 TSL_EVENT(o_store_chest, Step, 0) {
@@ -123,18 +109,7 @@ TSL_EVENT(o_store_chest, Step, 0) {
     self[v_image_speed] = 0;
     return;
   }
-  self[v_image_speed] = self[v_imagespeed];
-  game::hub::StepSprings(self);
-  self[v_player] = tsl::GetAt(par_player, v_id);
-  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
-  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  game::hub::StepSpring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
-  game::hub::StepSpring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-  if (self[v_text_delay_white] > 0) self[v_text_delay_white] -= 1;
-  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y));
-  if (global[v_is_on_final_cutscene]) self[v_text_alpha] = f_lerp(self[v_text_alpha], 0, kFadeOut);
+  game::hub::StepChest(self);
   const Value bonus = ChestSpeedBonus();
   const Value interval = kStartInterval / (1 + bonus);
   const Value floor = bonus >= kFastBonus ? kFastFloor : kFloor;
@@ -155,8 +130,7 @@ TSL_EVENT(o_store_chest, Step, 0) {
     self[v_delay_create_coin] = 0;
     self[v_timer_create_coin] = interval;
   }
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected] ? f_lerp(outline, 1, 0.1 + 0.2 * outline) : f_lerp(outline, 0, 0.3);
+  game::hub::EaseOutline(self);
   const bool safe = bool(global[v_global_chest]);
   game::hub::AnimateLid(self, target, safe ? snd_safe_open : snd_chest_open, safe ? snd_safe_close : snd_chest_close);
 }

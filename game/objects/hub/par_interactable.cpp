@@ -36,8 +36,9 @@ constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
 constexpr int32_t kRepairSoundPriority = 2, kRepairFlash = 48;
 constexpr double kRepairSquash = 1.4;
 constexpr double kTransferStepDown = 0.3;
-// A counter label: the gap between icon and text, the white flash's fade, the world matrix.
-constexpr double kLabelGap = 4, kLabelFlashFade = 12;
+// A counter label: the gap between icon and text, the white flash's fade, the world matrix, and
+// its fading out in the final cutscene.
+constexpr double kLabelGap = 4, kLabelFlashFade = 12, kLabelFadeOut = 0.2;
 constexpr int32_t kAlignLeft = 0, kAlignMiddle = 1, kAlignReset = -1;
 constexpr int32_t kMatrixWorld = 2;
 
@@ -77,6 +78,21 @@ void RestSprings(tsl::Holder& self) {
   self[v_springyscale] = 1;
   self[v_springxscale_spd] = 0;
   self[v_springyscale_spd] = 0;
+}
+
+void StepPresence(tsl::Holder& self) {
+  self[v_player] = tsl::GetAt(par_player, v_id);
+  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
+  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
+  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
+  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
+                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
+}
+
+void EaseOutline(tsl::Holder& self) {
+  const Value outline = self[v_lerp_selected];
+  self[v_lerp_selected] = self[v_is_selected] ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
+                                              : f_lerp(outline, 0, kOutlineOut);
 }
 
 void StepSprings(tsl::Holder& self) {
@@ -141,6 +157,22 @@ void DrawCounterLabel(const CounterLabel& p_label) {
                       p_label.alpha * p_label.white / kLabelFlashFade, undefined, -1);
   draw_set_align(kAlignReset, kAlignReset);
   f_matrix_set(kMatrixWorld, world);
+}
+
+void RestLabel(tsl::Holder& self) {
+  self[v_text_delay_white] = 0;
+  self[v_text_spring_xscl] = 1;
+  self[v_text_spring_yscl] = 1;
+  self[v_text_spring_xscl_spd] = 0;
+  self[v_text_spring_yscl_spd] = 0;
+  self[v_text_alpha] = 1;
+}
+
+void StepLabel(tsl::Holder& self) {
+  StepSpring(self, v_text_spring_xscl, v_text_spring_xscl_spd);
+  StepSpring(self, v_text_spring_yscl, v_text_spring_yscl_spd);
+  if (self[v_text_delay_white] > 0) self[v_text_delay_white] -= 1;
+  if (global[v_is_on_final_cutscene]) self[v_text_alpha] = f_lerp(self[v_text_alpha], 0, kLabelFadeOut);
 }
 
 void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p_delay, const tsl::Variable& p_timer,
@@ -217,9 +249,7 @@ TSL_EVENT(par_interactable, Step, 0) {
       tsl::SetAt(input, v_ui_back, false);
     }
   }
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected] ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                                              : f_lerp(outline, 0, kOutlineOut);
+  game::hub::EaseOutline(self);
 }
 
 // The object outlined, its white flash, and its broken version fading against its opacity.

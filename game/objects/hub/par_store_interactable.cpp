@@ -6,7 +6,7 @@
 // jellyfish, and, with automatic detection, derives store_has_jellyfish from the first slot of
 // the child's inventory. The sound flag play_inventory_sound alternates: an opening clears it,
 // a closing sets it again; while the game simulates the panel moves silently. It also holds the
-// held interact's jellyfish hand-over that its children share.
+// held interact's jellyfish hand-over and the Step upkeep that its children share.
 
 #include "game/Game_Names.h"
 #include "game/objects/hub/Interactable.h"
@@ -58,6 +58,24 @@ void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOve
     p_hand_over();
     if (p_rhythm.save) tsl::SetAt(o_level_setup, v_save_state, "save"_s);
   });
+}
+
+void SelectToStore(tsl::Holder& self) {
+  const bool in_range =
+      f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
+  const bool selectable = in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
+  HoldToHandOver(self, selectable,
+                 {.delay = v_delay_jellyfish_store,
+                  .timer = v_timer_jellyfish_store,
+                  .speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store)},
+                 [&] { self[v_store_jellyfish](); });
+}
+
+void StepStation(tsl::Holder& self, void (*p_select)(tsl::Holder&)) {
+  StepPresence(self);
+  f_event_inherited();
+  p_select(self);
+  EaseOutline(self);
 }
 
 }  // namespace game::hub

@@ -11,24 +11,15 @@
 
 namespace {
 
-using game::menu::OptionRows;
-using game::menu::PlaceOptionRows;
-using game::menu::SubPageButton;
+using namespace game::menu;
 
-// The pages.
+// The pages besides the option pages (Menu.h).
 enum Page : int32_t {
   kPressStart = 0,
   kMainPage = 1,
-  kOptions = 2,
-  kGameOptions = 3,
-  kAudio = 4,
-  kVideo = 5,
-  kControls = 6,
-  kGraphics = 7,
   kLanguage = 8,
   kScreen = 9,
 };
-constexpr int32_t kNoPage = -1;
 constexpr int64_t kAlignLeft = 0;
 constexpr int64_t kAlignMiddle = 1;
 constexpr int32_t kGameMusic = 0;
@@ -52,54 +43,28 @@ void BuildMainPage(tsl::Holder& self) {
   if (!global[v_is_kpgames]) create_button(buttons, tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_menu_Step_1, self));
 }
 
-// A page of sub-page buttons, each set up by its own set-up, then the Back button.
-void BuildSubMenuPage(tsl::Holder& self, std::initializer_list<script::CompiledFunction> p_set_ups) {
-  for (script::CompiledFunction set_up : p_set_ups) create_button(self[v_buttons], tsl::Method(set_up, self));
-}
+// The title's option pages: its sub-page buttons' set-ups and its own numbers.
+const OptionPages kOptionPages{
+    .options = {tsl_Script_anon_40_11_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_menu_Step_1,
+                tsl_Script_anon_40_13_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_14_40_tsl_Object_o_menu_Step_1,
+                tsl_Script_anon_40_15_40_tsl_Object_o_menu_Step_1},
+    .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_menu_Step_1,
+    .screen = tsl_Script_anon_40_17_40_tsl_Object_o_menu_Step_1,
+    .language_page = kLanguage,
+    .screen_page = kScreen};
 
 // The buttons of the page asked for.
 void BuildPage(tsl::Holder& self, const Value& p_page) {
-  const Value buttons = self[v_buttons];
   switch (p_page.Int()) {
     case kPressStart:
-      create_button(buttons, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_menu_Step_1, self));
+      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_menu_Step_1, self));
       return;
     case kMainPage:
       BuildMainPage(self);
       return;
-    case kOptions:
-      BuildSubMenuPage(self, {tsl_Script_anon_40_11_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_menu_Step_1,
-                              tsl_Script_anon_40_13_40_tsl_Object_o_menu_Step_1, tsl_Script_anon_40_14_40_tsl_Object_o_menu_Step_1,
-                              tsl_Script_anon_40_15_40_tsl_Object_o_menu_Step_1});
-      break;
-    case kVideo:
-      BuildSubMenuPage(self, {tsl_Script_anon_40_16_40_tsl_Object_o_menu_Step_1});
-      if (global[v_is_platform_pc] && !global[v_is_steam_deck])
-        BuildSubMenuPage(self, {tsl_Script_anon_40_17_40_tsl_Object_o_menu_Step_1});
-      break;
-    case kControls:
-      // The remapping panel adds its rows and the Back button itself.
-      f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, self[v_id]}}));
-      return;
-    case kGameOptions:
-      PlaceOptionRows(self, OptionRows::kGame);
-      break;
-    case kAudio:
-      PlaceOptionRows(self, OptionRows::kAudio);
-      break;
-    case kGraphics:
-      PlaceOptionRows(self, OptionRows::kGraphics);
-      break;
-    case kLanguage:
-      PlaceOptionRows(self, OptionRows::kLanguage);
-      break;
-    case kScreen:
-      PlaceOptionRows(self, OptionRows::kScreen);
-      break;
     default:
-      return;
+      BuildOptionPage(self, int32_t(p_page.Int()), kOptionPages);
   }
-  create_button(buttons, self[v_back_button]);
 }
 
 }  // namespace
@@ -217,10 +182,7 @@ TSL_EVENT(o_menu, Create, 0) {
   // A title entered again after the background has come to rest skips the intro.
   const Value offset = global[v_parallax_menu_offset_position];
   if (offset <= 0 && offset != -1) self[v_state] = "over"_s;
-  global[v_menu_formath] = f_int64(kAlignLeft);
-  global[v_menu_formatv] = f_int64(kAlignMiddle);
-  global[v_menu_text_formath] = global[v_menu_formath];
-  global[v_menu_text_formatv] = global[v_menu_formatv];
+  AlignMenu(kAlignLeft, kAlignMiddle);
   if (global[v_current_music] != kTitleMusic) music_play(kTitleMusic);
   f_event_inherited();
 }
@@ -236,16 +198,8 @@ TSL_EVENT(o_menu, Step, 1) {
                    tsl::GetAt(inputs, v_enter_pressed);
   self[v_pressed_enter] = key || pad;
   f_event_inherited();
-  if (self[v_page] != kNoPage) {
-    BuildPage(self, self[v_page]);
-    adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_28_40_tsl_Object_o_menu_Step_1, self),
-                  self[v_position_rule]);
-    self[v_current_page] = self[v_page];
-    self[v_page] = kNoPage;
-    global[v_menu_pos][v_xsize] = 0;
-    global[v_menu_pos][v_ysize] = f_array_length(self[v_buttons]) - 1;
-  }
-  adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_29_40_tsl_Object_o_menu_Step_1, self));
+  BuildAskedPage(self, BuildPage, tsl_Script_anon_40_28_40_tsl_Object_o_menu_Step_1,
+                 tsl_Script_anon_40_29_40_tsl_Object_o_menu_Step_1);
   self[v_logo_lerp] = f_lerp(self[v_logo_lerp], self[v_current_page] == kPressStart ? 1 : 0, kLogoEase);
   self[v_back] = false;
 }

@@ -16,23 +16,14 @@
 
 namespace {
 
-using game::menu::OptionRows;
-using game::menu::PlaceOptionRows;
-using game::menu::PlaceSetUps;
-using game::menu::SubPageButton;
+using namespace game::menu;
 
+// The pages besides the option pages (Menu.h).
 enum Page : int32_t {
   kRoot = 0,
-  kOptions = 2,
-  kGameOptions = 3,
-  kAudio = 4,
-  kVideo = 5,
-  kControls = 6,
-  kGraphics = 7,
   kScreen = 8,
   kLanguage = 9,
 };
-constexpr int32_t kNoPage = -1;
 constexpr int64_t kAlignLeft = 0;
 constexpr int64_t kAlignCentre = 1;
 constexpr int32_t kTitleMusic = 1;
@@ -61,50 +52,26 @@ constexpr int32_t kLogoMargin = 20, kLogoSlide = 16;
 constexpr int32_t kAllColourBits = -1;
 constexpr int32_t kAlignStart = 0, kAlignEnd = 2, kAlignReset = -1;
 
-// The page asked for, built from the set-ups in the page's order; the option pages end with Back.
+// The pause menu's option pages: its sub-page buttons' set-ups and its own numbers.
+const OptionPages kOptionPages{
+    .options = {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
+                tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
+                tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1},
+    .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1,
+    .screen = tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1,
+    .language_page = kLanguage,
+    .screen_page = kScreen};
+
+// The page asked for: the root page's buttons (only resume on mobile), or an option page.
 void BuildPage(tsl::Holder& self, const Value& p_page) {
-  const bool mobile = bool(global[v_is_platform_mobile]);
-  switch (p_page.Int()) {
-    case kRoot:
-      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Step_1, self));
-      if (mobile) return;
-      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_pause_Step_1, self));
-      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_20_40_tsl_Object_o_pause_Step_1, self));
-      return;
-    case kOptions:
-      for (script::CompiledFunction set_up :
-           {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
-            tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
-            tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1})
-        create_button(self[v_buttons], tsl::Method(set_up, self));
-      break;
-    case kGameOptions:
-      PlaceOptionRows(self, OptionRows::kGame);
-      break;
-    case kAudio:
-      PlaceOptionRows(self, OptionRows::kAudio);
-      break;
-    case kVideo:
-      create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1, self));
-      if (global[v_is_platform_pc] && !global[v_is_steam_deck])
-        create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1, self));
-      break;
-    case kControls:
-      f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, self[v_id]}}));
-      return;
-    case kGraphics:
-      PlaceOptionRows(self, OptionRows::kGraphics);
-      break;
-    case kScreen:
-      PlaceOptionRows(self, OptionRows::kScreen);
-      break;
-    case kLanguage:
-      PlaceOptionRows(self, OptionRows::kLanguage);
-      break;
-    default:
-      return;
+  if (p_page.Int() != kRoot) {
+    BuildOptionPage(self, int32_t(p_page.Int()), kOptionPages);
+    return;
   }
-  PlaceSetUps(self, {&v_back_button});
+  create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Step_1, self));
+  if (global[v_is_platform_mobile]) return;
+  create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_pause_Step_1, self));
+  create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_20_40_tsl_Object_o_pause_Step_1, self));
 }
 
 // The closing fade; once faded out the menu goes and the game runs again.
@@ -209,10 +176,7 @@ TSL_EVENT(o_pause, Create, 0) {
   self[v_alpha] = 0;
   self[v_logo_in] = 0;
   self[v_resume] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Create_0, self);
-  global[v_menu_formath] = f_int64(global[v_is_platform_mobile] ? kAlignCentre : kAlignLeft);
-  global[v_menu_formatv] = f_int64(kAlignCentre);
-  global[v_menu_text_formath] = global[v_menu_formath];
-  global[v_menu_text_formatv] = global[v_menu_formatv];
+  AlignMenu(global[v_is_platform_mobile] ? kAlignCentre : kAlignLeft, kAlignCentre);
   f_audio_pause_all();
   play_sound(snd_pause_open, 0);
   f_event_inherited();
@@ -223,16 +187,8 @@ TSL_EVENT(o_pause, Create, 0) {
 TSL_EVENT(o_pause, Step, 1) {
   f_event_inherited();
   global[v_pause] = true;
-  if (self[v_page] != kNoPage) {
-    BuildPage(self, self[v_page]);
-    adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_23_40_tsl_Object_o_pause_Step_1, self),
-                  self[v_position_rule]);
-    self[v_current_page] = self[v_page];
-    self[v_page] = kNoPage;
-    global[v_menu_pos][v_xsize] = 0;
-    global[v_menu_pos][v_ysize] = f_array_length(self[v_buttons]) - 1;
-  }
-  adapt_buttons(self[v_buttons], tsl::Method(tsl_Script_anon_40_24_40_tsl_Object_o_pause_Step_1, self));
+  BuildAskedPage(self, BuildPage, tsl_Script_anon_40_23_40_tsl_Object_o_pause_Step_1,
+                 tsl_Script_anon_40_24_40_tsl_Object_o_pause_Step_1);
   Fade(self);
   self[v_logo_in] = f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, kLogoEase + kLogoEaseGain * self[v_logo_in]);
   global[v_audio_effect_lerp_reset]();

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int32_t kMenuDepth = -15050;
-constexpr int32_t kNoPage = -1;
 // The entrance: buttons come three frames apart, hidden until then, sliding in from this offset.
 constexpr int32_t kEntranceSpacing = 3;
 constexpr int32_t kEntranceOffset = 10;
@@ -23,6 +22,8 @@ constexpr double kEnteredYScale = 0.5;
 constexpr double kEntrancePitch = 0.9, kEntrancePitchStep = 0.05;
 constexpr int32_t kEntered = -1;
 constexpr int32_t kTitleFirstPage = 0;
+
+using game::menu::kNoPage;
 
 }  // namespace
 
@@ -51,6 +52,55 @@ void PlaceOptionRows(tsl::Holder& p_menu, OptionRows p_rows) {
       PlaceSetUps(p_menu, {&v_resolution_panel, &v_resize_button, &v_fullscreen_button});
       return;
   }
+}
+
+bool BuildOptionPage(tsl::Holder& p_menu, int32_t p_page, const OptionPages& p_pages) {
+  const auto sub_page_button = [&](script::CompiledFunction p_set_up) {
+    create_button(p_menu[v_buttons], tsl::Method(p_set_up, p_menu));
+  };
+  if (p_page == kOptions) {
+    for (script::CompiledFunction set_up : p_pages.options) sub_page_button(set_up);
+  } else if (p_page == kVideo) {
+    sub_page_button(p_pages.graphics);
+    if (global[v_is_platform_pc] && !global[v_is_steam_deck]) sub_page_button(p_pages.screen);
+  } else if (p_page == kControls) {
+    f_instance_create_depth(0, 0, 0, o_controls, tsl::NewStruct({{v_creator, p_menu[v_id]}}));
+    return true;
+  } else if (p_page == kGameOptions) {
+    PlaceOptionRows(p_menu, OptionRows::kGame);
+  } else if (p_page == kAudio) {
+    PlaceOptionRows(p_menu, OptionRows::kAudio);
+  } else if (p_page == kGraphics) {
+    PlaceOptionRows(p_menu, OptionRows::kGraphics);
+  } else if (p_page == p_pages.language_page) {
+    PlaceOptionRows(p_menu, OptionRows::kLanguage);
+  } else if (p_page == p_pages.screen_page) {
+    PlaceOptionRows(p_menu, OptionRows::kScreen);
+  } else {
+    return false;
+  }
+  PlaceSetUps(p_menu, {&v_back_button});
+  return true;
+}
+
+void BuildAskedPage(tsl::Holder& p_menu, void (*p_build)(tsl::Holder&, const Value&),
+                    script::CompiledFunction p_place, script::CompiledFunction p_measure) {
+  if (p_menu[v_page] != kNoPage) {
+    p_build(p_menu, p_menu[v_page]);
+    adapt_buttons(p_menu[v_buttons], tsl::Method(p_place, p_menu), p_menu[v_position_rule]);
+    p_menu[v_current_page] = p_menu[v_page];
+    p_menu[v_page] = kNoPage;
+    global[v_menu_pos][v_xsize] = 0;
+    global[v_menu_pos][v_ysize] = f_array_length(p_menu[v_buttons]) - 1;
+  }
+  adapt_buttons(p_menu[v_buttons], tsl::Method(p_measure, p_menu));
+}
+
+void AlignMenu(int64_t p_horizontal, int64_t p_vertical) {
+  global[v_menu_formath] = f_int64(p_horizontal);
+  global[v_menu_formatv] = f_int64(p_vertical);
+  global[v_menu_text_formath] = global[v_menu_formath];
+  global[v_menu_text_formatv] = global[v_menu_formatv];
 }
 
 void SubPageButton(tsl::Holder& p_button, const Value& p_label, script::CompiledFunction p_action) {

@@ -262,7 +262,8 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_leave_Create_0, button) {
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_leave_Create_0, x, y, button, alpha) {
   const bool paused = bool(global[v_pause]);
   ButtonInput(self, button, x, y, paused);
-  game::submarine::DrawDialogButton(button, x, y, alpha);
+  game::submarine::DrawDialogButton(button, x, y, alpha,
+                                    {.angle = button[v_spring_angle], .frame = s_selection_frame});
 }
 
 // The button builder: a new record appended to buttons, its id its place there.
@@ -295,7 +296,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_leave_Create_0) {
   self[v_delay_white] = kPressFlash;
   self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
-  game::submarine::BurstDialogButton(self);
+  game::submarine::BurstDialogButton(self, s_dialog_spark);
 }
 
 TSL_EVENT(o_submarine_leave, Create, 0) {

@@ -13,9 +13,7 @@
 namespace {
 
 constexpr int32_t kIslandMode = 0, kDiveMode = 1;
-constexpr double kScaleEase = 0.2;
 constexpr int32_t kSoundPriority = 2;
-constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The travel: a new goal is set off 10 to 30 degrees to a side; the target speed is the distance
 // over 32 between 0.25 and 8, eased by 0.1; the heading turns by 0.06; within 16 pixels the crate
 // lands on the goal once it has passed its closest point.
@@ -177,22 +175,10 @@ TSL_EVENT(o_submarine_storage, Step, 0) {
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  self[v_player] = tsl::GetAt(par_player, v_id);
   self[v_is_underwater] = global[v_game_mode] == kDiveMode;
-  game::hub::StepSpring(self, v_springxscale, v_springxscale_spd);
-  game::hub::StepSpring(self, v_springyscale, v_springyscale_spd);
+  game::hub::StepSprings(self);
   if (!global[v_submarine_storage_available]) self[v_state] = "destroy"_s;
-  self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
-  self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
-  if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
-  self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
-  f_event_inherited();
-  Select(self);
-  const Value outline = self[v_lerp_selected];
-  self[v_lerp_selected] = self[v_is_selected]
-                              ? f_lerp(outline, 1, kOutlineInBase + kOutlineInGrowth * outline)
-                              : f_lerp(outline, 0, kOutlineOut);
+  game::hub::StepStation(self, Select);
   Travel(self);
   if (self[v_state] != "destroy"_s) {
     self[v_float_xoffset] = 0;

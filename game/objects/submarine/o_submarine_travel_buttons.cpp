@@ -26,7 +26,7 @@ constexpr double kPressHoldShare = 1.5;
 constexpr int32_t kSparksFewest = 8, kSparksMost = 12;
 constexpr double kSparkSpreadX = 24, kSparkSpreadY = 4;
 constexpr double kSparkSlowing = 0.08;
-constexpr double kEase = 0.2;
+constexpr double kEase = 0.2, kSpringPull = -0.5;
 constexpr double kSlide = 8, kLift = 2;
 constexpr double kShadowOffset = 2;
 constexpr double kFrameBase = 4, kFramePulse = 2, kFrameEffect = 4, kPulseDivisor = 6;
@@ -98,7 +98,7 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_delay_white] = kPressFlash;
   self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
-  game::submarine::BurstDialogButton(self);
+  game::submarine::BurstDialogButton(self, s_dialog_spark);
 }
 
 // button_step(button): its easings, its appearance in "confirm" after its timer (its shrinking
@@ -111,7 +111,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, button) {
 // lifted face, its flash, its selection frame and its sparks.
 TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y, button, alpha) {
   ButtonInput(self, button, x, y);
-  game::submarine::DrawDialogButton(button, x, y, alpha);
+  game::submarine::DrawDialogButton(button, x, y, alpha,
+                                    {.angle = button[v_spring_angle], .frame = s_selection_frame});
 }
 
 namespace game::submarine {
@@ -133,14 +134,23 @@ Value NewDialogButton() {
   return button;
 }
 
-void StepDialogButton(const Value& p_owner_state, const Value& button) {
-  const bool open = p_owner_state == "confirm"_s;
+void EaseDialogButton(const Value& button) {
   button[v_xscl] = f_lerp(button[v_xscl], 1, kEase);
   button[v_yscl] = f_lerp(button[v_yscl], 1, kEase);
   button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kEase);
   const Value lifted = button[v_lerp_selected];
   button[v_lerp_selected] = button[v_is_selected] ? f_lerp(lifted, 1, 0.1 + 0.2 * lifted) : f_lerp(lifted, 0, 0.3);
   if (button[v_delay_white] > 0) button[v_delay_white] -= 1;
+}
+
+void SwingDialogButton(const Value& button) {
+  button[v_spring_angle_spd] = f_lerp(button[v_spring_angle_spd], kSpringPull * button[v_spring_angle], kEase);
+  button[v_spring_angle] += button[v_spring_angle_spd];
+}
+
+void StepDialogButton(const Value& p_owner_state, const Value& button) {
+  const bool open = p_owner_state == "confirm"_s;
+  EaseDialogButton(button);
   const Value shown = button[v_lerp_in];
   if (open) {
     const bool started = button[v_delay] >= button[v_timer];
@@ -152,11 +162,11 @@ void StepDialogButton(const Value& p_owner_state, const Value& button) {
     button[v_delay] = 0;
     button[v_lerp_in] = f_lerp(shown, 0, 0.3 + 0.1 * shown);
   }
-  button[v_spring_angle_spd] = f_lerp(button[v_spring_angle_spd], -0.5 * button[v_spring_angle], kEase);
-  button[v_spring_angle] += button[v_spring_angle_spd];
+  SwingDialogButton(button);
 }
 
-void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, const Value& p_alpha) {
+void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, const Value& p_alpha,
+                      const DialogButtonLook& p_look) {
   const Value time = global[v_time];
   const Value px = p_x;
   Value py = p_y + kSlide * (1 - button[v_lerp_in]);
@@ -165,7 +175,7 @@ void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, c
   const Value h = f_sprite_get_height(button[v_sprite]);
   DrawSparks(button, px - kShadowOffset, py + kShadowOffset, kBlack, a);
   game::hub::SpriteDraw face{.sprite = button[v_sprite], .frame = 0, .x = px, .y = py, .xscale = button[v_xscl],
-                             .yscale = button[v_yscl], .angle = button[v_spring_angle], .colour = kBlack, .alpha = a};
+                             .yscale = button[v_yscl], .angle = p_look.angle, .colour = kBlack, .alpha = a};
   game::hub::Draw(face);
   py -= kLift * button[v_lerp_selected];
   face.y = py;
@@ -174,14 +184,13 @@ void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, c
   if (button[v_delay_white] > 0) game::hub::DrawWhite(face, a * button[v_delay_white] / kPressFlash);
   if (button[v_is_selected]) {
     const Value off = kFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) + kFrameEffect * button[v_selected_effect];
-    f_draw_sprite_ext(s_selection_frame, 0, px, py, button[v_xscl] * (w + off) / f_sprite_get_width(s_selection_frame),
-                      button[v_yscl] * (h + off) / f_sprite_get_height(s_selection_frame), button[v_spring_angle], kWhite,
-                      a);
+    f_draw_sprite_ext(p_look.frame, 0, px, py, button[v_xscl] * (w + off) / f_sprite_get_width(p_look.frame),
+                      button[v_yscl] * (h + off) / f_sprite_get_height(p_look.frame), p_look.angle, kWhite, a);
   }
   DrawSparks(button, px, py, kWhite, a);
 }
 
-void BurstDialogButton(tsl::Holder& button) {
+void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
   const Value count = f_irandom_range(kSparksFewest, kSparksMost);
   for (Value i = 0; i < count; ++i) {
     const Value dir = f_irandom(359);
@@ -189,7 +198,7 @@ void BurstDialogButton(tsl::Holder& button) {
                                                 f_random(kSparkSpreadY) * -f_dsin(dir), 0, o_vfx);
     tsl::With(spark, [&] {
       tsl::Holder& self = tsl::Context::Innermost()->Self();
-      self[v_sprite_index] = s_dialog_spark;
+      self[v_sprite_index] = p_spark;
       self[v_image_index] = f_choose(0, 1, 1, 2);
       self[v_speed] = f_random_range(2, 3);
       self[v_desacelec] = kSparkSlowing;
