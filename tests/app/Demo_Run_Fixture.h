@@ -8,7 +8,10 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,15 @@ inline json_object* Member(json_object* p_object, const char* p_name) {
   json_object* found = nullptr;
   EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
   return found;
+}
+
+// A language file beside the demo's data file, parsed (null when missing or damaged); the caller
+// puts it.
+inline json_object* LanguageFile(const char* p_file) {
+  std::ifstream in(std::filesystem::path(DEMO_DATA_PATH).parent_path() / "localizations" / p_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return json_tokener_parse(text.str().c_str());
 }
 
 inline std::string Plain(json_object* p_value) { return json_object_to_json_string_ext(p_value, JSON_C_TO_STRING_PLAIN); }

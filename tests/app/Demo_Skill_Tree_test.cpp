@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,8 @@
 
 namespace app {
 namespace {
+
+using demo_run::LanguageFile;
 
 constexpr int kNodeCount = 266;
 
@@ -38,14 +37,6 @@ std::string TextBase(const std::string& p_name) {
   const std::string last = p_name.substr(cut + 1);
   const bool numbered = std::any_of(last.begin(), last.end(), [](char c) { return std::isdigit(c); });
   return numbered ? p_name.substr(0, cut) : p_name;
-}
-
-// A language file beside the demo's data file, parsed.
-json_object* LanguageFile(const char* p_file) {
-  std::ifstream in(std::filesystem::path(DEMO_DATA_PATH).parent_path() / "localizations" / p_file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return json_tokener_parse(text.str().c_str());
 }
 
 class DemoSkillTreeTest : public ::testing::Test {
