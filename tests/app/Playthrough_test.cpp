@@ -60,6 +60,17 @@ const Expect kRoad[] = {
     {"bought", "globals.shell_coins", Test::Is, 0.0},
     {"bought", "globals.prestige_level", Test::Is, 1.0},
     {"bought", "globals.in_cutscene", Test::Is, 1.0},
+    {"moored", "globals.in_cutscene", Test::Is, 0.0},
+    {"moored", "objects.o_tutorial_setup.tutorial_state", Test::Is, 2.0},
+    {"moored", "objects.o_submarine_travel.do_draw_self", Test::Is, 1.0},
+    {"moored", "objects.o_submarine_travel.state", Test::Is, "biome"},
+    {"travel", "objects.o_submarine_travel.state", Test::Is, "confirm"},
+    {"travel", "objects.o_submarine_travel.biome_slots.0.is_confirmed", Test::Is, 1.0},
+    {"dive", "room", Test::Is, "rm_shallows_01"},
+    {"dive", "globals.ocean_biome", Test::Is, 0.0},
+    {"dive", "globals.ocean_depth", Test::Is, 0.0},
+    {"dive", "objects.o_level_setup.state", Test::Is, "expedition"},
+    {"dive", "objects.o_turtle_player.state", Test::Is, "swim"},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {
@@ -120,7 +131,7 @@ class PlaythroughTest : public ::testing::Test {
   ::testing_support::TempFolder m_folder;
 };
 
-TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstSkillBought) {
+TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstDive) {
   const testing_support::Playthrough script = testing_support::ReadPlaythrough(PLAYTHROUGH_STEPS_PATH);
   std::vector<std::string> staged;
   std::string reached = "the start";
