@@ -11,6 +11,7 @@
 
 #include "bench/Bench_Renderer.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
@@ -23,6 +24,8 @@ constexpr int32_t kSide = 8;  // pixels of a particle or sprite
 constexpr int32_t kLongLife = 1000000;
 
 struct ParticleScene : bench::RendererScene {
+  input::InputSystem input_tables;  // outlives the world, which takes its input events back
+
   explicit ParticleScene(const char* p_window_backend) : RendererScene(kWidth, kHeight, p_window_backend) {
     world::World::Create();
     layer::Particles::Create();

@@ -96,6 +96,7 @@ Outcome Font(std::span<const uint8_t> p_input) {
 }
 
 Outcome InputFile(std::span<const uint8_t> p_input) {
+  const input::InputSystem input_tables;
   const std::string path = Scratch() + "/input.rec";
   if (!WriteFile(path, p_input)) std::abort();
   input::SetInputFileOptions("", path);

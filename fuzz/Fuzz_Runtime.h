@@ -17,6 +17,7 @@
 #include "runner/app/App.h"
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
@@ -28,8 +29,8 @@ namespace fuzz {
 // --- The runtime around one input -------------------------------------------------------------------
 
 // A runtime ready for the loader for the scope (tests/support/Loader_Runtime.h), with errors
-// reported as a headless run reports them; the data subsystem's and the host's owners live as
-// long.
+// reported as a headless run reports them; the owners of the data subsystem, the input subsystem
+// and the host live as long, made in the runner's order.
 class LoaderRuntime {
  public:
   LoaderRuntime() {
@@ -42,6 +43,7 @@ class LoaderRuntime {
 
  private:
   data::DataSystem m_data;
+  input::InputSystem m_input;
   host::HostSystem m_host;
 };
 
@@ -72,8 +74,8 @@ class WorldScope {
   layer::CameraSystem m_cameras;
 };
 
-// A runtime with a global struct, as built-ins expect it, and the owners of the data subsystem
-// and the host, for the scope.
+// A runtime with a global struct, as built-ins expect it, and the owners of the data subsystem,
+// the input subsystem and the host, for the scope.
 class BuiltinRuntime {
  public:
   BuiltinRuntime() {
@@ -97,6 +99,7 @@ class BuiltinRuntime {
 
  private:
   data::DataSystem m_data;
+  input::InputSystem m_input;
   host::HostSystem m_host;
 };
 

@@ -85,6 +85,7 @@ bool WriteBuffer(const Writer& p_write) {
 }
 
 bool WriteHighscore(const Writer& p_write) {
+  const input::InputSystem input_tables;  // the world takes its input events back from it when it goes
   world::World::Create();
   world::HighscoreClear();
   const bool empty = p_write("cleared", world::HighscoreSerialise());
@@ -97,6 +98,7 @@ bool WriteHighscore(const Writer& p_write) {
 }
 
 bool WriteInputFile(const Writer& p_write) {
+  const input::InputSystem input_tables;
   Bytes frames;
   for (int i = 0; i < 3; ++i) {
     const auto frame = input::EncodeInputFrame();

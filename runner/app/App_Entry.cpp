@@ -12,9 +12,10 @@
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
 //
 // Owners made for the whole run, in this order, and freed in the reverse order: the data
-// subsystem's (its paths and sandbox roots outlive a relaunch), the host's (the command line,
-// the run state and the exit code, the loaded game, the clocks, the window and the services),
-// then the runner's own state (App_State.h). Each cycle makes the world in InitRunner and
+// subsystem's (its paths and sandbox roots outlive a relaunch), the input subsystem's (the
+// devices' state, the services installed in it, the pads and the input file), the host's (the
+// command line, the run state and the exit code, the loaded game, the clocks, the window and the
+// services), then the runner's own state (App_State.h). Each cycle makes the world in InitRunner and
 // destroys it in ShutdownRunner.
 
 #include <cstdio>
@@ -144,6 +145,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   script::SetMainThread();
   script::SetProcessExitHook(EndAfterUncaughtError);
   const data::DataSystem data_tables;
+  const input::InputSystem input_tables;
   const host::HostSystem host_tables;
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/data/Data.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/platform/Platform.h"
 
 namespace input {
@@ -12,8 +13,7 @@ namespace input {
 namespace {
 
 std::vector<CGamepad*>& Slots() {
-  static auto* slots = new std::vector<CGamepad*>();
-  return *slots;
+  return InputSystem::State().pad_slots;
 }
 
 // Standard button codes kPadFaceA..kPadDpadRight on the standard-layout pads: bits of its

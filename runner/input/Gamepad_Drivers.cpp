@@ -9,12 +9,18 @@
 
 #include "runner/input/Gamepad_Class.h"
 #include "runner/input/Input_Events.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
 
 namespace input {
 
 namespace {
+
+using detail::GamepadDrivers;
+using detail::kLegacyJoysticks;
+using detail::LegacyJoysticks;
+using detail::RawDevice;
 
 constexpr int32_t kStandardButtons = 16;
 constexpr int32_t kStandardAxes = 4;
@@ -30,7 +36,6 @@ constexpr int32_t kRawAxisRange = 1000;
 constexpr int32_t kMappedButtons = 28;
 constexpr int32_t kMappedAxes = 4;
 constexpr uint32_t kInputLost = 0x8007001E;
-constexpr int32_t kLegacyJoysticks = 2;
 constexpr int32_t kLegacyButtons = 8;
 constexpr int32_t kLegacyLow = 20000;   // X or Y below: pushed left or up (positions 0..65535)
 constexpr int32_t kLegacyHigh = 44000;  // above: pushed right or down
@@ -75,38 +80,8 @@ constexpr MappingKey kMappedButtonKeys[kMappedButtons] = {MappingKey::A,
 constexpr MappingKey kMappedAxisKeys[kMappedAxes] = {MappingKey::LeftX, MappingKey::LeftY, MappingKey::RightX,
                                                      MappingKey::RightY};
 
-struct RawDevice {
-  int32_t id = -1;
-  std::string name;
-  std::array<uint8_t, 16> guid{};
-  CGamepad* pad = nullptr;  // one of the pool's, or none when the pool was empty
-};
-
-// The first two joysticks of the system as the legacy joystick events read them.
-struct LegacyJoysticks {
-  std::array<int32_t, kLegacyJoysticks> ids{-1, -1};  // -1: not present
-  bool redetect = true;
-  bool listened_computed = false;
-  bool listened = false;  // some object has a legacy joystick event
-};
-
-struct GamepadDrivers {
-  std::unique_ptr<platform::GamepadHost> host;
-  LegacyJoysticks legacy;
-  bool polling_gate = true;  // the game's feature flags let standard pads be enumerated and read
-  bool supported = false;
-  bool raw_pads = false;
-  bool warned = false;
-  std::array<std::unique_ptr<CGamepad>, kStandardPadSlots> standard;
-  std::array<int32_t, kStandardPadSlots> standard_ids{-1, -1, -1, -1};
-  std::array<std::unique_ptr<CGamepad>, kRawPadSlots> pool;
-  std::vector<CGamepad*> free_pads;  // a stack: the back is handed out next
-  std::vector<RawDevice> raw_devices;
-};
-
 GamepadDrivers& Drivers() {
-  static auto* drivers = new GamepadDrivers();
-  return *drivers;
+  return InputSystem::State().drivers;
 }
 
 const char* DescriptionOf(platform::PadKind p_kind) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runner/data/Data.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -58,8 +59,7 @@ static_assert(kKeyNames[int32_t(MappingKey::Back)] == "back" &&
 
 // Newest last; the lookups walk it backwards so that a later addition wins.
 std::vector<std::unique_ptr<GamepadMapping>>& Database() {
-  static auto* database = new std::vector<std::unique_ptr<GamepadMapping>>();
-  return *database;
+  return InputSystem::State().mappings;
 }
 
 bool SameText(std::string_view p_a, std::string_view p_b) {

@@ -8,6 +8,7 @@
 #include "runner/data/Data.h"
 #include "runner/input/Input_Events.h"
 #include "runner/input/Input_Main.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/platform/Platform.h"
 
 namespace input {
@@ -16,31 +17,11 @@ namespace {
 
 constexpr int32_t kStateFinished = 7;
 
-struct DialogRequest {
-  int32_t id = 0;
-  int32_t state = 0;  // kStateFinished once answered
-  int32_t status = 0;
-  std::string data;  // the answer; a login's holds the user name, a 0 byte and the password
-  DialogKind kind = DialogKind::Message;
-  std::string caption;
-  std::string prompt;
-  std::string default_text;
-  std::string default_password;
-};
-
-struct DialogModule {
-  platform::Mutex http_mutex{"HttpMutex"};
-  std::deque<DialogRequest> requests;  // oldest first; guarded by http_mutex
-  int32_t next_id = 0;
-  int32_t open_id = -1;  // the request whose dialog is open
-  std::unique_ptr<platform::DialogProcess> open_dialog;
-  std::string caption = "Made with Tessarine";
-  bool shown = false;  // dialogs may be put on the screen
-};
+using detail::DialogModule;
+using detail::DialogRequest;
 
 DialogModule& Dialogs() {
-  static DialogModule* module = new DialogModule();
-  return *module;
+  return InputSystem::State().dialogs;
 }
 
 bool DialogsShown() {

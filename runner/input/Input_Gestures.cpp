@@ -9,6 +9,7 @@
 #include "runner/input/Gesture_Types.h"
 #include "runner/input/Input_Events.h"
 #include "runner/input/Input_Main.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
 #include "runner/script/Script.h"
 
@@ -94,8 +95,7 @@ bool PairTaken(RecogniserClass p_kind, int32_t p_a, int32_t p_b) {
 }  // namespace
 
 GestureModule& Gestures() {
-  static GestureModule* module = new GestureModule();
-  return *module;
+  return InputSystem::State().gestures;
 }
 
 void TouchTracker::Add(const TouchSample& p_sample) {

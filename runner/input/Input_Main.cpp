@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runner/input/Gamepad_Drivers.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/input/Input_Record.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
@@ -15,8 +16,7 @@ namespace input {
 namespace detail {
 
 InputModule& Module() {
-  static InputModule* module = new InputModule();
-  return *module;
+  return InputSystem::State().module;
 }
 
 void ClientSize(int32_t* out_width, int32_t* out_height) {

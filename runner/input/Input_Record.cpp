@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
 
@@ -18,21 +19,10 @@ namespace {
 
 constexpr int32_t kIORecordSize = 2 + 2 + 10 * 4;
 
-struct FileCloser {
-  void operator()(FILE* p_file) const { std::fclose(p_file); }
-};
-
-struct InputFiles {
-  std::string record_name;
-  std::string playback_name;
-  std::unique_ptr<FILE, FileCloser> file;
-  bool playing = false;
-  bool recording = false;
-};
+using detail::InputFiles;
 
 InputFiles& Files() {
-  static auto* files = new InputFiles();
-  return *files;
+  return InputSystem::State().files;
 }
 
 // Little-endian writing and reading over a frame's bytes.

@@ -4,6 +4,7 @@
 // collected object (a container's proxy included) is left.
 
 #include "runner/data/Ds_Table.h"
+#include "runner/input/Input.h"
 #include "runner/world/World.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Builtin_Call.h"
@@ -30,6 +31,8 @@ class DsTest : public ::testing_support::BuiltinCallTest {
   }
 
   static int32_t Index(const RValue& p_handle) { return int32_t(uint32_t(p_handle.v64)); }
+
+  input::InputSystem m_input;  // the world takes its input events back from it when it goes
 };
 
 }  // namespace data::testing_support

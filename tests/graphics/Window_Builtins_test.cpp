@@ -10,7 +10,11 @@
 namespace graphics_test {
 namespace {
 
-class WindowTest : public GraphicsBuiltinTest {};
+// The window built-ins reach the input subsystem (the mouse, the lock, the dialogs' caption).
+class WindowTest : public GraphicsBuiltinTest {
+ protected:
+  input::InputSystem m_input;
+};
 
 TEST_F(WindowTest, SizeChangesAreReportedAndZeroSizesIgnored) {
   EXPECT_EQ(Real(Call("window_get_width")), gal_test::kWidth);

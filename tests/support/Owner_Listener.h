@@ -4,7 +4,7 @@
 // owners are made in the order named and freed in the reverse order. A program registers them
 // once, from a source of its own folder:
 //
-//   const bool g_owners = testing_support::AddOwnersForEachTest<host::HostSystem>();
+//   const bool g_owners = testing_support::AddOwnersForEachTest<input::InputSystem, host::HostSystem>();
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,62 @@
+// The input subsystem's owner: one at a time, and each test's owner (tests/support/Owner_Listener.h)
+// starts from the defaults whatever the test before it left in the keyboard, mouse, virtual keys,
+// installed services, dialogs, gamepad mappings and slots.
+#include <gtest/gtest.h>
+
+#include "runner/input/Input.h"
+
+namespace input {
+namespace {
+
+constexpr int32_t kMappedKey = 'A';
+constexpr int32_t kMappedTo = 'B';
+constexpr int32_t kPadSlotsSet = 3;
+constexpr const char* kCaption = "a caption of the test's own";
+constexpr const char* kMapping = "0300000000000000000000000000abcd,Test Pad,a:b0,platform:Windows,";
+
+bool FocusStandIn() { return false; }
+
+// Every part of the owner changed from its default. The next test checks them all back.
+void LeaveStateBehind() {
+  KeyDownMessage(kMappedKey, 0, false);
+  InputUpdate();
+  KeyboardMapSet(kMappedKey, kMappedTo);
+  VirtualKey* key = VirtualKeyAlloc();
+  ASSERT_NE(key, nullptr);
+  GetInputServices().window_has_focus = FocusStandIn;
+  SetDialogCaption(kCaption);
+  ASSERT_EQ(ParseGamepadMappings(kMapping), 1);
+  SetGamepadCount(kPadSlotsSet);
+}
+
+void ExpectDefaults() {
+  EXPECT_FALSE(KeyIsDown(kMappedKey));
+  EXPECT_EQ(KeyboardMapGet(kMappedKey), kMappedKey);
+  const VirtualKey* first = GetVirtualKey(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->flags & kVirtualKeyInUse, 0);
+  EXPECT_EQ(GetInputServices().window_has_focus, nullptr);
+  EXPECT_NE(DialogCaption(), kCaption);
+  EXPECT_TRUE(GamepadMappings().empty());
+  EXPECT_EQ(GamepadCount(), 0);
+}
+
+// Declared in this order, so that the second runs after the first in the same program.
+TEST(InputOwnerTest, AChangedStateIsLeftByOneTest) {
+  ExpectDefaults();
+  LeaveStateBehind();
+  EXPECT_TRUE(KeyIsDown(kMappedKey));
+  EXPECT_EQ(KeyboardMapGet(kMappedKey), kMappedTo);
+  EXPECT_EQ(DialogCaption(), kCaption);
+  EXPECT_EQ(GamepadMappings().size(), 1u);
+  EXPECT_EQ(GamepadCount(), kPadSlotsSet);
+}
+
+TEST(InputOwnerTest, TheNextTestsOwnerStartsFromTheDefaults) { ExpectDefaults(); }
+
+TEST(InputOwnerDeathTest, ASecondOwnerWhileOneLivesIsRefused) {
+  EXPECT_DEATH({ const InputSystem second; }, "the input subsystem's owner exists already");
+}
+
+}  // namespace
+}  // namespace input
