@@ -10,6 +10,7 @@
 #include "fuzz/Fuzz_Runtime.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -154,6 +155,7 @@ Outcome Buffer(std::span<const uint8_t> p_input) {
 }
 
 Outcome Highscore(std::span<const uint8_t> p_input) {
+  const input::InputSystem input_tables;  // the world takes its input events back from it when it goes
   world::World::Create();
   const bool taken = world::HighscoreParse(p_input);
   // What was read must come back whole from the file form it is saved in.
