@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
 #include "tests/gal/Gal_Fixture.h"
 
 namespace {
@@ -86,7 +87,14 @@ TEST(View, RenderSizeIsClampedToTheWindowAndAnUnchangedSizeKeepsTheView) {
   EXPECT_EQ(r.graphics->view_area.x, 5.0f);
 }
 
-TEST(Window, SizeRequestsWaitForTheDisplayReset) {
+// The game's window hands its caption to the input subsystem's dialogs, so each window test holds
+// the input owner, as the runner does for the whole run.
+class Window : public ::testing::Test {
+ protected:
+  input::InputSystem m_input;
+};
+
+TEST_F(Window, SizeRequestsWaitForTheDisplayReset) {
   Renderer r("null");
   ASSERT_TRUE(r.Ready());
   int surfaces_freed = 0;
@@ -120,7 +128,7 @@ TEST(Window, SizeRequestsWaitForTheDisplayReset) {
 }
 
 // Position requests move a windowed window only; the focus flag follows the window's events.
-TEST(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
+TEST_F(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
   Renderer r("null");
   ASSERT_TRUE(r.Ready());
   GameWindow window(*r.graphics, *r.window);
@@ -154,7 +162,7 @@ TEST(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
 // The window decides the device: the GL device for an SDL window made for GL, the headless one
 // for the headless window, none for a window that can show nothing yet. A device draws only into
 // its own window.
-TEST(Window, TheWindowPicksItsDevice) {
+TEST_F(Window, TheWindowPicksItsDevice) {
   std::unique_ptr<platform::PlatformWindow> headless = platform::CreatePlatformWindow("null");
   ASSERT_TRUE(headless->Init({.caption = "headless", .width = 16, .height = 16}));
   std::unique_ptr<gal::Device> null_device = gal::CreateDevice(*headless);
@@ -181,7 +189,7 @@ TEST(Window, TheWindowPicksItsDevice) {
   sdl->Shutdown();
 }
 
-TEST(Window, SurfaceFormatSupportWithAndWithoutADevice) {
+TEST_F(Window, SurfaceFormatSupportWithAndWithoutADevice) {
   {
     Renderer r("null");
     ASSERT_TRUE(r.Ready());
