@@ -77,6 +77,35 @@ TEST(Frame, ClearWithAPartialViewportChangesOnlyTheViewport) {
   EXPECT_FLOAT_EQ(depth[kWidth / 2], 1.0f);
 }
 
+// The back buffer is drawn on the window while it can be: a clear of its lower half through a
+// quad lands in the lower rows, on the window (colour only) and in the texture once a depth test
+// needs it (the window's pixels come along), and both read back the same.
+TEST(Frame, TheBackBufferKeepsItsRowsOnTheWindowAndInItsTexture) {
+  for (const uint32_t flags : {kClearColour, kClearColour | kClearDepthBit}) {
+    SCOPED_TRACE(flags);
+    Renderer r("sdl");
+    ASSERT_TRUE(r.Ready());
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    graphics::RenderTargets& targets = r.graphics->targets;
+    targets.PushRenderTarget();
+    for (int slot = 0; slot < graphics::kColourSlots; ++slot) targets.SetRenderTarget(slot, nullptr, nullptr);
+    targets.Clear(kBackground, 1.0f, 0, kClearColour | kClearDepthBit);
+    r.graphics->SetViewport(0, kHeight / 2, kWidth, kHeight / 2);
+    targets.Clear(kRed, 0.5f, 0, flags);
+    r.graphics->SetViewport(0, 0, kWidth, kHeight);
+    targets.RestoreRenderTarget();
+    r.graphics->FlushBatch();
+    const std::vector<uint32_t> back_buffer = gal_test::BackBuffer(*r.graphics);
+    ASSERT_EQ(back_buffer.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_EQ(back_buffer[0], kBackground);
+    EXPECT_EQ(back_buffer[(kHeight / 2 - 1) * kWidth + kWidth - 1], kBackground);
+    EXPECT_EQ(back_buffer[(kHeight / 2) * kWidth], kRed);
+    EXPECT_EQ(back_buffer[kWidth * kHeight - 1], kRed);
+  }
+}
+
 TEST(Frame, PresentCopiesTheFrameToTheBackBufferTopDown) {
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());

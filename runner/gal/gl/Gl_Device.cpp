@@ -133,6 +133,10 @@ void GlDevice::Unbind(const void* p_object) {
   drop(b.blend);
   drop(b.depth_stencil);
   drop(b.rasterizer);
+  if (p_object == static_cast<const void*>(m_window_texture)) {
+    m_window_texture = nullptr;
+    hit = true;
+  }
   if (p_object == m_input_layout || p_object == m_input_shader || p_object == m_input_buffer_object) {
     m_input_layout = nullptr;
     m_input_shader = nullptr;

@@ -115,6 +115,12 @@ class GlDevice final : public Device {
   void ReadTexels(const GlTexture& p_texture, uint32_t p_level, const Box& p_box, uint8_t* p_out,
                   uint32_t p_row_pitch);
   void MarkAllDirty() { m_dirty = GlDirty{}; }
+  // The window's framebuffer stands in for p_back_buffer's texture from now on (Gl_Window.cpp);
+  // nothing without clip control.
+  void EnterWindow(const GlTexture& p_back_buffer);
+  // Brings the window's pixels into the back buffer's texture, which is drawn into from now on.
+  void LeaveWindow();
+  [[nodiscard]] bool OnWindow(const GlTexture& p_texture) const { return m_window_texture == &p_texture; }
 
  private:
   Made<Texture2D> MakeTexture(const Texture2DDesc& p_desc, const SubresourceData* p_initial);
@@ -138,6 +144,14 @@ class GlDevice final : public Device {
   // Everything a draw needs but its vertex range: the program, the framebuffer, the dirty state
   // and the vertex input. False when the draw cannot be made; out_first as ApplyVertexInput's.
   [[nodiscard]] bool PrepareDraw(uint32_t* out_first);
+  // Whether a view names the texture the window stands in for.
+  [[nodiscard]] bool IsWindowView(const GlViewInfo* p_view) const;
+  // Whether the window can take the bound draw's place of the back buffer's texture.
+  [[nodiscard]] bool WindowServesBindings() const;
+  // Sets the clip origin for drawing on the window (lower left) or into a texture (upper left).
+  void SetWindowOrigin(bool p_on_window);
+  // The window's framebuffer row of a rectangle's bottom edge given by its top and height.
+  [[nodiscard]] int32_t WindowRow(int32_t p_top, int32_t p_height) const;
   // Whether p_count vertices from p_first (counted from the bound offset) lie in the bound buffer.
   [[nodiscard]] bool VerticesInBuffer(uint32_t p_first, uint32_t p_count) const;
 
@@ -156,6 +170,8 @@ class GlDevice final : public Device {
   GlName m_default_sampler = 0;  // the platform's sampler when none is bound
   GlName m_current_program = 0;
   bool m_framebuffer_complete = false;
+  const GlTexture* m_window_texture = nullptr;  // the back buffer the window stands in for
+  bool m_drawing_on_window = false;              // the draw framebuffer is the window's
   uint32_t m_enabled_attributes = 0;
   // The vertex input last given to GL, so that draws from one buffer skip setting it up again.
   const GlInputLayout* m_input_layout = nullptr;

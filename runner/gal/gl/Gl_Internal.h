@@ -8,8 +8,10 @@
 //   hold their top row first, as the layer above expects; viewports and scissor rectangles pass
 //   through unchanged. Without clip control, the vertex stage flips y and maps depth from 0..1
 //   to -1..1 itself (a wrapper around the shader's main), with the same result.
-// - The swap chain's back buffer is a texture like any other; `Present` copies it to the
-//   window's framebuffer upside down (GL shows row 0 at the bottom) and swaps.
+// - The swap chain's back buffer is a texture, for which the window's framebuffer stands in
+//   while their sizes agree: draws into it go to the window with the lower-left origin (GL
+//   shows row 0 at the bottom), and anything that needs the texture brings the window's pixels
+//   into it first. Otherwise `Present` copies the texture to the window upside down and swaps.
 // - Binding is recorded by the setters and applied to GL at the next draw; programs are linked
 //   per (vertex shader, pixel shader) pair on first draw; constant buffer registers become
 //   uniform-block binding points (vertex registers 0..7, pixel registers 8..15), texture and
@@ -188,6 +190,8 @@ class GlSwapChain final : public GlChild<SwapChain> {
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override;
   Result Present(uint32_t p_sync_interval) override;
   Result SetFullscreenState(bool p_fullscreen) override;
+  // Lets the window stand in for the back buffer when their sizes agree, and not otherwise.
+  void FollowWindow();
 
  private:
   platform::PlatformWindow& m_window;

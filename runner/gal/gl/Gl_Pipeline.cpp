@@ -289,6 +289,14 @@ GlName GlDevice::ProgramFor(const GlVertexShader& p_vertex, const GlPixelShader&
 
 bool GlDevice::ApplyFramebuffer() {
   if (!m_dirty.framebuffer) return m_framebuffer_complete;
+  const bool on_window = m_bind.targets[0] != nullptr && IsWindowView(&m_bind.targets[0]->info);
+  if (m_caps.clip_control) SetWindowOrigin(on_window);
+  m_dirty.framebuffer = false;
+  if (on_window) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    m_framebuffer_complete = true;
+    return true;
+  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_draw_fbo);
   GLenum buffers[kMaxColourTargets];
   bool any = false;
@@ -306,19 +314,23 @@ bool GlDevice::ApplyFramebuffer() {
   glDrawBuffers(kMaxColourTargets, buffers);
   m_framebuffer_complete =
       (any || depth != nullptr) && glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  m_dirty.framebuffer = false;
   return m_framebuffer_complete;
 }
 
+// On the window, rows count from the bottom: rectangles are turned over against its height.
 void GlDevice::ApplyViewport() {
   const Viewport& v = m_bind.viewport;
-  glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
-             static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
+  const auto height = static_cast<GLsizei>(std::lround(v.height));
+  const auto top = static_cast<GLint>(std::lround(v.y));
+  glViewport(static_cast<GLint>(std::lround(v.x)), m_drawing_on_window ? WindowRow(top, height) : top,
+             static_cast<GLsizei>(std::lround(v.width)), height);
   glDepthRangef(v.min_depth, v.max_depth);
   const bool scissor = m_bind.rasterizer != nullptr && m_bind.rasterizer->desc.scissor_enable;
   const Rect& r = m_bind.scissor;
   if (scissor) {
-    glScissor(r.left, r.top, std::max(r.right - r.left, 0), std::max(r.bottom - r.top, 0));
+    const GLsizei scissor_height = std::max(r.bottom - r.top, 0);
+    glScissor(r.left, m_drawing_on_window ? WindowRow(r.top, scissor_height) : r.top, std::max(r.right - r.left, 0),
+              scissor_height);
   } else {
     glScissor(0, 0, 1 << 15, 1 << 15);
   }
@@ -329,7 +341,8 @@ void GlDevice::ApplyStates() {
   ApplyBlend(m_bind.blend ? m_bind.blend->desc : BlendDesc{});
   ApplyDepthStencil(m_bind.depth_stencil ? m_bind.depth_stencil->desc : DepthStencilDesc{},
                     m_bind.stencil_ref);
-  ApplyRasterizer(m_bind.rasterizer ? m_bind.rasterizer->desc : RasterizerDesc{}, m_caps.clip_control);
+  ApplyRasterizer(m_bind.rasterizer ? m_bind.rasterizer->desc : RasterizerDesc{},
+                  m_caps.clip_control && !m_drawing_on_window);
   m_dirty.states = false;
 }
 
@@ -439,6 +452,7 @@ bool GlDevice::PrepareDraw(uint32_t* out_first) {
     return false;
   }
   const GlName program = ProgramFor(*b.vertex_shader, *b.pixel_shader);
+  if (m_window_texture != nullptr && !WindowServesBindings()) LeaveWindow();
   if (program == 0 || !ApplyFramebuffer()) return false;
   if (program != m_current_program) {
     glUseProgram(program);

@@ -1,10 +1,9 @@
-// The OpenGL device's resources: buffers, textures, views and the swap chain; mapping, updating,
-// copying, resolving and clearing them.
+// The OpenGL device's resources: buffers, textures and views; mapping, updating, copying,
+// resolving and clearing them.
 //
 // Texture work binds on a scratch texture unit (kStageSlots), so the units the shaders sample
 // keep what the draw path gave them; framebuffer work uses the read and scratch framebuffers and
 // leaves the draw framebuffer to be re-bound at the next draw.
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -334,6 +333,7 @@ void GlDevice::UpdateSubresource(Resource& p_resource, uint32_t p_subresource, c
   auto& texture = static_cast<GlTexture&>(p_resource);
   if (texture.IsStaging() || texture.Desc().sample_count > 1 || p_subresource >= texture.Desc().mip_levels)
     return;
+  if (OnWindow(texture)) LeaveWindow();
   const Box box = ClipBox(p_box, texture.LevelWidth(p_subresource), texture.LevelHeight(p_subresource));
   UploadLevel(texture, p_subresource, box, p_data, p_row_pitch);
 }
@@ -419,6 +419,7 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   if (destination == nullptr || source == nullptr || destination->Desc().format != source->Desc().format)
     return;
   if (p_dst_sub >= destination->Desc().mip_levels || p_src_sub >= source->Desc().mip_levels) return;
+  if (OnWindow(*destination) || OnWindow(*source)) LeaveWindow();
   if (FormatBlockBytes(source->Desc().format) != 0 && (destination->IsStaging() || !source->IsStaging()))
     return;
   Box box = ClipBox(p_box, source->LevelWidth(p_src_sub), source->LevelHeight(p_src_sub));
@@ -450,6 +451,7 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
   auto& destination = static_cast<GlTexture&>(p_dst);
   auto& source = static_cast<GlTexture&>(p_src);
   if (destination.IsStaging() || source.IsStaging()) return;
+  if (OnWindow(destination) || OnWindow(source)) LeaveWindow();
   const Box box{0,
                 0,
                 0,
@@ -464,14 +466,25 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
 void GlDevice::ClearRenderTargetView(RenderTargetView& p_view, const float p_rgba[4]) {
   if (IsLost()) return;
   const GlViewInfo& view = static_cast<GlRenderTargetView&>(p_view).info;
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, view.target, view.texture,
-                         static_cast<GLint>(view.base_level));
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  if (IsWindowView(&view)) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  } else {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, view.target, view.texture,
+                           static_cast<GLint>(view.base_level));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  }
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearBufferfv(GL_COLOR, 0, p_rgba);
+  if (IsWindowView(&view)) {
+    // Mesa's software rasteriser leaves the window of an offscreen surface as it was on
+    // glClearBufferfv; the classic clear reaches it.
+    glClearColor(p_rgba[0], p_rgba[1], p_rgba[2], p_rgba[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    glClearBufferfv(GL_COLOR, 0, p_rgba);
+  }
   glEnable(GL_SCISSOR_TEST);
   m_dirty.framebuffer = true;
   m_dirty.states = true;
@@ -500,67 +513,6 @@ void GlDevice::ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags,
   glEnable(GL_SCISSOR_TEST);
   m_dirty.framebuffer = true;
   m_dirty.states = true;
-}
-
-// ---- Swap chain ---------------------------------------------------------------------------
-
-Made<SwapChain> GlDevice::CreateSwapChain(const SwapChainDesc& p_desc, platform::PlatformWindow& p_window) {
-  if (IsLost()) return {kDeviceRemoved, nullptr};
-  if (&p_window != &m_window || p_desc.format != gal::Format::B8G8R8A8Unorm) return {kInvalidArg, nullptr};
-  const Texture2DDesc desc{.width = std::max(p_desc.width, 1u),
-                           .height = std::max(p_desc.height, 1u),
-                           .format = p_desc.format,
-                           .bind_flags = kBindRenderTarget | kBindShaderResource};
-  Made<Texture2D> back_buffer = CreateTexture2D(desc, nullptr);
-  if (back_buffer.result.Failed()) return {back_buffer.result, nullptr};
-  std::unique_ptr<GlTexture> texture(static_cast<GlTexture*>(back_buffer.object.release()));
-  return {kOk, std::make_unique<GlSwapChain>(*this, m_window, m_handle, std::move(texture))};
-}
-
-Result GlSwapChain::ResizeBuffers(uint32_t p_width, uint32_t p_height) {
-  if (m_device.IsLost()) return kDeviceRemoved;
-  Texture2DDesc desc = m_back_buffer->Desc();
-  desc.width = std::max(p_width, 1u);
-  desc.height = std::max(p_height, 1u);
-  m_back_buffer.reset();
-  Made<Texture2D> back_buffer = m_device.CreateTexture2D(desc, nullptr);
-  if (back_buffer.result.Failed()) return back_buffer.result;
-  m_back_buffer.reset(static_cast<GlTexture*>(back_buffer.object.release()));
-  return kOk;
-}
-
-// GL shows framebuffer row 0 at the bottom of the window, the back buffer keeps its top row
-// first: the copy turns it over.
-Result GlSwapChain::Present(uint32_t p_sync_interval) {
-  if (m_device.IsLost()) return kDeviceRemoved;
-  const int interval = p_sync_interval > 0 ? 1 : 0;
-  if (interval != m_swap_interval) {
-    SDL_GL_SetSwapInterval(interval);  // a driver that refuses keeps its own pacing
-    m_swap_interval = interval;
-  }
-  int width = 0;
-  int height = 0;
-  SDL_GL_GetDrawableSize(m_handle, &width, &height);
-  m_device.BindReadTexture(*m_back_buffer, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  const auto source_width = static_cast<GLint>(m_back_buffer->Desc().width);
-  const auto source_height = static_cast<GLint>(m_back_buffer->Desc().height);
-  // A copy at the same size takes each texel as it is: nearest gives the same pixels as linear,
-  // on the rasteriser's cheaper path.
-  const bool same_size = source_width == width && source_height == height;
-  glBlitFramebuffer(0, 0, source_width, source_height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                    same_size ? GL_NEAREST : GL_LINEAR);
-  glEnable(GL_SCISSOR_TEST);
-  SDL_GL_SwapWindow(m_handle);
-  m_device.MarkAllDirty();
-  return kOk;
-}
-
-Result GlSwapChain::SetFullscreenState(bool p_fullscreen) {
-  if (m_device.IsLost()) return kDeviceRemoved;
-  m_window.SetFullscreen(p_fullscreen, true);
-  return kOk;
 }
 
 }  // namespace gal::gl
