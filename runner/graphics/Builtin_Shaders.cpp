@@ -2,7 +2,8 @@
 //
 // Vertex colours arrive as four normalised bytes (red first). Positions are row vectors times
 // row-major matrices. Fog mixes towards the fog colour by the view-space depth between fog start
-// and fog end; the alpha test discards pixels whose alpha is not above the reference.
+// and fog end; the alpha test discards pixels whose alpha is not above the reference. Each pixel
+// shader has a plain twin without either, for draws with both off.
 #include "runner/graphics/Builtin_Shaders.h"
 
 #include <string>
@@ -144,6 +145,24 @@ void main() {
 }
 )";
 
+// The same two without fog and alpha test, for draws with both off: the same pixels, and no
+// per-pixel branches on the material (the software rasteriser runs every pixel through them).
+constexpr const char kPixelUntexturedPlainBody[] = R"(in vec4 v_Colour;
+layout(location = 0) out vec4 out_Colour;
+void main() {
+  out_Colour = v_Colour;
+}
+)";
+
+constexpr const char kPixelTexturedPlainBody[] = R"(uniform sampler2D simpleTexture;
+in vec4 v_Colour;
+in vec2 v_TexCoord;
+layout(location = 0) out vec4 out_Colour;
+void main() {
+  out_Colour = texture(simpleTexture, v_TexCoord) * v_Colour;
+}
+)";
+
 constexpr gal::ShaderInput kInputsC[] = {{"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}};
 constexpr gal::ShaderInput kInputsD[] = {
     {"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}, {"TEXCOORD", 0, "in_TexCoord"}};
@@ -192,6 +211,14 @@ const gal::ShaderCode& BuiltinPixelCode(BuiltinPair p_pair) {
   static const std::string textured_source = Joined(kPixelUniforms, kPixelTexturedBody);
   static const gal::ShaderCode untextured{untextured_source, {}, kPixelBlocks, {}};
   static const gal::ShaderCode textured{textured_source, {}, kPixelBlocks, kPixelSamplers};
+  return p_pair == BuiltinPair::C ? untextured : textured;
+}
+
+const gal::ShaderCode& BuiltinPlainPixelCode(BuiltinPair p_pair) {
+  static const std::string untextured_source = std::string(kVersion) + kPixelUntexturedPlainBody;
+  static const std::string textured_source = std::string(kVersion) + kPixelTexturedPlainBody;
+  static const gal::ShaderCode untextured{untextured_source, {}, {}, {}};
+  static const gal::ShaderCode textured{textured_source, {}, {}, kPixelSamplers};
   return p_pair == BuiltinPair::C ? untextured : textured;
 }
 

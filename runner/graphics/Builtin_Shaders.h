@@ -6,6 +6,8 @@
 //   vertex register 2: lights, 528 bytes (ambient, 8 directional and 8 point entries of 32);
 //   pixel register 0: pixel material, 32 bytes (fog on, fog colour, alpha test on, reference).
 // Textured pixel shaders sample register 0.
+//
+// Threads: the sources are built once, on first use; read from the main thread only.
 
 #include <cstdint>
 
@@ -23,5 +25,8 @@ inline constexpr int kBuiltinPairCount = 4;
 
 [[nodiscard]] const gal::ShaderCode& BuiltinVertexCode(BuiltinPair p_pair);
 [[nodiscard]] const gal::ShaderCode& BuiltinPixelCode(BuiltinPair p_pair);
+// The pair's pixel shader without fog and alpha test (it reads no pixel material): the same
+// pixels as BuiltinPixelCode while both are off.
+[[nodiscard]] const gal::ShaderCode& BuiltinPlainPixelCode(BuiltinPair p_pair);
 
 }  // namespace graphics

@@ -94,6 +94,10 @@ class StateManager {
   void RestoreShadow();
   [[nodiscard]] const DeviceStateShadow& Shadow() const { return m_shadow; }
   [[nodiscard]] bool LightingOn() const { return m_shadow.render[kRsLighting] != 0; }
+  // Whether the built-in pixel shaders need their material: fog or the alpha test is on.
+  [[nodiscard]] bool PixelMaterialUsed() const {
+    return m_shadow.render[kRsFogEnable] != 0 || m_shadow.render[kRsAlphaTest] != 0;
+  }
 
   // ---- Objects -----------------------------------------------------------------------------
   void MarkDirty(uint32_t p_groups) { m_dirty |= p_groups; }

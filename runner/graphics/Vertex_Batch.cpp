@@ -316,7 +316,9 @@ bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p
   BuiltinPair pair = BuiltinPair::C;
   gal::InputLayout* layout = ChooseBuiltin(p_format_word, stride, &pair);
   const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
-  if (layout == nullptr || !shaders.vertex || !shaders.pixel) {
+  gal::PixelShader* pixel =
+      m_graphics.states.PixelMaterialUsed() ? shaders.pixel.get() : shaders.plain_pixel.get();
+  if (layout == nullptr || !shaders.vertex || pixel == nullptr) {
     platform::DebugConsole().OutputError("Draw failed due to invalid input layout\n");
     return false;
   }
@@ -324,7 +326,7 @@ bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p
   device->IASetPrimitiveTopology(TopologyOf(p_type));
   device->IASetInputLayout(layout);
   device->VSSetShader(shaders.vertex.get());
-  device->PSSetShader(shaders.pixel.get());
+  device->PSSetShader(pixel);
   m_graphics.states.Apply(true);
   return true;
 }
@@ -356,8 +358,11 @@ void VertexBatch::CreateVertexResources() {
     m_graphics.CheckResult(vertex.result, "GR_D3D_Device->CreateVertexShader", __FILE__, __LINE__);
     gal::Made<gal::PixelShader> pixel = device->CreatePixelShader(BuiltinPixelCode(pair));
     m_graphics.CheckResult(pixel.result, "GR_D3D_Device->CreatePixelShader", __FILE__, __LINE__);
+    gal::Made<gal::PixelShader> plain = device->CreatePixelShader(BuiltinPlainPixelCode(pair));
+    m_graphics.CheckResult(plain.result, "GR_D3D_Device->CreatePixelShader", __FILE__, __LINE__);
     m_builtin[i].vertex = std::move(vertex.object);
     m_builtin[i].pixel = std::move(pixel.object);
+    m_builtin[i].plain_pixel = std::move(plain.object);
   }
   auto make_fixed = [&](uint32_t p_stride, BuiltinPair p_pair) {
     gal::Made<gal::InputLayout> made =
@@ -402,6 +407,7 @@ void VertexBatch::FreeVertexResources() {
     shaders.cache.Clear();
     shaders.vertex.reset();
     shaders.pixel.reset();
+    shaders.plain_pixel.reset();
   }
 }
 

@@ -148,6 +148,7 @@ class VertexBatch {
   struct BuiltinShaders {
     std::unique_ptr<gal::VertexShader> vertex;
     std::unique_ptr<gal::PixelShader> pixel;
+    std::unique_ptr<gal::PixelShader> plain_pixel;  // without fog and alpha test
     InputLayoutCache cache;  // layouts for vertex format ids
   };
 
