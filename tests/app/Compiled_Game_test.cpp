@@ -17,6 +17,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/One_Object_Game.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -45,7 +46,7 @@ TEST_F(CompiledGameTest, FacadeEventsRunInTheRunnerAndAThrowPutsTheRuntimeBack) 
   ASSERT_TRUE(file.Ok()) << file.error;
   std::string path = m_folder + "/data.win";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(FACADE_GAME_PATH, {"-game", path, "-headless", "-frames", "3",
+  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame, {"-game", path, "-headless", "-frames", "3",
                                                                  "-virtualclock"},
                                               m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -70,7 +71,7 @@ TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
   ASSERT_TRUE(file.Ok()) << file.error;
   std::string path = m_folder + "/data.win";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(FACADE_GAME_PATH, {"-game", path, "-headless", "-frames", "2",
+  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame, {"-game", path, "-headless", "-frames", "2",
                                                                  "-virtualclock"},
                                               m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -80,7 +81,7 @@ TEST_F(CompiledGameTest, RecycledObjectsAreDeletedInTheNextFramesWait) {
 }
 
 TEST_F(CompiledGameTest, TheDemoGameRunsHeadlessForThreeHundredFrames) {
-  RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "300",
+  RunnerRun run = testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "300",
                                               "-virtualclock"},
                                              m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -100,7 +101,7 @@ TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshotOnceTheGameHasStarted
   };
   for (const Case& c : {Case{"10", false}, Case{"60", true}}) {
     const std::string shot = m_folder + "/shot.png";
-    RunnerRun run = testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-frames", c.frames, "-virtualclock",
+    RunnerRun run = testing_support::RunRunner({"-game", test_paths::kDemoData, "-frames", c.frames, "-virtualclock",
                                                 "-screenshot", shot},
                                                m_folder + "/output.txt",
                                                {"XDG_DATA_HOME=" + m_folder, "SDL_VIDEODRIVER=offscreen",
@@ -130,7 +131,7 @@ TEST_F(CompiledGameTest, TheDemosFirstRoomIsOnTheScreenshotOnceTheGameHasStarted
 // writes nothing back; a Game.json holding no progress is reported once and left as it is.
 TEST_F(CompiledGameTest, TheDemoReadsItsFilesBackAndNeverOverwritesThemWithoutASave) {
   auto run = [&] {
-    return testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "30", "-virtualclock"},
+    return testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "30", "-virtualclock"},
                                       m_folder + "/output.txt", {"XDG_DATA_HOME=" + m_folder});
   };
   RunnerRun first = run();
@@ -187,7 +188,7 @@ TEST_F(CompiledGameTest, TheStateDumpHoldsTheGameAsTheRunLeftIt) {
   const std::string path = m_folder + "/data.win", dump = m_folder + "/state.json";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
   RunnerRun run = testing_support::RunProgram(
-      FACADE_GAME_PATH, {"-game", path, "-headless", "-frames", "3", "-virtualclock", "-statedump", dump},
+      test_paths::kFacadeGame, {"-game", path, "-headless", "-frames", "3", "-virtualclock", "-statedump", dump},
       m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   json_object* root = json_tokener_parse(ReadWhole(dump).c_str());
@@ -219,7 +220,7 @@ TEST_F(CompiledGameTest, TheBuiltinListNamesRegisteredAndUnbuiltBuiltins) {
   ASSERT_TRUE(file.Ok()) << file.error;
   const std::string path = m_folder + "/data.win", list = m_folder + "/builtins.txt";
   ASSERT_TRUE(wad::WriteFileBytes(path, file.bytes));
-  RunnerRun run = testing_support::RunProgram(FACADE_GAME_PATH, {"-game", path, "-headless", "-builtins", list},
+  RunnerRun run = testing_support::RunProgram(test_paths::kFacadeGame, {"-game", path, "-headless", "-builtins", list},
                                               m_folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const std::string text = ReadWhole(list);

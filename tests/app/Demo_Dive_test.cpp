@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -29,7 +30,7 @@ class DemoDiveTest : public ::testing::Test {
   // the run failed).
   json_object* Dive(const char* p_room, const char* p_frames, std::vector<std::string> p_more = {}) {
     const std::string dump = m_folder.Path("state.json");
-    std::vector<std::string> arguments{"-game",  DEMO_DATA_PATH, "-headless", "-frames",    p_frames, "-virtualclock",
+    std::vector<std::string> arguments{"-game",  test_paths::kDemoData, "-headless", "-frames",    p_frames, "-virtualclock",
                                        "-seed",  "5",            "-room",     p_room,       "-statedump", dump};
     arguments.insert(arguments.end(), p_more.begin(), p_more.end());
     testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"),
@@ -117,7 +118,7 @@ TEST_F(DemoDiveTest, EachBiomesFirstDive_IsSetUpAndFilledWithItsJellyfishByTheSc
 TEST_F(DemoDiveTest, AShallowsDive_IsDrawnOnTheScreen) {
   const std::string shot = m_folder.Path("dive.png");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-frames", "120", "-virtualclock", "-seed", "5", "-room", "rm_shallows_01", "-global",
+      {"-game", test_paths::kDemoData, "-frames", "120", "-virtualclock", "-seed", "5", "-room", "rm_shallows_01", "-global",
        "ocean_biome=0", "-global", "ocean_depth=0", "-screenshot", shot},
       m_folder.Path("output.txt"),
       {"XDG_DATA_HOME=" + m_folder.Root(), "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});

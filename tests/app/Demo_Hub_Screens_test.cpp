@@ -79,7 +79,7 @@ TEST_F(DemoHubScreensTest, ADivesResultsScreen_ShowsItsTitleRowLabelsAndPanelTit
     keys.push_back(
         json_object_get_string(Member(Member(json_object_array_get_idx(holders, i), "inventory"), "name")));
   EXPECT_GE(keys.size(), 5u) << "title, time, jellyfish, the biome's resource and the player's panel";
-  const std::filesystem::path folder = std::filesystem::path(DEMO_DATA_PATH).parent_path() / "localizations";
+  const std::filesystem::path folder = std::filesystem::path(test_paths::kDemoData).parent_path() / "localizations";
   int languages = 0;
   std::set<std::string> titles;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -14,6 +14,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -44,7 +45,7 @@ TEST(DemoHudTest, AShallowsDive_DrawsTheDialsCountersAndToolsBar) {
   const std::string shot = folder.Path("hud.png");
   const std::string dump = folder.Path("state.json");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-frames", "420", "-virtualclock", "-seed", "5", "-room", "rm_shallows_01", "-global",
+      {"-game", test_paths::kDemoData, "-frames", "420", "-virtualclock", "-seed", "5", "-room", "rm_shallows_01", "-global",
        "ocean_biome=0", "-global", "ocean_depth=0", "-screenshot", shot, "-statedump", dump},
       folder.Path("output.txt"),
       {"XDG_DATA_HOME=" + folder.Root(), "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});

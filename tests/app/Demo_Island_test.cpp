@@ -15,6 +15,7 @@
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -29,7 +30,7 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island", "-global",
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island", "-global",
        "is_tutorial_finished=1", "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -77,7 +78,7 @@ TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRu
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
   auto run = [&](std::vector<std::string> p_more) {
-    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-headless", "-frames", "150", "-virtualclock",
+    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-headless", "-frames", "150", "-virtualclock",
                                        "-room", "rm_main_island", "-statedump", dump};
     arguments.insert(arguments.end(), p_more.begin(), p_more.end());
     testing_support::RunnerRun result =
@@ -111,7 +112,7 @@ TEST(DemoIslandTest, ANewGamesTutorialPutsUpItsFirstTaskAfterTheOpeningAndWalkin
   const std::string playback = folder.Path("walk.rec");
   testing_support::WritePlayerActions(playback, kEnd, {testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), 320)});
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(kEnd), "-virtualclock", "-playback", playback,
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kEnd), "-virtualclock", "-playback", playback,
        "-room", "rm_main_island", "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;

@@ -10,6 +10,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -36,10 +37,10 @@ struct DemoCopy {
   std::string data;
 
   DemoCopy(const std::string& p_code, const std::string& p_french) {
-    const std::filesystem::path demo = std::filesystem::path(DEMO_DATA_PATH).parent_path();
+    const std::filesystem::path demo = std::filesystem::path(test_paths::kDemoData).parent_path();
     data = folder.Path("game/data.win");
     std::filesystem::create_directories(folder.Path("game"));
-    std::filesystem::copy_file(DEMO_DATA_PATH, data);
+    std::filesystem::copy_file(test_paths::kDemoData, data);
     std::filesystem::copy(demo / "localizations", folder.Path("game/localizations"));
     if (!p_french.empty()) folder.Write("game/localizations/french_fr_language_file.json", p_french);
     std::filesystem::create_directories(folder.Path("home/Tessarine/save"));

@@ -13,6 +13,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Shot_Colours.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -39,7 +40,7 @@ class DemoOptionsTest : public ::testing::Test {
   json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions, const std::string& p_shot = "") {
     const std::string playback = m_folder.Path("input.rec");
     testing_support::WritePlayerActions(playback, p_frames, p_actions);
-    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-frames", std::to_string(p_frames), "-virtualclock",
+    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock",
                                        "-playback", playback, "-statedump", m_folder.Path("state.json")};
     std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
     if (p_shot.empty()) {

@@ -20,6 +20,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Shot_Colours.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -36,7 +37,7 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
   const std::string dump = folder.Path("state.json");
   testing_support::WriteEscapePress(playback, 60, 30);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock", "-playback", playback, "-room", "rm_start",
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "60", "-virtualclock", "-playback", playback, "-room", "rm_start",
        "-statedump", dump},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -73,7 +74,7 @@ testing_support::RunnerRun RunDive(::testing_support::TempFolder& p_folder, int 
                                    const std::string& p_shot = "") {
   const std::string playback = p_folder.Path("input.rec");
   testing_support::WritePlayerActions(playback, p_frames, p_actions);
-  std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-frames", std::to_string(p_frames), "-virtualclock",
+  std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock",
                                      "-seed", "5", "-playback", playback, "-room", "rm_shallows_01", "-global",
                                      "ocean_biome=0", "-global", "ocean_depth=0", "-statedump", p_folder.Path("state.json")};
   std::vector<std::string> environment{"XDG_DATA_HOME=" + p_folder.Root()};

@@ -10,6 +10,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -30,7 +31,7 @@ json_object* RunWithSettings(::testing_support::TempFolder& p_folder, const std:
   std::filesystem::create_directories(p_folder.Path("Tessarine/save"));
   p_folder.Write("Tessarine/save/Settings.json", p_settings);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(p_frames), "-virtualclock", "-statedump",
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames), "-virtualclock", "-statedump",
        p_folder.Path("state.json")},
       p_folder.Path("output.txt"), {"XDG_DATA_HOME=" + p_folder.Root()});
   EXPECT_EQ(run.exit_code, 0) << run.output;

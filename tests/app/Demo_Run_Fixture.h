@@ -19,6 +19,7 @@
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app::demo_run {
 
@@ -40,7 +41,7 @@ inline json_object* Member(json_object* p_object, const char* p_name) {
 // A language file beside the demo's data file, parsed (null when missing or damaged); the caller
 // puts it.
 inline json_object* LanguageFile(const char* p_file) {
-  std::ifstream in(std::filesystem::path(DEMO_DATA_PATH).parent_path() / "localizations" / p_file);
+  std::ifstream in(std::filesystem::path(test_paths::kDemoData).parent_path() / "localizations" / p_file);
   std::stringstream text;
   text << in.rdbuf();
   return json_tokener_parse(text.str().c_str());
@@ -55,7 +56,7 @@ class DemoRunTest : public ::testing::Test {
                     const std::vector<std::string>& p_extra = {}) {
     const std::string playback = m_folder.Path("input.rec");
     testing_support::WritePlayerActions(playback, p_frames, p_actions);
-    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-frames", std::to_string(p_frames), "-virtualclock",
+    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock",
                                        "-playback", playback, "-statedump", m_folder.Path("state.json")};
     arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
     std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};

@@ -17,6 +17,7 @@
 #include "tests/app/Game_Save.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -45,7 +46,7 @@ class DemoSkillTreeTest : public ::testing::Test {
   json_object* RunToIsland() {
     const std::string dump = m_folder.Path("state.json");
     testing_support::RunnerRun run =
-        testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "60", "-virtualclock",
+        testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "60", "-virtualclock",
                                     "-room", "rm_main_island", "-statedump", dump},
                                    m_folder.Path("output.txt"), {"XDG_DATA_HOME=" + m_folder.Root()});
     EXPECT_EQ(run.exit_code, 0) << run.output;

@@ -20,6 +20,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Wav_Samples.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -43,7 +44,7 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
   const std::string wav = folder.Path("mix.wav");
   testing_support::WriteEscapePress(playback, kFrames, kPressFrame);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(kFrames), "-virtualclock", "-playback", playback,
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kFrames), "-virtualclock", "-playback", playback,
        "-room", "rm_start", "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -77,7 +78,7 @@ TEST(DemoSoundTest, TheTitleMusicIsHeardFromTheLogoOn) {
   ::testing_support::TempFolder folder;
   const std::string wav = folder.Path("mix.wav");
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(kTitleFrames), "-virtualclock", "-statedump",
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kTitleFrames), "-virtualclock", "-statedump",
        folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -97,7 +98,7 @@ TEST(DemoSoundTest, TheTitleMusicIsHeardFromTheLogoOn) {
 TEST(DemoSoundTest, WithTheAudioOffTheDemoRunsSilent) {
   ::testing_support::TempFolder folder;
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", DEMO_DATA_PATH, "-headless", "-noaudio", "-frames", "30", "-virtualclock", "-statedump",
+      {"-game", test_paths::kDemoData, "-headless", "-noaudio", "-frames", "30", "-virtualclock", "-statedump",
        folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;

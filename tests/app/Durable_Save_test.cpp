@@ -20,6 +20,7 @@
 #include "tests/app/One_Object_Game.h"
 #include "tests/app/Save_Record.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -78,7 +79,7 @@ TEST(DurableSaves, ARunnerKilledWhileItSavesLeavesEverySaveWhole) {
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
     SCOPED_TRACE("kill " + std::to_string(kill_number));
     const pid_t child = testing_support::StartProgram(
-        SAVING_GAME_PATH, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"}, "/dev/null",
+        test_paths::kSavingGame, {"-game", game, "-headless", "-frames", "100000000", "-virtualclock"}, "/dev/null",
         {"XDG_DATA_HOME=" + folder, "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_GT(child, 0);
     const bool saving = WaitUntilSaving(files[0], child);

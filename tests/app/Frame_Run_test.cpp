@@ -9,6 +9,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -103,7 +104,7 @@ class FrameRunTest : public ::testing::Test {
     std::vector<std::string> arguments{"-game", path, "-virtualclock"};
     if (!p_window) arguments.push_back("-headless");
     arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
-    return testing_support::RunProgram(FRAME_GAME_PATH, arguments, m_folder + "/output.txt", p_environment);
+    return testing_support::RunProgram(test_paths::kFrameGame, arguments, m_folder + "/output.txt", p_environment);
   }
 
   ::testing_support::TempFolder m_temp;

@@ -14,6 +14,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/sample/Sample_Game.h"
 #include "tools/wad/Wad_File.h"
 
@@ -49,7 +50,7 @@ class GameChangeTest : public ::testing::Test {
 };
 
 TEST_F(GameChangeTest, TheNewRunnerStartsOnTheNamedGameAndSignalsItsTakeOver) {
-  std::optional<host::LaunchedRunner> launched = host::LaunchRunnerProcess(RUNNER_PATH, "-game \"second.win\"", "");
+  std::optional<host::LaunchedRunner> launched = host::LaunchRunnerProcess(test_paths::kRunner, "-game \"second.win\"", "");
   ASSERT_TRUE(launched);
   EXPECT_TRUE(platform::WaitForHandOver(launched->hand_over)) << "the new runner's game started";
   platform::CloseDescriptor(launched->hand_over);
@@ -70,7 +71,7 @@ TEST_F(GameChangeTest, GamesThatAreNotPlainFilesOfTheGameFolderAreRefused) {
   };
   for (const char* parameters : refused) {
     host::testing_support::LogCapture log;
-    EXPECT_FALSE(host::LaunchRunnerProcess(RUNNER_PATH, parameters, "")) << parameters;
+    EXPECT_FALSE(host::LaunchRunnerProcess(test_paths::kRunner, parameters, "")) << parameters;
     EXPECT_EQ(log.CountOf("game_change() refused"), 1u) << parameters << "\n" << log.Captured();
   }
   EXPECT_FALSE(std::filesystem::exists(m_folder + "/child.txt")) << "no runner was started";

@@ -9,6 +9,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -27,7 +28,7 @@ TEST(OceanTablesRunTest, TheStartedGame_HoldsTheBiomesSpeciesAndCurrencies) {
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
   testing_support::RunnerRun run =
-      testing_support::RunRunner({"-game", DEMO_DATA_PATH, "-headless", "-frames", "5", "-virtualclock", "-statedump", dump},
+      testing_support::RunRunner({"-game", test_paths::kDemoData, "-headless", "-frames", "5", "-virtualclock", "-statedump", dump},
                                  folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;

@@ -19,6 +19,7 @@
 #include "tests/app/Playthrough_Steps.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -114,11 +115,11 @@ class PlaythroughTest : public ::testing::Test {
  protected:
   // The runner on the demo for p_frames frames with p_arguments, on this test's save area.
   void Run(int p_frames, std::vector<std::string> p_arguments) {
-    std::vector<std::string> arguments{"-game", DEMO_DATA_PATH, "-headless", "-frames", std::to_string(p_frames),
+    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames),
                                        "-virtualclock", "-seed", "7"};
     arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
     testing_support::RunnerRun run;
-    const pid_t child = testing_support::StartProgram(RUNNER_PATH, arguments, m_folder.Path("output.txt"),
+    const pid_t child = testing_support::StartProgram(test_paths::kRunner, arguments, m_folder.Path("output.txt"),
                                                       {"XDG_DATA_HOME=" + m_folder.Path("home")});
     ASSERT_GT(child, 0);
     testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
@@ -132,7 +133,7 @@ class PlaythroughTest : public ::testing::Test {
 };
 
 TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstDive) {
-  const testing_support::Playthrough script = testing_support::ReadPlaythrough(PLAYTHROUGH_STEPS_PATH);
+  const testing_support::Playthrough script = testing_support::ReadPlaythrough(test_paths::kPlaythroughSteps);
   std::vector<std::string> staged;
   std::string reached = "the start";
   // Checks the stage p_stage in p_root: true when it holds everything kRoad asks of it.

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the real runner executable (RUNNER_PATH, from the build), or another runner build, as a
-// child process with an argument vector and optional environment entries (NAME=value, replacing
+// Runs the real runner executable (test_paths::kRunner, from the build), or another runner build,
+// as a child process with an argument vector and optional environment entries (NAME=value, replacing
 // the inherited ones of that name), its standard output and error captured in one file (or
 // standard error in a file of its own when one is named), and waits for it. A child that has used
 // kHungAfterSeconds of processor time (a busy loop), or has run kWallTimesProcessor times as long
@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Test_Paths.h"
 
 extern char** environ;
 
@@ -141,7 +143,7 @@ inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std:
 
 inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file,
                            const std::vector<std::string>& p_environment = {}) {
-  return RunProgram(RUNNER_PATH, p_arguments, p_output_file, p_environment);
+  return RunProgram(test_paths::kRunner, p_arguments, p_output_file, p_environment);
 }
 
 }  // namespace app::testing_support

@@ -13,6 +13,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/sample/Sample_Game.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Placeholder.h"
@@ -117,7 +118,7 @@ TEST_F(RunnerRunTest, ValidGame_LogsTheStagesRunsTheFramesOnTheVirtualClockAndEx
 TEST_F(RunnerRunTest, EveryListedChunkKind_LoadsAndRunsTenFramesHeadless) {
   const std::string path = m_folder + "/data.win";
   testing_support::RunnerRun written =
-      testing_support::RunProgram(WADTOOL_PATH, {"placeholders", path}, m_folder + "/wadtool.txt");
+      testing_support::RunProgram(test_paths::kWadtool, {"placeholders", path}, m_folder + "/wadtool.txt");
   ASSERT_EQ(written.exit_code, 0) << written.output;
   testing_support::RunnerRun run = Run(
       {"-game", path, "-headless", "-frames", "10", "-virtualclock", "-debugoutput", m_folder + "/debug.txt"});

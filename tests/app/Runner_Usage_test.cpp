@@ -9,6 +9,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
@@ -19,7 +20,7 @@ class RunnerUsageTest : public ::testing::Test {
  protected:
   // The runner with standard output and standard error in files of their own.
   testing_support::RunnerRun Run(const std::vector<std::string>& p_arguments) {
-    return testing_support::RunProgram(RUNNER_PATH, p_arguments, m_temp.Path("output.txt"),
+    return testing_support::RunProgram(test_paths::kRunner, p_arguments, m_temp.Path("output.txt"),
                                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
                                        m_temp.Path("errors.txt"));
   }

@@ -15,6 +15,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Wav_Samples.h"
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
@@ -76,7 +77,7 @@ TEST(VoiceRunTest, AHeadlessRunRecordsTheSoundAScriptPlays) {
   ASSERT_TRUE(wad::WriteFileBytes(folder + "/data.win", file.bytes));
   const std::string wav = folder + "/mix.wav";
   RunnerRun run = testing_support::RunProgram(
-      FRAME_GAME_PATH, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
+      test_paths::kFrameGame, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
       folder + "/output.txt", {"RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   ASSERT_NE(run.output.find("voice: 4000"), std::string::npos) << "the built-in gave no instance:\n" << run.output;
@@ -108,7 +109,7 @@ TEST(VoiceRunTest, AnUncaughtErrorWhileASoundPlays_EndsWithItsReportAndACleanShu
   ASSERT_TRUE(file.Ok()) << file.error;
   ASSERT_TRUE(wad::WriteFileBytes(folder + "/data.win", file.bytes));
   RunnerRun run = testing_support::RunProgram(
-      FRAME_GAME_PATH, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
+      test_paths::kFrameGame, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
       folder + "/output.txt");
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("voice: 4000"), std::string::npos) << run.output;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Test_Paths.h"
+
 namespace audio {
 
 struct VorbisFile {
@@ -24,7 +26,7 @@ inline constexpr VorbisFile kLoopSine{"loop_sine.ogg", 1, 48000, 48000, 480.0};
 inline constexpr VorbisFile kShortStereo{"short_stereo.ogg", 2, 44100, 1000, 441.0};
 
 inline std::string VorbisPath(const VorbisFile& p_file) {
-  return std::string(AUDIO_TEST_DATA_DIR) + "/" + p_file.name;
+  return std::string(test_paths::kAudioTestData) + "/" + p_file.name;
 }
 
 inline std::vector<uint8_t> ReadVorbis(const VorbisFile& p_file) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/Fuzz_Entries.h"
+#include "tests/support/Test_Paths.h"
 
 namespace fuzz {
 namespace {
@@ -23,7 +24,7 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& p_path) {
 }
 
 TEST(FuzzRegressions, EverySavedInputRunsThroughItsReaderAsItsNameExpects) {
-  const std::filesystem::path root = FUZZ_REGRESSIONS_PATH;
+  const std::filesystem::path root = test_paths::kFuzzRegressions;
   ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
   size_t replayed = 0;
   for (const std::filesystem::directory_entry& folder : std::filesystem::directory_iterator(root)) {
@@ -47,8 +48,8 @@ TEST(FuzzRegressions, EverySavedInputRunsThroughItsReaderAsItsNameExpects) {
 // The fuzz build makes one program for each line of fuzz/targets: every line names an entry, and
 // every entry has its line.
 TEST(FuzzTargets, TheListOfProgramsAndTheEntriesAgree) {
-  std::ifstream list(FUZZ_TARGETS_PATH);
-  ASSERT_TRUE(list.is_open()) << FUZZ_TARGETS_PATH;
+  std::ifstream list(test_paths::kFuzzTargets);
+  ASSERT_TRUE(list.is_open()) << test_paths::kFuzzTargets;
   std::vector<std::string> listed;
   for (std::string line; std::getline(list, line);) {
     if (line.empty()) continue;

@@ -10,6 +10,7 @@
 
 #include "game/assets/Asset_Names.h"
 #include "tests/game/Game_Tools.h"
+#include "tests/support/Test_Paths.h"
 
 namespace game::assets {
 namespace {
@@ -105,8 +106,8 @@ TEST(AssetGenerator, StopsTheBuildForAManifestItCannotRead) {
         folder.Write("Assets.manifest",
                      std::string(test.manifest) + (std::string(test.what) == "no start room" ? "" : start));
     testing_support::ProcessResult run =
-        RunProcess({CMAKE_COMMAND_PATH, "-DMANIFEST=" + manifest, "-DOUTPUT_DIR=" + folder.Path(""), "-P",
-                    ASSET_GENERATOR});
+        RunProcess({test_paths::kCmakeCommand, "-DMANIFEST=" + manifest, "-DOUTPUT_DIR=" + folder.Path(""), "-P",
+                    test_paths::kAssetGenerator});
     std::string output = testing_support::OneSpaced(run.output);
     EXPECT_NE(run.exit_code, 0) << test.what;
     EXPECT_NE(output.find(test.message), std::string::npos) << test.what << ":\n" << run.output;

@@ -27,6 +27,7 @@
 #include "tests/game/Game_Tools.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
+#include "tests/support/Test_Paths.h"
 
 namespace game {
 namespace {
@@ -39,7 +40,7 @@ class DemoData : public host::testing_support::GameLoadTest {
   void SetUp() override {
     GameLoadTest::SetUp();
     m_path = m_folder + "/data.win";
-    testing_support::ProcessResult written = RunProcess({DEMO_WAD_PATH, m_path});
+    testing_support::ProcessResult written = RunProcess({test_paths::kDemoWad, m_path});
     ASSERT_EQ(written.exit_code, 0) << written.output;
     world::World::Create();
     app::RegisterWorldChunkReaders();
@@ -77,7 +78,7 @@ class DemoData : public host::testing_support::GameLoadTest {
 };
 
 TEST_F(DemoData, WadtoolListsItsChunks) {
-  testing_support::ProcessResult listed = RunProcess({WADTOOL_PATH, "list", m_path});
+  testing_support::ProcessResult listed = RunProcess({test_paths::kWadtool, "list", m_path});
   ASSERT_EQ(listed.exit_code, 0) << listed.output;
   std::vector<std::string> tags;
   std::istringstream lines(listed.output);

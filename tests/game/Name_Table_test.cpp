@@ -12,6 +12,7 @@
 #include "game/Game_Names.h"
 #include "runner/world/World.h"
 #include "tests/game/Game_Tools.h"
+#include "tests/support/Test_Paths.h"
 
 namespace game {
 namespace {
@@ -108,9 +109,9 @@ Generated Generate(const TempFolder& p_folder, const std::vector<std::string>& p
     list += p_folder.Write("game/source_" + std::to_string(i) + ".cpp", p_sources[i]) + "\n";
   std::string list_file = p_folder.Write("sources.txt", list);
   testing_support::ProcessResult run =
-      RunProcess({CMAKE_COMMAND_PATH, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
+      RunProcess({test_paths::kCmakeCommand, "-DSOURCE_LIST=" + list_file, "-DOUTPUT=" + p_folder.Path("table.cpp"),
                   "-DHEADER=" + p_folder.Path("names.h"), "-DUNIT_DIR=" + p_folder.Path("units"),
-                  "-DSOURCE_ROOT=" + p_folder.Root(), "-P", NAME_TABLE_GENERATOR});
+                  "-DSOURCE_ROOT=" + p_folder.Root(), "-P", test_paths::kNameTableGenerator});
   return {run.exit_code, OneSpaced(run.output), p_folder.Read("table.cpp"), p_folder.Read("names.h"),
           p_folder.Read("units/game/source_0.cpp")};
 }

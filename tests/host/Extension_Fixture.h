@@ -14,6 +14,7 @@
 #include "runner/host/Host_Options.h"
 #include "runner/script/Script.h"
 #include "tests/host/Game_Load_Fixture.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Extensions.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -89,7 +90,7 @@ class ExtensionTest : public GameLoadTest {
   // when asked, and runs the first pass over it.
   bool LoadPackages(const std::vector<std::optional<wad::ExtensionPackageDesc>>& p_packages, bool p_with_library) {
     if (p_with_library)
-      std::filesystem::copy_file(TEST_EXTENSION_PATH, m_folder + "/" + kTestLibrary,
+      std::filesystem::copy_file(test_paths::kTestExtension, m_folder + "/" + kTestLibrary,
                                  std::filesystem::copy_options::overwrite_existing);
     wad::WadWriter writer;
     wad::AddGeneralSettings(writer, wad::Gen8Desc{});

@@ -15,6 +15,7 @@
 #include "runner/script/Script.h"
 #include "tests/host/Extension_Fixture.h"
 #include "tests/host/Log_Capture.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Extensions.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -225,7 +226,7 @@ TEST_F(ExtensionTest, TheTestLibraryIsBoundAndCalledWithNumbersAndTextsBothWays)
 
 TEST_F(ExtensionTest, LibrariesThatAreAbsentOrNotPlainFileNamesLeaveTheirCallsAnsweringZero) {
   std::filesystem::create_directories(m_folder + "/sub");
-  std::filesystem::copy_file(TEST_EXTENSION_PATH, m_folder + "/sub/" + std::string(kTestLibrary));
+  std::filesystem::copy_file(test_paths::kTestExtension, m_folder + "/sub/" + std::string(kTestLibrary));
   std::filesystem::create_symlink(m_folder + "/sub/" + std::string(kTestLibrary), m_folder + "/linked.so");
   struct Case {
     const char* file_name;

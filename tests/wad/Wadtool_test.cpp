@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/Temp_Folder.h"
+#include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_File.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_List.h"
@@ -48,7 +49,7 @@ RunResult RunWadtool(const std::vector<std::string>& p_args) {
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   std::vector<char*> argv;
-  std::string tool = WADTOOL_PATH;
+  std::string tool = test_paths::kWadtool;
   argv.push_back(tool.data());
   std::vector<std::string> args = p_args;
   for (std::string& arg : args) argv.push_back(arg.data());
