@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,20 +146,34 @@ TEST_F(DemoSkillTreeTest, ANewGameCanBuyOnlyTheFreeSubmarineNode) {
 
 class DemoSkillTreeLayoutTest : public demo_run::DemoRunTest {};
 
-// The layout room drawn without a display through its one view of the whole tree: the nodes and
-// the arrows (the placeholders' red and magenta over the blue background) stand in rows from the
-// top of the tree to its bottom.
+// The layout room drawn without a display through its one view of the whole tree: the nodes'
+// icons stand in rows from the top of the tree to its bottom. An icon's pictogram is drawn in a
+// light colour whose green neither the blue water nor the magenta arrows (nor their blends) reach;
+// the ground's tiles along the window's bottom are left out. At this scale a tree row is about 19
+// window pixels apart from the next, and the rows whose pictograms show form bands a few pixels
+// high (146 pixel rows in 31 bands, from the top row to the bottom one, when measured); an arrow
+// lies over some icons, so not every one of the tree's 37 rows has a band.
 TEST_F(DemoSkillTreeLayoutTest, TheLayoutRoomShowsTheTreeRowByRow) {
+  constexpr uint32_t kPictogramGreen = 150;
+  constexpr int kGroundRows = 24;
+  constexpr size_t kBandGap = 6;  // pixel rows apart that start a new band (a tree row is ~19 apart)
   const graphics::DecodedImage image = Screenshot(60, {}, {"-room", "rm_start"});
-  ASSERT_GT(image.width, 0);
+  ASSERT_GT(image.height, kGroundRows);
   EXPECT_EQ(json_object_get_int(Member(Member(m_root, "instances"), "o_skill_arrow_any")), kNodeCount - 1)
       << "an arrow to every node but the root";
   std::set<size_t> rows;
-  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-    const uint32_t rgb = Rgb(image, i);
-    if ((rgb & 0xFF) > 150 && ((rgb >> 16) & 0xFF) < 150) rows.insert(i / 4 / size_t(image.width));
-  }
-  EXPECT_GE(rows.size(), 250u) << "the tree's forty rows of red node shapes, each several pixels high";
+  const size_t above_ground = size_t(image.width) * size_t(image.height - kGroundRows) * 4;
+  for (size_t i = 0; i + 3 < above_ground; i += 4)
+    if (((Rgb(image, i) >> 8) & 0xFF) > kPictogramGreen) rows.insert(i / 4 / size_t(image.width));
+  ASSERT_FALSE(rows.empty());
+  size_t bands = 1;
+  for (auto row = std::next(rows.begin()); row != rows.end(); ++row)
+    if (*row - *std::prev(row) > kBandGap) ++bands;
+  EXPECT_GE(rows.size(), 140u) << "the pictograms' rows, each several pixels high";
+  EXPECT_GE(bands, 30u) << "a band of pictograms for nearly every row of the tree";
+  const size_t tenth = size_t(image.height) / 10;
+  EXPECT_LT(*rows.begin(), tenth) << "the tree's top row near the window's top";
+  EXPECT_GT(*rows.rbegin(), size_t(image.height - kGroundRows) - tenth) << "its bottom row near the ground";
 }
 
 }  // namespace

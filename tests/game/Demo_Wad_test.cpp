@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/Name_Table.h"
 #include "game/assets/Asset_Manifest.h"
 #include "game/assets/Asset_Names.h"
+#include "game/objects/skills/Skill_Nodes.h"
 #include "runner/app/App.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
@@ -34,6 +36,13 @@ namespace {
 
 using testing_support::RunProcess;
 using tsl::Value;
+
+// The frames drawn as rings, clear at their centre: the skill nodes' rim, which the tree tints over
+// the node's icon.
+bool IsRingByDesign(int32_t p_sprite, int32_t p_frame) {
+  constexpr int32_t kRimFrame = 2;
+  return p_sprite == assets::s_skill_base_shape && p_frame == kRimFrame;
+}
 
 class DemoData : public host::testing_support::GameLoadTest {
  protected:
@@ -130,10 +139,25 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
       graphics::TPageEntry entry;
       std::memcpy(&entry, file.data() + entries[at], sizeof(entry));
       ASSERT_EQ(entry.texture_page, 1) << i;
-      // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder.
-      const uint32_t centre = reinterpret_cast<const uint32_t*>(
-          decoded.value->pixels.data())[size_t(entry.y + entry.height / 2) * size_t(decoded.value->width) +
-                                        size_t(entry.x + entry.width / 2)];
+      // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder. A
+      // ring is clear there by design: its middle row must then cross it on both sides.
+      const auto pixel_at = [&](int32_t p_x, int32_t p_y) {
+        return reinterpret_cast<const uint32_t*>(decoded.value->pixels.data())[size_t(entry.y + p_y) *
+                                                                                  size_t(decoded.value->width) +
+                                                                              size_t(entry.x + p_x)];
+      };
+      const uint32_t centre = pixel_at(entry.width / 2, entry.height / 2);
+      if (IsRingByDesign(int32_t(i), frame)) {
+        EXPECT_EQ(centre >> 24, 0u) << i << " frame " << frame;
+        const auto opaque_in = [&](int32_t p_from, int32_t p_to) {
+          for (int32_t x = p_from; x < p_to; ++x)
+            if (pixel_at(x, entry.height / 2) >> 24 == 0xFFu) return true;
+          return false;
+        };
+        EXPECT_TRUE(opaque_in(0, entry.width / 2)) << i << " frame " << frame << ": the ring's left side";
+        EXPECT_TRUE(opaque_in(entry.width / 2 + 1, entry.width)) << i << " frame " << frame << ": its right side";
+        continue;
+      }
       EXPECT_EQ(centre >> 24, 0xFFu) << i << " frame " << frame;
       if (assets::Sprites()[i].placeholder) {
         EXPECT_EQ(centre & 0xFF, (centre >> 8) & 0xFF) << i;
@@ -325,6 +349,103 @@ TEST_F(DemoData, TheMenuRoomsHoldTheirMenus) {
     EXPECT_EQ(room->layer_state.layers.first->name, "Instances");
     EXPECT_EQ(room->layer_state.layers.first->elements.count, int(expected.objects.size())) << room->name;
   }
+}
+
+// Every skill node's object carries the icon of what the node improves (the tree draws the
+// object's sprite as the node's icon), and the node shape sheet has its flash, plate and rim.
+TEST_F(DemoData, EveryNodeObjectShowsTheIconOfWhatItImproves) {
+  Load();
+  // The first fragment of a node's name that matches names its family.
+  const struct {
+    const char* fragment;
+    int32_t icon;
+  } families[] = {
+      {"plasma_lightning", assets::s_skill_icon_plasma_arc},
+      {"plasma_chain", assets::s_skill_icon_plasma_arc},
+      {"plasma_damage", assets::s_skill_icon_plasma_damage},
+      {"plasma_explosion", assets::s_skill_icon_plasma_damage},
+      {"plasma_overheat_damage", assets::s_skill_icon_plasma_damage},
+      {"double_plasma", assets::s_skill_icon_plasma_cell},
+      {"plasma_capacity", assets::s_skill_icon_plasma_cell},
+      {"plasma_tank", assets::s_skill_icon_plasma_cell},
+      {"plasma_tool", assets::s_skill_icon_plasma_cell},
+      {"plasma_reload", assets::s_skill_icon_plasma_cell},
+      {"plasma_ultra_reload", assets::s_skill_icon_plasma_cell},
+      {"plasma_firerate", assets::s_skill_icon_plasma_cell},
+      {"plasma_charge", assets::s_skill_icon_plasma_cell},
+      {"plasma_ultra_charge", assets::s_skill_icon_plasma_cell},
+      {"plasma_range", assets::s_skill_icon_plasma_cell},
+      {"plasma_overheat_speed", assets::s_skill_icon_plasma_cell},
+      {"friendly_bubble", assets::s_skill_icon_bubble_shot},
+      {"chain_bubble", assets::s_skill_icon_bubble_shot},
+      {"homing_bubbles", assets::s_skill_icon_bubble_shot},
+      {"bubble_size", assets::s_skill_icon_bubble_shot},
+      {"bubble_speed", assets::s_skill_icon_bubble_shot},
+      {"bubble_duration", assets::s_skill_icon_bubble_shot},
+      {"bubble_doppel", assets::s_skill_icon_bubble_shot},
+      {"bubble_penetration", assets::s_skill_icon_bubble_shot},
+      {"bubble_damage", assets::s_skill_icon_bubble_damage},
+      {"bubble_critical", assets::s_skill_icon_bubble_damage},
+      {"bubble_execute", assets::s_skill_icon_bubble_damage},
+      {"bubble_smite", assets::s_skill_icon_bubble_damage},
+      {"bubble_first_strike", assets::s_skill_icon_bubble_damage},
+      {"bubble_capacity", assets::s_skill_icon_bubble_ammo},
+      {"bubble_tank", assets::s_skill_icon_bubble_ammo},
+      {"bubble_reload", assets::s_skill_icon_bubble_ammo},
+      {"bubble_ultra_reload", assets::s_skill_icon_bubble_ammo},
+      {"bubble_firerate", assets::s_skill_icon_bubble_ammo},
+      {"mult_reload", assets::s_skill_icon_bubble_ammo},
+      {"oxygen", assets::s_skill_icon_oxygen},
+      {"deep_breath", assets::s_skill_icon_oxygen},
+      {"movement_speed", assets::s_skill_icon_movement},
+      {"pickup_range", assets::s_skill_icon_movement},
+      {"shock_", assets::s_skill_icon_movement},
+      {"transmut", assets::s_skill_icon_transmutator},
+      {"faster_output", assets::s_skill_icon_transmutator},
+      {"store_", assets::s_skill_icon_store},
+      {"agile_hands", assets::s_skill_icon_store},
+      {"global_chest", assets::s_skill_icon_store},
+      {"expedition_demand", assets::s_skill_icon_store},
+      {"slot", assets::s_skill_icon_inventory},
+      {"storage_", assets::s_skill_icon_inventory},
+      {"robot_", assets::s_skill_icon_companion},
+      {"starfish_", assets::s_skill_icon_companion},
+      {"jellyfish_", assets::s_skill_icon_catch},
+      {"biovalue", assets::s_skill_icon_catch},
+      {"biodiversity", assets::s_skill_icon_catch},
+      {"entity_", assets::s_skill_icon_catch},
+      {"scrap_", assets::s_skill_icon_resources},
+      {"crystal_", assets::s_skill_icon_resources},
+      {"mushroom_", assets::s_skill_icon_resources},
+      {"obsidian_", assets::s_skill_icon_resources},
+      {"submarine", assets::s_skill_icon_submarine},
+      {"alchemy", assets::s_skill_icon_alchemy},
+      {"flask_final", assets::s_skill_icon_alchemy},
+      {"chest_speed", assets::s_skill_icon_alchemy},
+      {"hammock", assets::s_skill_icon_hub},
+      {"cellphone", assets::s_skill_icon_hub},
+  };
+  constexpr size_t kIconCount = 17;
+  std::set<int32_t> shown;
+  for (std::span<const skills::Node> group : skills::AllNodes()) {
+    for (const skills::Node& node : group) {
+      const std::string name = node.name;
+      const auto family = std::find_if(std::begin(families), std::end(families),
+                                       [&](const auto& p_family) { return name.find(p_family.fragment) != name.npos; });
+      ASSERT_NE(family, std::end(families)) << name << " belongs to no family";
+      const world::CObjectDef* object = world::FindObjectByIndex(world::ObjectFindByName(node.name));
+      ASSERT_NE(object, nullptr) << name;
+      EXPECT_EQ(object->sprite_index, family->icon) << name;
+      const sprite::CSprite* icon = sprite::FindSpriteByIndex(object->sprite_index);
+      ASSERT_NE(icon, nullptr) << name;
+      EXPECT_EQ(icon->frame_count, 1) << name;
+      shown.insert(object->sprite_index);
+    }
+  }
+  EXPECT_EQ(shown.size(), kIconCount) << "every family's icon shows on some node";
+  const sprite::CSprite* shape = sprite::FindSpriteByIndex(assets::s_skill_base_shape);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->frame_count, 3) << "the flash, the plate and the rim";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tools/demo/Demo_Art.h"
+#include "tools/demo/Demo_Skill_Icons.h"
 
 namespace demo {
 
@@ -128,6 +129,7 @@ constexpr SkillTreeArt kArt[] = {
 }  // namespace
 
 std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (const std::optional<uint32_t> pixel = SkillIconPixel(p_name, p_frame, p_x, p_y)) return pixel;
   for (const AnimatedArt& art : kAnimatedArt)
     if (art.name == p_name) return art.pixel(p_frame, p_x, p_y);
   for (const SkillTreeArt& art : kArt)

@@ -4,7 +4,8 @@
 // selection corners, the tree's backdrop and its opening edge (drawn from their top-left corner),
 // the description card's border piece and price bar, the prestige badge, and the experience bar's
 // background, glow, shine and strip; a purchase's stars and crumbs, the bar's bubbles, and the
-// station in the hub with the antenna of the repaired one.
+// station in the hub with the antenna of the repaired one; and, through Demo_Skill_Icons.h, the
+// nodes' shape sheet and family icons.
 
 #include <cstdint>
 #include <optional>
