@@ -46,6 +46,8 @@ class AudioEngineState {
  public:
   static constexpr int64_t kInitialVoices = 128;
   static constexpr int32_t kThreadingMode = 1;
+  // No decoder threads: the frame's sub-tick runs the decoders (the virtual clock).
+  static constexpr int32_t kUnthreadedMode = 0;
 
   // Makes the record when none exists (threading mode 1 unless told) and returns it.
   static AudioEngineState& Create(int32_t p_threading_mode = kThreadingMode);

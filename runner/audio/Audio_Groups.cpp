@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runner/audio/Audio_Playback.h"
+#include "runner/audio/Audio_System.h"
 
 namespace audio {
 
@@ -108,6 +109,10 @@ bool AudioGroupManager::Load(int32_t p_id, const uint8_t* p_data) {
   group->loaded.exchange(false);
   Library().thread.create(&group->thread, LoadGroup, group);
   group->thread_started = true;
+  // On the virtual clock the group is prepared before the call returns, so that it counts as
+  // loaded from the next tick on however busy the machine is, and a run repeats exactly.
+  if (const AudioSystem* system = AudioSystem::Get(); system != nullptr && system->MixesInTick())
+    group->JoinThread();
   return true;
 }
 

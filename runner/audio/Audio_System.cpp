@@ -68,7 +68,10 @@ void AudioSystem::Init() {
   m_device = OpenOutput();
   m_context = vvalcCreateContext(m_device.get());
   (void)vvalcMakeContextCurrent(m_context.get());
-  AudioEngineState::Create();
+  // On the virtual clock the decoders run in the frame, so that a streamed sound reaches a given
+  // position at the same frame on a busy machine as on an idle one.
+  AudioEngineState::Create(m_options.mix_in_tick ? AudioEngineState::kUnthreadedMode
+                                                 : AudioEngineState::kThreadingMode);
   AudioBusManager::Create();
   Audio_InitPlayback();  // the listener, a source per voice, group 0's sounds prepared
   m_state = AudioState::Running;

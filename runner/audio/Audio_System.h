@@ -72,6 +72,9 @@ class AudioSystem {
   [[nodiscard]] AudioState State() const { return m_state; }
   [[nodiscard]] bool NoAudio() const { return m_options.no_audio; }
   [[nodiscard]] bool Wallpaper() const { return m_options.wallpaper; }
+  // The tick mixes (the virtual clock): whatever the engine does on threads of its own must
+  // finish at a frame that does not depend on the machine's speed.
+  [[nodiscard]] bool MixesInTick() const { return m_options.mix_in_tick; }
   // Running and not switched off: what every operation on the engine asks first.
   [[nodiscard]] bool IsRunning() const { return m_state == AudioState::Running; }
   // The output device and its context while running; null otherwise.

@@ -75,6 +75,23 @@ TEST_F(GroupTest, AGroupLoadsPlaysAndUnloadsOnceSilent) {
   EXPECT_EQ(VVAL_GroupUnload(0), AudioResult::NotAllowed);
 }
 
+// On the virtual clock (the tick mixes) a group's load is over when the call returns, so the
+// group counts as loaded at the first tick after it, however slow the machine is.
+TEST_F(GroupTest, OnTheVirtualClockAGroupIsLoadedAtTheFirstTick) {
+  AudioOptions options;
+  options.silent_output = true;
+  options.mix_in_tick = true;
+  AudioSystem::Create(options);
+  const int32_t sound = MusicGroup();
+  const uint8_t group_file[4] = {1, 2, 3, 4};
+  ASSERT_EQ(VVAL_GroupLoad(m_music, group_file), AudioResult::Ok);
+  EXPECT_FALSE(Sounds().groups.IsLoaded(m_music)) << "loaded from the tick on, not before";
+  Tick();
+  EXPECT_TRUE(Sounds().groups.IsLoaded(m_music));
+  EXPECT_NE(Play(sound), -1);
+  AudioSystem::Destroy();
+}
+
 TEST_F(GroupTest, GainsAndListsOfGroups) {
   const int32_t sound = MusicGroup();
   ASSERT_EQ(VVAL_GroupSetGain(m_music, -1.0f, -5), AudioResult::Ok);
