@@ -31,9 +31,66 @@ uint32_t FormatBytesPerPixel(Format p_format) {
     case Format::BC2Unorm:
     case Format::BC3Unorm:
     case Format::BC7Unorm:
+    case Format::Astc4x4Unorm:
+    case Format::Astc5x4Unorm:
+    case Format::Astc5x5Unorm:
+    case Format::Astc6x5Unorm:
+    case Format::Astc6x6Unorm:
+    case Format::Astc8x5Unorm:
+    case Format::Astc8x6Unorm:
+    case Format::Astc8x8Unorm:
+    case Format::Astc10x5Unorm:
+    case Format::Astc10x6Unorm:
+    case Format::Astc10x8Unorm:
+    case Format::Astc10x10Unorm:
+    case Format::Astc12x10Unorm:
+    case Format::Astc12x12Unorm:
       return 0;
   }
   return 0;
+}
+
+namespace {
+
+// Every ASTC block size with its format; a block is always 16 bytes.
+struct AstcBlock {
+  Format format;
+  uint8_t width;
+  uint8_t height;
+};
+constexpr AstcBlock kAstcBlocks[] = {
+    {Format::Astc4x4Unorm, 4, 4},     {Format::Astc5x4Unorm, 5, 4},     {Format::Astc5x5Unorm, 5, 5},
+    {Format::Astc6x5Unorm, 6, 5},     {Format::Astc6x6Unorm, 6, 6},     {Format::Astc8x5Unorm, 8, 5},
+    {Format::Astc8x6Unorm, 8, 6},     {Format::Astc8x8Unorm, 8, 8},     {Format::Astc10x5Unorm, 10, 5},
+    {Format::Astc10x6Unorm, 10, 6},   {Format::Astc10x8Unorm, 10, 8},   {Format::Astc10x10Unorm, 10, 10},
+    {Format::Astc12x10Unorm, 12, 10}, {Format::Astc12x12Unorm, 12, 12},
+};
+constexpr uint32_t kAstcBlockBytes = 16;
+
+const AstcBlock* FindAstcBlock(Format p_format) {
+  for (const AstcBlock& block : kAstcBlocks) {
+    if (block.format == p_format) return &block;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Format AstcFormatOfBlock(uint32_t p_width, uint32_t p_height) {
+  for (const AstcBlock& block : kAstcBlocks) {
+    if (block.width == p_width && block.height == p_height) return block.format;
+  }
+  return Format::Unknown;
+}
+
+uint32_t FormatBlockWidth(Format p_format) {
+  if (const AstcBlock* astc = FindAstcBlock(p_format)) return astc->width;
+  return FormatBlockBytes(p_format) != 0 ? 4 : 1;
+}
+
+uint32_t FormatBlockHeight(Format p_format) {
+  if (const AstcBlock* astc = FindAstcBlock(p_format)) return astc->height;
+  return FormatBlockBytes(p_format) != 0 ? 4 : 1;
 }
 
 uint32_t FormatBlockBytes(Format p_format) {
@@ -45,18 +102,22 @@ uint32_t FormatBlockBytes(Format p_format) {
     case Format::BC7Unorm:
       return 16;
     default:
-      return 0;
+      return FindAstcBlock(p_format) != nullptr ? kAstcBlockBytes : 0;
   }
 }
 
 uint32_t FormatRowPitch(Format p_format, uint32_t p_width) {
   const uint32_t block = FormatBlockBytes(p_format);
-  if (block != 0) return block * ((p_width + 3) / 4);
+  if (block != 0) {
+    const uint32_t across = FormatBlockWidth(p_format);
+    return block * ((p_width + across - 1) / across);
+  }
   return FormatBytesPerPixel(p_format) * p_width;
 }
 
 uint64_t FormatLevelBytes(Format p_format, uint32_t p_width, uint32_t p_height) {
-  const uint64_t rows = FormatBlockBytes(p_format) != 0 ? (p_height + 3) / 4 : p_height;
+  const uint32_t down = FormatBlockHeight(p_format);
+  const uint64_t rows = (uint64_t{p_height} + down - 1) / down;
   return rows * FormatRowPitch(p_format, p_width);
 }
 

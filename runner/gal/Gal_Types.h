@@ -59,12 +59,33 @@ enum class Format : uint32_t {
   B8G8R8A8Unorm = 87,
   BC7Unorm = 98,
   B4G4R4A4Unorm = 115,
+  // ASTC, low dynamic range, one 16-byte block of N x M texels.
+  Astc4x4Unorm = 134,
+  Astc5x4Unorm = 138,
+  Astc5x5Unorm = 142,
+  Astc6x5Unorm = 146,
+  Astc6x6Unorm = 150,
+  Astc8x5Unorm = 154,
+  Astc8x6Unorm = 158,
+  Astc8x8Unorm = 162,
+  Astc10x5Unorm = 166,
+  Astc10x6Unorm = 170,
+  Astc10x8Unorm = 174,
+  Astc10x10Unorm = 178,
+  Astc12x10Unorm = 182,
+  Astc12x12Unorm = 186,
 };
 
 // Bytes of one texel (or one vertex element) of a format; 0 for block-compressed and unknown.
 [[nodiscard]] uint32_t FormatBytesPerPixel(Format p_format);
-// Bytes of one 4 x 4 block of a block-compressed format; 0 for the others.
+// Bytes of one block of a block-compressed format; 0 for the others.
 [[nodiscard]] uint32_t FormatBlockBytes(Format p_format);
+// Texels across and down one block of a block-compressed format (4 x 4 but for ASTC); 1 for the
+// others.
+[[nodiscard]] uint32_t FormatBlockWidth(Format p_format);
+[[nodiscard]] uint32_t FormatBlockHeight(Format p_format);
+// The ASTC format of p_width x p_height blocks; Unknown for a block size ASTC does not have.
+[[nodiscard]] Format AstcFormatOfBlock(uint32_t p_width, uint32_t p_height);
 // Bytes of one row of p_width texels (of blocks for compressed formats).
 [[nodiscard]] uint32_t FormatRowPitch(Format p_format, uint32_t p_width);
 // Bytes of a whole level of p_width x p_height texels.

@@ -86,6 +86,7 @@ gal::Format TextureFormatToDevice(uint32_t p_format) {
     case 16:
       return gal::Format::BC7Unorm;
     default:
+      if (IsAstcImageFormat(p_format)) return gal::AstcFormatOfBlock((p_format >> 8) & 0xFF, p_format & 0xFF);
       return gal::Format::Unknown;
   }
 }
@@ -201,7 +202,8 @@ GPUTexture* TextureStore::CreateTextureFromImageData(const void* p_data, size_t 
   texture->width = 1;
   texture->height = 1;
   texture->image_data.assign(bytes.begin(), bytes.end());
-  const bool keeps_scale = container == ImageContainer::Raw || container == ImageContainer::Dds;
+  const bool keeps_scale = container == ImageContainer::Raw || container == ImageContainer::Dds ||
+                           container == ImageContainer::Astc;
   if (!p_scalable && !keeps_scale) texture->flags |= kTexNoGlobalScale;
   ImageResult<ImageHeader> header = ReadImageHeader(bytes);
   if (header.Ok()) {

@@ -1,11 +1,11 @@
 #pragma once
 // The image codecs: reading the header of an image file held in memory and decoding it into
 // pixels, for every container a texture page may hold ("RAW ", PNG, "fioq", "2zoq", GIF, JPEG,
-// "DDS "), and encoding 32-bit pixels as PNG.
+// "DDS ", ASTC), and encoding 32-bit pixels as PNG.
 //
 // Decoded pixels are 32-bit words, R, G, B, A bytes in memory (red lowest), rows top to bottom,
-// no padding; a "RAW " image of format 11 keeps its 16-bit B4G4R4A4 texels, and a "DDS " image
-// its block-compressed levels, as they came.
+// no padding; a "RAW " image of format 11 keeps its 16-bit B4G4R4A4 texels, and a "DDS " or ASTC
+// image its block-compressed levels, as they came.
 //
 // Invariants: every reader treats its input as outside bytes. The size a header claims is
 // checked against kImageMaxSide and kImageMaxBytes (width x height x 4 in 64 bits) before
@@ -34,6 +34,12 @@ inline constexpr uint32_t kImageFormatBc3 = 5;
 inline constexpr uint32_t kImageFormatBc7 = 16;
 inline constexpr uint32_t kImageFormatNoDevice = 17;  // DDS FourCC 0xFFFFFFFF
 inline constexpr uint32_t kImageFormatB4G4R4A4 = 11;
+// An ASTC image's code carries its block size: kImageFormatAstc | width << 8 | height.
+inline constexpr uint32_t kImageFormatAstc = 0x10000;
+[[nodiscard]] constexpr uint32_t AstcImageFormat(uint32_t p_block_width, uint32_t p_block_height) {
+  return kImageFormatAstc | p_block_width << 8 | p_block_height;
+}
+[[nodiscard]] constexpr bool IsAstcImageFormat(uint32_t p_format) { return (p_format & ~0xFFFFu) == kImageFormatAstc; }
 
 // The container of an image file, told by its first bytes.
 enum class ImageContainer {
@@ -45,6 +51,7 @@ enum class ImageContainer {
   Gif,       // "GIF8"
   Jpeg,      // FF D8 FF
   Dds,       // "DDS ": the accepted subset of DirectDraw surfaces
+  Astc,      // 13 AB A1 5C: one two-dimensional ASTC level
 };
 [[nodiscard]] ImageContainer IdentifyImage(std::span<const uint8_t> p_data);
 

@@ -1,6 +1,6 @@
 // Image files in memory: telling the container by its first bytes, reading any container's
-// header, decoding any container, halving, and the two containers without a library ("RAW "
-// and the accepted subset of "DDS ").
+// header, decoding any container, halving, and the containers without a library ("RAW ", the
+// accepted subset of "DDS " and ASTC).
 #include <cinttypes>
 #include <cstdio>
 #include <algorithm>
@@ -18,8 +18,22 @@ constexpr size_t kDdsExtendedHeaderSize = 148;
 constexpr uint32_t kRawFormat4444 = 1;
 constexpr uint32_t kDdsFourCcFlag = 4;
 constexpr uint32_t kDxgiBc7 = 98;
+constexpr size_t kAstcHeaderSize = 16;
+constexpr uint32_t kAstcMagic = 0x5CA1AB13;
+constexpr uint64_t kAstcBlockBytes = 16;
+// ASTC's two-dimensional block sizes, width by height.
+constexpr uint8_t kAstcBlockSizes[][2] = {{4, 4}, {5, 4},  {5, 5},  {6, 5},   {6, 6},   {8, 5},   {8, 6},
+                                          {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+
+bool IsAstcBlockSize(uint32_t p_width, uint32_t p_height) {
+  for (const auto& size : kAstcBlockSizes) {
+    if (size[0] == p_width && size[1] == p_height) return true;
+  }
+  return false;
+}
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
+uint32_t Le24(const uint8_t* p) { return p[0] | p[1] << 8 | uint32_t{p[2]} << 16; }
 constexpr uint32_t Tag(const char (&p_text)[5]) {
   return uint32_t(uint8_t(p_text[0])) | uint32_t(uint8_t(p_text[1])) << 8 | uint32_t(uint8_t(p_text[2])) << 16 |
          uint32_t(uint8_t(p_text[3])) << 24;
@@ -58,6 +72,7 @@ ImageContainer IdentifyImage(std::span<const uint8_t> p_data) {
   if (word == Tag("GIF8")) return ImageContainer::Gif;
   if ((word & 0xFFFFFF) == 0xFFD8FF) return ImageContainer::Jpeg;
   if (word == Tag("DDS ")) return ImageContainer::Dds;
+  if (word == kAstcMagic) return ImageContainer::Astc;
   return ImageContainer::None;
 }
 
@@ -128,6 +143,47 @@ ImageResult<DecodedImage> GetDdsPayload(std::span<const uint8_t> p_data) {
   return {.value = std::move(payload), .error = {}};
 }
 
+// The ASTC header: the magic, the block's width, height and depth in bytes 4 to 6, then the
+// image's width, height and depth in 24 bits each. Only flat images of a two-dimensional block
+// size are taken, and the blocks must all be there.
+ImageResult<ImageHeader> ReadAstcHeader(std::span<const uint8_t> p_data) {
+  if (p_data.size() < kAstcHeaderSize) return Refuse<ImageHeader>("ASTC image is shorter than its header");
+  const uint8_t* d = p_data.data();
+  const uint32_t block_width = d[4];
+  const uint32_t block_height = d[5];
+  if (d[6] != 1 || Le24(d + 13) != 1) return Refuse<ImageHeader>("ASTC image is not two-dimensional");
+  if (!IsAstcBlockSize(block_width, block_height))
+    return Refuse<ImageHeader>("ASTC block size is not one of ASTC's");
+  const uint32_t width = Le24(d + 7);
+  const uint32_t height = Le24(d + 10);
+  std::string error = CheckImageSize(width, height);
+  if (!error.empty()) return Refuse<ImageHeader>(std::move(error));
+  const uint64_t blocks =
+      uint64_t((width + block_width - 1) / block_width) * uint64_t((height + block_height - 1) / block_height);
+  if (p_data.size() - kAstcHeaderSize < blocks * kAstcBlockBytes) return Refuse<ImageHeader>("ASTC image is truncated");
+  return {.value = ImageHeader{.container = ImageContainer::Astc,
+                               .width = int32_t(width),
+                               .height = int32_t(height),
+                               .format = AstcImageFormat(block_width, block_height),
+                               .bits_per_pixel = 0},
+          .error = {}};
+}
+
+// The blocks after the header, as they came.
+ImageResult<DecodedImage> GetAstcPayload(std::span<const uint8_t> p_data) {
+  ImageResult<ImageHeader> header = ReadAstcHeader(p_data);
+  if (!header.Ok()) return Refuse<DecodedImage>(std::move(header.error));
+  const uint32_t block_width = (header.value->format >> 8) & 0xFF;
+  const uint32_t block_height = header.value->format & 0xFF;
+  const uint64_t bytes = uint64_t((uint32_t(header.value->width) + block_width - 1) / block_width) *
+                         uint64_t((uint32_t(header.value->height) + block_height - 1) / block_height) * kAstcBlockBytes;
+  DecodedImage payload{.pixels = {}, .width = header.value->width, .height = header.value->height,
+                       .format = header.value->format};
+  payload.pixels.assign(p_data.begin() + std::ptrdiff_t(kAstcHeaderSize),
+                        p_data.begin() + std::ptrdiff_t(kAstcHeaderSize + bytes));
+  return {.value = std::move(payload), .error = {}};
+}
+
 ImageResult<ImageHeader> ReadImageHeader(std::span<const uint8_t> p_data) {
   switch (IdentifyImage(p_data)) {
     case ImageContainer::Raw:
@@ -143,6 +199,8 @@ ImageResult<ImageHeader> ReadImageHeader(std::span<const uint8_t> p_data) {
       return ReadJpegHeader(p_data);
     case ImageContainer::Dds:
       return ReadDdsHeader(p_data);
+    case ImageContainer::Astc:
+      return ReadAstcHeader(p_data);
     case ImageContainer::None:
       break;
   }
@@ -177,6 +235,8 @@ ImageResult<DecodedImage> DecodeImage(std::span<const uint8_t> p_data, int p_hal
       break;
     case ImageContainer::Dds:
       return GetDdsPayload(p_data);
+    case ImageContainer::Astc:
+      return GetAstcPayload(p_data);
     case ImageContainer::None:
       return Refuse<DecodedImage>("not an image");
   }

@@ -67,10 +67,12 @@ int32_t TexturePageTable::CreateFromChunk(const uint8_t* p_data, size_t p_size, 
 }
 
 int32_t TexturePageTable::CreateFromPixels(int32_t p_width, int32_t p_height, const void* p_pixels,
-                                           size_t p_byte_size, uint32_t p_format) {
+                                           size_t p_byte_size, uint32_t p_format, uint32_t p_flags) {
   TextureInfo info;
   GPUTexture* texture = nullptr;
-  if (p_width > 0 && p_height > 0 && p_byte_size == size_t(p_width) * size_t(p_height) * SurfaceFormatBytesPerPixel(p_format)) {
+  const bool raw = (p_flags & kPixelsCompressed) == 0 && p_width > 0 && p_height > 0 &&
+                   p_byte_size == size_t(p_width) * size_t(p_height) * SurfaceFormatBytesPerPixel(p_format);
+  if (raw) {
     texture = m_graphics.textures.CreateTextureFromPixels(p_pixels, p_byte_size, p_width, p_height, &info, p_format);
   } else {
     texture = m_graphics.textures.CreateTextureFromImageData(p_pixels, p_byte_size, &info, true);

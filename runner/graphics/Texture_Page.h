@@ -26,6 +26,9 @@ class Graphics;
 class CBitmap32;
 struct GPUTexture;
 
+// CreateFromPixels's flag: the data is a compressed texture's image file, uploaded as it is.
+inline constexpr uint32_t kPixelsCompressed = 128;
+
 struct TexturePage {
   GPUTexture* texture = nullptr;  // null while the page has none
   int16_t width = 0;              // the image size used for drawing
@@ -94,9 +97,11 @@ class TexturePageTable {
   // header now and decodes it on first use; without, a 1 x 1 page without texture (a page of a
   // dynamic group, loaded later). p_flag bit 0 keeps the image from the global scale.
   int32_t CreateFromChunk(const uint8_t* p_data, size_t p_size, uint32_t p_flag);
-  // Raw pixels of the format when the byte size matches, else image file data. -1 on failure.
+  // Raw pixels of the format when the byte size matches, else image file data; with
+  // kPixelsCompressed, the data is a compressed texture's image file, taken as it is. -1 on
+  // failure.
   int32_t CreateFromPixels(int32_t p_width, int32_t p_height, const void* p_pixels, size_t p_byte_size,
-                           uint32_t p_format);
+                           uint32_t p_format, uint32_t p_flags = 0);
   int32_t CreateFromBitmap(const CBitmap32* p_bitmap);
   int32_t CreateFromImage(const void* p_data, size_t p_size);
   int32_t CreateEmpty(int32_t p_width, int32_t p_height, bool p_target, bool p_depth, uint32_t p_format);

@@ -4,7 +4,8 @@
 // A sprite is built whole into a record of its own and enters the table only once it is made,
 // so a load that fails leaves nothing behind (and the next addition takes the same index).
 // Images are decoded whole (PNG, JPEG, GIF and the texture-page containers); one larger than
-// the device's texture limit is refused.
+// the device's texture limit is refused. An ASTC image is not decoded: its blocks become the
+// sprite's one page as they are.
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,72 @@ std::optional<std::vector<uint8_t>> DataUrlBytes(const char* p_url, std::string*
     return std::nullopt;
   }
   return bytes;
+}
+
+// A sprite record of p_count frames of p_width x p_height with the load's options, owning its
+// frames; the caller gives it their pixels and pages.
+std::unique_ptr<CSprite> NewLoadedSprite(int32_t p_count, int32_t p_width, int32_t p_height,
+                                         const ImageLoadOptions& p_options) {
+  auto made = std::make_unique<CSprite>();
+  made->frame_count = p_count;
+  made->width = p_width;
+  made->height = p_height;
+  made->smooth = p_options.smooth;
+  made->bbox_mode = BBoxMode::Automatic;
+  made->preload = true;
+  made->collision_kind = p_options.precise ? CollisionKind::Precise : CollisionKind::BoundingBox;
+  made->x_origin = p_options.x_origin;
+  made->y_origin = p_options.y_origin;
+  made->frames_owned = true;
+  return made;
+}
+
+// False, saying why, for an image larger than the texture limit.
+bool WithinTextureLimit(int32_t p_width, int32_t p_height, int32_t p_limit, std::string* out_error) {
+  if (p_width <= p_limit && p_height <= p_limit) return true;
+  *out_error = "the image (" + std::to_string(p_width) + " x " + std::to_string(p_height) +
+               ") is larger than the texture limit of " + std::to_string(p_limit);
+  return false;
+}
+
+// True when the device can sample textures of the image's compressed format (always true
+// without a device: the page is made when one is).
+bool DeviceTakesFormat(uint32_t p_image_format) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics || !graphics->Device()) return true;
+  uint32_t support = 0;
+  const gal::Result result =
+      graphics->Device()->CheckFormatSupport(graphics::TextureFormatToDevice(p_image_format), &support);
+  return result.Succeeded() && (support & gal::kSupportShaderSample) != 0;
+}
+
+// A one-frame sprite over a compressed texture image taken as it is. Its blocks hold no pixels
+// to scan, so its box is the whole image and it has no per-pixel masks.
+std::unique_ptr<CSprite> MakeSpriteFromCompressedImage(std::vector<uint8_t> p_bytes, const ImageLoadOptions& p_options,
+                                                       std::string* out_error) {
+  const graphics::ImageResult<graphics::ImageHeader> header = graphics::ReadImageHeader(p_bytes);
+  if (!header.Ok()) {
+    *out_error = header.error;
+    return nullptr;
+  }
+  if (!WithinTextureLimit(header.value->width, header.value->height, SpriteTextureLimit(), out_error)) return nullptr;
+  if (!DeviceTakesFormat(header.value->format)) {
+    *out_error = "the graphics device cannot draw ASTC textures";
+    return nullptr;
+  }
+  std::unique_ptr<CSprite> made = NewLoadedSprite(1, header.value->width, header.value->height, p_options);
+  made->compressed_image = std::move(p_bytes);
+  made->UploadOwnTextures();
+  if (made->own_textures.empty() || made->own_textures[0] < 0) {
+    *out_error = "the ASTC image could not be made into a texture";
+    return nullptr;
+  }
+  made->RebuildOwnFrameEntries();
+  made->bbox_left = made->bbox_top = 0;
+  made->bbox_right = float(made->width - 1);
+  made->bbox_bottom = float(made->height - 1);
+  made->ComputeCullRadius();
+  return made;
 }
 
 }  // namespace
@@ -82,33 +149,18 @@ std::optional<graphics::CBitmap32> DecodeSpriteImage(std::span<const uint8_t> p_
     return std::nullopt;
   }
   const graphics::DecodedImage& image = *decoded.value;
-  const int32_t limit = p_texture_limit;
-  if (image.width > limit || image.height > limit) {
-    *out_error = "the image (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                 ") is larger than the texture limit of " + std::to_string(limit);
-    return std::nullopt;
-  }
+  if (!WithinTextureLimit(image.width, image.height, p_texture_limit, out_error)) return std::nullopt;
   std::vector<uint32_t> pixels(size_t(image.width) * size_t(image.height));
   std::memcpy(pixels.data(), image.pixels.data(), pixels.size() * 4);
   return graphics::CBitmap32::FromPixels(std::move(pixels), image.width, image.height);
 }
 
 std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image, const ImageLoadOptions& p_options) {
-  auto made = std::make_unique<CSprite>();
   const int32_t count = p_options.frames > 0 ? p_options.frames : 1;
   const int32_t frame_width = p_image.GetWidth() / count;
   if (frame_width <= 0) return nullptr;
-  made->frame_count = count;
-  made->width = frame_width;
-  made->height = p_image.GetHeight();
+  std::unique_ptr<CSprite> made = NewLoadedSprite(count, frame_width, p_image.GetHeight(), p_options);
   made->transparent = p_options.remove_background;
-  made->smooth = p_options.smooth;
-  made->bbox_mode = BBoxMode::Automatic;
-  made->preload = true;
-  made->collision_kind = p_options.precise ? CollisionKind::Precise : CollisionKind::BoundingBox;
-  made->x_origin = p_options.x_origin;
-  made->y_origin = p_options.y_origin;
-  made->frames_owned = true;
   // Each frame is its part of the strip; columns past the last whole frame are dropped.
   for (int32_t i = 0; i < count; ++i) {
     graphics::CBitmap32 frame = graphics::CBitmap32::FromRegion(p_image, i * frame_width, 0, frame_width, made->height);
@@ -126,8 +178,10 @@ std::unique_ptr<CSprite> MakeSpriteFromImage(const graphics::CBitmap32& p_image,
 }
 
 std::unique_ptr<CSprite> LoadSpriteFile(const char* p_name, const ImageLoadOptions& p_options, std::string* out_error) {
-  const std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
+  std::optional<std::vector<uint8_t>> bytes = ReadImageFile(p_name, out_error);
   if (!bytes) return nullptr;
+  if (graphics::IdentifyImage(*bytes) == graphics::ImageContainer::Astc)
+    return MakeSpriteFromCompressedImage(std::move(*bytes), p_options, out_error);
   const std::optional<graphics::CBitmap32> image = DecodeSpriteImage(*bytes, out_error);
   if (!image) return nullptr;
   std::unique_ptr<CSprite> made = MakeSpriteFromImage(*image, p_options);
@@ -187,7 +241,7 @@ int32_t Sprite_Duplicate(int32_t p_source) {
   if (!source) return -1;
   auto made = std::make_unique<CSprite>();
   if (!made->Assign(*source)) return -1;
-  if (made->bitmaps.empty() && made->frame_count > 0) {
+  if (made->bitmaps.empty() && made->compressed_image.empty() && made->frame_count > 0) {
     std::vector<graphics::CBitmap32> read;
     for (int32_t i = 0; i < made->frame_count; ++i) {
       graphics::CBitmap32 bitmap = source->FrameBitmap(i);

@@ -113,6 +113,7 @@ void CSprite::Clear() {
   own_textures.clear();
   own_entries.clear();
   bitmaps.clear();
+  compressed_image.clear();
   frames_owned = false;
   frames.clear();
   sequence = nullptr;

@@ -145,9 +145,11 @@ class CSprite {
   // --- Frames made at run time (Sprite_Runtime.cpp) ---------------------------------------------
   // Unloads every page the sprite made; the slots become -1.
   void FreeOwnTextures();
-  // One page per bitmap (preloaded with `preload`), replacing the pages made before.
+  // One page per bitmap, or one from the compressed image (preloaded with `preload`), replacing
+  // the pages made before.
   void UploadOwnTextures();
-  // One owned entry per bitmap covering its page; `frames` points at them.
+  // One owned entry per bitmap (or for the compressed image) covering its page; `frames` points
+  // at them.
   void RebuildOwnFrameEntries();
   // Per-pixel masks from the bitmaps, for a precise sprite with transparency; none otherwise.
   void BuildMasksFromBitmaps();
@@ -260,6 +262,9 @@ class CSprite {
   std::vector<graphics::TPageEntry> own_entries;  // the entries of a run-time sprite
   std::vector<int32_t> own_textures;              // pages the sprite made; -1 for none
   std::vector<graphics::CBitmap32> bitmaps;       // the frames' pixels, when kept
+  // A compressed-texture sprite's one frame, the image file as it came (no bitmaps then): its
+  // page is made from it, and again for a copy.
+  std::vector<uint8_t> compressed_image;
   bool frames_owned = false;
   const sequence::CSequence* sequence = nullptr;  // the sprite's own frame sequence; not owned
   NineSliceSettings nine_slice;

@@ -48,6 +48,17 @@ int32_t UploadPage(const graphics::CBitmap32& p_bitmap, bool p_preload) {
   return page;
 }
 
+// A page made from a compressed image file as it is; -1 without graphics or when the device
+// cannot hold it.
+int32_t UploadCompressedPage(const std::vector<uint8_t>& p_image, int32_t p_width, int32_t p_height, bool p_preload) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (!graphics || p_image.empty()) return -1;
+  const int32_t page = graphics->texture_pages.CreateFromPixels(p_width, p_height, p_image.data(), p_image.size(),
+                                                                graphics::kFormatRgba8, graphics::kPixelsCompressed);
+  if (p_preload && page >= 0) graphics->texture_pages.Preload(page);
+  return page;
+}
+
 }  // namespace
 
 CSprite::~CSprite() {
@@ -66,17 +77,22 @@ void CSprite::FreeOwnTextures() {
 void CSprite::UploadOwnTextures() {
   FreeOwnTextures();
   if (!frames.empty() && !frames_owned) return;  // the game data's frames
+  if (!compressed_image.empty()) {
+    own_textures = {UploadCompressedPage(compressed_image, width, height, preload)};
+    return;
+  }
   own_textures.assign(bitmaps.size(), -1);
   for (size_t i = 0; i < bitmaps.size(); ++i) own_textures[i] = UploadPage(bitmaps[i], preload);
 }
 
 void CSprite::RebuildOwnFrameEntries() {
   if (!frames.empty() && !frames_owned) return;
-  own_entries.assign(bitmaps.size(), graphics::TPageEntry{});
-  frames.assign(bitmaps.size(), nullptr);
-  for (size_t i = 0; i < bitmaps.size(); ++i) {
-    const auto w = int16_t(bitmaps[i].GetWidth());
-    const auto h = int16_t(bitmaps[i].GetHeight());
+  const size_t count = compressed_image.empty() ? bitmaps.size() : 1;
+  own_entries.assign(count, graphics::TPageEntry{});
+  frames.assign(count, nullptr);
+  for (size_t i = 0; i < count; ++i) {
+    const auto w = int16_t(compressed_image.empty() ? bitmaps[i].GetWidth() : width);
+    const auto h = int16_t(compressed_image.empty() ? bitmaps[i].GetHeight() : height);
     own_entries[i] = {0, 0, w, h, 0, 0, w, h, w, h, int16_t(i < own_textures.size() ? own_textures[i] : -1)};
     frames[i] = &own_entries[i];
   }
@@ -214,6 +230,11 @@ bool CSprite::Assign(const CSprite& p_source) {
   if (!p_source.frames_owned) {
     frames = p_source.frames;  // the game data's entries, shared
     frames_owned = false;
+  } else if (!p_source.compressed_image.empty()) {
+    compressed_image = p_source.compressed_image;
+    frames_owned = true;
+    UploadOwnTextures();
+    RebuildOwnFrameEntries();
   } else if (p_source.bitmaps.empty()) {
     // Pages without kept pixels: each copied whole, the entries moved onto the copies.
     own_entries = p_source.own_entries;

@@ -1,5 +1,6 @@
 // Sprites made at run time through the built-ins on llvmpipe: a PNG of the save area loaded,
-// drawn, replaced and deleted (its page freed), damaged and missing files refused with nothing
+// drawn, replaced and deleted (its page freed), an ASTC image drawn from its blocks and copied,
+// damaged and missing files refused with nothing
 // left in the table, data: URLs, the "Image Loaded" event of sprite_add_ext, copies, merges,
 // frames from surfaces, new collision masks and the sprite's description.
 #include <gtest/gtest.h>
@@ -171,6 +172,66 @@ TEST_F(SpriteEditBuiltins, DamagedMissingAndOversizedImagesAreRefused) {
   EXPECT_EQ(script::RefIndex(Call("sprite_replace", {Num(index), Str("damaged.png"), Num(1), Num(0), Num(0), Num(0), Num(0)})), 0);
   EXPECT_EQ(sprite::FindSpriteByIndex(index)->width, 4);
   EXPECT_TRUE(PageLive(PageOf(index)));
+}
+
+// An ASTC image of p_width x p_height in blocks of p_block_width x p_block_height, every block a
+// constant-colour block of the next colour of p_colours (R, G, B, A bytes, red lowest).
+std::string AstcImage(int p_block_width, int p_block_height, int p_width, int p_height,
+                      const std::vector<uint32_t>& p_colours) {
+  std::string file = {'\x13', '\xAB', '\xA1', '\x5C', char(p_block_width), char(p_block_height), 1};
+  for (int side : {p_width, p_height, 1})
+    for (int i = 0; i < 3; ++i) file += char(side >> (8 * i));
+  for (uint32_t colour : p_colours) {
+    // Block mode 0x1FC (a constant colour), low dynamic range, no extent; then four 16-bit channels.
+    file += std::string("\xFC\xFD\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    for (int channel = 0; channel < 4; ++channel) file += std::string(2, char(colour >> (8 * channel)));
+  }
+  return file;
+}
+
+TEST_F(SpriteEditBuiltins, AnAstcImageIsOneFrameDrawnFromItsBlocksAsTheyCame) {
+  // 8 x 4 in two 4 x 4 blocks, and 10 x 4 in two 5 x 4 blocks: red on the left, blue on the right.
+  m_folder.Write("save/square.astc", AstcImage(4, 4, 8, 4, {kRed, kBlue}));
+  m_folder.Write("save/wide.astc", AstcImage(5, 4, 10, 4, {kRed, kBlue}));
+  int32_t y = 0;  // each image and its copy drawn on rows of their own
+  for (const auto& [name, width] : {std::pair{"square.astc", 8}, std::pair{"wide.astc", 10}}) {
+    const int32_t index = SpriteOf(Call("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+    ASSERT_GE(index, 0) << name;
+    const sprite::CSprite* loaded = sprite::FindSpriteByIndex(index);
+    EXPECT_EQ(loaded->frame_count, 1);
+    EXPECT_EQ(loaded->width, width);
+    EXPECT_EQ(loaded->height, 4);
+    EXPECT_EQ(Real(Call("sprite_get_bbox_right", {Num(index)})), width - 1) << "the whole image is the box";
+    y += 6;
+    Call("draw_sprite", {Num(index), Num(0), Num(10), Num(y)});
+    f->r.graphics->batch.FlushBatch();
+    EXPECT_EQ(f->Pixel(11, y + 1), kRed) << name;
+    EXPECT_EQ(f->Pixel(10 + width - 2, y + 1), kBlue) << name;
+
+    // A copy makes its own page from the same blocks, and outlives the original.
+    const int32_t copy = SpriteOf(Call("sprite_duplicate", {Num(index)}));
+    const int32_t page = PageOf(index);
+    EXPECT_EQ(Real(Call("sprite_delete", {Num(index)})), 1);
+    EXPECT_FALSE(PageLive(page));
+    y += 6;
+    Call("draw_sprite", {Num(copy), Num(0), Num(10), Num(y)});
+    f->r.graphics->batch.FlushBatch();
+    EXPECT_EQ(f->Pixel(11, y + 1), kRed) << name;
+    EXPECT_EQ(f->Pixel(10 + width - 2, y + 1), kBlue) << name;
+    EXPECT_EQ(Real(Call("sprite_delete", {Num(copy)})), 1);
+  }
+
+  // Blocks missing, a block size ASTC does not have, a three-dimensional image: refused, nothing
+  // left in the table.
+  m_folder.Write("save/short.astc", AstcImage(4, 4, 8, 4, {kRed}));
+  m_folder.Write("save/odd.astc", AstcImage(3, 4, 6, 4, {kRed, kBlue}));
+  std::string deep = AstcImage(4, 4, 4, 4, {kRed});
+  deep[6] = 4;
+  m_folder.Write("save/deep.astc", deep);
+  const int32_t count = sprite::SpriteCount();
+  for (const char* name : {"short.astc", "odd.astc", "deep.astc"})
+    EXPECT_EQ(SpriteOf(Call("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)})), -1) << name;
+  EXPECT_EQ(sprite::SpriteCount(), count);
 }
 
 TEST_F(SpriteEditBuiltins, DataUrlsAndTheImageLoadedEvent) {

@@ -29,8 +29,9 @@ GlCapabilities ReadCapabilities(const DeviceOptions& p_options) {
   const int version = epoxy_gl_version();
   caps.clip_control =
       !p_options.disable_clip_control && (version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
-  caps.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-  caps.bptc = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_compression_bptc");
+  caps.compression.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  caps.compression.bptc = version >= 42 || epoxy_has_gl_extension("GL_ARB_texture_compression_bptc");
+  caps.compression.astc = epoxy_has_gl_extension("GL_KHR_texture_compression_astc_ldr");
   glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &caps.max_samples);
   glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &caps.max_depth_samples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps.max_texture_size);

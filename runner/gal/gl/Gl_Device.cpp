@@ -102,7 +102,7 @@ void GlDevice::SimulateDeviceRemoved(Result p_reason) {
 }
 
 const GlFormat* GlDevice::GlFormatOf(gal::Format p_format) const {
-  return FindGlFormat(p_format, m_caps.s3tc, m_caps.bptc);
+  return FindGlFormat(p_format, m_caps.compression);
 }
 
 // Drops every recorded binding of a departing object. Only a hit costs a full re-application;

@@ -18,8 +18,7 @@ inline constexpr const char* kDrmDevices = "/sys/class/drm";
 // What the driver offers, read once when the context is made.
 struct GlCapabilities {
   bool clip_control = false;
-  bool s3tc = false;
-  bool bptc = false;
+  GlCompression compression;
   int max_samples = 0;
   int max_depth_samples = 0;
   int max_texture_size = 0;

@@ -29,9 +29,41 @@ constexpr GlFormat kBc2{GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, 4, false, false,
 constexpr GlFormat kBc3{GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, 4, false, false, true, false, false};
 constexpr GlFormat kBc7{GL_COMPRESSED_RGBA_BPTC_UNORM, 0, 0, 4, false, false, true, false, false};
 
+constexpr GlFormat AstcGl(unsigned p_internal_format) {
+  return {p_internal_format, 0, 0, 4, false, false, true, false, false};
+}
+struct AstcEntry {
+  Format format;
+  GlFormat gl;
+};
+constexpr AstcEntry kAstc[] = {
+    {Format::Astc4x4Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_4x4_KHR)},
+    {Format::Astc5x4Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_5x4_KHR)},
+    {Format::Astc5x5Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_5x5_KHR)},
+    {Format::Astc6x5Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_6x5_KHR)},
+    {Format::Astc6x6Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_6x6_KHR)},
+    {Format::Astc8x5Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_8x5_KHR)},
+    {Format::Astc8x6Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_8x6_KHR)},
+    {Format::Astc8x8Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_8x8_KHR)},
+    {Format::Astc10x5Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_10x5_KHR)},
+    {Format::Astc10x6Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_10x6_KHR)},
+    {Format::Astc10x8Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_10x8_KHR)},
+    {Format::Astc10x10Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_10x10_KHR)},
+    {Format::Astc12x10Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_12x10_KHR)},
+    {Format::Astc12x12Unorm, AstcGl(GL_COMPRESSED_RGBA_ASTC_12x12_KHR)},
+};
+
+const GlFormat* FindAstc(Format p_format) {
+  for (const AstcEntry& entry : kAstc) {
+    if (entry.format == p_format) return &entry.gl;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-const GlFormat* FindGlFormat(Format p_format, bool p_has_s3tc, bool p_has_bptc) {
+const GlFormat* FindGlFormat(Format p_format, const GlCompression& p_has) {
+  if (const GlFormat* astc = FindAstc(p_format)) return p_has.astc ? astc : nullptr;
   switch (p_format) {
     case Format::R32G32B32A32Float:
       return &kRgba32f;
@@ -58,21 +90,20 @@ const GlFormat* FindGlFormat(Format p_format, bool p_has_s3tc, bool p_has_bptc) 
     case Format::R8Unorm:
       return &kR8;
     case Format::BC1Unorm:
-      return p_has_s3tc ? &kBc1 : nullptr;
+      return p_has.s3tc ? &kBc1 : nullptr;
     case Format::BC2Unorm:
-      return p_has_s3tc ? &kBc2 : nullptr;
+      return p_has.s3tc ? &kBc2 : nullptr;
     case Format::BC3Unorm:
-      return p_has_s3tc ? &kBc3 : nullptr;
+      return p_has.s3tc ? &kBc3 : nullptr;
     case Format::BC7Unorm:
-      return p_has_bptc ? &kBc7 : nullptr;
+      return p_has.bptc ? &kBc7 : nullptr;
     case Format::B8G8R8A8Unorm:
       return &kBgra8;
     case Format::B4G4R4A4Unorm:
       return &kBgra4;
-    case Format::Unknown:
+    default:  // Unknown, and ASTC (above)
       return nullptr;
   }
-  return nullptr;
 }
 
 // The platform keeps depth in the low 24 bits and stencil in the top byte; GL's packed

@@ -49,8 +49,14 @@ struct GlFormat {
   bool depth_stencil;
   bool renderable;
 };
+// The compressed texture families the driver takes.
+struct GlCompression {
+  bool s3tc = false;
+  bool bptc = false;
+  bool astc = false;  // ASTC's low dynamic range profile
+};
 // Null for a format GL cannot hold here (compressed formats whose extension is missing).
-[[nodiscard]] const GlFormat* FindGlFormat(Format p_format, bool p_has_s3tc, bool p_has_bptc);
+[[nodiscard]] const GlFormat* FindGlFormat(Format p_format, const GlCompression& p_has);
 // Depth-stencil texels between the platform's order and GL's, in place.
 void DepthStencilToGl(uint32_t* p_texels, size_t p_count);
 void DepthStencilFromGl(uint32_t* p_texels, size_t p_count);

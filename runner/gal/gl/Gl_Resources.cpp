@@ -205,7 +205,8 @@ void GlDevice::UploadLevel(const GlTexture& p_texture, uint32_t p_level, const B
   glActiveTexture(kScratchUnit);
   glBindTexture(p_texture.Target(), p_texture.Name());
   if (format.compressed) {
-    const uint32_t rows = (static_cast<uint32_t>(height) + 3) / 4;
+    const uint32_t down = FormatBlockHeight(p_texture.Desc().format);
+    const uint32_t rows = (static_cast<uint32_t>(height) + down - 1) / down;
     glCompressedTexSubImage2D(p_texture.Target(), static_cast<GLint>(p_level), static_cast<GLint>(p_box.left),
                               static_cast<GLint>(p_box.top), width, height, format.internal_format,
                               static_cast<GLsizei>(rows * p_row_pitch), p_data);
