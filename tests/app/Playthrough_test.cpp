@@ -24,8 +24,10 @@
 namespace app {
 namespace {
 
-// The sanitizer build plays about forty frames a second of processor time; a loaded machine may
-// stretch the playthrough's run to many times that.
+// Nothing is saved while the tutorial runs, so the road from the island to the dive's results is one
+// run of 3,800 frames: the sanitizer build plays 15 to 25 frames a second of processor time on a
+// busy machine (150 to 255 s for that run), near the common guard of 240 s. This test gets its own
+// guard, well above that and still far below what a hung run would use.
 constexpr int kPlaythroughHungAfterSeconds = 800;
 
 enum class Test { Is, AtLeast, Above };
@@ -72,6 +74,19 @@ const Expect kRoad[] = {
     {"dive", "globals.ocean_depth", Test::Is, 0.0},
     {"dive", "objects.o_level_setup.state", Test::Is, "expedition"},
     {"dive", "objects.o_turtle_player.state", Test::Is, "swim"},
+    {"caught", "objects.o_turtle_player.inventory.slots.0.jellyfish.quantity", Test::AtLeast, 1.0},
+    {"caught", "objects.o_turtle_player.inventory.slots.0.jellyfish.name", Test::Is, "jl_shallows_pink"},
+    {"delivered", "globals.jellyfishes_collected", Test::AtLeast, 1.0},
+    {"delivered", "objects.o_tutorial_setup.tutorial_state", Test::Is, 3.0},
+    {"delivered", "objects.o_submarine_leave.can_be_used", Test::Is, 1.0},
+    {"leaving", "objects.o_submarine_leave.state", Test::Is, "confirm"},
+    {"results", "objects.o_level_setup.state", Test::Is, "results"},
+    {"results", "globals.is_showing_results", Test::Is, 1.0},
+    {"results", "objects.o_turtle_player.state", Test::Is, "leave"},
+    {"results", "objects.o_turtle_player.inventory.slots.0.jellyfish.quantity", Test::AtLeast, 1.0},
+    {"home", "room", Test::Is, "rm_main_island"},
+    {"home", "objects.o_turtle_player.inventory.slots.0.jellyfish.quantity", Test::AtLeast, 1.0},
+    {"home", "objects.o_tutorial_setup.tutorial_state", Test::Is, 4.0},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {
@@ -132,7 +147,7 @@ class PlaythroughTest : public ::testing::Test {
   ::testing_support::TempFolder m_folder;
 };
 
-TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstDive) {
+TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstCatch) {
   const testing_support::Playthrough script = testing_support::ReadPlaythrough(test_paths::kPlaythroughSteps);
   std::vector<std::string> staged;
   std::string reached = "the start";
