@@ -1,7 +1,9 @@
 // A shallows dive in the real runner with companions bought: the saved progress of a first run
 // given levels of the robot and starfish nodes, then a dive entered with -room. The dump shows the
 // entity parents at work (the jellyfish started, swimming, with their life), the companions
-// summoned around the dive's submarine, and the screenshot the companions among the jellyfish.
+// summoned around the dive's submarine, the robot breaking a block beside the player swum down to
+// the blocks and the coins of that block reaching the player's count, and the screenshot the
+// companions among the jellyfish.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -17,6 +19,9 @@ namespace app {
 namespace {
 
 using demo_run::Member;
+using testing_support::Hold;
+
+constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
 
 class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
  protected:
@@ -65,6 +70,23 @@ TEST_F(DemoDiveCompanionsTest, BoughtCompanionsAreSummonedAmongTheStartedJellyfi
   EXPECT_GT(json_object_get_double(Member(jellyfish, "life")), 0.0);
   json_object* robot = Object("o_robot_friend");
   EXPECT_EQ(json_object_get_int(Member(robot, "index")), 0);
+}
+
+// The player swims down and right from the submarine to the blocks with S and D held; the robot
+// above it breaks the nearest block, whose scrap coins burst out, home in on the player once it is
+// within their range and are credited to the scrap and to what this dive gathered.
+TEST_F(DemoDiveCompanionsTest, TheRobotBreaksABlockBesideTheSwimmingPlayerAndItsCoinsReachTheScrapCount) {
+  SaveWithSkills({{"o_skill_robot_number_01", 1}});
+  std::vector<std::string> options = kShallowsDive;
+  options.push_back("-headless");
+  ASSERT_NE(Play(700, {Hold(60, Key('S'), 150), Hold(60, Key('D'), 110)}, options), nullptr);
+  json_object* player = Object("o_turtle_player");
+  EXPECT_STREQ(json_object_get_string(Member(player, "state")), "swim");
+  EXPECT_GT(json_object_get_double(Member(player, "x")), 800.0) << "swum right from the submarine at 704";
+  EXPECT_GT(json_object_get_double(Member(player, "y")), 350.0) << "and down from 160, to the blocks";
+  const int64_t scrap = json_object_get_int64(Member(Member(m_root, "globals"), "scrap_coins"));
+  EXPECT_GT(scrap, 0) << "a small block holds 5 to 10 scrap";
+  EXPECT_EQ(json_object_get_int64(Member(Member(m_root, "globals"), "scrap_collected")), scrap);
 }
 
 TEST_F(DemoDiveCompanionsTest, TheCompanionsAreDrawnInTheDive) {
