@@ -431,6 +431,33 @@ TEST_F(PlayerStepTest, JellyfishLose_TakesTheShareRoundedUpAndShowsEachSpeciesIn
   }
 }
 
+TEST_F(PlayerStepTest, ResourceLose_KeepsTheShareRoundedUpAndScattersTheRestAsCoinsThatFlyNoMore) {
+  MakePlayer(1, 300, 150);
+  tsl::Holder{m_player}[v_total_bonus_player_pickup_range] = 0;  // the coins' range reads it
+  const struct {
+    double scrap, fraction, kept;
+  } cases[] = {{15, 0.9, 2}, {0, 0.9, 0}, {10, 0.5, 5}, {7, 1, 0}};
+  tsl::global[v_resource_type] = 3;  // scrap
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scrap);
+    f_instance_destroy(game::assets::par_collectable);
+    tsl::global[v_scrap_coins] = c.scrap;
+    tsl::global[v_scrap_collected] = 40;
+    tsl::Holder{m_player}[v_resource_lose](c.fraction);
+    EXPECT_EQ(Global(v_scrap_coins).Real(), c.kept);
+    EXPECT_EQ(Global(v_scrap_collected).Real(), 40 - (c.scrap - c.kept)) << "the loss leaves the gathered count";
+    double scattered = 0;
+    for (int32_t i = 0; i < f_instance_number(game::assets::par_collectable).Int(); ++i) {
+      const Value coin = f_instance_find(game::assets::par_collectable, i);
+      scattered += Value(coin[v_value]).Real();
+      EXPECT_TRUE(bool(coin[v_non_collectable]));
+      EXPECT_EQ(Value(coin[v_type]).Real(), 3);
+      EXPECT_EQ(Value(coin[v_x]).Real(), 300) << "no spread";
+    }
+    EXPECT_EQ(scattered, c.scrap - c.kept);
+  }
+}
+
 TEST_F(PlayerStepTest, RefreshInventory_StaggersTheSlotsWhoseNumberIsBehind) {
   MakePlayer(1, 300, 150);
   const Value inventory = tsl::Holder{m_player}[v_inventory];
