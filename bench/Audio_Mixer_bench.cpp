@@ -18,7 +18,6 @@ constexpr int32_t kBlock = 480;  // 10 ms
 class MixerRig {
  public:
   explicit MixerRig(int32_t p_voices) {
-    audio::ResetLibraryState();
     audio::AudioBusManager::Create();
     m_device = audio::OpenNullDevice(nullptr);
     m_context = audio::vvalcCreateContext(m_device.get());
@@ -51,7 +50,6 @@ class MixerRig {
     m_context.reset();
     m_device.reset();
     audio::AudioBusManager::Destroy();
-    audio::ResetLibraryState();
   }
   // One second of output.
   void MixSecond() {
@@ -63,6 +61,7 @@ class MixerRig {
   const std::vector<int16_t>& Output() const { return m_output; }
 
  private:
+  audio::AudioLibrary m_library;  // made first, freed last
   std::unique_ptr<audio::ALCdevice_null> m_device;
   std::unique_ptr<audio::DeviceContext> m_context;
   std::vector<std::vector<int16_t>> m_samples;

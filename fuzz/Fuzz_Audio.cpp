@@ -13,11 +13,10 @@ namespace {
 
 constexpr uint32_t kFormHeaderBytes = 8;
 
-// The library on a silent device for one input, torn down when it goes.
+// The library (its owner) on a silent device for one input, torn down when it goes.
 class SilentAudio {
  public:
   SilentAudio() {
-    audio::ResetLibraryState();
     m_device = audio::OpenNullDevice([] { return int64_t{0}; });
     m_context = audio::vvalcCreateContext(m_device.get());
     audio::vvalcMakeContextCurrent(m_context.get());
@@ -32,12 +31,12 @@ class SilentAudio {
     audio::vvalcMakeContextCurrent(nullptr);
     m_context.reset();
     m_device.reset();
-    audio::ResetLibraryState();
   }
   SilentAudio(const SilentAudio&) = delete;
   SilentAudio& operator=(const SilentAudio&) = delete;
 
  private:
+  audio::AudioLibrary m_library;
   std::unique_ptr<audio::ALCdevice_null> m_device;
   std::unique_ptr<audio::DeviceContext> m_context;
 };

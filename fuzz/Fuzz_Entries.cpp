@@ -125,7 +125,7 @@ Outcome Image(std::span<const uint8_t> p_input) {
 }
 
 Outcome Wav(std::span<const uint8_t> p_input) {
-  audio::ResetLibraryState();
+  const audio::AudioLibrary library;
   std::unique_ptr<audio::ALCdevice_null> device = audio::OpenNullDevice([] { return int64_t{0}; });
   std::unique_ptr<audio::DeviceContext> context = audio::vvalcCreateContext(device.get());
   audio::vvalcMakeContextCurrent(context.get());
@@ -134,7 +134,6 @@ Outcome Wav(std::span<const uint8_t> p_input) {
   audio::vvalcMakeContextCurrent(nullptr);
   context.reset();
   device.reset();
-  audio::ResetLibraryState();
   return buffer != 0 ? Outcome::Accepted : Outcome::Refused;
 }
 

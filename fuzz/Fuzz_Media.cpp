@@ -51,7 +51,7 @@ class GraphicsScope {
 }  // namespace
 
 Outcome Ogg(std::span<const uint8_t> p_input) {
-  audio::ResetLibraryState();
+  const audio::AudioLibrary library;
   audio::StreamInfo info;
   const bool readable = audio::GetMemoryStreamInfo(p_input.data(), p_input.size(), &info);
   const bool decoded = audio::DecodeMemoryStreamToChunk(p_input.data(), p_input.size()) != nullptr;
@@ -70,7 +70,6 @@ Outcome Ogg(std::span<const uint8_t> p_input) {
     stream.Decode(chunk);
     stream.Close();
   }
-  audio::ResetLibraryState();
   return readable && decoded ? Outcome::Accepted : Outcome::Refused;
 }
 

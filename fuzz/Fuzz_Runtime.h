@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/app/App.h"
+#include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
@@ -29,8 +30,8 @@ namespace fuzz {
 // --- The runtime around one input -------------------------------------------------------------------
 
 // A runtime ready for the loader for the scope (tests/support/Loader_Runtime.h), with errors
-// reported as a headless run reports them; the owners of the data subsystem, the input subsystem
-// and the host live as long, made in the runner's order.
+// reported as a headless run reports them; the owners of the data, audio and input subsystems and
+// the host live as long, made in the runner's order.
 class LoaderRuntime {
  public:
   LoaderRuntime() {
@@ -43,6 +44,7 @@ class LoaderRuntime {
 
  private:
   data::DataSystem m_data;
+  audio::AudioLibrary m_audio;
   input::InputSystem m_input;
   host::HostSystem m_host;
 };
@@ -74,8 +76,8 @@ class WorldScope {
   layer::CameraSystem m_cameras;
 };
 
-// A runtime with a global struct, as built-ins expect it, and the owners of the data subsystem,
-// the input subsystem and the host, for the scope.
+// A runtime with a global struct, as built-ins expect it, and the owners of the data, audio and
+// input subsystems and the host, for the scope.
 class BuiltinRuntime {
  public:
   BuiltinRuntime() {
@@ -99,6 +101,7 @@ class BuiltinRuntime {
 
  private:
   data::DataSystem m_data;
+  audio::AudioLibrary m_audio;
   input::InputSystem m_input;
   host::HostSystem m_host;
 };

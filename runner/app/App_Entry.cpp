@@ -12,7 +12,8 @@
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
 //
 // Owners made for the whole run, in this order, and freed in the reverse order: the data
-// subsystem's (its paths and sandbox roots outlive a relaunch), the input subsystem's (the
+// subsystem's (its paths and sandbox roots outlive a relaunch), the audio subsystem's (the
+// library's state, in which each cycle makes and destroys the engine), the input subsystem's (the
 // devices' state, the services installed in it, the pads and the input file), the host's (the
 // command line, the run state and the exit code, the loaded game, the clocks, the window and the
 // services), then the runner's own state (App_State.h). Each cycle makes the world in InitRunner and
@@ -31,6 +32,7 @@
 #include "runner/app/App_Renderer.h"
 #include "runner/app/App_Startup.h"
 #include "runner/app/App_State.h"
+#include "runner/audio/Audio.h"
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
@@ -43,9 +45,9 @@ namespace {
 
 constexpr int32_t kFinestSchedulerPeriodMs = 1;
 
-// An uncaught script error ends the process from inside a frame. The audio engine's mixer and
-// device stop first, as in the normal shut-down: the static objects that go with the process
-// include the audio library's own state, which the engine's owner would otherwise outlive.
+// An uncaught script error ends the process from inside a frame, where no owner is freed. The
+// audio engine's mixer and device stop first, as in the normal shut-down, so that no mixing
+// thread runs on while the process ends.
 [[noreturn]] void EndAfterUncaughtError(int32_t p_exit_code) {
   StopAudio();
   DestroyAudio();
@@ -145,6 +147,7 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   script::SetMainThread();
   script::SetProcessExitHook(EndAfterUncaughtError);
   const data::DataSystem data_tables;
+  const audio::AudioLibrary audio_tables;
   const input::InputSystem input_tables;
   const host::HostSystem host_tables;
   host::HostState& host_state = host::GetHostState();

@@ -37,6 +37,7 @@
 #include "runner/audio/Audio_Library.h"
 #include "runner/audio/Audio_Mixer.h"
 #include "runner/audio/Audio_Noise.h"
+#include "runner/audio/Audio_Owner.h"
 #include "runner/audio/Audio_Playback.h"
 #include "runner/audio/Audio_Sound.h"
 #include "runner/audio/Audio_Source.h"

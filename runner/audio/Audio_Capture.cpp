@@ -10,7 +10,12 @@ namespace {
 
 constexpr size_t kDeviceListBytes = 1024;
 constexpr CaptureBackend kSdlCapture{platform::ListSdlCaptureDevices, platform::MakeSdlCaptureEndpoint};
-const CaptureBackend* g_capture_backend = &kSdlCapture;
+
+// The capture backend installed in the library's owner, else the SDL2 one.
+const CaptureBackend& Backend() {
+  const CaptureBackend* backend = Library().devices->capture_backend;
+  return backend != nullptr ? *backend : kSdlCapture;
+}
 
 int16_t ToSample(float p_value) {
   return int16_t(std::clamp(p_value, -32768.0f, 32767.0f));
@@ -25,7 +30,7 @@ float LoadFloat(const uint8_t* p_bytes) {
 }  // namespace
 
 void SetCaptureBackend(const CaptureBackend* p_backend) {
-  g_capture_backend = p_backend != nullptr ? p_backend : &kSdlCapture;
+  Library().devices->capture_backend = p_backend;
 }
 
 // ---- Ring -----------------------------------------------------------------------------------
@@ -150,7 +155,7 @@ void ALCdevice_capture::OnPacket(void* p_device, const uint8_t* p_samples, int32
 std::string EnumerateCaptureDevices() {
   std::string list;
   int32_t index = 0;
-  for (const std::string& name : g_capture_backend->list()) {
+  for (const std::string& name : Backend().list()) {
     if (list.size() + name.size() + 2 > kDeviceListBytes) {  // the name, its zero and the list's end
       Log(LogLevel::Error, "out of space for device string %d\n", index);
       break;
@@ -165,12 +170,12 @@ std::string EnumerateCaptureDevices() {
 
 std::unique_ptr<ALCdevice_capture> OpenCaptureDeviceByName(const char* p_name) {
   const std::string wanted = p_name != nullptr ? p_name : "";
-  const std::vector<std::string> names = g_capture_backend->list();
+  const std::vector<std::string> names = Backend().list();
   if (std::find(names.begin(), names.end(), wanted) == names.end()) {
     Log(LogLevel::Error, "could not find device %s\n", wanted.c_str());
     return nullptr;
   }
-  auto device = std::make_unique<ALCdevice_capture>(g_capture_backend->create());
+  auto device = std::make_unique<ALCdevice_capture>(Backend().create());
   if (!device->OpenCapture(wanted, kCaptureRate, 32000)) return nullptr;
   return device;
 }

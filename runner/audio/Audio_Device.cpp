@@ -37,9 +37,9 @@ const FormatLayout* FindLayout(uint32_t p_format) {
   return nullptr;
 }
 
-DeviceContext* g_current_context = nullptr;
 constexpr OutputBackend kDefaultBackends[] = {{"sdl", CreateSdlOutputDevice}};
-std::span<const OutputBackend> g_backends = kDefaultBackends;
+
+DeviceLayerState& Devices() { return *Library().devices; }
 
 // Runs the four open steps; false at the first step that leaves a device error.
 bool RunOpenSteps(ALCdevice_struct& p_device, bool p_check) {
@@ -159,12 +159,12 @@ void ALCdevice_null::MixThread(void* p_device) {
 
 // ---- Open and close -----------------------------------------------------------------------
 
-void SetOutputBackends(std::span<const OutputBackend> p_backends) { g_backends = p_backends; }
+void SetOutputBackends(std::span<const OutputBackend> p_backends) { Devices().output_backends = p_backends; }
 std::span<const OutputBackend> DefaultOutputBackends() { return kDefaultBackends; }
 
 std::unique_ptr<ALCdevice_struct> vvalcOpenDevice(const char*) {
   (void)vvalGetError();
-  for (const OutputBackend& backend : g_backends) {
+  for (const OutputBackend& backend : Devices().output_backends) {
     std::unique_ptr<ALCdevice_struct> device = backend.create();
     if (device != nullptr && RunOpenSteps(*device, true)) return device;
     if (device != nullptr) {
@@ -212,15 +212,15 @@ std::unique_ptr<DeviceContext> vvalcCreateContext(ALCdevice_struct* p_device) {
 }
 
 void vvalcDestroyContext(std::unique_ptr<DeviceContext> p_context) {
-  if (p_context != nullptr && g_current_context == p_context.get()) g_current_context = nullptr;
+  if (p_context != nullptr && Devices().current_context == p_context.get()) Devices().current_context = nullptr;
 }
 
 bool vvalcMakeContextCurrent(DeviceContext* p_context) {
-  g_current_context = p_context;
+  Devices().current_context = p_context;
   return true;
 }
 
-DeviceContext* GetCurrentContext() { return g_current_context; }
+DeviceContext* GetCurrentContext() { return Devices().current_context; }
 
 ALCdevice_struct* vvalcGetContextsDevice(DeviceContext* p_context) {
   return p_context != nullptr ? p_context->device : nullptr;
@@ -233,7 +233,7 @@ void vvalcSetContextsDevice(DeviceContext* p_context, ALCdevice_struct* p_device
 }
 
 void SetContextListenerMask(uint32_t p_mask) {
-  if (g_current_context != nullptr) g_current_context->listener_mask = p_mask;
+  if (DeviceContext* context = Devices().current_context) context->listener_mask = p_mask;
 }
 
 void vvalcGetIntegerv(ALCdevice_struct* p_device, int32_t p_param, int32_t p_count, int32_t* out_values) {

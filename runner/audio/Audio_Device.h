@@ -9,6 +9,8 @@
 //
 // Invariants:
 // - The current context is written only at start-up and shut-down (and by tests).
+// - What the device calls share (the current context, the backend tables, the mixer's wait
+//   carry, the last device error) lives in the library's owner, so each owner starts afresh.
 // - A device's layout fields are set before its mixing thread starts and never change after.
 // - The null device mixes whole blocks of update size frames; its block start t0 only moves by
 //   whole block steps, so after a stall it catches up block by block.
@@ -205,6 +207,18 @@ void SetOutputBackends(std::span<const OutputBackend> p_backends);
 [[nodiscard]] std::span<const OutputBackend> DefaultOutputBackends();
 // An endpoint device over the SDL2 output, not yet opened.
 [[nodiscard]] std::unique_ptr<ALCdevice_struct> CreateSdlOutputDevice();
+
+struct CaptureBackend;
+
+// The device layer's part of the library's state (LibraryState::devices): what the device calls
+// share across devices and contexts.
+struct DeviceLayerState {
+  DeviceContext* current_context = nullptr;                                // not owned
+  std::span<const OutputBackend> output_backends = DefaultOutputBackends();  // tried in order
+  const CaptureBackend* capture_backend = nullptr;                         // null: the SDL2 capture
+  double wait_fraction = 0.0;          // the part of a frame carried between waits (mixing thread)
+  std::atomic<int32_t> last_error{0};  // DeviceError, set by any thread, read and cleared by vvalGetError
+};
 
 // ---- Speaker layout -----------------------------------------------------------------------
 // Sets the channel count and speaker order from the device's format, builds the pan table and

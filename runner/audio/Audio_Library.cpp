@@ -2,7 +2,9 @@
 
 #include "runner/audio/Audio_Device.h"
 #include "runner/audio/Audio_Events.h"
+#include "runner/audio/Audio_Owner.h"
 #include "runner/audio/Audio_Playback.h"
+#include "runner/audio/Audio_System.h"
 #include "runner/platform/Platform.h"
 
 #include <algorithm>
@@ -101,11 +103,6 @@ constexpr MutexFunctions kDefaultMutex{DefaultMutexCreate, DefaultMutexDestroy, 
 constexpr ThreadFunctions kDefaultThread{DefaultThreadCreate, DefaultThreadJoin, DefaultThreadSleep,
                                          DefaultThreadShouldStop};
 
-std::unique_ptr<LibraryState>& StateSlot() {
-  static std::unique_ptr<LibraryState> state = std::make_unique<LibraryState>();
-  return state;
-}
-
 void WriteLastError(const char* p_format, va_list p_args) {
   char* text = Library().last_error;
   std::vsnprintf(text, sizeof Library().last_error, p_format, p_args);
@@ -133,19 +130,13 @@ LibraryState::LibraryState()
       logging(kDefaultLogging),
       mutex(kDefaultMutex),
       thread(kDefaultThread),
+      devices(std::make_unique<DeviceLayerState>()),
       events(std::make_unique<SourceEventQueue>()),
       sounds(std::make_unique<SoundLibrary>()) {}
 
 LibraryState::~LibraryState() = default;
 
-LibraryState& Library() { return *StateSlot(); }
-
-void ResetLibraryState() {
-  // The playback state goes first, while the callbacks it may still use are in place.
-  if (StateSlot() != nullptr) StateSlot()->sounds.reset();
-  StateSlot().reset();
-  StateSlot() = std::make_unique<LibraryState>();
-}
+LibraryState& Library() { return AudioLibrary::State(); }
 
 AudioResult VVAL_SetAllocatorFunctions(const AllocatorFunctions* p_record) {
   using R = AllocatorFunctions;

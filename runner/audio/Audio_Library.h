@@ -22,7 +22,9 @@
 
 namespace audio {
 
+class AudioSystem;
 class SourceEventQueue;
+struct DeviceLayerState;
 struct SoundLibrary;
 
 // Result code of every library interface function.
@@ -93,8 +95,8 @@ struct ThreadFunctions {
   bool (*should_stop)(void* p_thread);
 };
 
-// The library's state shared by its parts. One instance; `ResetLibraryState` makes a new one
-// (tests do, per test).
+// The library's state shared by its parts, held by the subsystem's owner (AudioLibrary,
+// Audio_Owner.h): every owner starts from these defaults.
 struct LibraryState {
   AllocatorFunctions allocator;
   FilesystemFunctions filesystem;
@@ -108,16 +110,17 @@ struct LibraryState {
   std::atomic<int64_t> tick_time{0};        // ns, written by every tick, stamped on playing sources
   std::atomic<int64_t> last_mix_time{0};    // ns, written by the mixer
   std::atomic<int64_t> next_mix_time{0};    // ns, when the mixer expects the next block
+  std::unique_ptr<DeviceLayerState> devices; // the current context, backends, mixer carry, device error
   std::unique_ptr<SourceEventQueue> events; // playback-end events
-  std::unique_ptr<SoundLibrary> sounds;     // sounds, voices, emitters, ... (destroyed first)
+  std::unique_ptr<SoundLibrary> sounds;     // sounds, voices, emitters, ... (destroyed after the engine)
+  std::unique_ptr<AudioSystem> engine;      // the runner's engine while made (destroyed first)
 
   LibraryState();
   ~LibraryState();
 };
 
+// The live owner's state. There must be an owner.
 [[nodiscard]] LibraryState& Library();
-// Drops the library state and makes a fresh one with the default callbacks.
-void ResetLibraryState();
 
 // Host set-up: each takes a record or null (the defaults); Ok or MissingArgument.
 [[nodiscard]] AudioResult VVAL_SetAllocatorFunctions(const AllocatorFunctions* p_record);

@@ -122,9 +122,6 @@ void ConvertOutput(const float* p_block, void* r_output, size_t p_count, int32_t
   }
 }
 
-// Kept between calls of WaitForDeviceTime (mixing thread only).
-double g_wait_fraction = 0.0;
-
 }  // namespace
 
 uint32_t SourceStep(float p_pitch_factor, float p_pitch, int32_t p_buffer_rate, int32_t p_device_rate) {
@@ -298,13 +295,14 @@ void MixBlock(ALCdevice_struct& p_device, void* r_output, int32_t p_frames) {
 
 int32_t WaitForDeviceTime(ALCdevice_struct& p_device, int32_t p_frames) {
   if (Library().next_mix_time.load() == 0) return 0;  // nothing mixed yet: no timeline to follow
+  double& carried = Library().devices->wait_fraction;  // kept between calls (mixing thread only)
   while (true) {
     const double x =
         double(p_device.Now() - Library().next_mix_time.load()) / 1e9 * double(p_device.sample_rate) +
-        g_wait_fraction;
+        carried;
     const int64_t k = int64_t(x);
     if (k - p_frames >= 0) {
-      g_wait_fraction = x - double(k);
+      carried = x - double(k);
       return int32_t(std::min<int64_t>(k - p_frames, INT32_MAX));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

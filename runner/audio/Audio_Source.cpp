@@ -13,8 +13,6 @@ namespace audio {
 
 namespace {
 
-std::atomic<int32_t> g_last_error{0};
-
 // Runs p_body on the source p_id of the current context under the context lock; nothing when
 // there is no context or no such source.
 template <typename Body>
@@ -263,10 +261,10 @@ void ForEachId(int32_t p_count, const uint32_t* p_ids, Each&& p_each) {
 
 void SetDeviceError(DeviceContext* p_context, DeviceError p_error) {
   if (p_context != nullptr) p_context->error = p_error;
-  g_last_error.store(static_cast<int32_t>(p_error));
+  Library().devices->last_error.store(static_cast<int32_t>(p_error));
 }
 
-DeviceError vvalGetError() { return static_cast<DeviceError>(g_last_error.exchange(0)); }
+DeviceError vvalGetError() { return static_cast<DeviceError>(Library().devices->last_error.exchange(0)); }
 
 const char* vvalGetErrorName(int32_t p_code) {
   switch (static_cast<DeviceError>(p_code)) {

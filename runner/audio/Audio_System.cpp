@@ -8,6 +8,7 @@
 #include "runner/audio/Audio_Facade.h"
 #include "runner/audio/Audio_Fade.h"
 #include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Owner.h"
 #include "runner/audio/Audio_Playback.h"
 #include "runner/audio/Audio_Source.h"
 #include "runner/audio/Audio_Structs.h"
@@ -16,24 +17,19 @@
 
 namespace audio {
 
-namespace {
-
-std::unique_ptr<AudioSystem> g_owned;  // the subsystem's owner: made by Create, freed by Destroy
-
-}  // namespace
-
 AudioSystem& AudioSystem::Create(const AudioOptions& p_options) {
-  RUNNER_ASSERT(!g_owned, "the audio engine's owner exists already");
-  g_owned = std::make_unique<AudioSystem>(p_options);
-  return *g_owned;
+  std::unique_ptr<AudioSystem>& engine = Library().engine;
+  RUNNER_ASSERT(!engine, "the audio engine exists already");
+  engine = std::make_unique<AudioSystem>(p_options);
+  return *engine;
 }
 
 void AudioSystem::Destroy() {
-  g_owned.reset();
+  if (AudioLibrary::Exists()) Library().engine.reset();
 }
 
 AudioSystem* AudioSystem::Get() {
-  return g_owned.get();
+  return AudioLibrary::Exists() ? Library().engine.get() : nullptr;
 }
 
 AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options) {}

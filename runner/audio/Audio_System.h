@@ -1,6 +1,6 @@
 #pragma once
-// The audio engine in the runner: the subsystem's one owner, through which start-up starts the
-// library on an output device, the frame ticks it, and shut-down stops it. The sound built-ins
+// The audio engine in the runner, held by the subsystem's owner (AudioLibrary, Audio_Owner.h):
+// through it start-up starts the library on an output device, the frame ticks it, and shut-down stops it. The sound built-ins
 // reach the engine here (`AudioSystem::Get`, then the device context and the library).
 //
 // Life cycle (the audio state): NotStarted after `Create`; Running once `Audio_Init` has opened
@@ -13,8 +13,8 @@
 // silent device keeps the runner's time and mixes in the tick instead of on its own thread, so
 // a run repeats exactly, sound positions included.
 //
-// Invariants: at most one owner exists; the library's context is current exactly while the
-// state is Running; the owner outlives the collector's last pass (objects collected after
+// Invariants: at most one engine exists; the library's context is current exactly while the
+// state is Running; the engine outlives the collector's last pass (objects collected after
 // `Audio_Quit` may still ask it).
 //
 // Threads: the main thread, under the frame's buffer lock for the tick; the output device mixes
@@ -57,11 +57,11 @@ enum class AudioState : int32_t {
 
 class AudioSystem {
  public:
-  // Makes the owner (there must be none) in the NotStarted state.
+  // Makes the engine in the subsystem's owner (there must be none yet) in the NotStarted state.
   static AudioSystem& Create(const AudioOptions& p_options);
-  // Stops the engine when it runs, then drops the owner; nothing when there is none.
+  // Stops the engine when it runs, then drops it; nothing when there is none.
   static void Destroy();
-  // The owner while it exists, else null.
+  // The engine while it exists (within the subsystem's owner), else null.
   [[nodiscard]] static AudioSystem* Get();
 
   explicit AudioSystem(const AudioOptions& p_options);

@@ -27,7 +27,6 @@ class SoundBuiltinTest : public testing_support::BuiltinCallTest {
 
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    ResetLibraryState();
     s_clock = 0;
     int32_t group = -1;
     EXPECT_EQ(VVAL_GroupCreate("audiogroup_default", &group), AudioResult::Ok);  // loaded by the start
@@ -40,7 +39,6 @@ class SoundBuiltinTest : public testing_support::BuiltinCallTest {
     data::DestroyAllDataStructures();
     data::FreeAllBuffers();
     BuiltinCallTest::TearDown();
-    ResetLibraryState();
   }
 
   // A new engine owner (the old one goes), started unless audio is switched off; p_wallpaper

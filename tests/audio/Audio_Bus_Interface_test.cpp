@@ -85,7 +85,6 @@ TEST_F(BusInterfaceTest, EmittersLeaveABusForTheMainBus) {
 }
 
 TEST(BusInterfaceWithoutMixer, CallsReportTheMissingMixer) {
-  ResetLibraryState();
   int32_t bus = -1;
   EXPECT_EQ(VVAL_BusDestroy(0), AudioResult::NotAllowed) << "checked before the mixer";
   EXPECT_EQ(VVAL_BusCreate(&bus), AudioResult::NotInitialised);

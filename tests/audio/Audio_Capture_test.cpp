@@ -80,16 +80,11 @@ constexpr CaptureBackend kFakeInputs{FakeInput::List, FakeInput::Create};
 class CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLibraryState();
     CapturedLog().clear();
     LoggingFunctions logging{CaptureLog};
     ASSERT_EQ(VVAL_SetLoggingFunctions(&logging), AudioResult::Ok);
     FakeInput::s_names = {"Built-in Microphone", "USB Headset", "broken"};
     SetCaptureBackend(&kFakeInputs);
-  }
-  void TearDown() override {
-    SetCaptureBackend(nullptr);
-    ResetLibraryState();
   }
 };
 

@@ -54,7 +54,6 @@ constexpr OutputBackend kFakeBackends[] = {{"fake", CreateFakeDevice}};
 class EndpointDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLibraryState();
     FakeEndpoint::s_refuse = false;
     FakeEndpoint::s_lost = false;
     FakeEndpoint::s_calls.clear();
@@ -62,10 +61,8 @@ class EndpointDevice : public ::testing::Test {
     AudioBusManager::Create();
   }
   void TearDown() override {
-    SetOutputBackends(DefaultOutputBackends());
     vvalcMakeContextCurrent(nullptr);
     AudioBusManager::Destroy();
-    ResetLibraryState();
   }
 };
 

@@ -30,7 +30,6 @@ inline void CaptureLog(int32_t p_level, const char* p_format, ...) {
 class SilentDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLibraryState();
     s_now = 0;
     AudioBusManager::Create();
     m_device = OpenNullDevice(&Now);
@@ -44,7 +43,6 @@ class SilentDeviceTest : public ::testing::Test {
     m_context.reset();
     m_device.reset();
     AudioBusManager::Destroy();
-    ResetLibraryState();
   }
 
   // Moves the clock on by p_blocks blocks of the device and mixes them, one block at a time.

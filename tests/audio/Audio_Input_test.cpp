@@ -34,10 +34,6 @@ class InputTest : public PlaybackTest {
     PushInput::s_names = {"Microphone", "Headset", "broken"};
     SetCaptureBackend(&kPushInputs);
   }
-  void TearDown() override {
-    PlaybackTest::TearDown();
-    SetCaptureBackend(nullptr);
-  }
 };
 
 TEST_F(InputTest, HandlesAreReusedOldestFirst) {

@@ -9,11 +9,8 @@
 namespace audio {
 namespace {
 
-class AudioLibraryTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetLibraryState(); }
-  void TearDown() override { ResetLibraryState(); }
-};
+// Each test's own owner (Owners_Each_Test.cpp) gives it the library's defaults.
+class AudioLibraryTest : public ::testing::Test {};
 
 void* Alloc(size_t p_size) { return std::calloc(1, p_size); }
 void* AllocAligned(size_t, size_t p_size) { return std::calloc(1, p_size); }

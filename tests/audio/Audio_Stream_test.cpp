@@ -12,14 +12,12 @@ namespace {
 class StreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLibraryState();
     CapturedLog().clear();
     LoggingFunctions logging{CaptureLog};
     ASSERT_EQ(VVAL_SetLoggingFunctions(&logging), AudioResult::Ok);
     m_data = ReadVorbis(kLoopSine);
     ASSERT_FALSE(m_data.empty());
   }
-  void TearDown() override { ResetLibraryState(); }
 
   // A chunk of the queue's size over memory owned by the test.
   AudioChunk NewChunk() {

@@ -24,7 +24,6 @@ class SilentAudio {
   static constexpr int64_t kFrameNanoseconds = 1000000000 / 60;
 
   SilentAudio() {
-    audio::ResetLibraryState();
     s_clock = 0;
     for (const char* name : {"audiogroup_default", "audiogroup_effects", "audiogroup_music", "audiogroup_interface"}) {
       int32_t group = -1;
@@ -39,7 +38,6 @@ class SilentAudio {
   }
   ~SilentAudio() {
     audio::AudioSystem::Destroy();
-    audio::ResetLibraryState();
   }
   SilentAudio(const SilentAudio&) = delete;
   SilentAudio& operator=(const SilentAudio&) = delete;
