@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "tests/app/Playthrough_Steps.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +16,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: playthrough_rec STEPS PREFIX\n");
     return 2;
   }
+  // The input subsystem turns the steps into the recording's frames; it and the host it reports
+  // to have owners for as long as the tool writes.
+  const host::HostSystem host_owner;
+  const input::InputSystem input_owner;
   try {
     const app::testing_support::Playthrough script = app::testing_support::ReadPlaythrough(argv[1]);
     for (const app::testing_support::PlaythroughRun& run : script.runs) {
