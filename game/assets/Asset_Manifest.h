@@ -49,6 +49,8 @@ struct RoomLayerAsset {
   bool vtiled;
   bool stretch;
   bool hidden;  // the layer starts invisible
+  bool floor;   // tilemap: the still sea floor from the room's ground line down
+  bool weeds;   // tilemap: the animated weeds standing on the ground line
 };
 
 [[nodiscard]] std::span<const ObjectAsset> Objects();

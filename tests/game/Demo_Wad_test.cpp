@@ -328,6 +328,77 @@ TEST_F(DemoData, TheIslandRoomsCarryTheirInstancesCodesInOrder) {
   }
 }
 
+// The cells of the tilemap on the room's layer p_name (empty when it has none).
+std::vector<uint32_t> LayerCells(const world::CRoom* p_room, const char* p_name, int32_t* out_width) {
+  const world::CLayer* layer = world::CRoom::FindLayerByName(const_cast<world::CRoom*>(p_room), p_name);
+  if (layer == nullptr) return {};
+  for (const world::CLayerElement* element = layer->elements.first; element; element = element->next) {
+    if (element->kind != world::LayerElementKind::kTilemap) continue;
+    const auto* tilemap = static_cast<const world::CTilemapElement*>(element);
+    *out_width = tilemap->width;
+    return tilemap->cells;
+  }
+  return {};
+}
+
+// The island's floor is solid from its ground line (y 432) to the room's bottom on the three
+// collision layers, which hold nothing above it; the animated weeds stand on the ground line only
+// on the two decoration layers, so a walker never meets them.
+TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
+  constexpr int32_t kTile = 16, kGroundRow = 432 / kTile, kIslandRows = 800 / kTile;
+  Load();
+  const world::CRoom* island = world::RoomGet(assets::rm_main_island);
+  ASSERT_NE(island, nullptr);
+  for (const char* solid : {"tl_main", "tl_main_front", "tl_main_back"}) {
+    int32_t width = 0;
+    const std::vector<uint32_t> cells = LayerCells(island, solid, &width);
+    ASSERT_EQ(cells.size(), size_t(width) * size_t(kIslandRows)) << solid;
+    for (int32_t row = 0; row < kIslandRows; ++row) {
+      const auto begin = cells.begin() + row * width;
+      const auto filled = std::count_if(begin, begin + width, [](uint32_t p_cell) { return p_cell != 0; });
+      EXPECT_EQ(filled, row >= kGroundRow ? width : 0) << solid << " row " << row;
+    }
+  }
+  for (const char* decoration : {"tl_main_dirt", "tl_props_front_grass"}) {
+    int32_t width = 0;
+    const std::vector<uint32_t> cells = LayerCells(island, decoration, &width);
+    ASSERT_FALSE(cells.empty()) << decoration;
+    for (size_t at = 0; at < cells.size(); ++at)
+      if (cells[at] != 0) {
+        EXPECT_EQ(int32_t(at) / width, kGroundRow - 1) << decoration << " cell " << at;
+      }
+    EXPECT_GT(std::count_if(cells.begin(), cells.end(), [](uint32_t p_cell) { return p_cell != 0; }), width / 8)
+        << decoration;
+  }
+}
+
+// The island and the dive rooms place the ocean scene after their level manager, whose biome and
+// level its Create reads; the island places the turtles' walking strip before the manager, which
+// reads it, and three turtle houses.
+TEST_F(DemoData, TheSceneAndTheTurtlesStripFollowAndPrecedeTheLevelManager) {
+  Load();
+  for (const int32_t room : {assets::rm_main_island, assets::rm_shallows_01, assets::rm_glacial_01,
+                             assets::rm_swamp_01, assets::rm_magma_01}) {
+    const world::CRoom* placed = world::RoomGet(room);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->instance_table, nullptr);
+    std::vector<int32_t> objects;
+    for (const world::RoomInstanceRecord& record : *placed->instance_table) objects.push_back(record.object_index);
+    const auto at = [&](int32_t p_object) { return std::find(objects.begin(), objects.end(), p_object) - objects.begin(); };
+    ASSERT_LT(size_t(at(assets::o_level_setup)), objects.size()) << room;
+    ASSERT_LT(size_t(at(assets::o_visual_setup)), objects.size()) << room;
+    EXPECT_LT(at(assets::o_level_setup), at(assets::o_visual_setup)) << room;
+    if (room != assets::rm_main_island) continue;
+    EXPECT_LT(at(assets::o_npc_area), at(assets::o_level_setup));
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](int32_t p_object) {
+                              return p_object == assets::o_npc_house_01 || p_object == assets::o_npc_house_02 ||
+                                     p_object == assets::o_npc_house_03;
+                            }),
+              3);
+  }
+}
+
 // The menu rooms: the title room holds a camera and the title screen, the credits room a camera
 // and the credits, each on its instances layer; the logo room holds nothing (the controller makes
 // the logo there).

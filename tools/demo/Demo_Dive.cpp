@@ -26,11 +26,13 @@ struct Placed {
   float yscale = 1.0f;
 };
 
-// The manager first, so that its Create finds the markers (and the submarine) placed after it;
-// two jellyfish areas in the open water, two resource areas lower down, and four landing points
+// The manager first, so that its Create finds the markers (and the submarine) placed after it,
+// and the ocean scene after it, whose Create reads the manager's biome and level; two jellyfish
+// areas in the open water, two resource areas lower down, and four landing points
 // for the starfish.
 const Placed kDive[] = {
     {o_level_setup, 0, 0},
+    {o_visual_setup, 0, 0},
     {o_camera, 0, 0},
     {o_submarine_leave, 640, 96},
     {o_jellyfish_area, 96, 160, 14.0f, 6.0f},

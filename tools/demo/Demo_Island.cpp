@@ -2,6 +2,7 @@
 #include "tools/demo/Demo_Island.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "game/Name_Table.h"
@@ -14,13 +15,22 @@ namespace {
 
 using namespace game::assets;
 
-// The island is two views wide and a view and a third high.
+// The island is two views wide and over two views high: the camera follows the player with the
+// view's top about 200 pixels above the ground line (the parallax layers' reference), so solid
+// floor fills the view below the ground.
 constexpr int32_t kIslandWidth = 1280;
-constexpr int32_t kIslandHeight = 480;
+constexpr int32_t kIslandHeight = 800;
 // The top of the sea floor's tiles, and the y at which a 32-pixel sprite centred on its origin
 // stands on it.
-constexpr int32_t kGround = kIslandHeight - 48;
+constexpr int32_t kGround = 432;
 constexpr int32_t kStanding = kGround - 16;
+// The turtles' walking strip: a marker whose bottom edge is their standing line, stretched from
+// beside the first tree to short of the stair, the island's first obstacle on the ground.
+constexpr int32_t kStripLeft = 40, kStripRight = 992;
+constexpr int32_t kStripY = kStanding - 15;  // the marker's 32-pixel mask ends 15 below its centre
+constexpr float kStripStretch = float(kStripRight - kStripLeft) / 32.0f;
+// The turtles' three houses, on the strip between the stations.
+constexpr int32_t kHouseXs[] = {40, 416, 700};
 // The hub submarine's mooring, at the island's left shore.
 constexpr int32_t kSubmarineX = 200;
 // The store chest, beside the trees in the island's middle.
@@ -48,11 +58,13 @@ struct Placed {
 };
 
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
-// zones, the five trees; then the level manager (whose Create gives the collision
-// targets the player's takes), the camera, the player, the platforms and blocks, the submarine, the store
-// chest, the hammock (after the trees it hangs on and the player it hands its sprites to), the
-// storage crate's resting spot, the jellyfish store, the alchemy chest and station, the upgrade
-// station. Stations and props that come later go at the end of this list.
+// zones, the five trees; then the turtles' walking strip and the level manager (whose Create
+// reads the strip and gives the collision targets the player's takes), the ocean scene (whose
+// Create reads the manager's biome and level), the camera, the player, the platforms and blocks,
+// the submarine, the store chest, the hammock (after the trees it hangs on and the player it
+// hands its sprites to), the storage crate's resting spot, the jellyfish store, the alchemy chest
+// and station, the upgrade station, the three turtle houses. Stations and props that come later
+// go at the end of this list.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -63,7 +75,9 @@ const Placed kIsland[] = {
     {o_island_tree_03, 560, kStanding, true},
     {o_island_tree_04, 760, kStanding, true},
     {o_island_tree_05, 1180, kStanding, true},
+    {o_npc_area, kStripLeft, kStripY, false, kStripStretch},
     {o_level_setup, 0, 0, false},
+    {o_visual_setup, 0, 0, false},
     {o_camera, 0, 0, false},
     {o_turtle_player, 640, kStanding, false},
     {o_platform, 448, 336, false},
@@ -80,6 +94,9 @@ const Placed kIsland[] = {
     {o_alchemy_chest, kAlchemyChestX, kStanding, false},
     {o_alchemy_station, kAlchemyStationX, kStanding, false},
     {o_upgrade_area, kUpgradeStationX, kStanding, false},
+    {o_npc_house_01, kHouseXs[0], kStanding, false},
+    {o_npc_house_02, kHouseXs[1], kStanding, false},
+    {o_npc_house_03, kHouseXs[2], kStanding, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.
@@ -132,6 +149,11 @@ void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) 
     PlaceAll("rm_main_island", kIsland, r_room, r_next_id);
   else
     PlaceAll("rm_main_island_bkup", kIslandBackup, r_room, r_next_id);
+}
+
+std::optional<int32_t> IslandGroundLine(int32_t p_room) {
+  if (p_room != rm_main_island && p_room != rm_main_island_bkup) return std::nullopt;
+  return kGround;
 }
 
 int32_t IslandInstanceCount() { return int32_t(std::size(kIsland) + std::size(kIslandBackup)); }

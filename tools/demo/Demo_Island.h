@@ -1,13 +1,15 @@
 #pragma once
-// The demo's island rooms (rm_main_island and its backup copy rm_main_island_bkup): their size
-// and view, their placed instances (spawn markers, camera offset zones, trees, platforms and
-// blocks, the camera and the player) and the sprites of the objects placed there.
+// The demo's island rooms (rm_main_island and its backup copy rm_main_island_bkup): their size,
+// ground line and view, their placed instances (spawn markers, camera offset zones, trees, the
+// turtles' walking strip and houses, the level manager and the ocean scene, platforms and blocks,
+// the stations, the camera and the player) and the sprites of the objects placed there.
 //
 // Invariant: the n-th placed instance that carries a pre-create code gets the room's code
 // tsl_RoomCC_<room>_<n>_PreCreate from the name table, so the code's table of values and the
 // instances it gives them to stay in the order the name table numbers them.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/wad/Wad_Assets.h"
@@ -17,6 +19,9 @@ namespace demo {
 // The room's size, view and placed instances (ids from r_next_id on, in creation order); rooms
 // other than the island's are left as they are.
 void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
+
+// The y of the island rooms' ground line (the top of their floor), or none for other rooms.
+[[nodiscard]] std::optional<int32_t> IslandGroundLine(int32_t p_room);
 
 // How many instances the island rooms place.
 [[nodiscard]] int32_t IslandInstanceCount();

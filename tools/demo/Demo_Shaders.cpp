@@ -143,6 +143,49 @@ constexpr const char kIslandWater[] = R"(void main() {
 }
 )";
 
+// The island's grade: the room warmed a little and shimmering with slow caustics anchored to the
+// room (u_cam_pos, u_time), as strong as u_color_ramp_intensity. The colour ramp's sampler is
+// bound, but only its whole page is, not the ramp's frame, so the demo's grade does not read it.
+constexpr const char kIslandColourRamp[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  vec2 at = gl_FragCoord.xy + u_cam_pos;
+  float caustic = sin(at.x * 0.045 + u_time * 0.002) * sin(at.y * 0.06 - u_time * 0.0015);
+  vec3 graded = c.rgb * vec3(1.04, 1.02, 0.94) * (0.97 + 0.06 * caustic);
+  out_Colour = vec4(mix(c.rgb, graded, clamp(u_color_ramp_intensity, 0.0, 1.0)), c.a);
+}
+)";
+
+// The island's ocean surface laid over the view: opaque, and where the water's mask filled the
+// alpha, a ripple that samples its neighbour a texel aside and a faint blue sheen.
+constexpr const char kIslandOceanSurface[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord);
+  vec3 aside = texture(ts_BaseTexture, v_TexCoord + vec2(u_texel.x, 0.0)).rgb;
+  vec3 water = mix(c.rgb, aside, 0.5) + vec3(0.02, 0.06, 0.1);
+  out_Colour = vec4(mix(c.rgb, water, c.a), 1.0) * v_Colour;
+}
+)";
+
+// The dive's grade: the room pulled towards a deep blue-green and shimmering with caustics
+// anchored to the room, as strong as u_color_ramp_intensity; opaque, since it is drawn without
+// blending. (The ramp's sampler is bound but not read, as on the island.)
+constexpr const char kOceanColourRamp[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  vec2 at = gl_FragCoord.xy + u_cam_pos;
+  float caustic = sin(at.x * 0.035 + u_time * 0.0015) * sin(at.y * 0.05 + u_time * 0.001);
+  vec3 deep = mix(c.rgb, vec3(0.05, 0.25, 0.35), 0.3) * (0.95 + 0.1 * caustic);
+  out_Colour = vec4(mix(c.rgb, deep, clamp(u_color_ramp_intensity, 0.0, 1.0)), 1.0);
+}
+)";
+
+// The dive's foreground: the sprite's frame (u_uv, u_texel) sampled with a slow wobble that
+// u_time drives, so the shaded edges breathe.
+constexpr const char kForeground[] = R"(void main() {
+  vec2 wobble = vec2(sin(u_time * 0.003 + v_TexCoord.y * 40.0), cos(u_time * 0.002 + v_TexCoord.x * 40.0)) * u_texel;
+  vec2 uv = clamp(v_TexCoord + wobble, u_uv.xy, u_uv.zw);
+  out_Colour = texture(ts_BaseTexture, uv) * v_Colour;
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -181,6 +224,19 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_uv", UniformType::Float, 4, 0},
                    {"u_cam_pos", UniformType::Float, 2, 0}},
                   {"ts_BaseTexture"}, kIslandWater);
+  } else if (p_name == "sh_island_color_ramp" || p_name == "sh_ocean_color_ramp") {
+    pixel = Pixel({{"u_time", UniformType::Float, 1, 0},
+                   {"u_cam_pos", UniformType::Float, 2, 0},
+                   {"u_color_ramp_intensity", UniformType::Float, 1, 0}},
+                  {"ts_BaseTexture", "u_color_ramp_texture"},
+                  p_name == "sh_island_color_ramp" ? kIslandColourRamp : kOceanColourRamp);
+  } else if (p_name == "sh_island_ocean_surface") {
+    pixel = Pixel({{"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"}, kIslandOceanSurface);
+  } else if (p_name == "sh_foreground") {
+    pixel = Pixel({{"u_time", UniformType::Float, 1, 0},
+                   {"u_uv", UniformType::Float, 4, 0},
+                   {"u_texel", UniformType::Float, 2, 0}},
+                  {"ts_BaseTexture"}, kForeground);
   } else if (p_name == "sh_plasma_heat") {
     pixel = Pixel({{"u_red_amount", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPlasmaHeat);
   } else if (p_name == "sh_outline" || p_name == "sh_outline_confirmed") {

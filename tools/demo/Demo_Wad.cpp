@@ -18,6 +18,7 @@
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Props.h"
+#include "tools/demo/Demo_Scene.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Skill_Tree.h"
 #include "tools/demo/Demo_Skills.h"
@@ -156,23 +157,30 @@ int32_t RoomCreationCode(std::string_view p_room) {
   return -1;
 }
 
-// A tilemap over the whole room: a sea floor of the tile set's still tiles along the bottom rows,
-// with its animated tiles standing on it here and there.
-wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room_width, int32_t p_room_height) {
+// A tilemap over the whole room: the still sea floor from the ground line down (p_floor), the
+// animated weeds standing on the ground line every sixth column (p_weeds). A room's collision
+// layers take the floor only, so that the weeds never block a walker.
+wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room, const wad::RoomDesc& p_desc, bool p_floor,
+                                   bool p_weeds) {
+  // A room whose ground the island does not set has three rows of floor.
   constexpr int32_t kFloorRows = 3;
   constexpr int32_t kStillTiles = kTileCount - kAnimatedTiles - 1;  // tiles 1 to kStillTiles
+  constexpr int32_t kWeedEvery = 6, kWeedColumn = 2;
   wad::LayerTilemapDesc tilemap;
   tilemap.tileset_index = p_tileset;
-  tilemap.width = p_room_width / kTileSize;
-  tilemap.height = p_room_height / kTileSize;
+  tilemap.width = p_desc.width / kTileSize;
+  tilemap.height = p_desc.height / kTileSize;
   tilemap.cells.assign(static_cast<size_t>(tilemap.width) * static_cast<size_t>(tilemap.height), 0);
-  for (int32_t y = std::max(0, tilemap.height - kFloorRows - 1); y < tilemap.height; ++y) {
+  const int32_t ground = IslandGroundLine(p_room).value_or(p_desc.height - kFloorRows * kTileSize);
+  const int32_t ground_row = std::clamp(ground / kTileSize, 0, tilemap.height);
+  const int32_t weed_row = ground_row - 1;
+  for (int32_t y = std::max(0, weed_row); y < tilemap.height; ++y) {
     for (int32_t x = 0; x < tilemap.width; ++x) {
       uint32_t& cell = tilemap.cells[static_cast<size_t>(y) * static_cast<size_t>(tilemap.width) + size_t(x)];
-      if (y >= tilemap.height - kFloorRows)
+      if (y >= ground_row && p_floor)
         cell = static_cast<uint32_t>(1 + (x + 3 * y) % kStillTiles);
-      else if (x % 6 == 2)
-        cell = static_cast<uint32_t>(kTileCount - kAnimatedTiles + (x / 6) % kAnimatedTiles);
+      else if (y == weed_row && p_weeds && x % kWeedEvery == kWeedColumn)
+        cell = static_cast<uint32_t>(kTileCount - kAnimatedTiles + (x / kWeedEvery) % kAnimatedTiles);
     }
   }
   return tilemap;
@@ -201,7 +209,7 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
       layer.background.stretch = asset.stretch;
     } else if (asset.type == game::assets::RoomLayerType::kTilemap) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kTilemap);
-      layer.tilemap = FloorTilemap(asset.asset, p_desc.width, p_desc.height);
+      layer.tilemap = FloorTilemap(asset.asset, p_room, p_desc, asset.floor, asset.weeds);
     } else if (asset.type == game::assets::RoomLayerType::kParticles) {
       layer.type = static_cast<int32_t>(wad::LayerDescType::kAssets);
       wad::LayerParticleSystemDesc system;
@@ -270,7 +278,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
     if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name)) sprite.x_origin = 0;
     if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
-        SkillTreeOriginAtTopLeft(sprite.name))
+        SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
