@@ -47,6 +47,14 @@ class DemoHubScreensTest : public demo_run::DemoRunTest {
     return Count(p_image, p_box, [](uint32_t p_rgb) { return p_rgb == 0xFFFFFF; });
   }
   double Number(const char* p_global) { return json_object_get_double(Global(p_global)); }
+  // The largest difference of the red, green and blue of two colours.
+  static int ChannelDistance(uint32_t p_a, uint32_t p_b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((p_a >> shift) & 0xFF) - int((p_b >> shift) & 0xFF)));
+    return most;
+  }
+  // How far the water's shades stray from its most common colour in any channel.
+  static constexpr int kWaterShades = 16;
 };
 
 // A shallows dive whose player has an oxygen maximum of 1: it drowns at once, is carried back to
@@ -124,8 +132,8 @@ TEST_F(DemoHubScreensTest, ADivesResultsScreen_ShowsItsTitleRowLabelsAndPanelTit
 
 // The progress of a finished tutorial with one skill level bought (so prestige 1, which lets the
 // player use the stations' panels) and three pink jellyfish in the player's inventory. The player
-// wakes on its marker, walks right jumping the low walls of the island's floor until it stands
-// against the one beside the store, and holds interact: the store takes the jellyfish one by one
+// wakes on its marker, walks right along the island's floor until it stands at the store, and
+// holds interact: the store takes the jellyfish one by one
 // and opens its panel above itself. The panel's place in the window comes from its room position
 // through the view: the view's top-left corner is (cam_x, cam_y), its size camera_width by
 // camera_height times camera_size, drawn over the whole window.
@@ -136,13 +144,10 @@ TEST_F(DemoHubScreensTest, TheStoresPanel_OpensOverTheStoreWithTheJellyfishHande
       R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})";
   std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
   m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(kProgress));
-  constexpr int kWalk = 60, kWalkFrames = 240, kJumpFrames = 128, kHold = kWalk + kWalkFrames + 10,
-                kEnd = kHold + 90;
-  std::vector<testing_support::PlayerAction> actions{
+  constexpr int kWalk = 60, kWalkFrames = 200, kHold = kWalk + kWalkFrames + 10, kEnd = kHold + 90;
+  const std::vector<testing_support::PlayerAction> actions{
       testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), kWalkFrames),
       testing_support::Hold(kHold, platform::kKeyA + ('E' - 'A'), kEnd - kHold)};
-  for (int jump = kWalk + 2; jump < kWalk + kJumpFrames; jump += 16)
-    actions.push_back(testing_support::Hold(jump, platform::kKeySpace, 10));
   const graphics::DecodedImage shot =
       Screenshot(kEnd, actions, {"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"});
   ASSERT_NE(m_root, nullptr);
@@ -178,18 +183,22 @@ TEST_F(DemoHubScreensTest, TheStoresPanel_OpensOverTheStoreWithTheJellyfishHande
   std::set<uint32_t> colours;
   Count(shot, panel, [&](uint32_t p_rgb) { return colours.insert(p_rgb).second; });
   EXPECT_GE(colours.size(), 6u) << "the panel, its slot and the jellyfish in it";
-  // The water's colour (the most common one in the same box moved its own width and a margin to
-  // the left, which holds nothing but water) is hidden by the panel.
+  // The water (the most common colour in the lower half of the same box moved its own width and a
+  // margin to the left, which holds nothing but water below the island's surface line, and the
+  // shades the ocean's surface pass gives it around that colour) is hidden by the panel.
   const int width = panel.right - panel.left, area = width * (panel.bottom - panel.top);
-  const PixelBox beside{panel.left - width - 8, panel.top, panel.right - width - 8, panel.bottom};
+  const PixelBox beside{panel.left - width - 8, (panel.top + panel.bottom) / 2, panel.right - width - 8,
+                        panel.bottom};
+  const int beside_area = width * (beside.bottom - beside.top);
   std::map<uint32_t, int> beside_colours;
   Count(shot, beside, [&](uint32_t p_rgb) { return ++beside_colours[p_rgb] > 0; });
   const auto water =
       std::max_element(beside_colours.begin(), beside_colours.end(),
                        [](const auto& p_a, const auto& p_b) { return p_a.second < p_b.second; });
   ASSERT_NE(water, beside_colours.end());
-  EXPECT_GT(water->second, area * 9 / 10) << "water beside the panel";
-  EXPECT_LT(Count(shot, panel, [&](uint32_t p_rgb) { return p_rgb == water->first; }), area / 10);
+  const auto is_water = [&](uint32_t p_rgb) { return ChannelDistance(p_rgb, water->first) <= kWaterShades; };
+  EXPECT_GT(Count(shot, beside, is_water), beside_area * 9 / 10) << "water beside the panel";
+  EXPECT_LT(Count(shot, panel, is_water), area / 10);
 }
 
 }  // namespace

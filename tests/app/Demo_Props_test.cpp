@@ -37,10 +37,12 @@ class DemoPropsTest : public DemoRunTest {
 
 // At prestige 8 the island keeps its grass: five clumps swaying on their own clocks, the water
 // behind the player's layer drawn through its shader, the background layers above. The island's
-// upgrade station works the prestige out of the skill levels bought (360 reach the eighth).
+// upgrade station works the prestige out of the skill levels bought (360 reach the eighth). The
+// tutorial is over, so no opening scene takes the camera away from the player on the island.
 TEST_F(DemoPropsTest, TheIslandIsDressedWithGrassWaterAndBackgrounds) {
   const graphics::DecodedImage image =
-      Screenshot(200, {}, {"-room", "rm_main_island", "-global", "total_skill_levels_upgraded=360"});
+      Screenshot(200, {}, {"-room", "rm_main_island", "-global", "total_skill_levels_upgraded=360", "-global",
+                           "is_tutorial_finished=1"});
   ASSERT_NE(m_root, nullptr);
   EXPECT_EQ(json_object_get_int(Member(Member(m_root, "globals"), "prestige_level")), 8);
   for (const char* grass : {"o_grass_01", "o_grass_02", "o_grass_03", "o_grass_06", "o_grass_07"})

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/Game_Names.h"
@@ -96,6 +97,12 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
                                             "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 
+// The ocean scene's overlays, drawn over the room or the screen: see-through in the middle.
+constexpr std::string_view kSeeThroughArt[] = {"s_ocean_foreground", "s_ocean_border", "s_vignette", "s_godray",
+                                               "s_godray_wide"};
+// The least opacity an overlay's strongest pixel has, so that it shows at all.
+constexpr uint32_t kShowingAlpha = 0x80;
+
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
 // entries' page numbers must be rewritten), and every frame's entry names it and shows its art.
 TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
@@ -140,7 +147,8 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
       std::memcpy(&entry, file.data() + entries[at], sizeof(entry));
       ASSERT_EQ(entry.texture_page, 1) << i;
       // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder. A
-      // ring is clear there by design: its middle row must then cross it on both sides.
+      // ring is clear there by design: its middle row must then cross it on both sides. The ocean
+      // scene's overlays are clear or faint there and show towards their edges instead.
       const auto pixel_at = [&](int32_t p_x, int32_t p_y) {
         return reinterpret_cast<const uint32_t*>(decoded.value->pixels.data())[size_t(entry.y + p_y) *
                                                                                   size_t(decoded.value->width) +
@@ -156,6 +164,15 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
         };
         EXPECT_TRUE(opaque_in(0, entry.width / 2)) << i << " frame " << frame << ": the ring's left side";
         EXPECT_TRUE(opaque_in(entry.width / 2 + 1, entry.width)) << i << " frame " << frame << ": its right side";
+        continue;
+      }
+      if (std::find(std::begin(kSeeThroughArt), std::end(kSeeThroughArt), std::string_view(assets::Sprites()[i].name)) !=
+          std::end(kSeeThroughArt)) {
+        EXPECT_LT(centre >> 24, 0xFFu) << assets::Sprites()[i].name;
+        uint32_t most = 0;
+        for (int32_t y = 0; y < entry.height; ++y)
+          for (int32_t x = 0; x < entry.width; ++x) most = std::max(most, pixel_at(x, y) >> 24);
+        EXPECT_GE(most, kShowingAlpha) << assets::Sprites()[i].name;
         continue;
       }
       EXPECT_EQ(centre >> 24, 0xFFu) << i << " frame " << frame;
