@@ -4,14 +4,17 @@
 // hammock hangs broken on its tree;
 // checked through the state dump. The tutorial counts as finished, so no opening scene takes the
 // player. A new game's hub plays the opening scene first; then the tutorial's first task comes in,
-// walking completes it and the next one comes.
+// walking completes it and the next one comes. A continued game past its first prestige lets the
+// player use the stations from its first step.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/app/Game_Save.h"
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/support/Temp_Folder.h"
@@ -128,6 +131,35 @@ TEST(DemoIslandTest, ANewGamesTutorialPutsUpItsFirstTaskAfterTheOpeningAndWalkin
   EXPECT_STREQ(json_object_get_string(Member(last, "task_text")), "tutorial_task_02");
   EXPECT_FALSE(json_object_get_boolean(Member(last, "completed")));
   json_object_put(root);
+}
+
+// A continued game: its save holds the skill levels bought, from which the island's upgrade station
+// works the prestige out as the room starts; the player, made after it, may use the stations'
+// interfaces from the first prestige on, as a new game's tutorial allows them only from there.
+TEST(DemoIslandTest, AContinuedGamePastItsFirstPrestige_LetsThePlayerUseTheStations) {
+  struct Case {
+    const char* skills;
+    int prestige;
+    bool can_use_ui;
+  };
+  for (const Case& c : {Case{"{}", 0, false}, Case{R"({"o_skill_submarine": 1})", 1, true}}) {
+    ::testing_support::TempFolder folder;
+    std::filesystem::create_directories(folder.Path("Tessarine/save"));
+    folder.Write("Tessarine/save/Game.json",
+                 game_save::FileOf(std::string(R"({"is_tutorial_finished": true, "skills_saved": )") + c.skills + "}"));
+    testing_support::RunnerRun run = testing_support::RunRunner(
+        {"-game", test_paths::kDemoData, "-headless", "-frames", "90", "-virtualclock", "-room", "rm_main_island",
+         "-statedump", folder.Path("state.json")},
+        folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+    ASSERT_NE(root, nullptr) << folder.Read("state.json");
+    EXPECT_EQ(json_object_get_int(Member(Member(root, "globals"), "prestige_level")), c.prestige) << c.skills;
+    EXPECT_EQ(json_object_get_boolean(Member(Member(Member(root, "objects"), "o_turtle_player"), "can_use_ui")),
+              c.can_use_ui)
+        << c.skills;
+    json_object_put(root);
+  }
 }
 
 }  // namespace

@@ -60,11 +60,12 @@ struct Placed {
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
 // zones, the five trees; then the turtles' walking strip and the level manager (whose Create
 // reads the strip and gives the collision targets the player's takes), the ocean scene (whose
-// Create reads the manager's biome and level), the camera, the player, the platforms and blocks,
-// the submarine, the store chest, the hammock (after the trees it hangs on and the player it
-// hands its sprites to), the storage crate's resting spot, the jellyfish store, the alchemy chest
-// and station, the upgrade station, the three turtle houses. Stations and props that come later
-// go at the end of this list.
+// Create reads the manager's biome and level), the camera, the upgrade station (whose Create works
+// the prestige out of a loaded game's skills, which the player's Create reads to let it use the
+// stations), the player, the platforms and blocks, the submarine, the store chest, the hammock
+// (after the trees it hangs on and the player it hands its sprites to), the storage crate's
+// resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses.
+// Stations and props that come later go at the end of this list.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kStanding, true},
     {o_turtle_player_spawn_fixed, 360, kStanding, true},
@@ -79,6 +80,7 @@ const Placed kIsland[] = {
     {o_level_setup, 0, 0, false},
     {o_visual_setup, 0, 0, false},
     {o_camera, 0, 0, false},
+    {o_upgrade_area, kUpgradeStationX, kStanding, false},
     {o_turtle_player, 640, kStanding, false},
     {o_platform, 448, 336, false},
     {o_platform, 480, 336, false},
@@ -93,7 +95,6 @@ const Placed kIsland[] = {
     {o_jellyfish_store, kStoreX, kStanding, false},
     {o_alchemy_chest, kAlchemyChestX, kStanding, false},
     {o_alchemy_station, kAlchemyStationX, kStanding, false},
-    {o_upgrade_area, kUpgradeStationX, kStanding, false},
     {o_npc_house_01, kHouseXs[0], kStanding, false},
     {o_npc_house_02, kHouseXs[1], kStanding, false},
     {o_npc_house_03, kHouseXs[2], kStanding, false},
