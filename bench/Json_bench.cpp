@@ -3,6 +3,7 @@
 // which bound what the conversion to script values can reach.
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -14,8 +15,17 @@ namespace {
 
 using script::RValue;
 
+// The C heap keeps what a run freed, so that each iteration of json-c's parse measures its work
+// rather than the kernel's: with glibc's default thresholds a fresh process gives every freed
+// tree back and faults it in again, which took json-c's parse from about 20 ms to 150-490 ms
+// here, and how much depended on which benchmark had run before.
+constexpr int kHeapTrimThreshold = 256 << 20;
+constexpr int kHeapMapThreshold = 32 << 20;
+
 const std::string& Document() {
   static const std::string text = [] {
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
     std::string out = "[";
     for (int i = 0; out.size() < 1000000; ++i) {
       if (i) out += ",";

@@ -116,18 +116,6 @@ void CallFilter(const RValue& p_filter, const char* p_key, const RValue& p_value
   script::CallMethodOrFunction(global, global, *r_result, 2, p_filter, arguments);
 }
 
-// The slot id of member p_name, the p_place-th of its object.
-int32_t MemberSlot(size_t p_place, const char* p_name) {
-  if (p_place >= kCachedMemberPlaces) return script::VariableSlotFromName(p_name);
-  MemberSlotCache& cache = CallState().member_slots;
-  if (!cache.known[p_place] || cache.names[p_place] != p_name) {
-    cache.names[p_place] = p_name;
-    cache.slots[p_place] = script::VariableSlotFromName(p_name);
-    cache.known[p_place] = true;
-  }
-  return cache.slots[p_place];
-}
-
 // True while json_parse runs with a filter function.
 bool ParseFiltered() {
   const RValue& filter = CallState().parse_filter;
@@ -296,32 +284,6 @@ void RefFromText(RValue* r_value, const char* p_text) {
   }
 }
 
-// A string value, or what its marker stands for.
-void StringFromJson(RValue* r_value, const char* p_text, size_t p_length, bool p_keep_strings) {
-  if (!p_keep_strings && p_text[0] == '@') {
-    if (StartsWith(p_text, kRefPrefix)) return RefFromText(r_value, p_text);
-    if (std::strcmp(p_text, kNanMarker) == 0) return script::RValueSetReal(r_value, std::nan(""));
-    if (std::strcmp(p_text, kInfinityMarker) == 0) return script::RValueSetReal(r_value, INFINITY);
-    if (std::strcmp(p_text, kNegativeInfinityMarker) == 0) return script::RValueSetReal(r_value, -INFINITY);
-    if (StartsWith(p_text, kInt64Prefix) && p_length > 10 && EndsWith(p_text, p_length, kInt64Suffix)) {
-      std::string digits(p_text + std::strlen(kInt64Prefix), p_length - std::strlen(kInt64Prefix) - std::strlen(kInt64Suffix));
-      script::RValueFree(r_value);
-      script::RValueInitInt64(r_value, int64_t(std::strtoull(digits.c_str(), nullptr, 16)));
-      return;
-    }
-  }
-  script::RValueFree(r_value);
-  script::RValueInitStringCopy(r_value, p_text, p_length);
-}
-
-void NumberFromJsonInteger(RValue* r_value, int64_t p_number) {
-  script::RValueFree(r_value);
-  if (p_number > 2147483647 || p_number < -2147483647)
-    script::RValueInitInt64(r_value, p_number);
-  else
-    script::RValueInitReal(r_value, double(p_number));
-}
-
 // --- Data-structure trees ----------------------------------------------------------------------
 
 int32_t NewMap() {
@@ -345,9 +307,9 @@ void DsValueFromJson(RValue* r_value, json_object* p_json) {
       return;
     case json_type_boolean: return script::RValueSetReal(r_value, json_object_get_boolean(p_json) ? 1.0 : 0.0);
     case json_type_double: return script::RValueSetReal(r_value, json_object_get_double(p_json));
-    case json_type_int: return NumberFromJsonInteger(r_value, json_object_get_int64(p_json));
+    case json_type_int: return JsonIntegerValue(r_value, json_object_get_int64(p_json));
     case json_type_string:
-      return StringFromJson(r_value, json_object_get_string(p_json), size_t(json_object_get_string_len(p_json)),
+      return JsonStringValue(r_value, json_object_get_string(p_json), size_t(json_object_get_string_len(p_json)),
                             false);
     default: return;  // null
   }
@@ -426,6 +388,42 @@ void WriteAndRelease(json_object* p_json, int p_flags, RValue* r_result) {
 
 // --- Services ----------------------------------------------------------------------------------
 
+void JsonStringValue(RValue* r_value, const char* p_text, size_t p_length, bool p_keep_strings) {
+  if (!p_keep_strings && p_text[0] == '@') {
+    if (StartsWith(p_text, kRefPrefix)) return RefFromText(r_value, p_text);
+    if (std::strcmp(p_text, kNanMarker) == 0) return script::RValueSetReal(r_value, std::nan(""));
+    if (std::strcmp(p_text, kInfinityMarker) == 0) return script::RValueSetReal(r_value, INFINITY);
+    if (std::strcmp(p_text, kNegativeInfinityMarker) == 0) return script::RValueSetReal(r_value, -INFINITY);
+    if (StartsWith(p_text, kInt64Prefix) && p_length > 10 && EndsWith(p_text, p_length, kInt64Suffix)) {
+      std::string digits(p_text + std::strlen(kInt64Prefix), p_length - std::strlen(kInt64Prefix) - std::strlen(kInt64Suffix));
+      script::RValueFree(r_value);
+      script::RValueInitInt64(r_value, int64_t(std::strtoull(digits.c_str(), nullptr, 16)));
+      return;
+    }
+  }
+  script::RValueFree(r_value);
+  script::RValueInitStringCopy(r_value, p_text, p_length);
+}
+
+void JsonIntegerValue(RValue* r_value, int64_t p_number) {
+  script::RValueFree(r_value);
+  if (p_number > 2147483647 || p_number < -2147483647)
+    script::RValueInitInt64(r_value, p_number);
+  else
+    script::RValueInitReal(r_value, double(p_number));
+}
+
+int32_t JsonMemberSlot(size_t p_place, const char* p_name) {
+  if (p_place >= kCachedMemberPlaces) return script::VariableSlotFromName(p_name);
+  MemberSlotCache& cache = CallState().member_slots;
+  if (!cache.known[p_place] || cache.names[p_place] != p_name) {
+    cache.names[p_place] = p_name;
+    cache.slots[p_place] = script::VariableSlotFromName(p_name);
+    cache.known[p_place] = true;
+  }
+  return cache.slots[p_place];
+}
+
 bool JsonIsMethodObject(const RValue& p_value) {
   return script::IsKind(p_value, ValueKind::Object) && p_value.pObj &&
          p_value.pObj->m_kind == script::ObjectKind::ScriptRef;
@@ -484,9 +482,9 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
     case json_type_null: break;
     case json_type_boolean: script::RValueSetBool(r_value, json_object_get_boolean(p_json)); break;
     case json_type_double: script::RValueSetReal(r_value, json_object_get_double(p_json)); break;
-    case json_type_int: NumberFromJsonInteger(r_value, json_object_get_int64(p_json)); break;
+    case json_type_int: JsonIntegerValue(r_value, json_object_get_int64(p_json)); break;
     case json_type_string:
-      StringFromJson(r_value, json_object_get_string(p_json), size_t(json_object_get_string_len(p_json)),
+      JsonStringValue(r_value, json_object_get_string(p_json), size_t(json_object_get_string_len(p_json)),
                      CallState().keep_strings);
       break;
     case json_type_object: {
@@ -499,7 +497,7 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
         const auto* name = static_cast<const char*>(lh_entry_k(entry));
         script::ScopedRValue value;
         RValueFromJson(value.Get(), name, static_cast<json_object*>(lh_entry_v(entry)));
-        r_value->pObj->SetSlotRValue(MemberSlot(place++, name), value.Get());
+        r_value->pObj->SetSlotRValue(JsonMemberSlot(place++, name), value.Get());
       }
       break;
     }
@@ -527,12 +525,16 @@ void RValueFromJson(RValue* r_value, const char* p_key, json_object* p_json) {
 
 bool JsonParseToRValue(RValue* r_value, const char* p_text) {
   if (!p_text) return true;
+  // Slot ids are cached for one parse: the name tables are made anew when a game loads.
+  std::fill(std::begin(CallState().member_slots.known), std::end(CallState().member_slots.known), false);
+  // Plain text without a filter is read straight into values; json-c reads everything else.
+  const size_t length = std::strlen(p_text);
+  if (!ParseFiltered() && length < size_t(INT32_MAX) && ReadJsonText(p_text, length, CallState().keep_strings, r_value))
+    return true;
   bool failed = false;
   json_object* parsed = ParseText(p_text, &failed);
   if (failed) return false;
   if (parsed) {
-    // Slot ids are cached for one parse: the name tables are made anew when a game loads.
-    std::fill(std::begin(CallState().member_slots.known), std::end(CallState().member_slots.known), false);
     RValueFromJson(r_value, "", parsed);
     json_object_put(parsed);
   }

@@ -1,6 +1,7 @@
 #pragma once
-// Script values and data-structure trees to and from JSON (through json-c), and the JSON
-// built-ins json_stringify, json_parse, json_encode and json_decode.
+// Script values and data-structure trees to and from JSON (through json-c; json_parse reads
+// plain JSON text and json_stringify writes without a filter straight from the values), and the
+// JSON built-ins json_stringify, json_parse, json_encode and json_decode.
 //
 // Values JSON cannot hold are written as marker strings ("@@nan$$", "@@infinity$$",
 // "@@-infinity$$", "@i64@<hex>$i64$", "@ref <type>(<argument>)") and read back again. Containers
@@ -12,6 +13,7 @@
 //
 // Threads: main thread; maps and lists are read and made under "DsMutex".
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -64,6 +66,19 @@ enum class JsonInt64Form {
 [[nodiscard]] JsonInt64Form JsonInt64FormOf(int64_t p_value);
 [[nodiscard]] std::string JsonInt64Marker(int64_t p_value);
 [[nodiscard]] std::string JsonRefMarker(const script::RValue& p_value);
+
+// Shared by the tree's conversion and the direct reader: r_value (initialised) becomes the string
+// p_text (NUL-terminated, p_length bytes) or what its marker stands for (unless p_keep_strings);
+// an integer becomes a number, or an int64 past the int32 range; the slot id of member p_name,
+// the p_place-th of its object, cached by place for one parse.
+void JsonStringValue(script::RValue* r_value, const char* p_text, size_t p_length, bool p_keep_strings);
+void JsonIntegerValue(script::RValue* r_value, int64_t p_number);
+[[nodiscard]] int32_t JsonMemberSlot(size_t p_place, const char* p_name);
+
+// Reads plain JSON text straight into r_value (initialised), without json-c's tree and without
+// the parse filter; false, r_value undefined, for any text outside that plain form (json-c then
+// reads it, and decides what it means or which error it is). Json_Read.cpp.
+[[nodiscard]] bool ReadJsonText(const char* p_text, size_t p_length, bool p_keep_strings, script::RValue* r_value);
 
 // Registers the four JSON built-ins.
 void RegisterJsonFunctions();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/data/Json_Convert.h"
@@ -221,6 +222,66 @@ TEST_F(JsonTest, DsForms_MarkNestedContainersAndWrapWhatIsNoObject) {
 
 // json_stringify writes its text straight from the values; the json-c tree of the same values
 // (the path filters and data-structure trees take) must give the same text, plain and pretty.
+// The direct reader takes plain JSON and gives the values json-c's tree converts to; anything
+// outside plain JSON it declines, and json_parse then gives json-c's answer.
+TEST_F(JsonTest, DirectReader_GivesTheTreesValuesAndDeclinesTheRest) {
+  auto tree_of = [](const std::string& p_text) {
+    json_tokener* tokener = json_tokener_new_ex(128);
+    json_tokener_set_flags(tokener, JSON_TOKENER_VALIDATE_UTF8);
+    json_object* tree = json_tokener_parse_ex(tokener, p_text.c_str(), int(p_text.size() + 1));
+    const bool ok = json_tokener_get_error(tokener) == json_tokener_success;
+    json_tokener_free(tokener);
+    return std::pair<bool, json_object*>(ok, tree);
+  };
+  auto tree_text = [&](const std::string& p_text) {
+    auto [ok, tree] = tree_of(p_text);
+    script::ScopedRValue value;
+    RValueFromJson(value.Get(), "", tree);
+    json_object_put(tree);
+    return ok ? Stringify(value.Value()) : std::string("(error)");
+  };
+  auto direct_text = [&](const std::string& p_text, bool* r_read) {
+    script::ScopedRValue value;
+    *r_read = ReadJsonText(p_text.c_str(), p_text.size(), false, value.Get());
+    return Stringify(value.Value());
+  };
+  const std::string nested(100, '[');
+  const std::string plain[] = {
+      R"({"a":1,"b":[true,false,null],"c":"x","d":{}})",
+      " \t\n[1, -0, 0.5, -1.25e-3, 1E+2, 2e1, 2147483647, 2147483648, -2147483648, 123456789012345678]\r\n",
+      R"("caf\u00e9 \u2603 \u0041\u001f \n\"\\\/\b\f\r\t raw )" "\xc3\xa9 \xe2\x98\x83 \xf0\x9f\x90\x9f\xed\x9f\xbf\"",
+      R"({"dup":1,"other":2,"dup":[3]})",
+      R"([{"@ref":"@@nan$$"},"@i64@20000000000001$i64$","@@-infinity$$","@@nan$$ "])",
+      "[[],{},[{}],[[[]]]]", R"("x")", "7", "0", "-0.0", "1.7976931348623157e308", "5e-324", "0.1",
+      R"({"":{"":""}})", "null", "true",
+  };
+  for (const std::string& text : plain) {
+    SCOPED_TRACE(text);
+    bool read = false;
+    std::string direct = direct_text(text, &read);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(direct, tree_text(text));
+    EXPECT_EQ(Stringify(Parse(text.c_str())), direct);
+  }
+  const std::string declined[] = {
+      "/*c*/ {}", R"({"a":1,})", "[1,]", "'single'", "NaN", "[Infinity]", "TRUE", "012", "1234567890123456789",
+      "99999999999999999999999", R"("\ud83d\udc1f")", R"("\u0000x")", "\"a\x01b\"", "\"\xc0\xaf\"",
+      "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x98\"", "1e400", "\f{}", "[1 2]", nested + std::string(100, ']'),
+      "", "{\"a\" 1}", "-", ".5", "1.", "+1", "[1e]", R"("\x41")", R"({"a":1)", "[true x]", "nul",
+  };
+  for (const std::string& text : declined) {
+    SCOPED_TRACE(text.substr(0, 20));
+    bool read = true;
+    (void)direct_text(text, &read);
+    EXPECT_FALSE(read);
+    std::string expected = tree_text(text);
+    if (expected == "(error)")
+      EXPECT_NE(ParseError(text.c_str()), "");
+    else
+      EXPECT_EQ(Stringify(Parse(text.c_str())), expected);
+  }
+}
+
 TEST_F(JsonTest, DirectWriter_GivesTheTreesText) {
   auto tree_text = [](const RValue& p_value, int p_flags) {
     json_object* tree = RValueToJson("", p_value);
