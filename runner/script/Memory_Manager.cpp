@@ -163,11 +163,22 @@ bool FindBlockSize(void* p_block, uint64_t& out_size) {
   return true;
 }
 
+// A large block growing by at least a quarter is moved by copying rather than resized by the C
+// heap: the C heap remaps such blocks, and on virtualised machines the first touch of each
+// remapped page costs many times what copying it does (a collection's first walk of a grown
+// array or table paid that for every page). Smaller steps keep the C heap's resize, so that a
+// block grown a little at a time is not copied each time.
+constexpr uint64_t kCopyGrowthFrom = uint64_t{128} * 1024;
+bool GrowsByCopy(uint64_t p_old_size, uint64_t p_new_size) {
+  return p_new_size >= kCopyGrowthFrom && p_new_size >= p_old_size + p_old_size / 4;
+}
+
 // A heap block that stays a heap block is resized by the C heap, which can often grow it in
-// place (or remap it) instead of copying. Null when this block or size does not qualify or the
-// C heap refused (the caller then takes the general path, which reports exhaustion).
+// place instead of copying. Null when this block or size does not qualify or the C heap refused
+// (the caller then takes the general path, which reports exhaustion).
 void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
   if (p_new_size > kMaxRequest || (UsePools() && PoolClassFor(p_new_size) != 0)) return nullptr;
+  if (GrowsByCopy(p_old_size, p_new_size)) return nullptr;
   if (PageTableFind(p_block) || AlignedDistance(p_block) != 0) return nullptr;
   GuardHeader* header = HeaderOf(p_block);
   void* raw = std::realloc(header, static_cast<size_t>(p_new_size) + kGuardHeaderSize);

@@ -97,8 +97,13 @@ TEST_F(MemoryManagerTest, ReallocKeepsTheContentsAndZeroesTheTail) {
   struct Case {
     uint64_t from, to;
   };
-  for (const Case c : {Case{10, 17}, Case{16, 600}, Case{1000, 3000}, Case{3000, 200}}) {
+  // Large blocks: grown by a quarter or more (moved by copying), grown a little (resized by the C
+  // heap) and shrunk.
+  constexpr uint64_t kLarge = uint64_t{1} << 20;
+  for (const Case c : {Case{10, 17}, Case{16, 600}, Case{1000, 3000}, Case{3000, 200}, Case{kLarge, 4 * kLarge},
+                       Case{kLarge, kLarge + 4096}, Case{4 * kLarge, kLarge}}) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    HeapCounters before = GetHeapCounters();
     void* block = TrackedAlloc(c.from, __FILE__, __LINE__, true);
     // Fill the whole usable block: a pool block's class may be larger than the request.
     uint64_t usable = kPlainMalloc || PoolClassFor(c.from) == 0 ? c.from : PoolClassFor(c.from);
@@ -111,6 +116,7 @@ TEST_F(MemoryManagerTest, ReallocKeepsTheContentsAndZeroesTheTail) {
     for (uint64_t i = 0; i < kept; ++i) ASSERT_EQ(bytes[i], 0xAB) << i;
     EXPECT_TRUE(AllZero(bytes + kept, c.to - kept));
     TrackedFree(moved);
+    EXPECT_EQ(GetHeapCounters().held_bytes, before.held_bytes);
   }
 }
 
