@@ -29,19 +29,19 @@ DESIGN = """# Overview
 
 - `overview_only` (a, b): outside every section, never read.
 
-# Part 0.3: Summary of a runner subsystem
+# Section 0.3: Summary of a runner subsystem
 
 - `summed_up` (a): described in full below as well.
 - `drawn_by_x` (built-in instance variable): a variable, not a built-in.
 
-# Part 3.101: Registrations
+# Section 3.101: Registrations
 
 Registration, in table order: `reg_first` 2, `reg_second` −1, `reg_third` (0), `reg_fourth` 3.
 The instance starts with `image_index` 2 and `image_speed` 0.
 - After `reg_first` (returning 0), 1 built-in: `reg_lonely` (4).
 Retired ones: `old_one` (2 arguments) "old_one :: gone\\n", `old_two` (0) "old_two :: gone\\n", `old_three` (1) "x".
 
-# Part 3.102: Tables
+# Section 3.102: Tables
 
 | built-in | args | arguments | result |
 |---|---|---|---|
@@ -82,7 +82,7 @@ The shared shape, with <kind> standing for stack, queue and priority:
 - `item_optional` (x [, y]): a variable count.
 - `summed_up` (a): the full description.
 
-# Part 14.101: A game section
+# Section 14.101: A game section
 
 | built-in | arguments | result |
 |---|---|---|
