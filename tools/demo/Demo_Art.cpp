@@ -370,7 +370,6 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_menu_bg_hammock_0", Hammock0Pixel},
     {"s_menu_bg_hammock_1", Hammock1Pixel},
     {"s_menu_bg_hammock_2", Hammock2Pixel},
-    {"s_area_marker", ZonePixel},
     {"s_block_bar_frame", BarFramePixel},
     {"s_capture_bar_frame", BarFramePixel},
     {"s_block_bar_fill", BarFillPixel},

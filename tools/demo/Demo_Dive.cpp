@@ -46,12 +46,14 @@ const Placed kDive[] = {
     {o_starfish_goal, 680, 200},
 };
 
+// The spawn-area markers cover their area with the camera zones' sprite (a 32-pixel square drawn
+// from its centre, never drawn for a marker); the skill tree's card owns s_area_marker.
 struct ObjectSprite {
   int32_t object;
   int32_t sprite;
 };
 constexpr ObjectSprite kObjectSprites[] = {
-    {o_jellyfish_area, s_area_marker}, {o_resource_area, s_area_marker}, {o_npc_area, s_area_marker}};
+    {o_jellyfish_area, s_camera_zone}, {o_resource_area, s_camera_zone}, {o_npc_area, s_camera_zone}};
 
 bool IsDiveRoom(int32_t p_room) {
   for (int32_t room : kDiveRooms)

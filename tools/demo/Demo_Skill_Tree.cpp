@@ -37,15 +37,18 @@ uint32_t CornerPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const float arm = std::fabs(std::fabs(across) - along);
   return along >= -1.0f && arm <= 1.5f && along <= 8.0f ? White(1) : 0;
 }
-// The backdrop: deep water darkening downwards with faint specks of light.
-uint32_t BackdropPixel(int32_t p_x, int32_t p_y) {
-  if ((p_x * 7 + p_y * 13) % 29 == 0) return Rgba(90, 140, 190, 255);
+// The backdrop: deep water darkening downwards (stretched over the whole tree, so without specks,
+// which would grow into blocks).
+uint32_t BackdropPixel(int32_t, int32_t p_y) {
   return Rgba(10, 30 + uint32_t(32 - p_y), 60 + 2 * uint32_t(32 - p_y), 255);
 }
 // The opening edge: a bright band across the cell fading above and below.
 uint32_t EdgePixel(int32_t, int32_t p_y) {
   return Rgba(160, 230, 255, uint32_t(std::min(1.0f, 1.2f * (1.0f - FromMiddleRow(p_y) / 16.0f)) * 255.0f));
 }
+// The description card's background, drawn from its top-left corner and stretched over the card: a
+// dark panel for the white texts.
+uint32_t CardPixel(int32_t, int32_t) { return Rgba(22, 26, 58, 255); }
 // The card's border piece (a two-pixel strip) and the price bar (a rounded strip).
 uint32_t BorderPiecePixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 1.0f ? White(1) : 0; }
 uint32_t PriceBarPixel(int32_t p_x, int32_t p_y) {
@@ -120,7 +123,8 @@ constexpr SkillTreeArt kArt[] = {
     {"s_skill_line", LinePixel},           {"s_skill_line_dotted", DottedPixel},
     {"s_skill_line_glow", LineGlowPixel},  {"s_skill_glow", GlowPixel},
     {"s_skill_tree_backdrop", BackdropPixel}, {"s_skill_tree_edge", EdgePixel},
-    {"s_skill_card_border", BorderPiecePixel}, {"s_skill_price_bar", PriceBarPixel},
+    {"s_area_marker", CardPixel},          {"s_skill_card_border", BorderPiecePixel},
+    {"s_skill_price_bar", PriceBarPixel},
     {"s_prestige_badge", BadgePixel},      {"s_xp_bar_bg", BarBackgroundPixel},
     {"s_xp_bar_glow", BarGlowPixel},       {"s_xp_bar_shine", ShinePixel},
     {"s_xp_bar_strip", BarStripPixel},
@@ -143,7 +147,16 @@ bool SkillTreeOriginAtLeft(std::string_view p_name) {
 }
 
 bool SkillTreeOriginAtTopLeft(std::string_view p_name) {
-  return p_name == "s_skill_tree_backdrop" || p_name == "s_skill_tree_edge";
+  return p_name == "s_skill_tree_backdrop" || p_name == "s_skill_tree_edge" || p_name == "s_area_marker";
+}
+
+std::optional<int32_t> SkillTreeSpriteHeight(std::string_view p_name) {
+  // The card's contents from 4 pixels down: the title's baseline 17 below, a description line of
+  // 12, the value line 5 below it and the price bar's middle 28 below that (66 down), the bar
+  // reaching 7 below its middle; a few pixels of panel under it.
+  constexpr int32_t kCardHeight = 76;
+  if (p_name == "s_area_marker") return kCardHeight;
+  return std::nullopt;
 }
 
 }  // namespace demo

@@ -282,9 +282,16 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
       sprite.x_origin = sprite.y_origin = 0;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
+    const std::optional<int32_t> height = SkillTreeSpriteHeight(sprite.name);
+    if (height) {
+      sprite.height = *height;
+      sprite.bbox_bottom = *height - 1;
+    }
     for (int32_t frame = 0; frame < assets[index].frames; ++frame) {
       wad::TexturePageEntryDesc& entry = r_art.entries[size_t(r_art.first_entry[index] + frame)];
       entry.at = p_writer.NewLabel();
+      // A taller frame draws its cell stretched down to its height.
+      if (height) entry.crop_height = entry.full_height = int16_t(*height);
       sprite.frames.push_back(entry.at);
     }
     if (assets[index].frames == 1) sprite.frames.assign(size_t(shape.frames), sprite.frames.front());
