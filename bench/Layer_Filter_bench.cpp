@@ -23,10 +23,11 @@ constexpr uint32_t kSurfaceFormatRgba8 = 6;
 
 struct FilterScene : bench::RendererScene {
   input::InputSystem input_tables;  // outlives the world, which takes its input events back
+  std::optional<world::World> world_owner;
 
   FilterScene() : RendererScene(kWidth, kHeight) {
     bench::StartBenchRuntime();
-    world::World::Create();
+    world_owner.emplace();
     world::InitLayerPools();
     if (!Ready()) return;
     wad::WadWriter writer;
@@ -52,7 +53,7 @@ struct FilterScene : bench::RendererScene {
       graphics->effects.ClearPool();
       graphics->shaders.Clear();
     }
-    world::World::Destroy();
+    world_owner.reset();
   }
 
   // The frame's picture in the surface, the filter when asked, the surface in the window.

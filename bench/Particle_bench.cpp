@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bench/Bench_Renderer.h"
@@ -25,10 +26,12 @@ constexpr int32_t kLongLife = 1000000;
 
 struct ParticleScene : bench::RendererScene {
   input::InputSystem input_tables;  // outlives the world, which takes its input events back
+  std::optional<world::World> world_owner;
+  std::optional<layer::Particles> particle_owner;
 
   explicit ParticleScene(const char* p_window_backend) : RendererScene(kWidth, kHeight, p_window_backend) {
-    world::World::Create();
-    layer::Particles::Create();
+    world_owner.emplace();
+    particle_owner.emplace();
     world::RandomSetSeed(1);
     if (!Ready()) return;
     graphics->view_bounds = {0, 0, float(kWidth), float(kHeight)};
@@ -59,8 +62,8 @@ struct ParticleScene : bench::RendererScene {
                         float(world::RandomReal(1) - 0.5), float(world::RandomReal(1) - 0.5)});
   }
   ~ParticleScene() {
-    layer::Particles::Destroy();
-    world::World::Destroy();
+    particle_owner.reset();
+    world_owner.reset();
   }
 
   struct Mover {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -20,6 +21,7 @@ constexpr float kRoomSize = 4000;
 struct World {
   world::CRoom room;
   std::vector<world::CInstance*> instances;
+  std::optional<world::World> owner;  // made after the runtime; the scene lasts the program
 };
 
 // A runtime, one solid object, one sprite and the instances, made once.
@@ -28,7 +30,7 @@ World& BuildWorld() {
   if (built) return *built;
   built = new World();
   bench::StartBenchRuntime();
-  world::World::Create();
+  built->owner.emplace();
 
   auto sprite = std::make_unique<sprite::CSprite>();
   sprite->width = sprite->height = 16;

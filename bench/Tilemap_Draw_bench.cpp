@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bench/Bench_Renderer.h"
@@ -21,9 +22,10 @@ constexpr int32_t kCellsX = kWidth / kTile, kCellsY = kHeight / kTile;
 
 struct TileScene : bench::RendererScene {
   input::InputSystem input_tables;  // outlives the world, which takes its input events back
+  std::optional<world::World> world_owner;
 
   TileScene() : RendererScene(kWidth, kHeight) {
-    world::World::Create();  // the tilemap masks live in the world's layer state
+    world_owner.emplace();  // the tilemap masks live in the world's layer state
     if (!Ready()) return;
     graphics->view_bounds = {0, 0, float(kWidth), float(kHeight)};
     // A 256 x 256 tile set image: tile t a flat colour of its own.
@@ -60,7 +62,7 @@ struct TileScene : bench::RendererScene {
   }
   ~TileScene() {
     world::BackgroundModuleFree();
-    world::World::Destroy();
+    world_owner.reset();
   }
 
   graphics::TPageEntry entry{};

@@ -156,7 +156,7 @@ Outcome Buffer(std::span<const uint8_t> p_input) {
 
 Outcome Highscore(std::span<const uint8_t> p_input) {
   const input::InputSystem input_tables;  // the world takes its input events back from it when it goes
-  world::World::Create();
+  const world::World world_tables;
   const bool taken = world::HighscoreParse(p_input);
   // What was read must come back whole from the file form it is saved in.
   const std::vector<uint8_t> saved = world::HighscoreSerialise();
@@ -166,7 +166,6 @@ Outcome Highscore(std::span<const uint8_t> p_input) {
   if (!world::HighscoreParse(saved)) std::abort();
   for (int32_t i = 0; i < world::kHighscoreEntries; ++i)
     if (values[size_t(i)] != world::HighscoreGetValue(i + 1)) std::abort();
-  world::World::Destroy();
   return taken ? Outcome::Accepted : Outcome::Refused;
 }
 

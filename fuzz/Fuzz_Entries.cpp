@@ -139,7 +139,7 @@ Outcome Wav(std::span<const uint8_t> p_input) {
 
 Outcome ParticleChunks(std::span<const uint8_t> p_input) {
   BuiltinRuntime runtime;
-  layer::Particles::Create();
+  const layer::Particles particle_tables;
   bool any = false, all = true;
   // The chunks of the container (FORM, size, then tag, size, payload each), read as the loader
   // hands them over: the payload and the whole file, whose offsets the records use.
@@ -163,7 +163,6 @@ Outcome ParticleChunks(std::span<const uint8_t> p_input) {
     layer::ParticleSystemGetInfo(&info, asset, false);
     script::RValueFree(&info);
   }
-  layer::Particles::Destroy();
   return any && all ? Outcome::Accepted : Outcome::Refused;
 }
 

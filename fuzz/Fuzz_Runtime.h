@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,19 +55,19 @@ class LoaderRuntime {
 class WorldScope {
  public:
   WorldScope() {
-    world::World::Create();
-    layer::Particles::Create();
+    m_world_owner.emplace();
+    m_particle_owner.emplace();
     app::RegisterWorldChunkReaders();
     app::RegisterParticleChunkReaders();
   }
   ~WorldScope() {
     layer::CCameraManager::Get().Clear();  // their proxies go to the collector
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     world::SetCurrentRoom(nullptr);
     world::DeleteAllInstances();
     world::ForgetInstancePrototype();
     world::RoomModuleFree();
-    world::World::Destroy();
+    m_world_owner.reset();
   }
   WorldScope(const WorldScope&) = delete;
   WorldScope& operator=(const WorldScope&) = delete;
@@ -74,6 +75,8 @@ class WorldScope {
  private:
   sprite::SpriteSystem m_sprites;
   layer::CameraSystem m_cameras;
+  std::optional<world::World> m_world_owner;          // made after the cameras, freed before them
+  std::optional<layer::Particles> m_particle_owner;  // freed before the rooms and the world go
 };
 
 // A runtime with a global struct, as built-ins expect it, and the owners of the data, audio and

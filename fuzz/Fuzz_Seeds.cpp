@@ -86,14 +86,13 @@ bool WriteBuffer(const Writer& p_write) {
 
 bool WriteHighscore(const Writer& p_write) {
   const input::InputSystem input_tables;  // the world takes its input events back from it when it goes
-  world::World::Create();
+  const world::World world_tables;
   world::HighscoreClear();
   const bool empty = p_write("cleared", world::HighscoreSerialise());
   world::HighscoreAdd("Marina", 4200);
   world::HighscoreAdd("a name longer than most names are", 17);
   world::HighscoreAdd("", -5);
   const bool filled = p_write("three_entries", world::HighscoreSerialise());
-  world::World::Destroy();
   return empty && filled;
 }
 

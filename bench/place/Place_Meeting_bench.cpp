@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr int32_t kObject = 0;
 struct Scene {
   world::CRoom room;
   std::vector<world::CInstance*> instances;
+  std::optional<world::World> world_owner;  // made after the runtime; the scene lasts the program
 };
 
 Scene& BuildScene() {
@@ -30,7 +32,7 @@ Scene& BuildScene() {
   if (built) return *built;
   built = new Scene();
   bench::StartBenchRuntime();
-  world::World::Create();
+  built->world_owner.emplace();
   sprite::Sprite_Init();
   auto sprite = std::make_unique<sprite::CSprite>();
   sprite->width = sprite->height = 16;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "bench/Bench_Runtime.h"
 #include "runner/platform/Platform.h"
@@ -24,13 +25,19 @@ void MoveRight(script::VVObjectBase* p_self, script::VVObjectBase*) {
 script::CallSite g_sites[1] = {{"move_right", nullptr, MoveRight, nullptr}};
 script::CompiledCodeLinkRecord g_link{};
 
+struct Scene {
+  world::CRoom room;
+  std::optional<world::World> world_owner;  // made after the runtime; the scene lasts the program
+};
+
 // The runtime, one object whose Step event is MoveRight, and the instances, made once.
 world::CRoom& BuildWorld() {
-  static world::CRoom* room = nullptr;
-  if (room) return *room;
-  room = new world::CRoom();
+  static Scene* scene = nullptr;
+  if (scene) return scene->room;
+  scene = new Scene();
+  world::CRoom* room = &scene->room;
   bench::StartBenchRuntime();
-  world::World::Create();
+  scene->world_owner.emplace();
 
   g_link.code_count = 1;
   g_link.call_sites = g_sites;

@@ -1,14 +1,15 @@
 #pragma once
 // The runner's own state, held by one owner from the entry to its return: what the start-up
 // keeps for a cycle (the compiled game, the built-ins' checking mode, the owners of the sprites,
-// the cameras, the general built-ins and the breakpoint table) and what the frame keeps (the
-// frame counters, the frame hook and the rollback counters).
+// the cameras, the general built-ins, the breakpoint table, the world and the particles) and what
+// the frame keeps (the frame counters, the frame hook and the rollback counters).
 //
 // Order: RunnerMain creates the owner before its first cycle and destroys it after the last
 // cycle's shut-down. Each cycle's early initialisation makes the sprites' owner, the cameras',
-// the general built-ins' and the breakpoint table's, in this order; its shut-down frees them in
-// the reverse order after the final collection, so that a relaunched game starts from their
-// defaults.
+// the general built-ins' and the breakpoint table's, in this order, and then (InstallWorld) the
+// world and the particles; its shut-down frees the particles first (while the renderer exists),
+// the world once its instances are deleted, and the other four in the reverse order after the
+// final collection, so that a relaunched game starts from their defaults.
 //
 // Threads: main thread only.
 
@@ -23,6 +24,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
+#include "runner/world/World.h"
 
 namespace app {
 
@@ -35,6 +37,8 @@ struct StartupState {
   std::optional<layer::CameraSystem> cameras;
   std::optional<builtins::BuiltinsSystem> builtins;
   std::optional<vm::VmSystem> vm;
+  std::optional<world::World> world;
+  std::optional<layer::Particles> particles;
 };
 
 struct FrameModule {

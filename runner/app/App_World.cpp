@@ -1,5 +1,6 @@
 #include "runner/app/App_World.h"
 
+#include "runner/app/App_State.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -20,8 +21,8 @@ void EndWorldRooms() {
 }
 
 void InstallWorld() {
-  world::World::Create();
-  layer::Particles::Create();
+  Runner::State().startup.world.emplace();
+  Runner::State().startup.particles.emplace();
   RegisterWorldChunkReaders();
   RegisterParticleChunkReaders();
   world::InitGameStateVariables();
@@ -37,7 +38,7 @@ void BuildWorldEventLists() {
 
 void FreeWorldRooms() {
   layer::RemoveParticleHooks();
-  layer::Particles::Destroy();  // while the renderer that holds the shape textures exists
+  Runner::State().startup.particles.reset();  // while the renderer that holds the shape textures exists
   layer::CCameraManager::Get().Clear();  // their proxies go to the collector
   world::TimeSourceShutdown();  // their callbacks are held for the collector until now
   world::HighscoreSave();
@@ -73,7 +74,7 @@ void FinishCollection() {
   world::BackgroundModuleFree();
   world::SpatialIndexFree();
   script::SetInstanceDirectory(nullptr);
-  world::World::Destroy();
+  Runner::State().startup.world.reset();
 }
 
 }  // namespace app

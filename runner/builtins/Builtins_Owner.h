@@ -9,33 +9,19 @@
 // Threads: main thread only, as every built-in.
 
 #include <cstdint>
-#include <memory>
+#include "runner/platform/Platform.h"
 
 namespace builtins {
 
 struct BuiltinsState;
 
-class BuiltinsSystem {
+class BuiltinsSystem : public platform::SubsystemOwner<BuiltinsSystem, BuiltinsState> {
  public:
+  static constexpr const char kOwnerName[] = "the general built-ins";
+
   // Makes the settings at their defaults. There must be no other owner.
   BuiltinsSystem();
   ~BuiltinsSystem();
-  BuiltinsSystem(const BuiltinsSystem&) = delete;
-  BuiltinsSystem& operator=(const BuiltinsSystem&) = delete;
-
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The settings (built-ins code only). There must be an owner.
-  [[nodiscard]] static BuiltinsState& State() {
-    if (!s_state) [[unlikely]]
-      NoOwner();
-    return *s_state;
-  }
-
- private:
-  [[noreturn]] static void NoOwner();
-
-  std::unique_ptr<BuiltinsState> m_state;
-  static inline BuiltinsState* s_state = nullptr;  // the live owner's settings
 };
 
 }  // namespace builtins

@@ -12,36 +12,22 @@
 // Threads: made and freed on the main thread while no worker runs; the parts it holds say which
 // lock guards them.
 
-#include <memory>
+#include "runner/platform/Platform.h"
 
 namespace data {
 
 struct DataState;
 
-class DataSystem {
+class DataSystem : public platform::SubsystemOwner<DataSystem, DataState> {
  public:
+  static constexpr const char kOwnerName[] = "the data subsystem";
+
   // Makes the subsystem's tables and makes them the current ones. There must be no other owner.
   DataSystem();
   // Frees every buffer, the data-structure tables' storage and the paths' caches (removing the
   // run's temporary folder when it is empty). The data structures must have been destroyed
   // already (their values belong to the collector).
   ~DataSystem();
-  DataSystem(const DataSystem&) = delete;
-  DataSystem& operator=(const DataSystem&) = delete;
-
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The tables (data code only). There must be an owner.
-  [[nodiscard]] static DataState& State() {
-    if (!s_state) [[unlikely]]
-      NoOwner();
-    return *s_state;
-  }
-
- private:
-  [[noreturn]] static void NoOwner();
-
-  std::unique_ptr<DataState> m_state;
-  static inline DataState* s_state = nullptr;  // the live owner's tables, set while it exists
 };
 
 }  // namespace data

@@ -13,34 +13,20 @@
 // Threads: made and freed on the main thread while no worker runs; the parts say which thread
 // reads them (the clocks are atomics any thread may read).
 
-#include <memory>
+#include "runner/platform/Platform.h"
 
 namespace host {
 
 struct HostParts;
 
-class HostSystem {
+class HostSystem : public platform::SubsystemOwner<HostSystem, HostParts> {
  public:
+  static constexpr const char kOwnerName[] = "the host";
+
   // Makes the host's tables and makes them the current ones. There must be no other owner.
   HostSystem();
   // Frees the job manager (stopping its workers), then every other part.
   ~HostSystem();
-  HostSystem(const HostSystem&) = delete;
-  HostSystem& operator=(const HostSystem&) = delete;
-
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The tables (host code only). There must be an owner.
-  [[nodiscard]] static HostParts& State() {
-    if (!s_state) [[unlikely]]
-      NoOwner();
-    return *s_state;
-  }
-
- private:
-  [[noreturn]] static void NoOwner();
-
-  std::unique_ptr<HostParts> m_state;
-  static inline HostParts* s_state = nullptr;  // the live owner's tables, set while it exists
 };
 
 }  // namespace host

@@ -4,21 +4,12 @@
 
 namespace host {
 
-HostSystem::HostSystem() : m_state(std::make_unique<HostParts>()) {
-  RUNNER_ASSERT(!s_state, "the host's owner exists already");
-  s_state = m_state.get();
-}
+HostSystem::HostSystem() = default;
 
 // The job manager goes first (its workers may still read other parts), then the rest with the
 // owner in the reverse order of the members.
 HostSystem::~HostSystem() {
   m_state->jobs.reset();
-  s_state = nullptr;
-}
-
-void HostSystem::NoOwner() {
-  platform::AssertFailed("HostSystem::Exists()", "the host is used before its owner is made or after it is freed",
-                         __FILE__, __LINE__);
 }
 
 HostState& GetHostState() {

@@ -12,35 +12,21 @@
 // Threads: made and freed on the main thread while no dialog completes; the parts say which
 // thread reads them.
 
-#include <memory>
+#include "runner/platform/Platform.h"
 
 namespace input {
 
 struct InputParts;
 
-class InputSystem {
+class InputSystem : public platform::SubsystemOwner<InputSystem, InputParts> {
  public:
+  static constexpr const char kOwnerName[] = "the input subsystem";
+
   // Makes the subsystem's tables and makes them the current ones. There must be no other owner.
   InputSystem();
   // Shuts the gamepad drivers down, then frees every part (closing the input file and the open
   // dialog).
   ~InputSystem();
-  InputSystem(const InputSystem&) = delete;
-  InputSystem& operator=(const InputSystem&) = delete;
-
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The tables (input code only). There must be an owner.
-  [[nodiscard]] static InputParts& State() {
-    if (!s_state) [[unlikely]]
-      NoOwner();
-    return *s_state;
-  }
-
- private:
-  [[noreturn]] static void NoOwner();
-
-  std::unique_ptr<InputParts> m_state;
-  static inline InputParts* s_state = nullptr;  // the live owner's tables, set while it exists
 };
 
 }  // namespace input

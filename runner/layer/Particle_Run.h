@@ -3,10 +3,10 @@
 // the world (elements of room layers made into systems, room start and end, the deferred depth
 // moves), the step's particle phase, and the particle built-ins.
 //
-// Order at start-up: Particles::Create after the world exists, InstallParticleHooks, the
+// Order at start-up: the Particles owner made after the world exists, InstallParticleHooks, the
 // built-ins registered with their group, the chunk readers registered with the loader
 // (RegisterParticleChunkReaders), ParticleShapesInit once the renderer exists; at shut-down
-// RemoveParticleHooks and Particles::Destroy before the world and the renderer go.
+// RemoveParticleHooks and the Particles owner freed before the world and the renderer go.
 //
 // Threads: main thread only.
 

@@ -125,10 +125,6 @@ struct ParticleState {
   return (f > 2 ? 4 - f : f) - 1;
 }
 
-// The owner's state when it exists, else null (the room and frame hooks run without one in
-// tests that do not make it).
-[[nodiscard]] ParticleState* ParticleStateIfAny();
-
 // The shape textures are freed with the owner (Particle_Shapes.cpp).
 void ParticleShapesRelease(ShapeTextures& p_shapes);
 

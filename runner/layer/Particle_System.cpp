@@ -14,8 +14,6 @@ namespace layer {
 
 namespace {
 
-std::unique_ptr<ParticleState> g_owned;  // Particles::s_state points into it
-
 using world::CLayer;
 using world::CLayerElement;
 using world::CParticleSystemElement;
@@ -107,25 +105,13 @@ void ForgetEffectSystem(int32_t p_index) {
 // The owner
 // ---------------------------------------------------------------------------------------------
 
-void Particles::Create() {
-  RUNNER_ASSERT(!s_state, "the particle owner already exists");
-  g_owned = std::make_unique<ParticleState>();
-  s_state = g_owned.get();
-}
+Particles::Particles() = default;
 
-void Particles::Destroy() {
-  if (!s_state) return;
-  ParticleShapesRelease(s_state->shapes);
-  s_state = nullptr;
-  g_owned.reset();
+// The shape textures go while the tables are still the current ones; then the tables.
+Particles::~Particles() {
+  ParticleShapesRelease(m_state->shapes);
+  m_state.reset();
 }
-
-ParticleState& Particles::State() {
-  RUNNER_ASSERT(s_state, "the particles are used without their owner");
-  return *s_state;
-}
-
-ParticleState* ParticleStateIfAny() { return g_owned.get(); }
 
 ParticleServices& GetParticleServices() { return Particles::State().services; }
 

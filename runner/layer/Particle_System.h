@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 #include "runner/world/World.h"
 
 namespace layer {
@@ -42,20 +43,16 @@ inline constexpr uint32_t kRefTagParticleEmitter = 0x4000008;
 struct ParticleState;
 
 // The owner of the particle tables: types, systems, the particle-system assets, the ready-made
-// effects and the shape textures. The runner makes it after the world and drops it before the
-// world goes; tests make one per test.
-class Particles {
+// effects and the shape textures. The runner makes it after the world and frees it before the
+// world goes (while the renderer that holds the shape textures exists); tests make one per test.
+class Particles : public platform::SubsystemOwner<Particles, ParticleState> {
  public:
-  // Makes the owner; there must be none.
-  static void Create();
-  // Frees every system, type, asset and shape texture, then the owner; nothing when there is none.
-  static void Destroy();
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The tables (particle code only). There must be an owner.
-  [[nodiscard]] static ParticleState& State();
+  static constexpr const char kOwnerName[] = "the particle system";
 
- private:
-  static inline ParticleState* s_state = nullptr;
+  // Makes empty tables and makes them the current ones. There must be no other owner.
+  Particles();
+  // Frees every system, type, asset and shape texture, then the tables.
+  ~Particles();
 };
 
 // One live particle, owned by its emitter's particle array.

@@ -33,19 +33,10 @@ struct SpriteState {
   TextureDebugSettings texture_debug;
 };
 
-SpriteSystem::SpriteSystem() : m_state(std::make_unique<SpriteState>()) {
-  RUNNER_ASSERT(!s_state, "the sprites' owner exists already");
-  s_state = m_state.get();
-}
+SpriteSystem::SpriteSystem() = default;
 
 SpriteSystem::~SpriteSystem() {
   Sprites_Free();
-  s_state = nullptr;
-}
-
-void SpriteSystem::NoOwner() {
-  platform::AssertFailed("SpriteSystem::Exists()", "the sprites are used before their owner is made or after it is freed",
-                         __FILE__, __LINE__);
 }
 
 namespace {

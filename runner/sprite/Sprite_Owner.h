@@ -8,34 +8,20 @@
 //
 // Threads: main thread only.
 
-#include <memory>
+#include "runner/platform/Platform.h"
 
 namespace sprite {
 
 struct SpriteState;
 
-class SpriteSystem {
+class SpriteSystem : public platform::SubsystemOwner<SpriteSystem, SpriteState> {
  public:
+  static constexpr const char kOwnerName[] = "the sprite table";
+
   // Makes an empty table. There must be no other owner.
   SpriteSystem();
   // Frees every sprite left, then the table.
   ~SpriteSystem();
-  SpriteSystem(const SpriteSystem&) = delete;
-  SpriteSystem& operator=(const SpriteSystem&) = delete;
-
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The table and settings (sprite code only). There must be an owner.
-  [[nodiscard]] static SpriteState& State() {
-    if (!s_state) [[unlikely]]
-      NoOwner();
-    return *s_state;
-  }
-
- private:
-  [[noreturn]] static void NoOwner();
-
-  std::unique_ptr<SpriteState> m_state;
-  static inline SpriteState* s_state = nullptr;  // the live owner's table
 };
 
 }  // namespace sprite

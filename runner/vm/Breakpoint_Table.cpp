@@ -35,20 +35,10 @@ void ReleaseCondition(VMBreakpoint& p_entry) {
 
 }  // namespace
 
-VmSystem::VmSystem() : m_state(std::make_unique<VmState>()) {
-  RUNNER_ASSERT(!s_state, "the breakpoint table's owner exists already");
-  s_state = m_state.get();
-}
+VmSystem::VmSystem() = default;
 
 VmSystem::~VmSystem() {
   VMBreakpointsClear();
-  s_state = nullptr;
-}
-
-void VmSystem::NoOwner() {
-  platform::AssertFailed("VmSystem::Exists()",
-                         "the breakpoint table is used before its owner is made or after it is freed", __FILE__,
-                         __LINE__);
 }
 
 void VMBreakpointsClear() {

@@ -7,34 +7,20 @@
 //
 // Threads: made and freed on the main thread; the table's own rule holds while it lives.
 
-#include <memory>
+#include "runner/platform/Platform.h"
 
 namespace vm {
 
 struct VmState;
 
-class VmSystem {
+class VmSystem : public platform::SubsystemOwner<VmSystem, VmState> {
  public:
+  static constexpr const char kOwnerName[] = "the breakpoint table";
+
   // Makes the table with every entry free. There must be no other owner.
   VmSystem();
   // Frees the conditions of the live entries, then the table.
   ~VmSystem();
-  VmSystem(const VmSystem&) = delete;
-  VmSystem& operator=(const VmSystem&) = delete;
-
-  [[nodiscard]] static bool Exists() { return s_state != nullptr; }
-  // The table (vm code only). There must be an owner.
-  [[nodiscard]] static VmState& State() {
-    if (!s_state) [[unlikely]]
-      NoOwner();
-    return *s_state;
-  }
-
- private:
-  [[noreturn]] static void NoOwner();
-
-  std::unique_ptr<VmState> m_state;
-  static inline VmState* s_state = nullptr;  // the live owner's table
 };
 
 }  // namespace vm

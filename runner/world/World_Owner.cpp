@@ -1,7 +1,5 @@
 #include "runner/world/World_Owner.h"
 
-#include <memory>
-
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -10,8 +8,6 @@
 namespace world {
 
 namespace {
-
-std::unique_ptr<WorldState> g_owned;  // World::s_state points into it
 
 void FreeDeferredList(DeferredInstanceList& r_list) {
   script::MemFree(r_list.items);
@@ -45,17 +41,13 @@ WorldState::~WorldState() {
     script::RValueFree(caption);
 }
 
-void World::Create() {
-  RUNNER_ASSERT(!s_state, "a world already exists");
-  g_owned = std::make_unique<WorldState>();
-  s_state = g_owned.get();
-}
+World::World() = default;
 
 // In order: the services that call into the world, the per-event lists, the spatial trees and the
-// object table (whose events the lists and trees name), then every part with the world.
-void World::Destroy() {
-  if (!s_state) return;
-  RUNNER_ASSERT(s_state->instances.ids.Used() == 0, "instances outlive the world");
+// object table (whose events the lists and trees name), then every part while the world is still
+// the current one.
+World::~World() {
+  RUNNER_ASSERT(State().instances.ids.Used() == 0, "instances outlive the world");
   script::SetInstanceDirectory(nullptr);
   input::GetInputServices().events = nullptr;
   script::ErrorServices& errors = script::GetErrorServices();
@@ -65,13 +57,7 @@ void World::Destroy() {
   ObjectListsFree();
   SpatialIndexFree();
   ObjectTableFree();
-  g_owned.reset();
-  s_state = nullptr;
-}
-
-void World::NoWorld() {
-  platform::AssertFailed("World::Exists()", "the world is used before it is created or after it is destroyed",
-                         __FILE__, __LINE__);
+  m_state.reset();
 }
 
 }  // namespace world

@@ -4,7 +4,7 @@
 // its file says; this header only gives the parts a home.
 //
 // Invariant: a part holds nothing that outlives the world. Memory a part allocates is released
-// by its destructor or by the free step World::Destroy runs; instances are never owned here (the
+// by its destructor or by the free steps the world's destructor runs; instances are never owned here (the
 // id map and the lists only point at them).
 //
 // Threads: main thread only.
@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>

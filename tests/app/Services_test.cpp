@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "runner/app/App_Services.h"
 #include "runner/app/App_State.h"
@@ -26,12 +27,12 @@ class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Runner::Create();
-    world::World::Create();
-    layer::Particles::Create();
+    m_world_owner.emplace();
+    m_particle_owner.emplace();
   }
   void TearDown() override {
-    layer::Particles::Destroy();
-    world::World::Destroy();
+    m_particle_owner.reset();
+    m_world_owner.reset();
     script::GetErrorServices() = m_errors;
     data::SurfaceHooks() = m_surfaces;
     input::GetInputServices() = m_input;
@@ -50,6 +51,8 @@ class ServicesTest : public ::testing::Test {
   layer::RoomRenderServices m_render = layer::GetRoomRenderServices();
   host::HostServices m_host = host::GetHostServices();
   layer::CameraSystem m_cameras;
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 struct MissingEntry {

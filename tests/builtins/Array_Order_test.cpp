@@ -1,6 +1,7 @@
 // The array built-ins of search, ordering and sets.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,15 @@ class OrderTest : public testing_support::BuiltinCallTest {
   // A world for the shuffles' generator, seeded with 7.
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    world::World::Create();
+    m_world_owner.emplace();
     RegisterMathFunctions();
     world::RandomSetSeed(7);
   }
   void TearDown() override {
-    world::World::Destroy();
+    m_world_owner.reset();
     BuiltinCallTest::TearDown();
   }
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 using V = std::vector<double>;

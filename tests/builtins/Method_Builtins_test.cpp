@@ -1,5 +1,6 @@
 // Method values (method, method_get_index, method_get_self, method_call), weak references, and
 // the array built-ins that call a function per element.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ class MethodTest : public testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    world::World::Create();  // instance targets are looked up in an empty world
+    m_world_owner.emplace();  // instance targets are looked up in an empty world
     RegisterMathFunctions();
     for (auto [name, routine] : {std::pair{"record", &Record},
                                  {"twice", &Twice},
@@ -80,7 +81,7 @@ class MethodTest : public testing_support::BuiltinCallTest {
   void TearDown() override {
     ForgetMethodCache();
     BuiltinCallTest::TearDown();
-    world::World::Destroy();
+    m_world_owner.reset();
   }
 
   RValue Function(const char* p_name) {
@@ -105,6 +106,7 @@ class MethodTest : public testing_support::BuiltinCallTest {
   }
 
   std::vector<RValue> m_structs;
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(MethodTest, Method_CachesUnboundFunctionsAndBindsSelves) {

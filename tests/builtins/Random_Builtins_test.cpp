@@ -1,6 +1,7 @@
 // The generator's sequence for known seeds, and the random built-ins' ranges and seeding.
 #include <cmath>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -19,21 +20,22 @@ class RandomTest : public testing_support::BuiltinCallTest {
   // A new world: its generator stands as after seeding with 0.
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    world::World::Create();
+    m_world_owner.emplace();
     RegisterMathFunctions();
   }
   void TearDown() override {
-    world::World::Destroy();
+    m_world_owner.reset();
     BuiltinCallTest::TearDown();
   }
 
   BuiltinsSystem m_builtins;  // the seed is writable again in each test
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(RandomTest, ANewWorldDrawsAsAfterSeedingWithZero) {
   world::RandomSetSeed(5);
-  world::World::Destroy();
-  world::World::Create();
+  m_world_owner.reset();
+  m_world_owner.emplace();
   EXPECT_EQ(world::RandomGetSeed(), 0u);
   EXPECT_EQ(world::RandomNext(), 3473694700u);  // seed 0's first draw
 }

@@ -1,5 +1,6 @@
 // The script built-ins: functions named by number, script reference or method value, called with
 // their arguments or with a range of an array, and their names.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    world::World::Create();
+    m_world_owner.emplace();
     RegisterMathFunctions();  // method and its kin
     script::RegisterBuiltinFunction("record", Record, -1);
     RegisterScriptBuiltins();
@@ -42,13 +43,14 @@ class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
   void TearDown() override {
     ForgetMethodCache();
     BuiltinCallTest::TearDown();
-    world::World::Destroy();
+    m_world_owner.reset();
   }
   RValue Function(const char* p_name) {
     int32_t index = -1;
     EXPECT_TRUE(script::FindFunctionIndexByName(p_name, &index)) << p_name;
     return Num(index);
   }
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(ScriptBuiltinsTest, ScriptExecuteCallsBuiltinsByNumberAndMethod) {

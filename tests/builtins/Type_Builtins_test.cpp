@@ -104,7 +104,7 @@ TEST_F(TypeTest, IsInstanceOf_WalksThePrototypesOnly) {
 }
 
 TEST_F(TypeTest, HandleParse_ChecksTheHandleIsLive) {
-  world::World::Create();  // instance handles are checked against the world's ids
+  const world::World world_owner;  // instance handles are checked against the world's ids
   world::InstallWorldServices();
   int32_t sqrt_index = -1;
   ASSERT_TRUE(script::FindFunctionIndexByName("sqrt", &sqrt_index));
@@ -135,7 +135,6 @@ TEST_F(TypeTest, HandleParse_ChecksTheHandleIsLive) {
   for (const char* text : {"ref sprite", "ref nothing 1", "Ref sprite 2", "sprite 2"})
     EXPECT_TRUE(script::IsUndefined(Call("handle_parse", {Str(text)}))) << text;
   script::RegisterAssetKind(script::AssetKind::Sprite, nullptr, nullptr);
-  world::World::Destroy();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // source (seeded with 1). Tear-down destroys every container, then collects and checks that no
 // collected object (a container's proxy included) is left.
 
+#include <optional>
+
 #include "runner/data/Ds_Table.h"
 #include "runner/input/Input.h"
 #include "runner/world/World.h"
@@ -17,7 +19,7 @@ class DsTest : public ::testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();
-    world::World::Create();
+    m_world_owner.emplace();
     RegisterDsFunctions();
     SetDsRandomSource(world::RandomInt);
     world::RandomSetSeed(1);
@@ -26,13 +28,14 @@ class DsTest : public ::testing_support::BuiltinCallTest {
 
   void TearDown() override {
     DestroyAllDataStructures();
-    world::World::Destroy();
+    m_world_owner.reset();
     BuiltinCallTest::TearDown();
   }
 
   static int32_t Index(const RValue& p_handle) { return int32_t(uint32_t(p_handle.v64)); }
 
   input::InputSystem m_input;  // the world takes its input events back from it when it goes
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace data::testing_support

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -52,7 +53,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     m_path = m_folder + "/data.win";
     testing_support::ProcessResult written = RunProcess({test_paths::kDemoWad, m_path});
     ASSERT_EQ(written.exit_code, 0) << written.output;
-    world::World::Create();
+    m_world_owner.emplace();
     app::RegisterWorldChunkReaders();
     host::GetGameLoadServices().fill_link_record = FillLinkRecord;
   }
@@ -63,7 +64,7 @@ class DemoData : public host::testing_support::GameLoadTest {
     world::ForgetInstancePrototype();
     world::RoomModuleFree();
     world::BackgroundModuleFree();
-    world::World::Destroy();
+    m_world_owner.reset();
     GameLoadTest::TearDown();
   }
 
@@ -85,6 +86,7 @@ class DemoData : public host::testing_support::GameLoadTest {
   world::CRoom m_room;
   int32_t m_next_id = 200001;
   sprite::SpriteSystem m_sprites;  // the demo file's sprites load into it
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(DemoData, WadtoolListsItsChunks) {
@@ -250,10 +252,7 @@ TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
 // Every particle system of the manifest is an asset of its index whose emitters a system plays;
 // the first room's bubbles stream from an element of its "Bubbles" layer.
 TEST_F(DemoData, ParticleSystemsAreAssetsThatSystemsPlay) {
-  struct Owner {
-    Owner() { layer::Particles::Create(); }
-    ~Owner() { layer::Particles::Destroy(); }
-  } owner;
+  const layer::Particles particle_owner;
   app::RegisterParticleChunkReaders();
   Load();
   std::span<const assets::Asset> systems = assets::ParticleSystems();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -391,7 +392,7 @@ class ParticleHoldersTest : public GameControllerTest {
     GameControllerTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_part_system_create}).empty());
     world::InitLayerPools();
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     // The run's reset asks for every held system to go; the first unpaused End Step serves it.
     ASSERT_TRUE(bool(Global(v_part_system_clear_all)));
@@ -400,12 +401,13 @@ class ParticleHoldersTest : public GameControllerTest {
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameControllerTest::TearDown();
   }
   static Value Holder(const Value& p_system, const Value& p_time) {
     return tsl::NewStruct({{v_id, p_system}, {v_time, p_time}});
   }
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(ParticleHoldersTest, AHolderWithoutATimeLastsUntilAClearAll) {

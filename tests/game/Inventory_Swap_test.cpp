@@ -32,7 +32,7 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_instance_number, &t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
     m_audio.emplace();
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_slot_burst + 1));
     m_sprite = AddSprite({.width = 16, .height = 16, .x_origin = 8, .y_origin = 8});
@@ -55,7 +55,7 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();
   }
@@ -84,6 +84,7 @@ class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTes
   wad::WadFile m_particles;
   int32_t m_sprite = -1;
   world::CInstance* m_receiver = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(InventorySwapTest, NoGivingSlot_MovesNothingAndLaunchesNothing) {

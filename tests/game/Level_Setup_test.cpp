@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -420,16 +421,17 @@ class LevelTransferTest : public LevelSetupTest {
  protected:
   void SetUp() override {
     LevelSetupTest::SetUp();
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     m_particles = LoadParticleSystems(EmptyParticleSystems(assets::kParticleSystemCount));
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     LevelSetupTest::TearDown();
   }
   wad::WadFile m_particles;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(LevelTransferTest, TheRestartWithTheStorage_MovesTheCatchSlotBySlotThenTransitions) {

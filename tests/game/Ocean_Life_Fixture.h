@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "runner/layer/Layer.h"
@@ -49,7 +50,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
     GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     // Empty particle systems at every index the manifest names, so the game can make them.
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::kParticleSystemCount));
@@ -81,7 +82,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
   // The particle systems go while their room is there, the sprites while their device is.
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();
   }
@@ -168,6 +169,7 @@ class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
   world::CInstance* m_player = nullptr;
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace game::testing_support

@@ -53,7 +53,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
     GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({&t_entered}, {}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     LoadParticleAssets();
     LoadGame();
@@ -73,7 +73,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();
   }
@@ -144,6 +144,7 @@ class PlayerStepTest : public GameTestOn<world::testing_support::CollisionTest> 
   wad::WadFile m_scripts_file;  // the script table's names point into it
   int32_t m_body = -1;
   world::CInstance* m_player = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(PlayerStepTest, TheFirstStepPlacesThePlayerOnItsMarkerAndANewGameWakesInBed) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runner/sprite/Sprite.h"
@@ -42,7 +43,7 @@ class PropsTest : public GameTest {
     m_renderer = std::make_unique<gal_test::Renderer>("sdl");
     ASSERT_TRUE(m_renderer->Ready());
     ASSERT_TRUE(m_renderer->graphics->BeginFrame());
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_coral_bubbles + 1));
     LoadGame();
@@ -57,7 +58,7 @@ class PropsTest : public GameTest {
   // The particle systems go while their room is there.
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
@@ -95,6 +96,7 @@ class PropsTest : public GameTest {
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 // --- Swaying plants ------------------------------------------------------------------------------

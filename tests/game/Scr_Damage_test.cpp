@@ -41,7 +41,7 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
     GameTestOn::SetUp();
     HurtCalls().clear();
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     LoadParticleAssets();
     LoadGame();
@@ -50,7 +50,7 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
   // The particle systems go while their room is there.
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();
   }
@@ -85,6 +85,7 @@ class DamageTest : public GameTestOn<world::testing_support::CollisionTest> {
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(DamageTest, AHitOfNoDamageDoesNothingAtAll) {

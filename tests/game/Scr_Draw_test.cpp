@@ -42,7 +42,7 @@ class ManagedParticlesTest : public GameTest {
                                        &t_part_emitter_create, &t_part_emitter_stream})
                     .empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     LoadGame();
     StartGame();
@@ -51,7 +51,7 @@ class ManagedParticlesTest : public GameTest {
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
@@ -70,6 +70,7 @@ class ManagedParticlesTest : public GameTest {
   static int32_t Holders() { return Global(v_part_system_holders).Length(); }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(ManagedParticlesTest, ASystemGetsOneUpdateMoreThanItsLongestLifeThenGoes) {

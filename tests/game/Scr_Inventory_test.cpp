@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ class InventoryTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     // Empty particle-system assets up to the slot burst's, so an emptied slot can burst.
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     m_particles = LoadParticleSystems(EmptyParticleSystems(game::assets::ps_slot_burst + 1));
     LoadGame();
@@ -31,7 +32,7 @@ class InventoryTest : public GameTest {
   // The particle systems go while their room is there.
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
   }
   // A new inventory of p_slots slots of capacity p_capacity holding the stacks given as
@@ -73,6 +74,7 @@ class InventoryTest : public GameTest {
     }
     return changes;
   }
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(InventoryTest, ANameGivesBackItsInventorySortedAndEverySlotIsItsOwnCopyOfTheTemplate) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ class SkillTreeTest : public GameTest {
       if (index >= int32_t(manifest.size()) - 1) break;
     }
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     // The affordability stream has an emitter, which the step clears when the money runs short.
     std::vector<std::optional<wad::ParticleSystemDesc>> systems = EmptyParticleSystems(assets::ps_skill_pop + 1);
@@ -84,7 +85,7 @@ class SkillTreeTest : public GameTest {
   // The particle systems go while their room is there, the sprites while their device is.
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     sprite::Sprites_Free();
     m_renderer.reset();
@@ -161,6 +162,7 @@ class SkillTreeTest : public GameTest {
   world::CInstance* m_manager = nullptr;
   world::CInstance* m_player = nullptr;
   world::CInstance* m_setup = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace game::testing_support

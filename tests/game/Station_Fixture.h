@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
@@ -39,7 +40,7 @@ class StationTest : public GameTest {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({&t_calls}, {&t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     const int32_t systems = std::max(assets::ps_slot_burst, assets::ps_store_front_slot) + 1;
     m_particles = LoadParticleSystems(EmptyParticleSystems(systems));
@@ -90,7 +91,7 @@ class StationTest : public GameTest {
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
@@ -158,6 +159,7 @@ class StationTest : public GameTest {
   wad::WadFile m_shaders;
   wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace game::testing_support

@@ -30,7 +30,7 @@ class StoreChestTest : public GameTest {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_layer_create}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_chest_coin + 1);
     wad::ParticleSystemDesc empty;
@@ -52,7 +52,7 @@ class StoreChestTest : public GameTest {
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
@@ -66,6 +66,7 @@ class StoreChestTest : public GameTest {
   wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_player = nullptr;
   world::CInstance* m_chest = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(StoreChestTest, AnEmptyChest_IsNeverSelected) {

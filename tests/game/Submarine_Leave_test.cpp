@@ -44,7 +44,7 @@ class SubmarineLeaveTest : public GameTest {
     GameTest::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({&t_ended}, {}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_submarine_refill + 1);
     wad::ParticleSystemDesc empty;
@@ -84,7 +84,7 @@ class SubmarineLeaveTest : public GameTest {
   void TearDown() override {
     sprite::Sprites_Free();
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
@@ -113,6 +113,7 @@ class SubmarineLeaveTest : public GameTest {
   world::CInstance* m_submarine = nullptr;
   world::CInstance* m_player = nullptr;
   world::CInstance* m_manager = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(SubmarineLeaveTest, ARestartedDive_PlacesTheSubmarineWhereTheLastOneStoodOnlyWithBothCoordinates) {

@@ -34,7 +34,7 @@ class SubmarineTravelTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     std::vector<std::optional<wad::ParticleSystemDesc>> systems(assets::ps_depth_unlock + 1);
     wad::ParticleSystemDesc empty;
@@ -58,7 +58,7 @@ class SubmarineTravelTest : public GameTest {
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTest::TearDown();
     m_renderer.reset();
   }
@@ -92,6 +92,7 @@ class SubmarineTravelTest : public GameTest {
   wad::WadFile m_particles_file;
   wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_submarine = nullptr;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 // --- set_biomes ------------------------------------------------------------------------------------

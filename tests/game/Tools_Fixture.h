@@ -37,7 +37,7 @@ class ToolsTest : public GameTestOn<world::testing_support::CollisionTest> {
     GameTestOn::SetUp();
     ASSERT_TRUE(tsl::ResolveNames({}, {&t_camera_create_view}).empty());
     m_renderer = std::make_unique<gal_test::Renderer>("null");
-    layer::Particles::Create();
+    m_particle_owner.emplace();
     layer::InstallParticleHooks();
     LoadParticleAssets();
     LoadGame();
@@ -56,7 +56,7 @@ class ToolsTest : public GameTestOn<world::testing_support::CollisionTest> {
   }
   void TearDown() override {
     layer::RemoveParticleHooks();
-    layer::Particles::Destroy();
+    m_particle_owner.reset();
     GameTestOn::TearDown();
     m_renderer.reset();
   }
@@ -219,6 +219,7 @@ class ToolsTest : public GameTestOn<world::testing_support::CollisionTest> {
   wad::WadFile m_particles;
   world::CInstance* m_player = nullptr;
   int32_t m_box = 0;
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace game::testing_support

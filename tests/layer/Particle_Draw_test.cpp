@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,13 @@ class ParticleDrawTest : public render_test::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    Particles::Create();
+    m_particle_owner.emplace();
     InstallParticleHooks();
     world::RandomSetSeed(7);
   }
   void TearDown() override {
     RemoveParticleHooks();
-    Particles::Destroy();  // while the renderer its shape textures live on exists
+    m_particle_owner.reset();  // while the renderer its shape textures live on exists
     RenderTest::TearDown();
   }
   // A system on a new layer at depth 0, with one emitter, and a square type of 8 x 8 pixels.
@@ -56,6 +57,7 @@ class ParticleDrawTest : public render_test::RenderTest {
     ParticleSpawnAt(p_scene.system, p_scene.emitter, p_x, p_y, p_scene.type, 1, true, p_colour);
   }
   static int Channel(uint32_t p_pixel, int p_shift) { return int((p_pixel >> p_shift) & 0xFF); }
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 TEST_F(ParticleDrawTest, ParticleDraw_OneBurstOfSquaresIsDrawnAtItsPlace) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "runner/layer/Layer.h"
@@ -17,14 +18,14 @@ class ParticleTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    Particles::Create();
+    m_particle_owner.emplace();
     InstallParticleHooks();
     RegisterParticleBuiltins();
     world::RandomSetSeed(12345);
   }
   void TearDown() override {
     RemoveParticleHooks();
-    Particles::Destroy();
+    m_particle_owner.reset();
     LayerTest::TearDown();
   }
 
@@ -54,6 +55,7 @@ class ParticleTest : public LayerTest {
   static RValue TypeRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleType, p_index); }
   static RValue EmitterRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleEmitter, p_index); }
   static RValue AssetRef(int32_t p_index) { return script::testing_support::Ref(kRefTagParticleAsset, p_index); }
+  std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace layer::testing_support

@@ -79,7 +79,7 @@ class WorldTest : public script::testing_support::RuntimeTest {
 
  private:
   void MakeWorld() {
-    World::Create();
+    m_world_owner.emplace();
     ObjectTableCreate();
     SetCurrentRoom(&m_room);
     InstallWorldServices();
@@ -94,11 +94,12 @@ class WorldTest : public script::testing_support::RuntimeTest {
     script::GCReleaseRoots();
     script::GCCollectAll();
     DeleteAllInstances();
-    World::Destroy();
+    m_world_owner.reset();
   }
 
   sprite::SpriteSystem m_sprites;  // made before set-up, freed after the world and the runtime
   int32_t m_next_id = 100001;
+  std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
 };
 
 }  // namespace world::testing_support
