@@ -4,21 +4,17 @@
 #include <utility>
 
 #include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Owner.h"
 #include "runner/audio/Audio_Source.h"
 
 namespace audio {
 
 namespace {
 
-std::unique_ptr<AudioBusManager>& ManagerSlot() {
-  static std::unique_ptr<AudioBusManager> manager;
-  return manager;
-}
+std::unique_ptr<AudioBusManager>& ManagerSlot() { return Library().buses; }
 
-int32_t NextBusId() {
-  static int32_t counter = 0;
-  return counter++;
-}
+int32_t NextBusId() { return Library().next_bus_id++; }
 
 constexpr double kUnityGainParams[] = {0.0, 1.0};
 
@@ -126,7 +122,7 @@ void AudioBusManager::Destroy() {
 }
 
 AudioBusManager* AudioBusManager::Get() {
-  return ManagerSlot().get();
+  return AudioLibrary::Exists() ? ManagerSlot().get() : nullptr;
 }
 
 AudioBusManager::AudioBusManager() : m_main(std::make_unique<AudioBus>(m_lock)) {}

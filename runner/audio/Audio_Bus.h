@@ -5,8 +5,8 @@
 // the output. Emitters are routed to buses; a voice of an emitter plays on the emitter's bus.
 //
 // Invariants:
-// - The main bus (id 0 of a fresh process) exists as long as the manager; other buses live from
-//   CreateBus to DestroyBus. Bus and effect ids are never reused.
+// - The main bus (id 0 of a fresh audio owner) exists as long as the manager; other buses live
+//   from CreateBus to DestroyBus. Bus and effect ids are never reused while the owner lives.
 // - An emitter is on the emitter list of at most one bus: the one it plays on, unless that bus
 //   was destroyed (its emitters then play on the main bus without being listed there).
 // - A bus with no emitters is not processed, but its cleared block is still summed; the main bus
@@ -116,7 +116,7 @@ class AudioBusManager {
   static AudioBusManager& Create();
   // Destroys the library's manager (emitters still alive keep a bus of none).
   static void Destroy();
-  // The library's manager, or none.
+  // The library's manager, or none (also while no audio owner exists).
   [[nodiscard]] static AudioBusManager* Get();
 
   AudioBusManager();

@@ -80,15 +80,9 @@ std::optional<SampleFormat> FormatFromChannelsAndBytes(int32_t p_channels, int32
   return std::nullopt;
 }
 
-std::atomic<bool>& DeviceChangePending() {
-  static std::atomic<bool> flag{false};
-  return flag;
-}
+std::atomic<bool>& DeviceChangePending() { return Library().devices->change_pending; }
 
-std::atomic<bool>& FirstDeviceFlag() {
-  static std::atomic<bool> flag{true};
-  return flag;
-}
+std::atomic<bool>& FirstDeviceFlag() { return Library().devices->first_device; }
 
 ALCdevice_struct::ALCdevice_struct() : catch_up(!FirstDeviceFlag().load()) {}
 

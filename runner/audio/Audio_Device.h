@@ -218,6 +218,8 @@ struct DeviceLayerState {
   const CaptureBackend* capture_backend = nullptr;                         // null: the SDL2 capture
   double wait_fraction = 0.0;          // the part of a frame carried between waits (mixing thread)
   std::atomic<int32_t> last_error{0};  // DeviceError, set by any thread, read and cleared by vvalGetError
+  std::atomic<bool> change_pending{false};  // the output device changed; the mixer reopens it
+  std::atomic<bool> first_device{true};     // no device change seen yet (a new device needs no catch-up)
 };
 
 // ---- Speaker layout -----------------------------------------------------------------------

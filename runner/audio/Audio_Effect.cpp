@@ -5,15 +5,13 @@
 
 #include "runner/audio/Audio_Effects.h"
 #include "runner/audio/Audio_Filter.h"
+#include "runner/audio/Audio_Library.h"
 
 namespace audio {
 
 namespace {
 
-int32_t NextEffectId() {
-  static std::atomic<int32_t> counter{0};
-  return counter.fetch_add(1);
-}
+int32_t NextEffectId() { return Library().next_effect_id.fetch_add(1); }
 
 }  // namespace
 

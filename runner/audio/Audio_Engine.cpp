@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Owner.h"
 #include "runner/audio/Audio_SyncGroup.h"
 
 namespace audio {
 
 namespace {
 
-std::unique_ptr<AudioEngineState>& EngineSlot() {
-  static std::unique_ptr<AudioEngineState> engine;
-  return engine;
-}
+std::unique_ptr<AudioEngineState>& EngineSlot() { return Library().engine_state; }
 
 }  // namespace
 
@@ -51,7 +50,7 @@ void AudioEngineState::Destroy() {
 }
 
 AudioEngineState* AudioEngineState::Get() {
-  return EngineSlot().get();
+  return AudioLibrary::Exists() ? EngineSlot().get() : nullptr;
 }
 
 AudioEngineState::AudioEngineState(int32_t p_threading_mode) : m_decoders(p_threading_mode) {}

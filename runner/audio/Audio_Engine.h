@@ -4,8 +4,8 @@
 // flags, the slots of the sync groups, and the double buffer through which the mixer publishes
 // its last block to a reader.
 //
-// Invariants: at most one record exists; Destroy clears the global reference before tearing
-// down, in this order: the debug buffer, the sync groups, the decoder pool (its workers stop and their tasks
+// Invariants: at most one record exists, held by the audio owner; Destroy clears the owner's
+// reference before tearing down, in this order: the debug buffer, the sync groups, the decoder pool (its workers stop and their tasks
 // release their queues), the buffer-queue pool.
 //
 // Threads: the record is created and destroyed on the main thread, which also owns the voice
@@ -52,6 +52,7 @@ class AudioEngineState {
   // Makes the record when none exists (threading mode 1 unless told) and returns it.
   static AudioEngineState& Create(int32_t p_threading_mode = kThreadingMode);
   static void Destroy();
+  // The record, or none (also while no audio owner exists).
   [[nodiscard]] static AudioEngineState* Get();
 
   explicit AudioEngineState(int32_t p_threading_mode);

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "runner/audio/Audio_Library.h"
+#include "runner/audio/Audio_Owner.h"
 #include "runner/platform/Platform.h"
 
 namespace audio {
 
 namespace {
 
-std::vector<GainFade*>& Running() {
-  static std::vector<GainFade*> fades;
-  return fades;
-}
+std::vector<GainFade*>& Running() { return Library().running_fades; }
 
 }  // namespace
 
@@ -19,8 +18,9 @@ const std::vector<GainFade*>& RunningFades() {
   return Running();
 }
 
+// A fade that outlives the library (one held by a test alone) has nothing to leave.
 void RemoveRunningFade(GainFade* p_fade) {
-  std::erase(Running(), p_fade);
+  if (AudioLibrary::Exists()) std::erase(Running(), p_fade);
 }
 
 void StepRunningFades(int64_t p_now) {

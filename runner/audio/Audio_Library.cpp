@@ -1,6 +1,8 @@
 #include "runner/audio/Audio_Library.h"
 
+#include "runner/audio/Audio_Bus.h"
 #include "runner/audio/Audio_Device.h"
+#include "runner/audio/Audio_Engine.h"
 #include "runner/audio/Audio_Events.h"
 #include "runner/audio/Audio_Owner.h"
 #include "runner/audio/Audio_Playback.h"

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace audio {
 
@@ -26,6 +27,9 @@ class AudioSystem;
 class SourceEventQueue;
 struct DeviceLayerState;
 struct SoundLibrary;
+class AudioBusManager;
+class AudioEngineState;
+class GainFade;
 
 // Result code of every library interface function.
 enum class AudioResult : int32_t {
@@ -110,9 +114,14 @@ struct LibraryState {
   std::atomic<int64_t> tick_time{0};        // ns, written by every tick, stamped on playing sources
   std::atomic<int64_t> last_mix_time{0};    // ns, written by the mixer
   std::atomic<int64_t> next_mix_time{0};    // ns, when the mixer expects the next block
+  std::atomic<int32_t> next_effect_id{0};   // the id of the next effect made, from any thread
+  int32_t next_bus_id = 0;                  // the id of the next bus made (main thread)
+  std::vector<GainFade*> running_fades;     // fades moving this tick (not owned; each leaves when it goes)
   std::unique_ptr<DeviceLayerState> devices; // the current context, backends, mixer carry, device error
   std::unique_ptr<SourceEventQueue> events; // playback-end events
   std::unique_ptr<SoundLibrary> sounds;     // sounds, voices, emitters, ... (destroyed after the engine)
+  std::unique_ptr<AudioBusManager> buses;   // the buses and effects while the engine is made
+  std::unique_ptr<AudioEngineState> engine_state;  // the decoders and mixing state while the engine is made
   std::unique_ptr<AudioSystem> engine;      // the runner's engine while made (destroyed first)
 
   LibraryState();

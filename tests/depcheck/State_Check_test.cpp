@@ -1,5 +1,6 @@
-// The state check on small fixture trees: the allow-listed state passes, and a planted singleton
-// or mutable g_ global, or an allow-list entry without a reason, is refused at its file and line.
+// The state check on small fixture trees: the allow-listed state passes, and a planted singleton,
+// mutable g_ global or mutable function-local static that is no cache, or an allow-list entry
+// without a reason, is refused at its file and line.
 #include "tools/depcheck/State_Check.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,12 @@
 
 namespace depcheck {
 namespace {
+
+// The finding for a mutable function-local static named p_name, after its "file:line: ".
+std::string LocalMessage(const std::string& p_name) {
+  return "new mutable function-local static " + p_name +
+         ": keep it in its subsystem's owner, or say in its comment why it is a cache\n";
+}
 
 constexpr char kAllowList[] = R"(# what is left to move
 singleton runner/host/Host.cpp table   # the host's owner does not exist yet
@@ -57,7 +64,7 @@ TEST_F(StateCheckTest, PlantedState_IsRefusedAtItsFileAndLine) {
     const char* name;
     const char* path;
     const char* text;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       {"a singleton made on first use", "runner/input/Pads.cpp",
@@ -80,6 +87,27 @@ TEST_F(StateCheckTest, PlantedState_IsRefusedAtItsFileAndLine) {
        "runner/host/Crash.cpp:1: new process-wide global g_stack: keep it in its subsystem's owner\n"},
       {"a listed name in another file", "runner/script/Heap.cpp", "Heap g_heap;\n",
        "runner/script/Heap.cpp:1: new process-wide global g_heap: keep it in its subsystem's owner\n"},
+      {"a function-local owning pointer", "runner/audio/Engine.cpp",
+       "std::unique_ptr<E>& Slot() {\n  static std::unique_ptr<E> engine;\n  return engine;\n}\n",
+       "runner/audio/Engine.cpp:2: new process-wide singleton engine: keep it in its subsystem's owner\n"},
+      {"a function-local pointer a lambda makes", "runner/script/Handler.cpp",
+       "State& Get() {\n  static State* state = [] {\n    return new State();\n  }();\n  return *state;\n}\n",
+       "runner/script/Handler.cpp:2: new process-wide singleton state: keep it in its subsystem's owner\n"},
+      {"a mutable function-local counter", "runner/audio/Bus.cpp",
+       "namespace audio {\nint Next() {\n  static int counter = 0;\n  return counter++;\n}\n}\n",
+       "runner/audio/Bus.cpp:3: " + LocalMessage("counter")},
+      {"a lock made on first use in a member function", "runner/data/Http.cpp",
+       "struct Http {\n  static Mutex& Lock() {\n    static LazyMutex lock(\"HttpMutex\");\n    return lock.Get();\n  }\n};\n",
+       "runner/data/Http.cpp:3: " + LocalMessage("lock")},
+      {"a static inside a lambda inside a function", "runner/layer/Draw.cpp",
+       "void Draw() {\n  auto each = [](int p_x) {\n    static std::vector<int> seen;\n    seen.push_back(p_x);\n  };\n}\n",
+       "runner/layer/Draw.cpp:3: " + LocalMessage("seen")},
+      {"a static after braces in a raw string and a comment", "runner/data/Json.cpp",
+       "const char* const kText = R\"x({ \"a\": [1, 2] )x\";  // } {\nvoid F() {\n  static State state{};\n}\n",
+       "runner/data/Json.cpp:3: " + LocalMessage("state")},
+      {"a cache whose comment gives no reason", "runner/sprite/Slices.cpp",
+       "Slices& Get() {\n  // cache\n  static Slices slices;\n  return slices;\n}\n",
+       "runner/sprite/Slices.cpp:3: " + LocalMessage("slices")},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -89,11 +117,35 @@ TEST_F(StateCheckTest, PlantedState_IsRefusedAtItsFileAndLine) {
   }
 }
 
+// Function-local statics that are no state: constants, caches that say why, class members and
+// other uses of the word.
+TEST_F(StateCheckTest, ConstantsCachesAndMembers_AreNoFindings) {
+  Write("runner/graphics/Shapes.cpp",
+        "#define MAKE(x) static int x##_count = 0;\n"
+        "struct Shapes {\n"
+        "  static int Count();\n"
+        "  static void Reset() { Count(); }\n"
+        "};\n"
+        "const Table& Rows() {\n"
+        "  static const Table rows = Build();\n"
+        "  static constexpr int kLimit = 4;\n"
+        "  static const char* const kName = \"rows\";\n"
+        "  static_assert(kLimit > 0, \"{\");\n"
+        "  static_cast<void>(kName);\n"
+        "  // Cache of the compiled pattern: building it is costly and it never changes.\n"
+        "  static std::regex pattern(\"[a-z]+\");\n"
+        "  static Glyphs glyphs;  // cache of the glyph boxes, rebuilt when the font changes\n"
+        "  /* static int commented = 0; */\n"
+        "  return rows;\n"
+        "}\n");
+  EXPECT_EQ(Findings(), "");
+}
+
 TEST_F(StateCheckTest, AllowListEntry_NeedsAKnownKindAndAReason) {
   Write(kStateAllowFile, std::string(kAllowList) + "global runner/x/X.cpp g_x\nstatic runner/x/X.cpp g_y  # why\n");
   EXPECT_EQ(Findings(),
             "runner/State_Allow.txt:5: the entry for g_x gives no reason\n"
-            "runner/State_Allow.txt:6: an entry is \"singleton|global FILE NAME  # reason\"\n");
+            "runner/State_Allow.txt:6: an entry is \"singleton|global|local FILE NAME  # reason\"\n");
 }
 
 TEST_F(StateCheckTest, MissingAllowList_IsAFinding) {

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "tools/depcheck/Dep_Scan.h"
+#include "tools/depcheck/State_Locals.h"
 
 namespace depcheck {
 
@@ -22,7 +23,8 @@ struct KindName {
   StateKind kind;
   std::string_view name;
 };
-constexpr KindName kKindNames[] = {{StateKind::Singleton, "singleton"}, {StateKind::Global, "global"}};
+constexpr KindName kKindNames[] = {
+    {StateKind::Singleton, "singleton"}, {StateKind::Global, "global"}, {StateKind::Local, "local"}};
 
 // "static T* name = new", "static auto* name = new", "static ns::T<U>* name = new".
 const std::regex& SingletonPattern() {
@@ -43,28 +45,6 @@ const std::regex& GlobalPattern() {
 constexpr std::string_view kStatementWords[] = {"return", "delete", "case", "throw", "else", "goto", "co_return"};
 // Words that make a definition something other than mutable state.
 constexpr std::string_view kNotStateWords[] = {"constexpr", "extern", "using", "typedef"};
-
-bool HasWord(std::string_view p_text, std::string_view p_word) {
-  for (size_t at = p_text.find(p_word); at != std::string_view::npos; at = p_text.find(p_word, at + 1)) {
-    const bool start = at == 0 || !(std::isalnum(static_cast<unsigned char>(p_text[at - 1])) || p_text[at - 1] == '_');
-    const size_t end = at + p_word.size();
-    const bool stop = end >= p_text.size() || !(std::isalnum(static_cast<unsigned char>(p_text[end])) || p_text[end] == '_');
-    if (start && stop) return true;
-  }
-  return false;
-}
-
-// The type without its template arguments ("std::span<const T>" -> "std::span").
-std::string WithoutTemplateArguments(std::string_view p_type) {
-  std::string text;
-  int depth = 0;
-  for (char c : p_type) {
-    if (c == '<') ++depth;
-    if (depth == 0) text += c;
-    if (c == '>' && depth > 0) --depth;
-  }
-  return text;
-}
 
 // False for statements and constants. A pointer is constant only when const follows its last '*'.
 bool IsMutableDefinition(std::string_view p_type) {
@@ -127,7 +107,7 @@ std::set<Key> ReadAllowList(const std::filesystem::path& p_root, std::vector<Fin
     const auto* kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
                                     [&](const KindName& p_kind) { return p_kind.name == kind_word; });
     if (kind == std::end(kKindNames) || name.empty() || !extra.empty()) {
-      r_findings.push_back({{kStateAllowFile, number}, "an entry is \"singleton|global FILE NAME  # reason\""});
+      r_findings.push_back({{kStateAllowFile, number}, "an entry is \"singleton|global|local FILE NAME  # reason\""});
     } else if (reason.find_first_not_of(" \t") == std::string::npos) {
       r_findings.push_back({{kStateAllowFile, number}, "the entry for " + name + " gives no reason"});
     } else {
@@ -154,6 +134,18 @@ std::vector<StateItem> ReadState(std::string_view p_text, const std::string& p_p
     ReadLine(p_text.substr(start, end - start), number, p_path, items);
     start = end + 1;
   }
+  // Function-local statics: singletons (unless the line reading found the same one) and mutable
+  // statics that do not say they are caches.
+  for (const LocalStatic& local : ReadLocalStatics(p_text)) {
+    if (local.is_cache) continue;
+    const StateKind kind = local.is_singleton ? StateKind::Singleton : StateKind::Local;
+    const bool known = std::any_of(items.begin(), items.end(), [&](const StateItem& p_item) {
+      return p_item.kind == kind && p_item.name == local.name && p_item.place.line == local.line;
+    });
+    if (!known) items.push_back({kind, local.name, {p_path, local.line}});
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const StateItem& p_a, const StateItem& p_b) { return p_a.place.line < p_b.place.line; });
   return items;
 }
 
@@ -179,8 +171,11 @@ std::vector<Finding> CheckState(const std::filesystem::path& p_root) {
   const std::set<Key> allowed = ReadAllowList(p_root, findings);
   for (const StateItem& item : ScanState(p_root)) {
     if (allowed.count({item.kind, item.place.file, item.name})) continue;
-    findings.push_back({item.place, std::string("new process-wide ") + std::string(StateKindName(item.kind)) + " " +
-                                        item.name + ": keep it in its subsystem's owner"});
+    findings.push_back({item.place, item.kind == StateKind::Local
+                                        ? "new mutable function-local static " + item.name +
+                                              ": keep it in its subsystem's owner, or say in its comment why it is a cache"
+                                        : std::string("new process-wide ") + std::string(StateKindName(item.kind)) +
+                                              " " + item.name + ": keep it in its subsystem's owner"});
   }
   std::sort(findings.begin(), findings.end(), [](const Finding& p_a, const Finding& p_b) {
     return std::tie(p_a.place.file, p_a.place.line) < std::tie(p_b.place.file, p_b.place.line);

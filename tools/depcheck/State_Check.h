@@ -1,12 +1,14 @@
 #pragma once
 // The state check: mutable process-wide state in runner/ held against an allow-list. It refuses
-// every never-freed singleton made on first use ("static T* x = new T(...)", "static auto* x = new
-// ...") and every mutable global named g_... (a definition at any scope that is neither const,
-// constexpr nor extern) unless the allow-list names it with a reason. State belongs in its
+// every singleton made on first use ("static T* x = new T(...)", "static auto* x = new ...", and
+// any function-local static that is a mutable pointer or a std::unique_ptr or std::shared_ptr),
+// every mutable global named g_... (a definition at any scope that is neither const, constexpr nor
+// extern) and every other mutable function-local static whose comment does not say it is a cache
+// and why (State_Locals.h), unless the allow-list names it with a reason. State belongs in its
 // subsystem's owner; the list holds what has not moved there yet, and only shrinks.
 //
-// Allow-list lines: "singleton FILE NAME  # reason" or "global FILE NAME  # reason"; blank lines
-// and lines starting with '#' are comments. An entry without a reason, or of an unknown kind, is
+// Allow-list lines: "singleton FILE NAME  # reason", "global FILE NAME  # reason" or "local FILE
+// NAME  # reason"; blank lines and lines starting with '#' are comments. An entry without a reason, or of an unknown kind, is
 // itself a finding. Entries that no longer match anything are not findings (others may remove
 // state before the list is trimmed).
 //
@@ -24,7 +26,11 @@ namespace depcheck {
 // The allow-list, from the tree's root.
 inline constexpr char kStateAllowFile[] = "runner/State_Allow.txt";
 
-enum class StateKind { Singleton, Global };
+enum class StateKind {
+  Singleton,  // made on first use and never freed in order
+  Global,     // a mutable g_ global
+  Local,      // a mutable function-local static that is no cache
+};
 
 // One piece of process-wide state found in a source.
 struct StateItem {
@@ -33,14 +39,15 @@ struct StateItem {
   Place place;
 };
 
-// The singletons and mutable g_ globals one source text defines.
+// The singletons, mutable g_ globals and mutable function-local statics one source text defines,
+// in the order of their lines.
 [[nodiscard]] std::vector<StateItem> ReadState(std::string_view p_text, const std::string& p_path);
 // The state under p_root/runner that the allow-list there does not name, and every bad entry of
 // the list, sorted by file and line.
 [[nodiscard]] std::vector<Finding> CheckState(const std::filesystem::path& p_root);
 // Every item found under p_root/runner, listed or not (to write the allow-list).
 [[nodiscard]] std::vector<StateItem> ScanState(const std::filesystem::path& p_root);
-// "singleton" or "global".
+// "singleton", "global" or "local".
 [[nodiscard]] std::string_view StateKindName(StateKind p_kind);
 
 }  // namespace depcheck
