@@ -11,13 +11,13 @@
 // period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
 // game's end when it stopped running, ShutdownRunner, and the relaunch decision.
 //
-// Owners made for the whole run, in this order, and freed in the reverse order: the data
-// subsystem's (its paths and sandbox roots outlive a relaunch), the audio subsystem's (the
-// library's state, in which each cycle makes and destroys the engine), the input subsystem's (the
-// devices' state, the services installed in it, the pads and the input file), the host's (the
-// command line, the run state and the exit code, the loaded game, the clocks, the window and the
-// services), then the runner's own state (App_State.h). Each cycle makes the world in InitRunner and
-// destroys it in ShutdownRunner.
+// Owners made for the whole run: the runner's own state (App_State.h), then in it, in this order,
+// the data subsystem's (its paths and sandbox roots outlive a relaunch), the audio subsystem's
+// (the library's state, in which each cycle makes and destroys the engine), the input
+// subsystem's (the devices' state, the services installed in it, the pads and the input file) and
+// the host's (the command line, the run state and the exit code, the loaded game, the clocks, the
+// window and the services). They are freed in the reverse order, at the end of the run or on the
+// uncaught-error exit. Each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +38,7 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/World.h"
 
 namespace app {
 
@@ -45,12 +46,24 @@ namespace {
 
 constexpr int32_t kFinestSchedulerPeriodMs = 1;
 
-// An uncaught script error ends the process from inside a frame, where no owner is freed. The
-// audio engine's mixer and device stop first, as in the normal shut-down, so that no mixing
-// thread runs on while the process ends.
+// An uncaught script error ends the process from inside a frame. The audio engine's mixer and
+// device stop first, so that no mixing thread runs on; then, on the main thread, the run ends as a
+// normal one does: the cycle's shut-down (which saves what the game keeps, such as the high
+// scores, and frees the world, the renderer and the window) and the owners in the reverse order of
+// their making. The frame below is never returned to. A second error raised while this runs ends
+// the process at once; an error before the world exists (early in InitRunner) skips the cycle's
+// shut-down, which frees the world's parts.
 [[noreturn]] void EndAfterUncaughtError(int32_t p_exit_code) {
   StopAudio();
   DestroyAudio();
+  if (script::IsMainThread() && !Runner::State().ending_after_error) {
+    Runner::State().ending_after_error = true;
+    if (world::World::Exists()) ShutdownRunner();
+    host::SetSchedulerResolution(0);
+    host::RemoveFatalSignalHandler();
+    script::SetProcessExitHook(nullptr);
+    Runner::Destroy();
+  }
   std::fflush(stdout);
   std::exit(p_exit_code);
 }
@@ -145,14 +158,15 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
 
 int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   script::SetMainThread();
+  Runner::Create();
+  detail::ProcessOwners& owners = Runner::State().owners;
+  owners.data.emplace();
+  owners.audio.emplace();
+  owners.input.emplace();
+  owners.host.emplace();
   script::SetProcessExitHook(EndAfterUncaughtError);
-  const data::DataSystem data_tables;
-  const audio::AudioLibrary audio_tables;
-  const input::InputSystem input_tables;
-  const host::HostSystem host_tables;
   host::HostState& host_state = host::GetHostState();
   host_state.exit_code = 0;
-  Runner::Create();
   SetCompiledGame(p_game);
   std::vector<std::string> command_line(p_argv, p_argv + p_argc);
   do {
@@ -161,9 +175,10 @@ int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
   } while (host_state.restart);
   host::SetSchedulerResolution(0);
   host::RemoveFatalSignalHandler();
-  Runner::Destroy();
   script::SetProcessExitHook(nullptr);
-  return host_state.exit_code;
+  const int exit_code = host_state.exit_code;
+  Runner::Destroy();
+  return exit_code;
 }
 
 }  // namespace app

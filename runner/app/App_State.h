@@ -1,11 +1,13 @@
 #pragma once
-// The runner's own state, held by one owner from the entry to its return: what the start-up
-// keeps for a cycle (the compiled game, the built-ins' checking mode, the owners of the sprites,
-// the cameras, the general built-ins, the breakpoint table, the world and the particles) and what
-// the frame keeps (the frame counters, the frame hook and the rollback counters).
+// The runner's own state, held by one owner from the entry to its return: the owners of the whole
+// run (the data, audio and input subsystems' and the host's), what the start-up keeps for a cycle
+// (the compiled game, the built-ins' checking mode, the owners of the sprites, the cameras, the
+// general built-ins, the breakpoint table, the world and the particles) and what the frame keeps
+// (the frame counters, the frame hook and the rollback counters).
 //
-// Order: RunnerMain creates the owner before its first cycle and destroys it after the last
-// cycle's shut-down. Each cycle's early initialisation makes the sprites' owner, the cameras',
+// Order: RunnerMain creates the owner first, then the run's owners in it (data, audio, input,
+// host), and destroys it after the last cycle's shut-down (or the uncaught-error exit does), which
+// frees the run's owners last, in the reverse order. Each cycle's early initialisation makes the sprites' owner, the cameras',
 // the general built-ins' and the breakpoint table's, in this order, and then (InstallWorld) the
 // world and the particles; its shut-down frees the particles first (while the renderer exists),
 // the world once its instances are deleted, and the other four in the reverse order after the
@@ -19,8 +21,11 @@
 
 #include "runner/app/App_Frame.h"
 #include "runner/app/App_Main.h"
+#include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
+#include "runner/data/Data.h"
 #include "runner/host/Host.h"
+#include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
@@ -29,6 +34,15 @@
 namespace app {
 
 namespace detail {
+
+// The owners RunnerMain makes for the whole run, in the order of the members; they go in the
+// reverse order with the runner's state.
+struct ProcessOwners {
+  std::optional<data::DataSystem> data;
+  std::optional<audio::AudioLibrary> audio;
+  std::optional<input::InputSystem> input;
+  std::optional<host::HostSystem> host;
+};
 
 struct StartupState {
   int32_t checking_mode = 0;
@@ -53,8 +67,10 @@ struct FrameModule {
 }  // namespace detail
 
 struct AppState {
+  detail::ProcessOwners owners;  // made first and freed last
   detail::StartupState startup;
   detail::FrameModule frame;
+  bool ending_after_error = false;  // the uncaught-error exit is ending the run
 };
 
 class Runner {

@@ -1,12 +1,14 @@
 // A sound a script plays, heard in the real runner's mix: a headless run on the silent device with
 // RUNNER_AUDIO_WAV writes what it mixed into a WAV file, whose samples show the sound played. And
-// a run that ends on an uncaught script error while the sound plays ends cleanly.
+// a run that ends on an uncaught script error while the sound plays ends cleanly, as a normal run
+// does: its shut-down saves the high scores the game added.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,7 +36,8 @@ constexpr double kSoundSeconds = 0.25;
 
 // o_voice (code 4 of the frame test game) plays sound 0, a quarter second at one level, when it
 // is created; the other codes are listed so that the indices match the game's. With p_fails its
-// Step (code 5) raises an error no script catches.
+// Step (code 5) raises an error no script catches, and an o_keeper adds a high score when it is
+// created (code 6).
 wad::WadFile VoiceGame(bool p_fails = false) {
   wad::WadWriter writer;
   wad::Gen8Desc general;
@@ -49,17 +52,25 @@ wad::WadFile VoiceGame(bool p_fails = false) {
                         {"tsl_Object_o_sound_Create_0", {}, std::nullopt},
                         {"tsl_Object_o_sound_Step_0", {}, std::nullopt},
                         {"tsl_Object_o_voice_Create_0", {}, std::nullopt},
-                        {"tsl_Object_o_voice_Step_0", {}, std::nullopt}});
+                        {"tsl_Object_o_voice_Step_0", {}, std::nullopt},
+                        {"tsl_Object_o_keeper_Create_0", {}, std::nullopt}});
   wad::ObjectDesc voice;
   voice.name = "o_voice";
   voice.events = {{world::EventKind::Create, 0, 4}};
+  wad::ObjectDesc keeper;
+  keeper.name = "o_keeper";
+  keeper.events = {{world::EventKind::Create, 0, 6}};
   if (p_fails) voice.events.push_back({world::EventKind::Step, 0, 5});
-  wad::AddObjects(writer, {voice});
+  wad::AddObjects(writer, {voice, keeper});
   wad::RoomDesc room;
   room.name = "rm_voice";
   room.speed = kFramesPerSecond;
   room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}};
   room.creation_order = {100001};
+  if (p_fails) {
+    room.instances.push_back({.x = 0, .y = 0, .object = 1, .id = 100002});
+    room.creation_order.push_back(100002);
+  }
   wad::AddRooms(writer, {room});
   const std::vector<int16_t> samples(size_t(kSoundSeconds * kRate), kLevel);
   wad::AddSounds(writer, {wad::SoundDesc{"snd_level", wad::kSoundWav, "", 1.0f, 0, 0, float(kSoundSeconds)}});
@@ -110,12 +121,21 @@ TEST(VoiceRunTest, AnUncaughtErrorWhileASoundPlays_EndsWithItsReportAndACleanShu
   ASSERT_TRUE(wad::WriteFileBytes(folder + "/data.win", file.bytes));
   RunnerRun run = testing_support::RunProgram(
       test_paths::kFrameGame, {"-game", folder + "/data.win", "-virtualclock", "-headless", "-frames", "60"},
-      folder + "/output.txt");
+      folder + "/output.txt", {"XDG_DATA_HOME=" + folder});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("voice: 4000"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("keeper: score kept"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("o_voice fails on purpose"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+  // The shut-down ran: the high-score table went to the save area with the game's entry.
+  std::string saved;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().filename() == "hiscore.dat") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  EXPECT_NE(saved.find("kept"), std::string::npos) << "no saved high score under " << folder << "\n" << run.output;
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 // Code indices (the data file's CODE list): 0 o_left's collision with o_right, 1 o_right's
 // collision with o_left, 2 o_sound's Create, 3 o_sound's Step. The voice game (Voice_Run_test.cpp)
 // lists one code, o_voice's Create, which plays the data file's sound 0 through audio_play_sound;
-// code 5, o_voice's Step, raises a runtime error that no script catches.
+// code 5, o_voice's Step, raises a runtime error that no script catches; code 6, o_keeper's
+// Create, adds the high score "kept" of 7 through highscore_add.
 
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "runner/app/App_Main.h"
@@ -77,21 +80,29 @@ void tsl_Object_o_sound_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
   platform::ReleaseConsole().Output("sound at %d us\n", int32_t(double(seconds) * 1e6 + 0.5));
 }
 
+// Calls the built-in p_name as a script does, into r_result; false (and a line saying so, after
+// p_who) when the runner has no such built-in.
+bool CallBuiltin(const char* p_who, const char* p_name, script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                 std::span<script::RValue> p_args, script::RValue& r_result) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName(p_name, &index)) {
+    platform::ReleaseConsole().Output("%s: no %s\n", p_who, p_name);
+    return false;
+  }
+  script::BuiltinFunctionAt(index)->function(r_result, p_self, p_other, int32_t(p_args.size()), p_args.data());
+  return true;
+}
+
 // Create: sound 0 played through the built-in, as a script plays it; prints the handle.
 void tsl_Object_o_voice_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
-  int32_t index = -1;
-  if (!script::FindFunctionIndexByName("audio_play_sound", &index)) {
-    platform::ReleaseConsole().Output("voice: no audio_play_sound\n");
-    return;
-  }
   script::RValue args[3];
   script::RValueInitRef(&args[0], audio::kRefTagSound, 0);
   script::RValueInitReal(&args[1], 1.0);  // priority
   script::RValueInitBool(&args[2], false);  // no loop
   script::RValue handle;
   script::RValueInitUndefined(&handle);
-  script::BuiltinFunctionAt(index)->function(handle, p_self, p_other, 3, args);
-  platform::ReleaseConsole().Output("voice: %d\n", int32_t(handle.val));
+  if (CallBuiltin("voice", "audio_play_sound", p_self, p_other, args, handle))
+    platform::ReleaseConsole().Output("voice: %d\n", int32_t(handle.val));
 }
 
 // Step: an error no script catches, raised while the sound plays.
@@ -99,19 +110,33 @@ void tsl_Object_o_voice_Step_0(script::VVObjectBase*, script::VVObjectBase*) {
   script::ReportRuntimeError("o_voice fails on purpose");
 }
 
+// Create: a high score added through the built-in, which the shut-down saves.
+void tsl_Object_o_keeper_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  script::RValue args[2];
+  script::RValueInitStringCopy(&args[0], "kept");
+  script::RValueInitReal(&args[1], 7.0);
+  script::RValue result;
+  script::RValueInitUndefined(&result);
+  if (CallBuiltin("keeper", "highscore_add", p_self, p_other, args, result))
+    platform::ReleaseConsole().Output("keeper: score kept\n");
+  script::RValueFree(&args[0]);
+  script::RValueFree(&result);
+}
+
 script::LinkName* g_no_names[] = {nullptr};
-script::CallSite g_sites[6] = {
+script::CallSite g_sites[] = {
     {"tsl_Object_o_left_Collision_1", nullptr, tsl_Object_o_left_Collision_1, nullptr},
     {"tsl_Object_o_right_Collision_0", nullptr, tsl_Object_o_right_Collision_0, nullptr},
     {"tsl_Object_o_sound_Create_0", nullptr, tsl_Object_o_sound_Create_0, nullptr},
     {"tsl_Object_o_sound_Step_0", nullptr, tsl_Object_o_sound_Step_0, nullptr},
     {"tsl_Object_o_voice_Create_0", nullptr, tsl_Object_o_voice_Create_0, nullptr},
     {"tsl_Object_o_voice_Step_0", nullptr, tsl_Object_o_voice_Step_0, nullptr},
+    {"tsl_Object_o_keeper_Create_0", nullptr, tsl_Object_o_keeper_Create_0, nullptr},
 };
 
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   *r_record = {};
-  r_record->code_count = 6;
+  r_record->code_count = int32_t(std::size(g_sites));
   r_record->variable_table = g_no_names;
   r_record->function_table = g_no_names;
   r_record->call_sites = g_sites;
