@@ -335,3 +335,36 @@ TEST(Batch, QuadsShareABatchUpToTheIndexRange) {
 }
 
 }  // namespace
+
+// Each frame draws what it wrote, although its batches go into ring buffers that the frame
+// before drew from: a full quad batch rewrites its own buffer from the start every frame, and
+// small batches follow each other inside the shared one.
+TEST(Batch, RewrittenRingBuffersDrawEachFramesOwnVertices) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  GPUTexture* white = r.graphics->textures.WhiteTexture();
+  const uint32_t kFrameColours[3] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+    const uint32_t colour = kFrameColours[frame];
+    const uint32_t other = kFrameColours[(frame + 1) % 3];
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    for (uint32_t i = 0; i < kMaxQuadBatch; ++i) {
+      const float x = i + 1 == kMaxQuadBatch ? 4.0f : -10.0f;  // only the last one is seen
+      const float corners[8] = {x, 4, x + 8, 4, x + 8, 12, x, 12};
+      r.graphics->AddTexturedQuad(white, corners, 0, 0, 1, 1, colours);
+    }
+    r.graphics->FlushBatch();
+    r.Rectangle(20, 4, 28, 12, other);
+    r.graphics->FlushBatch();
+    r.Rectangle(36, 4, 44, 12, colour);
+    r.graphics->FlushBatch();
+    EXPECT_EQ(r.Pixel(8, 8), colour) << "frame " << frame;
+    EXPECT_EQ(r.Pixel(24, 8), other) << "frame " << frame;
+    EXPECT_EQ(r.Pixel(40, 8), colour) << "frame " << frame;
+    EXPECT_EQ(r.Pixel(50, 8), 0xFF000000u) << "frame " << frame;
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+  }
+  EXPECT_EQ(r.graphics->batch.Statistics().ring_buffers, 2u);
+}

@@ -298,8 +298,12 @@ Result GlDevice::Map(Resource& p_resource, uint32_t p_subresource, MapType p_typ
     if (buffer->Desc().usage != Usage::Dynamic || (!discard && p_type != MapType::WriteNoOverwrite))
       return kInvalidArg;
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->Name());
-    const GLbitfield access =
-        GL_MAP_WRITE_BIT | (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT);
+    // A discard orphans the storage: draws still in flight keep the old one, and the new one is
+    // mapped without waiting for them. Without a discard the caller writes only where no draw
+    // in flight reads, so neither map ever waits on the device.
+    if (discard) glBufferData(GL_COPY_WRITE_BUFFER, buffer->Desc().byte_width, nullptr, GL_STREAM_DRAW);
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                              (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : GLbitfield{0});
     out_mapped->data = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, buffer->Desc().byte_width, access);
     out_mapped->row_pitch = buffer->Desc().byte_width;
     return out_mapped->data != nullptr ? kOk : kFail;
