@@ -77,6 +77,16 @@ Shortcut FindSingleInstance(EventKind p_type, int32_t p_subtype, CInstance** out
   return Shortcut::Candidate;
 }
 
+// Whether any object has the event, with code or without (its own or inherited): once per
+// pass, over the objects rather than their instances.
+bool AnyObjectHasEvent(EventKind p_type, int32_t p_subtype) {
+  bool found = false;
+  world::ForEachObject([&](world::CObjectDef* p_object) {
+    if (!found && p_object != nullptr && p_object->HasEvent(p_type, p_subtype)) found = true;
+  });
+  return found;
+}
+
 bool LayerInMask(const CLayer* p_layer, uint32_t p_mask) {
   return p_layer != nullptr && p_layer->visible && (p_mask & uint32_t(p_layer->kind)) != 0;
 }
@@ -164,10 +174,11 @@ class EventPass {
     }
     const bool scripts = scripts_in_use || m_kind.always_scripts;
     // When no object has the event with code, no instance has anything to run; the pass that
-    // clears at its first event walks them still, since an event without code clears too.
+    // clears at its first event walks them still when an object has the event without code,
+    // since that clears too.
     int32_t with_code = 0;
     (void)world::EventObjectList(m_type, m_subtype, &with_code);
-    m_walk_instances = with_code > 0 || m_kind.clear;
+    m_walk_instances = with_code > 0 || (m_kind.clear && AnyObjectHasEvent(m_type, m_subtype));
     for (CLayer* layer = room->layer_state.layers.last; layer != nullptr; layer = layer->prev)
       if (LayerInMask(layer, m_kind.mask)) Layer(*layer, scripts);
   }
