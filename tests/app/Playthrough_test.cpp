@@ -74,6 +74,11 @@ const Expect kRoad[] = {
     {"dive", "globals.ocean_depth", Test::Is, 0.0},
     {"dive", "objects.o_level_setup.state", Test::Is, "expedition"},
     {"dive", "objects.o_turtle_player.state", Test::Is, "swim"},
+    {"dive", "instances.o_camera", Test::Is, 1.0},
+    {"dive", "objects.o_camera.state", Test::Is, 2.0},
+    {"banner", "objects.o_camera.state", Test::Is, 2.0},
+    {"banner", "objects.o_turtle_player.title_state", Test::Is, "idle"},
+    {"banner", "objects.o_turtle_player.title_name", Test::Is, "shallows_title"},
     {"caught", "objects.o_turtle_player.inventory.slots.0.jellyfish.quantity", Test::AtLeast, 1.0},
     {"caught", "objects.o_turtle_player.inventory.slots.0.jellyfish.name", Test::Is, "jl_shallows_pink"},
     {"delivered", "globals.jellyfishes_collected", Test::AtLeast, 1.0},
@@ -87,6 +92,9 @@ const Expect kRoad[] = {
     {"home", "room", Test::Is, "rm_main_island"},
     {"home", "objects.o_turtle_player.inventory.slots.0.jellyfish.quantity", Test::AtLeast, 1.0},
     {"home", "objects.o_tutorial_setup.tutorial_state", Test::Is, 4.0},
+    {"home", "globals.transitioning", Test::Is, 0.0},
+    {"home", "objects.o_turtle_player.state", Test::Is, "idle"},
+    {"home", "instances.o_camera", Test::Is, 1.0},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {

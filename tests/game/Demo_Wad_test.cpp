@@ -438,6 +438,37 @@ TEST_F(DemoData, TheMenuRoomsHoldTheirMenus) {
   }
 }
 
+// The camera is persistent and comes with the game: every room that shows the game through its
+// view places it under one instance id, which no other placed instance has, so that a room entered
+// with the camera carried over keeps that one and makes no second; the start-up rooms place none.
+TEST_F(DemoData, EveryGameRoomPlacesTheOneCameraUnderOneId) {
+  Load();
+  EXPECT_TRUE(world::FindObjectByIndex(assets::o_camera)->flags & world::kObjectPersistent);
+  std::set<int32_t> camera_ids;
+  std::set<std::string> with_camera;
+  std::vector<int32_t> other_ids;
+  for (size_t index = 0; index < assets::Rooms().size(); ++index) {
+    const world::CRoom* room = world::RoomGet(int32_t(index));
+    if (!room || !room->instance_table) continue;
+    for (const world::RoomInstanceRecord& record : *room->instance_table) {
+      if (record.object_index != assets::o_camera) {
+        other_ids.push_back(record.id);
+        continue;
+      }
+      camera_ids.insert(record.id);
+      with_camera.insert(room->name);
+      EXPECT_TRUE(room->views_enabled) << room->name << ": the camera takes view 0's camera";
+    }
+  }
+  EXPECT_EQ(camera_ids.size(), 1u);
+  EXPECT_EQ(with_camera, (std::set<std::string>{"rm_credits", "rm_glacial_01", "rm_magma_01", "rm_main_island",
+                                                "rm_main_island_bkup", "rm_shallows_01", "rm_swamp_01", "rm_title"}));
+  ASSERT_FALSE(camera_ids.empty());
+  EXPECT_EQ(std::count(other_ids.begin(), other_ids.end(), *camera_ids.begin()), 0);
+  EXPECT_EQ(std::set<int32_t>(other_ids.begin(), other_ids.end()).size(), other_ids.size())
+      << "every other placed instance has an id of its own";
+}
+
 // Every skill node's object carries the icon of what the node improves (the tree draws the
 // object's sprite as the node's icon), and the node shape sheet has its flash, plate and rim.
 TEST_F(DemoData, EveryNodeObjectShowsTheIconOfWhatItImproves) {

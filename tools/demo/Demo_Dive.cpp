@@ -75,13 +75,13 @@ void ShapeDiveRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
     instance.y = placed.y;
     instance.xscale = placed.xscale;
     instance.yscale = placed.yscale;
-    instance.id = r_next_id++;
+    instance.id = PlacedInstanceId(placed.object, r_next_id);
     r_room.instances.push_back(instance);
     r_room.creation_order.push_back(instance.id);
   }
 }
 
-int32_t DiveInstanceCount() { return int32_t(std::size(kDive) * std::size(kDiveRooms)); }
+int32_t DiveInstanceCount() { return OwnIdCount(kDive) * int32_t(std::size(kDiveRooms)); }
 
 int32_t DiveObjectSprite(int32_t p_object) {
   for (const ObjectSprite& row : kObjectSprites)

@@ -15,7 +15,7 @@ namespace demo {
 // other than the dive rooms are left as they are.
 void ShapeDiveRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
 
-// How many instances the dive rooms place.
+// How many ids from r_next_id the dive rooms take (their camera has its own).
 [[nodiscard]] int32_t DiveInstanceCount();
 
 // The sprite of an object that the dive rooms place, or -1.

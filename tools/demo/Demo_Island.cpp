@@ -130,7 +130,7 @@ void PlaceAll(const char* p_room, const Placed (&p_placed)[N], wad::RoomDesc& r_
     instance.x = placed.x;
     instance.y = placed.y;
     instance.xscale = placed.xscale;
-    instance.id = r_next_id++;
+    instance.id = PlacedInstanceId(placed.object, r_next_id);
     if (placed.has_code)
       instance.pre_create_code =
           game::CodeIndexOf("tsl_RoomCC_" + std::string(p_room) + "_" + std::to_string(code++) + "_PreCreate");
@@ -157,7 +157,7 @@ std::optional<int32_t> IslandGroundLine(int32_t p_room) {
   return kGround;
 }
 
-int32_t IslandInstanceCount() { return int32_t(std::size(kIsland) + std::size(kIslandBackup)); }
+int32_t IslandInstanceCount() { return OwnIdCount(kIsland) + OwnIdCount(kIslandBackup); }
 
 int32_t IslandObjectSprite(int32_t p_object) {
   for (const ObjectSprite& row : kObjectSprites)

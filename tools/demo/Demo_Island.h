@@ -23,7 +23,7 @@ void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
 // The y of the island rooms' ground line (the top of their floor), or none for other rooms.
 [[nodiscard]] std::optional<int32_t> IslandGroundLine(int32_t p_room);
 
-// How many instances the island rooms place.
+// How many ids from r_next_id the island rooms take (their camera has its own).
 [[nodiscard]] int32_t IslandInstanceCount();
 
 // The sprite of an object that the island places, or -1.

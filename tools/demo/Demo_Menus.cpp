@@ -11,8 +11,8 @@ namespace demo {
 namespace {
 
 // One placed instance: its room and object, at the room's origin (the menus draw on the GUI). The
-// title and the credits have a camera, which publishes the view's corner that the title's
-// background is drawn from; the logo room holds nothing of its own: the controller makes the
+// title and the credits place the game camera (made by the first of them entered, Demo_Views.h),
+// which publishes the view's corner that the title's background is drawn from; the logo room holds nothing of its own: the controller makes the
 // logo there.
 struct MenuInstance {
   int32_t room;
@@ -34,12 +34,12 @@ void PlaceMenuInstances(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_i
     if (placed.room != p_room) continue;
     wad::RoomInstanceDesc instance;
     instance.object = placed.object;
-    instance.id = r_next_id++;
+    instance.id = PlacedInstanceId(placed.object, r_next_id);
     r_room.instances.push_back(instance);
     r_room.creation_order.push_back(instance.id);
   }
 }
 
-int32_t MenuInstanceCount() { return int32_t(std::size(kMenuInstances)); }
+int32_t MenuInstanceCount() { return OwnIdCount(kMenuInstances); }
 
 }  // namespace demo

@@ -12,7 +12,7 @@ namespace demo {
 // left as they are.
 void PlaceMenuInstances(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
 
-// How many instances the menu rooms place.
+// How many ids from r_next_id the menu rooms take (their camera has its own).
 [[nodiscard]] int32_t MenuInstanceCount();
 
 }  // namespace demo

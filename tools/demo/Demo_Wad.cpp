@@ -25,6 +25,7 @@
 #include "tools/demo/Demo_Sounds.h"
 #include "tools/demo/Demo_Submarine.h"
 #include "tools/demo/Demo_Tools.h"
+#include "tools/demo/Demo_Views.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_Effects.h"
 #include "tools/wad/Wad_Header.h"
@@ -35,8 +36,10 @@ namespace demo {
 
 namespace {
 
-// Instance ids of the rooms' placed instances count up from here.
+// Instance ids of the rooms' placed instances count up from here: the start room's two, the
+// camera's one (shared by the rooms that place it), then the other rooms' own.
 constexpr int32_t kFirstInstanceId = 100001;
+static_assert(kCameraInstanceId == kFirstInstanceId + 2);
 // The bit of a script record's code index that marks a constructor.
 constexpr uint32_t kConstructorFlag = 0x80000000u;
 
@@ -67,9 +70,9 @@ void AddHeader(wad::WadWriter& p_writer) {
   wad::Gen8Desc general;
   general.project_name = "Tessarine";
   general.display_name = "Tessarine";
-  // The start room's two instances, the menus' rooms' own, the island's, the dive rooms', the
-  // skill tree's and the props'.
-  general.last_instance_id = kFirstInstanceId + 1 + MenuInstanceCount() + IslandInstanceCount() +
+  // The start room's two instances, the camera, the menus' rooms' own, the island's, the dive
+  // rooms', the skill tree's and the props'.
+  general.last_instance_id = kCameraInstanceId + MenuInstanceCount() + IslandInstanceCount() +
                              DiveInstanceCount() + SkillTreeInstanceCount() + PropInstanceCount();
   general.room_order.push_back(static_cast<uint32_t>(game::assets::StartRoom()));
   for (size_t room = 0; room < game::assets::Rooms().size(); ++room)
@@ -235,7 +238,7 @@ std::vector<wad::LayerDesc> LayersOf(int32_t p_room, const wad::RoomDesc& p_desc
 
 void AddRooms(wad::WadWriter& p_writer) {
   std::vector<std::optional<wad::RoomDesc>> rooms;
-  int32_t next_id = kFirstInstanceId + 2;  // after the start room's two
+  int32_t next_id = kCameraInstanceId + 1;
   std::span<const game::assets::Asset> assets = game::assets::Rooms();
   for (size_t index = 0; index < assets.size(); ++index) {
     wad::RoomDesc room;
