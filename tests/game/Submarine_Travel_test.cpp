@@ -3,7 +3,8 @@
 // selection and confirmation; the confirm button's start of the dive (destination, transition,
 // the player boarding, the stations' timers kept at the change of room); the screen opened by
 // the interact press only after the first prestige, closed by the back input; the dialog
-// buttons' staggered appearance; the travel, the arrival and the trail of the moving submarine.
+// buttons' staggered appearance; the travel, the arrival and the trail of the moving submarine;
+// the return from a dive, on which the leave transition sends the submarine in.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@
 #include <vector>
 
 #include "runner/layer/Layer.h"
+#include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
 #include "tests/game/Script_Table.h"
+#include "tests/game/Shader_Assets.h"
 #include "tools/wad/Wad_Particles.h"
 
 namespace {
@@ -43,6 +46,12 @@ class SubmarineTravelTest : public GameTest {
       systems[size_t(index)] = empty;
     m_particles_file = LoadParticleSystems(systems);
     LoadGame();
+    // The transitions draw with the game's shaders and sprites (the colour ramp's texture, the
+    // figures): every one of the manifest as an empty slot.
+    m_shaders = LoadEmptyShaders();
+    const int32_t last_sprite = int32_t(assets::Sprites().size()) - 1;
+    while (sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_test") < last_sprite) {
+    }
     LoadScriptTable(m_scripts_file);
     StartGame();
     tsl::global[v_pause] = false;
@@ -90,6 +99,7 @@ class SubmarineTravelTest : public GameTest {
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles_file;
+  wad::WadFile m_shaders;
   wad::WadFile m_scripts_file;  // the script table's names point into it
   world::CInstance* m_submarine = nullptr;
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
@@ -286,6 +296,65 @@ TEST_F(SubmarineTravelTest, TheArrival_SailsInFromTheLeftAndMoorsAtItsPlace) {
   EXPECT_EQ(Sub(v_x).Real(), 200);
   EXPECT_EQ(Sub(v_vel).Real(), 0);
   EXPECT_DOUBLE_EQ(Sub(v_springxscale).Real(), 1.1);
+}
+
+// The return from a dive: the leave transition, at full cover in the island, sends the island's
+// submarine out to the left and holds the cover while it sails in; once it has come 30% of its way,
+// and four steps more, the island is uncovered and the transition ends, the submarine mooring later.
+TEST_F(SubmarineTravelTest, TheReturnFromADive_SailsTheSubmarineInAndThenUncoversTheIsland) {
+  tsl::global[v_ui_width] = 640;
+  tsl::global[v_ui_height] = 360;
+  tsl::global[v_ui_scale] = 1;
+  tsl::global[v_cam_x] = 0;
+  tsl::global[v_cam_y] = 0;
+  const Value effect = Run(tsl_Script_room_transition, assets::rm_main_island, assets::o_transition_submarine_leave);
+  world::CInstance* transition = world::FindInstanceById(effect.Int());
+  ASSERT_NE(transition, nullptr);
+  const auto of_effect = [&](const tsl::Variable& p_name) { return tsl::GetAt(effect, p_name); };
+  const double sent_to = 200 - (640 - Sub(v_sprite_width).Real());
+  int change = -1, entry = -1, released = -1, end = -1;
+  double progress_at_release = 0;
+  // Frames as the runner runs them: the submarine's Step, the effect's End Step, its Draw GUI End
+  // (none in the frame that changes the room: the runner draws the island first in the next).
+  for (int frame = 1; frame <= 600 && end < 0; ++frame) {
+    Step();
+    ASSERT_TRUE(world::PerformEventSafe(transition, transition, world::EventKind::Step, 2)) << frame;
+    int32_t& pending = script::GetRunState().pending_room_change;
+    if (pending != script::kNoRoomChange) {
+      EXPECT_EQ(pending, assets::rm_main_island);
+      change = frame;
+      pending = script::kNoRoomChange;  // the fixture's room plays the island
+      continue;
+    }
+    if (!bool(f_instance_exists(effect))) {
+      end = frame;
+      break;
+    }
+    ASSERT_TRUE(world::PerformEventSafe(transition, transition, world::EventKind::Draw, 75)) << frame;
+    if (entry < 0 && Sub(v_state).Text() == "enter") {
+      entry = frame;
+      EXPECT_EQ(frame, change + 1) << "sent out in the first frame of the reveal";
+      EXPECT_DOUBLE_EQ(Sub(v_x).Real(), sent_to);
+      EXPECT_DOUBLE_EQ(Sub(v_xtravel_start).Real(), sent_to);
+    }
+    if (released < 0 && change > 0 && !bool(of_effect(v_is_animating))) {
+      released = frame;
+      progress_at_release = Sub(v_enter_progress).Real();
+    }
+    if (change > 0) {
+      EXPECT_TRUE(bool(Global(v_transitioning))) << frame;
+    }
+  }
+  EXPECT_EQ(change, 31);
+  ASSERT_GT(entry, 0) << "the submarine never sailed in";
+  ASSERT_GT(released, entry) << "the cover held for good";
+  EXPECT_GE(progress_at_release, 0.3);
+  EXPECT_LT(progress_at_release, 0.4) << "let go as soon as it came 30% of its way";
+  EXPECT_EQ(end, released + 4 + 29) << "four steps at full cover, then 29 falling";
+  EXPECT_FALSE(bool(Global(v_transitioning)));
+  for (int frame = 0; frame < 600 && Sub(v_state).Text() == "enter"; ++frame) Step();
+  EXPECT_EQ(Sub(v_state).Text(), "biome");
+  EXPECT_EQ(Sub(v_x).Real(), 200) << "moored at its place";
 }
 
 // --- the screen --------------------------------------------------------------------------------------

@@ -44,18 +44,20 @@ void DrawFigures(const Value& p_fade) {
 
 // The hub submarine: drawn while it enters, sent on its way home on the first reveal frame, and
 // the reveal let go once it has come far enough (or when the island has no such submarine).
+// Inside the visit self is the submarine and the effect is other.
 void DrawEnteringSubmarine(tsl::Holder& p_effect) {
   if (!f_instance_exists(o_submarine_travel)) p_effect[v_is_animating] = false;
   tsl::With(o_submarine_travel, [&] {
     tsl::Holder& sub = tsl::Context::Innermost()->Self();
+    tsl::Holder& effect = tsl::Context::Innermost()->Other();
     if (sub[v_state] == "enter"_s) {
       DrawSubmarineFigure(sub);
-    } else if (p_effect[v_is_animating]) {
+    } else if (effect[v_is_animating]) {
       sub[v_state] = "enter"_s;
       sub[v_x] -= global[v_ui_width] - sub[v_sprite_width];
       sub[v_xtravel_start] = sub[v_x];
     }
-    if (sub[v_enter_progress] >= kEntryBeforeReveal) p_effect[v_is_animating] = false;
+    if (sub[v_enter_progress] >= kEntryBeforeReveal) effect[v_is_animating] = false;
   });
 }
 
