@@ -157,9 +157,10 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
 }  // namespace
 
 int RunnerMain(int p_argc, char** p_argv, const CompiledGame& p_game) {
-  script::SetMainThread();
   Runner::Create();
   detail::ProcessOwners& owners = Runner::State().owners;
+  owners.script.emplace();
+  script::SetMainThread();
   owners.data.emplace();
   owners.audio.emplace();
   owners.input.emplace();

@@ -1,17 +1,18 @@
 #pragma once
 // The runner's own state, held by one owner from the entry to its return: the owners of the whole
-// run (the data, audio and input subsystems' and the host's), what the start-up keeps for a cycle
-// (the compiled game, the built-ins' checking mode, the owners of the sprites, the cameras, the
-// general built-ins, the breakpoint table, the world and the particles) and what the frame keeps
-// (the frame counters, the frame hook and the rollback counters).
+// run (the script, data, audio and input subsystems' and the host's), what the start-up keeps for
+// a cycle (the compiled game, the built-ins' checking mode, the owners of the sprites, the
+// cameras, the general built-ins, the breakpoint table, the world and the particles) and what the
+// frame keeps (the frame counters, the frame hook and the rollback counters).
 //
-// Order: RunnerMain creates the owner first, then the run's owners in it (data, audio, input,
-// host), and destroys it after the last cycle's shut-down (or the uncaught-error exit does), which
-// frees the run's owners last, in the reverse order. Each cycle's early initialisation makes the sprites' owner, the cameras',
-// the general built-ins' and the breakpoint table's, in this order, and then (InstallWorld) the
-// world and the particles; its shut-down frees the particles first (while the renderer exists),
-// the world once its instances are deleted, and the other four in the reverse order after the
-// final collection, so that a relaunched game starts from their defaults.
+// Order: RunnerMain creates the owner first, then the run's owners in it (script, data, audio,
+// input, host), and destroys it after the last cycle's shut-down (or the uncaught-error exit
+// does), which frees the run's owners last, in the reverse order. Each cycle's early
+// initialisation makes the sprites' owner, the cameras', the general built-ins' and the
+// breakpoint table's, in this order, and then (InstallWorld) the world and the particles; its
+// shut-down frees the particles first (while the renderer exists), the world once its instances
+// are deleted, and the other four in the reverse order after the final collection, so that a
+// relaunched game starts from their defaults.
 //
 // Threads: main thread only.
 
@@ -27,6 +28,7 @@
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
+#include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"
@@ -38,6 +40,7 @@ namespace detail {
 // The owners RunnerMain makes for the whole run, in the order of the members; they go in the
 // reverse order with the runner's state.
 struct ProcessOwners {
+  std::optional<script::ScriptSystem> script;
   std::optional<data::DataSystem> data;
   std::optional<audio::AudioLibrary> audio;
   std::optional<input::InputSystem> input;

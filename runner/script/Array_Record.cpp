@@ -6,16 +6,17 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Object_Kinds.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit ArrayRuntime g_array_runtime;
-constinit ArrayIndexError g_index_error{};
+ArrayRuntime& Runtime() { return ScriptSystem::State().arrays; }
 
 void StampIfUnowned(ArrayRecord* p_record) {
-  if (g_array_runtime.copy_on_write && p_record->m_owner == 0) p_record->m_owner = g_array_runtime.current_owner;
+  if (Runtime().copy_on_write && p_record->m_owner == 0) p_record->m_owner = Runtime().current_owner;
 }
 
 // The container a new array is reported against: the top of the context stack, or the global
@@ -28,14 +29,14 @@ VVObjectBase* BarrierContainer(bool p_global_fallback) {
 // Makes p_value (any kind) an array with a new empty record.
 void MakeNewArray(RValue* p_value, bool p_global_fallback) {
   ArrayRecord* record = ArrayCreate();
-  record->m_owner = g_array_runtime.current_owner;
+  record->m_owner = Runtime().current_owner;
   RValueFree(p_value);
   RValueInitArray(p_value, record);
   GCWriteBarrier(BarrierContainer(p_global_fallback), record->m_holder);
 }
 
 void FillIndexError(int32_t p_index, int32_t p_length) {
-  g_index_error = ArrayIndexError{true, p_index, 0, p_length, -1};
+  ScriptSystem::State().index_error = ArrayIndexError{true, p_index, 0, p_length, -1};
 }
 
 // Grows the record to hold index p_index; the new tail is zeroed (reads as the number 0).
@@ -62,8 +63,8 @@ bool GrowTo(ArrayRecord* p_record, int32_t p_index) {
 // Gives p_value its own copy of a shared record stamped by another owner.
 void CopyOnWrite(RValue* p_value) {
   ArrayRecord* old = p_value->pArray;
-  if (!g_array_runtime.copy_on_write || old->m_owner == g_array_runtime.current_owner || old->m_count == 1) return;
-  ArrayRecord* copy = ArrayCopyRange(old, g_array_runtime.current_owner, 0, 0x7FFFFFFF);
+  if (!Runtime().copy_on_write || old->m_owner == Runtime().current_owner || old->m_count == 1) return;
+  ArrayRecord* copy = ArrayCopyRange(old, Runtime().current_owner, 0, 0x7FFFFFFF);
   p_value->pArray = copy;
   GCWriteBarrier(BarrierContainer(true), copy->m_holder);
 }
@@ -80,8 +81,8 @@ VVObjectBase* PropertyObject(const RValue& p_value) {
 
 }  // namespace
 
-ArrayRuntime& GetArrayRuntime() { return g_array_runtime; }
-ArrayIndexError& LastArrayIndexError() { return g_index_error; }
+ArrayRuntime& GetArrayRuntime() { return Runtime(); }
+ArrayIndexError& LastArrayIndexError() { return ScriptSystem::State().index_error; }
 
 ArrayRecord* NewArrayRecord(GCArrayThing* p_holder) {
   auto* record = static_cast<ArrayRecord*>(MemAlloc(sizeof(ArrayRecord), true));
@@ -110,7 +111,7 @@ void RValueInitArray(RValue* p_value, ArrayRecord* p_record) {
 
 void RValueInitNewArray(RValue* p_value, int32_t p_length) {
   ArrayRecord* record = ArrayCreate();
-  record->m_owner = g_array_runtime.current_owner;
+  record->m_owner = Runtime().current_owner;
   RValueInitArray(p_value, record);
   if (p_length > 0) GrowTo(record, p_length - 1);
 }
@@ -126,7 +127,7 @@ ArrayRecord* ArrayCopyRange(ArrayRecord* p_record, int64_t p_owner, int32_t p_st
     GcContextScope context(copy->m_holder);
     for (int32_t i = 0; i < count; ++i) RValueCopyConstruct(&copy->m_elements[i], &p_record->m_elements[p_start + i]);
   }
-  if (g_array_runtime.copy_on_write) --p_record->m_count;
+  if (Runtime().copy_on_write) --p_record->m_count;
   return copy;
 }
 
@@ -236,8 +237,8 @@ bool ArrayIndexAccess(RValue* r_result, RValue* p_value, VVObjectBase* p_self, i
   ArrayRecord* record = p_value->pArray;
   StampIfUnowned(record);
   if (p_write) {
-    if (g_array_runtime.copy_on_write && record->m_owner != g_array_runtime.current_owner) {
-      record = ArrayCopyRange(record, g_array_runtime.current_owner, 0, 0x7FFFFFFF);
+    if (Runtime().copy_on_write && record->m_owner != Runtime().current_owner) {
+      record = ArrayCopyRange(record, Runtime().current_owner, 0, 0x7FFFFFFF);
       p_value->pArray = record;
       GCWriteBarrier(GCContextStackTop(), record->m_holder);
     }

@@ -5,20 +5,14 @@
 
 #include "runner/script/Builtin_Functions.h"
 #include "runner/script/Script_Main.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-struct AssetLookups {
-  AssetNameOf name_of = nullptr;
-  AssetIndexOf index_of = nullptr;
-};
-
-std::array<AssetLookups, kAssetKindCount>& Lookups() {
-  static std::array<AssetLookups, kAssetKindCount> lookups;
-  return lookups;
-}
+std::array<detail::AssetLookups, kAssetKindCount>& Lookups() { return ScriptSystem::State().asset_lookups; }
 
 const char* ScriptOrBuiltinName(int32_t p_index) {
   if (p_index >= kFirstScriptFunction) return GetScriptName(p_index - kFirstScriptFunction);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -10,38 +12,29 @@ namespace {
 
 constexpr int32_t kTableGrowth = 500;
 
-struct BuiltinFunctionTable {
-  BuiltinFunction* entries = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  uint32_t generation = 1;  // see BuiltinTableGeneration
-};
-
-constinit BuiltinFunctionTable g_table;
-constinit const BuiltinFunction* g_current = nullptr;
-constinit FunctionNameResolvers g_resolvers;
-constinit bool g_checking = true;
+detail::BuiltinFunctionTable& Table() { return ScriptSystem::State().builtin_functions; }
 
 }  // namespace
 
 void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count) {
-  if (g_table.count == g_table.capacity) {
-    int32_t capacity = g_table.capacity + kTableGrowth;
+  detail::BuiltinFunctionTable& table = Table();
+  if (table.count == table.capacity) {
+    int32_t capacity = table.capacity + kTableGrowth;
     auto* entries = static_cast<BuiltinFunction*>(
-        TrackedRealloc(g_table.entries, sizeof(BuiltinFunction) * size_t(capacity), "Files/Code/Code_Function", __LINE__));
+        TrackedRealloc(table.entries, sizeof(BuiltinFunction) * size_t(capacity), "Files/Code/Code_Function", __LINE__));
     if (!entries) return;
-    g_table.entries = entries;
-    g_table.capacity = capacity;
+    table.entries = entries;
+    table.capacity = capacity;
   }
-  g_table.entries[g_table.count++] = BuiltinFunction{p_name, p_function, p_argument_count};
-  ++g_table.generation;
+  table.entries[table.count++] = BuiltinFunction{p_name, p_function, p_argument_count};
+  ++table.generation;
 }
 
 void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function) {
-  for (int32_t i = 0; i < g_table.count; ++i)
-    if (std::strcmp(g_table.entries[i].name, p_name) == 0) {
-      g_table.entries[i].function = p_function;
-      ++g_table.generation;
+  for (int32_t i = 0; i < Table().count; ++i)
+    if (std::strcmp(Table().entries[i].name, p_name) == 0) {
+      Table().entries[i].function = p_function;
+      ++Table().generation;
       return;
     }
 }
@@ -49,18 +42,18 @@ void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function) {
 bool FindFunctionIndexByName(const char* p_name, int32_t* out_index) {
   *out_index = -1;
   if (!p_name || !*p_name) return false;
-  if (g_resolvers.find_script)
-    if (int32_t script = g_resolvers.find_script(p_name); script >= 0) {
+  if (Table().resolvers.find_script)
+    if (int32_t script = Table().resolvers.find_script(p_name); script >= 0) {
       *out_index = kFirstScriptFunction + script;
       return true;
     }
-  if (g_resolvers.find_extension_function)
-    if (int32_t id = g_resolvers.find_extension_function(p_name); id >= 0) {
+  if (Table().resolvers.find_extension_function)
+    if (int32_t id = Table().resolvers.find_extension_function(p_name); id >= 0) {
       *out_index = kFirstExtensionFunction + id;
       return true;
     }
-  for (int32_t i = 0; i < g_table.count; ++i)
-    if (std::strcmp(g_table.entries[i].name, p_name) == 0) {
+  for (int32_t i = 0; i < Table().count; ++i)
+    if (std::strcmp(Table().entries[i].name, p_name) == 0) {
       *out_index = i;
       return true;
     }
@@ -77,29 +70,35 @@ void GetBuiltinFunctionInfo(int32_t p_index, const char** out_name, BuiltinRouti
 }
 
 const BuiltinFunction* BuiltinFunctionAt(int32_t p_index) {
-  return p_index >= 0 && p_index < g_table.count ? &g_table.entries[p_index] : nullptr;
+  const detail::BuiltinFunctionTable& table = Table();
+  return p_index >= 0 && p_index < table.count ? &table.entries[p_index] : nullptr;
 }
 
-uint32_t BuiltinTableGeneration() { return g_table.generation; }
-int32_t BuiltinFunctionCount() { return g_table.count; }
-int32_t BuiltinFunctionCapacity() { return g_table.capacity; }
+uint32_t BuiltinTableGeneration() { return Table().generation; }
+int32_t BuiltinFunctionCount() { return Table().count; }
+int32_t BuiltinFunctionCapacity() { return Table().capacity; }
 
 void ClearBuiltinFunctions() {
-  MemFree(g_table.entries);
-  const uint32_t generation = g_table.generation;
-  g_table = BuiltinFunctionTable{};
-  g_table.generation = generation + 1;
+  detail::BuiltinFunctionTable& table = Table();
+  MemFree(table.entries);
+  table.entries = nullptr;
+  table.count = 0;
+  table.capacity = 0;
+  ++table.generation;
 }
 
-bool BuiltinCheckingEnabled() { return g_checking; }
-void SetBuiltinChecking(bool p_on) { g_checking = p_on; }
+bool BuiltinCheckingEnabled() { return Table().checking; }
+void SetBuiltinChecking(bool p_on) { Table().checking = p_on; }
 
-const BuiltinFunction* CurrentBuiltin() { return g_current; }
-const char* CurrentBuiltinName() { return g_current && g_current->name ? g_current->name : ""; }
+const BuiltinFunction* CurrentBuiltin() { return Table().current; }
+const char* CurrentBuiltinName() {
+  const BuiltinFunction* current = Table().current;
+  return current && current->name ? current->name : "";
+}
 
-CurrentBuiltinScope::CurrentBuiltinScope(const BuiltinFunction* p_entry) : m_saved(g_current) { g_current = p_entry; }
-CurrentBuiltinScope::~CurrentBuiltinScope() { g_current = m_saved; }
+CurrentBuiltinScope::CurrentBuiltinScope(const BuiltinFunction* p_entry) : m_saved(Table().current) { Table().current = p_entry; }
+CurrentBuiltinScope::~CurrentBuiltinScope() { Table().current = m_saved; }
 
-FunctionNameResolvers& GetFunctionNameResolvers() { return g_resolvers; }
+FunctionNameResolvers& GetFunctionNameResolvers() { return Table().resolvers; }
 
 }  // namespace script

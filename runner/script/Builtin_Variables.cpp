@@ -6,28 +6,20 @@
 #include "runner/script/Hash_Map.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-struct BuiltinVariableTable {
-  BuiltinVariable entries[kBuiltinVariableCapacity] = {};
-  int32_t used = 0;
-  int32_t instance_count = 0;
-  NameIndexMap* names = nullptr;
-};
-
-BuiltinVariableTable& Table() {
-  static BuiltinVariableTable* table = new BuiltinVariableTable();
-  return *table;
-}
+detail::BuiltinVariableTable& Table() { return ScriptSystem::State().builtin_variables; }
 
 }  // namespace
 
 void ResetBuiltinVariableTable() {
   ClearBuiltinVariables();
-  BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = Table();
   delete table.names;
   table.names = new NameIndexMap();
 }
@@ -35,7 +27,7 @@ void ResetBuiltinVariableTable() {
 void MarkBuiltinInstanceVariablesEnd() { Table().instance_count = Table().used; }
 
 void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, BuiltinSetter p_setter) {
-  BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = Table();
   if (!table.names) table.names = new NameIndexMap();
   if (table.used == kBuiltinVariableCapacity) {
     platform::ReleaseConsole().OutputError("INTERNAL ERROR: Adding too many variables\n");
@@ -69,7 +61,7 @@ void RegisterBuiltinVariablesInOrder(std::span<const char* const> p_order,
 }
 
 int32_t FindBuiltinVariable(const char* p_name) {
-  BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = Table();
   if (!table.names || !p_name) return -1;
   const int32_t* slot = table.names->Find(p_name);
   return slot ? *slot : -1;
@@ -87,7 +79,7 @@ bool GetBuiltinVariable(VVObjectBase* p_self, int32_t p_slot, int32_t p_index, R
 }
 
 const BuiltinVariable* BuiltinVariableAt(int32_t p_slot) {
-  const BuiltinVariableTable& table = Table();
+  const detail::BuiltinVariableTable& table = Table();
   return p_slot >= 0 && p_slot < table.used ? &table.entries[p_slot] : nullptr;
 }
 
@@ -95,7 +87,7 @@ int32_t BuiltinVariableCount() { return Table().used; }
 int32_t BuiltinInstanceVariableCount() { return Table().instance_count; }
 
 void ClearBuiltinVariables() {
-  BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = Table();
   for (BuiltinVariable& entry : table.entries) {
     RuntimeFree(entry.name);
     entry = BuiltinVariable{};

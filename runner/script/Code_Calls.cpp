@@ -17,6 +17,8 @@
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Access.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -25,18 +27,9 @@ namespace {
 constexpr uint32_t kScriptRefTag = 0x1000005;
 constexpr int kInlineArguments = 16;
 
-using StaticStructCache = RobinHoodMap<int32_t, VVObjectBase*, Int32KeyTraits>;
+using detail::StaticStructCache;
 
-struct CallState {
-  int32_t pending_constructions = 0;
-  StaticStructCache* static_structs = nullptr;
-  ExtensionCallHook extension_hook = nullptr;
-};
-
-CallState& State() {
-  static CallState* state = new CallState();
-  return *state;
-}
+detail::CallState& State() { return ScriptSystem::State().calls; }
 
 // A contiguous array for up to kInlineArguments values on the stack, else from the heap.
 class ArgumentCopies {
@@ -238,7 +231,7 @@ VVObjectBase* CreateFunctionStaticStruct(const char* p_class_name) {
 
 VVObjectBase* GetScriptStaticStruct(int32_t p_function) {
   if (p_function < kFirstScriptFunction) return nullptr;
-  CallState& state = State();
+  detail::CallState& state = State();
   if (!state.static_structs) state.static_structs = new StaticStructCache();
   int32_t index = p_function - kFirstScriptFunction;
   if (VVObjectBase** cached = state.static_structs->Find(index)) return *cached;

@@ -7,25 +7,14 @@
 #include "runner/script/Memory_Manager.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-struct CodeTable {
-  CCode** entries = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  CCode* list_head = nullptr;
-  int32_t list_count = 0;
-  bool execution_off = false;
-  CompiledCodeLinkRecord* link = nullptr;
-};
-
-CodeTable& Table() {
-  static CodeTable* table = new CodeTable();
-  return *table;
-}
+detail::CodeTable& Table() { return ScriptSystem::State().code; }
 
 bool StartsWith(const char* p_text, const char* p_prefix) {
   return std::strncmp(p_text, p_prefix, std::strlen(p_prefix)) == 0;
@@ -57,7 +46,7 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
                        link->code_count);
   }
   if (p_code_index >= 0) {
-    CodeTable& table = Table();
+    detail::CodeTable& table = Table();
     m_next = table.list_head;
     table.list_head = this;
     ++table.list_count;
@@ -68,7 +57,7 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
 
 CCode::~CCode() {
   if (!m_unlisted) {
-    CodeTable& table = Table();
+    detail::CodeTable& table = Table();
     for (CCode** link = &table.list_head; *link; link = &(*link)->m_next)
       if (*link == this) {
         *link = m_next;
@@ -80,7 +69,7 @@ CCode::~CCode() {
 }
 
 int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind) {
-  CodeTable& table = Table();
+  detail::CodeTable& table = Table();
   if (table.count == table.capacity) {
     const CompiledCodeLinkRecord* link = table.link;
     int32_t capacity = table.capacity ? (table.capacity * 3 + 1) / 2 : (link && link->code_count > 0 ? link->code_count : 8);
@@ -94,14 +83,14 @@ int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind) {
 }
 
 CCode* CodeTableGet(int32_t p_table_index) {
-  const CodeTable& table = Table();
+  const detail::CodeTable& table = Table();
   return p_table_index >= 0 && p_table_index < table.count ? table.entries[p_table_index] : nullptr;
 }
 
 int32_t CodeTableCount() { return Table().count; }
 
 void CodeTableFree() {
-  CodeTable& table = Table();
+  detail::CodeTable& table = Table();
   for (int32_t i = 0; i < table.count; ++i) delete table.entries[i];
   MemFree(table.entries);
   table.entries = nullptr;

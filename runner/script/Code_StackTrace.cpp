@@ -1,21 +1,23 @@
 #include "runner/script/Code_StackTrace.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
-namespace {
-StackTraceFrame* g_innermost = nullptr;
-}
-
 StackTraceFrame* StackTracePush(StackTraceFrame* p_frame, const char* p_name, int32_t p_line) {
+  StackTraceFrame*& innermost = ScriptSystem::State().innermost_frame;
   p_frame->name = p_name;
   p_frame->line = p_line;
-  p_frame->previous = g_innermost;
-  g_innermost = p_frame;
+  p_frame->previous = innermost;
+  innermost = p_frame;
   return p_frame;
 }
 
-void StackTracePop(StackTraceFrame* p_frame) { g_innermost = p_frame->previous; }
+void StackTracePop(StackTraceFrame* p_frame) { ScriptSystem::State().innermost_frame = p_frame->previous; }
 
-StackTraceFrame* StackTraceInnermost() { return g_innermost; }
+// Null when no owner lives: the fatal-signal handler asks at any moment.
+StackTraceFrame* StackTraceInnermost() {
+  return ScriptSystem::Exists() ? ScriptSystem::State().innermost_frame : nullptr;
+}
 
 }  // namespace script

@@ -11,6 +11,8 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -20,22 +22,9 @@ constexpr size_t kMessageSize = 1024;
 constexpr size_t kHeaderSize = 32768;
 constexpr const char kFormRule[] = "___________________________________________";
 
-struct ErrorRecords {
-  ErrorState state;
-  ErrorContext context;
-  ErrorServices services;
-  RValue last_error;  // a string, or undefined
-  // The error form: the text the dialog shows and whether it offers "Ignore".
-  char* form_text = nullptr;
-  bool form_allows_ignore = false;
+using detail::ErrorRecords;
 
-  ErrorRecords() { RValueInitUndefined(&last_error); }
-};
-
-ErrorRecords& Records() {
-  static ErrorRecords* records = new ErrorRecords();
-  return *records;
-}
+ErrorRecords& Records() { return ScriptSystem::State().errors; }
 
 const char* OrDefault(const char* (*p_lookup)(int32_t), int32_t p_index, const char* p_default) {
   const char* name = p_lookup ? p_lookup(p_index) : nullptr;

@@ -10,6 +10,8 @@
 #include "runner/script/Runtime_Thread.h"
 #include "runner/script/Script_Main.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -57,26 +59,6 @@ void SetGCStressMode(GCSettings& p_settings, bool p_on) {
   SetPoisonFreedBlocks(p_on);
 }
 
-Collector* MakeCollector() {
-  auto* gc = new Collector();
-  for (int32_t g = 0; g < kGenerationCount; ++g) {
-    gc->generations[g].number = g;
-    gc->generations[g].remembered = new ObjectHashSet();
-    gc->generations[g].remembered->Resize(kRememberedSetMinSize);
-  }
-  if (const char* stress = std::getenv("RUNNER_GC_STRESS"); stress && *stress && *stress != '0')
-    SetGCStressMode(gc->settings, true);
-  ObjectTable& table = gc->table;
-  table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
-  table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, false));
-  std::memset(table.generations, kEmptySlot, kInitialTableSlots);
-  table.capacity = kInitialTableSlots;
-  GrowDoubling(table.free_ranges, table.free_capacity, 2);
-  table.free_ranges[0] = 0;
-  table.free_ranges[1] = kInitialTableSlots - 1;
-  table.free_count = 2;
-  return gc;
-}
 
 bool InRange(const GCMarkState& p_mark, int32_t p_slot) {
   return p_mark.marking && p_slot >= p_mark.range_low && p_slot < p_mark.range_high;
@@ -474,10 +456,50 @@ void ShrinkRememberedSets(Collector& p_gc, int32_t p_below) {
 
 }  // namespace
 
-Collector& GC() {
-  static Collector* gc = MakeCollector();
-  return *gc;
+namespace detail {
+
+void InitCollector(Collector& p_gc) {
+  Collector* gc = &p_gc;
+  for (int32_t g = 0; g < kGenerationCount; ++g) {
+    gc->generations[g].number = g;
+    gc->generations[g].remembered = new ObjectHashSet();
+    gc->generations[g].remembered->Resize(kRememberedSetMinSize);
+  }
+  if (const char* stress = std::getenv("RUNNER_GC_STRESS"); stress && *stress && *stress != '0')
+    SetGCStressMode(gc->settings, true);
+  ObjectTable& table = gc->table;
+  table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
+  table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, false));
+  std::memset(table.generations, kEmptySlot, kInitialTableSlots);
+  table.capacity = kInitialTableSlots;
+  GrowDoubling(table.free_ranges, table.free_capacity, 2);
+  table.free_ranges[0] = 0;
+  table.free_ranges[1] = kInitialTableSlots - 1;
+  table.free_count = 2;
 }
+
+// Frees the collector's own tables; the objects still in the table are left alone.
+void ReleaseCollector(Collector& p_gc) {
+  for (Generation& generation : p_gc.generations) {
+    delete generation.remembered;
+    generation.remembered = nullptr;
+  }
+  MemFree(p_gc.table.slots);
+  MemFree(p_gc.table.generations);
+  MemFree(p_gc.table.free_ranges);
+  MemFree(p_gc.bitmap);
+  MemFree(p_gc.grey);
+  MemFree(p_gc.pending_arrays);
+  MemFree(p_gc.context);
+  MemFree(p_gc.work);
+  MemFree(p_gc.deferred.values);
+  MemFree(p_gc.deferred.arrays);
+  p_gc = Collector{};
+}
+
+}  // namespace detail
+
+Collector& GC() { return ScriptSystem::State().gc; }
 
 GCMarkState& GCMarking() { return GC().mark; }
 void GCSetStressMode(bool p_on) { SetGCStressMode(GC().settings, p_on); }

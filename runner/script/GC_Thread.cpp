@@ -16,32 +16,16 @@
 #include "runner/script/Array_Record.h"
 #include "runner/script/GC_State.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-struct CollectorThread {
-  std::mutex lock;  // guards the fields below and the batch
-  std::condition_variable wake;
-  std::condition_variable finished;
-  uint32_t requested = 0;
-  uint32_t done = 0;
-  bool exit = false;
-  std::thread thread;
-  VVObjectBase** batch = nullptr;
-  int32_t batch_count = 0;
-  int32_t batch_capacity = 0;
-  GCArrayThing** stale_arrays = nullptr;  // holders of the previous batch, deleted by this one
-  int32_t stale_count = 0;
-  int32_t stale_capacity = 0;
-  std::atomic<int64_t> work_time_us{0};
-};
+using detail::CollectorThread;
 
-CollectorThread& Worker() {
-  static CollectorThread* worker = new CollectorThread();
-  return *worker;
-}
+CollectorThread& Worker() { return ScriptSystem::State().collector_thread; }
 
 void DeleteStaleArrays(CollectorThread& p_worker) {
   for (int32_t i = p_worker.stale_count - 1; i >= 0; --i) {
@@ -141,6 +125,21 @@ void GCThreadStop() {
   MoveDeferredArrays(worker);
   DeleteStaleArrays(worker);
 }
+
+namespace detail {
+
+// Stops the thread (finishing its batch) and frees the batch's and the stale holders' lists.
+void ReleaseCollectorThread(CollectorThread& p_worker) {
+  GCThreadStop();
+  MemFree(p_worker.batch);
+  MemFree(p_worker.stale_arrays);
+  p_worker.batch = nullptr;
+  p_worker.stale_arrays = nullptr;
+  p_worker.batch_count = p_worker.batch_capacity = 0;
+  p_worker.stale_count = p_worker.stale_capacity = 0;
+}
+
+}  // namespace detail
 
 bool GCThreadBusy() {
   CollectorThread& worker = Worker();

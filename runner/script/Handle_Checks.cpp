@@ -5,20 +5,14 @@
 
 #include "runner/script/Asset_Kinds.h"
 #include "runner/script/Value_Convert.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-struct HandleChecks {
-  std::vector<std::pair<uint32_t, HandleCheck>> by_tag;
-  std::vector<std::pair<uint32_t, HandleCheck>> by_category;
-};
-
-HandleChecks& Checks() {
-  static HandleChecks checks;
-  return checks;
-}
+detail::HandleChecks& Checks() { return ScriptSystem::State().handle_checks; }
 
 void Set(std::vector<std::pair<uint32_t, HandleCheck>>& r_list, uint32_t p_key, HandleCheck p_check) {
   for (auto& entry : r_list) {

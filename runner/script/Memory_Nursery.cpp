@@ -1,6 +1,8 @@
 #include "runner/script/Memory_Nursery.h"
 
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -72,9 +74,6 @@ void ScratchArena::Reset() {
   m_last_block = nullptr;
 }
 
-ScratchArena& Nursery() {
-  static ScratchArena* arena = new ScratchArena("NurseryMutex");
-  return *arena;
-}
+ScratchArena& Nursery() { return ScriptSystem::State().nursery; }
 
 }  // namespace script

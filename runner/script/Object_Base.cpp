@@ -14,12 +14,14 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit RecycledLists g_recycled;
+RecycledLists& Recycled() { return ScriptSystem::State().objects.recycled; }
 // The largest map a recycled object keeps.
 constexpr uint32_t kKeptMapSize = 8;
 
@@ -184,10 +186,11 @@ VVObjectBase* VVObjectBase::AllocFromPool(uint32_t p_slot_count, uint32_t p_defa
                                           bool p_with_slots) {
   VVObjectBase* object = nullptr;
   auto list = static_cast<int32_t>(p_kind);
-  if (IsRecycledKind(p_kind) && list < kRecycledListCount && g_recycled.head[list]) {
-    object = g_recycled.head[list];
-    g_recycled.head[list] = object->m_next;
-    if (!g_recycled.head[list]) g_recycled.tail[list] = nullptr;
+  RecycledLists& recycled = Recycled();
+  if (IsRecycledKind(p_kind) && list < kRecycledListCount && recycled.head[list]) {
+    object = recycled.head[list];
+    recycled.head[list] = object->m_next;
+    if (!recycled.head[list]) recycled.tail[list] = nullptr;
     object->m_next = nullptr;
     object->m_prototype = nullptr;
   } else {
@@ -228,30 +231,32 @@ void VVObjectBase::FreeAndRecycle(VVObjectBase* p_object, bool p_keep_map) {
     return;
   }
   auto list = static_cast<int32_t>(p_object->m_kind);
-  p_object->m_next = g_recycled.head[list];
-  g_recycled.head[list] = p_object;
-  if (!g_recycled.tail[list]) g_recycled.tail[list] = p_object;
+  RecycledLists& recycled = Recycled();
+  p_object->m_next = recycled.head[list];
+  recycled.head[list] = p_object;
+  if (!recycled.tail[list]) recycled.tail[list] = p_object;
 }
 
-RecycledLists& MainRecycledLists() { return g_recycled; }
+RecycledLists& MainRecycledLists() { return Recycled(); }
 
 void SpliceRecycledLists(RecycledLists* p_lists) {
   for (int kind = 0; kind < kRecycledListCount; ++kind) {
     if (!p_lists->head[kind]) continue;
-    p_lists->tail[kind]->m_next = g_recycled.head[kind];
-    if (!g_recycled.head[kind]) g_recycled.tail[kind] = p_lists->tail[kind];
-    g_recycled.head[kind] = p_lists->head[kind];
+    RecycledLists& recycled = Recycled();
+    p_lists->tail[kind]->m_next = recycled.head[kind];
+    if (!recycled.head[kind]) recycled.tail[kind] = p_lists->tail[kind];
+    recycled.head[kind] = p_lists->head[kind];
     p_lists->head[kind] = p_lists->tail[kind] = nullptr;
   }
 }
 
 void DeleteRecycledObjects() {
   for (int kind = 0; kind < kRecycledListCount; ++kind) {
-    while (VVObjectBase* object = g_recycled.head[kind]) {
-      g_recycled.head[kind] = object->m_next;
+    while (VVObjectBase* object = Recycled().head[kind]) {
+      Recycled().head[kind] = object->m_next;
       delete object;
     }
-    g_recycled.tail[kind] = nullptr;
+    Recycled().tail[kind] = nullptr;
   }
 }
 
@@ -262,10 +267,10 @@ int64_t DeleteRecycledObjects(int64_t p_budget_us) {
   int deleted = 0;
   bool out_of_time = false;  // the rest waits for the next frame
   for (int kind = 0; kind < kRecycledListCount && !out_of_time; ++kind) {
-    while (!out_of_time && g_recycled.head[kind]) {
-      VVObjectBase* object = g_recycled.head[kind];
-      g_recycled.head[kind] = object->m_next;
-      if (!object->m_next) g_recycled.tail[kind] = nullptr;
+    while (!out_of_time && Recycled().head[kind]) {
+      VVObjectBase* object = Recycled().head[kind];
+      Recycled().head[kind] = object->m_next;
+      if (!object->m_next) Recycled().tail[kind] = nullptr;
       delete object;
       out_of_time = ++deleted % kDeletionsPerClockRead == 0 && platform::NowNanoseconds() - start_ns > budget_ns;
     }
@@ -276,7 +281,7 @@ int64_t DeleteRecycledObjects(int64_t p_budget_us) {
 
 int32_t RecycledObjectCount() {
   int32_t count = 0;
-  for (VVObjectBase* head : g_recycled.head)
+  for (VVObjectBase* head : Recycled().head)
     for (VVObjectBase* object = head; object; object = object->m_next) ++count;
   return count;
 }

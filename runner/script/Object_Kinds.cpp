@@ -4,18 +4,18 @@
 #include "runner/script/GC_Collector.h"
 #include "runner/script/GC_Internal.h"
 #include "runner/script/Memory_Manager.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit VVObjectBase* g_struct_prototype = nullptr;
-constinit GCObjectContainer* g_object_container = nullptr;
-constinit DefaultMemberHooks g_default_hooks;
+detail::ObjectRecords& Records() { return ScriptSystem::State().objects; }
 
 }  // namespace
 
-DefaultMemberHooks& GetDefaultMemberHooks() { return g_default_hooks; }
+DefaultMemberHooks& GetDefaultMemberHooks() { return Records().default_hooks; }
 
 // ---------------------------------------------------------------------------------------------
 // CScriptRef
@@ -188,8 +188,8 @@ void GCObjectContainer::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
   delete this;
 }
 
-GCObjectContainer* GlobalObjectContainer() { return g_object_container; }
-void SetGlobalObjectContainer(GCObjectContainer* p_container) { g_object_container = p_container; }
+GCObjectContainer* GlobalObjectContainer() { return Records().container; }
+void SetGlobalObjectContainer(GCObjectContainer* p_container) { Records().container = p_container; }
 
 VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
   VVObjectBase* global =
@@ -203,14 +203,14 @@ VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
 }
 
 void AddToObjectContainer(VVObjectBase* p_object) {
-  if (!g_object_container) return;
-  g_object_container->m_set->Insert(p_object, p_object);
-  GCWriteBarrier(g_object_container, p_object);
+  if (!Records().container) return;
+  Records().container->m_set->Insert(p_object, p_object);
+  GCWriteBarrier(Records().container, p_object);
 }
 
 void RemoveFromObjectContainer(VVObjectBase* p_object) {
-  if (!g_object_container) return;
-  ObjectHashSet& set = *g_object_container->m_set;
+  if (!Records().container) return;
+  ObjectHashSet& set = *Records().container->m_set;
   set.Remove(p_object);
   if (set.Used() * 4 >= set.Size()) return;
   uint32_t wanted = static_cast<uint32_t>(float(set.Used()) * 1.6666666f);
@@ -224,24 +224,24 @@ void RemoveFromObjectContainer(VVObjectBase* p_object) {
 // ---------------------------------------------------------------------------------------------
 
 VVObjectBase* StructPrototype() {
-  if (g_struct_prototype) return g_struct_prototype;
+  if (Records().struct_prototype) return Records().struct_prototype;
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
   prototype->SetClassName("___struct___");
-  prototype->SetMemberGetter(g_default_hooks.get);
-  g_struct_prototype = prototype;
+  prototype->SetMemberGetter(Records().default_hooks.get);
+  Records().struct_prototype = prototype;
   AddToObjectContainer(prototype);
   // Its hidden "toString" renders structs; added once the prototype is kept by the container.
-  if (g_default_hooks.install_to_string) g_default_hooks.install_to_string(prototype);
+  if (Records().default_hooks.install_to_string) Records().default_hooks.install_to_string(prototype);
   return prototype;
 }
 
-void ForgetStructPrototype() { g_struct_prototype = nullptr; }
+void ForgetStructPrototype() { Records().struct_prototype = nullptr; }
 
 void InitStructObject(RValue* p_value) {
   VVObjectBase* object = p_value->pObj;
   object->m_flags |= kObjectExtensible;
-  object->SetClass("Object", g_default_hooks.get, g_default_hooks.remove, g_default_hooks.define);
+  object->SetClass("Object", Records().default_hooks.get, Records().default_hooks.remove, Records().default_hooks.define);
   VVObjectBase* prototype = StructPrototype();
   if (prototype == object) return;
   object->m_prototype = prototype;

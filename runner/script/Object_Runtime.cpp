@@ -9,12 +9,14 @@
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit VVObjectBase* g_object_prototype = nullptr;
+VVObjectBase*& StoredObjectPrototype() { return ScriptSystem::State().objects.object_prototype; }
 
 // A declared parameter count never comes near this; a stranger "length" member is cut to it.
 constexpr int32_t kMaxDeclaredArguments = 0xFFFF;
@@ -291,16 +293,17 @@ void DefineThroughChain(VVObjectBase* p_object, const char* p_name, RValue* p_va
 // ---------------------------------------------------------------------------------------------
 
 VVObjectBase* ObjectPrototype() {
-  return g_object_prototype ? g_object_prototype : CreateObjectPrototype();
+  VVObjectBase* stored = StoredObjectPrototype();
+  return stored ? stored : CreateObjectPrototype();
 }
 
 VVObjectBase* CreateObjectPrototype() {
-  g_object_prototype = MakeRootPrototype();
-  return g_object_prototype;
+  StoredObjectPrototype() = MakeRootPrototype();
+  return StoredObjectPrototype();
 }
 
 void ForgetObjectPrototype() {
-  g_object_prototype = nullptr;
+  StoredObjectPrototype() = nullptr;
 }
 
 void CreatePlainObject(RValue* r_result) {

@@ -1,10 +1,9 @@
 #include "runner/script/Runtime_State.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
-RunState& GetRunState() {
-  static RunState state;
-  return state;
-}
+RunState& GetRunState() { return ScriptSystem::State().run; }
 
 }  // namespace script

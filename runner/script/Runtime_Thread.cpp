@@ -3,22 +3,25 @@
 #include <cstdint>
 
 #include "runner/platform/Platform.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 constexpr uint32_t kMainThreadMarker = 0x1337C0DE;
 thread_local uint32_t t_thread_marker = 0;
-bool g_main_thread_set = false;
 }  // namespace
 
 void SetMainThread() {
   t_thread_marker = kMainThreadMarker;
-  g_main_thread_set = true;
+  ScriptSystem::State().main_thread_set = true;
 }
 
 // Before start-up names a main thread, every thread counts as the main one.
-bool IsMainThread() { return !g_main_thread_set || t_thread_marker == kMainThreadMarker; }
+bool IsMainThread() {
+  return !ScriptSystem::Exists() || !ScriptSystem::State().main_thread_set || t_thread_marker == kMainThreadMarker;
+}
 
 void CheckMainThread(const char* p_what) {
   if (IsMainThread()) return;

@@ -39,6 +39,7 @@
 #include "runner/script/Runtime_Thread.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/Script_Main.h"
+#include "runner/script/Script_Owner.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Utf8_Text.h"
 #include "runner/script/Value.h"

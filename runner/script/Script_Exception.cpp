@@ -14,6 +14,8 @@
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Value_Text.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -23,16 +25,9 @@ constexpr const char kReportRule[] =
     "############################################################################################";
 static_assert(sizeof(kReportRule) - 1 == 92, "the report's rule is 92 characters");
 
-constinit ProcessExitHook g_exit_hook = nullptr;
+detail::ExceptionRecords& Records() { return ScriptSystem::State().exceptions; }
 
-RValue& HandlerStorage() {
-  static RValue* handler = [] {
-    auto* value = new RValue;
-    RValueInitUndefined(value);
-    return value;
-  }();
-  return *handler;
-}
+RValue& HandlerStorage() { return Records().handler; }
 
 bool IsMethodValue(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && p_value.pObj && p_value.pObj->m_kind == ObjectKind::ScriptRef;
@@ -55,8 +50,8 @@ void InstallStructToString(VVObjectBase* p_prototype) {
 }
 
 void EndProcess(int32_t p_exit_code) {
-  if (g_exit_hook) {
-    g_exit_hook(p_exit_code);
+  if (Records().exit_hook) {
+    Records().exit_hook(p_exit_code);
     return;
   }
   std::fflush(stdout);
@@ -111,7 +106,7 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
 
 RValue& UnhandledExceptionHandler() { return HandlerStorage(); }
 
-void SetProcessExitHook(ProcessExitHook p_hook) { g_exit_hook = p_hook; }
+void SetProcessExitHook(ProcessExitHook p_hook) { Records().exit_hook = p_hook; }
 
 void ReportUnhandledException(const RValue& p_exception) {
   const RValue& handler = HandlerStorage();

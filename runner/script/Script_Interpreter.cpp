@@ -5,21 +5,15 @@
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Temp.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit InterpreterLink g_link;
-
-InterpreterExceptionState& State() {
-  static InterpreterExceptionState* state = [] {
-    auto* made = new InterpreterExceptionState();
-    RValueInitUndefined(&made->pending_value);
-    return made;
-  }();
-  return *state;
-}
+InterpreterExceptionState& State() { return ScriptSystem::State().exceptions.interpreter; }
+InterpreterLink& Link() { return ScriptSystem::State().exceptions.link; }
 
 bool IsExceptionStruct(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && HasClassName(p_value.pObj, "VVTSLException");
@@ -38,11 +32,11 @@ bool CallstackText(const RValue& p_value, RValue* r_text) {
 }  // namespace
 
 InterpreterLink& GetInterpreterLink() {
-  return g_link;
+  return Link();
 }
 
 bool InterpreterFrameRunning() {
-  return g_link.frame_running && g_link.frame_running();
+  return Link().frame_running && Link().frame_running();
 }
 
 InterpreterExceptionState& GetInterpreterExceptionState() {
@@ -69,7 +63,7 @@ void InterpreterThrow(const RValue& p_value) {
 }
 
 void UnwindToHandler() {
-  if (InterpreterFrameRunning() && g_link.unwind_to_handler && g_link.unwind_to_handler()) return;
+  if (InterpreterFrameRunning() && Link().unwind_to_handler && Link().unwind_to_handler()) return;
   // No handler takes it: the value leaves the interpreter's state before it goes on.
   InterpreterExceptionState& state = State();
   ScopedRValue value;

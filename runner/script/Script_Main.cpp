@@ -18,6 +18,8 @@
 #include "runner/script/Runtime_State.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -26,32 +28,11 @@ namespace {
 constexpr const char kScriptPrefix[] = "tsl_Script_";
 constexpr size_t kScriptPrefixLength = sizeof(kScriptPrefix) - 1;
 
-struct ScriptByFunctionKeyTraits {
-  static uint32_t Hash(const void* p_key) { return ScriptByFunctionHash(p_key); }
-  static bool Equal(const void* p_a, const void* p_b) { return p_a == p_b; }
-};
-using FunctionScriptMap = RobinHoodMap<const void*, CScript*, ScriptByFunctionKeyTraits>;
-using CodeScriptMap = RobinHoodMap<int32_t, CScript*, Int32KeyTraits>;
+using detail::CodeScriptMap;
+using detail::FunctionScriptMap;
+using detail::ScriptTable;
 
-struct ScriptTable {
-  CScript** scripts = nullptr;
-  char** names = nullptr;
-  int32_t count = 0;
-  CCode** global_code = nullptr;
-  int32_t global_count = 0;
-  FunctionScriptMap* by_function = nullptr;
-  CodeScriptMap* by_code_index = nullptr;
-  RValue code_error;
-  VVObjectBase* method_prototype = nullptr;
-  CurrentArguments arguments;
-
-  ScriptTable() { RValueInitUndefined(&code_error); }
-};
-
-ScriptTable& Table() {
-  static ScriptTable* table = new ScriptTable();
-  return *table;
-}
+ScriptTable& Table() { return ScriptSystem::State().scripts; }
 
 void ForgetLookups(ScriptTable& p_table) {
   delete p_table.by_function;
@@ -221,6 +202,21 @@ void Script_Free() {
   table.global_code = nullptr;
   table.global_count = 0;
 }
+
+namespace detail {
+
+// The scripts, the global scripts' code and the values the table holds.
+void ReleaseScriptTable(ScriptTable& p_table) {
+  DestroyScripts(p_table);
+  for (int32_t j = 0; j < p_table.global_count; ++j) delete p_table.global_code[j];
+  MemFree(p_table.global_code);
+  p_table.global_code = nullptr;
+  p_table.global_count = 0;
+  RValueFree(&p_table.code_error);
+  RValueInitUndefined(&p_table.code_error);
+}
+
+}  // namespace detail
 
 int32_t GetScriptCount() { return Table().count; }
 

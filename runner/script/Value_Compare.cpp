@@ -8,12 +8,13 @@
 #include "runner/script/Hash_Functions.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit double g_epsilon = kDefaultCompareEpsilon;
 
 // ---------------------------------------------------------------------------------------------
 // Arithmetic of the rules
@@ -248,7 +249,7 @@ constexpr CompareTable MakeCompareTable() {
 constexpr CompareTable kCompareTable = MakeCompareTable();
 
 int32_t CompareWith(const RValue& p_left, const RValue& p_right, bool p_ordered) {
-  return RValueCompare(p_left, p_right, g_epsilon, p_ordered);
+  return RValueCompare(p_left, p_right, ScriptSystem::State().values.compare_epsilon, p_ordered);
 }
 
 bool IsLess(int32_t p_order) {
@@ -273,10 +274,10 @@ RValue Int64Value(int64_t p_integer) {
 }  // namespace
 
 double CompareEpsilon() {
-  return g_epsilon;
+  return ScriptSystem::State().values.compare_epsilon;
 }
 void SetCompareEpsilon(double p_epsilon) {
-  g_epsilon = p_epsilon;
+  ScriptSystem::State().values.compare_epsilon = p_epsilon;
 }
 
 int32_t RValueCompare(const RValue& p_left, const RValue& p_right, double p_epsilon, bool p_ordered) {

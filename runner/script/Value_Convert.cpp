@@ -11,12 +11,13 @@
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Temp.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit ConversionSettings g_settings;
 
 struct RefTypeEntry {
   uint32_t tag;
@@ -82,7 +83,7 @@ void StructPrimitive(const RValue& p_value, ScopedRValue& r_primitive) {
 }  // namespace
 
 ConversionSettings& GetConversionSettings() {
-  return g_settings;
+  return ScriptSystem::State().values.conversion;
 }
 
 const char* RefTypeName(uint32_t p_tag) {

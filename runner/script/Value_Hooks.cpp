@@ -11,12 +11,14 @@
 #include "runner/script/String_Record.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Value_Temp.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit ValueHooks g_hooks;
+ValueHooks& Hooks() { return ScriptSystem::State().values.hooks; }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -181,16 +183,16 @@ void DefaultInvokeMethod(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_
 }  // namespace
 
 ValueHooks& GetValueHooks() {
-  return g_hooks;
+  return Hooks();
 }
 
 ObjectCallStatus ValueToPrimitive(RValue* r_result, const RValue& p_value, PrimitiveHint p_hint) {
-  if (g_hooks.to_primitive) return g_hooks.to_primitive(r_result, p_value, p_hint);
+  if (Hooks().to_primitive) return Hooks().to_primitive(r_result, p_value, p_hint);
   return DefaultToPrimitive(r_result, p_value, p_hint);
 }
 
 ObjectCallStatus ValueToNumber(RValue* r_result, const RValue& p_value, bool p_keep_int64) {
-  if (g_hooks.to_number) return g_hooks.to_number(r_result, p_value, p_keep_int64);
+  if (Hooks().to_number) return Hooks().to_number(r_result, p_value, p_keep_int64);
   return DefaultToNumber(r_result, p_value, p_keep_int64);
 }
 
@@ -200,8 +202,8 @@ ObjectCallStatus DefaultValueToNumber(RValue* r_result, const RValue& p_value, b
 
 void InvokeMethodValue(VVObjectBase* p_self, VVObjectBase* p_other, RValue* r_result, const RValue& p_method,
                        int32_t p_argc, RValue* p_args) {
-  if (g_hooks.invoke_method)
-    g_hooks.invoke_method(p_self, p_other, r_result, p_method, p_argc, p_args);
+  if (Hooks().invoke_method)
+    Hooks().invoke_method(p_self, p_other, r_result, p_method, p_argc, p_args);
   else
     DefaultInvokeMethod(p_self, p_other, r_result, p_method, p_argc, p_args);
 }

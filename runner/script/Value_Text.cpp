@@ -17,12 +17,14 @@
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Temp.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit TextFormState g_state;
+TextFormState& Forms() { return ScriptSystem::State().values.text; }
 
 constexpr int32_t kVisitedInitialCapacity = 10;
 constexpr uint64_t kMaxTextBufferSize = 0x7FFFFFFF;
@@ -68,8 +70,8 @@ struct Triple {
 // Counts container levels for a scope.
 class NestingScope {
  public:
-  NestingScope() { ++g_state.nesting; }
-  ~NestingScope() { --g_state.nesting; }
+  NestingScope() { ++Forms().nesting; }
+  ~NestingScope() { --Forms().nesting; }
   NestingScope(const NestingScope&) = delete;
   NestingScope& operator=(const NestingScope&) = delete;
 };
@@ -117,7 +119,7 @@ void AppendRef(Triple& r_out, const RValue& p_value) {
 
 void AppendString(Triple& r_out, const RValue& p_value) {
   if (!p_value.pString || !p_value.pString->m_text) return;
-  bool quoted = g_state.quoting_depth > 0;
+  bool quoted = Forms().quoting_depth > 0;
   if (quoted) r_out.Append("\"");
   r_out.Append(p_value.pString->m_text, p_value.pString->Length());
   if (quoted) r_out.Append("\"");
@@ -129,7 +131,7 @@ void AppendArray(Triple& r_out, const RValue& p_value) {
   if (!record) return r_out.Append("[  ]");
   if (IsInVisitedSet(record)) return r_out.Append("\"Warning: recursive array found\"");
   VisitedScope visit(record);
-  QuotingDepthScope quoting(g_state.quoting_depth + 1);
+  QuotingDepthScope quoting(Forms().quoting_depth + 1);
   r_out.Append("[ ");
   // The length is read again each time: a struct's toString may change the array.
   for (int32_t i = 0; i < record->m_length; ++i) {
@@ -187,7 +189,7 @@ void AppendValueText(Triple& r_out, const RValue& p_value) {
       return AppendString(r_out, p_value);
     case ValueKind::Array:
     case ValueKind::Object: {
-      if (g_state.nesting >= kMaxTextNesting) return r_out.Append("...");
+      if (Forms().nesting >= kMaxTextNesting) return r_out.Append("...");
       NestingScope nesting;
       return IsKind(p_value, ValueKind::Array) ? AppendArray(r_out, p_value) : AppendStruct(r_out, p_value);
     }
@@ -216,13 +218,13 @@ void AppendValueText(Triple& r_out, const RValue& p_value) {
   }
 }
 
-int32_t VisitedLowerBound(const void* p_container) {
+int32_t VisitedLowerBound(const TextFormState& p_forms, const void* p_container) {
   auto key = reinterpret_cast<uintptr_t>(p_container);
   int32_t low = 0;
-  int32_t high = g_state.visited_count;
+  int32_t high = p_forms.visited_count;
   while (low < high) {
     int32_t middle = low + (high - low) / 2;
-    if (reinterpret_cast<uintptr_t>(g_state.visited[middle]) < key)
+    if (reinterpret_cast<uintptr_t>(p_forms.visited[middle]) < key)
       low = middle + 1;
     else
       high = middle;
@@ -233,7 +235,7 @@ int32_t VisitedLowerBound(const void* p_container) {
 }  // namespace
 
 TextFormState& GetTextFormState() {
-  return g_state;
+  return Forms();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,43 +243,44 @@ TextFormState& GetTextFormState() {
 // ---------------------------------------------------------------------------------------------
 
 bool IsInVisitedSet(const void* p_container) {
-  int32_t at = VisitedLowerBound(p_container);
-  return at < g_state.visited_count && g_state.visited[at] == p_container;
+  const TextFormState& forms = Forms();
+  int32_t at = VisitedLowerBound(forms, p_container);
+  return at < forms.visited_count && forms.visited[at] == p_container;
 }
 
 int32_t VisitedSetInsert(const void* p_container) {
-  if (g_state.visited_count == g_state.visited_capacity) {
-    int32_t capacity = g_state.visited_capacity ? g_state.visited_capacity * 3 / 2 : kVisitedInitialCapacity;
-    auto* grown =
-        static_cast<const void**>(RuntimeRealloc(g_state.visited, sizeof(void*) * size_t(capacity)));
+  TextFormState& forms = Forms();
+  if (forms.visited_count == forms.visited_capacity) {
+    int32_t capacity = forms.visited_capacity ? forms.visited_capacity * 3 / 2 : kVisitedInitialCapacity;
+    auto* grown = static_cast<const void**>(RuntimeRealloc(forms.visited, sizeof(void*) * size_t(capacity)));
     if (!grown) return -1;
-    g_state.visited = grown;
-    g_state.visited_capacity = capacity;
+    forms.visited = grown;
+    forms.visited_capacity = capacity;
   }
-  int32_t at = VisitedLowerBound(p_container);
-  std::memmove(&g_state.visited[at + 1], &g_state.visited[at],
-               sizeof(void*) * size_t(g_state.visited_count - at));
-  g_state.visited[at] = p_container;
-  ++g_state.visited_count;
+  int32_t at = VisitedLowerBound(forms, p_container);
+  std::memmove(&forms.visited[at + 1], &forms.visited[at], sizeof(void*) * size_t(forms.visited_count - at));
+  forms.visited[at] = p_container;
+  ++forms.visited_count;
   return at;
 }
 
 void VisitedSetRemove(const void* p_container) {
-  int32_t at = VisitedLowerBound(p_container);
-  if (at >= g_state.visited_count || g_state.visited[at] != p_container) {
+  TextFormState& forms = Forms();
+  int32_t at = VisitedLowerBound(forms, p_container);
+  if (at >= forms.visited_count || forms.visited[at] != p_container) {
     platform::DebugConsole().Output("This should not happen\n");
     return;
   }
-  --g_state.visited_count;
-  std::memmove(&g_state.visited[at], &g_state.visited[at + 1],
-               sizeof(void*) * size_t(g_state.visited_count - at));
+  --forms.visited_count;
+  std::memmove(&forms.visited[at], &forms.visited[at + 1], sizeof(void*) * size_t(forms.visited_count - at));
 }
 
 void VisitedSetClear() {
-  RuntimeFree(g_state.visited);
-  g_state.visited = nullptr;
-  g_state.visited_count = 0;
-  g_state.visited_capacity = 0;
+  TextFormState& forms = Forms();
+  RuntimeFree(forms.visited);
+  forms.visited = nullptr;
+  forms.visited_count = 0;
+  forms.visited_capacity = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

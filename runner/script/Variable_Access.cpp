@@ -11,14 +11,14 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-constinit IInstanceDirectory* g_directory = nullptr;
-constinit RollbackChecks g_rollback;
-constinit bool g_instance_not_found = false;
+detail::VariableRecords& Records() { return ScriptSystem::State().variables; }
 
 bool IsInstance(const VVObjectBase* p_object) { return p_object->m_kind == ObjectKind::Instance; }
 
@@ -87,21 +87,24 @@ const char* ObjectNameOrNull(IInstanceDirectory* p_directory, int32_t p_index) {
 }
 
 const char* InstanceObjectName(VVObjectBase* p_instance) {
-  return g_directory ? ObjectNameOrNull(g_directory, g_directory->InstanceObjectIndex(p_instance)) : "(null)";
+  IInstanceDirectory* directory = Records().directory;
+  return directory ? ObjectNameOrNull(directory, directory->InstanceObjectIndex(p_instance)) : "(null)";
 }
 
 // The rollback checks on a store into a managed instance; true when the store must not happen.
 bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_value) {
-  if (!g_rollback.enabled || !IsInstance(p_object) || !g_directory || !g_directory->IsManaged(p_object)) return false;
+  const detail::VariableRecords& records = Records();
+  IInstanceDirectory* directory = records.directory;
+  if (!records.rollback.enabled || !IsInstance(p_object) || !directory || !directory->IsManaged(p_object)) return false;
   const char* variable = VariableNameFromSlot(p_slot);
-  if (g_rollback.read_only_depth > 0) {
+  if (records.rollback.read_only_depth > 0) {
     ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s", variable,
                        InstanceObjectName(p_object), "No error");
     return true;
   }
   if (IsKind(*p_value, ValueKind::Ref)) {
-    VVObjectBase* target = g_directory->FindInstanceById(p_value->v32);
-    if (target && !g_directory->IsManaged(target)) {
+    VVObjectBase* target = directory->FindInstanceById(p_value->v32);
+    if (target && !directory->IsManaged(target)) {
       ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
                          InstanceObjectName(target), variable, InstanceObjectName(p_object));
       return true;
@@ -112,10 +115,10 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
 
 }  // namespace
 
-IInstanceDirectory* InstanceDirectory() { return g_directory; }
-void SetInstanceDirectory(IInstanceDirectory* p_directory) { g_directory = p_directory; }
-RollbackChecks& GetRollbackChecks() { return g_rollback; }
-bool& InstanceNotFound() { return g_instance_not_found; }
+IInstanceDirectory* InstanceDirectory() { return Records().directory; }
+void SetInstanceDirectory(IInstanceDirectory* p_directory) { Records().directory = p_directory; }
+RollbackChecks& GetRollbackChecks() { return Records().rollback; }
+bool& InstanceNotFound() { return Records().instance_not_found; }
 
 bool GetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
                        bool p_grow) {
@@ -165,27 +168,28 @@ bool SetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, 
 
 bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
                              bool p_grow) {
-  g_instance_not_found = false;
+  detail::VariableRecords& records = Records();
+  records.instance_not_found = false;
   VVObjectBase* instance = nullptr;
-  if (g_directory) {
+  if (IInstanceDirectory* directory = records.directory) {
     if (p_target == kTargetAll) {
-      if (g_directory->HasCurrentRoom()) instance = FirstLiveInRoom(*g_directory);
+      if (directory->HasCurrentRoom()) instance = FirstLiveInRoom(*directory);
     } else if (p_target >= kFirstInstanceId) {
-      instance = g_directory->FindInstanceById(p_target);
-      if (instance && !g_directory->IsPresent(instance)) instance = nullptr;
+      instance = directory->FindInstanceById(p_target);
+      if (instance && !directory->IsPresent(instance)) instance = nullptr;
     } else if (p_target >= 0) {
-      instance = FirstLiveOfObject(*g_directory, p_target, true);
+      instance = FirstLiveOfObject(*directory, p_target, true);
     }
   }
   if (!instance) {
-    g_instance_not_found = true;
+    records.instance_not_found = true;
     return false;
   }
   return GetObjectVariable(instance, p_slot, p_index, out_value, p_for_write, p_grow);
 }
 
 bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, const RValue* p_value) {
-  IInstanceDirectory* directory = g_directory;
+  IInstanceDirectory* directory = Records().directory;
   if (p_target == kTargetAll) {
     if (!directory || !directory->HasCurrentRoom()) return false;
     bool result = false, found = false;
@@ -239,7 +243,7 @@ void GetTargetVariableWithContext(const RValue& p_target, int32_t p_slot, int32_
   if (IsNumberLikeTarget(p_target)) {
     int32_t target = RValueAsInt32(p_target);
     VVObjectBase* resolved = target == kTargetSelf ? p_self : target == kTargetOther ? p_other : nullptr;
-    if (resolved && g_directory && IsInstance(resolved)) target = g_directory->InstanceId(resolved);
+    if (resolved && Records().directory && IsInstance(resolved)) target = Records().directory->InstanceId(resolved);
     LastArrayIndexError().set = false;
     if (GetInstanceVariableById(target, p_slot, p_index, out_value, false, false)) return;
     ReportTargetReadFailure(target, p_slot, p_index);
@@ -256,9 +260,9 @@ void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) 
                        p_slot, p_slot, p_index);
     return;
   }
-  if (g_instance_not_found && p_target >= 0 && p_target < kFirstInstanceId) {
+  if (Records().instance_not_found && p_target >= 0 && p_target < kFirstInstanceId) {
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", p_target,
-                       ObjectNameOrNull(g_directory, p_target));
+                       ObjectNameOrNull(Records().directory, p_target));
     return;
   }
   ReportRuntimeError("Variable Get %d (%d, %d)", p_target, p_slot, p_index);
@@ -267,12 +271,13 @@ void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) 
 bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
                        bool p_grow) {
   LastArrayIndexError().set = false;
-  g_instance_not_found = false;
+  Records().instance_not_found = false;
   if (IsKind(p_target, ValueKind::Object)) {
     VVObjectBase* object = p_target.pObj;
     if (object && GetObjectVariable(object, p_slot, p_index, out_value, p_for_write, p_grow)) return true;
     if (LastArrayIndexError().set) {
-      int32_t number = object && IsInstance(object) && g_directory ? g_directory->InstanceObjectIndex(object) : -1;
+      IInstanceDirectory* directory = Records().directory;
+      int32_t number = object && IsInstance(object) && directory ? directory->InstanceObjectIndex(object) : -1;
       ReportTargetReadFailure(number, p_slot, p_index);
     } else {
       ReportRuntimeError("Unable to get variable %s from object %p\n", VariableNameFromSlot(p_slot),
@@ -281,7 +286,7 @@ bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     return false;
   }
   int32_t target = TargetNumber(p_target);
-  IInstanceDirectory* directory = g_directory;
+  IInstanceDirectory* directory = Records().directory;
   bool read = false;
   if (target >= kFirstInstanceId) {
     VVObjectBase* instance = directory ? directory->FindInstanceById(target) : nullptr;
@@ -314,7 +319,7 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     return;
   }
   int32_t target = TargetNumber(p_target);
-  IInstanceDirectory* directory = g_directory;
+  IInstanceDirectory* directory = Records().directory;
   if (!directory) return;
   auto store = [&](VVObjectBase* p_instance) {
     // A built-in instance variable (x, speed, sprite_index, ...) lives in the instance's fields,
@@ -346,7 +351,7 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
 }
 
 VVObjectBase* FindInstanceForTarget(int32_t p_target) {
-  IInstanceDirectory* directory = g_directory;
+  IInstanceDirectory* directory = Records().directory;
   if (directory && p_target >= 0 && p_target < kFirstInstanceId && directory->ObjectExists(p_target)) {
     VVObjectBase* candidate = nullptr;
     for (VVObjectBase* instance = directory->First(InstanceList::Object, p_target); instance && !candidate;
@@ -386,7 +391,7 @@ VVObjectBase* RValueGetInstance(const RValue& p_value) {
 }
 
 const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_target) {
-  IInstanceDirectory* directory = g_directory;
+  IInstanceDirectory* directory = Records().directory;
   VVObjectBase* object = nullptr;
   if (p_target == kTargetSelf) {
     object = p_self;
@@ -402,7 +407,7 @@ const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other
     object = FirstLiveOfObject(*directory, p_target, true);
   }
   auto unknown = [] {
-    g_instance_not_found = true;
+    Records().instance_not_found = true;
     return "<unknown_object>";
   };
   if (!object) return unknown();

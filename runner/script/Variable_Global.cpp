@@ -13,6 +13,8 @@
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Value_Convert.h"
 #include "runner/script/Variable_Names.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
@@ -20,16 +22,9 @@ namespace {
 
 constexpr int32_t kDefaultFlagCount = 10000;
 
-struct GlobalTables {
-  uint8_t* flags = nullptr;
-  int32_t flag_count = 0;
-  int32_t global_count = 0;
-};
+using detail::GlobalTables;
 
-GlobalTables& Tables() {
-  static GlobalTables* tables = new GlobalTables();
-  return *tables;
-}
+GlobalTables& Tables() { return ScriptSystem::State().globals; }
 
 VVObjectBase* UsableGlobal() {
   VVObjectBase* global = GCGlobalStruct();

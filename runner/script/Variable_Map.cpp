@@ -3,33 +3,34 @@
 #include <cstring>
 #include <new>
 
-#include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-using CellPool = CBucket<16, 1024 * 1024, false>;
-constinit NoDestroy<CellPool> g_cell_pool;
-constinit CellList g_main_cells;
+detail::VariableRecords& Records() { return ScriptSystem::State().variables; }
 
 RValue*& NextCell(RValue* p_cell) { return *reinterpret_cast<RValue**>(&p_cell->ptr); }
 
 }  // namespace
 
 RValue* AllocVariableCell() {
-  if (RValue* cell = g_main_cells.head) {
-    g_main_cells.head = NextCell(cell);
-    if (!g_main_cells.head) g_main_cells.tail = nullptr;
-    --g_main_cells.count;
+  detail::VariableRecords& records = Records();
+  CellList& cells = records.main_cells;
+  if (RValue* cell = cells.head) {
+    cells.head = NextCell(cell);
+    if (!cells.head) cells.tail = nullptr;
+    --cells.count;
     return cell;
   }
-  return static_cast<RValue*>(g_cell_pool.Get().Allocate(false));
+  return static_cast<RValue*>(records.cell_pool.Allocate(false));
 }
 
 void FreeVariableCell(RValue* p_cell, CellList* p_collector_list) {
-  CellList& list = p_collector_list ? *p_collector_list : g_main_cells;
+  CellList& list = p_collector_list ? *p_collector_list : Records().main_cells;
   NextCell(p_cell) = list.head;
   list.head = p_cell;
   if (!list.tail) list.tail = p_cell;
@@ -38,10 +39,11 @@ void FreeVariableCell(RValue* p_cell, CellList* p_collector_list) {
 
 void SpliceVariableCells(CellList* p_list) {
   if (!p_list->head) return;
-  NextCell(p_list->tail) = g_main_cells.head;
-  if (!g_main_cells.head) g_main_cells.tail = p_list->tail;
-  g_main_cells.head = p_list->head;
-  g_main_cells.count += p_list->count;
+  CellList& cells = Records().main_cells;
+  NextCell(p_list->tail) = cells.head;
+  if (!cells.head) cells.tail = p_list->tail;
+  cells.head = p_list->head;
+  cells.count += p_list->count;
   *p_list = CellList{};
 }
 
@@ -146,7 +148,7 @@ bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) co
 }
 
 uint64_t GetVariableCellMemoryInUse() {
-  return g_cell_pool.Get().FreeBytes() + uint64_t(g_main_cells.count) * sizeof(RValue);
+  return Records().cell_pool.FreeBytes() + uint64_t(Records().main_cells.count) * sizeof(RValue);
 }
 
 }  // namespace script

@@ -6,72 +6,70 @@
 #include "runner/script/Builtin_Variables.h"
 #include "runner/script/Hash_Map.h"
 #include "runner/script/String_Record.h"
+#include "runner/script/Script_Owner.h"
+#include "runner/script/Script_State.h"
 
 namespace script {
 
+namespace detail {
+
+void NameList::Reset(int32_t p_capacity) {
+  for (int32_t i = 0; i < used; ++i) RuntimeFree(names[i]);
+  RuntimeFree(names);
+  names = p_capacity > 0 ? static_cast<char**>(MemAlloc(sizeof(char*) * size_t(p_capacity))) : nullptr;
+  used = 0;
+  capacity = names ? p_capacity : 0;
+}
+
+int32_t NameList::Append(const char* p_name) {
+  if (used == capacity) {
+    int32_t grown = (capacity * 3 + 2) / 2;
+    auto* moved = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
+    RUNNER_ASSERT(moved != nullptr, "the variable name list can grow");
+    names = moved;
+    capacity = grown;
+  }
+  names[used] = DuplicateCString(p_name);
+  return used++;
+}
+
+void NameList::PlaceAt(int32_t p_position, const char* p_name) {
+  if (p_position >= capacity) {
+    int32_t grown = p_position + 1;
+    names = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
+    for (int32_t i = capacity; i < grown; ++i) names[i] = nullptr;
+    capacity = grown;
+  }
+  for (int32_t i = used; i < p_position; ++i) names[i] = nullptr;
+  if (p_position < used) RuntimeFree(names[p_position]);
+  names[p_position] = DuplicateCString(p_name);
+  if (p_position >= used) used = p_position + 1;
+}
+
+VariableNameTables::VariableNameTables() {
+  script_names.Reset(8);
+  global_names.Reset(8);
+  name_map = new NameIndexMap();
+}
+
+// Frees every list and the name map.
+void ReleaseVariableNames(VariableNameTables& p_tables) {
+  p_tables.script_names.Reset(0);
+  p_tables.global_names.Reset(0);
+  p_tables.load_time_names.Reset(0);
+  delete p_tables.name_map;
+  p_tables.name_map = nullptr;
+  p_tables.map_keys.Reset(0);
+}
+
+}  // namespace detail
+
 namespace {
 
-// A growable list of owned name copies.
-struct NameList {
-  char** names = nullptr;
-  int32_t used = 0;
-  int32_t capacity = 0;
+using detail::NameList;
+using detail::VariableNameTables;
 
-  // Empties the list and reserves p_capacity entries; a capacity that cannot be had (or one
-  // below 1) reserves none, and the list grows as names arrive.
-  void Reset(int32_t p_capacity) {
-    for (int32_t i = 0; i < used; ++i) RuntimeFree(names[i]);
-    RuntimeFree(names);
-    names = p_capacity > 0 ? static_cast<char**>(MemAlloc(sizeof(char*) * size_t(p_capacity))) : nullptr;
-    used = 0;
-    capacity = names ? p_capacity : 0;
-  }
-  // Appends a copy; grows to (capacity * 3 + 2) / 2 when full.
-  int32_t Append(const char* p_name) {
-    if (used == capacity) {
-      int32_t grown = (capacity * 3 + 2) / 2;
-      auto* moved = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
-      RUNNER_ASSERT(moved != nullptr, "the variable name list can grow");
-      names = moved;
-      capacity = grown;
-    }
-    names[used] = DuplicateCString(p_name);
-    return used++;
-  }
-  // Stores a copy at p_position, growing the list to cover it; new entries in between are empty.
-  void PlaceAt(int32_t p_position, const char* p_name) {
-    if (p_position >= capacity) {
-      int32_t grown = p_position + 1;
-      names = static_cast<char**>(MemRealloc(names, sizeof(char*) * size_t(grown)));
-      for (int32_t i = capacity; i < grown; ++i) names[i] = nullptr;
-      capacity = grown;
-    }
-    for (int32_t i = used; i < p_position; ++i) names[i] = nullptr;
-    if (p_position < used) RuntimeFree(names[p_position]);
-    names[p_position] = DuplicateCString(p_name);
-    if (p_position >= used) used = p_position + 1;
-  }
-};
-
-struct VariableNameTables {
-  NameList script_names;
-  NameList global_names;
-  NameList load_time_names;
-  NameIndexMap* name_map = nullptr;  // keys are copies owned by `map_keys`
-  NameList map_keys;
-  bool old_layout = false;
-
-  VariableNameTables() {
-    script_names.Reset(8);
-    global_names.Reset(8);
-    name_map = new NameIndexMap();
-  }
-};
-
-VariableNameTables& Tables() {
-  static VariableNameTables* tables = new VariableNameTables();
-  return *tables;
-}
+VariableNameTables& Tables() { return ScriptSystem::State().names; }
 
 void MapInsert(VariableNameTables& p_tables, const char* p_name, int32_t p_slot) {
   int32_t at = p_tables.map_keys.Append(p_name);
