@@ -24,8 +24,8 @@ void ReleaseHeldValue(RValue& r_value) {
 ScriptSystem::ScriptSystem() { detail::InitCollector(State().gc); }
 
 // In order: the collector thread (its batch finished), the values the records hold, the tables,
-// the recycled objects and the collector's own tables; the cells and the scratch arena go with
-// the parts.
+// the recycled objects and the collector's own tables; the scratch arena goes with the parts. The
+// variable cells' pool is not the owner's: it outlives every owner, as the memory manager does.
 ScriptSystem::~ScriptSystem() {
   ScriptState& state = State();
   detail::ReleaseCollectorThread(state.collector_thread);

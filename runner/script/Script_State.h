@@ -1,14 +1,15 @@
 #pragma once
 // The script subsystem's state, held by its owner (Script_Owner.h): the collector and its
-// thread, the variable cells and the scratch arena, the tables of built-in functions and
+// thread, the scratch arena, the tables of built-in functions and
 // variables, compiled code, scripts, variable names and globals, the error records, the
 // interpreter's link and pending exception, the value, text and array settings, and the services
 // other subsystems install (instance directory, hooks, asset lookups, handle checks). Script code
 // only; other subsystems use the functions of the modules that keep each part.
 //
-// Invariants: nothing of the subsystem lives outside this struct except the memory manager and
-// the interned object classes, which serve before the owner is made and after it is freed; the
-// values held here are released by the owner before the collector's tables go.
+// Invariants: nothing of the subsystem lives outside this struct except the memory manager, the
+// variable cells' pool and the interned object classes, which serve before the owner is made and
+// after it is freed; the values held here are released by the owner before the collector's
+// tables go.
 //
 // Threads: the main thread, except the collector thread's record (its own lock), the scratch
 // arena (its own lock) and the collector's batch, which the collector thread works on while the
@@ -37,7 +38,6 @@
 #include "runner/script/Hash_Map.h"
 #include "runner/script/Instance_Directory.h"
 #include "runner/script/Memory_Nursery.h"
-#include "runner/script/Memory_Pool.h"
 #include "runner/script/Object_Base.h"
 #include "runner/script/Object_Kinds.h"
 #include "runner/script/Runtime_State.h"
@@ -49,7 +49,6 @@
 #include "runner/script/Value_Hooks.h"
 #include "runner/script/Value_Text.h"
 #include "runner/script/Variable_Access.h"
-#include "runner/script/Variable_Map.h"
 
 namespace script::detail {
 
@@ -202,14 +201,11 @@ struct ExceptionRecords {
   }
 };
 
-// Variable access (Variable_Access.cpp) and the cells (Variable_Map.cpp).
-using CellPool = CBucket<16, 1024 * 1024, false>;
+// Variable access (Variable_Access.cpp).
 struct VariableRecords {
   IInstanceDirectory* directory = nullptr;
   RollbackChecks rollback;
   bool instance_not_found = false;
-  CellPool cell_pool;
-  CellList main_cells;
 };
 
 // The value settings: conversions, comparison, text forms and hooks (Value_*.cpp).

@@ -3,34 +3,38 @@
 #include <cstring>
 #include <new>
 
+#include "runner/script/Memory_NoDestroy.h"
 #include "runner/script/Memory_Pool.h"
-#include "runner/script/Script_Owner.h"
-#include "runner/script/Script_State.h"
 
 namespace script {
 
 namespace {
 
-detail::VariableRecords& Records() { return ScriptSystem::State().variables; }
+// The variable cells' pool and the main thread's list of cells given back. Like the memory
+// manager's pools they serve from before the first script owner to after the last: a cell that
+// still holds a value when an owner goes (one its last collection could not reach) stays
+// reachable, and the next owner takes up the same free cells.
+using CellPool = CBucket<16, 1024 * 1024, false>;
+constinit NoDestroy<CellPool> g_cell_pool;
+constinit CellList g_main_cells;
 
 RValue*& NextCell(RValue* p_cell) { return *reinterpret_cast<RValue**>(&p_cell->ptr); }
 
 }  // namespace
 
 RValue* AllocVariableCell() {
-  detail::VariableRecords& records = Records();
-  CellList& cells = records.main_cells;
+  CellList& cells = g_main_cells;
   if (RValue* cell = cells.head) {
     cells.head = NextCell(cell);
     if (!cells.head) cells.tail = nullptr;
     --cells.count;
     return cell;
   }
-  return static_cast<RValue*>(records.cell_pool.Allocate(false));
+  return static_cast<RValue*>(g_cell_pool.Get().Allocate(false));
 }
 
 void FreeVariableCell(RValue* p_cell, CellList* p_collector_list) {
-  CellList& list = p_collector_list ? *p_collector_list : Records().main_cells;
+  CellList& list = p_collector_list ? *p_collector_list : g_main_cells;
   NextCell(p_cell) = list.head;
   list.head = p_cell;
   if (!list.tail) list.tail = p_cell;
@@ -39,7 +43,7 @@ void FreeVariableCell(RValue* p_cell, CellList* p_collector_list) {
 
 void SpliceVariableCells(CellList* p_list) {
   if (!p_list->head) return;
-  CellList& cells = Records().main_cells;
+  CellList& cells = g_main_cells;
   NextCell(p_list->tail) = cells.head;
   if (!cells.head) cells.tail = p_list->tail;
   cells.head = p_list->head;
@@ -148,7 +152,7 @@ bool VariableMap::EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) co
 }
 
 uint64_t GetVariableCellMemoryInUse() {
-  return Records().cell_pool.FreeBytes() + uint64_t(Records().main_cells.count) * sizeof(RValue);
+  return g_cell_pool.Get().FreeBytes() + uint64_t(g_main_cells.count) * sizeof(RValue);
 }
 
 }  // namespace script
