@@ -157,6 +157,14 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
                                                                               size_t(entry.x + p_x)];
       };
       const uint32_t centre = pixel_at(entry.width / 2, entry.height / 2);
+      // The square transition's tile grows from the middle: empty in its first frame, the whole
+      // cell in its last, so that a grid of them covers the screen.
+      if (int32_t(i) == assets::s_transition_square) {
+        const uint32_t corner = pixel_at(0, 0) >> 24;
+        EXPECT_EQ(centre >> 24, frame == 0 ? 0u : 0xFFu) << "frame " << frame;
+        EXPECT_EQ(corner, frame + 1 == assets::Sprites()[i].frames ? 0xFFu : 0u) << "frame " << frame;
+        continue;
+      }
       if (IsRingByDesign(int32_t(i), frame)) {
         EXPECT_EQ(centre >> 24, 0u) << i << " frame " << frame;
         const auto opaque_in = [&](int32_t p_from, int32_t p_to) {
@@ -187,6 +195,9 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   const sprite::CSprite* stroke = sprite::FindSpriteByIndex(assets::s_jellyfish_shallows_green_move);
   ASSERT_NE(stroke, nullptr);
   EXPECT_EQ(stroke->frame_count, 6);
+  const sprite::CSprite* tile = sprite::FindSpriteByIndex(assets::s_transition_square);
+  ASSERT_NE(tile, nullptr);
+  EXPECT_GT(tile->frame_count, 2) << "frames from empty to full";
   const world::CObjectDef* jellyfish = world::FindObjectByIndex(assets::o_jellyfish_shallows_green);
   ASSERT_NE(jellyfish, nullptr);
   EXPECT_EQ(jellyfish->sprite_index, assets::s_jellyfish_shallows_green_idle);
@@ -386,6 +397,76 @@ TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
     EXPECT_GT(std::count_if(cells.begin(), cells.end(), [](uint32_t p_cell) { return p_cell != 0; }), width / 8)
         << decoration;
   }
+}
+
+// The island's floor is the ground tile set's: its surface row is sand, tiles 2 to 11, which the
+// level tile set's two-column image puts in the first autotile set (material 0, scr_tiles), so a
+// walker on it hears the sand's steps; its bottom rows are rock, tiles 12 to 21, the second set
+// (material 2). The set's page shows sand as warm and light, rock as grey and darker, and its
+// weeds as green blades on a clear ground.
+TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
+  constexpr int32_t kTile = 16, kGroundRow = 432 / kTile, kIslandRows = 800 / kTile;
+  constexpr uint32_t kFirstSet = 2, kSecondSet = 12, kThirdSet = 22;
+  gal_test::Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  app::RegisterTexturePageSteps();
+  Load();
+  const world::CRoom* island = world::RoomGet(assets::rm_main_island);
+  ASSERT_NE(island, nullptr);
+  for (const char* solid : {"tl_main", "tl_main_front", "tl_main_back"}) {
+    int32_t width = 0;
+    const std::vector<uint32_t> cells = LayerCells(island, solid, &width);
+    ASSERT_EQ(cells.size(), size_t(width) * size_t(kIslandRows)) << solid;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t surface = cells[size_t(kGroundRow * width + x)];
+      const uint32_t bottom = cells[size_t((kIslandRows - 1) * width + x)];
+      EXPECT_TRUE(surface >= kFirstSet && surface < kSecondSet) << solid << " column " << x << ": sand, " << surface;
+      EXPECT_TRUE(bottom >= kSecondSet && bottom < kThirdSet) << solid << " column " << x << ": rock, " << bottom;
+    }
+  }
+  // The ground set's page: the tile's mean colour, from the cell of tile t (kTileColumns to a row,
+  // each padded by its border).
+  const world::CBackground* ground = world::FindBackgroundByIndex(assets::ts_ground);
+  ASSERT_NE(ground, nullptr);
+  graphics::TexturePage* page = r.graphics->texture_pages.Find(ground->entry->texture_page);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Ready());
+  auto decoded = graphics::DecodeImage(std::span<const uint8_t>(page->texture->image_data));
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  struct Mean {
+    double r = 0, g = 0, b = 0, opaque = 0;
+  };
+  const auto mean_of = [&](uint32_t p_tile) {
+    Mean mean;
+    const int32_t cell = ground->tile_width + 2 * ground->border_x;
+    const int32_t left = int32_t(p_tile) % ground->columns * cell + ground->border_x;
+    const int32_t top = int32_t(p_tile) / ground->columns * cell + ground->border_y;
+    for (int32_t y = 0; y < ground->tile_height; ++y)
+      for (int32_t x = 0; x < ground->tile_width; ++x) {
+        const uint8_t* pixel = &decoded.value->pixels[(size_t(top + y) * size_t(decoded.value->width) + size_t(left + x)) * 4];
+        mean.r += pixel[0], mean.g += pixel[1], mean.b += pixel[2], mean.opaque += pixel[3] == 0xFF;
+      }
+    const double n = double(ground->tile_width * ground->tile_height);
+    return Mean{mean.r / n, mean.g / n, mean.b / n, mean.opaque / n};
+  };
+  int32_t width = 0;
+  const std::vector<uint32_t> cells = LayerCells(island, "tl_main", &width);
+  const Mean sand = mean_of(cells[size_t(kGroundRow * width)]);
+  const Mean rock = mean_of(cells[size_t((kIslandRows - 1) * width)]);
+  EXPECT_EQ(sand.opaque, 1.0);
+  EXPECT_EQ(rock.opaque, 1.0);
+  EXPECT_GT(sand.r, 170) << "light";
+  EXPECT_GT(sand.r, sand.g + 15) << "warm";
+  EXPECT_GT(sand.g, sand.b + 30) << "warm";
+  EXPECT_LT(rock.r, sand.r - 50) << "darker than sand";
+  EXPECT_LT(rock.r - rock.b, 40) << "greyish";
+  // A weed frame: some green, mostly clear.
+  std::vector<uint32_t> weeds = LayerCells(island, "tl_props_front_grass", &width);
+  const auto weed = std::find_if(weeds.begin(), weeds.end(), [](uint32_t p_cell) { return p_cell != 0; });
+  ASSERT_NE(weed, weeds.end());
+  const Mean blade = mean_of(*weed);
+  EXPECT_GT(blade.opaque, 0.05);
+  EXPECT_LT(blade.opaque, 0.5);
 }
 
 // The island and the dive rooms place the ocean scene after their level manager, whose biome and

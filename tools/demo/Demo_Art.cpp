@@ -10,6 +10,7 @@
 
 #include "game/assets/Asset_Manifest.h"
 #include "tools/demo/Demo_Glyphs.h"
+#include "tools/demo/Demo_Ground.h"
 #include "tools/demo/Demo_Hub.h"
 #include "tools/demo/Demo_Hud.h"
 #include "tools/demo/Demo_Npc.h"
@@ -341,6 +342,14 @@ uint32_t IslandHammockPixel(std::string_view p_name, int32_t p_frame, int32_t p_
   return p_x >= 13 && p_x <= 23 && p_y >= top && p_y <= top + 4 ? Word(40, 140, 120, 255) : 0;
 }
 
+// Pixel (x, y) of frame p_frame of the square transition's tile: a white square grown from the
+// middle, empty in the first frame and the whole tile in the last (the effect tints it).
+uint32_t TransitionTilePixel(int32_t p_frame, int32_t p_frames, int32_t p_x, int32_t p_y) {
+  const int32_t half = p_frames > 1 ? kArtCell * p_frame / (2 * (p_frames - 1)) : kArtCell / 2;
+  const int32_t low = kArtCell / 2 - half, high = kArtCell / 2 + half;
+  return p_x >= low && p_x < high && p_y >= low && p_y < high ? Word(255, 255, 255, 255) : 0;
+}
+
 // Pixel (x, y) of a sprite's art: the logo's jellyfish, the cursor's arrow, the island's things,
 // the diver, a jellyfish, a coin, a piece of debris, a named sprite's disc, a placeholder's checker.
 struct DrawnSprite {
@@ -396,6 +405,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);
   const std::string_view name = p_sprite.name;
+  if (name == "s_transition_square") return TransitionTilePixel(p_frame, p_sprite.frames, p_x, p_y);
   if (name.starts_with("s_hammock_")) return IslandHammockPixel(name, p_frame, p_sprite.frames, p_x, p_y);
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
@@ -427,7 +437,13 @@ uint32_t TilePixel(int32_t p_tile, int32_t p_x, int32_t p_y) {
   return Word(rgb[0] * shade / 4, rgb[1] * shade / 4, rgb[2] * shade / 4, 255);
 }
 
-TilesetArt DrawTileset(bool p_placeholder, std::string* out_error) {
+// Pixel (x, y) of tile t of the named tile set: the ground's sand, rock and weed, else a block.
+uint32_t TilesetPixel(std::string_view p_name, int32_t p_tile, int32_t p_x, int32_t p_y) {
+  if (p_name == kGroundTileset) return GroundTilePixel(p_tile, p_x, p_y, kTileSize, kTileCount, kAnimatedTiles);
+  return TilePixel(p_tile, p_x, p_y);
+}
+
+TilesetArt DrawTileset(std::string_view p_name, bool p_placeholder, std::string* out_error) {
   const int32_t cell = kTileSize + 2 * kTileBorder;
   const int32_t rows = (kTileCount + kTileColumns - 1) / kTileColumns;
   const int32_t side_x = kTileColumns * cell;
@@ -442,7 +458,7 @@ TilesetArt DrawTileset(bool p_placeholder, std::string* out_error) {
         const int32_t tx = std::clamp(x, 0, kTileSize - 1);
         const int32_t ty = std::clamp(y, 0, kTileSize - 1);
         pixels[size_t(top + y) * size_t(side_x) + size_t(left + x)] =
-            p_placeholder ? CheckerPixel(tx * 2, ty * 2) : TilePixel(tile, tx, ty);
+            p_placeholder ? CheckerPixel(tx * 2, ty * 2) : TilesetPixel(p_name, tile, tx, ty);
       }
     }
   }
@@ -472,7 +488,7 @@ TilesetArt DrawTileset(bool p_placeholder, std::string* out_error) {
 std::vector<TilesetArt> DrawTilesetArt(std::string* out_error) {
   std::vector<TilesetArt> sets;
   for (const game::assets::Asset& asset : game::assets::Tilesets()) {
-    TilesetArt art = DrawTileset(asset.placeholder, out_error);
+    TilesetArt art = DrawTileset(asset.name, asset.placeholder, out_error);
     if (art.page.image.empty()) return {};
     art.tileset.name = asset.name;
     sets.push_back(std::move(art));

@@ -14,6 +14,7 @@
 #include "tools/demo/Demo_Dive.h"
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
+#include "tools/demo/Demo_Ground.h"
 #include "tools/demo/Demo_Island.h"
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
@@ -169,6 +170,8 @@ wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room, const wad:
   constexpr int32_t kFloorRows = 3;
   constexpr int32_t kStillTiles = kTileCount - kAnimatedTiles - 1;  // tiles 1 to kStillTiles
   constexpr int32_t kWeedEvery = 6, kWeedColumn = 2;
+  // The ground tile set lays sand over rock; another tile set its tiles in turn.
+  const bool sand_over_rock = std::string_view(game::assets::Tilesets()[size_t(p_tileset)].name) == kGroundTileset;
   wad::LayerTilemapDesc tilemap;
   tilemap.tileset_index = p_tileset;
   tilemap.width = p_desc.width / kTileSize;
@@ -181,7 +184,7 @@ wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room, const wad:
     for (int32_t x = 0; x < tilemap.width; ++x) {
       uint32_t& cell = tilemap.cells[static_cast<size_t>(y) * static_cast<size_t>(tilemap.width) + size_t(x)];
       if (y >= ground_row && p_floor)
-        cell = static_cast<uint32_t>(1 + (x + 3 * y) % kStillTiles);
+        cell = sand_over_rock ? GroundCell(x, y - ground_row) : static_cast<uint32_t>(1 + (x + 3 * y) % kStillTiles);
       else if (y == weed_row && p_weeds && x % kWeedEvery == kWeedColumn)
         cell = static_cast<uint32_t>(kTileCount - kAnimatedTiles + (x / kWeedEvery) % kAnimatedTiles);
     }
