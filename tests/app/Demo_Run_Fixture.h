@@ -60,11 +60,13 @@ class DemoRunTest : public ::testing::Test {
                                        "-playback", playback, "-statedump", m_folder.Path("state.json")};
     arguments.insert(arguments.end(), p_extra.begin(), p_extra.end());
     std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
+    environment.insert(environment.end(), m_environment.begin(), m_environment.end());
     // Headless unless a screenshot is asked for, which needs a window with pixels.
     if (std::find(p_extra.begin(), p_extra.end(), "-screenshot") == p_extra.end())
       arguments.push_back("-headless");
     else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
-    testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"), environment);
+    testing_support::RunnerRun run =
+        testing_support::RunProgram(m_program, arguments, m_folder.Path("output.txt"), environment);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     if (m_root) json_object_put(m_root);
@@ -98,6 +100,9 @@ class DemoRunTest : public ::testing::Test {
 
   ::testing_support::TempFolder m_folder;
   json_object* m_root = nullptr;
+  // The runner that plays the demo, and what its environment holds beyond the save area.
+  std::string m_program = test_paths::kRunner;
+  std::vector<std::string> m_environment;
 };
 
 }  // namespace app::demo_run

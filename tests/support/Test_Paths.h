@@ -13,6 +13,7 @@ namespace test_paths {
 extern const char kRunner[];            // the runner executable
 extern const char kFrameGame[];         // a runner carrying the frame's test game
 extern const char kFacadeGame[];        // a runner carrying the facade's test game
+extern const char kTransitionGame[];    // a runner carrying the game, its logo handing over with a chosen effect
 extern const char kSavingGame[];        // a runner carrying the game that saves in every step
 extern const char kDemoData[];          // the demo game's data file
 extern const char kPlaythroughSteps[];  // the playthrough's steps file
