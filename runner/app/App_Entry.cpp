@@ -19,6 +19,7 @@
 // window and the services). They are freed in the reverse order, at the end of the run or on the
 // uncaught-error exit. Each cycle makes the world in InitRunner and destroys it in ShutdownRunner.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,13 +74,16 @@ bool FrameLimitReached() {
   return limit >= 0 && GetFrameRunState().frame_count >= limit;
 }
 
-// The state dump asked for after the frame just run (-statedumpat).
+// The state dump, and with -screenshot the window's frame, asked for after the frame just run
+// (-statedumpat), so that one run is watched at several moments.
 void WriteStateDumpAtFrame() {
   const host::HostOptions& options = host::GetHostOptions();
-  if (options.state_dump_file.empty()) return;
   const int64_t frame = GetFrameRunState().frame_count;
-  for (int64_t at : options.state_dump_frames)
-    if (at == frame) (void)WriteStateDump(StateDumpPathAt(options.state_dump_file, frame));
+  if (std::find(options.state_dump_frames.begin(), options.state_dump_frames.end(), frame) ==
+      options.state_dump_frames.end())
+    return;
+  if (!options.state_dump_file.empty()) (void)WriteStateDump(StateDumpPathAt(options.state_dump_file, frame));
+  if (!options.screenshot_file.empty()) SaveScreenshot(StateDumpPathAt(options.screenshot_file, frame));
 }
 
 void MainLoop() {

@@ -22,7 +22,8 @@
 // it sleeps, by exactly the time asked; `-seed N` seeds the C random generator with N instead of
 // the time (0 under `-virtualclock` unless given); `-screenshot FILE` writes the window's last
 // frame as a PNG file when `-frames` ends the game; `-statedump FILE` writes the game's state as
-// JSON when the run ends; `-builtins FILE` writes every built-in function, registered or still
+// JSON when the run ends; `-statedumpat N` writes both also after frame N, into files named with
+// -N before their extension; `-builtins FILE` writes every built-in function, registered or still
 // unbuilt, one a line; `-room NAME` sends the game's first change of room to the room of that
 // name instead (so that a test starts play in any room after the game's own start-up); `--help`
 // asks for the usage text. The values of `-frames` and `-seed` must

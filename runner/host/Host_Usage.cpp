@@ -30,7 +30,8 @@ Without a window (tests and scripts):
   -screenshot FILE      write the last frame as a PNG file when -frames ends the game
   -statedump FILE       write the game's state as JSON into FILE when the run ends
   -statedumpat N        also write it after frame N into FILE named with -N before its
-                        extension (state.json: state-N.json); may be repeated
+                        extension (state.json: state-N.json), and with -screenshot the
+                        frame likewise (shot.png: shot-N.png); may be repeated
   -builtins FILE        write every built-in function into FILE, one a line
   -room NAME            the game's first change of room goes to the room NAME instead
   -global NAME=VALUE    set the global NAME (a number when VALUE reads as one, else a text)

@@ -85,7 +85,12 @@ class DemoRunTest : public ::testing::Test {
     std::vector<std::string> extra{"-screenshot", shot};
     extra.insert(extra.end(), p_extra.begin(), p_extra.end());
     EXPECT_NE(Play(p_frames, p_actions, extra), nullptr);
-    const std::string bytes = m_folder.Read("shot.png");
+    return Shot("shot.png");
+  }
+  // A screenshot the run wrote into the folder (an empty image, and a failure, when it is missing
+  // or damaged).
+  graphics::DecodedImage Shot(const std::string& p_file) {
+    const std::string bytes = m_folder.Read(p_file);
     graphics::ImageResult<graphics::DecodedImage> image =
         graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     EXPECT_TRUE(image.Ok()) << image.error;
