@@ -11,7 +11,9 @@ namespace demo {
 namespace {
 
 constexpr char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float kSize = 12;
+// 9 points at 96 dots an inch: 12-pixel glyphs on 14-pixel lines, the line spacing the game's
+// layouts assume (the skill card's description lines stand 12 pixels apart).
+constexpr float kSize = 9;
 // The characters drawn: printable ASCII and Latin-1, enough for the demo's English and French texts.
 constexpr uint32_t kFirstGlyph = 32;
 constexpr uint32_t kLastGlyph = 255;
