@@ -22,6 +22,12 @@ namespace demo {
 
 inline constexpr int32_t kArtCell = 32;  // each sprite's image is kArtCell x kArtCell
 
+// The size a sprite shows its cell at when it is not the cell's own: the cell stretched to it.
+struct ArtSize {
+  int32_t width;
+  int32_t height;
+};
+
 struct PlaceholderArt {
   wad::TexturePageDesc page;
   std::vector<wad::TexturePageEntryDesc> entries;  // one per frame of each sprite, on page 0

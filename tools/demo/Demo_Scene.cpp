@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tools/demo/Demo_Art.h"
+#include "tools/demo/Demo_Skills.h"
 
 namespace demo {
 
@@ -32,12 +33,23 @@ uint32_t EdgeShadePixel(int32_t p_reach, float p_most, int32_t p_x, int32_t p_y)
   return WhiteAt(p_most * (1.0f - float(EdgeDistance(p_x, p_y)) / float(p_reach)));
 }
 
-// The border frame: a solid rim a pixel wide with a half-opaque pixel inside it; the room shows
-// through the rest. Stretched over the room, each pixel becomes a band of rock.
-uint32_t BorderPixel(int32_t p_x, int32_t p_y) {
-  const int32_t edge = EdgeDistance(p_x, p_y);
-  if (edge == 0) return WhiteAt(1.0f);
-  return edge == 1 ? WhiteAt(0.5f) : 0;
+// The border frame: a solid rim a pixel wide; the room shows through the rest. Stretched over
+// the room, the rim becomes a band of rock.
+uint32_t BorderPixel(int32_t p_x, int32_t p_y) { return EdgeDistance(p_x, p_y) == 0 ? WhiteAt(1.0f) : 0; }
+
+// The border is drawn over an area plus its own size less kBorderMargin, from minus half that;
+// the skill-tree screen's copy fixed to the screen stands there too, its scale that of the
+// tree's area (three quarters of the layout room). A border b pixels across shows its one-pixel
+// rim b / kArtCell wide, so the fixed copy's rim reaches (b - margin + area) / kArtCell -
+// (b - margin) / 2 into the screen: kBorderBand pixels for b = margin + (area - kArtCell *
+// band) / (kArtCell / 2 - 1).
+constexpr int32_t kBorderMargin = 16;
+constexpr double kBorderBand = 8;
+constexpr double kTreeAreaShare = 0.75;
+
+int32_t BorderSide(int32_t p_room_side) {
+  const double area = p_room_side * kTreeAreaShare;
+  return kBorderMargin + int32_t(std::lround((area - kArtCell * kBorderBand) / (kArtCell / 2.0 - 1)));
 }
 
 // The red vignette: clear inside an ellipse, opaque towards the corners.
@@ -84,6 +96,12 @@ std::optional<uint32_t> SceneSpritePixel(std::string_view p_name, int32_t p_x, i
   for (const Ramp& ramp : kRamps)
     if (ramp.name == p_name) return RampPixel(ramp.rgb, p_x);
   return std::nullopt;
+}
+
+std::optional<ArtSize> SceneArtSize(std::string_view p_name) {
+  if (p_name != "s_ocean_border") return std::nullopt;
+  const ArtSize room = SkillTreeRoomSize();
+  return ArtSize{BorderSide(room.width), BorderSide(room.height)};
 }
 
 bool SceneArtOriginAtTopLeft(std::string_view p_name) {

@@ -10,10 +10,17 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/demo/Demo_Art.h"
+
 namespace demo {
 
 // The pixel (red in the low byte) of one of these sprites, or none when p_name is none of them.
 [[nodiscard]] std::optional<uint32_t> SceneSpritePixel(std::string_view p_name, int32_t p_x, int32_t p_y);
+
+// The size the border shows its cell at (none for the other sprites): the skill-tree screen
+// stretches it over its area and draws a copy fixed to the screen's corner, whose rim, at this
+// size, reaches a few pixels into the screen's top and left edges.
+[[nodiscard]] std::optional<ArtSize> SceneArtSize(std::string_view p_name);
 
 // Whether the sprite is one of these whose origin is its top-left corner.
 [[nodiscard]] bool SceneArtOriginAtTopLeft(std::string_view p_name);

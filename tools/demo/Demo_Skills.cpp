@@ -52,13 +52,20 @@ int32_t ObjectIndex(const char* p_name) {
 
 }  // namespace
 
+ArtSize SkillTreeRoomSize() {
+  const Extent extent = TreeExtent();
+  return {(extent.max_col - extent.min_col + 2 * kMarginCells) * kCell,
+          (extent.max_row - extent.min_row + 2 * kMarginCells) * kCell};
+}
+
 void PlaceSkillTree(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) {
   if (p_room != game::assets::rm_start) return;
   const Extent extent = TreeExtent();
   const int32_t left = (kMarginCells - extent.min_col) * kCell;
   const int32_t top = (kMarginCells - extent.min_row) * kCell;
-  r_room.width = (extent.max_col - extent.min_col + 2 * kMarginCells) * kCell;
-  r_room.height = (extent.max_row - extent.min_row + 2 * kMarginCells) * kCell;
+  const ArtSize room = SkillTreeRoomSize();
+  r_room.width = room.width;
+  r_room.height = room.height;
   // One view shows the whole layout at the design size's proportions, the room in its middle.
   ShowThroughDesignView(r_room);
   wad::RoomViewDesc& view = r_room.views.front();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "tools/demo/Demo_Art.h"
 #include "tools/wad/Wad_Assets.h"
 
 namespace demo {
@@ -12,6 +13,9 @@ namespace demo {
 // The layout's instances in room p_room when it is the start-up's first room (ids from
 // r_next_id on); other rooms are left as they are.
 void PlaceSkillTree(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id);
+
+// The layout room's size, of which the skill-tree screen's area is three quarters.
+[[nodiscard]] ArtSize SkillTreeRoomSize();
 
 // How many instances the layout places.
 [[nodiscard]] int32_t SkillTreeInstanceCount();

@@ -270,6 +270,12 @@ void AddRooms(wad::WadWriter& p_writer) {
   wad::AddRooms(p_writer, rooms);
 }
 
+// The size a sprite shows its cell at, when not the cell's own.
+std::optional<ArtSize> ShownSize(std::string_view p_name) {
+  if (const std::optional<int32_t> height = SkillTreeSpriteHeight(p_name)) return ArtSize{kArtCell, *height};
+  return SceneArtSize(p_name);
+}
+
 // One sprite a manifest sprite, its frames the placeholder art's entries of its frames (a tool's
 // sprite of one drawn frame repeats it as its shape's frames).
 void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
@@ -288,16 +294,21 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
       sprite.x_origin = sprite.y_origin = 0;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
-    const std::optional<int32_t> height = SkillTreeSpriteHeight(sprite.name);
-    if (height) {
-      sprite.height = *height;
-      sprite.bbox_bottom = *height - 1;
+    const std::optional<ArtSize> shown = ShownSize(sprite.name);
+    if (shown) {
+      sprite.width = shown->width;
+      sprite.height = shown->height;
+      sprite.bbox_right = shown->width - 1;
+      sprite.bbox_bottom = shown->height - 1;
     }
     for (int32_t frame = 0; frame < assets[index].frames; ++frame) {
       wad::TexturePageEntryDesc& entry = r_art.entries[size_t(r_art.first_entry[index] + frame)];
       entry.at = p_writer.NewLabel();
-      // A taller frame draws its cell stretched down to its height.
-      if (height) entry.crop_height = entry.full_height = int16_t(*height);
+      // A frame of another size draws its cell stretched to it.
+      if (shown) {
+        entry.crop_width = entry.full_width = int16_t(shown->width);
+        entry.crop_height = entry.full_height = int16_t(shown->height);
+      }
       sprite.frames.push_back(entry.at);
     }
     if (assets[index].frames == 1) sprite.frames.assign(size_t(shape.frames), sprite.frames.front());
