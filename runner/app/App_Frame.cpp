@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,19 +295,46 @@ void InitGlobalValue(script::RValue* p_value, const std::string& p_text) {
     script::RValueSetStringCopy(p_value, p_text.c_str());
 }
 
+// The built-in of that name called with p_arguments into r_result; false when there is none.
+bool CallNamedBuiltin(const char* p_name, std::span<script::RValue*> p_arguments, script::RValue& r_result) {
+  int32_t index = -1;
+  if (!script::FindFunctionIndexByName(p_name, &index)) return false;
+  script::CallBuiltinByIndex(nullptr, nullptr, r_result, int32_t(p_arguments.size()), index, p_arguments.data());
+  return true;
+}
+
+// NAME.MEMBER=VALUE: the member of the struct that the global NAME holds takes the value (through
+// variable_struct_set); a global that holds no struct is reported and left as it is.
+void SetGlobalMember(const std::string& p_global, const std::string& p_member, script::RValue* p_value) {
+  script::ScopedRValue global_name, holder, is_struct, member_name, result;
+  script::RValueSetStringCopy(global_name.Get(), p_global.c_str());
+  script::RValue* get_arguments[] = {global_name.Get()};
+  if (!CallNamedBuiltin("variable_global_get", get_arguments, *holder.Get())) return;
+  script::RValue* test_arguments[] = {holder.Get()};
+  if (!CallNamedBuiltin("is_struct", test_arguments, *is_struct.Get()) || !script::RValueToBool(*is_struct.Get())) {
+    platform::DebugConsole().Output("-global: the global \"%s\" holds no struct\n", p_global.c_str());
+    return;
+  }
+  script::RValueSetStringCopy(member_name.Get(), p_member.c_str());
+  script::RValue* set_arguments[] = {holder.Get(), member_name.Get(), p_value};
+  (void)CallNamedBuiltin("variable_struct_set", set_arguments, *result.Get());
+}
+
 // The testing aid `-global NAME=VALUE`: as -room sends the game to its room, after the game's own
 // start-up has set its globals, each named global takes its value, in command-line order (through
-// variable_global_set, as a script would set it).
+// variable_global_set, as a script would set it); NAME.MEMBER sets a member of a global struct.
 void SetFirstRoomGlobals() {
   std::vector<std::pair<std::string, std::string>>& globals = host::GetHostOptions().first_room_globals;
-  int32_t setter = -1;
-  if (globals.empty() || !script::FindFunctionIndexByName("variable_global_set", &setter)) return;
   for (const auto& [name, text] : globals) {
     script::ScopedRValue name_value, value, result;
-    script::RValueSetStringCopy(name_value.Get(), name.c_str());
     InitGlobalValue(value.Get(), text);
+    if (const size_t dot = name.find('.'); dot != std::string::npos) {
+      SetGlobalMember(name.substr(0, dot), name.substr(dot + 1), value.Get());
+      continue;
+    }
+    script::RValueSetStringCopy(name_value.Get(), name.c_str());
     script::RValue* arguments[] = {name_value.Get(), value.Get()};
-    script::CallBuiltinByIndex(nullptr, nullptr, *result.Get(), 2, setter, arguments);
+    if (!CallNamedBuiltin("variable_global_set", arguments, *result.Get())) break;
   }
   globals.clear();
 }

@@ -1,7 +1,8 @@
 // Two screens of the demo game in the real runner at a 1024 x 768 window, drawn without a display:
-// the skill tree opened at the upgrade station, and the tutorial's task list on a new game's
-// island. The window is twice the pixel-perfect GUI (512 x 384), which is stretched over it; the
-// checks look where the state dump says each thing stands, in GUI pixels times two.
+// the skill tree opened at the upgrade station, with its view, zoom, purchases and refund driven
+// by the mouse and keys, and the tutorial's task list on a new game's island. The window is twice
+// the pixel-perfect GUI (512 x 384), which is stretched over it; the checks look where the state
+// dump says each thing stands, in GUI pixels times two.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -24,6 +25,16 @@ using demo_run::Member;
 
 constexpr int kWindowWidth = 1024, kWindowHeight = 768;
 constexpr int kGuiWidth = 512, kGuiHeight = 384;
+constexpr int kWindowScale = kWindowWidth / kGuiWidth;
+constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
+constexpr int kKeyE = platform::kKeyA + ('E' - 'A');
+
+// A finished tutorial lets the station be used at once: the player walks right from its marker,
+// jumps the low wall, stands at the station and presses E; the tree is open by frame 185.
+constexpr int kWalk = 60, kOpen = 150;
+const std::vector<testing_support::PlayerAction> kToTheTree{testing_support::Hold(kWalk, kKeyD, 48),
+                                                            testing_support::Hold(kWalk + 2, platform::kKeySpace, 20),
+                                                            testing_support::Tap(kOpen, kKeyE)};
 
 // A rectangle in GUI pixels, its right and bottom edges excluded.
 struct GuiBox {
@@ -72,24 +83,30 @@ class DemoTreeScreensTest : public demo_run::DemoRunTest {
     EXPECT_TRUE(json_object_get_boolean(Global("pixel_perfect")));
   }
   double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
+  // The selected node's card inside its border strip (4 pixels on each side, a little more for
+  // the wobble), from the station's dump: drawn about its centre, 48 beyond the node's edge of its
+  // side, bobbing up by 1 to 3 pixels.
+  GuiBox CardPanel(json_object* p_station) {
+    json_object* selected = Member(p_station, "skill_selected");
+    const double xx = Number(selected, "xx"), yy = Number(selected, "yy");
+    const double w = Number(p_station, "skill_desc_surfw"), h = Number(p_station, "skill_desc_surfh");
+    const double side = Number(p_station, "surf_xside");
+    const double cx = std::floor(xx + side * (48 + w / 2)) + 2, cy = std::floor(yy) - 2;
+    return {cx - w / 2 + 8, cy - h / 2 + 8, cx + w / 2 - 8, cy + h / 2 - 8};
+  }
 };
 
-// A finished tutorial lets the station be used at once: the player walks right from its marker,
-// jumps the low wall, stands at the station and presses E; the pointer then rests on the middle of
-// the window, where the tree's root (the submarine node) stands, and selects it. The backdrop's
-// water fills the tree's area behind the root, and the root's card stands right of it (the side
-// facing the middle for a node exactly in the middle), its dark panel over the whole card.
+// At the open tree the pointer rests on the middle of the window, where the tree's root (the
+// submarine node) stands, and selects it. The backdrop's water fills the tree's area behind the
+// root, and the root's card stands right of it (the side facing the middle for a node exactly in
+// the middle), its dark panel over the whole card.
 TEST_F(DemoTreeScreensTest, TheOpenTree_ShowsItsBackdropAndTheSelectedRootsCard) {
   std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
   m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(R"({"is_tutorial_finished": true})"));
-  constexpr int kWalk = 60, kOpen = 150, kPoint = 190, kEnd = 200;
-  const graphics::DecodedImage shot =
-      Screenshot(kEnd,
-                 {testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), 48),
-                  testing_support::Hold(kWalk + 2, platform::kKeySpace, 20),
-                  testing_support::Tap(kOpen, platform::kKeyA + ('E' - 'A')),
-                  testing_support::MoveMouse(kPoint, kWindowWidth / 2, kWindowHeight / 2)},
-                 {"-seed", "7", "-room", "rm_main_island"});
+  constexpr int kPoint = 190, kEnd = 200;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.push_back(testing_support::MoveMouse(kPoint, kWindowWidth / 2, kWindowHeight / 2));
+  const graphics::DecodedImage shot = Screenshot(kEnd, actions, {"-seed", "7", "-room", "rm_main_island"});
   ASSERT_NE(m_root, nullptr);
   ExpectTheWindowTwiceTheGui(shot);
   json_object* station = Member(Member(m_root, "objects"), "o_upgrade_area");
@@ -103,21 +120,22 @@ TEST_F(DemoTreeScreensTest, TheOpenTree_ShowsItsBackdropAndTheSelectedRootsCard)
   EXPECT_EQ(json_object_get_int(Member(station, "surf_xside")), 1) << "the card right of the node";
 
   // The water between the screen's top-left border and the root. The border's copy fixed to the
-  // screen (stretched like the area's own, a solid and a half-dark sprite pixel wide) darkens the
-  // GUI's top and left edges: up to 62 and 113 pixels in for this 1104 x 1920 area.
+  // screen (stretched like the area's own) darkens a band along the GUI's top and left edges, its
+  // rim reaching about 8 pixels in for this 1104 x 1920 area.
   const double xx = Number(selected, "xx"), yy = Number(selected, "yy");
   EXPECT_EQ(Number(station, "bg_area_w"), 1104);
   EXPECT_EQ(Number(station, "bg_area_h"), 1920);
-  EXPECT_GT(Share(shot, {70, 120, xx - 50, yy - 30}, IsWater), 0.95) << "the backdrop's water";
-  EXPECT_LT(Share(shot, {0, 0, 20, 40}, IsWater), 0.01) << "the fixed border's band";
-  // The card about its centre: 48 beyond the node's edge of its side, bobbing up by 1 to 3 pixels;
-  // its panel inside the border strip of 4 pixels on each side (a little less for the wobble).
-  const double w = Number(station, "skill_desc_surfw"), h = Number(station, "skill_desc_surfh");
-  const double cx = std::floor(xx + 48 + w / 2) + 2, cy = std::floor(yy) - 2;
-  const GuiBox card{cx - w / 2 + 8, cy - h / 2 + 8, cx + w / 2 - 8, cy + h / 2 - 8};
-  EXPECT_EQ(h, 76 + 8) << "one description line: the background's height and the border round it";
+  EXPECT_GT(Share(shot, {10, 10, xx - 50, yy - 30}, IsWater), 0.95) << "the backdrop's water";
+  EXPECT_LT(Share(shot, {0, 20, 7, 200}, IsWater), 0.01) << "the fixed border's band on the left";
+  EXPECT_LT(Share(shot, {20, 0, 200, 7}, IsWater), 0.01) << "the fixed border's band at the top";
+  // The card: one description line high, and within the screen.
+  const GuiBox card = CardPanel(station);
+  EXPECT_EQ(Number(station, "skill_desc_surfh"), 76 + 8)
+      << "one description line: the background's height and the border round it";
+  EXPECT_LE(card.right + 8, kGuiWidth) << "the whole card on the screen";
   EXPECT_GT(Share(shot, card, IsPanel), 0.5) << "the panel behind the texts and the price bar";
-  EXPECT_GT(Share(shot, card, IsWhite), 0.02) << "the texts";
+  // The texts' white: about 0.8% of the card's pixels in 12-pixel glyphs (none without them).
+  EXPECT_GT(Share(shot, card, IsWhite), 0.004) << "the texts";
   EXPECT_LT(Share(shot, card, IsWater), 0.01) << "no water through the card";
 }
 
@@ -141,10 +159,177 @@ TEST_F(DemoTreeScreensTest, ANewGamesTaskList_ShowsTheFirstTaskAtTheTopLeft) {
   EXPECT_GT(Number(task, "lerp_in"), 0.95) << "the line in";
   EXPECT_EQ(json_object_get_int(Member(task, "color")), 0xFFFFFF);
 
-  // The line's text, white, in the band it stands in; nothing of it left of its margin.
-  EXPECT_GT(Share(shot, {20, 20, 140, 40}, IsWhite), 0.05) << "the task's text";
-  EXPECT_LT(Share(shot, {0, 20, 18, 40}, IsWhite), 0.01) << "the text starts at its margin";
+  // The line's text, white, in the band of its 14-pixel line; nothing of it left of its margin.
+  EXPECT_GT(Share(shot, {20, 20, 140, 34}, IsWhite), 0.05) << "the task's text";
+  EXPECT_LT(Share(shot, {0, 20, 18, 34}, IsWhite), 0.01) << "the text starts at its margin";
   EXPECT_LT(Share(shot, {20, 60, 140, 80}, IsWhite), 0.01) << "one line only";
+}
+
+// The tree's controls, driven by a played-back input file and checked through state dumps taken
+// on the way: the view dragged with the right button and panned with the direction keys, the zoom
+// by the wheel about the pointer, and, on a node that costs shell coins, levels bought with a
+// click while the coins last, a click refused without them, and the debug refund of a level with
+// the right button. A continued game stands at the station with the tree's root bought (prestige
+// 1) and twelve shell coins; the first node of the bubble wing, 64 tree units left of the root,
+// costs five.
+constexpr int kRootX = kWindowWidth / 2, kRootY = kWindowHeight / 2;  // while the view is centred
+constexpr int kCellWindow = 64 * kWindowScale;
+constexpr int kShells = 12, kPrice = 5;
+constexpr char kBubbleNode[] = "o_skill_bubble_damage_01";
+
+class DemoTreeControlsTest : public DemoTreeScreensTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+    m_folder.Write("Tessarine/save/Game.json",
+                   game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": )" + std::to_string(kShells) +
+                                     R"(, "skills_saved": {"o_skill_submarine": 1}})"));
+  }
+  // The run's dump after frame p_frame (asked for with -statedumpat), parsed into m_root.
+  void DumpAt(int p_frame) {
+    if (m_root) json_object_put(m_root);
+    m_root = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+    ASSERT_NE(m_root, nullptr) << "no dump at frame " << p_frame;
+  }
+  // The run's own dump, at its last frame.
+  void LastDump() {
+    if (m_root) json_object_put(m_root);
+    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
+    ASSERT_NE(m_root, nullptr);
+  }
+  json_object* Station() { return Member(Member(m_root, "objects"), "o_upgrade_area"); }
+  double StationNumber(const char* p_name) { return Number(Station(), p_name); }
+  // The level of the named node in the game's list of skills.
+  int LevelOf(const char* p_name) {
+    json_object* skills = Global("all_skills");
+    for (size_t i = 0; i < json_object_array_length(skills); ++i) {
+      json_object* skill = json_object_array_get_idx(skills, i);
+      if (std::string(json_object_get_string(Member(skill, "name"))) == p_name)
+        return json_object_get_int(Member(skill, "level"));
+    }
+    ADD_FAILURE() << p_name << " is not in all_skills";
+    return -1;
+  }
+  std::string SelectedName() {
+    json_object* selected = Member(Station(), "skill_selected");
+    if (!json_object_is_type(selected, json_type_object)) return "";
+    return json_object_get_string(Member(Member(selected, "skill"), "name"));
+  }
+  // The tree point under the GUI position p_gui (x or y) at the dump's view and zoom.
+  double TreePointUnder(double p_gui, double p_centre, const char* p_offset) {
+    return (p_gui - p_centre + StationNumber(p_offset)) * StationNumber("ui_zoom_factor");
+  }
+  double Coins() { return Number(Member(m_root, "globals"), "shell_coins"); }
+  static std::vector<std::string> DumpsAt(std::vector<std::string> p_options, std::initializer_list<int> p_frames) {
+    for (int frame : p_frames) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
+    return p_options;
+  }
+};
+
+// The pointer rests on the root, which it selects; the right button dragged 200 x 100 window
+// pixels up and left moves the view 100 x 50 GUI pixels the other way (the first frame of the drag
+// only takes the position), and the bought root keeps its level: without the debug switch the
+// right button refunds nothing. D held pans the view right at the set speed, and after it is let
+// go the view glides on to a stop. Two notches of the wheel down zoom out to a factor of 3 about
+// the pointer, the tree point under it staying there; the root is drawn where the view puts the
+// tree's origin, with the water round it.
+TEST_F(DemoTreeControlsTest, TheView_IsDraggedPannedAndZoomedAboutThePointer) {
+  constexpr int kPoint = 185, kDrag = 190, kDragged = 212, kPan = 220, kPanFrames = 30, kStopped = 290;
+  constexpr int kZoom = 292, kZoomed = 360;
+  using testing_support::Click, testing_support::Hold, testing_support::MoveMouse, testing_support::Wheel;
+  constexpr int kDragX = kRootX - 200, kDragY = kRootY - 100;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.insert(actions.end(), {MoveMouse(kPoint, kRootX, kRootY),
+                                 Click(kDrag, kRootX, kRootY, 20, platform::kMouseRight),
+                                 MoveMouse(kDrag + 5, kRootX - 100, kRootY - 50), MoveMouse(kDrag + 10, kDragX, kDragY),
+                                 Hold(kPan, kKeyD, kPanFrames), Wheel(kZoom, -1), Wheel(kZoom + 2, -1)});
+  const graphics::DecodedImage shot = Screenshot(
+      kZoomed, actions,
+      DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kDrag - 1, kDragged, kPan + kPanFrames, kStopped}));
+  ASSERT_NE(m_root, nullptr);
+
+  DumpAt(kDrag - 1);
+  EXPECT_TRUE(json_object_get_boolean(Global("skill_tree_ui")));
+  EXPECT_EQ(SelectedName(), "o_skill_submarine");
+  const double x0 = StationNumber("ui_xoffset"), y0 = StationNumber("ui_yoffset");
+  DumpAt(kDragged);
+  EXPECT_NEAR(StationNumber("ui_xoffset") - x0, 100, 1e-6) << "dragged left: the view moves right";
+  EXPECT_NEAR(StationNumber("ui_yoffset") - y0, 50, 1e-6);
+  EXPECT_EQ(StationNumber("last_mouse_x"), -1) << "the drag over";
+  EXPECT_EQ(LevelOf("o_skill_submarine"), 1) << "the right button refunds nothing without the debug switch";
+  const double x1 = StationNumber("ui_xoffset"), y1 = StationNumber("ui_yoffset");
+
+  DumpAt(kPan + kPanFrames);
+  EXPECT_GT(StationNumber("camera_free_speed"), 4.9) << "eased up to the set speed of 5";
+  EXPECT_NEAR(StationNumber("camera_free_speed_dir"), 0, 1e-9) << "to the right";
+  const double x2 = StationNumber("ui_xoffset");
+  EXPECT_GT(x2 - x1, 100);
+  EXPECT_NEAR(StationNumber("ui_yoffset"), y1, 1e-6);
+  DumpAt(kStopped);
+  EXPECT_LT(StationNumber("camera_free_speed"), 0.01) << "eased down once D was let go";
+  EXPECT_GT(StationNumber("ui_xoffset"), x2 + 10) << "the view glides on after the key";
+  const double gui_x = kDragX / kWindowScale, gui_y = kDragY / kWindowScale;
+  const double under_x = TreePointUnder(gui_x, kGuiWidth / 2, "ui_xoffset");
+  const double under_y = TreePointUnder(gui_y, kGuiHeight / 2, "ui_yoffset");
+
+  LastDump();
+  EXPECT_EQ(json_object_get_double(Global("ui_zoom_factor_goal")), 3) << "two notches out from 1";
+  EXPECT_NEAR(StationNumber("ui_zoom_factor"), 3, 0.01);
+  // Within the view's rounding at each frame of the easing, times the zoom.
+  EXPECT_NEAR(TreePointUnder(gui_x, kGuiWidth / 2, "ui_xoffset"), under_x, 3 * 1.5) << "the point under the pointer stays";
+  EXPECT_NEAR(TreePointUnder(gui_y, kGuiHeight / 2, "ui_yoffset"), under_y, 3 * 1.5);
+  const double root_x = kGuiWidth / 2 - StationNumber("ui_xoffset"), root_y = kGuiHeight / 2 - StationNumber("ui_yoffset");
+  EXPECT_LT(Share(shot, {root_x - 3, root_y - 3, root_x + 3, root_y + 3}, IsWater), 0.5) << "the root's badge";
+  EXPECT_GT(Share(shot, {root_x + 60, root_y + 40, root_x + 200, root_y + 150}, IsWater), 0.95)
+      << "water below the shrunken tree";
+}
+
+// The pointer on the bubble node selects it; two clicks buy two levels at five shell coins each,
+// a third with two coins left is refused (the node wobbles, nothing is paid), and with the debug
+// switch on the right button takes a level back, returning the price the node shows and saving.
+TEST_F(DemoTreeControlsTest, ANodesLevels_AreBoughtWhileTheCoinsLastRefusedThenAndRefunded) {
+  constexpr int kPoint = 185, kFirst = 195, kSecond = 205, kRefused = 215, kRefund = 225, kEnd = 300;
+  constexpr int kSeen = 1;  // a click counts in the step after its frame
+  constexpr int kNodeX = kRootX - kCellWindow, kNodeY = kRootY;
+  using testing_support::Click, testing_support::MoveMouse;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.insert(actions.end(), {MoveMouse(kPoint, kNodeX, kNodeY), Click(kFirst, kNodeX, kNodeY),
+                                 Click(kSecond, kNodeX, kNodeY), Click(kRefused, kNodeX, kNodeY),
+                                 Click(kRefund, kNodeX, kNodeY, 1, platform::kMouseRight)});
+  const graphics::DecodedImage shot = Screenshot(
+      kEnd, actions,
+      DumpsAt({"-seed", "7", "-room", "rm_main_island", "-global", "debug_cheats.downgrade_skills=1"},
+              {kFirst - 1, kSecond + kSeen, kRefused + kSeen, kRefund + kSeen}));
+  ASSERT_NE(m_root, nullptr);
+  EXPECT_TRUE(json_object_get_boolean(Member(Global("debug_cheats"), "downgrade_skills"))) << "set by -global";
+
+  DumpAt(kFirst - 1);
+  EXPECT_EQ(SelectedName(), kBubbleNode);
+  EXPECT_EQ(LevelOf(kBubbleNode), 0);
+  EXPECT_EQ(Coins(), kShells);
+  DumpAt(kSecond + kSeen);
+  EXPECT_EQ(LevelOf(kBubbleNode), 2) << "a level a click";
+  EXPECT_EQ(Coins(), kShells - 2 * kPrice);
+  DumpAt(kRefused + kSeen);
+  EXPECT_EQ(LevelOf(kBubbleNode), 2) << "two coins buy no level";
+  EXPECT_EQ(Coins(), kShells - 2 * kPrice) << "nothing paid";
+  EXPECT_FALSE(json_object_get_boolean(Member(Member(Station(), "skill_selected"), "has_enough_money")));
+  EXPECT_GT(Number(Member(Station(), "skill_selected"), "spring_angle"), 13) << "the refused node wobbles";
+  DumpAt(kRefund + kSeen);
+  EXPECT_EQ(LevelOf(kBubbleNode), 1) << "a level taken back";
+  EXPECT_EQ(Coins(), kShells - kPrice) << "the shown price returned";
+  EXPECT_EQ(json_object_get_int(Member(Global("skills_saved"), kBubbleNode)), 1) << "the saved level follows";
+
+  // The save asked for by the refund keeps the lowered level.
+  json_object* progress =
+      json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Member(progress, "skills_saved"), kBubbleNode)), 1);
+  json_object_put(progress);
+  // The node's card stays open beside it, its panel drawn.
+  LastDump();
+  EXPECT_EQ(SelectedName(), kBubbleNode);
+  EXPECT_GT(Share(shot, CardPanel(Station()), IsPanel), 0.5) << "the card's panel";
 }
 
 }  // namespace
