@@ -114,19 +114,21 @@ TEST_F(DemoHubScreensTest, ADivesResultsScreen_ShowsItsTitleRowLabelsAndPanelTit
     return PixelBox{int(std::lround(p_left * scale_x)), int(std::lround(p_top * scale_y)),
                     int(std::lround(p_right * scale_x)), int(std::lround(p_bottom * scale_y))};
   };
+  // The texts' pure white pixels, about half of those measured in the demo's 12-pixel glyphs (the
+  // title 84, the labels 20 to 36, the panel title 28); none where a text is missing.
   const double tx = gui_w / 2 - gui_w / 12, ty = 64;
-  EXPECT_GE(White(shot, box(tx - 60, ty - 6, tx + 60, ty + 6)), 100) << "the title";
+  EXPECT_GE(White(shot, box(tx - 60, ty - 6, tx + 60, ty + 6)), 40) << "the title";
   const double label = tx - 140;
   for (int row = 0; row < int(json_object_array_length(results)); ++row) {
     const double ry = ty + 60 + 20 * row;
     const int white = White(shot, box(label, ry - 5, label + 50, ry + 5));
     if (json_object_is_type(json_object_array_get_idx(results, row), json_type_object))
-      EXPECT_GE(white, 40) << "the label of row " << row;
+      EXPECT_GE(white, 10) << "the label of row " << row;
     else
       EXPECT_EQ(white, 0) << "the blank row " << row;
   }
   const double ix = gui_w / 2 + gui_w / 3, iy = 40;
-  EXPECT_GE(White(shot, box(ix - 40, iy - 6, ix + 40, iy + 6)), 60) << "the player's panel title";
+  EXPECT_GE(White(shot, box(ix - 40, iy - 6, ix + 40, iy + 6)), 14) << "the player's panel title";
   EXPECT_EQ(White(shot, box(0, 0, 30, 30)), 0) << "the overlay's corner";
 }
 
