@@ -279,7 +279,9 @@ TEST_F(DemoTreeControlsTest, TheView_IsDraggedPannedAndZoomedAboutThePointer) {
   EXPECT_NEAR(TreePointUnder(gui_x, kGuiWidth / 2, "ui_xoffset"), under_x, 3 * 1.5) << "the point under the pointer stays";
   EXPECT_NEAR(TreePointUnder(gui_y, kGuiHeight / 2, "ui_yoffset"), under_y, 3 * 1.5);
   const double root_x = kGuiWidth / 2 - StationNumber("ui_xoffset"), root_y = kGuiHeight / 2 - StationNumber("ui_yoffset");
-  EXPECT_LT(Share(shot, {root_x - 3, root_y - 3, root_x + 3, root_y + 3}, IsWater), 0.5) << "the root's badge";
+  // The shrunken badge's rim and icon cover nearly half the box round its centre (44% measured; its
+  // dark plate passes for water), the water alone all of it.
+  EXPECT_LT(Share(shot, {root_x - 3, root_y - 3, root_x + 3, root_y + 3}, IsWater), 0.8) << "the root's badge";
   EXPECT_GT(Share(shot, {root_x + 60, root_y + 40, root_x + 200, root_y + 150}, IsWater), 0.95)
       << "water below the shrunken tree";
 }
