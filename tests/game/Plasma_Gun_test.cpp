@@ -1,7 +1,8 @@
 // The plasma gun: its chain records and its bolts' damage from the player's totals; a held trigger
 // charging for the fire rate's steps before the beam fires; the beam finding the nearest block,
 // trimmed to it, its uses putting bolts into it; the heat building while it fires and cooling
-// after; chain lasers forming from block to block and striking; the bolt's one hit and lightning.
+// after, and stopping at its cap of 1; chain lasers forming from block to block and striking; the
+// bolt's one hit and lightning.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,42 @@ TEST_F(PlasmaGunTest, AHeldTriggerChargesForTheFireRateThenTheBeamHitsTheNearest
   GunFrame();
   EXPECT_FALSE(bool(Var(m_gun, v_is_firing_laser))) << "released, the beam stops at once";
   EXPECT_NEAR(Get(m_gun, v_overheat_amount), heat * 0.8, 1e-9) << "and the heat cools by a fifth";
+}
+
+// Each firing step adds (1 + the heat speed) / 180 of heat, and the heat stops at its cap of 1,
+// however far the last step would have taken it, and stays there while the beam fires on.
+TEST_F(PlasmaGunTest, TheHeatStopsAtItsCapOf1) {
+  const struct {
+    double speed;
+    int steps_to_cap;
+  } cases[] = {{59, 3}, {99, 2}, {179, 1}, {400, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "heat speed " << c.speed);
+    SetPlayer(v_total_bonus_plasma_start_speed, 139);  // a charge of one step
+    SetPlayer(v_total_bonus_plasma_overheat_damage, 1);
+    SetPlayer(v_total_bonus_plasma_overheat_speed, c.speed);
+    MakeGun();
+    world::CInstance* block = Block(335);
+    Trigger(true);
+    std::vector<double> heat;
+    for (int frame = 0; frame < 40 && heat.size() < size_t(c.steps_to_cap + 3); ++frame) {
+      GunFrame();
+      BoltsStep();
+      Set(block, v_invulnerable, false);
+      if (bool(Var(m_gun, v_is_firing_laser))) heat.push_back(Get(m_gun, v_overheat_amount));
+    }
+    ASSERT_EQ(heat.size(), size_t(c.steps_to_cap + 3)) << "the beam fires";
+    for (size_t i = 0; i < heat.size(); ++i) {
+      if (int(i) + 1 < c.steps_to_cap)
+        EXPECT_LT(heat[i], 1) << "firing step " << i + 1;
+      else
+        EXPECT_EQ(heat[i], 1) << "firing step " << i + 1;
+    }
+    Trigger(false);
+    GunFrame();
+    f_instance_destroy(Value(double(m_gun->id)));
+    f_instance_destroy(Value(double(block->id)));
+  }
 }
 
 TEST_F(PlasmaGunTest, ChainLasersFormFromBlockToBlockInThreeStepsAndStrike) {
