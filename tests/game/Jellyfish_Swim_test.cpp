@@ -1,8 +1,9 @@
-// The four biomes' jellyfish swimming from a fixed seed: shallows, swamp and magma jellyfish rise
-// straight up in strokes (the push at the move animation's stroke frame, then a glide losing 2 %
-// a step), glacial ones flee a near player, a jellyfish gone through the top comes back at the
-// bottom, a big swamp jellyfish bursts into its small forms, and a magma jellyfish near the player
-// charges and explodes.
+// The four biomes' jellyfish swimming from a fixed seed: every species (the small swamp forms
+// released by a burst) stands after 300 steps where its strokes and glide take it; shallows,
+// swamp and magma jellyfish rise straight up in strokes (the push at the move animation's stroke
+// frame, then a glide losing 2 % a step), glacial ones flee a near player, a jellyfish gone through
+// the top comes back at the bottom, a big swamp jellyfish bursts into its small forms, and a magma
+// jellyfish near the player charges and explodes.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,113 @@ TEST_F(JellyfishSwimTest, EachBiome_SwimsAsItsBehaviourGives) {
       EXPECT_LT(Of(jellyfish, v_y), 900 - 20) << "it swam up";
     }
     f_instance_destroy(Value(int(jellyfish->id)));
+  }
+}
+
+// The reference a species' swim is held to, from the values the species sets: each step the
+// start-up slowdown eases a fifth of the way to 1; the speed glides 2 % toward 0, or jumps to the
+// species' speed at a stroke; the jellyfish moves straight up by speed x variance x slowdown; a
+// small form released by a burst also drifts along its release heading at a speed that loses 6 %
+// a step.
+struct SwimReference {
+  double speed_limit;
+  double variance;
+  double x, y;
+  double drift_heading = 0, drift = 0;
+  double speed = 0, slowdown = 0.6;
+
+  void Step(bool p_stroke) {
+    slowdown += (1 - slowdown) * 0.2;
+    speed = p_stroke ? speed_limit : speed + (0 - speed) * 0.02;
+    y -= speed * variance * slowdown;
+    constexpr double kRadians = 3.141592653589793 / 180;
+    x += std::cos(drift_heading * kRadians) * drift;
+    y -= std::sin(drift_heading * kRadians) * drift;
+    drift += (0 - drift) * 0.06;
+  }
+};
+
+// Every species of the four biomes from the fixed seed, the player far away, its speed and stroke
+// period as the species gives them; the small swamp forms as the game makes them, released by a
+// burst of their big form with its rarity. Each step the jellyfish moves as the reference does,
+// resting at least its period between two strokes, and after 300 steps it stands where the
+// reference stands.
+TEST_F(JellyfishSwimTest, EverySpecies_StandsAfter300StepsWhereItsStrokesTakeIt) {
+  using namespace game::assets;
+  constexpr int32_t kMadeDirectly = -1;
+  const struct {
+    int32_t object;
+    double speed;
+    int period;
+    int32_t released_by;
+  } rows[] = {
+      {o_jellyfish_shallows_pink, 2, 120, kMadeDirectly},
+      {o_jellyfish_shallows_green, 2.5, 120, kMadeDirectly},
+      {o_jellyfish_shallows_yellow, 3, 120, kMadeDirectly},
+      {o_jellyfish_glacial_purple, 3, 60, kMadeDirectly},
+      {o_jellyfish_glacial_red, 2.5, 45, kMadeDirectly},
+      {o_jellyfish_glacial_green, 2.5, 30, kMadeDirectly},
+      {o_jellyfish_swamp_big_purple, 2, 120, kMadeDirectly},
+      {o_jellyfish_swamp_purple_small, 2.5, 4, o_jellyfish_swamp_big_purple},
+      {o_jellyfish_swamp_big_yellow, 2, 120, kMadeDirectly},
+      {o_jellyfish_swamp_yellow_small, 3, 4, o_jellyfish_swamp_big_yellow},
+      {o_jellyfish_swamp_big_green, 2, 120, kMadeDirectly},
+      {o_jellyfish_swamp_green_small, 3.5, 4, o_jellyfish_swamp_big_green},
+      {o_jellyfish_magma_blue, 2, 30, kMadeDirectly},
+      {o_jellyfish_magma_yellow, 2, 30, kMadeDirectly},
+      {o_jellyfish_magma_red, 2, 30, kMadeDirectly},
+  };
+  constexpr int kSteps = 300;
+  constexpr double kStartX = 1000, kStartY = 2000;
+  // x and y are single-precision built-ins: a step's move is exact to that precision only.
+  constexpr double kStepTolerance = 1e-3, kSumTolerance = 0.05;
+  tsl::Holder player{m_player};
+  player[v_x] = kStartX + 2000;  // far beyond every biome's threat range
+  player[v_y] = kStartY;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(game::assets::Objects()[size_t(row.object)].name);
+    world::CInstance* jellyfish = nullptr;
+    if (row.released_by == kMadeDirectly) {
+      jellyfish = Started(row.object, kStartX, kStartY);
+    } else {
+      world::CInstance* big = Started(row.released_by, kStartX, kStartY);
+      Set(big, v_jellyfish_type, 0);
+      Set(big, v_life, 0);
+      StepOcean({big->id});
+      ASSERT_GT(t_instance_number(row.object).Int(), 0) << "released by the burst";
+      jellyfish = world::FindInstanceById(t_instance_find(row.object, 0).Int());
+    }
+    SwimReference reference{.speed_limit = row.speed,
+                            .variance = Of(jellyfish, v_vel_variance),
+                            .x = Of(jellyfish, v_x),
+                            .y = Of(jellyfish, v_y)};
+    if (row.released_by != kMadeDirectly) {
+      reference.drift_heading = Of(jellyfish, v_dir_spawn);
+      reference.drift = Of(jellyfish, v_vel_spawn);
+      ASSERT_GE(reference.drift, 2);
+      ASSERT_LE(reference.drift, 2.6);
+    }
+    std::vector<int> strokes;
+    for (int step = 0; step < kSteps; ++step) {
+      const double x = Of(jellyfish, v_x), y = Of(jellyfish, v_y), speed = Of(jellyfish, v_vel);
+      StepOcean({jellyfish->id});
+      ASSERT_EQ(Var(jellyfish, v_state), "move"_s) << "step " << step;
+      const bool stroke = Of(jellyfish, v_vel) > speed;
+      if (stroke) strokes.push_back(step);
+      const double before_x = reference.x, before_y = reference.y;
+      reference.Step(stroke);
+      ASSERT_NEAR(Of(jellyfish, v_vel), reference.speed, 1e-9) << "step " << step;
+      ASSERT_NEAR(Of(jellyfish, v_x) - x, reference.x - before_x, kStepTolerance) << "step " << step;
+      ASSERT_NEAR(Of(jellyfish, v_y) - y, reference.y - before_y, kStepTolerance) << "step " << step;
+    }
+    ASSERT_GE(strokes.size(), 2u);
+    for (size_t i = 1; i < strokes.size(); ++i)
+      EXPECT_GT(strokes[i] - strokes[i - 1], row.period) << "a full rest between strokes " << i - 1 << " and " << i;
+    EXPECT_NEAR(Of(jellyfish, v_x), reference.x, kSumTolerance);
+    EXPECT_NEAR(Of(jellyfish, v_y), reference.y, kSumTolerance);
+    EXPECT_LT(Of(jellyfish, v_y), kStartY - 50) << "it has risen";
+    EXPECT_EQ(Of(jellyfish, v_dir), 90);
+    f_instance_destroy(Value(row.object));  // every instance of the species
   }
 }
 
