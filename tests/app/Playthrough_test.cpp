@@ -24,16 +24,18 @@
 namespace app {
 namespace {
 
-// Nothing is saved while the tutorial runs, so the road from the island to the dive's results is one
-// run of 3,800 frames: the sanitizer build plays 15 to 25 frames a second of processor time on a
-// busy machine (150 to 255 s for that run), near the common guard of 240 s. This test gets its own
-// guard, well above that and still far below what a hung run would use.
+// Nothing is saved while the tutorial runs, so the road from the island through the dive, the sale
+// and the bought skill to the pause menu's save is one run of 5,300 frames: the sanitizer build
+// plays 15 to 25 frames a second of processor time on a busy machine (210 to 355 s for that run),
+// past the common guard of 240 s. This test gets its own guard, well above that and still far below
+// what a hung run would use.
 constexpr int kPlaythroughHungAfterSeconds = 800;
 
-enum class Test { Is, AtLeast, Above };
+enum class Test { Is, AtLeast, Above, Absent };
 
 // One thing a stage's dump must hold: the value at a dotted path ("globals.shell_coins",
-// "objects.o_turtle_player.state") is a text, or a number compared with Test.
+// "objects.o_turtle_player.state") is a text, or a number compared with Test, or (Absent) there is
+// none (an object without instances, whose value is left unused).
 struct Expect {
   const char* stage;
   const char* path;
@@ -95,6 +97,35 @@ const Expect kRoad[] = {
     {"home", "globals.transitioning", Test::Is, 0.0},
     {"home", "objects.o_turtle_player.state", Test::Is, "idle"},
     {"home", "instances.o_camera", Test::Is, 1.0},
+    {"store", "objects.o_tutorial_setup.tutorial_state", Test::Is, 4.5},
+    {"store", "globals.can_use_store", Test::Is, 1.0},
+    {"handed", "objects.o_turtle_player.inventory.slots.0.jellyfish.quantity", Test::Is, 0.0},
+    {"handed", "objects.o_jellyfish_store.inventory.slots.0.jellyfish.quantity", Test::Is, 1.0},
+    {"handed", "objects.o_tutorial_setup.tutorial_state", Test::Is, 5.0},
+    {"sold", "objects.o_jellyfish_store.inventory.slots.0.jellyfish.quantity", Test::Is, 0.0},
+    {"sold", "globals.store_shell_coins", Test::Is, 10.0},
+    {"sold", "globals.shell_coins", Test::Is, 0.0},
+    {"earned", "globals.store_shell_coins", Test::Is, 0.0},
+    {"earned", "globals.shell_coins", Test::Is, 10.0},
+    {"earned", "globals.is_tutorial_finished", Test::Is, 1.0},
+    {"earned", "instances.o_tutorial_setup", Test::Absent, 0.0},
+    {"skill", "globals.skill_tree_ui", Test::Is, 1.0},
+    {"skill", "globals.skills_saved.o_skill_oxygen_tank_01", Test::Is, 1.0},
+    {"skill", "globals.shell_coins", Test::Is, 5.0},
+    {"skill", "objects.o_turtle_player.base_oxygen", Test::Is, 110.0},
+    {"skill", "objects.o_turtle_player.oxygen_max", Test::Is, 110.0},
+    {"saved", "room", Test::Is, "rm_title"},
+    {"saved", "saved.is_tutorial_finished", Test::Is, 1.0},
+    {"saved", "saved.shell_coins", Test::Is, 5.0},
+    {"saved", "saved.skills_saved.o_skill_oxygen_tank_01", Test::Is, 1.0},
+    {"saved", "saved.skills_saved.o_skill_submarine", Test::Is, 1.0},
+    {"continued", "room", Test::Is, "rm_main_island"},
+    {"continued", "globals.is_tutorial_finished", Test::Is, 1.0},
+    {"continued", "globals.shell_coins", Test::Is, 5.0},
+    {"continued", "globals.skills_saved.o_skill_oxygen_tank_01", Test::Is, 1.0},
+    {"continued", "globals.prestige_level", Test::Is, 1.0},
+    {"continued", "objects.o_turtle_player.base_oxygen", Test::Is, 110.0},
+    {"continued", "instances.o_tutorial_setup", Test::Absent, 0.0},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {
@@ -115,6 +146,7 @@ json_object* At(json_object* p_root, const std::string& p_path) {
 std::string Differs(json_object* p_root, const Expect& p_expect) {
   json_object* found = At(p_root, p_expect.path);
   const std::string shown = found ? json_object_to_json_string_ext(found, JSON_C_TO_STRING_PLAIN) : "missing";
+  if (p_expect.test == Test::Absent) return found ? std::string(p_expect.path) + " is " + shown + ", not missing" : "";
   if (const char* const* text = std::get_if<const char*>(&p_expect.value)) {
     if (found && json_object_is_type(found, json_type_string) && json_object_get_string(found) == std::string(*text))
       return {};
@@ -155,7 +187,7 @@ class PlaythroughTest : public ::testing::Test {
   ::testing_support::TempFolder m_folder;
 };
 
-TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToTheFirstCatch) {
+TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToASavedSkillKeptOnTheNextStart) {
   const testing_support::Playthrough script = testing_support::ReadPlaythrough(test_paths::kPlaythroughSteps);
   std::vector<std::string> staged;
   std::string reached = "the start";
