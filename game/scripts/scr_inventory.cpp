@@ -304,16 +304,23 @@ TSL_SCRIPT(set_inventory_save) {
 
 // set_inventory_load(): the registry rebuilt from the saved form: each slot a fresh one holding
 // its saved stack with the species' fields, its numbers showing the count; the saved form emptied.
+// A saved inventory that lists fewer stacks than its slot_number (a file the game never writes)
+// loads the slots it lacks empty, with one logged line, so that the rest of the load goes on.
 TSL_SCRIPT(set_inventory_load) {
   const Value registry = tsl::NewStruct();
   const Value saved = global[v__all_inventories];
   const Value names = f_struct_get_names(saved);
   for (int32_t i = 0; i < f_array_length(names).Int(); ++i) {
     const Value copy = f_variable_clone(f_variable_struct_get(saved, names[i]));
+    const Value listed = f_variable_struct_get(copy, "slots"_s);  // a damaged file may lack it
+    const int32_t listed_n = f_is_array(listed) ? f_array_length(listed).Int() : 0;
+    if (listed_n < copy[v_slot_number])
+      f_show_debug_message(f_string("inventory {0} lists {1} of its {2} slots; the others load empty"_s, names[i],
+                                    listed_n, copy[v_slot_number]));
     const Value slots = tsl::NewArray();
     for (int32_t j = 0; j < copy[v_slot_number].Get().Int(); ++j) {
       const Value slot = inventory_slot_create();
-      const Value stack = copy[v_slots][j];
+      const Value stack = j < listed_n ? Value(listed[j]) : SavedStack(slot[v_jellyfish]);
       get_jellyfish_info(stack[v_id], stack);
       slot[v_jellyfish] = stack;
       slot[v_text_quantity] = stack[v_quantity];

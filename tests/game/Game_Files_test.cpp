@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/game/Game_Fixture.h"
 
@@ -253,6 +254,39 @@ TEST_F(GameFilesTest, DamagedOrUnknownMembers_KeepTheDefaultsAndTheGameStarts) {
   EXPECT_TRUE(bool(t_is_array(Global(v_async_packages))));
   EXPECT_FALSE(bool(t_variable_global_exists("not_a_member")));
   EXPECT_FALSE(bool(t_variable_global_exists("not_a_setting")));
+}
+
+// A saved inventory whose slot list is shorter than its slot_number (or missing) loads its
+// listed stacks and the rest of its slots empty, and the load goes on to the skill levels.
+TEST_F(GameFilesTest, AnInventoryListingFewerSlotsThanItsNumber_LoadsThemEmptyAndTheLoadGoesOn) {
+  WriteSavedFile("Game.json", GameFile(R"({"skills_saved": {"dash": 2}, "_all_inventories": {
+      "player_inventory": {"name": "player_inventory", "slot_number": 3, "slot_capacity": 4,
+                           "slots": [{"id": 1, "type": 0, "quantity": 2}]},
+      "submarine_inventory": {"name": "submarine_inventory", "slot_number": 2, "slot_capacity": 4}}})"));
+  StartGame();
+  tsl::global[v_all_skills] = Parse(R"([{"name": "dash", "level": 0, "level_max": 3}])");
+  Frame();
+  EXPECT_EQ(tsl::GetAt(Global(v_all_skills).At(0), v_level).Real(), 2.0) << "the load went on to the skills";
+  const struct {
+    const char* inventory;
+    std::vector<double> ids;
+  } cases[] = {{"player_inventory", {1, -1, -1}}, {"submarine_inventory", {-1, -1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inventory);
+    const Value loaded = f_variable_struct_get(Global(v_all_inventories), c.inventory);
+    ASSERT_TRUE(bool(t_is_struct(loaded)));
+    const Value slots = tsl::GetAt(loaded, v_slots);
+    ASSERT_EQ(slots.Length(), int32_t(c.ids.size()));
+    for (int32_t j = 0; j < slots.Length(); ++j) {
+      const Value stack = tsl::GetAt(slots.At(j), v_jellyfish);
+      EXPECT_EQ(tsl::GetAt(stack, v_id).Real(), c.ids[j]) << j;
+      EXPECT_EQ(tsl::GetAt(stack, v_quantity).Real(), c.ids[j] < 0 ? 0.0 : 2.0) << j;
+      EXPECT_EQ(tsl::GetAt(slots.At(j), v_show_quantity).Real(), c.ids[j] < 0 ? 0.0 : 2.0) << j;
+      if (c.ids[j] < 0) {
+        EXPECT_EQ(tsl::GetAt(stack, v_name).Text(), "") << j;
+      }
+    }
+  }
 }
 
 // The controller completes exactly the package of each report, in whatever order they finish;
