@@ -24,8 +24,9 @@
 namespace app {
 namespace {
 
-// Nothing is saved while the tutorial runs, so the road from the island through the dive, the sale
-// and the bought skill to the pause menu's save is one run of 5,300 frames: the sanitizer build
+// The tutorial's progress through its tasks is not in the saved progress, so the road from the
+// island through the dive, the sale and the bought skill to the pause menu's save is one run of
+// 5,300 frames: the sanitizer build
 // plays 15 to 25 frames a second of processor time on a busy machine (210 to 355 s for that run),
 // past the common guard of 240 s. This test gets its own guard, well above that and still far below
 // what a hung run would use.
@@ -71,6 +72,8 @@ const Expect kRoad[] = {
     {"moored", "objects.o_submarine_travel.state", Test::Is, "biome"},
     {"travel", "objects.o_submarine_travel.state", Test::Is, "confirm"},
     {"travel", "objects.o_submarine_travel.biome_slots.0.is_confirmed", Test::Is, 1.0},
+    {"travel", "objects.o_submarine_travel.biome_slots.0.is_unlocked", Test::Is, 1.0},
+    {"travel", "objects.o_submarine_travel.biome_slots.1.is_unlocked", Test::Is, 0.0},
     {"dive", "room", Test::Is, "rm_shallows_01"},
     {"dive", "globals.ocean_biome", Test::Is, 0.0},
     {"dive", "globals.ocean_depth", Test::Is, 0.0},
@@ -115,6 +118,7 @@ const Expect kRoad[] = {
     {"skill", "objects.o_turtle_player.base_oxygen", Test::Is, 110.0},
     {"skill", "objects.o_turtle_player.oxygen_max", Test::Is, 110.0},
     {"saved", "room", Test::Is, "rm_title"},
+    {"saved", "files.game_json", Test::Is, 1.0},
     {"saved", "saved.is_tutorial_finished", Test::Is, 1.0},
     {"saved", "saved.shell_coins", Test::Is, 5.0},
     {"saved", "saved.skills_saved.o_skill_oxygen_tank_01", Test::Is, 1.0},
@@ -126,6 +130,10 @@ const Expect kRoad[] = {
     {"continued", "globals.prestige_level", Test::Is, 1.0},
     {"continued", "objects.o_turtle_player.base_oxygen", Test::Is, 110.0},
     {"continued", "instances.o_tutorial_setup", Test::Absent, 0.0},
+    {"depths", "objects.o_submarine_travel.state", Test::Is, "biome"},
+    {"depths", "objects.o_submarine_travel.biome_slots_n", Test::Above, 1.0},
+    {"depths", "objects.o_submarine_travel.biome_slots.0.is_unlocked", Test::Is, 1.0},
+    {"depths", "objects.o_submarine_travel.biome_slots.1.is_unlocked", Test::Is, 0.0},
 };
 
 json_object* At(json_object* p_root, const std::string& p_path) {
@@ -168,7 +176,9 @@ std::string Differs(json_object* p_root, const Expect& p_expect) {
 
 class PlaythroughTest : public ::testing::Test {
  protected:
-  // The runner on the demo for p_frames frames with p_arguments, on this test's save area.
+  // The runner on the demo for p_frames frames with p_arguments, on this test's save area. A run
+  // that fails is reported here; its stages are still checked in the dumps it left, so that the
+  // report names the last stage reached.
   void Run(int p_frames, std::vector<std::string> p_arguments) {
     std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames),
                                        "-virtualclock", "-seed", "7"};
@@ -179,10 +189,27 @@ class PlaythroughTest : public ::testing::Test {
     ASSERT_GT(child, 0);
     testing_support::WaitForChild(child, run, kPlaythroughHungAfterSeconds);
     run.output = testing_support::ReadWholeFile(m_folder.Path("output.txt"));
-    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   }
-  json_object* Dump(const std::string& p_name) { return json_tokener_parse(m_folder.Read(p_name).c_str()); }
+  // The dump p_name parsed, or null when the run left none.
+  json_object* Dump(const std::string& p_name) {
+    const std::string text = m_folder.Read(p_name);
+    return text.empty() ? nullptr : json_tokener_parse(text.c_str());
+  }
+  // The end of run p_name's dump, with the saved progress as "saved" and whether Game.json was
+  // written at all as "files.game_json".
+  json_object* EndDump(const std::string& p_name) {
+    json_object* root = Dump(p_name + ".json");
+    if (!root) return nullptr;
+    const std::string saved = m_folder.Read("home/Tessarine/save/Game.json");
+    json_object* progress = saved.empty() ? nullptr : json_tokener_parse(game_save::ProgressOf(saved).c_str());
+    if (progress) json_object_object_add(root, "saved", progress);
+    json_object* files = json_object_new_object();
+    json_object_object_add(files, "game_json", json_object_new_boolean(!saved.empty()));
+    json_object_object_add(root, "files", files);
+    return root;
+  }
 
   ::testing_support::TempFolder m_folder;
 };
@@ -191,12 +218,14 @@ TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToASavedSkillKeptOnTheNextSta
   const testing_support::Playthrough script = testing_support::ReadPlaythrough(test_paths::kPlaythroughSteps);
   std::vector<std::string> staged;
   std::string reached = "the start";
-  // Checks the stage p_stage in p_root: true when it holds everything kRoad asks of it.
+  // Checks the stage p_stage in p_root (taking it over; null: the run left no dump there): true
+  // when it holds everything kRoad asks of it.
   const auto check = [&](const std::string& p_stage, int p_frame, json_object* p_root) {
-    std::string differences;
+    std::string differences = p_root ? "" : "\n  no state dump";
     for (const Expect& expect : kRoad)
-      if (p_stage == expect.stage)
+      if (p_root && p_stage == expect.stage)
         if (std::string difference = Differs(p_root, expect); !difference.empty()) differences += "\n  " + difference;
+    json_object_put(p_root);
     staged.push_back(p_stage);
     EXPECT_TRUE(differences.empty()) << "the playthrough went off course at stage " << p_stage << " (frame " << p_frame
                                      << "); the last stage reached: " << reached << differences;
@@ -212,22 +241,10 @@ TEST_F(PlaythroughTest, TheRecordedRoadFromANewGameToASavedSkillKeptOnTheNextSta
       arguments.insert(arguments.end(), {"-statedumpat", std::to_string(stage.frame)});
     Run(run.frames, arguments);
     if (HasFatalFailure()) return;
-    for (const testing_support::PlaythroughStage& stage : run.stages) {
-      json_object* root = Dump(run.name + "-" + std::to_string(stage.frame) + ".json");
-      ASSERT_NE(root, nullptr) << "no state dump after stage " << stage.name << " (frame " << stage.frame << ")";
-      const bool on_course = check(stage.name, stage.frame, root);
-      json_object_put(root);
-      if (!on_course) return;
-    }
-    if (run.end_stage.empty()) continue;
-    json_object* root = Dump(run.name + ".json");
-    ASSERT_NE(root, nullptr) << "no state dump at the end of run " << run.name;
-    const std::string saved = m_folder.Read("home/Tessarine/save/Game.json");
-    json_object* progress = saved.empty() ? nullptr : json_tokener_parse(game_save::ProgressOf(saved).c_str());
-    if (progress) json_object_object_add(root, "saved", progress);
-    const bool on_course = check(run.end_stage, run.frames, root);
-    json_object_put(root);
-    if (!on_course) return;
+    for (const testing_support::PlaythroughStage& stage : run.stages)
+      if (!check(stage.name, stage.frame, Dump(run.name + "-" + std::to_string(stage.frame) + ".json"))) return;
+    if (!run.end_stage.empty() && !check(run.end_stage, run.frames, EndDump(run.name))) return;
+    if (HasFailure()) return;
   }
   for (const Expect& expect : kRoad)
     EXPECT_NE(std::find(staged.begin(), staged.end(), expect.stage), staged.end())
