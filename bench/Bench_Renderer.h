@@ -43,6 +43,7 @@ struct RendererScene {
     benchmark::DoNotOptimize(pixel);
   }
 
+  graphics::GraphicsSystem owner;  // holds the renderer
   std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
 };

@@ -53,6 +53,7 @@ struct Scene {
     graphics->PresentFrame(true);
   }
 
+  graphics::GraphicsSystem owner;  // holds the renderer
   std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
   graphics::GPUTexture* texture = nullptr;

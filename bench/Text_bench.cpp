@@ -51,6 +51,7 @@ struct TextScene {
   TextScene(const TextScene&) = delete;
   TextScene& operator=(const TextScene&) = delete;
 
+  graphics::GraphicsSystem owner;  // holds the renderer
   std::unique_ptr<platform::PlatformWindow> window;
   graphics::Graphics* graphics = nullptr;
   int32_t font = -1;

@@ -19,6 +19,7 @@ const bool g_headless = [] {
 constexpr int32_t kSide = 256;
 
 void BM_PageQuadsDrawnOnLlvmpipe(benchmark::State& p_state) {
+  const graphics::GraphicsSystem owner;
   graphics::Graphics& graphics = graphics::Graphics::Create();
   std::unique_ptr<platform::PlatformWindow> window = platform::CreatePlatformWindow("sdl");
   if (!window || !window->Init({.caption = "bench", .width = kSide, .height = kSide, .hidden = true}) ||

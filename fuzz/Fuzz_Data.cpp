@@ -185,6 +185,7 @@ Outcome Effects(std::span<const uint8_t> p_input) {
   if (size > p_input.size() - offset - kHeader) return Outcome::Refused;
   BuiltinRuntime runtime;
   QuietErrors quiet;
+  const graphics::GraphicsSystem graphics_owner;
   graphics::Graphics& graphics = graphics::Graphics::Create();
   std::string error;
   const bool taken = graphics.effects.LoadChunk(file.SubView(offset + kHeader, size), file, &error);

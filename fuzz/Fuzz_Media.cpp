@@ -31,8 +31,8 @@ bool ReadFace(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
   return true;
 }
 
-// A graphics object without a window or device, for the scope: fonts keep their glyph pages in
-// main memory without one.
+// A graphics owner and renderer without a window or device, for the scope: fonts keep their glyph
+// pages in main memory without one.
 class GraphicsScope {
  public:
   GraphicsScope() : m_graphics(graphics::Graphics::Create()) {}
@@ -45,6 +45,7 @@ class GraphicsScope {
   [[nodiscard]] graphics::Graphics& Get() { return m_graphics; }
 
  private:
+  graphics::GraphicsSystem m_owner;  // made before the renderer, freed after it
   graphics::Graphics& m_graphics;
 };
 

@@ -247,6 +247,7 @@ bool InitRunner() {
   try {
     host::ClockStart(host::GetHostOptions().virtual_clock);
     host::GetFrameClock().Reset();
+    State().graphics.emplace();
     State().sprites.emplace();
     State().cameras.emplace();
     State().builtins.emplace();
@@ -373,6 +374,7 @@ void ShutdownRunner() {
     State().builtins.reset();
     State().cameras.reset();
     State().sprites.reset();
+    State().graphics.reset();
   } catch (...) {
     script::HandleUncaughtException();
   }

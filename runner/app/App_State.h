@@ -1,18 +1,20 @@
 #pragma once
 // The runner's own state, held by one owner from the entry to its return: the owners of the whole
 // run (the script, data, audio and input subsystems' and the host's), what the start-up keeps for
-// a cycle (the compiled game, the built-ins' checking mode, the owners of the sprites, the
-// cameras, the general built-ins, the breakpoint table, the world and the particles) and what the
-// frame keeps (the frame counters, the frame hook and the rollback counters).
+// a cycle (the compiled game, the built-ins' checking mode, the owners of the graphics subsystem,
+// the sprites, the cameras, the general built-ins, the breakpoint table, the world and the
+// particles) and what the frame keeps (the frame counters, the frame hook and the rollback
+// counters).
 //
 // Order: RunnerMain creates the owner first, then the run's owners in it (script, data, audio,
 // input, host), and destroys it after the last cycle's shut-down (or the uncaught-error exit
 // does), which frees the run's owners last, in the reverse order. Each cycle's early
-// initialisation makes the sprites' owner, the cameras', the general built-ins' and the
-// breakpoint table's, in this order, and then (InstallWorld) the world and the particles; its
-// shut-down frees the particles first (while the renderer exists), the world once its instances
-// are deleted, and the other four in the reverse order after the final collection, so that a
-// relaunched game starts from their defaults.
+// initialisation makes the graphics owner, the sprites', the cameras', the general built-ins' and
+// the breakpoint table's, in this order, and then (InstallWorld) the world and the particles; the
+// renderer is made in the graphics owner at "Init Graphics". The shut-down frees the particles
+// first (while the renderer exists), the world once its instances are deleted, the renderer, and
+// the other five owners in the reverse order after the final collection, so that a relaunched
+// game starts from their defaults.
 //
 // Threads: main thread only.
 
@@ -25,6 +27,7 @@
 #include "runner/audio/Audio.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
@@ -50,6 +53,7 @@ struct ProcessOwners {
 struct StartupState {
   int32_t checking_mode = 0;
   CompiledGame game;
+  std::optional<graphics::GraphicsSystem> graphics;
   std::optional<sprite::SpriteSystem> sprites;
   std::optional<layer::CameraSystem> cameras;
   std::optional<builtins::BuiltinsSystem> builtins;

@@ -163,8 +163,7 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
 // ---- Sprite fonts ------------------------------------------------------------------------
 
 SpriteFontServices& GetSpriteFontServices() {
-  static SpriteFontServices services;
-  return services;
+  return GraphicsSystem::State().sprite_fonts;
 }
 
 void CFontTS::BuildFromSprite(int32_t p_sprite, const std::vector<uint32_t>& p_map, bool p_proportional,

@@ -75,8 +75,8 @@ struct SpriteFontSprite {
   int32_t x_origin = 0, y_origin = 0;
 };
 
-// How sprite fonts reach the sprites, which sit above graphics; installed by the sprite module.
-// Without it there are no sprite fonts.
+// How sprite fonts reach the sprites, which sit above graphics; installed by the sprite module
+// into the graphics owner (which must exist). Without it there are no sprite fonts.
 struct SpriteFontServices {
   // False when no sprite sits at the index.
   bool (*find)(int32_t p_sprite, SpriteFontSprite* out_sprite) = nullptr;

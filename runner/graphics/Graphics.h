@@ -6,7 +6,8 @@
 // vertex batch, vertex formats, GPU textures, render targets and matrices, and the display.
 //
 // Life cycle (the host's calls, all on the main thread):
-//   1. `Graphics::Create()` once, after the platform window is made.
+//   1. `Graphics::Create()` once, after the platform window is made, into the graphics owner
+//      (`GraphicsSystem`, Graphics_Owner.h), which holds the renderer until `Graphics::Destroy()`.
 //   2. `Init(window, width, height, option flags)` at the "Init Graphics" stage: the device is
 //      made for that window, which must outlive the renderer.
 //   3. Each frame: `BeginFrame()`; drawing; `PresentFrame(true)` (false while a room change is
@@ -36,6 +37,7 @@
 #include "runner/graphics/Game_Window.h"
 #include "runner/graphics/Gpu_Texture.h"
 #include "runner/graphics/Graphics_Display.h"
+#include "runner/graphics/Graphics_Owner.h"
 #include "runner/graphics/Image_Codecs.h"
 #include "runner/graphics/Matrix44.h"
 #include "runner/graphics/Primitive_Draw.h"
@@ -96,9 +98,11 @@ struct GraphicsOptions {
 
 class Graphics final : public RenderStateSink {
  public:
-  // The instance while it exists; null before `Create` and after `Destroy`.
+  // The graphics owner's renderer; null without an owner, before `Create` and after `Destroy`.
   [[nodiscard]] static Graphics* Get();
+  // Makes the renderer in the graphics owner, which must exist and hold none.
   static Graphics& Create(const GraphicsOptions& p_options = {});
+  // Frees the owner's renderer; nothing when there is none.
   static void Destroy();
 
   explicit Graphics(const GraphicsOptions& p_options);

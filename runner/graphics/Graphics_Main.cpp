@@ -16,22 +16,27 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-std::unique_ptr<Graphics> g_owned;  // the subsystem's owner: made by Create, freed by Destroy
-
 }  // namespace
 
+GraphicsSystem::GraphicsSystem() = default;
+
+GraphicsSystem::~GraphicsSystem() {
+  State().renderer.reset();
+}
+
 Graphics* Graphics::Get() {
-  return g_owned.get();
+  return GraphicsSystem::Exists() ? GraphicsSystem::State().renderer.get() : nullptr;
 }
 
 Graphics& Graphics::Create(const GraphicsOptions& p_options) {
-  RUNNER_ASSERT(!g_owned, "the renderer exists already");
-  g_owned = std::make_unique<Graphics>(p_options);
-  return *g_owned;
+  std::unique_ptr<Graphics>& renderer = GraphicsSystem::State().renderer;
+  RUNNER_ASSERT(!renderer, "the renderer exists already");
+  renderer = std::make_unique<Graphics>(p_options);
+  return *renderer;
 }
 
 void Graphics::Destroy() {
-  g_owned.reset();
+  if (GraphicsSystem::Exists()) GraphicsSystem::State().renderer.reset();
 }
 
 // The page table loads through the load manager (both are parts of the one renderer).

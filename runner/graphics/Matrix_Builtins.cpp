@@ -17,17 +17,11 @@ namespace {
 using script::RValue;
 
 constexpr float kDegrees = 0.017453292f;
-constexpr int32_t kStackTop = 50;  // entries 0..50
 constexpr int32_t kTextureLogLevel = 4;  // the message log's level of texture lines
 
-// The script-side stack (entry 0 the identity at registration); main thread only.
-struct MatrixStack {
-  Matrix44 entries[kStackTop + 1];
-  int32_t top = 0;
-};
+// The script-side stack, held by the graphics owner (entry 0 the identity in a new owner).
 MatrixStack& Stack() {
-  static MatrixStack stack;
-  return stack;
+  return GraphicsSystem::State().matrix_stack;
 }
 
 enum class MatrixRead {
@@ -158,7 +152,7 @@ GRAPHICS_BUILTIN(MatrixInverse) {
 
 GRAPHICS_BUILTIN(MatrixStackPush) {
   MatrixStack& stack = Stack();
-  if (stack.top >= kStackTop) return script::ReportRuntimeError("matrix_stack_push() - stack is full");
+  if (stack.top >= kMatrixStackTop) return script::ReportRuntimeError("matrix_stack_push() - stack is full");
   // The depth is raised before the argument is looked at.
   ++stack.top;
   if (p_argc == 0) {
@@ -244,8 +238,6 @@ void Register3DBuiltins() {
   RegisterMatrixBuiltins();
   RegisterGpuStateBuiltins();
   RegisterLightBuiltins();
-  Stack().top = 0;
-  Stack().entries[0] = Matrix44::Identity();
 }
 
 }  // namespace graphics

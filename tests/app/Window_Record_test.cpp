@@ -36,6 +36,7 @@ class WindowRecordTest : public ::testing::Test {
     host::ProcessMessages();
   }
 
+  graphics::GraphicsSystem m_graphics_owner;  // holds the renderer
   platform::PlatformWindow* m_window = nullptr;
   graphics::Graphics* m_graphics = nullptr;
 };

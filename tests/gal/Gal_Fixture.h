@@ -2,13 +2,15 @@
 // A renderer on a small platform window for pixel tests: 64 x 32 pixels, the 2D view mapping
 // world coordinates to pixels, frame begun. The window backend picks the device: "sdl" gets the
 // GL device, "null" the headless one. Pixels are read back from the frame (rows top-down) as
-// colour words (red lowest, alpha highest).
+// colour words (red lowest, alpha highest). The renderer lives in the test's graphics owner, or in
+// one of the fixture's own when the test made none.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,7 @@ class Renderer {
     window = platform::CreatePlatformWindow(p_window_backend);
     if (window && !window->Init({.caption = "test", .width = kWidth, .height = kHeight, .hidden = true}))
       window.reset();
+    if (!graphics::GraphicsSystem::Exists()) m_owner.emplace();
     graphics = &graphics::Graphics::Create(p_options);
     if (window) graphics->Init(window.get(), kWidth, kHeight, 0);
   }
@@ -76,6 +79,7 @@ class Renderer {
     return value;
   }
 
+  std::optional<graphics::GraphicsSystem> m_owner;  // made first, freed last
   std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
 };

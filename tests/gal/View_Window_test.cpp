@@ -197,6 +197,7 @@ TEST_F(Window, SurfaceFormatSupportWithAndWithoutADevice) {
     EXPECT_FALSE(r.graphics->IsSurfaceFormatSupported(11));
     EXPECT_FALSE(r.graphics->IsSurfaceFormatSupported(99));
   }
+  const graphics::GraphicsSystem owner;
   Graphics& graphics = Graphics::Create();
   EXPECT_EQ(graphics.Device(), nullptr);
   EXPECT_FALSE(graphics.BeginFrame());

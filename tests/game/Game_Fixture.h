@@ -21,6 +21,7 @@
 #include "runner/app/App.h"
 #include "runner/builtins/Builtins.h"
 #include "runner/data/Data.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
@@ -288,6 +289,7 @@ class GameTestOn : public Base {
   // Whether every built-in variable the runner registers is (application_surface, audio_bus_main,
   // the instances' too), for tests whose game code reads the runner's own.
   bool m_runner_variables = false;
+  graphics::GraphicsSystem m_graphics;  // the game's renderer and the sprite font services
   layer::CameraSystem m_cameras;
   builtins::BuiltinsSystem m_builtins;
   ::testing_support::TempFolder m_files;

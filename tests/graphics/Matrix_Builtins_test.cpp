@@ -125,6 +125,17 @@ TEST_F(MatrixTest, SetMatricesReachTheRendererAndOnlyViewAndProjectionMoveTheVie
   EXPECT_FLOAT_EQ(G().view_area.y, 50 - 32);
 }
 
+// The stack belongs to the graphics owner: a new one starts with the identity alone, whatever
+// the last one held.
+TEST_F(MatrixTest, ANewGraphicsOwnerStartsWithAnEmptyStack) {
+  Call("matrix_stack_push", {Matrix({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})});
+  ASSERT_EQ(Real(Call("matrix_stack_is_empty")), 0);
+  renderer.reset();  // the fixture's graphics owner goes with its renderer
+  renderer = std::make_unique<gal_test::Renderer>("null");
+  EXPECT_EQ(Real(Call("matrix_stack_is_empty")), 1);
+  EXPECT_EQ(Contents(Call("matrix_stack_top")), Contents(Identity()));
+}
+
 TEST_F(MatrixTest, StackPushesApplyBeforeWhatIsThereAndPopsStopAtTheIdentity) {
   const RValue move = Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1});
   const RValue scale = Matrix({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1});

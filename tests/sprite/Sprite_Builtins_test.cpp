@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/support/Builtin_Call.h"
 
@@ -36,6 +37,7 @@ class SpriteBuiltins : public testing_support::BuiltinCallTest {
     script::RValueInitRef(&value, p_tag, p_index);
     return value;
   }
+  graphics::GraphicsSystem m_graphics;  // the sprite built-ins install their font services in it
   sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/support/Builtin_Call.h"
 
@@ -52,6 +53,7 @@ class NineSliceStructTest : public testing_support::BuiltinCallTest {
 
   int32_t m_sprite = -1;
   std::vector<RValue> m_read;
+  graphics::GraphicsSystem m_graphics;  // the sprite built-ins install their font services in it
   sprite::SpriteSystem m_sprites;  // an empty table for each test
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+// The graphics subsystem's owner: the renderer while it exists, the script-side matrix stack and
+// the services through which sprite fonts reach the sprites. A new owner has no renderer, a stack
+// holding the identity alone and no sprite-font services.
+//
+// Order: the runner's start-up makes the owner at the start of each cycle, before the sprites'
+// owner (whose built-ins' registration installs the sprite-font services here); the renderer is
+// made in it at "Init Graphics" (`Graphics::Create`) and freed by `Graphics::Destroy` in the
+// cycle's shut-down, which frees the owner last, after the sprites' owner. An owner that goes
+// with its renderer still made frees the renderer first. Tests make one per test that draws,
+// registers the sprite built-ins or uses the matrix stack (the renderer fixture makes one when
+// the test has none).
+//
+// Invariants: `Graphics::Get()` is the owner's renderer, or null while there is no owner or no
+// renderer; the stack's top stays within 0..kMatrixStackTop and entry 0 is the identity whenever
+// the top is 0 after a clear or an over-pop.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "runner/graphics/Font_Class.h"
+#include "runner/graphics/Matrix44.h"
+#include "runner/platform/Platform.h"
+
+namespace graphics {
+
+class Graphics;
+
+inline constexpr int32_t kMatrixStackTop = 50;  // entries 0..50
+
+// The matrix stack of the matrix_stack_* built-ins.
+struct MatrixStack {
+  MatrixStack() { entries[0] = Matrix44::Identity(); }
+
+  Matrix44 entries[kMatrixStackTop + 1];
+  int32_t top = 0;
+};
+
+struct GraphicsParts {
+  std::unique_ptr<Graphics> renderer;  // from "Init Graphics" to the cycle's shut-down
+  MatrixStack matrix_stack;
+  SpriteFontServices sprite_fonts;  // installed by the sprite built-ins' registration
+};
+
+class GraphicsSystem : public platform::SubsystemOwner<GraphicsSystem, GraphicsParts> {
+ public:
+  static constexpr const char kOwnerName[] = "the graphics subsystem";
+
+  // Makes the parts at their defaults, without a renderer. There must be no other owner.
+  GraphicsSystem();
+  // Frees the renderer when one is left (its device objects, then the device), then the parts.
+  ~GraphicsSystem();
+};
+
+}  // namespace graphics
