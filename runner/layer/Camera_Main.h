@@ -3,8 +3,9 @@
 // or object, three script hooks (begin, end, update) and the matrices drawing uses; and
 // `CCameraManager`, the one owner of every camera, which gives out camera ids and keeps the
 // active camera, the default camera id and the cameras of the current room's eight views; and
-// `CameraSystem`, the owner of the running game's manager, made by start-up before the world's
-// rooms and freed by shut-down after the final collection (tests make one per test).
+// `CameraSystem`, the layer subsystem's owner (Layer_Owner.h): the running game's manager with the
+// room's drawing state, made by start-up before the world's rooms and freed by shut-down after the
+// final collection (tests make one per test).
 //
 // Invariants:
 //   - a camera's id is its slot in the manager's table; a slot holds at most one camera;
@@ -252,22 +253,21 @@ class CCameraManager {
   std::array<CCamera*, world::kRoomViewCount + 1> m_view_table{};
   int32_t m_default_camera_id = -1;
 
-  friend class CameraSystem;
-  static inline CCameraManager* s_current = nullptr;  // the live owner's manager
 };
 
-// The owner of the cameras' manager. Its release touches nothing of the script runtime: the
-// manager must have been cleared (Clear) while the runtime was up.
-class CameraSystem {
+struct LayerState;
+
+// The layer subsystem's owner: the cameras' manager, the room's drawing state and services, the
+// forced draw depth and the text items' clip stack (Layer_Owner.h). Its release touches nothing
+// of the script runtime: the manager must have been cleared (Clear) while the runtime was up.
+class CameraSystem : public platform::SubsystemOwner<CameraSystem, LayerState> {
  public:
-  // Makes an empty manager. There must be no other owner.
+  static constexpr const char kOwnerName[] = "the cameras and the room's drawing state";
+
+  // Makes an empty manager and the drawing state at its start values. There must be no other
+  // owner.
   CameraSystem();
   ~CameraSystem();
-  CameraSystem(const CameraSystem&) = delete;
-  CameraSystem& operator=(const CameraSystem&) = delete;
-
- private:
-  std::unique_ptr<CCameraManager> m_manager;
 };
 
 // --- Colour helpers of drawing ------------------------------------------------------------------

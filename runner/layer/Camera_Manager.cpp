@@ -4,23 +4,19 @@
 
 #include <algorithm>
 
+#include "runner/layer/Layer_Owner.h"
+
 #include "runner/platform/Platform.h"
 
 namespace layer {
 
 CCameraManager& CCameraManager::Get() {
-  if (!s_current) [[unlikely]]
-    platform::AssertFailed("CameraSystem", "the cameras are used before their owner is made or after it is freed",
-                           __FILE__, __LINE__);
-  return *s_current;
+  return CameraSystem::State().cameras;
 }
 
-CameraSystem::CameraSystem() : m_manager(std::make_unique<CCameraManager>()) {
-  RUNNER_ASSERT(!CCameraManager::s_current, "the cameras' owner exists already");
-  CCameraManager::s_current = m_manager.get();
-}
+CameraSystem::CameraSystem() = default;
 
-CameraSystem::~CameraSystem() { CCameraManager::s_current = nullptr; }
+CameraSystem::~CameraSystem() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Slots

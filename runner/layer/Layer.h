@@ -4,7 +4,8 @@
 // What the room draws through and with, beside the layer model the room owns (runner/world):
 // cameras and the room's views, and their built-ins; tilemaps (their tile words, cells,
 // pixel-to-cell mapping and drawing) and their built-ins; the layer built-ins and the run-wide
-// forced draw depth.
+// forced draw depth. The owner `CameraSystem` (Layer_Owner.h) holds the cameras, the room's
+// drawing state and services, the forced draw depth and the text items' clip stack.
 //   - `CCameraManager::Get()` owns every camera (`CCamera`) by id: the active camera drawing
 //     goes through, the default camera id, the fallback camera, the view cameras of the room;
 //   - `ApplyCameraToPort` gives a camera (or none) the view of a port rectangle and angle;
@@ -49,7 +50,7 @@ namespace layer {
 void RegisterCameraBuiltins();
 
 // The forced draw depth: while `on`, layers and single tiles are drawn at `depth` (kept within
-// the draw depth limit) instead of their own.
+// the draw depth limit) instead of their own. The layer owner holds it (off in a new owner).
 struct ForcedDrawDepth {
   bool on = false;
   float depth = 0;

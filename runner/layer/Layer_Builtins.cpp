@@ -7,12 +7,12 @@
 
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
+#include "runner/layer/Layer_Owner.h"
 
 namespace layer {
 
 ForcedDrawDepth& GetForcedDrawDepth() {
-  static ForcedDrawDepth forced;
-  return forced;
+  return CameraSystem::State().forced_depth;
 }
 
 namespace {

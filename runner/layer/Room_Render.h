@@ -65,9 +65,8 @@ struct RoomRenderState {
   // The layer whose script or effect runs while the layers draw; -1 outside.
   int32_t current_layer_id = -1;
 };
+// The layer owner's room drawing state (a new owner's is at the start values).
 [[nodiscard]] RoomRenderState& GetRoomRenderState();
-// Back to the start values (room module start-up and tests).
-void ResetRoomRenderState();
 
 // What the room drawing needs from the runner, installed by its owner.
 struct RoomRenderServices {
@@ -76,6 +75,7 @@ struct RoomRenderServices {
   // Applies the deferred instance changes. Null: the world's own.
   void (*deferred_changes)() = nullptr;
 };
+// The layer owner's services (none installed in a new owner).
 [[nodiscard]] RoomRenderServices& GetRoomRenderServices();
 
 // Draws the frame of the current room (nothing without a room or a device): see the header.

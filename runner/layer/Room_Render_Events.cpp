@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runner/layer/Layer_Effects.h"
+#include "runner/layer/Layer_Owner.h"
 #include "runner/layer/Layer_Render.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Room_Render.h"
@@ -197,17 +198,11 @@ class EventPass {
 }  // namespace
 
 RoomRenderState& GetRoomRenderState() {
-  static RoomRenderState state;
-  return state;
-}
-
-void ResetRoomRenderState() {
-  GetRoomRenderState() = RoomRenderState{};
+  return CameraSystem::State().room_render;
 }
 
 RoomRenderServices& GetRoomRenderServices() {
-  static RoomRenderServices services;
-  return services;
+  return CameraSystem::State().room_render_services;
 }
 
 void DrawEventPass(const ViewBounds& p_cull, EventKind p_type, int32_t p_subtype, uint32_t p_mask) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/layer/Layer_Owner.h"
 #include "runner/layer/Layer_Scopes.h"
 
 namespace layer {
@@ -13,7 +14,7 @@ namespace {
 using graphics::Graphics;
 
 // The render states a clip entry sets, in the order they are applied.
-constexpr std::array<int, 9> kClipStates = {
+constexpr std::array<int, kTextClipStateCount> kClipStates = {
     graphics::kRsStencilRef,  graphics::kRsStencilEnable, graphics::kRsStencilFunc,
     graphics::kRsStencilPass, graphics::kRsColourWrite,   graphics::kRsDepthWrite,
     graphics::kRsAlphaTest,   graphics::kRsAlphaRef,      graphics::kRsAlphaFunc,
@@ -31,7 +32,7 @@ enum ClipSlot : size_t {
 };
 // A state value the entry leaves alone.
 constexpr uint32_t kUnset = 0xCAFEBABEu;
-using ClipValues = std::array<uint32_t, kClipStates.size()>;
+using ClipValues = TextClipValues;
 
 // Comparison and stencil-action codes of the render states.
 constexpr uint32_t kCompareEqual = 3;
@@ -41,14 +42,8 @@ constexpr uint32_t kStencilZero = 2;
 constexpr uint32_t kStencilReplace = 3;
 constexpr uint32_t kStencilIncrement = 7;
 
-struct TextClipStack {
-  std::vector<ClipValues> entries;
-  ClipValues captured{};
-};
-
 TextClipStack& ClipStack() {
-  static TextClipStack stack;
-  return stack;
+  return CameraSystem::State().text_clip;
 }
 
 void ApplyClipValues(const ClipValues& p_values) {

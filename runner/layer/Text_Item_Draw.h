@@ -9,13 +9,27 @@
 //
 // Threads: main thread only.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/world/World.h"
 
 namespace layer {
+
+// The render states a clip entry sets (their order is Text_Item_Draw.cpp's).
+inline constexpr size_t kTextClipStateCount = 9;
+using TextClipValues = std::array<uint32_t, kTextClipStateCount>;
+
+// The clip stack, held by the layer owner: an entry per clipped item being drawn, and the states
+// captured before the first.
+struct TextClipStack {
+  std::vector<TextClipValues> entries;
+  TextClipValues captured{};
+};
 
 // What one text item draws, besides its text.
 struct TextItemStyle {

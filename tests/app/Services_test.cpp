@@ -36,21 +36,19 @@ class ServicesTest : public ::testing::Test {
     script::GetErrorServices() = m_errors;
     data::SurfaceHooks() = m_surfaces;
     input::GetInputServices() = m_input;
-    sprite::GetSpriteServices() = m_sprites;
-    layer::GetRoomRenderServices() = m_render;
     host::GetHostServices() = m_host;
     script::SetInstanceDirectory(nullptr);
     Runner::Destroy();
   }
 
   data::DataSystem m_data;  // the data services' installs go with it
+  graphics::GraphicsSystem m_graphics;  // the renderer's test makes its renderer in it
+  sprite::SpriteSystem m_sprite_owner;  // the sprite services' installs go with it
   script::ErrorServices m_errors = script::GetErrorServices();
   data::BufferSurfaceHooks m_surfaces = data::SurfaceHooks();
   input::InputServices m_input = input::GetInputServices();
-  sprite::SpriteServices m_sprites = sprite::GetSpriteServices();
-  layer::RoomRenderServices m_render = layer::GetRoomRenderServices();
   host::HostServices m_host = host::GetHostServices();
-  layer::CameraSystem m_cameras;
+  layer::CameraSystem m_cameras;  // the room drawing services' installs go with it
   std::optional<world::World> m_world_owner;  // made in set-up, freed in tear-down
   std::optional<layer::Particles> m_particle_owner;  // made in set-up, freed in tear-down
 };

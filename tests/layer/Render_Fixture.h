@@ -65,7 +65,6 @@ class RenderTest : public world::testing_support::WorldTest {
   // 3 has no event, 4 draws its sprite through the sprite drawing built-ins in Draw.
   void SetUp() override {
     WorldTest::SetUp();
-    ResetRoomRenderState();
     // Views then draw straight into the window, which each frame clears (nothing clears an
     // application surface but the room's own backgrounds).
     GetRoomRenderState().application_surface_enabled = false;
