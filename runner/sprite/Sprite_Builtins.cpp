@@ -412,11 +412,6 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-SpriteServices& GetSpriteServices() {
-  static SpriteServices services;
-  return services;
-}
-
 void InvalidateSpriteUsers(int32_t p_sprite) {
   if (GetSpriteServices().invalidate_users) GetSpriteServices().invalidate_users(p_sprite);
 }

@@ -80,15 +80,6 @@ void ReportFailure(const CSprite& p_sprite, const char* p_format) {
   platform::DebugConsole().Output(p_format, p_sprite.name);
 }
 
-}  // namespace
-
-DrawSettings& GetDrawSettings() {
-  static DrawSettings settings;
-  return settings;
-}
-
-namespace {
-
 // A frame scaled, rotated about the origin, tinted; nine-slice sprites through their grid.
 void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_xscale, float p_yscale,
                      float p_angle, uint32_t p_colour, float p_alpha, const char* p_failure) {

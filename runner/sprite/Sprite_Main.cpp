@@ -13,6 +13,7 @@
 #include "runner/sprite/Sprite_Add.h"
 #include "runner/sprite/Sprite_Load_Queue.h"
 #include "runner/sprite/Sprite_Math.h"
+#include "runner/sprite/Sprite_NineSlice.h"
 #include "runner/sprite/Sprite_Owner.h"
 #include "runner/sprite/Sprite_Shapes.h"
 
@@ -31,6 +32,9 @@ struct SpriteState {
   SpriteLoadQueue loads;
   CollisionSettings collision;
   TextureDebugSettings texture_debug;
+  DrawSettings draw;
+  SpriteServices services;
+  std::vector<NineSliceCache> nine_slice_caches;  // by sprite index
 };
 
 SpriteSystem::SpriteSystem() = default;
@@ -92,6 +96,18 @@ TextureDebugSettings& GetTextureDebugSettings() { return Globals().texture_debug
 
 CollisionSettings& GetCollisionSettings() {
   return Globals().collision;
+}
+
+DrawSettings& GetDrawSettings() {
+  return Globals().draw;
+}
+
+SpriteServices& GetSpriteServices() {
+  return Globals().services;
+}
+
+std::vector<NineSliceCache>& NineSliceCaches() {
+  return Globals().nine_slice_caches;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -299,7 +299,7 @@ class CSprite {
   const script::GCObjectContainer* m_nine_slice_container = nullptr;  // where the link keeps it
 };
 
-// What the drawing entries read besides the sprite.
+// What the drawing entries read besides the sprite (held by the sprites' owner).
 struct DrawSettings {
   bool cull = true;  // whole sprites outside the view are skipped
 };
@@ -307,7 +307,7 @@ DrawSettings& GetDrawSettings();
 
 struct SelfSprite;  // Sprite_Draw_Builtins.h
 
-// What the sprite built-ins need from the world, installed by its owner.
+// What the sprite built-ins need from the world, installed by its owner into the sprites' owner.
 struct SpriteServices {
   // Marks every instance of the room whose mask (or sprite) is p_sprite as needing a new box.
   void (*invalidate_users)(int32_t p_sprite) = nullptr;

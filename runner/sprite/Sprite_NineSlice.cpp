@@ -110,12 +110,6 @@ void EmitQuad(const float p_xy[4][2], const float p_uv[4][2], bool p_same_sign, 
   for (int corner : p_same_sign ? kSame : kMirrored) p_emit(p_xy[corner][0], p_xy[corner][1], p_uv[corner][0], p_uv[corner][1]);
 }
 
-// Per-sprite caches of the tiled grids, by sprite index.
-std::vector<NineSliceCache>& Caches() {
-  static std::vector<NineSliceCache> caches;
-  return caches;
-}
-
 void DrawDirect(const CSprite& p_sprite, const FrameRegion& p_region, Axis p_x_axis, Axis p_y_axis, float p_kx,
                 float p_ky, float p_sx, float p_sy, const ScreenPlace& p_at, uint32_t p_colour) {
   graphics::Graphics& graphics = *graphics::Graphics::Get();
@@ -293,7 +287,7 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
     DrawDirect(p_sprite, region, x_axis, y_axis, kx, ky, sx, sy, at, colour);
     return;
   }
-  std::vector<NineSliceCache>& caches = Caches();
+  std::vector<NineSliceCache>& caches = NineSliceCaches();
   if (caches.size() <= size_t(std::max(p_sprite.index, 0))) caches.resize(size_t(std::max(p_sprite.index, 0)) + 1);
   NineSliceCache& cache = caches[size_t(std::max(p_sprite.index, 0))];
   if (cache.dirty || cache.width != p_width || cache.height != p_height || cache.frame != frame ||
@@ -303,7 +297,7 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
 }
 
 void InvalidateNineSliceCache(int32_t p_sprite_index) {
-  std::vector<NineSliceCache>& caches = Caches();
+  std::vector<NineSliceCache>& caches = NineSliceCaches();
   if (p_sprite_index >= 0 && size_t(p_sprite_index) < caches.size()) caches[size_t(p_sprite_index)].dirty = true;
 }
 

@@ -8,6 +8,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
@@ -19,14 +20,10 @@ constexpr size_t kTiledSize = 64;            // the head and the tile fields, up
 constexpr int32_t kFirstTiledVersion = 2;    // records above version 1 carry the tile fields
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
-struct BackgroundTable {
-  std::vector<std::unique_ptr<CBackground>> items;
-  std::vector<std::string> names;
-};
+using detail::BackgroundTable;
 
 BackgroundTable& Table() {
-  static BackgroundTable table;
-  return table;
+  return World::State().backgrounds;
 }
 
 bool Fits(std::span<const uint8_t> p_file, uint64_t p_at, uint64_t p_size) {

@@ -11,6 +11,7 @@
 #include "runner/world/Room_Table.h"
 #include "runner/world/Timeline.h"
 #include "runner/world/World_Owner.h"
+#include "runner/world/World_State.h"
 
 namespace world {
 
@@ -235,8 +236,9 @@ class WorldDirectory final : public script::IInstanceDirectory {
 }  // namespace
 
 void InstallWorldServices() {
-  static WorldDirectory directory;
-  script::SetInstanceDirectory(&directory);
+  std::unique_ptr<script::IInstanceDirectory>& directory = World::State().directory;
+  directory = std::make_unique<WorldDirectory>();
+  script::SetInstanceDirectory(directory.get());
   input::GetInputServices().events = &InstanceInputEvents();
   script::GetErrorServices().object_name = [](int32_t p_object) -> const char* {
     return ObjectExists(p_object) ? ObjectGetName(p_object) : nullptr;

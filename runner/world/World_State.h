@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/world/Background_Table.h"
 #include "runner/world/Event_Types.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Class.h"
@@ -231,6 +232,14 @@ struct PotentialSettings {
 };
 }  // namespace detail
 
+// --- Backgrounds (Background_Table.cpp) and the instance directory (Instance_Iterator.cpp) ------------
+namespace detail {
+struct BackgroundTable {
+  std::vector<std::unique_ptr<CBackground>> items;  // by background index; a slot may be empty
+  std::vector<std::string> names;                   // parallel to the items
+};
+}  // namespace detail
+
 // --- Saved games (Game_Save.cpp) ----------------------------------------------------------------------
 namespace detail {
 struct SaveQueue {
@@ -275,6 +284,10 @@ struct WorldState {
   detail::TagStore tags;
   detail::LanguageTable languages;
   RandomState random = RandomSeededState(0);
+  detail::BackgroundTable backgrounds;
+  // The world as the script runtime's instance directory, made when the world's services are
+  // installed; the world's destructor withdraws it from the runtime first.
+  std::unique_ptr<script::IInstanceDirectory> directory;
 };
 
 }  // namespace world
