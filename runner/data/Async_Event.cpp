@@ -5,6 +5,8 @@
 #include <string>
 
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -13,15 +15,9 @@ namespace data {
 
 namespace {
 
-// The list and the request counter; both guarded by "HttpMutex".
-struct AsyncList {
-  HTTP_REQ_CONTEXT* head = nullptr;
-  int32_t counter = 0;
-};
-
-AsyncList& List() {
-  static AsyncList list;
-  return list;
+// The data owner's list and request counter; both guarded by "HttpMutex".
+detail::AsyncList& List() {
+  return DataSystem::State().async_events;
 }
 
 // The user data of posted events.
@@ -101,7 +97,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* p_name, int32_t p_data_size, Proc
     if (data) std::memset(data, 0xFF, size_t(p_data_size));
     data_size = p_data_size;
   }
-  AsyncList& list = List();
+  detail::AsyncList& list = List();
   if (p_append && list.head) {
     HTTP_REQ_CONTEXT* tail = list.head;
     while (tail->next) tail = tail->next;

@@ -7,6 +7,8 @@
 
 #include "runner/data/Base64.h"
 #include "runner/data/Buffer_Object.h"
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Hash_Digest.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
@@ -71,8 +73,7 @@ void SetOwnedString(RValue* r_out, const char* p_text) {
 }  // namespace
 
 BufferSurfaceHooks& SurfaceHooks() {
-  static BufferSurfaceHooks hooks;
-  return hooks;
+  return DataSystem::State().services.surfaces;
 }
 
 // --- Copies ----------------------------------------------------------------------------------------

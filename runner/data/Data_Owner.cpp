@@ -1,5 +1,6 @@
 #include "runner/data/Data_Owner.h"
 
+#include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Manager.h"
 #include "runner/data/Data_State.h"
 #include "runner/data/Host_Paths.h"
@@ -9,9 +10,11 @@ namespace data {
 
 DataSystem::DataSystem() = default;
 
-// In order: the buffers (which the table owns), the data-structure tables' storage, the paths'
-// caches; then the tables go with the owner.
+// In order: the asynchronous events left (their clean-ups free their maps and buffers), the
+// buffers (which the table owns), the data-structure tables' storage, the paths' caches; then the
+// tables go with the owner.
 DataSystem::~DataSystem() {
+  DiscardAsyncEvents();
   FreeAllBuffers();
   FreeDsTableStorage();
   ReleaseHostPaths();

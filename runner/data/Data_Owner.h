@@ -1,8 +1,8 @@
 #pragma once
 // The data subsystem's owner: one object holding every table of the subsystem (the host paths'
-// caches, the sandbox roots, the buffer table and its asynchronous groups, the data-structure
-// tables and their lock, the services other subsystems install). Nothing of it lives outside the
-// owner, so the next owner starts from the defaults.
+// caches, sandbox roots and allowed paths, the buffers and their asynchronous groups and events,
+// the ds_* tables and their lock, the file handles, the JSON call state, the services installed).
+// Nothing but the events' lock lives outside the owner, so the next owner starts from defaults.
 //
 // Order: the memory manager serves first. The runner's owner makes this one before the first
 // cycle and frees it after the last, since the paths and the sandbox roots outlive a relaunch;
@@ -24,9 +24,9 @@ class DataSystem : public platform::SubsystemOwner<DataSystem, DataState> {
 
   // Makes the subsystem's tables and makes them the current ones. There must be no other owner.
   DataSystem();
-  // Frees every buffer, the data-structure tables' storage and the paths' caches (removing the
-  // run's temporary folder when it is empty). The data structures must have been destroyed
-  // already (their values belong to the collector).
+  // Discards the events left, frees every buffer, the data-structure tables' storage and the
+  // paths' caches (removing the run's empty temporary folder), then the rest. The data structures
+  // must have been destroyed already (their values belong to the collector).
   ~DataSystem();
 };
 

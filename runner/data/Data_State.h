@@ -1,8 +1,9 @@
 #pragma once
 // The data subsystem's tables, held by its owner (Data_Owner.h): the host paths' caches, the
-// sandbox roots, the buffer table, the asynchronous buffer groups, the data-structure tables with
-// their lock, and the services other subsystems install. Data code only; other subsystems use the functions of the
-// modules that keep each part.
+// sandbox roots and allowed-path lists, the buffer table, the asynchronous buffer groups and
+// events, the data-structure tables with their lock, the file built-ins' handles, the JSON
+// built-ins' call state, and the services other subsystems install. Data code only; other
+// subsystems use the functions of the modules that keep each part.
 //
 // Threads: each part says which lock guards it; the services are set by the main thread during
 // start-up, before any worker runs.
@@ -16,8 +17,14 @@
 #include <vector>
 
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/Buffer_Object.h"
 #include "runner/data/Ds_Table.h"
+#include "runner/data/Path_Allow.h"
 #include "runner/platform/Platform.h"
+
+namespace data {
+class HTTP_REQ_CONTEXT;
+}  // namespace data
 
 namespace data::detail {
 
@@ -84,6 +91,36 @@ struct DataServices {
   VertexBufferLookup vertex_lookup = nullptr;  // graphics: the vertex buffers
   DsMpGridConvert mp_grid_conversion = nullptr;  // world: ds_grid to motion-planning grid
   DsRandomInt random_source = nullptr;           // world: the shuffles' generator
+  BufferSurfaceHooks surfaces;                   // graphics: the surfaces buffers read and write
+};
+
+// The sandbox's allowed-path lists (Path_Allow.cpp): pushed to without a lock, read without one,
+// and freed with the owner, when no thread of the run is left to read them.
+struct AllowLists {
+  AllowLists() = default;
+  AllowLists(const AllowLists&) = delete;
+  AllowLists& operator=(const AllowLists&) = delete;
+  ~AllowLists();
+  PathList read{nullptr};
+  PathList write{nullptr};
+};
+
+// The asynchronous event records and the request counter (Async_Event.cpp), both guarded by
+// "HttpMutex". The owner discards the records left before it goes.
+struct AsyncList {
+  HTTP_REQ_CONTEXT* head = nullptr;
+  int32_t counter = 0;
+};
+
+// The file built-ins' handles (File_Builtins.cpp) and the JSON built-ins' call state
+// (Json_Convert.cpp), made on first use. Main thread only.
+struct FileTables;
+struct FileTablesDeleter {
+  void operator()(FileTables* p_tables) const;
+};
+struct JsonCallState;
+struct JsonCallStateDeleter {
+  void operator()(JsonCallState* p_state) const;
 };
 
 }  // namespace data::detail
@@ -96,6 +133,10 @@ struct DataState {
   detail::BufferTable buffers;
   detail::BufferGroupState buffer_groups;
   detail::DataServices services;
+  detail::AllowLists allowed_paths;
+  detail::AsyncList async_events;
+  std::unique_ptr<detail::FileTables, detail::FileTablesDeleter> files;
+  std::unique_ptr<detail::JsonCallState, detail::JsonCallStateDeleter> json;
   platform::Mutex ds_mutex{"DsMutex"};  // guards the data-structure tables
   DsState ds;
 };

@@ -9,6 +9,8 @@
 
 #include "runner/data/Buffer_Object.h"
 #include "runner/data/Buffered_File.h"
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Ds_Builtins.h"
 #include "runner/data/File_Builtins.h"
 #include "runner/data/File_Sandbox.h"
@@ -40,6 +42,11 @@ struct BinarySlot {
   std::unique_ptr<BufferedFile> file;
 };
 
+}  // namespace
+
+namespace detail {
+
+// The open handles and the file state of the data owner, made on the first file built-in.
 struct FileTables {
   std::array<TextSlot, kFileSlots> text;
   std::array<BinarySlot, kFileSlots> binary;
@@ -47,9 +54,18 @@ struct FileTables {
   SecureMapKey secure_key;
 };
 
+void FileTablesDeleter::operator()(FileTables* p_tables) const { delete p_tables; }
+
+}  // namespace detail
+
+namespace {
+
+using detail::FileTables;
+
 FileTables& Tables() {
-  static FileTables tables;
-  return tables;
+  std::unique_ptr<FileTables, detail::FileTablesDeleter>& tables = DataSystem::State().files;
+  if (!tables) tables.reset(new FileTables());
+  return *tables;
 }
 
 void ReturnReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/platform/Platform.h"
@@ -47,8 +50,17 @@ struct MemberSlotCache {
   bool known[kCachedMemberPlaces] = {};
 };
 
-// The per-call state of the JSON built-ins.
+}  // namespace
+
+namespace detail {
+
+// The per-call state of the JSON built-ins, held by the data owner from the first call on. The
+// filters are plain copies of the running call's arguments, so nothing here holds a reference.
 struct JsonCallState {
+  JsonCallState() {
+    script::RValueInitUndefined(&stringify_filter);
+    script::RValueInitUndefined(&parse_filter);
+  }
   RValue stringify_filter{};
   RValue parse_filter{};
   bool keep_strings = false;
@@ -57,14 +69,18 @@ struct JsonCallState {
   MemberSlotCache member_slots;
 };
 
+void JsonCallStateDeleter::operator()(JsonCallState* p_state) const { delete p_state; }
+
+}  // namespace detail
+
+namespace {
+
+using detail::JsonCallState;
+
 JsonCallState& CallState() {
-  static JsonCallState state = [] {
-    JsonCallState made;
-    script::RValueInitUndefined(&made.stringify_filter);
-    script::RValueInitUndefined(&made.parse_filter);
-    return made;
-  }();
-  return state;
+  std::unique_ptr<JsonCallState, detail::JsonCallStateDeleter>& state = DataSystem::State().json;
+  if (!state) state.reset(new JsonCallState());
+  return *state;
 }
 
 // Installs a call's filter (a plain copy: the caller's argument outlives the call) and puts the

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runner/data/Data_Owner.h"
+#include "runner/data/Data_State.h"
 #include "runner/script/Script.h"
 
 namespace data {
@@ -29,7 +31,7 @@ bool Matches(const PathList& p_list, const char* p_path, bool p_files_too) {
 
 const char* PathListAdd(PathList* p_list, const char* p_path, bool p_directory) {
   if (!p_list || !p_path) return nullptr;
-  // Never freed: readers walk the lists without a lock for the rest of the process.
+  // Freed only with the data owner: readers walk the lists without a lock.
   auto* entry = new AllowedPath{nullptr, new char[std::strlen(p_path) + 1], p_directory};
   std::strcpy(entry->path, p_path);
   entry->next = p_list->load(std::memory_order_relaxed);
@@ -43,13 +45,28 @@ bool PathListMatches(const PathList& p_list, const char* p_path) { return Matche
 bool PathListMatchesDirectory(const PathList& p_list, const char* p_path) { return Matches(p_list, p_path, false); }
 
 PathList& ReadAllowList() {
-  static PathList list{nullptr};
-  return list;
+  return DataSystem::State().allowed_paths.read;
 }
 
 PathList& WriteAllowList() {
-  static PathList list{nullptr};
-  return list;
+  return DataSystem::State().allowed_paths.write;
 }
+
+namespace detail {
+
+// No thread of the run is left to walk the lists when their owner goes.
+AllowLists::~AllowLists() {
+  for (PathList* list : {&read, &write}) {
+    AllowedPath* entry = list->exchange(nullptr, std::memory_order_acquire);
+    while (entry) {
+      AllowedPath* next = entry->next;
+      delete[] entry->path;
+      delete entry;
+      entry = next;
+    }
+  }
+}
+
+}  // namespace detail
 
 }  // namespace data

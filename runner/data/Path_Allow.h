@@ -5,7 +5,7 @@
 //
 // A directory entry admits every path below it, compared exactly (case-sensitive) and by whole
 // components: "/a/b" admits "/a/b/c" but not "/a/bc". A file entry admits only the whole path,
-// compared without regard to case. Entries are pushed at the head and never removed.
+// compared without regard to case. Entries are pushed at the head, freed with the data owner.
 //
 // Threads: filled during start-up and by extensions, read by the sandbox's mappings without a
 // lock: an entry is complete before it is published at the head.
@@ -21,7 +21,7 @@ struct AllowedPath {
   bool directory;  // true: every path below it; false: only the whole path
 };
 
-// The head pointer of a list; the lists live until the process ends.
+// The head pointer of a list.
 using PathList = std::atomic<AllowedPath*>;
 
 // Pushes a copy of p_path at the head of the list; returns the copy.
@@ -31,7 +31,7 @@ const char* PathListAdd(PathList* p_list, const char* p_path, bool p_directory);
 // The same with the file entries ignored.
 [[nodiscard]] bool PathListMatchesDirectory(const PathList& p_list, const char* p_path);
 
-// The sandbox's two lists.
+// The sandbox's two lists, held by the data owner (which must exist).
 PathList& ReadAllowList();
 PathList& WriteAllowList();
 

@@ -10,6 +10,7 @@
 
 #include "runner/data/Async_Event.h"
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/Data_Owner.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_Sandbox.h"
 #include "tests/data/Ds_Fixture.h"
@@ -125,6 +126,22 @@ TEST_F(AsyncTest, AnEventPostedDuringAnEventRunsInTheSameWalkAndIdsAreConsecutiv
   DispatchAsyncEvents(PostAnotherOnce);
   ASSERT_EQ(Seen().size(), 3u);
   EXPECT_EQ(Seen()[2].subtype, 70);
+}
+
+// Events still waiting when the data owner goes are discarded with it (their records and maps
+// freed), and the next owner starts with no event and its request ids from 0.
+TEST(AsyncEventOwner, EventsLeftGoWithTheirOwner) {
+  {
+    const DataSystem first;
+    PostAsyncEvent(-1, kFirstAsyncSubtype);
+    PostAsyncEvent(-1, kAsyncSubtypeSaveLoad);
+    ASSERT_EQ(NextAsyncRequestId(), 2);
+  }
+  const DataSystem second;
+  EXPECT_EQ(NextAsyncRequestId(), 0);
+  Seen().clear();
+  DispatchAsyncEvents(RecordEvent);
+  EXPECT_TRUE(Seen().empty());
 }
 
 TEST_F(AsyncTest, ResponseHeadersKeepTheFirstOccurrence) {

@@ -141,6 +141,20 @@ TEST(PathListTest, DirectoriesMatchExactlyAndFilesWithoutCase) {
   EXPECT_FALSE(PathListMatches(list, "/srv/database"));
 }
 
+// The lists belong to the data owner: what one owner allowed, the next one does not.
+TEST(PathListTest, ANewDataOwnerAllowsNoneOfTheLastOnesPaths) {
+  {
+    const DataSystem first;
+    PathListAdd(&ReadAllowList(), "/srv/chosen", true);
+    PathListAdd(&WriteAllowList(), "/srv/picked.txt", false);
+    ASSERT_TRUE(PathListMatches(ReadAllowList(), "/srv/chosen/a.txt"));
+    ASSERT_TRUE(PathListMatches(WriteAllowList(), "/srv/picked.txt"));
+  }
+  const DataSystem second;
+  EXPECT_FALSE(PathListMatches(ReadAllowList(), "/srv/chosen/a.txt"));
+  EXPECT_FALSE(PathListMatches(WriteAllowList(), "/srv/picked.txt"));
+}
+
 TEST_F(SandboxTest, WholeFilesAreWrittenAndReadBack) {
   ASSERT_TRUE(WriteFileToSaveArea("deep/dir/file.bin", "abc", 3));
   EXPECT_EQ(Contents(m_root + "/save/deep/dir/file.bin"), "abc");
