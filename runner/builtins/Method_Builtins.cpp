@@ -34,6 +34,8 @@ struct MethodCacheState {
 };
 
 MethodCacheState& CacheState() {
+  // A cache: a hit is used only while the global container still holds it, and a new container
+  // drops the whole map, so nothing here outlives what keeps it valid.
   static MethodCacheState state;
   return state;
 }

@@ -19,6 +19,7 @@ namespace {
 
 // "{0}", "{1}", ...: made once each as they are first needed, kept for the whole run.
 std::vector<std::string>& PlaceholderTexts() {
+  // A cache: each text depends on its number alone, so one made in any run stays right.
   static std::vector<std::string> texts;
   return texts;
 }
