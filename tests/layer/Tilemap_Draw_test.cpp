@@ -112,6 +112,7 @@ class TilemapDraw : public world::testing_support::WorldTest {
     m_draw.reset();
     WorldTest::TearDown();
   }
+  layer::CameraSystem m_cameras;  // the forced draw depth the drawing reads
   std::unique_ptr<TileDrawFixture> m_draw;
 };
 

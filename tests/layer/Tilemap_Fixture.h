@@ -83,6 +83,7 @@ class TilemapTest : public ::testing_support::BuiltinCallTestOn<world::testing_s
     return *static_cast<world::CTilemapElement*>(world::CRoom::FindElementById(&m_room, p_id));
   }
 
+  layer::CameraSystem m_cameras;  // the forced draw depth the tile drawing reads
   world::CLayer* m_layer = nullptr;
   std::vector<std::unique_ptr<std::vector<int32_t>>> m_frame_tables;
 };

@@ -8,6 +8,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
+#include "runner/world/World_Owner.h"
 #include "tools/wad/Wad_Header.h"
 #include "tools/wad/Wad_Sprites.h"
 
@@ -43,6 +44,7 @@ class BackgroundTableTest : public ::testing::Test {
     return uint32_t(m_file.bytes[at] | m_file.bytes[at + 1] << 8 | m_file.bytes[at + 2] << 16 | m_file.bytes[at + 3] << 24);
   }
 
+  World m_world;  // holds the background table
   wad::WadFile m_file;
 };
 
