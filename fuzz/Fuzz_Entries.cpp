@@ -51,6 +51,7 @@ Outcome GameFile(std::span<const uint8_t> p_input) {
 }
 
 Outcome OptionsIni(std::span<const uint8_t> p_input) {
+  const data::DataSystem data_tables;  // the options set the secure maps' key it holds
   const host::HostSystem host_tables;
   data::IniFile ini;
   ini.OpenFromText(std::string_view(reinterpret_cast<const char*>(p_input.data()), p_input.size()));

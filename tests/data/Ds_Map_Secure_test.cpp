@@ -5,6 +5,7 @@
 
 #include "runner/data/Base64.h"
 #include "runner/data/Buffer_Manager.h"
+#include "runner/data/Data_Owner.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Host_Paths.h"
 #include "tests/data/File_Area_Fixture.h"
@@ -103,6 +104,7 @@ TEST_F(SecureMapTest, BufferFormsWriteAndReadAtThePosition) {
 }
 
 TEST(SecureMapHeader, DependsOnlyOnTheIdentityAndIsEightyHexDigits) {
+  const DataSystem owner;  // holds the key the header is built with
   EXPECT_EQ(BuildSecureMapHeader("a"), BuildSecureMapHeader("a"));
   EXPECT_NE(BuildSecureMapHeader("a"), BuildSecureMapHeader("b"));
   EXPECT_EQ(BuildSecureMapHeader("").size(), kSecureMapHeaderLength);
