@@ -62,6 +62,9 @@ CInstance::CInstance(float p_x, float p_y, int32_t p_id, int32_t p_object_index,
   x = xstart = xprevious = p_x;
   y = ystart = yprevious = p_y;
   id = p_id;
+  // Its image is untransformed (scales 1, angle 0, white, opaque): drawn by the simple routine
+  // until a setter changes that.
+  UpdateSimpleDrawFlag();
   RegisterObject();
   m_prototype = InstancePrototype();
   SetClassName("[[Instance]]");

@@ -93,8 +93,7 @@ TEST_F(SetterTest, GeometryWritesMarkTheBoxOutOfDateOnlyWhenTheyChangeIt) {
 }
 
 TEST_F(SetterTest, TheSimpleDrawFlagFollowsScaleAngleBlendAndAlpha) {
-  m_instance->UpdateSimpleDrawFlag();
-  EXPECT_TRUE(m_instance->flags & kInstanceSimpleDraw);
+  EXPECT_TRUE(m_instance->flags & kInstanceSimpleDraw) << "an instance made at run time starts untransformed";
   m_instance->SetImageAngle(30);
   EXPECT_FALSE(m_instance->flags & kInstanceSimpleDraw);
   m_instance->SetImageAngle(0);
