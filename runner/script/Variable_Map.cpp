@@ -59,7 +59,7 @@ VariableMap* VariableMap::Make() {
   void* block = MemAlloc(SmallBytes(kInitialCapacity), false);
   if (!block) return nullptr;
   auto* map = new (block) VariableMap();
-  map->m_capacity = kInitialCapacity;
+  map->m_capacity = uint16_t(kInitialCapacity);
   return map;
 }
 
@@ -71,7 +71,7 @@ void VariableMap::Destroy(VariableMap* p_map) {
 
 VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
   if (p_capacity > kSmallMembers) {
-    void* block = MemAlloc(kHeaderBytes + sizeof(VariableHashMap), false);
+    void* block = MemAlloc(kLargeOffset + sizeof(VariableHashMap), false);
     if (!block) return nullptr;
     auto* map = new (block) VariableMap();
     map->m_capacity = kLargeMark;
@@ -83,7 +83,7 @@ VariableMap* VariableMap::Regrown(uint32_t p_capacity) {
   void* block = MemAlloc(SmallBytes(p_capacity), false);
   if (!block) return nullptr;
   auto* map = new (block) VariableMap();
-  map->m_capacity = p_capacity;
+  map->m_capacity = uint16_t(p_capacity);
   map->m_used = m_used;
   std::memcpy(map->Keys(), Keys(), sizeof(int32_t) * m_used);
   std::memcpy(map->Cells(), Cells(), sizeof(RValue*) * m_used);
@@ -101,7 +101,7 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
     return;
   }
   if (map->m_used == map->m_capacity) {
-    VariableMap* grown = map->Regrown(map->m_capacity * 2);
+    VariableMap* grown = map->Regrown(GrownCapacity(map->m_capacity));
     RUNNER_ASSERT(grown, "variable map could not grow");
     MemFree(map);
     r_map = map = grown;

@@ -6,10 +6,11 @@
 // An object's `VariableMap` maps slot ids (see Variable_Names.h) to cells.
 //
 // A `VariableMap` is one memory-manager block sized to its members: up to kSmallMembers members
-// sit in two short arrays (slot ids, then cell pointers) searched in order, so a struct of one or
-// two members takes a 32-byte block; a larger map holds a `VariableHashMap` in its block. Small
-// maps keep insertion order; large ones the hash map's order. Inserting may move the block (never
-// a cell), so the owner passes its pointer to `Insert`.
+// sit in two short arrays (slot ids, then cell pointers) searched in order behind a 4-byte
+// header, and each small capacity fills its pool block (1 member in 16 bytes, 2 in 32, 5 in 64,
+// 10 in 128); a larger map holds a `VariableHashMap` in its block. Small maps keep insertion
+// order; large ones the hash map's order. Inserting may move the block (never a cell), so the
+// owner passes its pointer to `Insert`.
 //
 // Cells come from the cell pool (16-byte blocks, 1 MB pages) through an unlocked main-thread
 // free list; cells freed on the collector thread go to the collector's own list (see
@@ -28,8 +29,8 @@ class VariableMap {
  public:
   // Members held in the small arrays; one more turns the map into a hash map.
   static constexpr uint32_t kSmallMembers = 16;
-  // The small arrays' first capacity (a 32-byte block).
-  static constexpr uint32_t kInitialCapacity = 2;
+  // The small arrays' first capacity (a 16-byte block).
+  static constexpr uint32_t kInitialCapacity = 1;
 
   // An empty small map; null when memory ran out (already reported).
   [[nodiscard]] static VariableMap* Make();
@@ -60,6 +61,11 @@ class VariableMap {
   // must see insertions and removals made while they run.
   bool EntryAt(uint32_t p_index, int32_t* r_slot, RValue** r_cell) const;
 
+  // Bytes of the map's block.
+  [[nodiscard]] size_t BlockBytes() const {
+    return IsLarge() ? kLargeOffset + sizeof(VariableHashMap) : SmallBytes(m_capacity);
+  }
+
   // Asks for the cache lines of the first few cells (marking reads them next).
   void PrefetchCells() const {
     if (IsLarge()) return;
@@ -80,13 +86,25 @@ class VariableMap {
   }
 
  private:
-  static constexpr uint32_t kLargeMark = 0xFFFFFFFFu;  // m_capacity of a hash map
+  static constexpr uint16_t kLargeMark = 0xFFFF;  // m_capacity of a hash map
   static constexpr uint32_t kPrefetchedCells = 2;
-  static constexpr size_t kHeaderBytes = 8;
+  static constexpr size_t kHeaderBytes = sizeof(uint16_t) * 2;
+  static constexpr size_t kLargeOffset = 8;  // the hash map's place, aligned for its pointers
 
   VariableMap() = default;
-  [[nodiscard]] static size_t SmallBytes(uint32_t p_capacity) {
-    return kHeaderBytes + ((sizeof(int32_t) * p_capacity + 7) & ~size_t(7)) + sizeof(RValue*) * p_capacity;
+  // The cell pointers' place: after the header and the slot ids, aligned for a pointer.
+  [[nodiscard]] static constexpr size_t CellsOffset(uint32_t p_capacity) {
+    return (kHeaderBytes + sizeof(int32_t) * p_capacity + 7) & ~size_t(7);
+  }
+  [[nodiscard]] static constexpr size_t SmallBytes(uint32_t p_capacity) {
+    return CellsOffset(p_capacity) + sizeof(RValue*) * p_capacity;
+  }
+  // The next small capacity: the most members a block of twice the bytes holds (past
+  // kSmallMembers: the hash map).
+  [[nodiscard]] static constexpr uint32_t GrownCapacity(uint32_t p_capacity) {
+    uint32_t capacity = p_capacity + 1;
+    while (SmallBytes(capacity + 1) <= 2 * SmallBytes(p_capacity)) ++capacity;
+    return capacity > kSmallMembers && p_capacity < kSmallMembers ? kSmallMembers : capacity;
   }
   [[nodiscard]] bool IsLarge() const { return m_capacity == kLargeMark; }
   [[nodiscard]] int32_t* Keys() { return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(this) + kHeaderBytes); }
@@ -94,20 +112,20 @@ class VariableMap {
     return reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(this) + kHeaderBytes);
   }
   [[nodiscard]] RValue** Cells() {
-    return reinterpret_cast<RValue**>(reinterpret_cast<char*>(this) + SmallBytes(m_capacity) -
-                                      sizeof(RValue*) * m_capacity);
+    return reinterpret_cast<RValue**>(reinterpret_cast<char*>(this) + CellsOffset(m_capacity));
   }
   [[nodiscard]] RValue* const* Cells() const { return const_cast<VariableMap*>(this)->Cells(); }
   [[nodiscard]] VariableHashMap* Large() {
-    return reinterpret_cast<VariableHashMap*>(reinterpret_cast<char*>(this) + kHeaderBytes);
+    return reinterpret_cast<VariableHashMap*>(reinterpret_cast<char*>(this) + kLargeOffset);
   }
   [[nodiscard]] const VariableHashMap* LargeConst() const { return const_cast<VariableMap*>(this)->Large(); }
   // A copy of this small map with room for p_capacity members (a hash map past kSmallMembers).
   [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);
 
-  uint32_t m_used = 0;      // members of the small arrays
-  uint32_t m_capacity = 0;  // room in the small arrays, or kLargeMark
+  uint16_t m_used = 0;      // members of the small arrays
+  uint16_t m_capacity = 0;  // room in the small arrays, or kLargeMark
 };
+static_assert(VariableMap::kSmallMembers < 0xFFFF, "small capacities fit the 16-bit header");
 
 // A list of free cells linked through their payload.
 struct CellList {

@@ -37,15 +37,26 @@ TEST(VariableMap, SmallMapsKeepInsertionOrderAndReplaceInPlace) {
   EXPECT_EQ(owner.Slots(), (std::vector<int32_t>{3, 17})) << "removal keeps the others' order";
 }
 
-TEST(VariableMap, OneOrTwoMembersTakeOneSmallBlock) {
+// Each small map fills its pool block: a struct of one member takes 16 bytes, not a 32-byte block.
+TEST(VariableMap, SmallMapsFillTheSmallestPoolBlockForTheirMembers) {
+  struct Case {
+    uint32_t members;
+    uint64_t block_bytes;
+  };
+  const Case kCases[] = {{1, 16}, {2, 32}, {3, 64}, {5, 64}, {6, 128}, {10, 128}, {11, 256}, {16, 256}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.members);
+    MapOwner owner;
+    for (uint32_t i = 0; i < c.members; ++i) VariableMap::Insert(owner.map, int32_t(i * 3), FakeCell(int32_t(i)));
+    EXPECT_LE(owner.map->BlockBytes(), c.block_bytes);
+    EXPECT_EQ(PoolClassFor(owner.map->BlockBytes()), c.block_bytes);
+    for (uint32_t i = 0; i < c.members; ++i) ASSERT_EQ(*owner.map->Find(int32_t(i * 3)), FakeCell(int32_t(i)));
+    EXPECT_EQ(owner.Slots().size(), c.members);
+  }
   MapOwner owner;
-  EXPECT_EQ(owner.map->Size(), VariableMap::kInitialCapacity);
   VariableMap* first = owner.map;
   VariableMap::Insert(owner.map, 1, FakeCell(1));
-  VariableMap::Insert(owner.map, 2, FakeCell(2));
-  EXPECT_EQ(owner.map, first) << "two members fit the first block";
-  VariableMap::Insert(owner.map, 3, FakeCell(3));
-  EXPECT_EQ(owner.map->Size(), 2 * VariableMap::kInitialCapacity) << "a third doubles the room";
+  EXPECT_EQ(owner.map, first) << "one member fits the first block";
 }
 
 // Through the small sizes into a hash map and back out by removals, against a reference map.
