@@ -49,21 +49,26 @@ struct ScriptHeap {
   bool collected = false;
 };
 
-// A global struct holding one array of kStructs structs, each with one number member.
+// An array of kStructs structs, each with one number member, in the global struct as p_name.
+void BuildStructArray(const char* p_name) {
+  VVObjectBase* global = bench::StartBenchRuntime();
+  RValue array;
+  RValueInitNewArray(&array, 0);
+  global->SetMemberRValue(p_name, &array);
+  RValue* kept = global->FindVariableByName(p_name);
+  for (int i = 0; i < kStructs; ++i) {
+    RValue value;
+    CreateStructValue(&value);
+    value.pObj->SetMemberReal("n", i);
+    ArraySetElement(kept, &value, nullptr, i);
+  }
+}
+
 ScriptHeap& BuildScriptHeap() {
   static ScriptHeap heap = [] {
-    VVObjectBase* global = bench::StartBenchRuntime();
+    bench::StartBenchRuntime();
     int64_t before = HeapBytesInUse();
-    RValue array;
-    RValueInitNewArray(&array, 0);
-    global->SetMemberRValue("structs", &array);
-    RValue* kept = global->FindVariableByName("structs");
-    for (int i = 0; i < kStructs; ++i) {
-      RValue value;
-      CreateStructValue(&value);
-      value.pObj->SetMemberReal("n", i);
-      ArraySetElement(kept, &value, nullptr, i);
-    }
+    BuildStructArray("structs");
     return ScriptHeap{HeapBytesInUse() - before};
   }();
   return heap;
@@ -92,33 +97,58 @@ void BM_Script_FullCollection(benchmark::State& state) {
   for (auto _ : state) GCRunCollection(4);
 }
 
+// The steps of incremental cycles of the oldest generation under the budget in force.
+struct CycleSteps {
+  double longest = 0;
+  double longest_cpu = 0;
+  double total = 0;
+  int64_t steps = 0;
+};
+
+void StepOneCycle(CycleSteps& r_steps) {
+  do {
+    Clock::time_point start = Clock::now();
+    double start_cpu = ThreadMicroseconds();
+    GCCollectGeneration(4, 0, false);
+    r_steps.longest_cpu = std::max(r_steps.longest_cpu, ThreadMicroseconds() - start_cpu);
+    double step = MicrosecondsSince(start);
+    r_steps.longest = std::max(r_steps.longest, step);
+    r_steps.total += step;
+    ++r_steps.steps;
+  } while (GCCollectionUnderWay());
+}
+
+void ReportSteps(benchmark::State& state, const CycleSteps& p_steps) {
+  state.counters["longest_step_us"] = p_steps.longest;
+  state.counters["longest_step_cpu_us"] = p_steps.longest_cpu;
+  state.counters["mean_step_us"] = p_steps.steps ? p_steps.total / double(p_steps.steps) : 0;
+  state.counters["steps_per_cycle"] = double(p_steps.steps) / double(state.iterations());
+}
+
 // Whole incremental cycles of the oldest generation, one step at a time under the budget.
 void BM_Script_IncrementalCycle(benchmark::State& state) {
   ScriptHeap& heap = BuildScriptHeap();
   FirstScriptCollection(heap, HeapBytesInUse());
   while (GCCollectionUnderWay()) GCCollectGeneration(4, 0, false);
   GetGCSettings().time_budget_us = state.range(0);
-  double longest = 0;
-  double longest_cpu = 0;
-  double total = 0;
-  int64_t steps = 0;
-  for (auto _ : state) {
-    do {
-      Clock::time_point start = Clock::now();
-      double start_cpu = ThreadMicroseconds();
-      GCCollectGeneration(4, 0, false);
-      longest_cpu = std::max(longest_cpu, ThreadMicroseconds() - start_cpu);
-      double step = MicrosecondsSince(start);
-      longest = std::max(longest, step);
-      total += step;
-      ++steps;
-    } while (GCCollectionUnderWay());
-  }
+  CycleSteps steps;
+  for (auto _ : state) StepOneCycle(steps);
   GetGCSettings().time_budget_us = 100;
-  state.counters["longest_step_us"] = longest;
-  state.counters["longest_step_cpu_us"] = longest_cpu;
-  state.counters["mean_step_us"] = steps ? total / double(steps) : 0;
-  state.counters["steps_per_cycle"] = double(steps) / double(state.iterations());
+  ReportSteps(state, steps);
+}
+
+// One incremental cycle right after a second million structs were built beside the first: each
+// new struct moves up a generation in it, and no step may take that work on at once.
+void BM_Script_YoungIncrementalCycle(benchmark::State& state) {
+  ScriptHeap& heap = BuildScriptHeap();
+  FirstScriptCollection(heap, HeapBytesInUse());
+  while (GCCollectionUnderWay()) GCCollectGeneration(4, 0, false);
+  BuildStructArray("young");
+  GetGCSettings().time_budget_us = state.range(0);
+  CycleSteps steps;
+  for (auto _ : state) StepOneCycle(steps);
+  GetGCSettings().time_budget_us = 100;
+  ReportSteps(state, steps);
 }
 
 // --- Lua's heap ------------------------------------------------------------------------------------
@@ -182,5 +212,7 @@ BENCHMARK(BM_Script_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_Lua_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Script_IncrementalCycle)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MemoryPerStruct)->Iterations(1);
+// Last: it adds a second heap.
+BENCHMARK(BM_Script_YoungIncrementalCycle)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

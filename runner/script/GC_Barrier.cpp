@@ -48,6 +48,16 @@ inline void QueueValueIn(Collector& p_gc, const RValue& p_value) {
   }
 }
 
+// The generation p_object has when the collection under way ends. One that promotes as it marks
+// moves up each young object of its range as it reaches it; one not reached yet moves up too (or
+// is garbage), so it counts as moved up already, as the remembered sets do from the start.
+int32_t SettledGeneration(const GCMarkState& p_mark, const VVObjectBase* p_object) {
+  int32_t generation = p_object->m_generation;
+  if (generation < p_mark.promote_below && InCollectedRange(p_mark, p_object) && !IsMarkedNow(p_mark, p_object))
+    ++generation;
+  return generation;
+}
+
 void Remember(int32_t p_generation, VVObjectBase* p_object) {
   p_object->m_flags |= kObjectRemembered;
   GC().generations[p_generation].remembered->Insert(p_object, p_object);
@@ -98,12 +108,14 @@ void GCWriteBarrier(VVObjectBase* p_container, VVObjectBase* p_stored) {
     p_stored->QueueForMark(false);
     greyed = true;
   }
-  if (p_stored->m_generation >= p_container->m_generation) return;
+  const int32_t stored_generation = SettledGeneration(mark, p_stored);
+  const int32_t container_generation = SettledGeneration(mark, p_container);
+  if (stored_generation >= container_generation) return;
   // An older object now refers to a younger one: the younger is a root of its generation, and
   // the older one of every generation in between.
-  Remember(p_stored->m_generation, p_stored);
+  Remember(stored_generation, p_stored);
   if (mark.marking && !greyed && NeedsGreying(mark, p_stored)) p_stored->QueueForMark(false);
-  for (int32_t g = p_stored->m_generation + 1; g < p_container->m_generation; ++g) Remember(g, p_container);
+  for (int32_t g = stored_generation + 1; g < container_generation; ++g) Remember(g, p_container);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,7 +230,8 @@ void GCRemoveRemembered(int32_t p_generation, VVObjectBase* p_object) {
 }
 
 void GCRemoveFromRememberedSets(VVObjectBase* p_object) {
-  int32_t top = p_object->m_generation < kGenerationCount ? p_object->m_generation : kGenerationCount - 1;
+  // Up to one above its own: a collection that promotes as it marks moves the sets up first.
+  int32_t top = std::min(int32_t(p_object->m_generation) + 1, kGenerationCount - 1);
   for (int32_t g = 0; g <= top; ++g) GCRemoveRemembered(g, p_object);
 }
 

@@ -83,6 +83,7 @@ void GrowTable(Collector& p_gc, int32_t p_active) {
   RUNNER_ASSERT(generations, "object table could not grow");
   std::memset(generations + old_capacity, kEmptySlot, size_t(capacity - old_capacity));
   table.generations = generations;
+  p_gc.mark.slot_generations = generations;
   table.capacity = capacity;
   PushFreeRange(table, old_capacity, capacity - 1);
 }
@@ -150,10 +151,33 @@ bool NoDisposeMethods(Collector& p_gc) {
   return p_gc.dispose_slot < 0;
 }
 
-// Starts a collection of p_generation; false when the generation is out of range. A forced
-// collection runs to its end in this step; when it will compact (above generation 1) and no
-// dispose call can end it early, marking promotes the young objects it reaches.
-bool StartCollection(Collector& p_gc, int32_t p_generation, bool p_force) {
+// The remembered sets of the generations a collection of p_generation promotes move up one.
+void PromoteRememberedSets(Collector& p_gc, int32_t p_generation) {
+  for (int32_t g = p_generation - 2; g >= 0; --g) {
+    ObjectHashSet* set = p_gc.generations[g].remembered;
+    set->ForEach([&](const VVObjectBase*, VVObjectBase*& p_member) { AddGCRoot(g + 1, p_member); });
+    set->Clear();
+  }
+}
+
+// Marking is about to move each young object of the range up one as it reaches it: each such
+// generation's slots join the next one's range now (compaction makes the ranges exact), and the
+// remembered sets move up now, so that what the write barrier records from here on is in the
+// generations the collection leaves (GC_Barrier.cpp).
+void PrepareMarkingPromotion(Collector& p_gc) {
+  for (int32_t g = p_gc.mark.promote_below - 1; g >= 0; --g) {
+    const Generation& young = p_gc.generations[g];
+    if (young.highest_slot < 0) continue;
+    GCGenerationExtendSlotRange(g + 1, young.lowest_slot);
+    GCGenerationExtendSlotRange(g + 1, young.highest_slot);
+  }
+  PromoteRememberedSets(p_gc, p_gc.mark.generation);
+}
+
+// Starts a collection of p_generation; false when the generation is out of range. When it will
+// compact (above generation 1) and no dispose call can end it early, marking promotes the young
+// objects it reaches, so the step that ends it writes no surviving object.
+bool StartCollection(Collector& p_gc, int32_t p_generation) {
   if (p_generation < 0 || p_generation >= kGenerationCount) return false;
   GCMarkState& mark = p_gc.mark;
   ++mark.collection_number;
@@ -179,7 +203,8 @@ bool StartCollection(Collector& p_gc, int32_t p_generation, bool p_force) {
   mark.marking = true;
   mark.marked_count = 0;
   mark.mark_limit = p_generation;
-  mark.promote_below = p_force && p_generation > 1 && NoDisposeMethods(p_gc) ? p_generation - 1 : 0;
+  mark.promote_below = p_generation > 1 && NoDisposeMethods(p_gc) ? p_generation - 1 : 0;
+  if (mark.promote_below > 0) PrepareMarkingPromotion(p_gc);
   p_gc.generations[p_generation].remembered->ForEach(
       [&](const VVObjectBase*, VVObjectBase*& p_member) { p_member->QueueForMark(true); });
   return true;
@@ -250,6 +275,17 @@ int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
   return calls;
 }
 
+// Dispose calls ended a collection that promoted as it marked: it frees nothing, and the objects
+// it did not reach move up as well, to the generations the remembered sets already name.
+void PromoteUnreached(Collector& p_gc) {
+  const GCMarkState& mark = p_gc.mark;
+  for (int32_t slot = mark.range_low; slot < mark.range_high; ++slot) {
+    VVObjectBase* object = p_gc.table.slots[slot];
+    if (!object || IsMarkedBit(p_gc, slot) || object->m_generation >= mark.promote_below) continue;
+    p_gc.table.generations[slot] = uint8_t(++object->m_generation);
+  }
+}
+
 struct SweepResult {
   int32_t freed = 0;
   int32_t live = 0;  // objects left in the collected range
@@ -292,14 +328,6 @@ SweepResult Sweep(Collector& p_gc, int32_t p_generation, bool p_to_thread, int32
   return {freed, visited - freed};
 }
 
-void PromoteRememberedSets(Collector& p_gc, int32_t p_generation) {
-  for (int32_t g = p_generation - 2; g >= 0; --g) {
-    ObjectHashSet* set = p_gc.generations[g].remembered;
-    set->ForEach([&](const VVObjectBase*, VVObjectBase*& p_member) { AddGCRoot(g + 1, p_member); });
-    set->Clear();
-  }
-}
-
 // Moves live objects down to close the gaps and promotes the young ones by one generation.
 void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
   int32_t low = INT32_MAX;
@@ -314,9 +342,8 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
   ObjectTable& table = p_gc.table;
   VVObjectBase** slots = table.slots;
   uint8_t* generations = table.generations;
-  // Objects that marking promoted already are promoted in the table alone.
-  const bool promoted = p_gc.mark.promote_below > 0;
-  const int32_t promote_below = p_generation - 1;
+  // Objects that marking promoted already are left as they are.
+  const int32_t promote_below = p_gc.mark.promote_below > 0 ? 0 : p_generation - 1;
   int32_t lowest[kGenerationCount];
   int32_t highest[kGenerationCount];
   std::fill(std::begin(lowest), std::end(lowest), INT32_MAX);
@@ -334,8 +361,7 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
         least = std::min(least, generations[i]);
         most = std::max(most, generations[i]);
       }
-      if (least == most && most != kEmptySlot && (least >= promote_below || promoted)) {
-        if (least < promote_below) std::memset(generations + slot, ++least, kCompactionBlock);
+      if (least == most && most != kEmptySlot && least >= promote_below) {
         lowest[least] = std::min(lowest[least], slot);
         highest[least] = slot + kCompactionBlock - 1;
         next_place = slot + kCompactionBlock;
@@ -347,14 +373,11 @@ void CompactAndPromote(Collector& p_gc, int32_t p_generation) {
     if (generations[slot] == kEmptySlot) continue;
     // A promoted object is written to: its line is asked for a few slots ahead, so that the
     // writes of a run of young objects overlap instead of waiting one after another.
-    if (!promoted && slot + kPromoteAhead < end && generations[slot + kPromoteAhead] < promote_below)
+    if (slot + kPromoteAhead < end && generations[slot + kPromoteAhead] < promote_below)
       __builtin_prefetch(slots[slot + kPromoteAhead], 1);
     VVObjectBase* object = slots[slot];
     int32_t generation = generations[slot];
-    if (generation < promote_below) {
-      ++generation;
-      if (!promoted) object->m_generation = int8_t(generation);
-    }
+    if (generation < promote_below) object->m_generation = int8_t(++generation);
     int32_t place = next_place;
     while (place < slot && generations[place] != kEmptySlot) ++place;
     if (place < slot) {
@@ -471,6 +494,7 @@ void InitCollector(Collector& p_gc) {
   table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
   table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, false));
   std::memset(table.generations, kEmptySlot, kInitialTableSlots);
+  gc->mark.slot_generations = table.generations;
   table.capacity = kInitialTableSlots;
   GrowDoubling(table.free_ranges, table.free_capacity, 2);
   table.free_ranges[0] = 0;
@@ -561,7 +585,7 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   Collector& gc = GC();
   int64_t start_ns = platform::NowNanoseconds();
   SizeBitmap(gc);
-  if (gc.phase != GCPhase::Marking && !StartCollection(gc, p_generation, p_force)) return;
+  if (gc.phase != GCPhase::Marking && !StartCollection(gc, p_generation)) return;
   int32_t g = gc.mark.generation;
 
   // Step quota: the smoothed growth of the table since the last step.
@@ -584,6 +608,7 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   gc.mark.mark_limit = kGenerationCount;
 
   if (RunDisposeCalls(gc, g) > 0) {
+    if (gc.mark.promote_below > 0) PromoteUnreached(gc);
     EndCollection(gc, GCPhase::Disposed);
     return;
   }
@@ -593,7 +618,7 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   int32_t freed = swept.freed;
   if (to_thread) GCHandOverWork();
 
-  PromoteRememberedSets(gc, g);
+  if (gc.mark.promote_below == 0) PromoteRememberedSets(gc, g);
   // Sparsity of the collected range alone: the rest of the table says nothing about it.
   int32_t range = gc.mark.range_high - gc.mark.range_low;
   if ((swept.live > 0 && float(range) / float(swept.live) > kCompactionSparsity) || g > 1) CompactAndPromote(gc, g);
@@ -604,6 +629,20 @@ void GCCollectGeneration(int32_t p_generation, int32_t p_collection_count, bool 
   gc.step_finished = true;
 }
 
+namespace {
+
+// A forced collection does not wait for the one under way: one that promotes as it marks has
+// moved objects up already and runs to its end now; any other is dropped.
+void EndCollectionUnderWay(Collector& p_gc) {
+  if (p_gc.mark.promote_below > 0) {
+    GCCollectGeneration(p_gc.mark.generation, p_gc.collection_count, true);
+    ++p_gc.collection_count;
+  }
+  if (p_gc.phase == GCPhase::Marking) EndCollection(p_gc, GCPhase::Idle);
+}
+
+}  // namespace
+
 void GCRunCollection(int32_t p_generation) {
   Collector& gc = GC();
   gc.step_finished = false;
@@ -612,7 +651,7 @@ void GCRunCollection(int32_t p_generation) {
   bool force = false;
   bool requested = settings.collection_requested;
   if (requested || p_generation >= 0 || settings.stress) {
-    if (gc.phase == GCPhase::Marking) EndCollection(gc, GCPhase::Idle);
+    if (gc.phase == GCPhase::Marking) EndCollectionUnderWay(gc);
     gc.phase = GCPhase::Idle;
     force = true;
     settings.collection_requested = false;
@@ -658,10 +697,7 @@ void GCCollectAll() {
 void GCReleaseRoots() {
   GCWaitForThread();
   Collector& gc = GC();
-  if (gc.global_struct) {
-    int32_t top = gc.global_struct->m_generation;
-    for (int32_t g = 0; g <= top && g < kGenerationCount; ++g) GCRemoveRemembered(g, gc.global_struct);
-  }
+  if (gc.global_struct) GCRemoveFromRememberedSets(gc.global_struct);
   gc.global_struct = nullptr;
   SetGlobalObjectContainer(nullptr);
   // The shared prototypes live in the container: the next run makes new ones.

@@ -18,10 +18,12 @@ struct GCMarkState {
   int32_t range_low = 0;           // the collected range [low, high)
   int32_t range_high = 0;
   int32_t generation = 0;          // being collected
-  // Objects of a lower generation move up one as they are marked (0: none). Set only for a
-  // collection that runs to its end in its first step with no script between marking and
-  // compaction, which then promotes them in the table alone.
+  // Objects of the collected range below this generation move up one as they are marked, in the
+  // table's generation bytes as well (0: none), so that no step has to promote them all at once.
+  // Set for a collection of generation 2 or above while no dispose method exists; such a
+  // collection always runs to its end (see GC_Collector.cpp).
   int32_t promote_below = 0;
+  uint8_t* slot_generations = nullptr;  // the object table's generation bytes
 };
 
 GCMarkState& GCMarking();

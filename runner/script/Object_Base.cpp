@@ -563,7 +563,9 @@ bool VVObjectBase::MarkSelfIn(const GCMarkState& p_state, uint32_t* p_bitmap, in
   if (m_table_slot >= 0 && m_table_slot < p_bit_count) {
     p_bitmap[m_table_slot >> 5] |= 1u << (m_table_slot & 31);
     // Promoted here, while the object's line is written anyway, rather than read again later.
-    if (m_generation < p_state.promote_below) ++m_generation;
+    if (m_generation < p_state.promote_below && m_table_slot >= p_state.range_low &&
+        m_table_slot < p_state.range_high)
+      p_state.slot_generations[m_table_slot] = uint8_t(++m_generation);
   }
   return true;
 }

@@ -52,6 +52,39 @@ class CollectorTest : public testing_support::RuntimeTest {
     p_from->SetMemberRValue(p_field, &value);
   }
 
+  // p_count structs (ids 0 up) in an array that p_holder keeps under p_name.
+  struct HeldStructs {
+    RValue* array;
+    VVObjectBase* At(int p_index) const { return array->pArray->m_elements[p_index].pObj; }
+    void Set(int p_index, VVObjectBase* p_object) const {
+      RValue value;
+      if (p_object)
+        RValueInitObject(&value, p_object);
+      else
+        RValueInitUndefined(&value);
+      ArraySetElement(array, &value, nullptr, p_index);
+    }
+  };
+  HeldStructs HoldStructs(VVObjectBase* p_holder, const char* p_name, int p_count) {
+    RValue array;
+    RValueInitNewArray(&array, 0);
+    p_holder->SetMemberRValue(p_name, &array);
+    RValueFree(&array);
+    HeldStructs held{p_holder->FindVariableByName(p_name)};
+    for (int i = 0; i < p_count; ++i) held.Set(i, NewStruct(i));
+    return held;
+  }
+
+  // Structs with an "id" member in generation p_generation.
+  static int CountAtGeneration(int32_t p_generation) {
+    int count = 0;
+    for (int32_t slot = 0; slot < GCObjectTableCapacity(); ++slot)
+      if (VVObjectBase* object = GCObjectAt(slot);
+          object && object->m_kind == ObjectKind::Struct && object->m_generation == p_generation)
+        count += object->FindVariable(VariableSlotFromName("id")) != nullptr;
+    return count;
+  }
+
   // Runs incremental steps of p_generation until the collection is over.
   static void CollectInSteps(int32_t p_generation) {
     GCCollectGeneration(p_generation, 0, false);
@@ -164,25 +197,11 @@ TEST_F(CollectorTest, ZeroBudgetMarkingKeepsWhatScriptsStoreBetweenSteps) {
 TEST_F(CollectorTest, ALargeArrayChangedBetweenStepsKeepsExactlyItsElements) {
   GetGCSettings().time_budget_us = 0;
   constexpr int kLength = 2000;
-  VVObjectBase* root = KeptStruct("root");
-  RValue array;
-  RValueInitNewArray(&array, 0);
-  root->SetMemberRValue("items", &array);
-  RValueFree(&array);
-  RValue* items = root->FindVariableByName("items");
-  auto set = [&](int p_index, VVObjectBase* p_object) {
-    RValue value;
-    if (p_object)
-      RValueInitObject(&value, p_object);
-    else
-      RValueInitUndefined(&value);
-    ArraySetElement(items, &value, nullptr, p_index);
-  };
+  HeldStructs held = HoldStructs(KeptStruct("root"), "items", kLength);
+  RValue* items = held.array;
+  auto set = [&](int p_index, VVObjectBase* p_object) { held.Set(p_index, p_object); };
   std::set<int> expected;
-  for (int i = 0; i < kLength; ++i) {
-    set(i, NewStruct(i));
-    expected.insert(i);
-  }
+  for (int i = 0; i < kLength; ++i) expected.insert(i);
   GCCollectGeneration(4, 0, false);
   int steps = 1;
   while (GCCollectionUnderWay()) {
@@ -211,7 +230,56 @@ TEST_F(CollectorTest, ALargeArrayChangedBetweenStepsKeepsExactlyItsElements) {
   EXPECT_EQ(LiveIds(), expected);
 }
 
-// A forced full collection promotes while it marks; a stepped one while it compacts. Both leave
+// Marking promotes as it goes: no step of a stepped full collection moves up more objects than
+// a share of its marking, the step that ends it included (it used to promote every survivor).
+TEST_F(CollectorTest, NoStepOfASteppedCollectionPromotesMoreThanItsShareOfMarking) {
+  GetGCSettings().time_budget_us = 0;
+  constexpr int kStructs = 5000;
+  constexpr int kMostPerStep = kStructs / 5;
+  HoldStructs(m_global, "items", kStructs);
+  ASSERT_EQ(CountAtGeneration(0), kStructs);
+  int most = 0;
+  int steps = 0;
+  do {
+    int waiting = CountAtGeneration(0);
+    GCCollectGeneration(4, 0, false);
+    CheckHeap();  // the objects, the table and the ranges agree between steps too
+    most = std::max(most, waiting - CountAtGeneration(0));
+    ASSERT_LT(++steps, 10000);
+  } while (GCCollectionUnderWay());
+  EXPECT_EQ(CountAtGeneration(1), kStructs) << "every survivor moved up one";
+  EXPECT_GT(steps, kStructs / kMostPerStep);
+  EXPECT_LE(most, kMostPerStep);
+}
+
+// While a stepped collection promotes as it marks, a young object stored into an older one that
+// marking has not reached yet is remembered in the generations both will have: a collection of
+// the young one's new generation afterwards keeps it, though only the older one refers to it.
+TEST_F(CollectorTest, AStoreWhileMarkingPromotesIsRememberedInTheGenerationsTheCollectionLeaves) {
+  constexpr int kStructs = 3000;
+  HeldStructs held = HoldStructs(m_global, "items", kStructs);
+  GCRunCollection(4);
+  GCRunCollection(4);
+  VVObjectBase* container = held.At(kStructs - 1);
+  ASSERT_EQ(container->m_generation, 2);
+  VVObjectBase* young = NewStruct(kStructs);
+  held.Set(kStructs - 2, young);
+  GetGCSettings().time_budget_us = 0;
+  GCCollectGeneration(4, 0, false);
+  ASSERT_TRUE(GCCollectionUnderWay());
+  ASSERT_NE(container->m_mark_stamp, GCCollectionNumber()) << "marking reached the container in one step";
+  Link(container, "young", young);
+  held.Set(kStructs - 2, nullptr);
+  CollectInSteps(4);
+  EXPECT_EQ(container->m_generation, 3);
+  EXPECT_EQ(young->m_generation, 1);
+  for (int32_t generation : {2, 1, 0}) {
+    GCRunCollection(generation);
+    ASSERT_TRUE(LiveIds().count(kStructs)) << "freed by a collection of generation " << generation;
+  }
+}
+
+// A forced full collection and a stepped one both promote while they mark, and both leave
 // every survivor one generation up, side by side, and the table agreeing with the objects (the
 // fixture checks the heap). 200 survivors span whole compaction blocks and the gaps between them.
 // Placed before the dispose test: naming a dispose method turns marking's promotion off for the
@@ -263,7 +331,7 @@ TEST_F(CollectorTest, DisposeRunsOnceAndTheObjectGoesAtTheNextCollection) {
   EXPECT_TRUE(LiveIds().empty());
 }
 
-TEST_F(CollectorTest, AForcedCollectionAbandonsAnIncrementalOne) {
+TEST_F(CollectorTest, AForcedCollectionEndsAnIncrementalOneAndRunsAtOnce) {
   GetGCSettings().time_budget_us = 0;
   VVObjectBase* root = KeptStruct("root");
   for (int i = 0; i < 200; ++i) Link(root, ("f" + std::to_string(i)).c_str(), NewStruct(i));
