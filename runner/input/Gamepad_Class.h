@@ -108,6 +108,11 @@ class CGamepad {
   [[nodiscard]] bool ButtonReleased(int32_t p_code) const;
   [[nodiscard]] float ButtonValue(int32_t p_code) const;
   [[nodiscard]] float GetAxisValue(int32_t p_code) const;
+  // The pad's own arrays, by its indices: this frame's values and the last frame's.
+  [[nodiscard]] std::span<const float> Buttons() const { return m_buttons; }
+  [[nodiscard]] std::span<const float> PreviousButtons() const { return m_previous_buttons; }
+  [[nodiscard]] std::span<const float> Axes() const { return m_axes; }
+  [[nodiscard]] std::span<const float> PreviousAxes() const { return m_previous_axes; }
 
  private:
   // The current and previous value a button code reads (an axis side for kCodeAxisAsButton).

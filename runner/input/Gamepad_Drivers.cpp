@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,8 @@ using detail::kLegacyJoysticks;
 using detail::LegacyJoysticks;
 using detail::RawDevice;
 
-constexpr int32_t kStandardButtons = 16;
-constexpr int32_t kStandardAxes = 4;
+constexpr int32_t kStandardButtons = kStandardPadButtons;
+constexpr int32_t kStandardAxes = kStandardPadAxes;
 constexpr int32_t kTriggerButtonLeft = 10;  // bits the standard button word leaves free
 constexpr int32_t kTriggerButtonRight = 11;
 constexpr int32_t kPoolButtons = 128;
@@ -430,6 +432,104 @@ void FreeGamepads() {
   if (drivers.host) drivers.host->Shutdown();
   drivers.host.reset();
   drivers.supported = false;
+}
+
+namespace {
+
+constexpr platform::PadKind kPadKinds[] = {
+    platform::PadKind::Unknown,     platform::PadKind::Gamepad,  platform::PadKind::Wheel,
+    platform::PadKind::ArcadeStick, platform::PadKind::FlightStick, platform::PadKind::DancePad,
+    platform::PadKind::Guitar,      platform::PadKind::DrumKit,  platform::PadKind::ArcadePad};
+
+static_assert(uint8_t(kPadKinds[std::size(kPadKinds) - 1]) == std::size(kPadKinds) - 1,
+              "the kinds in their own order, so that a kind's value is its place");
+
+// A connected pad's byte: 1 + the kind its description names.
+uint8_t ConnectedByte(const CGamepad& p_pad) {
+  for (platform::PadKind kind : kPadKinds)
+    if (p_pad.Description() == DescriptionOf(kind)) return uint8_t(1 + uint8_t(kind));
+  return 1 + uint8_t(platform::PadKind::Unknown);
+}
+
+// A recorded value in its range; what is not a number reads 0.
+float Clamped(float p_value, float p_low) {
+  return std::isnan(p_value) ? 0.0f : std::clamp(p_value, p_low, 1.0f);
+}
+
+template <size_t N>
+void PutFloats(const std::array<float, N>& p_values, uint8_t*& r_at) {
+  for (float value : p_values) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    for (int32_t shift = 0; shift < 32; shift += 8) *r_at++ = uint8_t(bits >> shift);
+  }
+}
+
+template <size_t N>
+void TakeFloats(std::array<float, N>& r_values, float p_low, const uint8_t*& r_at) {
+  for (float& value : r_values) {
+    uint32_t bits = 0;
+    for (int32_t shift = 0; shift < 32; shift += 8) bits |= uint32_t(*r_at++) << shift;
+    value = Clamped(std::bit_cast<float>(bits), p_low);
+  }
+}
+
+template <size_t N>
+void CopyValues(std::span<const float> p_values, std::array<float, N>& r_values) {
+  std::copy_n(p_values.begin(), std::min(p_values.size(), N), r_values.begin());
+}
+
+}  // namespace
+
+std::array<uint8_t, kPadBlockSize> EncodePadBlock(const RecordedPads& p_pads) {
+  std::array<uint8_t, kPadBlockSize> block{};
+  uint8_t* at = block.data();
+  for (const RecordedPad& pad : p_pads) {
+    *at++ = pad.connected;
+    PutFloats(pad.buttons, at);
+    PutFloats(pad.axes, at);
+    PutFloats(pad.previous_buttons, at);
+    PutFloats(pad.previous_axes, at);
+  }
+  return block;
+}
+
+std::array<uint8_t, kPadBlockSize> EncodeStandardPads() {
+  RecordedPads pads;
+  for (size_t j = 0; j < pads.size(); ++j) {
+    const CGamepad* pad = Drivers().standard[j].get();
+    // A disconnected pad's values are zero.
+    if (!pad || !pad->IsConnected()) continue;
+    pads[j].connected = ConnectedByte(*pad);
+    CopyValues(pad->Buttons(), pads[j].buttons);
+    CopyValues(pad->Axes(), pads[j].axes);
+    CopyValues(pad->PreviousButtons(), pads[j].previous_buttons);
+    CopyValues(pad->PreviousAxes(), pads[j].previous_axes);
+  }
+  return EncodePadBlock(pads);
+}
+
+void DecodeStandardPads(std::span<const uint8_t, kPadBlockSize> p_block) {
+  const uint8_t* at = p_block.data();
+  for (std::unique_ptr<CGamepad>& pad : Drivers().standard) {
+    RecordedPad recorded;
+    recorded.connected = *at++;
+    TakeFloats(recorded.buttons, 0.0f, at);
+    TakeFloats(recorded.axes, -1.0f, at);
+    TakeFloats(recorded.previous_buttons, 0.0f, at);
+    TakeFloats(recorded.previous_axes, -1.0f, at);
+    if (!pad) continue;
+    if (recorded.connected == 0) {
+      if (pad->IsConnected()) pad->SetDescription("");
+      pad->SetConnected(false);
+      continue;
+    }
+    const size_t kind = size_t(recorded.connected - 1);
+    pad->SetDescription(DescriptionOf(kind < std::size(kPadKinds) ? kPadKinds[kind] : platform::PadKind::Unknown));
+    pad->SetConnected(true);
+    // Two stores: the first puts the recorded last frame in place, the second moves it back.
+    pad->Store(recorded.previous_buttons, recorded.previous_axes);
+    pad->Store(recorded.buttons, recorded.axes);
+  }
 }
 
 bool IsXInputLoaded() {

@@ -14,11 +14,23 @@
 //
 // Threads: main thread only.
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 
+#include "runner/input/Gamepad_Class.h"
 #include "runner/platform/Platform.h"
 
 namespace input {
+
+// The standard pads as an input file carries them, one block after each frame: for slots 0-3 in
+// order, a connected byte (0 none, else 1 + the pad's kind, which names it), then the 16 buttons and 4 axes as this frame reads them and as the
+// frame before read them (32-bit floats, little-endian), so that held, pressed and released repeat.
+inline constexpr int32_t kStandardPadButtons = 16;
+inline constexpr int32_t kStandardPadAxes = 4;
+inline constexpr int32_t kStandardPadRecordSize = 1 + 2 * (kStandardPadButtons + kStandardPadAxes) * 4;
+inline constexpr int32_t kPadBlockSize = kStandardPadSlots * kStandardPadRecordSize;
 
 // Creates the slots and binds the devices already attached (their pads post "gamepad
 // discovered"). A host whose Init fails leaves every pad disconnected and the standard pads
@@ -44,6 +56,23 @@ void DetectLegacyJoysticks();
 [[nodiscard]] bool IsXInputLoaded();
 // Logs once a run that standard-layout pads cannot be read.
 void GamepadSupportWarning();
+
+// One standard pad of the block, and the block's four.
+struct RecordedPad {
+  uint8_t connected = 0;  // 0 none, else 1 + its platform::PadKind
+  std::array<float, kStandardPadButtons> buttons{};
+  std::array<float, kStandardPadAxes> axes{};
+  std::array<float, kStandardPadButtons> previous_buttons{};
+  std::array<float, kStandardPadAxes> previous_axes{};
+};
+using RecordedPads = std::array<RecordedPad, kStandardPadSlots>;
+[[nodiscard]] std::array<uint8_t, kPadBlockSize> EncodePadBlock(const RecordedPads& p_pads);
+// The standard pads' state as the block above (every slot disconnected before the drivers start).
+[[nodiscard]] std::array<uint8_t, kPadBlockSize> EncodeStandardPads();
+// A recorded block over the standard pads: each connects or goes as recorded (posting the system
+// event a live change posts) and takes the recorded values, clamped to their ranges (a value that
+// is not a number reads 0). Nothing happens before the drivers start.
+void DecodeStandardPads(std::span<const uint8_t, kPadBlockSize> p_block);
 
 // The standard layout's thumb value -32768..32767 as an axis value -1..1.
 [[nodiscard]] float ThumbToAxis(int16_t p_thumb);

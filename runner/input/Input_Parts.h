@@ -62,6 +62,7 @@ struct InputFiles {
   std::unique_ptr<FILE, FileCloser> file;
   bool playing = false;
   bool recording = false;
+  bool with_pads = false;  // the file carries the standard pads' block after each frame
 };
 
 // --- Gamepad drivers (Gamepad_Drivers.cpp) -----------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/input/Gamepad_Drivers.h"
 #include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
@@ -112,16 +113,35 @@ void Decode(std::span<const uint8_t, kInputFrameSize> p_frame) {
   module.state.keyboard_string[kKeyboardStringUnits - 1] = 0;
 }
 
-// Whole frames only: a playback file of any other size was cut short or is not one.
-bool HoldsWholeFrames(FILE* p_file, const char* p_name) {
+// How a playback file is laid out: with the pads' header or as plain frames; nothing when it
+// cannot be one (a header of another pad block, or not a whole number of frames: cut short).
+struct PlaybackLayout {
+  bool readable = false;
+  bool with_pads = false;
+};
+
+PlaybackLayout ReadPlaybackLayout(FILE* p_file, const char* p_name) {
   long size = -1;
   if (std::fseek(p_file, 0, SEEK_END) == 0) size = std::ftell(p_file);
   std::rewind(p_file);
-  if (size >= 0 && size % kInputFrameSize == 0) return true;
-  platform::DebugConsole().Output(
-      "Input playback file %s is not a whole number of %d-byte frames: not played back\n", p_name,
-      kInputFrameSize);
-  return false;
+  PlaybackLayout layout;
+  std::array<uint8_t, kPadRecordingHeaderSize> header{};
+  if (size >= kPadRecordingHeaderSize && std::fread(header.data(), 1, header.size(), p_file) == header.size()) {
+    FrameReader reader(header);
+    layout.with_pads = reader.U32() == kPadRecordingTag;
+    if (layout.with_pads && reader.U32() != uint32_t(kPadBlockSize)) {
+      platform::DebugConsole().Output("Input playback file %s carries another gamepad layout: not played back\n", p_name);
+      return layout;
+    }
+  }
+  if (!layout.with_pads) std::rewind(p_file);
+  const long frames = layout.with_pads ? size - kPadRecordingHeaderSize : size;
+  const long frame_size = kInputFrameSize + (layout.with_pads ? kPadBlockSize : 0);
+  layout.readable = frames >= 0 && frames % frame_size == 0;
+  if (!layout.readable)
+    platform::DebugConsole().Output("Input playback file %s is not a whole number of %ld-byte frames: not played back\n",
+                                    p_name, frame_size);
+  return layout;
 }
 
 }  // namespace
@@ -136,11 +156,20 @@ void OpenInputFiles() {
   CloseInputFiles();
   if (!files.playback_name.empty()) {
     files.file.reset(data::FileOpenUtf8(files.playback_name.c_str(), "rb"));
-    if (files.file && !HoldsWholeFrames(files.file.get(), files.playback_name.c_str())) files.file.reset();
+    if (files.file) {
+      const PlaybackLayout layout = ReadPlaybackLayout(files.file.get(), files.playback_name.c_str());
+      if (!layout.readable) files.file.reset();
+      files.with_pads = layout.with_pads;
+    }
     files.playing = files.file != nullptr;
   } else if (!files.record_name.empty()) {
     files.file.reset(data::FileOpenUtf8(files.record_name.c_str(), "w+b"));
     files.recording = files.file != nullptr;
+    files.with_pads = true;
+    if (files.file) {
+      const std::array<uint8_t, kPadRecordingHeaderSize> header = PadRecordingHeader();
+      (void)std::fwrite(header.data(), 1, header.size(), files.file.get());
+    }
   }
   if (files.file) std::setvbuf(files.file.get(), nullptr, _IONBF, 0);
 }
@@ -148,7 +177,7 @@ void OpenInputFiles() {
 void CloseInputFiles() {
   InputFiles& files = Files();
   files.file.reset();
-  files.playing = files.recording = false;
+  files.playing = files.recording = files.with_pads = false;
 }
 
 bool InputFilePlaying() {
@@ -164,12 +193,30 @@ std::array<uint8_t, kInputFrameSize> EncodeInputFrame() {
   return frame;
 }
 
+std::array<uint8_t, kPadRecordingHeaderSize> PadRecordingHeader() {
+  std::array<uint8_t, kPadRecordingHeaderSize> header{};
+  FrameWriter writer(header);
+  writer.U32(kPadRecordingTag);
+  writer.U32(uint32_t(kPadBlockSize));
+  return header;
+}
+
+std::vector<uint8_t> EncodePadRecordingFrame() {
+  const std::array<uint8_t, kInputFrameSize> frame = EncodeInputFrame();
+  const std::array<uint8_t, kPadBlockSize> pads = EncodeStandardPads();
+  std::vector<uint8_t> bytes(frame.begin(), frame.end());
+  bytes.insert(bytes.end(), pads.begin(), pads.end());
+  return bytes;
+}
+
 void InputFileReadFrame() {
   FILE* file = Files().file.get();
   if (!Files().playing || !file) return;
-  std::array<uint8_t, kInputFrameSize> frame{};
-  if (std::fread(frame.data(), 1, frame.size(), file) != frame.size()) return;
-  Decode(frame);
+  std::array<uint8_t, kInputFrameSize + kPadBlockSize> bytes{};
+  const size_t size = kInputFrameSize + (Files().with_pads ? kPadBlockSize : 0);
+  if (std::fread(bytes.data(), 1, size, file) != size) return;
+  Decode(std::span<const uint8_t, kInputFrameSize>(bytes.data(), kInputFrameSize));
+  if (Files().with_pads) DecodeStandardPads(std::span<const uint8_t, kPadBlockSize>(bytes.data() + kInputFrameSize, kPadBlockSize));
   // The frame keeps no device positions: the mouse's device 0 takes the played-back client
   // position, as the live transfer gives it, so that what reads the device's position
   // (device_mouse_x, device_mouse_x_to_gui) repeats the recorded run.
@@ -181,7 +228,7 @@ void InputFileReadFrame() {
 void InputFileWriteFrame() {
   FILE* file = Files().file.get();
   if (!Files().recording || !file) return;
-  const std::array<uint8_t, kInputFrameSize> frame = EncodeInputFrame();
+  const std::vector<uint8_t> frame = EncodePadRecordingFrame();
   (void)std::fwrite(frame.data(), 1, frame.size(), file);
   std::fflush(file);
 }

@@ -2,12 +2,15 @@
 // Input outside the running game: the input file that `-record` writes and `-playback` replays
 // frame by frame, the debug input recorder, and the virtual-key block of a saved game.
 //
-// The input file is a run of 5,146-byte frames, no header, one per input update, little-endian:
+// A plain input file is a run of 5,146-byte frames, no header, one per input update, little-endian:
 // the last character, the text (1,025 32-bit units), the last key and the current key, the key
 // held, released and pressed flags, the ten devices' button numbers, their button flags and
-// wheel flags, the cursor's screen position and the mouse position. A playback file is outside
-// input: one that is not a whole number of frames is refused when it is opened, and every frame
-// is read whole or not at all.
+// wheel flags, the cursor's screen position and the mouse position. A recording also carries the
+// standard gamepads: it starts with an 8-byte header (the tag "PADS" and the pad block's size)
+// and each frame is followed by the pad block (Gamepad_Drivers.h). Playback takes both forms: a
+// file without the header is read as plain frames and leaves the pads alone. A playback file is
+// outside input: one that is not a whole number of frames is refused when it is opened, and
+// every frame is read whole or not at all.
 //
 // The saved-game block: tag 854, the record count (128), then each virtual key as flags and
 // index (16-bit) and ten 32-bit values. Reading is all or nothing.
@@ -17,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace data {
 class IBuffer;
@@ -25,6 +29,10 @@ class IBuffer;
 namespace input {
 
 inline constexpr int32_t kInputFrameSize = 5146;
+// The header of a recording with the pads: the tag (no character code reads so: it is past the
+// last one) and the pad block's size.
+inline constexpr uint32_t kPadRecordingTag = 0x53444150;  // "PADS"
+inline constexpr int32_t kPadRecordingHeaderSize = 8;
 inline constexpr int32_t kIOBlockTag = 854;
 
 // The files the command line named (empty: none); opened by IOInit. Playback wins over recording.
@@ -42,6 +50,10 @@ void InputFileReadFrame();
 void InputFileWriteFrame();
 // The step's state as the file carries it.
 [[nodiscard]] std::array<uint8_t, kInputFrameSize> EncodeInputFrame();
+// The header of a recording with the pads, and one of its frames: the step's state, then the
+// standard pads' block.
+[[nodiscard]] std::array<uint8_t, kPadRecordingHeaderSize> PadRecordingHeader();
+[[nodiscard]] std::vector<uint8_t> EncodePadRecordingFrame();
 
 // The debug input recorder (debug_input_record, debug_input_save, debug_input_playback). Flags:
 // bit 0 records pointer device 0, bit 1 all ten (bit 1 wins), bit 2 the keyboard. Every refusal

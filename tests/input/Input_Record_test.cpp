@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 #include "tests/host/Log_Capture.h"
+#include "tests/input/Gamepad_Events.h"
 #include "tests/input/Sdl_Window_Fixture.h"
 #include "tests/support/Temp_Folder.h"
 
@@ -62,6 +67,7 @@ class InputRecordTest : public testing_support::SdlWindowTest {
     IOInit();
   }
 
+  data::DataSystem m_data;  // the pads' connection events' maps
   ::testing_support::TempFolder m_folder;
   std::string m_file;
 };
@@ -78,7 +84,8 @@ TEST_F(InputRecordTest, PlaybackRepeatsEveryRecordedFrameAndIgnoresLiveInput) {
     positions.emplace_back(GetDeviceMouseRawX(0), GetDeviceMouseRawY(0));
   }
   IOShutdown();
-  EXPECT_EQ(std::filesystem::file_size(m_file), uintmax_t(kFrames) * kInputFrameSize);
+  EXPECT_EQ(std::filesystem::file_size(m_file),
+            uintmax_t(kPadRecordingHeaderSize) + uintmax_t(kFrames) * (kInputFrameSize + kPadBlockSize));
   EXPECT_GT(std::set<uint64_t>(recorded.begin(), recorded.end()).size(), size_t(kFrames / 2))
       << "the input changed the state from frame to frame";
 
@@ -159,6 +166,118 @@ TEST_F(InputRecordTest, EveryFieldSitsAtItsOffsetInTheFrame) {
                          [](uint8_t p_written, char p_made) { return p_written == uint8_t(p_made); }));
 }
 
+// A standard pad whose state the test sets each frame (the platform's side of slot 0).
+struct ScriptedPad final : platform::GamepadHost {
+  explicit ScriptedPad(platform::StandardPadState& r_state, bool& r_attached) : state(r_state), attached(r_attached) {}
+  bool Init() override { return true; }
+  bool Update() override { return std::exchange(was_attached, attached) != attached; }
+  std::vector<platform::JoystickInfo> Devices() const override {
+    if (!attached) return {};
+    return {{kPadId, true, platform::PadKind::Guitar, 0x045e, 0x028e, "pad"}};
+  }
+  bool ReadStandard(int32_t p_id, platform::StandardPadState* out_state) override {
+    if (p_id != kPadId || !attached) return false;
+    *out_state = state;
+    return true;
+  }
+  static constexpr int32_t kPadId = 3;
+  platform::StandardPadState& state;
+  bool& attached;
+  bool was_attached = false;
+};
+
+// What the scripts read of the standard pads: per slot, connected and the description, then
+// every standard button's held, pressed and released flags and value, and the four axes.
+std::vector<std::string> PadReadings() {
+  std::vector<std::string> readings;
+  for (int32_t slot = 0; slot < kStandardPadSlots; ++slot) {
+    const CGamepad* pad = GamepadAt(slot);
+    std::string line = std::to_string(pad->IsConnected()) + " " + pad->Description();
+    for (int32_t code = kPadFaceA; code <= kPadDpadRight; ++code) {
+      const int32_t index = TranslateGamepadButtonCode(slot, code);
+      line += " " + std::to_string(pad->ButtonDown(index)) + std::to_string(pad->ButtonPressed(index)) +
+              std::to_string(pad->ButtonReleased(index)) + ":" + std::to_string(pad->ButtonValue(index));
+    }
+    for (int32_t code = kPadLeftX; code <= kPadRightY; ++code)
+      line += " " + std::to_string(pad->GetAxisValue(TranslateGamepadAxisCode(slot, code)));
+    readings.push_back(line);
+  }
+  return readings;
+}
+
+// A pad session (buttons pressed and let go, triggers and sticks moving, the pad pulled out and
+// put back) recorded with the rest of the input and played back with no pad attached: every frame
+// the pads read as they did, the pad's kind included; the connection changes post their events.
+TEST_F(InputRecordTest, APadSessionPlaysBackWithNoPadAttached) {
+  platform::StandardPadState state;
+  bool attached = true;
+  GetInputServices().window_has_focus = [] { return true; };
+  InitGamepads(std::make_unique<ScriptedPad>(state, attached), false);
+  Start(m_file, "");
+  std::vector<std::vector<std::string>> recorded;
+  std::vector<testing_support::PadEvent> connections;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    attached = frame < 100 || frame >= 130;
+    state.buttons = uint16_t((frame / 7) % 3 == 0 ? 1u << (frame % 16) : 0u);
+    state.left_trigger = uint8_t(frame * 5);
+    state.thumbs[0] = int16_t(frame * 211);
+    state.thumbs[3] = int16_t(-frame * 97);
+    InjectFrameInput(frame);
+    Frame();
+    recorded.push_back(PadReadings());
+    for (const testing_support::PadEvent& event : testing_support::DrainPadEvents()) connections.push_back(event);
+  }
+  IOShutdown();
+  const std::vector<testing_support::PadEvent> expected{
+      {"gamepad discovered", 0}, {"gamepad lost", 0}, {"gamepad discovered", 0}};
+  EXPECT_EQ(connections, expected);
+  EXPECT_NE(recorded[10], recorded[11]) << "the pad's state changes from frame to frame";
+  EXPECT_NE(recorded[10][0].find("XInput GUITAR"), std::string::npos);
+  EXPECT_EQ(recorded[110][0].substr(0, 2), "0 ") << "pulled out";
+
+  InitGamepads(nullptr, false);
+  Start("", m_file);
+  ASSERT_TRUE(InputFilePlaying());
+  std::vector<testing_support::PadEvent> replayed_connections;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    Frame();
+    ASSERT_EQ(PadReadings(), recorded[size_t(frame)]) << "frame " << frame;
+    for (const testing_support::PadEvent& event : testing_support::DrainPadEvents())
+      replayed_connections.push_back(event);
+  }
+  EXPECT_EQ(replayed_connections, expected);
+  GetInputServices().window_has_focus = nullptr;
+}
+
+// A recorded pad block's values out of their ranges are clamped; what is not a number reads 0.
+TEST_F(InputRecordTest, APlayedBackPadBlockIsClampedToItsRanges) {
+  InitGamepads(nullptr, false);
+  const std::array<uint8_t, kPadRecordingHeaderSize> header = PadRecordingHeader();
+  std::string file(header.begin(), header.end());
+  std::string frame(size_t(kInputFrameSize + kPadBlockSize), '\0');
+  const auto put_float = [&](size_t p_at, float p_value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(p_value);
+    for (int i = 0; i < 4; ++i) frame[p_at + size_t(i)] = char((bits >> (8 * i)) & 0xFF);
+  };
+  const size_t pad = kInputFrameSize;
+  frame[pad] = 2;  // slot 0 connected, a standard gamepad
+  put_float(pad + 1, 7.0f);                                            // button 0
+  put_float(pad + 1 + 4, std::numeric_limits<float>::quiet_NaN());     // button 1
+  put_float(pad + 1 + 4 * kStandardPadButtons, -3.0f);                 // axis 0
+  file += frame;
+  Start("", m_folder.Write("pads.rec", file));
+  ASSERT_TRUE(InputFilePlaying());
+  Frame();
+  const CGamepad& first = *GamepadAt(0);
+  ASSERT_TRUE(first.IsConnected());
+  EXPECT_EQ(first.Description(), "XInput STANDARD GAMEPAD");
+  EXPECT_EQ(first.Buttons()[0], 1.0f);
+  EXPECT_EQ(first.Buttons()[1], 0.0f);
+  EXPECT_EQ(first.Axes()[0], -1.0f);
+  EXPECT_FALSE(GamepadAt(1)->IsConnected());
+  (void)testing_support::DrainPadEvents();
+}
+
 TEST_F(InputRecordTest, APlaybackFileCutInsideAFrameIsRefused) {
   m_folder.Write("cut.rec", std::string(size_t(kInputFrameSize) * 2 + 100, '\x01'));
   host::testing_support::LogCapture log;
@@ -169,6 +288,14 @@ TEST_F(InputRecordTest, APlaybackFileCutInsideAFrameIsRefused) {
   ASSERT_TRUE(platform::InjectKey('Q', true));
   Frame();
   EXPECT_TRUE(KeyIsDown('Q')) << "live input carries on";
+
+  m_folder.Write("other_pads.rec", "PADS\x01\x00\x00\x00");
+  Start("", m_folder.Path("other_pads.rec"));
+  EXPECT_FALSE(InputFilePlaying()) << "a pad block of another size";
+  const std::array<uint8_t, kPadRecordingHeaderSize> header = PadRecordingHeader();
+  m_folder.Write("cut_pads.rec", std::string(header.begin(), header.end()) + std::string(size_t(kInputFrameSize), '\0'));
+  Start("", m_folder.Path("cut_pads.rec"));
+  EXPECT_FALSE(InputFilePlaying()) << "a frame without its pad block";
 
   Start("", m_folder.Path("missing.rec"));
   EXPECT_FALSE(InputFilePlaying());
