@@ -101,6 +101,7 @@ void BM_Script_FullCollection(benchmark::State& state) {
 struct CycleSteps {
   double longest = 0;
   double longest_cpu = 0;
+  double last_cpu = 0;  // the step that ended the last cycle: sweeping, compaction
   double total = 0;
   int64_t steps = 0;
 };
@@ -110,7 +111,8 @@ void StepOneCycle(CycleSteps& r_steps) {
     Clock::time_point start = Clock::now();
     double start_cpu = ThreadMicroseconds();
     GCCollectGeneration(4, 0, false);
-    r_steps.longest_cpu = std::max(r_steps.longest_cpu, ThreadMicroseconds() - start_cpu);
+    r_steps.last_cpu = ThreadMicroseconds() - start_cpu;
+    r_steps.longest_cpu = std::max(r_steps.longest_cpu, r_steps.last_cpu);
     double step = MicrosecondsSince(start);
     r_steps.longest = std::max(r_steps.longest, step);
     r_steps.total += step;
@@ -121,6 +123,7 @@ void StepOneCycle(CycleSteps& r_steps) {
 void ReportSteps(benchmark::State& state, const CycleSteps& p_steps) {
   state.counters["longest_step_us"] = p_steps.longest;
   state.counters["longest_step_cpu_us"] = p_steps.longest_cpu;
+  state.counters["last_step_cpu_us"] = p_steps.last_cpu;
   state.counters["mean_step_us"] = p_steps.steps ? p_steps.total / double(p_steps.steps) : 0;
   state.counters["steps_per_cycle"] = double(p_steps.steps) / double(state.iterations());
 }
