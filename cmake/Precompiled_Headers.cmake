@@ -37,10 +37,17 @@ function(runner_precompile_headers host test_host)
     target_precompile_headers(${test_host} PRIVATE ${runner_pch_headers} <gtest/gtest.h>)
   endif()
   runner_collect_targets(targets ${PROJECT_SOURCE_DIR})
+  get_property(optimised GLOBAL PROPERTY RUNNER_OPTIMISED_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(target STREQUAL host OR target STREQUAL test_host OR
        NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    # A header compiled at another optimisation level defines other macros (__OPTIMIZE__), which
+    # the C library's headers test: an optimised target compiles its own.
+    if(target IN_LIST optimised)
+      target_precompile_headers(${target} PRIVATE ${runner_pch_headers})
       continue()
     endif()
     get_target_property(libraries ${target} LINK_LIBRARIES)
