@@ -1,11 +1,14 @@
 // The player moved by played-back keys in the real runner, headless on the virtual clock: on the
 // island a jump rises as high as its launch and gravity give, a short press is cut to a lower hop,
-// and the player lands back on the floor with its landing dust. Checked through state dumps
-// written along each run.
+// and the player lands back on the floor with its landing dust; in a shallows dive with the
+// submarine's recovery zone bought, the oxygen the player spent away from the submarine comes back
+// in ticks once it swims into the zone, up to the full tank, which the zone then keeps full.
+// Checked through state dumps written along each run.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@ namespace {
 
 using demo_run::Member;
 using testing_support::Hold;
+
+constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
 
 class DemoPlayerMovesTest : public demo_run::DemoRunTest {
  protected:
@@ -97,6 +102,51 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
     // The island's own effects come and go around the dust (two or three of them).
     EXPECT_GE(Count(m_dumps.back(), "o_vfx") - dust_before, 5) << "the landing dust";
   }
+}
+
+// The first recovery node gives a zone 200 pixels across round the submarine's bubble, each tick
+// 5% of the tank. The shallows' first level drains 3.5 oxygen every 61 steps. The player, let out
+// beside the submarine, swims down out of the zone (S held from frame 60) and waits there while
+// the oxygen drains; from frame 400 it swims back up and left (W and A) into the zone. Ticks then
+// come 61, 53, 45 ... steps apart, 5 each, until the tank is full, and the zone keeps it full.
+TEST_F(DemoPlayerMovesTest, InTheSubmarinesRecoveryZoneTheSpentOxygenComesBackInTicksAndStays) {
+  constexpr int kAway = 402, kBack = 502, kTicked = 552, kFull = 652, kStayed = 852;
+  constexpr double kZoneRadius = 100, kTick = 5, kDrain = 3.5, kTank = 100;
+  Progress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_submarine_recover": 1}})");
+  ASSERT_NE(Play(kStayed + 1, {Hold(60, Key('S'), 60), Hold(400, Key('W'), 100), Hold(400, Key('A'), 40)},
+                 DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"},
+                         {kAway, kBack, kTicked, kFull, kStayed})),
+            nullptr);
+  struct Moment {
+    json_object* player;
+    json_object* submarine;
+    double FromZone() const {
+      return std::hypot(Number(player, "x") - Number(submarine, "bubble_x"),
+                        Number(player, "y") - Number(submarine, "bubble_y"));
+    }
+  };
+  auto at = [&](int p_frame) {
+    json_object* player = PlayerAt(p_frame);
+    return Moment{player, Member(Member(m_dumps.back(), "objects"), "o_submarine_leave")};
+  };
+  const Moment away = at(kAway), back = at(kBack), ticked = at(kTicked), full = at(kFull), stayed = at(kStayed);
+  ASSERT_EQ(Number(away.submarine, "bubble_range"), 2 * kZoneRadius);
+  EXPECT_GT(away.FromZone(), kZoneRadius);
+  EXPECT_LT(Number(away.player, "oxygen"), kTank) << "drained away from the zone";
+  EXPECT_EQ(std::fmod(kTank - Number(away.player, "oxygen"), kDrain), 0) << "in drains of 3.5";
+  EXPECT_EQ(Number(away.submarine, "bubble_timer"), 60) << "outside: the interval starts again at 60";
+
+  EXPECT_LE(back.FromZone(), kZoneRadius);
+  EXPECT_LE(ticked.FromZone(), kZoneRadius);
+  const double regained = Number(ticked.player, "oxygen") - Number(back.player, "oxygen");
+  EXPECT_GT(regained, 0);
+  EXPECT_EQ(std::fmod(regained, kTick), 0) << "in ticks of 5% of the tank";
+  EXPECT_LT(Number(ticked.submarine, "bubble_timer"), 60) << "each tick shortens the interval";
+
+  EXPECT_EQ(Number(full.player, "oxygen"), kTank);
+  EXPECT_LE(stayed.FromZone(), kZoneRadius);
+  EXPECT_EQ(Number(stayed.player, "oxygen"), kTank) << "no drain in the zone";
+  EXPECT_EQ(Number(stayed.submarine, "bubble_timer"), 15) << "the shortest interval";
 }
 
 }  // namespace
