@@ -103,10 +103,17 @@ bool WriteInputFile(const Writer& p_write) {
     const auto frame = input::EncodeInputFrame();
     frames.insert(frames.end(), frame.begin(), frame.end());
   }
+  const auto header = input::PadRecordingHeader();
+  Bytes with_pads(header.begin(), header.end());
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<uint8_t> frame = input::EncodePadRecordingFrame();
+    with_pads.insert(with_pads.end(), frame.begin(), frame.end());
+  }
   data::Buffer_Standard block(0, data::BufferKind::Grow, 1);
   input::WriteIOStateToBuffer(block);
   const Bytes io(block.Data(), block.Data() + block.UsedSize());
-  return p_write("three_frames", frames) && p_write("virtual_key_block", io);
+  return p_write("three_frames", frames) && p_write("two_frames_with_pads", with_pads) &&
+         p_write("virtual_key_block", io);
 }
 
 // 16 x 8 pixels of a gradient with a transparent corner.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"
 #include "tests/app/Game_Save.h"
@@ -332,6 +333,38 @@ TEST_F(DemoTreeControlsTest, ANodesLevels_AreBoughtWhileTheCoinsLastRefusedThenA
   LastDump();
   EXPECT_EQ(SelectedName(), kBubbleNode);
   EXPECT_GT(Share(shot, CardPanel(Station()), IsPanel), 0.5) << "the card's panel";
+}
+
+// A pad connected throughout: releasing its B button makes it the device in use (the view glides
+// to centre the selected root, where it stands already), and from then on the D-pad jumps the
+// selection from node to node: left to the bubble node 64 tree units away, right back to the root;
+// a press held on only moves once.
+TEST_F(DemoTreeControlsTest, ThePadsDirections_MoveTheSelectionFromNodeToNode) {
+  constexpr int kPoint = 185, kSwitch = 190, kLeft = 200, kRight = 220, kEnd = 240;
+  constexpr int kSeen = 1;  // a press counts in the step after its frame
+  using testing_support::MoveMouse, testing_support::PadPress;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.insert(actions.end(), {MoveMouse(kPoint, kRootX, kRootY), PadPress(kSwitch, input::kPadFaceB),
+                                 PadPress(kLeft, input::kPadDpadLeft, 10), PadPress(kRight, input::kPadDpadRight)});
+  ASSERT_NE(Play(kEnd, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kSwitch - 1, kLeft - 1, kLeft + 8 + kSeen})),
+            nullptr);
+  json_object* input_manager = nullptr;
+  const auto input_state = [&] {
+    input_manager = Member(Member(m_root, "objects"), "o_input");
+    return json_object_get_int(Member(input_manager, "state"));
+  };
+  DumpAt(kSwitch - 1);
+  EXPECT_EQ(input_state(), 0) << "the keyboard and mouse in use";
+  EXPECT_EQ(SelectedName(), "o_skill_submarine") << "the pointer on the root";
+  DumpAt(kLeft - 1);
+  EXPECT_EQ(input_state(), 1) << "the pad in use once B was let go";
+  EXPECT_EQ(json_object_get_int(Member(input_manager, "gamepad_device")), 0);
+  EXPECT_EQ(SelectedName(), "o_skill_submarine");
+  DumpAt(kLeft + 8 + kSeen);
+  EXPECT_EQ(SelectedName(), kBubbleNode) << "left: the nearest node on that side";
+  LastDump();
+  EXPECT_EQ(SelectedName(), "o_skill_submarine") << "right: back to the root";
+  EXPECT_EQ(LevelOf("o_skill_submarine"), 1) << "moving buys nothing";
 }
 
 }  // namespace

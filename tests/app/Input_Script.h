@@ -1,9 +1,11 @@
 #pragma once
 // Played-back input files for the demo's runs, written from a short script of what the player
 // does on which frame: a key tapped (down on its frame, up on the next) or held for some frames,
-// the mouse moved to a window position, a mouse button clicked (or held) there, or the wheel
-// turned a notch.
+// the mouse moved to a window position, a mouse button clicked (or held) there, the wheel
+// turned a notch, or a button of a standard gamepad pressed. A script with a pad button is
+// written with the pads, the pad in slot 0 connected throughout.
 
+#include <algorithm>
 #include <fstream>
 #include <ios>
 #include <string>
@@ -15,13 +17,14 @@
 namespace app::testing_support {
 
 struct PlayerAction {
-  enum class Kind { Key, MouseMove, Click, Wheel };
+  enum class Kind { Key, MouseMove, Click, Wheel, PadButton };
   int frame;
   Kind kind;
-  int key = 0;  // Key: the key tapped; Wheel: 1 a notch up (away from the user), -1 down
+  int key = 0;  // Key: the key tapped; Wheel: 1 a notch up (away from the user), -1 down;
+                // PadButton: the button's standard code (input::kPadFaceA ...)
   int x = 0;    // MouseMove and Click: the window position
   int y = 0;
-  int frames = 1;                       // Key and Click: how many frames it is held down
+  int frames = 1;                       // Key, Click and PadButton: how many frames it is held down
   int button = platform::kMouseLeft;  // Click: the button
 };
 
@@ -34,11 +37,33 @@ inline PlayerAction Click(int p_frame, int p_x, int p_y, int p_frames = 1, int p
   return {p_frame, PlayerAction::Kind::Click, 0, p_x, p_y, p_frames, p_button};
 }
 inline PlayerAction Wheel(int p_frame, int p_notch) { return {p_frame, PlayerAction::Kind::Wheel, p_notch}; }
+inline PlayerAction PadPress(int p_frame, int p_code, int p_frames = 1) {
+  return {p_frame, PlayerAction::Kind::PadButton, p_code, 0, 0, p_frames};
+}
+
+// The pad of slot 0 in frame p_frame: connected, a standard gamepad, its buttons down while an
+// action holds them.
+inline void PadOfFrame(input::RecordedPad& r_pad, int p_frame, const std::vector<PlayerAction>& p_actions) {
+  r_pad.connected = uint8_t(1 + uint8_t(platform::PadKind::Gamepad));
+  r_pad.previous_buttons = r_pad.buttons;
+  r_pad.previous_axes = r_pad.axes;
+  r_pad.buttons.fill(0.0f);
+  for (const PlayerAction& action : p_actions)
+    if (action.kind == PlayerAction::Kind::PadButton && p_frame >= action.frame && p_frame < action.frame + action.frames)
+      r_pad.buttons[size_t(input::TranslateGamepadButtonCode(0, action.key))] = 1.0f;
+}
 
 // An input file of p_frames frames doing p_actions.
 inline void WritePlayerActions(const std::string& p_path, int p_frames, const std::vector<PlayerAction>& p_actions) {
   std::ofstream file(p_path, std::ios::binary);
   input::IOInit();
+  const bool with_pads = std::any_of(p_actions.begin(), p_actions.end(),
+                                     [](const PlayerAction& p_action) { return p_action.kind == PlayerAction::Kind::PadButton; });
+  input::RecordedPads pads;
+  if (with_pads) {
+    const auto header = input::PadRecordingHeader();
+    file.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+  }
   for (int frame = 0; frame < p_frames; ++frame) {
     for (const PlayerAction& action : p_actions) {
       const bool now = action.frame == frame;
@@ -58,11 +83,17 @@ inline void WritePlayerActions(const std::string& p_path, int p_frames, const st
           if (now && action.key > 0) input::MouseWheelUpMessage();
           if (now && action.key < 0) input::MouseWheelDownMessage();
           break;
+        case PlayerAction::Kind::PadButton:
+          break;
       }
     }
     input::InputUpdate();
     const auto bytes = input::EncodeInputFrame();
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!with_pads) continue;
+    PadOfFrame(pads[0], frame, p_actions);
+    const auto block = input::EncodePadBlock(pads);
+    file.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
   }
 }
 
