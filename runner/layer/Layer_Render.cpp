@@ -208,6 +208,16 @@ void DrawTileElement(const ViewBounds& p_cull, const CLayer& p_layer, const worl
                    p_element.xscale, p_element.yscale, p_element.blend, p_element.alpha);
 }
 
+// Starts loading the instance of the next element while this one draws: the fields the drawing
+// reads, from the flags to the position.
+void LoadAhead(const CLayerElement* p_next) {
+  if (p_next == nullptr || p_next->kind != LayerElementKind::kInstance) return;
+  const world::CInstance* instance = static_cast<const world::CInstanceElement*>(p_next)->instance;
+  if (instance == nullptr) return;
+  __builtin_prefetch(&instance->flags);
+  __builtin_prefetch(&instance->x);
+}
+
 // One element by kind; false when the layer's walk ends.
 bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element,
                  ObjectEventLookup& r_draw_event) {
@@ -281,6 +291,7 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
       for (CLayerElement* element = p_layer.elements.first; element != nullptr;) {
         // A draw event may take elements out of the layer; a next element that left it ends the walk.
         CLayerElement* next = element->next;
+        LoadAhead(next);
         clip.Apply(p_layer, element->clip_rect.get());
         if (!DrawElement(p_cull, p_layer, *element, draw_event)) break;
         element = next != nullptr && next->layer == &p_layer ? next : nullptr;

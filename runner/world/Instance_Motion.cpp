@@ -167,17 +167,14 @@ void MoveInstances() {
   CRoom* room = CurrentRoom();
   if (!room) return;
   const int64_t stamp = TakeEventPhaseStamp();
-  for (CInstance* instance = room->active.first; instance;) {
-    CInstance* next = instance->room_list_next;
-    if (instance->IsLive()) {
-      instance->ApplyFrictionAndGravity();
-      // Instances made during this phase do not see the end of their path yet.
-      if (instance->AdvancePath() && instance->creation_stamp <= stamp)
-        PerformEventSafe(instance, instance, EventKind::Other, kEndOfPathEvent);
-      instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
-    }
-    instance = next;
-  }
+  room->active.Walk(nullptr, [stamp](CInstance* p_instance) {
+    if (!p_instance->IsLive()) return;
+    p_instance->ApplyFrictionAndGravity();
+    // Instances made during this phase do not see the end of their path yet.
+    if (p_instance->AdvancePath() && p_instance->creation_stamp <= stamp)
+      PerformEventSafe(p_instance, p_instance, EventKind::Other, kEndOfPathEvent);
+    p_instance->SetPosition(p_instance->x + p_instance->hspeed, p_instance->y + p_instance->vspeed);
+  });
 }
 
 }  // namespace world

@@ -188,6 +188,7 @@ void InstanceList::Append(CInstance* p_instance) {
   else head = node;
   tail = node;
   ++count;
+  ++version;
 }
 
 bool InstanceList::Remove(CInstance* p_instance) {
@@ -199,6 +200,7 @@ bool InstanceList::Remove(CInstance* p_instance) {
     else tail = node->previous;
     script::MemFree(node);
     --count;
+    ++version;
     return true;
   }
   return false;
@@ -212,6 +214,16 @@ void InstanceList::Clear() {
   }
   tail = nullptr;
   count = 0;
+  ++version;
+}
+
+std::span<const InstanceList::Entry> InstanceList::Order() {
+  if (m_order_version != version) {
+    m_order.clear();
+    for (Node* node = head; node && node->instance; node = node->next) m_order.push_back({node->instance, node->next});
+    m_order_version = version;
+  }
+  return m_order;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "runner/script/Script.h"
 #include "runner/world/Event_Types.h"
@@ -65,21 +67,35 @@ class CObjectDef;
 using ChildMap = script::RobinHoodMap<int32_t, CObjectDef*, ChildKeyTraits>;
 using EventMap = script::RobinHoodMap<int64_t, CEvent*, EventKeyTraits>;
 
-// A list of instances that does not own them.
+// A list of instances that does not own them, with an array of its instances in order that the
+// event phases walk (a cache: every change raises `version`, and the array is made again from
+// the nodes when it is asked for after a change).
 struct InstanceList {
   struct Node {
     Node* next;
     Node* previous;
     CInstance* instance;
   };
+  // One instance of the array, with the node after its own.
+  struct Entry {
+    CInstance* instance;
+    Node* next;
+  };
   Node* head = nullptr;
   Node* tail = nullptr;
   int32_t count = 0;
+  uint64_t version = 0;  // raised by every change of the nodes
 
   void Append(CInstance* p_instance);
   // Removes the first node holding p_instance; false when none does.
   bool Remove(CInstance* p_instance);
   void Clear();
+  // The instances from the head up to the first node without one, made again after a change.
+  [[nodiscard]] std::span<const Entry> Order();
+
+ private:
+  std::vector<Entry> m_order;
+  uint64_t m_order_version = 0;
 };
 
 struct PhysicsPoint {

@@ -379,17 +379,12 @@ void AdvanceImage(CInstance& p_instance) {
 StepStatus StepInstanceImages() {
   CRoom* room = CurrentRoom();
   if (!room) return Status();
-  CInstance* last = room->active.last;
-  for (CInstance* instance = room->active.first; instance;) {
-    CInstance* next = instance->room_list_next;
-    if (instance->IsLive()) {
-      instance->xprevious = instance->x;
-      instance->yprevious = instance->y;
-      AdvanceImage(*instance);
-    }
-    if (instance == last) break;
-    instance = next;
-  }
+  room->active.Walk(room->active.last, [](CInstance* p_instance) {
+    if (!p_instance->IsLive()) return;
+    p_instance->xprevious = p_instance->x;
+    p_instance->yprevious = p_instance->y;
+    AdvanceImage(*p_instance);
+  });
   room->UpdateLayers(FrameRate());
   return Status();
 }

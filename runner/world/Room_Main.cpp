@@ -86,6 +86,7 @@ void RoomInstanceList::Append(CInstance* p_instance) {
   else first = p_instance;
   last = p_instance;
   ++count;
+  ++version;
 }
 
 void RoomInstanceList::InsertHead(CInstance* p_instance) {
@@ -95,6 +96,7 @@ void RoomInstanceList::InsertHead(CInstance* p_instance) {
   else last = p_instance;
   first = p_instance;
   ++count;
+  ++version;
 }
 
 bool RoomInstanceList::Remove(CInstance* p_instance) {
@@ -105,7 +107,17 @@ bool RoomInstanceList::Remove(CInstance* p_instance) {
   else last = p_instance->room_list_prev;
   p_instance->room_list_next = p_instance->room_list_prev = nullptr;
   --count;
+  ++version;
   return true;
+}
+
+std::span<CInstance* const> RoomInstanceList::Order() {
+  if (m_order_version != version) {
+    m_order.clear();
+    for (CInstance* instance = first; instance; instance = instance->room_list_next) m_order.push_back(instance);
+    m_order_version = version;
+  }
+  return m_order;
 }
 
 bool RoomInstanceList::Contains(const CInstance* p_instance) const {

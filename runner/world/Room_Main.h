@@ -26,6 +26,7 @@
 // Threads: main thread only.
 
 #include "runner/platform/Platform.h"
+#include "runner/world/Room_Instance_List.h"
 #include "runner/world/Room_Layer_Data.h"
 #include "runner/world/Room_Layers.h"
 
@@ -128,18 +129,6 @@ struct RoomRecord {
 // *out_error set) when a part of it does not lie inside the file or a count is out of range.
 [[nodiscard]] std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p_offset,
                                                        uint8_t p_format_version, std::string* out_error);
-
-struct RoomInstanceList {
-  CInstance* first = nullptr;
-  CInstance* last = nullptr;
-  int32_t count = 0;
-
-  void Append(CInstance* p_instance);
-  void InsertHead(CInstance* p_instance);
-  // Unlinks p_instance when this list holds it; false (nothing changed) otherwise.
-  bool Remove(CInstance* p_instance);
-  [[nodiscard]] bool Contains(const CInstance* p_instance) const;
-};
 
 class CRoom {
  public:

@@ -10,7 +10,9 @@
 //
 // Threads: main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "runner/world/Event_Types.h"
 #include "runner/world/Instance_Class.h"
@@ -22,6 +24,19 @@ namespace world {
 // Calls p_visit(instance) for each live instance made no later than p_stamp of each object
 // listed for (type, subtype), in list order. The next node is read before the visit (a visit
 // may destroy the instance), and an object's walk stops at a node without an instance.
+inline constexpr size_t kListLoadAhead = 8;  // listed instances fetched ahead of the visit
+
+// The walk along the nodes from p_from, for the rest of a list that changed during a walk.
+template <typename Visit>
+void WalkListedNodes(InstanceList::Node* p_from, int64_t p_stamp, Visit& p_visit) {
+  for (InstanceList::Node* node = p_from; node && node->instance;) {
+    InstanceList::Node* next = node->next;
+    CInstance* instance = node->instance;
+    if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
+    node = next;
+  }
+}
+
 template <typename Visit>
 void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
   int32_t count = 0;
@@ -29,11 +44,20 @@ void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp,
   for (int32_t i = 0; i < count; ++i) {
     CObjectDef* object = FindObjectByIndex(objects[i]);
     if (!object) continue;
-    for (InstanceList::Node* node = object->own_instances.head; node && node->instance;) {
-      InstanceList::Node* next = node->next;
-      CInstance* instance = node->instance;
+    InstanceList& list = object->own_instances;
+    const uint64_t walk_version = list.version;
+    const std::span<const InstanceList::Entry> order = list.Order();
+    for (size_t k = 0; k < order.size(); ++k) {
+      // The array lets later instances load while one is visited.
+      if (k + kListLoadAhead < order.size()) __builtin_prefetch(&order[k + kListLoadAhead].instance->flags);
+      CInstance* instance = order[k].instance;
+      InstanceList::Node* next = order[k].next;  // the node's link, until a visit changes the list
       if (instance->IsLive() && instance->creation_stamp <= p_stamp) p_visit(instance);
-      node = next;
+      // The array may have been made again during the visit: it is not read after a change.
+      if (list.version != walk_version) {
+        WalkListedNodes(next, p_stamp, p_visit);
+        break;
+      }
     }
   }
 }
