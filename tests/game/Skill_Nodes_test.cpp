@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Skill_Rows.h"
 #include "tests/game/Tools_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -28,20 +29,7 @@ namespace assets = game::assets;
 
 constexpr double kLargestRealPrice = 2147483647;
 
-// The manifest's object of that name, or -1.
-int32_t ObjectIndex(const char* p_name) {
-  const auto objects = assets::Objects();
-  for (size_t i = 0; i < objects.size(); ++i)
-    if (std::string(objects[i].name) == p_name) return int32_t(i);
-  return -1;
-}
-
-std::vector<const Node*> Rows() {
-  std::vector<const Node*> rows;
-  for (std::span<const Node> group : game::skills::AllNodes())
-    for (const Node& node : group) rows.push_back(&node);
-  return rows;
-}
+std::vector<const Node*> Rows() { return SkillRows(); }
 
 class SkillNodesTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:
@@ -164,10 +152,7 @@ TEST_F(SkillNodesTest, TheFirstLevelOfEveryNodeChangesItsStatByItsBonus) {
   for (const Node* node : Rows()) {
     SCOPED_TRACE(node->name);
     if (node->kind == Kind::OwnAction || node->kind == Kind::Nothing) continue;
-    const auto read = [&] {
-      return node->kind == Kind::Range ? Value(tsl::global[*node->range->range])
-                                       : game::skills::ReadStat(*node, Player());
-    };
+    const auto read = [&] { return SkillStat(*node, Player()); };
     Buy({{node->name, 0}});
     Rebuild();
     const Value before = read();
@@ -176,24 +161,7 @@ TEST_F(SkillNodesTest, TheFirstLevelOfEveryNodeChangesItsStatByItsBonus) {
     const Value after = read();
     Rebuild();
     EXPECT_EQ(Json(read()), Json(after)) << "the next rebuild gives the same value";
-    switch (node->kind) {
-      case Kind::Add:
-      case Kind::Accumulate:
-        EXPECT_NEAR(after.Real(), before.Real() + *node->bonus, 1e-9);
-        break;
-      case Kind::Set:
-        EXPECT_NEAR(after.Real(), *node->bonus, 1e-9);
-        break;
-      case Kind::Flag:
-        EXPECT_TRUE(bool(after));
-        break;
-      case Kind::Range:
-        EXPECT_EQ(after.Real(), std::max(before.Real(), node->range->size));
-        break;
-      case Kind::Nothing:
-      case Kind::OwnAction:
-        break;  // their own tests
-    }
+    ExpectFirstLevelEffect(*node, before, after);
   }
 }
 
