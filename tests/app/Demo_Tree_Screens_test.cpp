@@ -180,11 +180,13 @@ constexpr char kBubbleNode[] = "o_skill_bubble_damage_01";
 
 class DemoTreeControlsTest : public DemoTreeScreensTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { SaveProgress(R"({"o_skill_submarine": 1})"); }
+  // A finished tutorial with the shells and the levels p_skills (the saved skills' object).
+  void SaveProgress(const std::string& p_skills) {
     std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
     m_folder.Write("Tessarine/save/Game.json",
                    game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": )" + std::to_string(kShells) +
-                                     R"(, "skills_saved": {"o_skill_submarine": 1}})"));
+                                     R"(, "skills_saved": )" + p_skills + "}"));
   }
   // The run's dump after frame p_frame (asked for with -statedumpat), parsed into m_root.
   void DumpAt(int p_frame) {
@@ -365,6 +367,69 @@ TEST_F(DemoTreeControlsTest, ThePadsDirections_MoveTheSelectionFromNodeToNode) {
   LastDump();
   EXPECT_EQ(SelectedName(), "o_skill_submarine") << "right: back to the root";
   EXPECT_EQ(LevelOf("o_skill_submarine"), 1) << "moving buys nothing";
+}
+
+// A continued game one level short of the second prestige (49 bought: the root, four ten-level
+// value nodes and eight one-level ones; the second threshold is 50). Buying the bubble node's
+// first level reaches it: the screen raises the prestige at once, bursts its particles, starts no
+// opening scene (that is the first prestige's), and holds the full bar for 180 frames before it
+// drains it for the next step, whose threshold is 95. Prestige takes nothing away: every level
+// stays bought, and the next run works the same prestige out of the saved levels.
+class DemoTreePrestigeTest : public DemoTreeControlsTest {
+ protected:
+  void SetUp() override {
+    SaveProgress(R"({"o_skill_submarine": 1, "o_skill_jellyfish_value_01": 10, "o_skill_jellyfish_value_02": 10,)"
+                 R"( "o_skill_jellyfish_value_03": 10, "o_skill_jellyfish_value_04": 10,)"
+                 R"( "o_skill_jellyfish_value_rare_01": 1, "o_skill_jellyfish_value_rare_02": 1,)"
+                 R"( "o_skill_jellyfish_value_rare_03": 1, "o_skill_jellyfish_value_rare_04": 1,)"
+                 R"( "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,)"
+                 R"( "o_skill_jellyfish_insurance_03": 1, "o_skill_biovalue_amount_01": 1})");
+  }
+};
+
+TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePrestigeAndTheBarDrainsForTheNext) {
+  constexpr int kPoint = 185, kBuy = 195, kSeen = 2, kHold = 180, kHeld = kBuy + kHold / 2,
+                kEnd = kBuy + kHold + 90;
+  constexpr int kBefore = 49, kSecondPrestige = 2, kThirdThreshold = 95;
+  constexpr int kNodeX = kRootX - kCellWindow, kNodeY = kRootY;
+  using testing_support::Click, testing_support::MoveMouse;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.insert(actions.end(), {MoveMouse(kPoint, kNodeX, kNodeY), Click(kBuy, kNodeX, kNodeY)});
+  ASSERT_NE(Screenshot(kEnd, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld}))
+                .pixels.size(),
+            0u);
+
+  DumpAt(kBuy - 1);
+  EXPECT_EQ(json_object_get_int(Global("total_skill_levels_upgraded")), kBefore);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), 1);
+  EXPECT_EQ(Number(Station(), "xp_levels_needed"), 50);
+  EXPECT_EQ(SelectedName(), kBubbleNode);
+  DumpAt(kBuy + kSeen);
+  EXPECT_EQ(LevelOf(kBubbleNode), 1);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), kSecondPrestige) << "raised by the screen";
+  EXPECT_STREQ(json_object_get_string(Member(Station(), "progress_state")), "level");
+  EXPECT_EQ(Number(Station(), "xp_progress"), 1) << "the bar shown full";
+  const double burst = Number(Station(), "prestige_particles_n");
+  EXPECT_TRUE(burst >= 24 && burst <= 36) << burst;
+  json_object* scene = nullptr;
+  EXPECT_FALSE(json_object_object_get_ex(Member(m_root, "instances"), "o_cutscene_setup", &scene) &&
+               json_object_get_int(scene) > 0)
+      << "no opening scene after the first prestige";
+  DumpAt(kHeld);
+  EXPECT_STREQ(json_object_get_string(Member(Station(), "progress_state")), "level") << "the full bar held";
+  EXPECT_EQ(Number(Station(), "xp_progress"), 1);
+
+  LastDump();
+  EXPECT_STREQ(json_object_get_string(Member(Station(), "progress_state")), "idle") << "drained after the hold";
+  EXPECT_EQ(Number(Station(), "xp_progress"), 0) << "emptied: the new step has none of its levels yet";
+  EXPECT_EQ(Number(Station(), "xp_levels_needed"), kThirdThreshold);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), kSecondPrestige);
+  EXPECT_EQ(json_object_get_int(Global("total_skill_levels_upgraded")), kBefore + 1);
+  EXPECT_EQ(LevelOf("o_skill_jellyfish_value_04"), 10) << "the levels stay bought";
+
+  ASSERT_NE(Play(60, {}, {"-room", "rm_main_island"}), nullptr);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), kSecondPrestige) << "worked out again from the save";
+  EXPECT_EQ(json_object_get_int(Global("total_skill_levels_upgraded")), kBefore + 1);
 }
 
 }  // namespace
