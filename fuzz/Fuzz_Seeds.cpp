@@ -106,7 +106,7 @@ bool WriteInputFile(const Writer& p_write) {
   const auto header = input::PadRecordingHeader();
   Bytes with_pads(header.begin(), header.end());
   for (int i = 0; i < 2; ++i) {
-    const std::vector<uint8_t> frame = input::EncodePadRecordingFrame();
+    const auto frame = input::EncodePadRecordingFrame();
     with_pads.insert(with_pads.end(), frame.begin(), frame.end());
   }
   data::Buffer_Standard block(0, data::BufferKind::Grow, 1);

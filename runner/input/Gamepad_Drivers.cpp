@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "runner/input/Gamepad_Class.h"
+#include "runner/input/Input_Bytes.h"
 #include "runner/input/Input_Events.h"
 #include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
@@ -457,20 +457,13 @@ float Clamped(float p_value, float p_low) {
 }
 
 template <size_t N>
-void PutFloats(const std::array<float, N>& p_values, uint8_t*& r_at) {
-  for (float value : p_values) {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    for (int32_t shift = 0; shift < 32; shift += 8) *r_at++ = uint8_t(bits >> shift);
-  }
+void PutFloats(const std::array<float, N>& p_values, ByteWriter& r_writer) {
+  for (float value : p_values) r_writer.F32(value);
 }
 
 template <size_t N>
-void TakeFloats(std::array<float, N>& r_values, float p_low, const uint8_t*& r_at) {
-  for (float& value : r_values) {
-    uint32_t bits = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) bits |= uint32_t(*r_at++) << shift;
-    value = Clamped(std::bit_cast<float>(bits), p_low);
-  }
+void TakeFloats(std::array<float, N>& r_values, float p_low, ByteReader& r_reader) {
+  for (float& value : r_values) value = Clamped(r_reader.F32(), p_low);
 }
 
 template <size_t N>
@@ -482,13 +475,13 @@ void CopyValues(std::span<const float> p_values, std::array<float, N>& r_values)
 
 std::array<uint8_t, kPadBlockSize> EncodePadBlock(const RecordedPads& p_pads) {
   std::array<uint8_t, kPadBlockSize> block{};
-  uint8_t* at = block.data();
+  ByteWriter writer(block);
   for (const RecordedPad& pad : p_pads) {
-    *at++ = pad.connected;
-    PutFloats(pad.buttons, at);
-    PutFloats(pad.axes, at);
-    PutFloats(pad.previous_buttons, at);
-    PutFloats(pad.previous_axes, at);
+    writer.Byte(pad.connected);
+    PutFloats(pad.buttons, writer);
+    PutFloats(pad.axes, writer);
+    PutFloats(pad.previous_buttons, writer);
+    PutFloats(pad.previous_axes, writer);
   }
   return block;
 }
@@ -509,14 +502,14 @@ std::array<uint8_t, kPadBlockSize> EncodeStandardPads() {
 }
 
 void DecodeStandardPads(std::span<const uint8_t, kPadBlockSize> p_block) {
-  const uint8_t* at = p_block.data();
+  ByteReader reader(p_block);
   for (std::unique_ptr<CGamepad>& pad : Drivers().standard) {
     RecordedPad recorded;
-    recorded.connected = *at++;
-    TakeFloats(recorded.buttons, 0.0f, at);
-    TakeFloats(recorded.axes, -1.0f, at);
-    TakeFloats(recorded.previous_buttons, 0.0f, at);
-    TakeFloats(recorded.previous_axes, -1.0f, at);
+    recorded.connected = reader.Byte();
+    TakeFloats(recorded.buttons, 0.0f, reader);
+    TakeFloats(recorded.axes, -1.0f, reader);
+    TakeFloats(recorded.previous_buttons, 0.0f, reader);
+    TakeFloats(recorded.previous_axes, -1.0f, reader);
     if (!pad) continue;
     if (recorded.connected == 0) {
       if (pad->IsConnected()) pad->SetDescription("");

@@ -1,6 +1,8 @@
 // The -record / -playback input file and the saved-game block of the virtual keys.
 #include "runner/input/Input_Record.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/input/Input_Bytes.h"
 #include "runner/input/Gamepad_Drivers.h"
 #include "runner/input/Input_Parts.h"
 #include "runner/input/Input_State.h"
@@ -25,45 +28,6 @@ using detail::InputFiles;
 InputFiles& Files() {
   return InputSystem::State().files;
 }
-
-// Little-endian writing and reading over a frame's bytes.
-class FrameWriter {
- public:
-  explicit FrameWriter(std::span<uint8_t> p_bytes) : m_bytes(p_bytes) {}
-  void U32(uint32_t p_value) {
-    for (int32_t shift = 0; shift < 32; shift += 8) m_bytes[m_at++] = uint8_t(p_value >> shift);
-  }
-  void U16(uint16_t p_value) {
-    m_bytes[m_at++] = uint8_t(p_value);
-    m_bytes[m_at++] = uint8_t(p_value >> 8);
-  }
-  void Byte(uint8_t p_value) { m_bytes[m_at++] = p_value; }
-  [[nodiscard]] size_t At() const { return m_at; }
-
- private:
-  std::span<uint8_t> m_bytes;
-  size_t m_at = 0;
-};
-
-class FrameReader {
- public:
-  explicit FrameReader(std::span<const uint8_t> p_bytes) : m_bytes(p_bytes) {}
-  uint32_t U32() {
-    uint32_t value = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) value |= uint32_t(m_bytes[m_at++]) << shift;
-    return value;
-  }
-  uint16_t U16() {
-    const uint16_t value = uint16_t(m_bytes[m_at] | (m_bytes[m_at + 1] << 8));
-    m_at += 2;
-    return value;
-  }
-  uint8_t Byte() { return m_bytes[m_at++]; }
-
- private:
-  std::span<const uint8_t> m_bytes;
-  size_t m_at = 0;
-};
 
 // The seventeen fields in file order, through one visitor for writing and reading alike.
 template <typename Field, typename Flags, typename Word>
@@ -90,7 +54,7 @@ void VisitFrame(InputState& r_state, detail::InputModule& r_module, Field p_u32,
 
 void Encode(std::span<uint8_t, kInputFrameSize> r_frame) {
   detail::InputModule& module = detail::Module();
-  FrameWriter writer(r_frame);
+  ByteWriter writer(r_frame);
   VisitFrame(
       module.state, module, [&](uint32_t& r_value) { writer.U32(r_value); },
       [&](std::span<uint8_t> r_flags) {
@@ -102,7 +66,7 @@ void Encode(std::span<uint8_t, kInputFrameSize> r_frame) {
 
 void Decode(std::span<const uint8_t, kInputFrameSize> p_frame) {
   detail::InputModule& module = detail::Module();
-  FrameReader reader(p_frame);
+  ByteReader reader(p_frame);
   VisitFrame(
       module.state, module, [&](uint32_t& r_value) { r_value = reader.U32(); },
       [&](std::span<uint8_t> r_flags) {
@@ -127,7 +91,7 @@ PlaybackLayout ReadPlaybackLayout(FILE* p_file, const char* p_name) {
   PlaybackLayout layout;
   std::array<uint8_t, kPadRecordingHeaderSize> header{};
   if (size >= kPadRecordingHeaderSize && std::fread(header.data(), 1, header.size(), p_file) == header.size()) {
-    FrameReader reader(header);
+    ByteReader reader(header);
     layout.with_pads = reader.U32() == kPadRecordingTag;
     if (layout.with_pads && reader.U32() != uint32_t(kPadBlockSize)) {
       platform::DebugConsole().Output("Input playback file %s carries another gamepad layout: not played back\n", p_name);
@@ -195,24 +159,26 @@ std::array<uint8_t, kInputFrameSize> EncodeInputFrame() {
 
 std::array<uint8_t, kPadRecordingHeaderSize> PadRecordingHeader() {
   std::array<uint8_t, kPadRecordingHeaderSize> header{};
-  FrameWriter writer(header);
+  ByteWriter writer(header);
   writer.U32(kPadRecordingTag);
   writer.U32(uint32_t(kPadBlockSize));
   return header;
 }
 
-std::vector<uint8_t> EncodePadRecordingFrame() {
-  const std::array<uint8_t, kInputFrameSize> frame = EncodeInputFrame();
+static_assert(kPadRecordingFrameSize == kInputFrameSize + kPadBlockSize, "a recorded frame is a frame and a pad block");
+
+std::array<uint8_t, kPadRecordingFrameSize> EncodePadRecordingFrame() {
+  std::array<uint8_t, kPadRecordingFrameSize> frame{};
+  Encode(std::span<uint8_t, kInputFrameSize>(frame.data(), kInputFrameSize));
   const std::array<uint8_t, kPadBlockSize> pads = EncodeStandardPads();
-  std::vector<uint8_t> bytes(frame.begin(), frame.end());
-  bytes.insert(bytes.end(), pads.begin(), pads.end());
-  return bytes;
+  std::copy(pads.begin(), pads.end(), frame.begin() + kInputFrameSize);
+  return frame;
 }
 
 void InputFileReadFrame() {
   FILE* file = Files().file.get();
   if (!Files().playing || !file) return;
-  std::array<uint8_t, kInputFrameSize + kPadBlockSize> bytes{};
+  std::array<uint8_t, kPadRecordingFrameSize> bytes{};
   const size_t size = kInputFrameSize + (Files().with_pads ? kPadBlockSize : 0);
   if (std::fread(bytes.data(), 1, size, file) != size) return;
   Decode(std::span<const uint8_t, kInputFrameSize>(bytes.data(), kInputFrameSize));
@@ -228,14 +194,14 @@ void InputFileReadFrame() {
 void InputFileWriteFrame() {
   FILE* file = Files().file.get();
   if (!Files().recording || !file) return;
-  const std::vector<uint8_t> frame = EncodePadRecordingFrame();
+  const std::array<uint8_t, kPadRecordingFrameSize> frame = EncodePadRecordingFrame();
   (void)std::fwrite(frame.data(), 1, frame.size(), file);
   std::fflush(file);
 }
 
 void WriteIOStateToBuffer(data::IBuffer& r_buffer) {
   std::vector<uint8_t> bytes(8 + size_t(kVirtualKeyCount) * kIORecordSize);
-  FrameWriter writer(bytes);
+  ByteWriter writer(bytes);
   writer.U32(uint32_t(kIOBlockTag));
   writer.U32(uint32_t(kVirtualKeyCount));
   for (const VirtualKey& key : detail::Module().virtual_keys) {
@@ -253,7 +219,7 @@ namespace {
 bool ReadIOState(data::IBuffer& r_buffer, bool p_apply) {
   uint8_t header[8];
   if (r_buffer.ReadBlock(header, 1, sizeof header) != int32_t(sizeof header)) return false;
-  FrameReader header_reader(header);
+  ByteReader header_reader(header);
   if (int32_t(header_reader.U32()) != kIOBlockTag) return false;
   const int32_t count = int32_t(header_reader.U32());
   if (count > kVirtualKeyCount) return false;
@@ -262,7 +228,7 @@ bool ReadIOState(data::IBuffer& r_buffer, bool p_apply) {
   if (count > 0) {
     std::vector<uint8_t> bytes(size_t(count) * kIORecordSize);
     if (r_buffer.ReadBlock(bytes.data(), 1, int32_t(bytes.size())) != int32_t(bytes.size())) return false;
-    FrameReader reader(bytes);
+    ByteReader reader(bytes);
     for (int32_t i = 0; i < count; ++i) {
       VirtualKey& key = keys[i];
       key.flags = int16_t(reader.U16());

@@ -20,7 +20,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace data {
 class IBuffer;
@@ -33,6 +32,9 @@ inline constexpr int32_t kInputFrameSize = 5146;
 // last one) and the pad block's size.
 inline constexpr uint32_t kPadRecordingTag = 0x53444150;  // "PADS"
 inline constexpr int32_t kPadRecordingHeaderSize = 8;
+// A frame of a recording with the pads: the frame, then the pad block (its size is checked
+// against Gamepad_Drivers.h where both are known).
+inline constexpr int32_t kPadRecordingFrameSize = kInputFrameSize + 644;
 inline constexpr int32_t kIOBlockTag = 854;
 
 // The files the command line named (empty: none); opened by IOInit. Playback wins over recording.
@@ -53,7 +55,7 @@ void InputFileWriteFrame();
 // The header of a recording with the pads, and one of its frames: the step's state, then the
 // standard pads' block.
 [[nodiscard]] std::array<uint8_t, kPadRecordingHeaderSize> PadRecordingHeader();
-[[nodiscard]] std::vector<uint8_t> EncodePadRecordingFrame();
+[[nodiscard]] std::array<uint8_t, kPadRecordingFrameSize> EncodePadRecordingFrame();
 
 // The debug input recorder (debug_input_record, debug_input_save, debug_input_playback). Flags:
 // bit 0 records pointer device 0, bit 1 all ten (bit 1 wins), bit 2 the keyboard. Every refusal

@@ -64,6 +64,13 @@ bool InRange(const GCMarkState& p_mark, int32_t p_slot) {
   return p_mark.marking && p_slot >= p_mark.range_low && p_slot < p_mark.range_high;
 }
 
+// The table's generation bytes move when the table grows; the marking state reads them through
+// its own pointer (it is handed only the mark state), so both change here and nowhere else.
+void SetGenerationBytes(Collector& p_gc, uint8_t* p_bytes) {
+  p_gc.table.generations = p_bytes;
+  p_gc.mark.slot_generations = p_bytes;
+}
+
 void PushFreeRange(ObjectTable& p_table, int32_t p_first, int32_t p_last) {
   bool grown = GrowDoubling(p_table.free_ranges, p_table.free_capacity, p_table.free_count + 2);
   RUNNER_ASSERT(grown, "free-range stack could not grow");
@@ -82,8 +89,7 @@ void GrowTable(Collector& p_gc, int32_t p_active) {
   auto* generations = static_cast<uint8_t*>(MemRealloc(table.generations, size_t(capacity)));
   RUNNER_ASSERT(generations, "object table could not grow");
   std::memset(generations + old_capacity, kEmptySlot, size_t(capacity - old_capacity));
-  table.generations = generations;
-  p_gc.mark.slot_generations = generations;
+  SetGenerationBytes(p_gc, generations);
   table.capacity = capacity;
   PushFreeRange(table, old_capacity, capacity - 1);
 }
@@ -492,9 +498,8 @@ void InitCollector(Collector& p_gc) {
     SetGCStressMode(gc->settings, true);
   ObjectTable& table = gc->table;
   table.slots = static_cast<VVObjectBase**>(MemAlloc(sizeof(VVObjectBase*) * kInitialTableSlots, true));
-  table.generations = static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, false));
+  SetGenerationBytes(*gc, static_cast<uint8_t*>(MemAlloc(kInitialTableSlots, false)));
   std::memset(table.generations, kEmptySlot, kInitialTableSlots);
-  gc->mark.slot_generations = table.generations;
   table.capacity = kInitialTableSlots;
   GrowDoubling(table.free_ranges, table.free_capacity, 2);
   table.free_ranges[0] = 0;
