@@ -30,7 +30,7 @@
 #include "game/tsl/Tsl_Value.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
-#include "runner/world/World.h"
+#include "runner/world/With_Iterator.h"
 
 namespace tsl {
 
