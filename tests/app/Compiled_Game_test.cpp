@@ -16,6 +16,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/One_Object_Game.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 #include "tools/wad/Wad_Assets.h"
@@ -193,21 +194,17 @@ TEST_F(CompiledGameTest, TheStateDumpHoldsTheGameAsTheRunLeftIt) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   json_object* root = json_tokener_parse(ReadWhole(dump).c_str());
   ASSERT_NE(root, nullptr) << ReadWhole(dump);
-  auto member = [](json_object* p_object, const char* p_name) {
-    json_object* found = nullptr;
-    EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-    return found;
-  };
-  EXPECT_EQ(json_object_get_int(member(root, "frame")), 3);
-  EXPECT_STREQ(json_object_get_string(member(root, "room")), "rm_facade");
-  json_object* visited = member(root, "rooms_visited");
+  using state_dump::Member;
+  EXPECT_EQ(json_object_get_int(Member(root, "frame")), 3);
+  EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_facade");
+  json_object* visited = Member(root, "rooms_visited");
   ASSERT_EQ(json_object_array_length(visited), 1u);
   EXPECT_STREQ(json_object_get_string(json_object_array_get_idx(visited, 0)), "rm_facade");
-  EXPECT_EQ(json_object_get_int(member(member(root, "instances"), "o_facade")), 1);
-  EXPECT_EQ(json_object_get_double(member(member(root, "globals"), "spawned")), 1.0);
-  json_object* facade = member(member(root, "objects"), "o_facade");
-  EXPECT_EQ(json_object_get_int(member(facade, "id")), 100001);
-  EXPECT_EQ(json_object_get_double(member(facade, "hp")), 25.0);
+  EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_facade")), 1);
+  EXPECT_EQ(json_object_get_double(Member(Member(root, "globals"), "spawned")), 1.0);
+  json_object* facade = Member(Member(root, "objects"), "o_facade");
+  EXPECT_EQ(json_object_get_int(Member(facade, "id")), 100001);
+  EXPECT_EQ(json_object_get_double(Member(facade, "hp")), 25.0);
   json_object_put(root);
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(m_folder)) files.insert(entry.path().filename());

@@ -39,11 +39,6 @@ class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
                    game_save::FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
     json_object_put(progress);
   }
-  int64_t Count(const char* p_object) {
-    json_object* count = nullptr;
-    return json_object_object_get_ex(Member(m_root, "instances"), p_object, &count) ? json_object_get_int64(count) : 0;
-  }
-  json_object* Object(const char* p_object) { return Member(Member(m_root, "objects"), p_object); }
 };
 
 const std::vector<std::string> kShallowsDive{"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",

@@ -46,9 +46,6 @@ class DemoDiveOxygenTest : public demo_run::DemoRunTest {
     for (json_object* root : m_dumps) json_object_put(root);
     DemoRunTest::TearDown();
   }
-  static json_object* Object(json_object* p_root, const char* p_object) {
-    return Member(Member(p_root, "objects"), p_object);
-  }
   static double Number(json_object* p_object, const char* p_name) {
     return json_object_get_double(Member(p_object, p_name));
   }
@@ -64,13 +61,13 @@ TEST_F(DemoDiveOxygenTest, OutOfOxygenThePlayerDiesLosesItsShareDriftsToTheSubma
                   std::to_string(kUnderWater), "-statedumpat", std::to_string(kInTheSubmarine)}),
             nullptr);
 
-  json_object* diving = Object(DumpAt(kUnderWater), "o_turtle_player");
+  json_object* diving = state_dump::ObjectOf(DumpAt(kUnderWater), "o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(diving, "state")), "swim");
   EXPECT_LT(Number(diving, "oxygen"), Number(diving, "oxygen_max")) << "the level's drain has begun";
   EXPECT_GT(Number(diving, "oxygen"), 0.0);
 
   json_object* inside = DumpAt(kInTheSubmarine);
-  json_object* player = Object(inside, "o_turtle_player");
+  json_object* player = state_dump::ObjectOf(inside, "o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "leave") << "died, carried in and gone inside";
   EXPECT_EQ(Number(player, "oxygen"), 0);
   EXPECT_TRUE(json_object_get_boolean(Member(player, "did_lose_jellyfish")));
@@ -78,14 +75,14 @@ TEST_F(DemoDiveOxygenTest, OutOfOxygenThePlayerDiesLosesItsShareDriftsToTheSubma
   json_object* globals = Member(inside, "globals");
   EXPECT_EQ(json_object_get_int(Member(globals, "crystal_coins")), 2) << "ceil(20 x 0.1) kept";
   EXPECT_EQ(json_object_get_int(Member(globals, "crystal_collected")), 2);
-  json_object* submarine = Object(inside, "o_submarine_leave");
+  json_object* submarine = state_dump::ObjectOf(inside, "o_submarine_leave");
   EXPECT_LT(std::hypot(Number(player, "x") - Number(submarine, "x"), Number(player, "y") - Number(submarine, "y")),
             64.0)
       << "at the submarine";
-  EXPECT_STREQ(json_object_get_string(Member(Object(inside, "o_level_setup"), "state")), "results");
+  EXPECT_STREQ(json_object_get_string(Member(state_dump::ObjectOf(inside, "o_level_setup"), "state")), "results");
 
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
-  json_object* above = Object(m_root, "o_turtle_player");
+  json_object* above = state_dump::ObjectOf(m_root, "o_turtle_player");
   EXPECT_EQ(Number(above, "oxygen"), Number(above, "oxygen_max")) << "full again on the island";
   EXPECT_GT(Number(above, "oxygen_max"), 0.0);
 }

@@ -12,17 +12,14 @@
 
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
 
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
 
 class DemoDiveTest : public ::testing::Test {
  protected:
@@ -45,12 +42,9 @@ class DemoDiveTest : public ::testing::Test {
   void TearDown() override {
     if (m_root) json_object_put(m_root);
   }
-  int64_t Count(const char* p_object) {
-    json_object* count = nullptr;
-    return json_object_object_get_ex(Member(m_root, "instances"), p_object, &count) ? json_object_get_int64(count) : 0;
-  }
-  json_object* Object(const char* p_object) { return Member(Member(m_root, "objects"), p_object); }
-  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
+  int64_t Count(const char* p_object) { return state_dump::CountOf(m_root, p_object); }
+  json_object* Object(const char* p_object) { return state_dump::ObjectOf(m_root, p_object); }
+  json_object* Global(const char* p_name) { return state_dump::GlobalOf(m_root, p_name); }
   ::testing_support::TempFolder m_folder;
   json_object* m_root = nullptr;
   std::string m_output;

@@ -13,17 +13,14 @@
 
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
 
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
 
 // The pixels of one corner of the image (the left or right third of its bottom third) that pass
 // a test of their red, green and blue.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 constexpr char kFallbackLine[] = "Language file french_fr_language_file.json is missing or damaged: falling back to English";
 
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
 
 // The number of times p_line stands in p_text.
 int Count(const std::string& p_text, const std::string& p_line) {

@@ -26,11 +26,6 @@ constexpr int32_t kStanding = 416;
 
 class DemoOceanSceneTest : public DemoRunTest {
  protected:
-  json_object* Object(const char* p_name) { return Member(Member(m_root, "objects"), p_name); }
-  int64_t Count(const char* p_object) {
-    json_object* count = nullptr;
-    return json_object_object_get_ex(Member(m_root, "instances"), p_object, &count) ? json_object_get_int64(count) : 0;
-  }
   double Number(json_object* p_object, const char* p_name) { return json_object_get_double(Member(p_object, p_name)); }
 
   static size_t PixelsOf(const graphics::DecodedImage& p_image, uint32_t p_rgb) {

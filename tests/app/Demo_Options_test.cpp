@@ -12,6 +12,7 @@
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Shot_Colours.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -28,11 +29,7 @@ constexpr int kTitleReady = 540;
 constexpr int kOptionsOpen = kTitleReady + 30;
 constexpr int kSubPageOpen = kOptionsOpen + 40;
 
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
 
 class DemoOptionsTest : public ::testing::Test {
  protected:

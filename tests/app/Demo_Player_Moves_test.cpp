@@ -35,23 +35,13 @@ class DemoPlayerMovesTest : public demo_run::DemoRunTest {
     std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
     m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(p_progress));
   }
-  // The options that write a dump after each of p_frames.
-  static std::vector<std::string> DumpsAt(std::vector<std::string> p_options, const std::vector<int>& p_frames) {
-    for (int frame : p_frames) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
-    return p_options;
-  }
   // The player's variables in the dump written after frame p_frame.
   json_object* PlayerAt(int p_frame) {
     json_object* root = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
     EXPECT_NE(root, nullptr) << "frame " << p_frame;
     if (root == nullptr) return nullptr;
     m_dumps.push_back(root);
-    return Member(Member(root, "objects"), "o_turtle_player");
-  }
-  // How many instances of p_object live in the dump p_root (0 when none).
-  static double Count(json_object* p_root, const char* p_object) {
-    json_object* count = nullptr;
-    return json_object_object_get_ex(Member(p_root, "instances"), p_object, &count) ? json_object_get_double(count) : 0;
+    return state_dump::ObjectOf(root, "o_turtle_player");
   }
   static double Number(json_object* p_object, const char* p_name) {
     return json_object_get_double(Member(p_object, p_name));
@@ -86,7 +76,7 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
               nullptr);
     json_object* standing = PlayerAt(kPress);
     json_object* top = PlayerAt(jump.top_frame);
-    const double dust_before = Count(m_dumps.back(), "o_vfx");
+    const int64_t dust_before = state_dump::CountOf(m_dumps.back(), "o_vfx");
     json_object* landed = PlayerAt(jump.landed_frame);
     ASSERT_TRUE(standing && top && landed);
     EXPECT_EQ(Number(standing, "y"), kFloor);
@@ -100,7 +90,7 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
     EXPECT_EQ(Number(landed, "yspeed"), 0);
     EXPECT_EQ(Number(landed, "current_jumps_available"), Number(landed, "jumps_available")) << "the jump back";
     // The island's own effects come and go around the dust (two or three of them).
-    EXPECT_GE(Count(m_dumps.back(), "o_vfx") - dust_before, 5) << "the landing dust";
+    EXPECT_GE(state_dump::CountOf(m_dumps.back(), "o_vfx") - dust_before, 5) << "the landing dust";
   }
 }
 
@@ -127,7 +117,7 @@ TEST_F(DemoPlayerMovesTest, InTheSubmarinesRecoveryZoneTheSpentOxygenComesBackIn
   };
   auto at = [&](int p_frame) {
     json_object* player = PlayerAt(p_frame);
-    return Moment{player, Member(Member(m_dumps.back(), "objects"), "o_submarine_leave")};
+    return Moment{player, state_dump::ObjectOf(m_dumps.back(), "o_submarine_leave")};
   };
   const Moment away = at(kAway), back = at(kBack), ticked = at(kTicked), full = at(kFull), stayed = at(kStayed);
   ASSERT_EQ(Number(away.submarine, "bubble_range"), 2 * kZoneRadius);

@@ -18,11 +18,6 @@ using namespace demo_run;
 
 class DemoPropsTest : public DemoRunTest {
  protected:
-  int Count(const char* p_object) {
-    json_object* count = nullptr;
-    return json_object_object_get_ex(Member(m_root, "instances"), p_object, &count) ? json_object_get_int(count) : 0;
-  }
-  json_object* Object(const char* p_object) { return Member(Member(m_root, "objects"), p_object); }
   // Pixels of p_image whose red, green and blue lie within the given ranges.
   static int Pixels(const graphics::DecodedImage& p_image, int p_r0, int p_r1, int p_g0, int p_g1, int p_b0,
                     int p_b1) {

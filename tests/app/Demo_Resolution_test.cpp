@@ -9,17 +9,14 @@
 #include <string>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
 
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
 
 double Global(json_object* p_root, const char* p_name) {
   return json_object_get_double(Member(Member(p_root, "globals"), p_name));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <span>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -32,11 +34,7 @@ using testing_support::Tap;
 inline constexpr int kTitleReady = 540;
 inline constexpr int kMainPageReady = kTitleReady + 40;
 
-inline json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
 
 // A language file beside the demo's data file, parsed (null when missing or damaged); the caller
 // puts it.
@@ -77,6 +75,12 @@ class DemoRunTest : public ::testing::Test {
   void TearDown() override {
     if (m_root) json_object_put(m_root);
   }
+  // m_root read again from a dump file of the run; a missing or damaged one is a failure.
+  void Reread(const std::string& p_file) {
+    if (m_root) json_object_put(m_root);
+    m_root = json_tokener_parse(m_folder.Read(p_file).c_str());
+    ASSERT_NE(m_root, nullptr) << "no dump " << p_file;
+  }
   // The window's last frame of a run of p_frames frames doing p_actions (with the options p_extra),
   // drawn without a display.
   graphics::DecodedImage Screenshot(int p_frames, const std::vector<PlayerAction>& p_actions,
@@ -100,8 +104,18 @@ class DemoRunTest : public ::testing::Test {
     return uint32_t(p_image.pixels[p_at]) | uint32_t(p_image.pixels[p_at + 1]) << 8 |
            uint32_t(p_image.pixels[p_at + 2]) << 16;
   }
-  json_object* Title() { return Member(Member(m_root, "objects"), "o_menu"); }
-  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
+  // p_options asking for a dump (and, with -screenshot, a screenshot) after each of p_frames.
+  static std::vector<std::string> DumpsAt(std::vector<std::string> p_options, std::initializer_list<int> p_frames) {
+    for (int frame : p_frames) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
+    return p_options;
+  }
+  // The dump after frame p_frame, or the run's own last one, into m_root.
+  void DumpAt(int p_frame) { Reread("state-" + std::to_string(p_frame) + ".json"); }
+  void LastDump() { Reread("state.json"); }
+  json_object* Title() { return Object("o_menu"); }
+  json_object* Global(const char* p_name) { return state_dump::GlobalOf(m_root, p_name); }
+  json_object* Object(const char* p_name) { return state_dump::ObjectOf(m_root, p_name); }
+  int64_t Count(const char* p_object) { return state_dump::CountOf(m_root, p_object); }
 
   ::testing_support::TempFolder m_folder;
   json_object* m_root = nullptr;

@@ -17,6 +17,7 @@
 #include "tests/app/Demo_Run_Fixture.h"
 #include "tests/app/Game_Save.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -24,14 +25,9 @@ namespace app {
 namespace {
 
 using demo_run::LanguageFile;
+using state_dump::Member;
 
 constexpr int kNodeCount = 266;
-
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
 
 // The key base of a node's texts: its name less a last "_" part that holds a digit.
 std::string TextBase(const std::string& p_name) {

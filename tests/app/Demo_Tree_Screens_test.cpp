@@ -188,19 +188,7 @@ class DemoTreeControlsTest : public DemoTreeScreensTest {
                    game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": )" + std::to_string(kShells) +
                                      R"(, "skills_saved": )" + p_skills + "}"));
   }
-  // The run's dump after frame p_frame (asked for with -statedumpat), parsed into m_root.
-  void DumpAt(int p_frame) {
-    if (m_root) json_object_put(m_root);
-    m_root = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
-    ASSERT_NE(m_root, nullptr) << "no dump at frame " << p_frame;
-  }
-  // The run's own dump, at its last frame.
-  void LastDump() {
-    if (m_root) json_object_put(m_root);
-    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
-    ASSERT_NE(m_root, nullptr);
-  }
-  json_object* Station() { return Member(Member(m_root, "objects"), "o_upgrade_area"); }
+  json_object* Station() { return Object("o_upgrade_area"); }
   double StationNumber(const char* p_name) { return Number(Station(), p_name); }
   // The level of the named node in the game's list of skills.
   int LevelOf(const char* p_name) {
@@ -223,10 +211,6 @@ class DemoTreeControlsTest : public DemoTreeScreensTest {
     return (p_gui - p_centre + StationNumber(p_offset)) * StationNumber("ui_zoom_factor");
   }
   double Coins() { return Number(Member(m_root, "globals"), "shell_coins"); }
-  static std::vector<std::string> DumpsAt(std::vector<std::string> p_options, std::initializer_list<int> p_frames) {
-    for (int frame : p_frames) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
-    return p_options;
-  }
 };
 
 // The pointer rests on the root, which it selects; the right button dragged 200 x 100 window

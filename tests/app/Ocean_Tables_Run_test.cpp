@@ -8,17 +8,15 @@
 #include <string>
 
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
 namespace app {
 namespace {
 
-json_object* Member(json_object* p_object, const char* p_name) {
-  json_object* found = nullptr;
-  EXPECT_TRUE(json_object_object_get_ex(p_object, p_name, &found)) << p_name;
-  return found;
-}
+using state_dump::Member;
+
 json_object* Element(json_object* p_array, size_t p_index) {
   EXPECT_TRUE(json_object_is_type(p_array, json_type_array));
   return json_object_array_get_idx(p_array, p_index);
