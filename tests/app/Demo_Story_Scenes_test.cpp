@@ -1,0 +1,158 @@
+// The island's story scenes other than the sleep, in the real runner on the demo island: a new
+// game's opening (the camera's pan under the letterbox with its two intro texts, the player
+// getting up beside the broken hammock), a station's repair on camera, and the travel submarine's
+// first arrival after the tree's root is bought. Each is watched at its key frames through
+// screenshots and state dumps, and run to its end: the director gone, the player and the camera
+// handed back.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/Demo_Story_Fixture.h"
+
+namespace app::demo_story {
+namespace {
+
+class DemoScenesTest : public DemoStoryTest {
+ protected:
+  // The scene is over: no director, no scene flag, no letterbox asked for; the camera follows the
+  // player again and the player is free to move and use the stations' screens.
+  void ExpectTheSceneOver() {
+    EXPECT_EQ(Count("o_cutscene_setup"), 0);
+    EXPECT_FALSE(json_object_get_boolean(Global("in_cutscene")));
+    EXPECT_EQ(json_object_get_int(Global("letterbox_goal")), 0);
+    EXPECT_EQ(json_object_get_int(Member(Object("o_camera"), "state")), 2) << "following the player";
+    json_object* player = Object("o_turtle_player");
+    EXPECT_EQ(Text(Member(player, "state")), "idle");
+    EXPECT_TRUE(Flag(player, "can_use_ui"));
+  }
+};
+
+// The opening: from frame 5 the camera pans in from 6400 pixels left; the first text has faded in
+// at the top left by frame 340, the second at the bottom right by frame 700, each alone; the camera
+// settles on the sleeper, who gets up, and the scene ends by frame 1200, the hammock left broken.
+TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack) {
+  constexpr int kFirstText = 340, kSecondText = 700, kEnd = 1200;
+  constexpr Box kTopLeft{0.05, 0.12, 0.6, 0.3}, kBottomRight{0.4, 0.7, 0.95, 0.88};
+  constexpr Box kTopBar{0, 0, 1, 0.06}, kBottomBar{0, 0.94, 1, 1};
+  Watch(kEnd, {}, Island(), {kFirstText, kSecondText});
+
+  DumpAt(kFirstText);
+  json_object* director = Object("o_cutscene_setup");
+  EXPECT_EQ(Text(Member(director, "state")), "start_01");
+  EXPECT_GT(Number(director, "lerp_first_text"), 0.99);
+  EXPECT_EQ(Number(director, "lerp_second_text"), 0);
+  EXPECT_LT(Number(Object("o_camera"), "xoffset"), -3000) << "still far left of the island";
+  EXPECT_STREQ(json_object_get_string(Member(Object("o_turtle_player"), "state")), "cutscene");
+  graphics::DecodedImage shot = ShotAt(kFirstText);
+  EXPECT_GT(Share(shot, kTopLeft, IsWhite), 0.004) << "the first text";
+  EXPECT_LT(Share(shot, kBottomRight, IsWhite), 0.001) << "not yet the second";
+  EXPECT_GT(Share(shot, kTopBar, IsBlack), 0.95) << "the letterbox's top bar";
+  EXPECT_GT(Share(shot, kBottomBar, IsBlack), 0.95) << "and its bottom bar";
+  EXPECT_GE(DistinctColours(shot), 8u) << "the island under the bars";
+
+  DumpAt(kSecondText);
+  director = Object("o_cutscene_setup");
+  EXPECT_LT(Number(director, "lerp_first_text"), 0.01);
+  EXPECT_GT(Number(director, "lerp_second_text"), 0.99);
+  shot = ShotAt(kSecondText);
+  EXPECT_LT(Share(shot, kTopLeft, IsWhite), 0.001) << "the first text gone";
+  EXPECT_GT(Share(shot, kBottomRight, IsWhite), 0.01) << "the second text";
+
+  LastDump();
+  ExpectTheSceneOver();
+  EXPECT_EQ(Number(Object("o_camera"), "xoffset"), 0) << "settled exactly on the island";
+  json_object* player = Object("o_turtle_player");
+  EXPECT_GT(Number(player, "timer_tired"), 0) << "tired after waking";
+  EXPECT_LE(Number(player, "timer_tired"), 160);
+  json_object* hammock = Object("o_hammock");
+  EXPECT_STREQ(json_object_get_string(Member(hammock, "state")), "destroy") << "the hammock broke";
+  EXPECT_TRUE(json_object_get_boolean(Member(hammock, "do_draw_self"))) << "the player is out of it";
+}
+
+// A continued game whose save holds the alchemy station's node bought while the station has not
+// yet been repaired: the node's action starts the repair scene as the island starts, making the
+// station available and saving that. The camera travels to the station (frame 120), which is
+// repaired on camera in frame 213 and flashes white in the middle of the view; the scene hands the
+// player and the camera back by frame 400, the station in service and its chest with it.
+TEST_F(DemoScenesTest, AStationsRepair_TakesTheCameraToTheStationRepairsItAndHandsBack) {
+  constexpr int kTravelling = 120, kRepaired = 215, kEnd = 400;
+  SaveProgress(R"("skills_saved": {"o_skill_alchemy_station": 1})");
+  Watch(kEnd, {}, Island(), {kTravelling, kRepaired});
+
+  DumpAt(kTravelling);
+  json_object* director = Object("o_cutscene_setup");
+  EXPECT_EQ(Text(Member(director, "state")), "repair_03") << "arriving";
+  json_object* station = Object("o_alchemy_station");
+  const std::string station_ref = "ref instance " + std::to_string(json_object_get_int(Member(station, "id")));
+  EXPECT_EQ(Text(Member(director, "repair_id")), station_ref);
+  json_object* camera = Object("o_camera");
+  EXPECT_EQ(json_object_get_int(Member(camera, "state")), 1) << "moving toward its target";
+  EXPECT_EQ(Text(Member(camera, "target")), station_ref);
+  EXPECT_EQ(Text(Member(Object("o_turtle_player"), "state")), "cutscene");
+  EXPECT_TRUE(json_object_get_boolean(Global("alchemy_station_available")));
+
+  DumpAt(kRepaired);
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "state")), "repair_05");
+  station = Object("o_alchemy_station");
+  EXPECT_EQ(Number(Object("o_camera"), "x"), Number(station, "x")) << "the camera arrived on the station";
+  EXPECT_GT(Number(station, "delay_white"), 40) << "the repair's flash";
+  EXPECT_GT(Count("o_vfx"), 5) << "its debris";
+  const graphics::DecodedImage shot = ShotAt(kRepaired);
+  EXPECT_GT(Share(shot, {0.4, 0.3, 0.6, 0.7}, IsWhite), 0.015) << "the station's white silhouette mid-view";
+  EXPECT_GE(DistinctColours(shot), 8u);
+
+  LastDump();
+  ExpectTheSceneOver();
+  EXPECT_EQ(Text(Member(Object("o_alchemy_station"), "state")), "idle") << "in service";
+  json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(Flag(saved, "alchemy_station_available")) << "saved as the scene began";
+  json_object_put(saved);
+}
+
+// A continued game with the tutorial finished and nothing bought: the player walks to the upgrade
+// station and opens the tree (frame 150), and a click on the root in the middle of the window buys
+// it for nothing (frame 195), the first prestige level, which starts the submarine's arrival. The
+// scene closes the tree after its wait; the travel submarine, shown now, drives in from one view
+// left of the player with the camera following it (frame 400), moors at its place and offers its
+// biomes, and the scene hands back by frame 600.
+TEST_F(DemoScenesTest, TheFirstPrestige_BringsTheSubmarineInAndHandsBack) {
+  constexpr int kWalk = 60, kOpen = 150, kPoint = 185, kBuy = 195, kDriving = 400, kEnd = 600;
+  constexpr int kMiddleX = 512, kMiddleY = 384;
+  SaveProgress("");
+  Watch(kEnd,
+        {testing_support::Hold(kWalk, kKeyD, 48), testing_support::Hold(kWalk + 2, platform::kKeySpace, 20),
+         Tap(kOpen, kKeyE), testing_support::MoveMouse(kPoint, kMiddleX, kMiddleY),
+         testing_support::Click(kBuy, kMiddleX, kMiddleY)},
+        Island(), {kBuy + 5, kDriving});
+
+  DumpAt(kBuy + 5);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), 1);
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "state")), "submarine_01") << "waiting to close the tree";
+  EXPECT_TRUE(json_object_get_boolean(Global("skill_tree_ui")));
+  const double moored = Number(Object("o_submarine_travel"), "x");
+
+  DumpAt(kDriving);
+  EXPECT_FALSE(json_object_get_boolean(Global("skill_tree_ui"))) << "the scene closed the tree";
+  json_object* submarine = Object("o_submarine_travel");
+  EXPECT_EQ(Text(Member(submarine, "state")), "enter");
+  EXPECT_TRUE(Flag(submarine, "do_draw_self"));
+  EXPECT_LT(Number(submarine, "x"), moored) << "still on its way in";
+  EXPECT_EQ(json_object_get_int(Member(Object("o_camera"), "state")), 4) << "the camera following the submarine";
+  const graphics::DecodedImage shot = ShotAt(kDriving);
+  EXPECT_GE(DistinctColours(shot), 8u) << "the island and the submarine drawn";
+
+  LastDump();
+  ExpectTheSceneOver();
+  submarine = Object("o_submarine_travel");
+  EXPECT_EQ(Text(Member(submarine, "state")), "biome") << "offering its biomes";
+  EXPECT_EQ(Number(submarine, "x"), moored) << "moored at its place again";
+  EXPECT_TRUE(Flag(submarine, "do_draw_self"));
+}
+
+}  // namespace
+}  // namespace app::demo_story
