@@ -38,6 +38,8 @@ struct Box {
   double bottom;
 };
 inline constexpr Box kWhole{0, 0, 1, 1};
+// The top of the scene texts' band: the sky's light shafts above it hold near-white pixels too.
+inline constexpr double kBelowTheShafts = 0.125;
 
 inline bool IsWhite(uint32_t p_rgb) {
   return (p_rgb & 0xFF) > 230 && ((p_rgb >> 8) & 0xFF) > 230 && ((p_rgb >> 16) & 0xFF) > 230;

@@ -36,7 +36,7 @@ class DemoScenesTest : public DemoStoryTest {
 // settles on the sleeper, who gets up, and the scene ends by frame 1200, the hammock left broken.
 TEST_F(DemoScenesTest, ANewGamesOpening_PansWithItsTwoTextsAndHandsThePlayerBack) {
   constexpr int kFirstText = 340, kSecondText = 700, kEnd = 1200;
-  constexpr Box kTopLeft{0.05, 0.12, 0.6, 0.3}, kBottomRight{0.4, 0.7, 0.95, 0.88};
+  constexpr Box kTopLeft{0.05, kBelowTheShafts, 0.6, 0.3}, kBottomRight{0.4, 0.7, 0.95, 0.88};
   constexpr Box kTopBar{0, 0, 1, 0.06}, kBottomBar{0, 0.94, 1, 1};
   Watch(kEnd, {}, Island(), {kFirstText, kSecondText});
 

@@ -62,13 +62,28 @@ TEST_F(DemoSleepTest, ALaterSleep_LaysThePlayerInTheHammockUntilItMoves) {
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
 }
 
-// The first sleep, during the credits: its counting step began on frame 634, and in its 151st Step
-// event (frame 784) the camera's pan and the island's first step began. The scene asks for the
-// letterbox, whose black bars frame the view; the first credit's white text shows at the top left,
-// nothing at the right.
-TEST_F(DemoSleepTest, TheFirstSleep_FramesTheEndingAndRollsTheCredits) {
-  const graphics::DecodedImage shot = Screenshot(940, UseTheHammock(), HammockBought(true));
-  ASSERT_NE(m_root, nullptr);
+// The first sleep: the player walks to the hammock, jumps in and lies there under the letterbox
+// (frame 600, the ending's music started 60 steps before the lying wait ends); the credits'
+// counting step then begins on frame 634, and in its 151st Step event (frame 784) the camera's pan
+// and the island's first step began. The first credit's white text shows at the top left, nothing
+// at the right.
+TEST_F(DemoSleepTest, TheFirstSleep_LaysThePlayerDownUnderTheLetterboxAndRollsTheCredits) {
+  constexpr int kLying = 600, kCredits = 940;
+  constexpr int kEndingMusic = 27;
+  Watch(kCredits, UseTheHammock(), HammockBought(true), {kLying});
+  DumpAt(kLying);
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "state")), "sleep_05");
+  EXPECT_TRUE(json_object_get_boolean(Global("is_on_final_cutscene")));
+  EXPECT_EQ(json_object_get_int(Global("letterbox_goal")), 1);
+  EXPECT_EQ(json_object_get_int(Global("current_music")), kEndingMusic);
+  json_object* player = Object("o_turtle_player");
+  EXPECT_EQ(Text(Member(player, "state")), "cutscene");
+  EXPECT_EQ(Number(player, "x"), Number(Object("o_hammock"), "x")) << "lying in the hammock";
+  EXPECT_FALSE(Flag(Object("o_hammock"), "do_draw_self")) << "the player's sprite shows the hammock";
+  EXPECT_GT(Share(ShotAt(kLying), {0, 0, 1, 0.06}, IsBlack), 0.95) << "the letterbox's top bar";
+
+  LastDump();
+  const graphics::DecodedImage shot = Shot("shot.png");
   json_object* director = Object("o_cutscene_setup");
   EXPECT_STREQ(json_object_get_string(Member(director, "state")), "sleep_06");
   EXPECT_EQ(json_object_get_int(Member(director, "current_credit_index")), 0);
@@ -76,12 +91,10 @@ TEST_F(DemoSleepTest, TheFirstSleep_FramesTheEndingAndRollsTheCredits) {
   EXPECT_EQ(json_object_get_int(Member(director, "island_transform_index")), 0);
   EXPECT_GT(Number(director, "island_transform_progress"), 0) << "the first step under way";
   EXPECT_GT(Number(Object("o_camera"), "xoffset"), 0) << "the pan under way";
-  EXPECT_TRUE(json_object_get_boolean(Global("is_on_final_cutscene")));
-  EXPECT_EQ(json_object_get_int(Global("letterbox_goal")), 1);
+  EXPECT_FALSE(Flag(Object("o_alchemy_station"), "can_be_used")) << "the stores shut for the ending";
   ASSERT_GT(shot.height, 0u);
-  EXPECT_GT(Share(shot, {0, 0, 1, 1.0 / 3}, IsWhite) * shot.width * shot.height / 3, 50) << "the credit's white text";
-  EXPECT_GT(Share(shot, {0, 0.1, 0.5, 0.4}, IsWhite), 0.005) << "at the left";
-  EXPECT_LT(Share(shot, {0.6, 0.1, 1, 0.4}, IsWhite), 0.001) << "nothing at the right";
+  EXPECT_GT(Share(shot, {0, kBelowTheShafts, 0.5, 0.4}, IsWhite), 0.005) << "the credit's white text at the left";
+  EXPECT_LT(Share(shot, {0.6, kBelowTheShafts, 1, 0.4}, IsWhite), 0.001) << "nothing at the right";
   EXPECT_GT(Share(shot, {0, 0, 1, 0.06}, IsBlack), 0.95) << "the letterbox's top bar";
   EXPECT_GE(DistinctColours(shot), 8u);
 }
