@@ -395,10 +395,7 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   EXPECT_EQ(Number(Station(), "xp_progress"), 1) << "the bar shown full";
   const double burst = Number(Station(), "prestige_particles_n");
   EXPECT_TRUE(burst >= 24 && burst <= 36) << burst;
-  json_object* scene = nullptr;
-  EXPECT_FALSE(json_object_object_get_ex(Member(m_root, "instances"), "o_cutscene_setup", &scene) &&
-               json_object_get_int(scene) > 0)
-      << "no opening scene after the first prestige";
+  EXPECT_EQ(Count("o_cutscene_setup"), 0) << "no opening scene after the first prestige";
   DumpAt(kHeld);
   EXPECT_STREQ(json_object_get_string(Member(Station(), "progress_state")), "level") << "the full bar held";
   EXPECT_EQ(Number(Station(), "xp_progress"), 1);
