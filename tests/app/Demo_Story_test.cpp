@@ -80,6 +80,7 @@ TEST_F(DemoSleepTest, TheFirstSleep_LaysThePlayerDownUnderTheLetterboxAndRollsTh
   EXPECT_EQ(Text(Member(player, "state")), "cutscene");
   EXPECT_EQ(Number(player, "x"), Number(Object("o_hammock"), "x")) << "lying in the hammock";
   EXPECT_FALSE(Flag(Object("o_hammock"), "do_draw_self")) << "the player's sprite shows the hammock";
+  EXPECT_TRUE(Flag(Object("o_jellyfish_store"), "can_be_used")) << "the store still open";
   EXPECT_GT(Share(ShotAt(kLying), {0, 0, 1, 0.06}, IsBlack), 0.95) << "the letterbox's top bar";
 
   LastDump();
@@ -91,7 +92,7 @@ TEST_F(DemoSleepTest, TheFirstSleep_LaysThePlayerDownUnderTheLetterboxAndRollsTh
   EXPECT_EQ(json_object_get_int(Member(director, "island_transform_index")), 0);
   EXPECT_GT(Number(director, "island_transform_progress"), 0) << "the first step under way";
   EXPECT_GT(Number(Object("o_camera"), "xoffset"), 0) << "the pan under way";
-  EXPECT_FALSE(Flag(Object("o_alchemy_station"), "can_be_used")) << "the stores shut for the ending";
+  EXPECT_FALSE(Flag(Object("o_jellyfish_store"), "can_be_used")) << "the stores shut for the ending";
   ASSERT_GT(shot.height, 0u);
   EXPECT_GT(Share(shot, {0, kBelowTheShafts, 0.5, 0.4}, IsWhite), 0.005) << "the credit's white text at the left";
   EXPECT_LT(Share(shot, {0.6, kBelowTheShafts, 1, 0.4}, IsWhite), 0.001) << "nothing at the right";
