@@ -413,5 +413,60 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   EXPECT_EQ(json_object_get_int(Global("total_skill_levels_upgraded")), kBefore + 1);
 }
 
+// Nodes of several kinds around the root, each bought with a click in one run of a continued game
+// with coins enough: their effects show in the world the next steps rebuild, on the player or in
+// the globals. (Every node's first level, through the same buy action: Skill_Purchase_test.cpp.)
+class DemoTreePurchasesTest : public DemoTreeControlsTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+    m_folder.Write("Tessarine/save/Game.json",
+                   game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": 1000000, "scrap_coins": 100,)"
+                                     R"( "skills_saved": {"o_skill_submarine": 1}})"));
+  }
+  // The stat's value in the dump: a variable of the player or a global (a flag reads 0 or 1).
+  double Stat(bool p_on_player, const char* p_name) {
+    return Number(p_on_player ? Member(Member(m_root, "objects"), "o_turtle_player") : Member(m_root, "globals"), p_name);
+  }
+};
+
+TEST_F(DemoTreePurchasesTest, NodesOfEachKindBoughtWithAClick_ChangeTheirStatInTheWorld) {
+  constexpr int kFirst = 195, kApart = 12, kAim = 4, kSettle = 30;
+  const struct {
+    const char* node;
+    int col;  // cells from the root, as the layout places it
+    int row;
+    bool on_player;
+    const char* stat;
+    double change;
+  } purchases[] = {
+      {"o_skill_oxygen_tank_01", -1, 1, true, "base_oxygen", 10},                    // a stat grown
+      {"o_skill_plasma_tool", 1, 0, false, "is_plasma_tool_available", 1},           // a flag raised
+      {"o_skill_jellyfish_value_01", 1, 1, true, "total_bonus_jellyfish_value", 0.2},  // paid in scrap
+      {"o_skill_submarine_recover", 0, 1, true, "submarine_recover_area_range", 200},  // its own action
+  };
+  using testing_support::Click, testing_support::MoveMouse;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  int frame = kFirst;
+  for (const auto& purchase : purchases) {
+    const int x = kRootX + purchase.col * kCellWindow, y = kRootY + purchase.row * kCellWindow;
+    actions.insert(actions.end(), {MoveMouse(frame - kAim, x, y), Click(frame, x, y)});
+    frame += kApart;
+  }
+  const int end = frame + kSettle;
+  ASSERT_NE(Play(end, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kFirst - kAim - 1})), nullptr);
+  DumpAt(kFirst - kAim - 1);
+  std::vector<double> before;
+  for (const auto& purchase : purchases) before.push_back(Stat(purchase.on_player, purchase.stat));
+  LastDump();
+  for (size_t i = 0; i < std::size(purchases); ++i) {
+    SCOPED_TRACE(purchases[i].node);
+    EXPECT_EQ(LevelOf(purchases[i].node), 1) << "bought";
+    EXPECT_NEAR(Stat(purchases[i].on_player, purchases[i].stat), before[i] + purchases[i].change, 1e-9);
+  }
+  EXPECT_EQ(Coins(), 1000000 - 5 - 20 - 250000) << "the shell prices paid";
+  EXPECT_EQ(Number(Member(m_root, "globals"), "scrap_coins"), 100 - 5) << "the scrap price paid";
+}
+
 }  // namespace
 }  // namespace app
