@@ -21,10 +21,18 @@ struct Rgb8 {
 
 // The water's tone of each biome, told apart by hue: the shallows' deep blue, the glacial sea's
 // pale blue, the swamp's green, the magma vents' red.
-bool DeepBlue(const Rgb8& p) { return p.b > p.r + 40 && p.r < 60; }
-bool PaleBlue(const Rgb8& p) { return p.b > p.r + 30 && p.r >= 60; }
-bool Green(const Rgb8& p) { return p.g > p.r + 8 && p.g > p.b + 8; }
-bool Red(const Rgb8& p) { return p.r > p.g + 15 && p.r > p.b + 15; }
+bool DeepBlue(const Rgb8& p) {
+  return p.b > p.r + 40 && p.r < 60;
+}
+bool PaleBlue(const Rgb8& p) {
+  return p.b > p.r + 30 && p.r >= 60;
+}
+bool Green(const Rgb8& p) {
+  return p.g > p.r + 8 && p.g > p.b + 8;
+}
+bool Red(const Rgb8& p) {
+  return p.r > p.g + 15 && p.r > p.b + 15;
+}
 
 // The currencies' colours as the demo draws their counters' icons.
 constexpr Rgb8 kScrap{170, 150, 120};
@@ -44,14 +52,16 @@ constexpr BiomeDive kDives[] = {{"rm_shallows_01", 0, DeepBlue, kScrap},
                                 {"rm_swamp_01", 2, Green, kMushroom},
                                 {"rm_magma_01", 3, Red, kObsidian}};
 
-constexpr double kToneShare = 0.6;     // of the window's pixels in the biome's tone
-constexpr int kCounterIcon = 400;      // pixels of the currency's colour on its counter (560 drawn)
-constexpr int kStrayCurrency = 50;     // pixels of another currency's colour, at most
-constexpr int kColourTolerance = 3;    // per channel, for the icons' filtered edges
+constexpr double kToneShare = 0.6;   // of the window's pixels in the biome's tone
+constexpr int kCounterIcon = 400;    // pixels of the currency's colour on its counter (560 drawn)
+constexpr int kStrayCurrency = 50;   // pixels of another currency's colour, at most
+constexpr int kColourTolerance = 3;  // per channel, for the icons' filtered edges
 constexpr size_t kSeveralColours = 8;
+constexpr int kFrames = 120;  // the dive under way and the HUD's counters in
 
 bool Near(const Rgb8& p_pixel, const Rgb8& p_colour) {
-  return std::abs(p_pixel.r - p_colour.r) <= kColourTolerance && std::abs(p_pixel.g - p_colour.g) <= kColourTolerance &&
+  return std::abs(p_pixel.r - p_colour.r) <= kColourTolerance &&
+         std::abs(p_pixel.g - p_colour.g) <= kColourTolerance &&
          std::abs(p_pixel.b - p_colour.b) <= kColourTolerance;
 }
 
@@ -60,8 +70,10 @@ class DemoBiomeDivesTest : public DemoRunTest {};
 TEST_F(DemoBiomeDivesTest, EachBiomesDive_IsDrawnInItsWatersToneWithItsCurrencysCounter) {
   for (const BiomeDive& dive : kDives) {
     SCOPED_TRACE(dive.room);
-    const graphics::DecodedImage shot = Screenshot(
-        120, {}, {"-seed", "5", "-room", dive.room, "-global", "ocean_biome=" + std::to_string(dive.biome), "-global", "ocean_depth=0"});
+    const graphics::DecodedImage shot =
+        Screenshot(kFrames, {},
+                   {"-seed", "5", "-room", dive.room, "-global", "ocean_biome=" + std::to_string(dive.biome),
+                    "-global", "ocean_depth=0"});
     ASSERT_NE(m_root, nullptr);
     EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), dive.room);
     ASSERT_GT(shot.pixels.size(), 0u);

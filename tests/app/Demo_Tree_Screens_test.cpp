@@ -362,12 +362,13 @@ TEST_F(DemoTreeControlsTest, ThePadsDirections_MoveTheSelectionFromNodeToNode) {
 class DemoTreePrestigeTest : public DemoTreeControlsTest {
  protected:
   void SetUp() override {
-    SaveProgress(R"({"o_skill_submarine": 1, "o_skill_jellyfish_value_01": 10, "o_skill_jellyfish_value_02": 10,)"
-                 R"( "o_skill_jellyfish_value_03": 10, "o_skill_jellyfish_value_04": 10,)"
-                 R"( "o_skill_jellyfish_value_rare_01": 1, "o_skill_jellyfish_value_rare_02": 1,)"
-                 R"( "o_skill_jellyfish_value_rare_03": 1, "o_skill_jellyfish_value_rare_04": 1,)"
-                 R"( "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,)"
-                 R"( "o_skill_jellyfish_insurance_03": 1, "o_skill_biovalue_amount_01": 1})");
+    SaveProgress(
+        R"({"o_skill_submarine": 1, "o_skill_jellyfish_value_01": 10, "o_skill_jellyfish_value_02": 10,)"
+        R"( "o_skill_jellyfish_value_03": 10, "o_skill_jellyfish_value_04": 10,)"
+        R"( "o_skill_jellyfish_value_rare_01": 1, "o_skill_jellyfish_value_rare_02": 1,)"
+        R"( "o_skill_jellyfish_value_rare_03": 1, "o_skill_jellyfish_value_rare_04": 1,)"
+        R"( "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,)"
+        R"( "o_skill_jellyfish_insurance_03": 1, "o_skill_biovalue_amount_01": 1})");
   }
 };
 
@@ -379,7 +380,8 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
   actions.insert(actions.end(), {MoveMouse(kPoint, kNodeX, kNodeY), Click(kBuy, kNodeX, kNodeY)});
-  ASSERT_NE(Screenshot(kEnd, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld}))
+  ASSERT_NE(Screenshot(kEnd, actions,
+                       DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld}))
                 .pixels.size(),
             0u);
 
@@ -401,7 +403,8 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   EXPECT_EQ(Number(Station(), "xp_progress"), 1);
 
   LastDump();
-  EXPECT_STREQ(json_object_get_string(Member(Station(), "progress_state")), "idle") << "drained after the hold";
+  EXPECT_STREQ(json_object_get_string(Member(Station(), "progress_state")), "idle")
+      << "drained after the hold";
   EXPECT_EQ(Number(Station(), "xp_progress"), 0) << "emptied: the new step has none of its levels yet";
   EXPECT_EQ(Number(Station(), "xp_levels_needed"), kThirdThreshold);
   EXPECT_EQ(json_object_get_int(Global("prestige_level")), kSecondPrestige);
@@ -409,24 +412,31 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   EXPECT_EQ(LevelOf("o_skill_jellyfish_value_04"), 10) << "the levels stay bought";
 
   ASSERT_NE(Play(60, {}, {"-room", "rm_main_island"}), nullptr);
-  EXPECT_EQ(json_object_get_int(Global("prestige_level")), kSecondPrestige) << "worked out again from the save";
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), kSecondPrestige)
+      << "worked out again from the save";
   EXPECT_EQ(json_object_get_int(Global("total_skill_levels_upgraded")), kBefore + 1);
 }
 
 // Nodes of several kinds around the root, each bought with a click in one run of a continued game
 // with coins enough: their effects show in the world the next steps rebuild, on the player or in
 // the globals. (Every node's first level, through the same buy action: Skill_Purchase_test.cpp.)
+constexpr double kShellsHeld = 1000000, kScrapHeld = 100;
+
 class DemoTreePurchasesTest : public DemoTreeControlsTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-    m_folder.Write("Tessarine/save/Game.json",
-                   game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": 1000000, "scrap_coins": 100,)"
-                                     R"( "skills_saved": {"o_skill_submarine": 1}})"));
+    m_folder.Write(
+        "Tessarine/save/Game.json",
+        game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": )" + std::to_string(kShellsHeld) +
+                          R"(, "scrap_coins": )" + std::to_string(kScrapHeld) +
+                          R"(, "skills_saved": {"o_skill_submarine": 1}})"));
   }
   // The stat's value in the dump: a variable of the player or a global (a flag reads 0 or 1).
   double Stat(bool p_on_player, const char* p_name) {
-    return Number(p_on_player ? Member(Member(m_root, "objects"), "o_turtle_player") : Member(m_root, "globals"), p_name);
+    return Number(
+        p_on_player ? Member(Member(m_root, "objects"), "o_turtle_player") : Member(m_root, "globals"),
+        p_name);
   }
 };
 
@@ -439,11 +449,14 @@ TEST_F(DemoTreePurchasesTest, NodesOfEachKindBoughtWithAClick_ChangeTheirStatInT
     bool on_player;
     const char* stat;
     double change;
+    bool in_scrap;  // else in shells
+    double price;
   } purchases[] = {
-      {"o_skill_oxygen_tank_01", -1, 1, true, "base_oxygen", 10},                    // a stat grown
-      {"o_skill_plasma_tool", 1, 0, false, "is_plasma_tool_available", 1},           // a flag raised
-      {"o_skill_jellyfish_value_01", 1, 1, true, "total_bonus_jellyfish_value", 0.2},  // paid in scrap
-      {"o_skill_submarine_recover", 0, 1, true, "submarine_recover_area_range", 200},  // its own action
+      // A stat grown, a flag raised, a stat paid for in scrap, and a node's own action.
+      {"o_skill_oxygen_tank_01", -1, 1, true, "base_oxygen", 10, false, 5},
+      {"o_skill_plasma_tool", 1, 0, false, "is_plasma_tool_available", 1, false, 20},
+      {"o_skill_jellyfish_value_01", 1, 1, true, "total_bonus_jellyfish_value", 0.2, true, 5},
+      {"o_skill_submarine_recover", 0, 1, true, "submarine_recover_area_range", 200, false, 250000},
   };
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
@@ -454,18 +467,21 @@ TEST_F(DemoTreePurchasesTest, NodesOfEachKindBoughtWithAClick_ChangeTheirStatInT
     frame += kApart;
   }
   const int end = frame + kSettle;
-  ASSERT_NE(Play(end, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kFirst - kAim - 1})), nullptr);
+  ASSERT_NE(Play(end, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kFirst - kAim - 1})),
+            nullptr);
   DumpAt(kFirst - kAim - 1);
   std::vector<double> before;
   for (const auto& purchase : purchases) before.push_back(Stat(purchase.on_player, purchase.stat));
   LastDump();
+  double shells = kShellsHeld, scrap = kScrapHeld;
   for (size_t i = 0; i < std::size(purchases); ++i) {
     SCOPED_TRACE(purchases[i].node);
     EXPECT_EQ(LevelOf(purchases[i].node), 1) << "bought";
     EXPECT_NEAR(Stat(purchases[i].on_player, purchases[i].stat), before[i] + purchases[i].change, 1e-9);
+    (purchases[i].in_scrap ? scrap : shells) -= purchases[i].price;
   }
-  EXPECT_EQ(Coins(), 1000000 - 5 - 20 - 250000) << "the shell prices paid";
-  EXPECT_EQ(Number(Member(m_root, "globals"), "scrap_coins"), 100 - 5) << "the scrap price paid";
+  EXPECT_EQ(Coins(), shells) << "the shell prices paid";
+  EXPECT_EQ(Number(Member(m_root, "globals"), "scrap_coins"), scrap) << "the scrap price paid";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace assets = game::assets;
 constinit tsl::Function t_instance_activate_object{"instance_activate_object"};
 
 constexpr int8_t kFreeCurrency = 0;  // the currency that counts as always enough (no counter)
-constexpr double kPlenty = 1e18;  // of every currency, above the dearest price (1e16)
+constexpr double kPlenty = 1e18;     // of every currency, above the dearest price (1e16)
 
 // The biodiversity nodes raise the jellyfish frequency only in their own biome, so each is bought
 // there.
@@ -32,8 +32,10 @@ struct OwnBiome {
   std::string_view node;
   int32_t biome;
 };
-constexpr OwnBiome kOwnBiomes[] = {{"o_skill_biodiversity_shallows", 0}, {"o_skill_biodiversity_glacial", 1},
-                                   {"o_skill_biodiversity_swamp", 2}, {"o_skill_biodiversity_magma", 3}};
+constexpr OwnBiome kOwnBiomes[] = {{"o_skill_biodiversity_shallows", 0},
+                                   {"o_skill_biodiversity_glacial", 1},
+                                   {"o_skill_biodiversity_swamp", 2},
+                                   {"o_skill_biodiversity_magma", 3}};
 
 class SkillPurchaseTest : public SkillTreeTest {
  protected:
@@ -61,8 +63,8 @@ TEST_F(SkillPurchaseTest, EveryNodesFirstLevel_BoughtAtTheStation_IsPaidForAndCh
   for (const SkillNode* node : nodes)
     ASSERT_GE(f_instance_create_depth(node->col * 64, node->row * 64, 0, ObjectIndex(node->name)).Int(), 0);
   // The stations that the unlock nodes repair, which wait for their station to be there.
-  for (int32_t station : {assets::o_alchemy_station, assets::o_jellyfish_transmutator, assets::o_submarine_storage,
-                          assets::o_store_chest})
+  for (int32_t station : {assets::o_alchemy_station, assets::o_jellyfish_transmutator,
+                          assets::o_submarine_storage, assets::o_store_chest})
     ASSERT_GE(f_instance_create_depth(0, 0, 0, station).Int(), 0);
   SetUpTree();
   const Value skills = tsl::global[v_all_skills];

@@ -42,7 +42,8 @@ inline tsl::Value SkillStat(const skills::Node& p_node, const tsl::Value& p_play
 // The stat before and after the node's first level: grown or set by the bonus, a flag raised, a
 // range widened to the node's size; an own action changes it some way (its amounts are its own
 // tests'); a node that counts only through its level changes nothing.
-inline void ExpectFirstLevelEffect(const skills::Node& p_node, const tsl::Value& p_before, const tsl::Value& p_after) {
+inline void ExpectFirstLevelEffect(const skills::Node& p_node, const tsl::Value& p_before,
+                                   const tsl::Value& p_after) {
   constexpr double kTolerance = 1e-9;
   switch (p_node.kind) {
     case skills::Kind::Add:
