@@ -434,9 +434,7 @@ class DemoTreePurchasesTest : public DemoTreeControlsTest {
   }
   // The stat's value in the dump: a variable of the player or a global (a flag reads 0 or 1).
   double Stat(bool p_on_player, const char* p_name) {
-    return Number(
-        p_on_player ? Member(Member(m_root, "objects"), "o_turtle_player") : Member(m_root, "globals"),
-        p_name);
+    return json_object_get_double(p_on_player ? Member(Object("o_turtle_player"), p_name) : Global(p_name));
   }
 };
 
@@ -481,7 +479,7 @@ TEST_F(DemoTreePurchasesTest, NodesOfEachKindBoughtWithAClick_ChangeTheirStatInT
     (purchases[i].in_scrap ? scrap : shells) -= purchases[i].price;
   }
   EXPECT_EQ(Coins(), shells) << "the shell prices paid";
-  EXPECT_EQ(Number(Member(m_root, "globals"), "scrap_coins"), scrap) << "the scrap price paid";
+  EXPECT_EQ(json_object_get_double(Global("scrap_coins")), scrap) << "the scrap price paid";
 }
 
 }  // namespace
