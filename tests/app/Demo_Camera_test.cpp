@@ -1,0 +1,117 @@
+// The game camera in the real runner, headless on the virtual clock and driven by played-back
+// keys: on the island it follows the walking player (its view's centre on the player, the player's
+// look-ahead and the offset zones' pushes), and the zone at the island's left end leans the view out
+// by its full push once the player has walked through it; in a dive the view stays within the
+// room's bounds less their margin while the player swims into the room's corner; and a game
+// continued from the title hands the camera to the player as a room entered directly does.
+// Checked through the state dump.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
+
+namespace app::demo_run {
+namespace {
+
+using testing_support::Hold;
+
+constexpr int32_t kCameraFollowsPlayer = 2;
+constexpr int kKeyA = platform::kKeyA;
+constexpr int kKeyW = platform::kKeyA + ('W' - 'A');
+// The view's size at the design zoom, and how far a dive's view may pass the room's edges.
+constexpr double kHalfViewWidth = 320, kHalfViewHeight = 180;
+constexpr double kRoomMargin = 32;
+// The island's left zone pushes by 32 to the right once the player is past it, the right one by 32
+// to the left while the player is short of it: left of both the view leans 32 to the left.
+constexpr double kZonePush = 32;
+
+class DemoCameraTest : public DemoRunTest {
+ protected:
+  void TearDown() override {
+    for (json_object* dump : m_dumps) json_object_put(dump);
+    DemoRunTest::TearDown();
+  }
+  json_object* Object(json_object* p_root, const char* p_name) { return Member(Member(p_root, "objects"), p_name); }
+  static double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
+  // The dump written after frame p_frame (-statedumpat), parsed and kept for the test's end.
+  json_object* DumpAt(int p_frame) {
+    json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+    EXPECT_NE(dump, nullptr) << "frame " << p_frame;
+    m_dumps.push_back(dump);
+    return dump;
+  }
+  // The view's centre follows the player: the player's position led by its look-ahead, pushed by
+  // the zones (the camera's unbounded offset) and raised by the room's view offset, within a pixel
+  // or two of easing.
+  void ExpectTheViewOnThePlayer(json_object* p_root) {
+    json_object* camera = Object(p_root, "o_camera");
+    json_object* player = Object(p_root, "o_turtle_player");
+    json_object* globals = Member(p_root, "globals");
+    EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraFollowsPlayer);
+    const double lead_x = Number(player, "look_ahead_offseth") * Number(player, "look_ahead_amount");
+    EXPECT_NEAR(Number(globals, "cam_x") + kHalfViewWidth,
+                Number(player, "x") + lead_x + Number(camera, "unbounded_xoffset"), 2.0);
+    EXPECT_NEAR(Number(globals, "cam_y") + kHalfViewHeight, Number(player, "y") + Number(globals, "room_camera_yoffset"),
+                2.0);
+  }
+  std::vector<json_object*> m_dumps;
+};
+
+// A continued game's player wakes on its marker (x 360), between the zones: their pushes cancel.
+// Walking left it passes the left zone (160 to 288) and stands left of it, where only the right
+// zone's push is left.
+TEST_F(DemoCameraTest, OnTheIslandTheViewFollowsTheWalkingPlayerAndTheLeftZoneLeansItOut) {
+  constexpr int kSettled = 150, kWalk = 160, kWalked = 120, kEnd = kWalk + kWalked + 90;
+  ASSERT_NE(Play(kEnd, {Hold(kWalk, kKeyA, kWalked)},
+                 {"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-statedumpat",
+                  std::to_string(kSettled)}),
+            nullptr);
+  json_object* waking = DumpAt(kSettled);
+  ExpectTheViewOnThePlayer(waking);
+  EXPECT_NEAR(Number(Object(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5) << "the zones' pushes cancel";
+
+  ExpectTheViewOnThePlayer(m_root);
+  EXPECT_LT(Number(Object(m_root, "o_turtle_player"), "x"), 160) << "walked past the left zone";
+  EXPECT_NEAR(Number(Object(m_root, "o_camera"), "unbounded_xoffset"), -kZonePush, 0.5)
+      << "the left zone's push gone, the right one's left";
+}
+
+// From the shallows' submarine the player swims up and left into the room's corner; the view
+// stops at the room's edges less the margin, while the point it follows lies beyond them.
+TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsThePlayerSwimsIntoItsCorner) {
+  constexpr int kSwim = 60, kSwum = 400, kEnd = kSwim + kSwum + 30;
+  ASSERT_NE(Play(kEnd, {Hold(kSwim, kKeyA, kSwum), Hold(kSwim, kKeyW, kSwum)},
+                 {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"}),
+            nullptr);
+  json_object* camera = Object(m_root, "o_camera");
+  json_object* globals = Member(m_root, "globals");
+  EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraFollowsPlayer);
+  EXPECT_LT(Number(camera, "x") + Number(camera, "xoffset") - kHalfViewWidth, -kRoomMargin) << "followed past the edge";
+  EXPECT_LT(Number(camera, "y") + Number(camera, "yoffset") - kHalfViewHeight, -kRoomMargin);
+  EXPECT_NEAR(Number(globals, "cam_x") - Number(camera, "unbounded_xoffset"), -kRoomMargin, 0.01) << "held at the margin";
+  EXPECT_NEAR(Number(globals, "cam_y") - Number(camera, "unbounded_yoffset"), -kRoomMargin, 0.01);
+}
+
+// The title's Continue (its first button once the tutorial is finished) takes the game to the
+// island through a transition; there the camera follows the player from the start.
+TEST_F(DemoCameraTest, AGameContinuedFromTheTitleHandsTheCameraToThePlayer) {
+  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+  m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(R"({"is_tutorial_finished": true})"));
+  std::vector<PlayerAction> presses;
+  for (int frame = 20; frame < kMainPageReady + 60; frame += 20) presses.push_back(Tap(frame, platform::kKeyEnter));
+  ASSERT_NE(Play(kMainPageReady + 300, presses), nullptr);
+  EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
+  ExpectTheViewOnThePlayer(m_root);
+}
+
+}  // namespace
+}  // namespace app::demo_run
