@@ -67,7 +67,7 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
       << "drawn in the hammock's own frame";
   json_object* player = Member(Member(root, "objects"), "o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "sleep") << "a new game wakes on its marker";
-  EXPECT_EQ(json_object_get_int(Member(player, "y")), 416) << "standing on the island's floor";
+  EXPECT_EQ(json_object_get_int(Member(player, "y")), 432) << "standing by its feet on the island's floor";
   json_object_put(root);
 }
 

@@ -59,12 +59,12 @@ TEST_F(DemoOceanSceneTest, TheIslandIsGradedUnderLetterboxBarsWithTheFloorBelowT
   EXPECT_TRUE(RowIsBlack(shot, 0)) << "the top bar";
   EXPECT_TRUE(RowIsBlack(shot, shot.height - 1)) << "the bottom bar";
   EXPECT_FALSE(RowIsBlack(shot, shot.height / 2));
-  // The camera keeps the standing player a little below the view's middle, so the view's lower
-  // part shows the island's solid floor.
+  // The camera keeps the player, standing by its feet on the ground line, a little below the
+  // view's middle, so the view's lower part shows the island's solid floor.
   json_object* globals = Member(m_root, "globals");
   EXPECT_EQ(Number(globals, "parallax_camera_yoffset"), 220);
-  EXPECT_EQ(Number(Object("o_turtle_player"), "y"), kStanding);
-  const double view_top = kStanding + Number(globals, "room_camera_yoffset") - Number(globals, "camera_height") / 2;
+  EXPECT_EQ(Number(Object("o_turtle_player"), "y"), kIslandGround);
+  const double view_top = kIslandGround + Number(globals, "room_camera_yoffset") - Number(globals, "camera_height") / 2;
   EXPECT_NEAR(Number(globals, "cam_y"), view_top, 2.0);
   EXPECT_GT(Number(globals, "cam_y") + Number(globals, "camera_height"), kIslandGround + 64);
 }

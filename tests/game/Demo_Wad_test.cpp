@@ -369,10 +369,12 @@ std::vector<uint32_t> LayerCells(const world::CRoom* p_room, const char* p_name,
 }
 
 // The island's floor is solid from its ground line (y 432) to the room's bottom on the three
-// collision layers, which hold nothing above it; the animated weeds stand on the ground line only
-// on the two decoration layers, so a walker never meets them.
+// collision layers, which hold nothing above it, but for the two rows under the ground line that
+// the jetty's planks take over four columns; the animated weeds stand on the ground line only on
+// the two decoration layers, so a walker never meets them.
 TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
   constexpr int32_t kTile = 16, kGroundRow = 432 / kTile, kIslandRows = 800 / kTile;
+  constexpr int32_t kJettyRows = 2, kJettyColumns = 4;
   Load();
   const world::CRoom* island = world::RoomGet(assets::rm_main_island);
   ASSERT_NE(island, nullptr);
@@ -383,7 +385,8 @@ TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
     for (int32_t row = 0; row < kIslandRows; ++row) {
       const auto begin = cells.begin() + row * width;
       const auto filled = std::count_if(begin, begin + width, [](uint32_t p_cell) { return p_cell != 0; });
-      EXPECT_EQ(filled, row >= kGroundRow ? width : 0) << solid << " row " << row;
+      const int32_t jetty = row >= kGroundRow && row < kGroundRow + kJettyRows ? kJettyColumns : 0;
+      EXPECT_EQ(filled, row >= kGroundRow ? width - jetty : 0) << solid << " row " << row;
     }
   }
   for (const char* decoration : {"tl_main_dirt", "tl_props_front_grass"}) {
@@ -401,12 +404,14 @@ TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
 
 // The island's floor is the ground tile set's: its surface row is sand, tiles 2 to 11, which the
 // level tile set's two-column image puts in the first autotile set (material 0, scr_tiles), so a
-// walker on it hears the sand's steps; its bottom rows are rock, tiles 12 to 21, the second set
+// walker on it hears the sand's steps, but for bare rock at its left end (x below 128) and the gap
+// the jetty's planks fill (x 176 to 240); its bottom rows are rock, tiles 12 to 21, the second set
 // (material 2). The set's page shows sand as warm and light, rock as grey and darker, and its
 // weeds as green blades on a clear ground.
 TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
   constexpr int32_t kTile = 16, kGroundRow = 432 / kTile, kIslandRows = 800 / kTile;
   constexpr uint32_t kFirstSet = 2, kSecondSet = 12, kThirdSet = 22;
+  constexpr int32_t kRockEnd = 128 / kTile, kJettyStart = 176 / kTile, kJettyEnd = 240 / kTile;
   gal_test::Renderer r("null");
   ASSERT_TRUE(r.Ready());
   app::RegisterTexturePageSteps();
@@ -420,7 +425,12 @@ TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t surface = cells[size_t(kGroundRow * width + x)];
       const uint32_t bottom = cells[size_t((kIslandRows - 1) * width + x)];
-      EXPECT_TRUE(surface >= kFirstSet && surface < kSecondSet) << solid << " column " << x << ": sand, " << surface;
+      if (x < kRockEnd)
+        EXPECT_TRUE(surface >= kSecondSet && surface < kThirdSet) << solid << " column " << x << ": rock, " << surface;
+      else if (x >= kJettyStart && x < kJettyEnd)
+        EXPECT_EQ(surface, 0u) << solid << " column " << x << ": the jetty's gap";
+      else
+        EXPECT_TRUE(surface >= kFirstSet && surface < kSecondSet) << solid << " column " << x << ": sand, " << surface;
       EXPECT_TRUE(bottom >= kSecondSet && bottom < kThirdSet) << solid << " column " << x << ": rock, " << bottom;
     }
   }
@@ -451,7 +461,7 @@ TEST_F(DemoData, TheIslandStandsOnSandOverRock) {
   };
   int32_t width = 0;
   const std::vector<uint32_t> cells = LayerCells(island, "tl_main", &width);
-  const Mean sand = mean_of(cells[size_t(kGroundRow * width)]);
+  const Mean sand = mean_of(cells[size_t(kGroundRow * width + kJettyEnd)]);
   const Mean rock = mean_of(cells[size_t((kIslandRows - 1) * width)]);
   EXPECT_EQ(sand.opaque, 1.0);
   EXPECT_EQ(rock.opaque, 1.0);

@@ -534,4 +534,11 @@ bool ArtOriginAtTopLeft(std::string_view p_name) {
   return p_name.starts_with("s_menu_bg_");
 }
 
+bool ArtOriginAtFeet(std::string_view p_name) {
+  // The hammock's sleeping and waking frames are the player's body too, drawn where it stands.
+  const bool in_hammock = p_name.starts_with("s_hammock_") && !p_name.ends_with("_idle") && !p_name.ends_with("_destroy");
+  return in_hammock || (p_name.starts_with("s_player_") && !p_name.starts_with("s_player_bubble") &&
+                        p_name != "s_player_hand" && p_name != "s_player_land_dust");
+}
+
 }  // namespace demo

@@ -41,6 +41,10 @@ struct PlaceholderArt {
 // background layers, which the title stretches from their corner over the screen.
 [[nodiscard]] bool ArtOriginAtTopLeft(std::string_view p_name);
 
+// Whether the sprite's origin is at the middle of its bottom edge: the diver's body, which stands
+// on the ground by its feet, so that what lies under its origin is the ground it treads.
+[[nodiscard]] bool ArtOriginAtFeet(std::string_view p_name);
+
 // The tile sets: each on a page of its own, kTileSize tiles padded by kTileBorder, kTileColumns
 // to a row. Tile 0 is empty; the last kAnimatedTiles tiles are the frames of one animation that
 // each of them starts at its own frame; the others show themselves.

@@ -71,8 +71,10 @@ uint32_t GroundTilePixel(int32_t p_tile, int32_t p_x, int32_t p_y, int32_t p_siz
   return RockPixel(p_tile, p_x, p_y, p_tile >= kDeepRock);
 }
 
-uint32_t GroundCell(int32_t p_column, int32_t p_depth) {
+uint32_t GroundCell(int32_t p_column, int32_t p_depth, GroundSurface p_surface) {
   const int32_t variant = int32_t(Grain(p_column, p_depth, 1) % kVariants);
+  if (p_surface == GroundSurface::kJetty && p_depth < kJettyRows) return 0;
+  if (p_surface == GroundSurface::kRock && p_depth <= kSandRows) return uint32_t(kRock + variant);
   if (p_depth == 0) return uint32_t(kSandSurface + variant);
   if (p_depth <= kSandRows) return uint32_t(kSandBody + variant);
   if (p_depth <= kSandRows + kRockRows) return uint32_t(kRock + variant);

@@ -7,6 +7,7 @@
 
 #include "game/Name_Table.h"
 #include "game/assets/Asset_Names.h"
+#include "tools/demo/Demo_Art.h"
 #include "tools/demo/Demo_Views.h"
 
 namespace demo {
@@ -24,6 +25,8 @@ constexpr int32_t kIslandHeight = 800;
 // stands on it.
 constexpr int32_t kGround = 432;
 constexpr int32_t kStanding = kGround - 16;
+// The player and its markers stand by their feet: on the ground line itself.
+constexpr int32_t kFeet = kGround;
 // The turtles' walking strip: a marker whose bottom edge is their standing line, stretched from
 // beside the first tree to short of the stair, the island's first obstacle on the ground.
 constexpr int32_t kStripLeft = 40, kStripRight = 992;
@@ -48,6 +51,15 @@ constexpr int32_t kUpgradeStationX = 480;
 constexpr int32_t kStorageX = 150, kStorageY = kStanding - 24;
 // An offset zone's sprite is stretched this many times across.
 constexpr float kZoneStretch = 4.0f;
+// The floor's surface: bare rock from the left wall to kRockEnd, the jetty's planks (32-pixel
+// blocks flush with the ground line, centred on their origin) from kJettyStart to kJettyEnd under
+// the submarine, sand elsewhere.
+constexpr int32_t kRockEnd = 128;
+constexpr int32_t kJettyStart = 176, kJettyEnd = 240;
+constexpr int32_t kPlankY = kGround + 16;
+// The walls at the room's ends, two blocks high, which keep walkers on the island.
+constexpr int32_t kLeftWallX = 16, kRightWallX = kIslandWidth - 16;
+constexpr int32_t kWallLowY = kGround - 16, kWallHighY = kGround - 48;
 
 struct Placed {
   int32_t object;
@@ -64,11 +76,11 @@ struct Placed {
 // the prestige out of a loaded game's skills, which the player's Create reads to let it use the
 // stations), the player, the platforms and blocks, the submarine, the store chest, the hammock
 // (after the trees it hangs on and the player it hands its sprites to), the storage crate's
-// resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses.
-// Stations and props that come later go at the end of this list.
+// resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses, the
+// walls and the jetty's planks. Stations and props that come later go at the end of this list.
 const Placed kIsland[] = {
-    {o_turtle_player_spawn_fixed, 900, kStanding, true},
-    {o_turtle_player_spawn_fixed, 360, kStanding, true},
+    {o_turtle_player_spawn_fixed, 900, kFeet, true},
+    {o_turtle_player_spawn_fixed, 360, kFeet, true},
     {o_camera_offset, 160, 200, true, kZoneStretch},
     {o_camera_offset, 992, 200, true, kZoneStretch},
     {o_island_tree_01, 96, kStanding, true},
@@ -81,7 +93,7 @@ const Placed kIsland[] = {
     {o_visual_setup, 0, 0, false},
     {o_camera, 0, 0, false},
     {o_upgrade_area, kUpgradeStationX, kStanding, false},
-    {o_turtle_player, 640, kStanding, false},
+    {o_turtle_player, 640, kFeet, false},
     {o_platform, 448, 336, false},
     {o_platform, 480, 336, false},
     {o_platform, 512, 336, false},
@@ -98,16 +110,22 @@ const Placed kIsland[] = {
     {o_npc_house_01, kHouseXs[0], kStanding, false},
     {o_npc_house_02, kHouseXs[1], kStanding, false},
     {o_npc_house_03, kHouseXs[2], kStanding, false},
+    {par_block, kLeftWallX, kWallLowY, false},
+    {par_block, kLeftWallX, kWallHighY, false},
+    {par_block, kRightWallX, kWallLowY, false},
+    {par_block, kRightWallX, kWallHighY, false},
+    {o_platform, kJettyStart + 16, kPlankY, false},
+    {o_platform, kJettyEnd - 16, kPlankY, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.
 const Placed kIslandBackup[] = {
     {o_camera_offset, 992, 200, true, kZoneStretch},
-    {o_turtle_player_spawn_fixed, 900, kStanding, true},
-    {o_turtle_player_spawn_fixed, 360, kStanding, true},
+    {o_turtle_player_spawn_fixed, 900, kFeet, true},
+    {o_turtle_player_spawn_fixed, 360, kFeet, true},
     {o_camera_offset, 160, 200, true, kZoneStretch},
     {o_camera, 0, 0, false},
-    {o_turtle_player, 640, kStanding, false},
+    {o_turtle_player, 640, kFeet, false},
 };
 
 struct ObjectSprite {
@@ -155,6 +173,14 @@ void ShapeIslandRoom(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id) 
 std::optional<int32_t> IslandGroundLine(int32_t p_room) {
   if (p_room != rm_main_island && p_room != rm_main_island_bkup) return std::nullopt;
   return kGround;
+}
+
+GroundSurface IslandSurface(int32_t p_room, int32_t p_column) {
+  const int32_t x = p_column * kTileSize;
+  if (p_room != rm_main_island) return GroundSurface::kSand;
+  if (x < kRockEnd) return GroundSurface::kRock;
+  if (x >= kJettyStart && x < kJettyEnd) return GroundSurface::kJetty;
+  return GroundSurface::kSand;
 }
 
 int32_t IslandInstanceCount() { return OwnIdCount(kIsland) + OwnIdCount(kIslandBackup); }

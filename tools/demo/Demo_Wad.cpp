@@ -184,7 +184,8 @@ wad::LayerTilemapDesc FloorTilemap(int32_t p_tileset, int32_t p_room, const wad:
     for (int32_t x = 0; x < tilemap.width; ++x) {
       uint32_t& cell = tilemap.cells[static_cast<size_t>(y) * static_cast<size_t>(tilemap.width) + size_t(x)];
       if (y >= ground_row && p_floor)
-        cell = sand_over_rock ? GroundCell(x, y - ground_row) : static_cast<uint32_t>(1 + (x + 3 * y) % kStillTiles);
+        cell = sand_over_rock ? GroundCell(x, y - ground_row, IslandSurface(p_room, x))
+                              : static_cast<uint32_t>(1 + (x + 3 * y) % kStillTiles);
       else if (y == weed_row && p_weeds && x % kWeedEvery == kWeedColumn)
         cell = static_cast<uint32_t>(kTileCount - kAnimatedTiles + (x / kWeedEvery) % kAnimatedTiles);
     }
@@ -292,6 +293,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
         SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
+    if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
     const std::optional<ArtSize> shown = ShownSize(sprite.name);
