@@ -203,6 +203,25 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   EXPECT_EQ(jellyfish->sprite_index, assets::s_jellyfish_shallows_green_idle);
 }
 
+// The diver's body sprites have their origin at the middle of their bottom edge, so the player
+// stands by its feet; the sea layers' silhouettes (magma, swamp), which their layers stretch down
+// from their anchor, have theirs at the top-left corner, as the parallax layers place them.
+TEST_F(DemoData, TheDiverStandsByItsFeetAndTheSeaLayersHangFromTheirCorners) {
+  Load();
+  for (int32_t index : {assets::s_player_idle_ground, assets::s_player_move_ground, assets::s_player_swim_front_water}) {
+    const sprite::CSprite* body = sprite::FindSpriteByIndex(index);
+    ASSERT_NE(body, nullptr) << index;
+    EXPECT_EQ(body->x_origin, body->width / 2) << index;
+    EXPECT_EQ(body->y_origin, body->height) << index;
+  }
+  for (int32_t index : {assets::s_bg_magma, assets::s_bg_swamp}) {
+    const sprite::CSprite* layer = sprite::FindSpriteByIndex(index);
+    ASSERT_NE(layer, nullptr) << index;
+    EXPECT_EQ(layer->x_origin, 0) << index;
+    EXPECT_EQ(layer->y_origin, 0) << index;
+  }
+}
+
 TEST_F(DemoData, LoadsWithEveryAssetAtItsIndexAndEveryEventBoundToItsFunction) {
   Load();
   std::span<const assets::ObjectAsset> objects = assets::Objects();

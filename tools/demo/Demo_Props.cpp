@@ -174,6 +174,8 @@ int32_t PropInstanceCount() {
   return count;
 }
 
+bool PropOriginAtTopLeft(std::string_view p_name) { return p_name == "s_bg_magma" || p_name == "s_bg_swamp"; }
+
 std::optional<uint32_t> PropSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_name == "s_plant_grass") return GrassPixel(p_x, p_y);
   if (p_name == "s_plant_coral") return CoralPixel(p_x, p_y);

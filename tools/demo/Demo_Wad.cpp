@@ -291,7 +291,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
     if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name)) sprite.x_origin = 0;
     if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
-        SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name))
+        SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name) || PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
     sprite.bbox_top = shape.box_top;
