@@ -25,9 +25,9 @@ using testing_support::Hold;
 constexpr int32_t kCameraFollowsPlayer = 2;
 constexpr int kKeyA = platform::kKeyA;
 constexpr int kKeyW = platform::kKeyA + ('W' - 'A');
-// The view's size at the design zoom, and how far a dive's view may pass the room's edges.
-constexpr double kHalfViewWidth = 320, kHalfViewHeight = 180;
+// How far a dive's view may pass the room's edges; no instance.
 constexpr double kRoomMargin = 32;
+constexpr double kNoone = -4;
 // The island's left zone pushes by 32 to the right once the player is past it, the right one by 32
 // to the left while the player is short of it: left of both the view leans 32 to the left.
 constexpr double kZonePush = 32;
@@ -57,26 +57,27 @@ class DemoCameraTest : public DemoRunTest {
     json_object* player = Object(p_root, "o_turtle_player");
     json_object* globals = Member(p_root, "globals");
     EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraFollowsPlayer);
+    EXPECT_EQ(Number(player, "alternative_camera_focus"), kNoone) << "no station holds the camera";
     const double lead_x = Number(player, "look_ahead_offseth") * Number(player, "look_ahead_amount");
-    EXPECT_NEAR(Number(globals, "cam_x") + kHalfViewWidth,
+    EXPECT_NEAR(Number(globals, "cam_x") + Number(globals, "camera_width") / 2,
                 Number(player, "x") + lead_x + Number(camera, "unbounded_xoffset"), 2.0);
-    EXPECT_NEAR(Number(globals, "cam_y") + kHalfViewHeight, Number(player, "y") + Number(globals, "room_camera_yoffset"),
-                2.0);
+    EXPECT_NEAR(Number(globals, "cam_y") + Number(globals, "camera_height") / 2,
+                Number(player, "y") + Number(globals, "room_camera_yoffset"), 2.0);
   }
   std::vector<json_object*> m_dumps;
 };
 
-// A continued game's player wakes on its marker (x 360), between the zones: their pushes cancel.
-// Walking left it passes the left zone (160 to 288) and stands left of it, where only the right
-// zone's push is left.
+// A continued game's player wakes on its marker (x 360), between the zones: their pushes cancel
+// (the hammock beside it holds the camera). Walking left it passes the left zone (160 to 288) and
+// stops at the island's left wall, where only the right zone's push is left and no station is near.
 TEST_F(DemoCameraTest, OnTheIslandTheViewFollowsTheWalkingPlayerAndTheLeftZoneLeansItOut) {
-  constexpr int kSettled = 150, kWalk = 160, kWalked = 120, kEnd = kWalk + kWalked + 90;
+  constexpr int kSettled = 150, kWalk = 160, kWalked = 200, kEnd = kWalk + kWalked + 90;
   ASSERT_NE(Play(kEnd, {Hold(kWalk, kKeyA, kWalked)},
                  {"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-statedumpat",
                   std::to_string(kSettled)}),
             nullptr);
   json_object* waking = DumpAt(kSettled);
-  ExpectTheViewOnThePlayer(waking);
+  EXPECT_EQ(json_object_get_int(Member(Object(waking, "o_camera"), "state")), kCameraFollowsPlayer);
   EXPECT_NEAR(Number(Object(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5) << "the zones' pushes cancel";
 
   ExpectTheViewOnThePlayer(m_root);
