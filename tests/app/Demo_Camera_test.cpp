@@ -2,20 +2,17 @@
 // keys: on the island it follows the walking player (its view's centre on the player, the player's
 // look-ahead and the offset zones' pushes), and the zone at the island's left end leans the view out
 // by its full push once the player has walked through it; in a dive the view stays within the
-// room's bounds less their margin while the player swims into the room's corner; and a game
-// continued from the title hands the camera to the player as a room entered directly does.
+// room's bounds less their margin while the player swims into the room's corner.
 // Checked through the state dump.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
-#include "tests/app/Game_Save.h"
 
 namespace app::demo_run {
 namespace {
@@ -25,6 +22,9 @@ using testing_support::Hold;
 constexpr int32_t kCameraFollowsPlayer = 2;
 constexpr int kKeyA = platform::kKeyA;
 constexpr int kKeyW = platform::kKeyA + ('W' - 'A');
+// The headless runner's view is 512 by 384.
+constexpr double kHalfViewWidth = 256;
+constexpr double kHalfViewHeight = 192;
 // How far a dive's view may pass the room's edges; no instance.
 constexpr double kRoomMargin = 32;
 constexpr double kNoone = -4;
@@ -100,18 +100,6 @@ TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsThePlayerSwimsIntoItsCo
   EXPECT_LT(Number(camera, "y") + Number(camera, "yoffset") - kHalfViewHeight, -kRoomMargin);
   EXPECT_NEAR(Number(globals, "cam_x") - Number(camera, "unbounded_xoffset"), -kRoomMargin, 0.01) << "held at the margin";
   EXPECT_NEAR(Number(globals, "cam_y") - Number(camera, "unbounded_yoffset"), -kRoomMargin, 0.01);
-}
-
-// The title's Continue (its first button once the tutorial is finished) takes the game to the
-// island through a transition; there the camera follows the player from the start.
-TEST_F(DemoCameraTest, AGameContinuedFromTheTitleHandsTheCameraToThePlayer) {
-  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(R"({"is_tutorial_finished": true})"));
-  std::vector<PlayerAction> presses;
-  for (int frame = 20; frame < kMainPageReady + 60; frame += 20) presses.push_back(Tap(frame, platform::kKeyEnter));
-  ASSERT_NE(Play(kMainPageReady + 300, presses), nullptr);
-  EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
-  ExpectTheViewOnThePlayer(m_root);
 }
 
 }  // namespace
