@@ -122,9 +122,9 @@ TSL_SCRIPT(game_sleep, sleep_frames, delay_sleep) {
 TSL_SCRIPT(anon_40_2_40_tsl_Script_adjust_camera) { FocusOnPlayer(self); }
 
 // The first frame of adjust_camera, run on each camera: out of play the camera centres; after a
-// submarine trip it follows the player again from the player's position. A camera that still
-// centres in play (one made in the room, or carried in from the rooms outside play, as a game
-// continued from the title is) is handed to the player the same way: nothing else gives it one.
+// submarine trip it follows the player again from the player's position. A camera still centring
+// in play (a game continued from the title enters the island with a new camera, and no cutscene
+// takes it) is handed to the player the same way: nothing else would give it one.
 TSL_SCRIPT(anon_40_1_40_tsl_Script_adjust_camera) {
   tsl::With(o_camera, [&] {
     const bool is_waiting = self[v_state] == kCameraSubmarineTravel || self[v_state] == kCameraCentre;

@@ -1,27 +1,29 @@
 // The game camera in the real runner, headless on the virtual clock and driven by played-back
-// keys: on the island it follows the walking player (its view's centre on the player, the player's
-// look-ahead and the offset zones' pushes), and the zone at the island's left end leans the view out
-// by its full push once the player has walked through it; in a dive the view stays within the
-// room's bounds less their margin while the player swims into the room's corner.
+// keys: a game continued from the title enters the island through a transition, which hands the
+// camera to the player; it first looks at the hammock the player wakes beside (a station that
+// holds the camera), then follows the player walking left (the view's centre on the player, its
+// look-ahead and the offset zones' pushes), and the zone at the island's left end leans the view
+// out by its full push once the player has walked through it. In a dive the view stays within the
+// room's bounds less their margin while the debug free camera moves into the room's corner.
 // Checked through the state dump.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
-#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
 
 namespace app::demo_run {
 namespace {
 
 using testing_support::Hold;
 
+constexpr int32_t kCameraCentres = 0;
 constexpr int32_t kCameraFollowsPlayer = 2;
-constexpr int kKeyA = platform::kKeyA;
-constexpr int kKeyW = platform::kKeyA + ('W' - 'A');
 // The headless runner's view is 512 by 384.
 constexpr double kHalfViewWidth = 256;
 constexpr double kHalfViewHeight = 192;
@@ -49,54 +51,64 @@ class DemoCameraTest : public DemoRunTest {
     m_dumps.push_back(dump);
     return dump;
   }
-  // The view's centre follows the player: the player's position led by its look-ahead, pushed by
-  // the zones (the camera's unbounded offset) and raised by the room's view offset, within a pixel
-  // or two of easing.
-  void ExpectTheViewOnThePlayer(json_object* p_root) {
+  // The view's centre on the point the camera follows (p_focus_x, p_focus_y), pushed by the zones
+  // (the camera's unbounded offset) and raised by the room's view offset, within a pixel or two of
+  // easing.
+  void ExpectTheViewOn(json_object* p_root, double p_focus_x, double p_focus_y) {
     json_object* camera = Object(p_root, "o_camera");
-    json_object* player = Object(p_root, "o_turtle_player");
     json_object* globals = Member(p_root, "globals");
     EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraFollowsPlayer);
-    EXPECT_EQ(Number(player, "alternative_camera_focus"), kNoone) << "no station holds the camera";
-    const double lead_x = Number(player, "look_ahead_offseth") * Number(player, "look_ahead_amount");
     EXPECT_NEAR(Number(globals, "cam_x") + Number(globals, "camera_width") / 2,
-                Number(player, "x") + lead_x + Number(camera, "unbounded_xoffset"), 2.0);
+                p_focus_x + Number(camera, "unbounded_xoffset"), 2.0);
     EXPECT_NEAR(Number(globals, "cam_y") + Number(globals, "camera_height") / 2,
-                Number(player, "y") + Number(globals, "room_camera_yoffset"), 2.0);
+                p_focus_y + Number(globals, "room_camera_yoffset"), 2.0);
   }
   std::vector<json_object*> m_dumps;
 };
 
-// A continued game's player wakes on its marker (x 360), between the zones: their pushes cancel
-// (the hammock beside it holds the camera). Walking left it passes the left zone (160 to 288) and
-// stops at the island's left wall, where only the right zone's push is left and no station is near.
-TEST_F(DemoCameraTest, OnTheIslandTheViewFollowsTheWalkingPlayerAndTheLeftZoneLeansItOut) {
-  constexpr int kSettled = 150, kWalk = 160, kWalked = 200, kEnd = kWalk + kWalked + 90;
-  ASSERT_NE(Play(kEnd, {Hold(kWalk, kKeyA, kWalked)},
-                 {"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-statedumpat",
-                  std::to_string(kSettled)}),
-            nullptr);
+// The title's Continue (its first button once the tutorial is finished) takes the game to the
+// island, where the player wakes on its marker (x 360) beside the hammock, between the zones,
+// whose pushes cancel. Walking left it passes the left zone (160 to 288) and stops at the
+// island's left wall, where only the right zone's push is left and no station is near.
+TEST_F(DemoCameraTest, AContinuedGameHandsTheCameraToThePlayerWhichItFollowsPastTheLeftZone) {
+  constexpr int kSettled = kMainPageReady + 300, kWalk = kSettled + 10, kWalked = 200, kEnd = kWalk + kWalked + 90;
+  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+  m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(R"({"is_tutorial_finished": true})"));
+  std::vector<PlayerAction> actions;
+  for (int frame = 20; frame < kMainPageReady + 60; frame += 20) actions.push_back(Tap(frame, platform::kKeyEnter));
+  actions.push_back(Hold(kWalk, platform::kKeyA, kWalked));
+  ASSERT_NE(Play(kEnd, actions, {"-statedumpat", std::to_string(kSettled)}), nullptr);
+  EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
+
   json_object* waking = DumpAt(kSettled);
-  EXPECT_EQ(json_object_get_int(Member(Object(waking, "o_camera"), "state")), kCameraFollowsPlayer);
+  json_object* hammock = Object(waking, "o_hammock");
+  EXPECT_STREQ(json_object_get_string(Member(Object(waking, "o_turtle_player"), "state")), "sleep");
+  EXPECT_STRNE(json_object_get_string(Member(Object(waking, "o_turtle_player"), "alternative_camera_focus")), "-4")
+      << "the hammock holds the camera";
+  ExpectTheViewOn(waking, Number(hammock, "x"), Number(hammock, "y"));
   EXPECT_NEAR(Number(Object(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5) << "the zones' pushes cancel";
 
-  ExpectTheViewOnThePlayer(m_root);
-  EXPECT_LT(Number(Object(m_root, "o_turtle_player"), "x"), 160) << "walked past the left zone";
+  json_object* player = Object(m_root, "o_turtle_player");
+  EXPECT_EQ(Number(player, "alternative_camera_focus"), kNoone) << "no station holds the camera";
+  const double lead_x = Number(player, "look_ahead_offseth") * Number(player, "look_ahead_amount");
+  ExpectTheViewOn(m_root, Number(player, "x") + lead_x, Number(player, "y"));
+  EXPECT_LT(Number(player, "x"), 160) << "walked past the left zone";
   EXPECT_NEAR(Number(Object(m_root, "o_camera"), "unbounded_xoffset"), -kZonePush, 0.5)
       << "the left zone's push gone, the right one's left";
 }
 
-// From the shallows' submarine the player swims up and left into the room's corner; the view
-// stops at the room's edges less the margin, while the point it follows lies beyond them.
-TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsThePlayerSwimsIntoItsCorner) {
-  constexpr int kSwim = 60, kSwum = 400, kEnd = kSwim + kSwum + 30;
-  ASSERT_NE(Play(kEnd, {Hold(kSwim, kKeyA, kSwum), Hold(kSwim, kKeyW, kSwum)},
-                 {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"}),
+// In the shallows the debug free camera moves up and left into the room's corner; the view stops
+// at the room's edges less the margin, while the point it looks at lies beyond them.
+TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsTheFreeCameraMovesIntoItsCorner) {
+  constexpr int kMove = 60, kMoved = 400, kEnd = kMove + kMoved + 30;
+  ASSERT_NE(Play(kEnd, {Hold(kMove, platform::kKeyLeft, kMoved), Hold(kMove, platform::kKeyUp, kMoved)},
+                 {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0",
+                  "-global", "dbg_camera_free=1"}),
             nullptr);
   json_object* camera = Object(m_root, "o_camera");
   json_object* globals = Member(m_root, "globals");
-  EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraFollowsPlayer);
-  EXPECT_LT(Number(camera, "x") + Number(camera, "xoffset") - kHalfViewWidth, -kRoomMargin) << "followed past the edge";
+  EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraCentres) << "the state machine stood still";
+  EXPECT_LT(Number(camera, "x") + Number(camera, "xoffset") - kHalfViewWidth, -kRoomMargin) << "moved past the edge";
   EXPECT_LT(Number(camera, "y") + Number(camera, "yoffset") - kHalfViewHeight, -kRoomMargin);
   EXPECT_NEAR(Number(globals, "cam_x") - Number(camera, "unbounded_xoffset"), -kRoomMargin, 0.01) << "held at the margin";
   EXPECT_NEAR(Number(globals, "cam_y") - Number(camera, "unbounded_yoffset"), -kRoomMargin, 0.01);

@@ -23,6 +23,8 @@ constexpr uint32_t kIslandBackground = 0x30 | 0x70 << 8 | 0xB0 << 16;
 constexpr uint32_t kShallowsBackground = 0x20 | 0x60 << 8 | 0xA0 << 16;
 constexpr int32_t kIslandGround = 432;
 constexpr int32_t kStanding = 416;
+constexpr int32_t kIslandHeight = 800;
+constexpr int32_t kCameraCentres = 0;
 
 class DemoOceanSceneTest : public DemoRunTest {
  protected:
@@ -59,13 +61,14 @@ TEST_F(DemoOceanSceneTest, TheIslandIsGradedUnderLetterboxBarsWithTheFloorBelowT
   EXPECT_TRUE(RowIsBlack(shot, 0)) << "the top bar";
   EXPECT_TRUE(RowIsBlack(shot, shot.height - 1)) << "the bottom bar";
   EXPECT_FALSE(RowIsBlack(shot, shot.height / 2));
-  // The camera keeps the player, standing by its feet on the ground line, a little below the
-  // view's middle, so the view's lower part shows the island's solid floor.
+  // Entered directly, with no transition to hand the camera to the player, the camera centres the
+  // room, whose middle lies above the ground line where the player stands by its feet, so the
+  // view's lower part shows the island's solid floor.
   json_object* globals = Member(m_root, "globals");
   EXPECT_EQ(Number(globals, "parallax_camera_yoffset"), 220);
   EXPECT_EQ(Number(Object("o_turtle_player"), "y"), kIslandGround);
-  const double view_top = kIslandGround + Number(globals, "room_camera_yoffset") - Number(globals, "camera_height") / 2;
-  EXPECT_NEAR(Number(globals, "cam_y"), view_top, 2.0);
+  EXPECT_EQ(Number(Object("o_camera"), "state"), kCameraCentres);
+  EXPECT_NEAR(Number(globals, "cam_y"), kIslandHeight / 2 - Number(globals, "camera_height") / 2, 0.01);
   EXPECT_GT(Number(globals, "cam_y") + Number(globals, "camera_height"), kIslandGround + 64);
 }
 

@@ -28,11 +28,11 @@ void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
                 std::vector<LayerPlacement>& r_layers);
 // How many instances PlaceProps adds over all rooms.
 [[nodiscard]] int32_t PropInstanceCount();
-// The pixel (red in the low byte) of frame p_frame of a prop's sprite, or none when p_name is no
-// prop's sprite.
 // Whether the prop sprite's origin is its top-left corner: the sea layers' silhouettes (magma,
 // swamp), which their layers stretch down from their anchor to fill the view below it.
 [[nodiscard]] bool PropOriginAtTopLeft(std::string_view p_name);
+// The pixel (red in the low byte) of frame p_frame of a prop's sprite, or none when p_name is no
+// prop's sprite.
 [[nodiscard]] std::optional<uint32_t> PropSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x,
                                                       int32_t p_y);
 

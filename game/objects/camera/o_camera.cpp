@@ -257,9 +257,6 @@ TSL_EVENT(o_camera, Create, 0) {
   // fades linearly between each emitter's reference and maximum distances.
   f_audio_listener_orientation(0, -1, 0, 0, 0, -1);
   f_audio_falloff_set_model(audio_falloff_linear_distance_clamped);
-  // A camera made in a playing room (entered without a transition, which would ask the same)
-  // takes the player once the room's instances are there; adjust_camera judges the room then.
-  adjust_camera();
 }
 
 TSL_EVENT(o_camera, Step, 0) {
