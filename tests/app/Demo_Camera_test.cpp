@@ -4,12 +4,14 @@
 // holds the camera), then follows the player walking left (the view's centre on the player, its
 // look-ahead and the offset zones' pushes), and the zone at the island's left end leans the view
 // out by its full push once the player has walked through it. In a dive the view stays within the
-// room's bounds less their margin while the debug free camera moves into the room's corner.
-// Checked through the state dump.
+// room's bounds less their margin while the debug free camera moves into the room's corner, and an
+// explosion in view holds the game for one step and shakes the view around it. Checked through
+// the state dump.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ namespace {
 using testing_support::Hold;
 
 constexpr int32_t kCameraCentres = 0;
+constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
+constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
 constexpr int32_t kCameraFollowsPlayer = 2;
 // The headless runner's view is 512 by 384.
 constexpr double kHalfViewWidth = 256;
@@ -112,6 +116,71 @@ TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsTheFreeCameraMovesIntoI
   EXPECT_LT(Number(camera, "y") + Number(camera, "yoffset") - kHalfViewHeight, -kRoomMargin);
   EXPECT_NEAR(Number(globals, "cam_x") - Number(camera, "unbounded_xoffset"), -kRoomMargin, 0.01) << "held at the margin";
   EXPECT_NEAR(Number(globals, "cam_y") - Number(camera, "unbounded_yoffset"), -kRoomMargin, 0.01);
+}
+
+// With the plasma explosions' chance bought, a block that the robot breaks beside the swimming
+// player bursts into a plasma explosion inside the view, which asks for a hit-stop of one step
+// after one step's delay; the break and the burst shake the view. The held step stands still (pause
+// 0.6, no shake processed or decayed, the view at its place); the steps around it run, each putting
+// the view off its place by the decaying shakes, until the last shake is gone. A dive entered by
+// -room keeps its camera centred, so the view's place stays the same throughout.
+TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) {
+  // The explosion bursts in frame 508 of this seeded run; the dumps cover it and the shakes' end.
+  constexpr int kFirst = 500, kLast = 532, kSwim = 60;
+  constexpr double kHitStopPause = 0.6, kDecrease = 0.6;
+  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+  m_folder.Write("Tessarine/save/Game.json",
+                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_robot_number_01": 1,)"
+                                   R"( "o_skill_plasma_explosion_chance_01": 4, "o_skill_plasma_explosion_chance_02": 2}})"));
+  std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                                   "ocean_depth=0"};
+  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(kSwim, kKeyS, 150), Hold(kSwim, kKeyD, 110)}, options), nullptr);
+  std::vector<json_object*> dumps;
+  for (int frame = kFirst; frame <= kLast; ++frame) dumps.push_back(DumpAt(frame));
+  const auto globals = [&](size_t p_at) { return Member(dumps[p_at], "globals"); };
+  const auto offsets = [&](size_t p_at) {
+    std::vector<double> found;
+    json_object* holders = Member(globals(p_at), "camera_shake_holders");
+    for (size_t i = 0; i < json_object_array_length(holders); ++i)
+      found.push_back(Number(json_object_array_get_idx(holders, i), "offset"));
+    return found;
+  };
+  // The view's place: where it stands once no shake is left.
+  const double place_x = Number(globals(dumps.size() - 1), "cam_x"), place_y = Number(globals(dumps.size() - 1), "cam_y");
+  const auto shaken = [&](size_t p_at) {
+    return std::hypot(Number(globals(p_at), "cam_x") - place_x, Number(globals(p_at), "cam_y") - place_y);
+  };
+
+  std::vector<size_t> held;
+  for (size_t at = 0; at < dumps.size(); ++at) {
+    EXPECT_EQ(json_object_get_int(Member(Object(dumps[at], "o_camera"), "state")), kCameraCentres);
+    if (json_object_get_boolean(Member(globals(at), "is_game_on_sleep"))) held.push_back(at);
+  }
+  ASSERT_EQ(held.size(), 1u) << "one held step";
+  const size_t h = held[0];
+  ASSERT_GE(h, 2u);
+  ASSERT_LT(h + 1, dumps.size());
+  EXPECT_GE(json_object_get_int(Member(Member(dumps[h - 2], "instances"), "o_plasma_explosion")), 1);
+  EXPECT_EQ(Plain(Member(globals(h - 2), "sleep_holders")), R"([{"sleep_frames":1,"delay_sleep":1}])") << "asked";
+  EXPECT_EQ(Number(globals(h - 1), "pause"), 0) << "the step after the request runs";
+  EXPECT_EQ(Number(globals(h), "pause"), kHitStopPause);
+  EXPECT_EQ(Number(globals(h + 1), "pause"), 0) << "and the one after the held step";
+  EXPECT_EQ(Plain(Member(globals(h + 1), "sleep_holders")), "[]");
+
+  const std::vector<double> before = offsets(h - 1), during = offsets(h), after = offsets(h + 1);
+  ASSERT_FALSE(before.empty()) << "the break's shakes run";
+  EXPECT_EQ(during, before) << "no shake decays in the held step";
+  ASSERT_GE(after.size(), during.size());
+  for (size_t i = 0; i < during.size(); ++i) EXPECT_NEAR(after[i], during[i] * kDecrease, 1e-9) << i;
+  EXPECT_GT(shaken(h - 1) + shaken(h + 1), 0.1) << "the steps around the hold shake the view";
+  EXPECT_NEAR(shaken(h), 0, 1e-3) << "the held step shows the view at its place";
+  size_t calm = 0;
+  for (size_t at = h + 1; at < dumps.size() && calm == 0; ++at)
+    if (offsets(at - 1).empty()) calm = at;
+  ASSERT_NE(calm, 0u) << "the shakes end within the dumps";
+  ASSERT_LT(calm + 1, dumps.size()) << "with a later step to take the view's place from";
+  EXPECT_NEAR(shaken(calm), 0, 1e-3) << "no shake left, the view is back in place";
 }
 
 }  // namespace

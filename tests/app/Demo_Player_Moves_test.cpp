@@ -52,12 +52,12 @@ class DemoPlayerMovesTest : public demo_run::DemoRunTest {
   std::vector<json_object*> m_dumps;
 };
 
-// On the island's floor (y 416) with the tutorial over, space pressed on frame 60 launches the
-// jump on the next frame at 4 pixels a step up, which gravity slows by 0.2 a step. Held, the rise
-// is 4 + 3.8 + ... + 0.2 = 42 pixels, less the part of a pixel still carried at the top, where it
-// rests for several frames; let go after one frame, the rise is halved once on the first frame up,
-// leaving 4 + 1.9 + 1.7 + ... + 0.1 = 14 pixels. Either way the player lands on the floor again
-// as "idle", its jump back, with six or seven puffs of landing dust.
+// On the island's floor (y 432, where the player stands by its feet) with the tutorial over, space
+// pressed on frame 60 launches the jump on the next frame at 4 pixels a step up, which gravity
+// slows by 0.2 a step. Held, the rise is 4 + 3.8 + ... + 0.2 = 42 pixels, less the part of a pixel
+// still carried at the top, where it rests for several frames; let go after one frame, the rise is
+// halved once on the first frame up, leaving 4 + 1.9 + 1.7 + ... + 0.1 = 14 pixels. Either way the
+// player lands on the floor again as "idle", its jump back, with six or seven puffs of landing dust.
 TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
   struct Jump {
     const char* press;
@@ -67,7 +67,7 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
     int landed_frame;
   };
   constexpr int kPress = 60;
-  constexpr double kFloor = 416;
+  constexpr double kFloor = 432;
   Progress(R"({"is_tutorial_finished": true})");
   for (const Jump& jump : {Jump{"held", 40, 82, 41, 42, 104}, Jump{"tapped", 1, 73, 14, 14, 86}}) {
     SCOPED_TRACE(jump.press);
