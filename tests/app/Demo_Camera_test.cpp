@@ -44,12 +44,11 @@ class DemoCameraTest : public DemoRunTest {
     for (json_object* dump : m_dumps) json_object_put(dump);
     DemoRunTest::TearDown();
   }
-  json_object* Object(json_object* p_root, const char* p_name) { return Member(Member(p_root, "objects"), p_name); }
   static double Number(json_object* p_object, const char* p_name) {
     return json_object_get_double(Member(p_object, p_name));
   }
   // The dump written after frame p_frame (-statedumpat), parsed and kept for the test's end.
-  json_object* DumpAt(int p_frame) {
+  json_object* KeptDumpAt(int p_frame) {
     json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
     EXPECT_NE(dump, nullptr) << "frame " << p_frame;
     m_dumps.push_back(dump);
@@ -59,7 +58,7 @@ class DemoCameraTest : public DemoRunTest {
   // (the camera's unbounded offset) and raised by the room's view offset, within a pixel or two of
   // easing.
   void ExpectTheViewOn(json_object* p_root, double p_focus_x, double p_focus_y) {
-    json_object* camera = Object(p_root, "o_camera");
+    json_object* camera = state_dump::ObjectOf(p_root, "o_camera");
     json_object* globals = Member(p_root, "globals");
     EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraFollowsPlayer);
     EXPECT_NEAR(Number(globals, "cam_x") + Number(globals, "camera_width") / 2,
@@ -84,20 +83,20 @@ TEST_F(DemoCameraTest, AContinuedGameHandsTheCameraToThePlayerWhichItFollowsPast
   ASSERT_NE(Play(kEnd, actions, {"-statedumpat", std::to_string(kSettled)}), nullptr);
   EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_main_island");
 
-  json_object* waking = DumpAt(kSettled);
-  json_object* hammock = Object(waking, "o_hammock");
-  EXPECT_STREQ(json_object_get_string(Member(Object(waking, "o_turtle_player"), "state")), "sleep");
-  EXPECT_STRNE(json_object_get_string(Member(Object(waking, "o_turtle_player"), "alternative_camera_focus")), "-4")
+  json_object* waking = KeptDumpAt(kSettled);
+  json_object* hammock = state_dump::ObjectOf(waking, "o_hammock");
+  EXPECT_STREQ(json_object_get_string(Member(state_dump::ObjectOf(waking, "o_turtle_player"), "state")), "sleep");
+  EXPECT_STRNE(json_object_get_string(Member(state_dump::ObjectOf(waking, "o_turtle_player"), "alternative_camera_focus")), "-4")
       << "the hammock holds the camera";
   ExpectTheViewOn(waking, Number(hammock, "x"), Number(hammock, "y"));
-  EXPECT_NEAR(Number(Object(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5) << "the zones' pushes cancel";
+  EXPECT_NEAR(Number(state_dump::ObjectOf(waking, "o_camera"), "unbounded_xoffset"), 0, 0.5) << "the zones' pushes cancel";
 
-  json_object* player = Object(m_root, "o_turtle_player");
+  json_object* player = state_dump::ObjectOf(m_root, "o_turtle_player");
   EXPECT_EQ(Number(player, "alternative_camera_focus"), kNoone) << "no station holds the camera";
   const double lead_x = Number(player, "look_ahead_offseth") * Number(player, "look_ahead_amount");
   ExpectTheViewOn(m_root, Number(player, "x") + lead_x, Number(player, "y"));
   EXPECT_LT(Number(player, "x"), 160) << "walked past the left zone";
-  EXPECT_NEAR(Number(Object(m_root, "o_camera"), "unbounded_xoffset"), -kZonePush, 0.5)
+  EXPECT_NEAR(Number(state_dump::ObjectOf(m_root, "o_camera"), "unbounded_xoffset"), -kZonePush, 0.5)
       << "the left zone's push gone, the right one's left";
 }
 
@@ -109,7 +108,7 @@ TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsTheFreeCameraMovesIntoI
                  {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0",
                   "-global", "dbg_camera_free=1"}),
             nullptr);
-  json_object* camera = Object(m_root, "o_camera");
+  json_object* camera = state_dump::ObjectOf(m_root, "o_camera");
   json_object* globals = Member(m_root, "globals");
   EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraCentres) << "the state machine stood still";
   EXPECT_LT(Number(camera, "x") + Number(camera, "xoffset") - kHalfViewWidth, -kRoomMargin) << "moved past the edge";
@@ -137,7 +136,7 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
   for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kLast + 1, {Hold(kSwim, kKeyS, 150), Hold(kSwim, kKeyD, 110)}, options), nullptr);
   std::vector<json_object*> dumps;
-  for (int frame = kFirst; frame <= kLast; ++frame) dumps.push_back(DumpAt(frame));
+  for (int frame = kFirst; frame <= kLast; ++frame) dumps.push_back(KeptDumpAt(frame));
   const auto globals = [&](size_t p_at) { return Member(dumps[p_at], "globals"); };
   const auto offsets = [&](size_t p_at) {
     std::vector<double> found;
@@ -154,14 +153,14 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
 
   std::vector<size_t> held;
   for (size_t at = 0; at < dumps.size(); ++at) {
-    EXPECT_EQ(json_object_get_int(Member(Object(dumps[at], "o_camera"), "state")), kCameraCentres);
+    EXPECT_EQ(json_object_get_int(Member(state_dump::ObjectOf(dumps[at], "o_camera"), "state")), kCameraCentres);
     if (json_object_get_boolean(Member(globals(at), "is_game_on_sleep"))) held.push_back(at);
   }
   ASSERT_EQ(held.size(), 1u) << "one held step";
   const size_t h = held[0];
   ASSERT_GE(h, 2u);
   ASSERT_LT(h + 1, dumps.size());
-  EXPECT_GE(json_object_get_int(Member(Member(dumps[h - 2], "instances"), "o_plasma_explosion")), 1);
+  EXPECT_GE(state_dump::CountOf(dumps[h - 2], "o_plasma_explosion"), 1);
   EXPECT_EQ(Plain(Member(globals(h - 2), "sleep_holders")), R"([{"sleep_frames":1,"delay_sleep":1}])") << "asked";
   EXPECT_EQ(Number(globals(h - 1), "pause"), 0) << "the step after the request runs";
   EXPECT_EQ(Number(globals(h), "pause"), kHitStopPause);
