@@ -181,8 +181,9 @@ void PrepareMarkingPromotion(Collector& p_gc) {
 }
 
 // Starts a collection of p_generation; false when the generation is out of range. When it will
-// compact (above generation 1) and no dispose call can end it early, marking promotes the young
-// objects it reaches, so the step that ends it writes no surviving object.
+// compact (above generation 1), marking promotes the young objects it reaches, so the step that
+// ends it writes no surviving object; should dispose calls end it instead, the objects marking
+// did not reach move up then (PromoteUnreached).
 bool StartCollection(Collector& p_gc, int32_t p_generation) {
   if (p_generation < 0 || p_generation >= kGenerationCount) return false;
   GCMarkState& mark = p_gc.mark;
@@ -209,7 +210,7 @@ bool StartCollection(Collector& p_gc, int32_t p_generation) {
   mark.marking = true;
   mark.marked_count = 0;
   mark.mark_limit = p_generation;
-  mark.promote_below = p_generation > 1 && NoDisposeMethods(p_gc) ? p_generation - 1 : 0;
+  mark.promote_below = p_generation > 1 ? p_generation - 1 : 0;
   if (mark.promote_below > 0) PrepareMarkingPromotion(p_gc);
   p_gc.generations[p_generation].remembered->ForEach(
       [&](const VVObjectBase*, VVObjectBase*& p_member) { p_member->QueueForMark(true); });

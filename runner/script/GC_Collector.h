@@ -8,9 +8,9 @@
 // marking is complete, unmarked objects of generations up to g with a "@@Dispose@@" method get
 // it called once (and survive that collection); the rest are swept: freed at once, or handed to
 // the collector thread in multithreaded mode. A collection of generation 2 or above promotes
-// each young survivor by one as marking reaches it (while a dispose method exists, as it ends),
-// so the step that ends a collection writes no survivor; survivors are then compacted so that
-// each generation keeps a contiguous slot range.
+// each young survivor by one as marking reaches it, so the step that ends a collection writes no
+// survivor (one that dispose calls end moves the objects marking did not reach up as well);
+// survivors are then compacted so that each generation keeps a contiguous slot range.
 //
 // Invariant kept by the write barrier (GCWriteBarrier): while marking, a reachable object of the
 // collected range is never left unmarked because a script stored it into an already-marked or

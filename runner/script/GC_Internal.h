@@ -20,8 +20,8 @@ struct GCMarkState {
   int32_t generation = 0;          // being collected
   // Objects of the collected range below this generation move up one as they are marked, in the
   // table's generation bytes as well (0: none), so that no step has to promote them all at once.
-  // Set for a collection of generation 2 or above while no dispose method exists; such a
-  // collection always runs to its end (see GC_Collector.cpp).
+  // Set for a collection of generation 2 or above; such a collection always runs to its end
+  // (see GC_Collector.cpp).
   int32_t promote_below = 0;
   uint8_t* slot_generations = nullptr;  // the object table's generation bytes
 };

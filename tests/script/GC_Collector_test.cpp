@@ -85,6 +85,46 @@ class CollectorTest : public testing_support::RuntimeTest {
     return count;
   }
 
+  // The dispose calls of KeptWithDisposeMethod's objects since the test began.
+  static int& DisposeCalls() {
+    static int calls = 0;
+    return calls;
+  }
+
+  // A struct kept in the global struct under p_name, with a dispose method that counts its calls.
+  VVObjectBase* KeptWithDisposeMethod(const char* p_name) {
+    DisposeCalls() = 0;
+    auto* method = new CScriptRef();
+    method->m_native = [](RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) { ++DisposeCalls(); };
+    VVObjectBase* kept = KeptStruct(p_name);
+    RValue method_value;
+    RValueInitObject(&method_value, method);
+    kept->SetMemberRValue("@@Dispose@@", &method_value);
+    return kept;
+  }
+
+  // Steps a full collection over 5000 new structs at a zero budget: each step promotes at most a
+  // fifth of them, the step that ends it included, and all have moved up one at the end.
+  void ExpectNoStepPromotesMoreThanItsShare() {
+    GetGCSettings().time_budget_us = 0;
+    constexpr int kStructs = 5000;
+    constexpr int kMostPerStep = kStructs / 5;
+    HoldStructs(m_global, "items", kStructs);
+    ASSERT_EQ(CountAtGeneration(0), kStructs);
+    int most = 0;
+    int steps = 0;
+    do {
+      int waiting = CountAtGeneration(0);
+      GCCollectGeneration(4, 0, false);
+      CheckHeap();  // the objects, the table and the ranges agree between steps too
+      most = std::max(most, waiting - CountAtGeneration(0));
+      ASSERT_LT(++steps, 10000);
+    } while (GCCollectionUnderWay());
+    EXPECT_EQ(CountAtGeneration(1), kStructs) << "every survivor moved up one";
+    EXPECT_GT(steps, kStructs / kMostPerStep);
+    EXPECT_LE(most, kMostPerStep);
+  }
+
   // Runs incremental steps of p_generation until the collection is over.
   static void CollectInSteps(int32_t p_generation) {
     GCCollectGeneration(p_generation, 0, false);
@@ -233,23 +273,47 @@ TEST_F(CollectorTest, ALargeArrayChangedBetweenStepsKeepsExactlyItsElements) {
 // Marking promotes as it goes: no step of a stepped full collection moves up more objects than
 // a share of its marking, the step that ends it included (it used to promote every survivor).
 TEST_F(CollectorTest, NoStepOfASteppedCollectionPromotesMoreThanItsShareOfMarking) {
-  GetGCSettings().time_budget_us = 0;
-  constexpr int kStructs = 5000;
-  constexpr int kMostPerStep = kStructs / 5;
-  HoldStructs(m_global, "items", kStructs);
-  ASSERT_EQ(CountAtGeneration(0), kStructs);
-  int most = 0;
-  int steps = 0;
-  do {
-    int waiting = CountAtGeneration(0);
-    GCCollectGeneration(4, 0, false);
-    CheckHeap();  // the objects, the table and the ranges agree between steps too
-    most = std::max(most, waiting - CountAtGeneration(0));
-    ASSERT_LT(++steps, 10000);
-  } while (GCCollectionUnderWay());
-  EXPECT_EQ(CountAtGeneration(1), kStructs) << "every survivor moved up one";
-  EXPECT_GT(steps, kStructs / kMostPerStep);
-  EXPECT_LE(most, kMostPerStep);
+  ExpectNoStepPromotesMoreThanItsShare();
+}
+
+// A dispose method anywhere in the game leaves marking's promotion on: the step that ends a
+// stepped collection still writes no survivor.
+TEST_F(CollectorTest, ANamedDisposeMethodLeavesPromotionToMarking) {
+  KeptWithDisposeMethod("keeper");
+  ExpectNoStepPromotesMoreThanItsShare();
+  // The keeper is disposed of by one collection and freed by the next.
+  m_global->SetMemberReal("keeper", 0);
+  GCRunCollection(4);
+  GCRunCollection(4);
+  EXPECT_EQ(DisposeCalls(), 1);
+}
+
+// Dispose calls end a collection that promoted as it marked: nothing is freed, and every object
+// of the young generations moves up one, reached or not, as the remembered sets already did. A
+// new object stored into a moved-up one afterwards is remembered there (a young collection keeps
+// it), and the next full collection frees the disposed object and its garbage.
+TEST_F(CollectorTest, ACollectionEndedByDisposeCallsMovesUpWhatMarkingDidNotReach) {
+  VVObjectBase* kept = KeptStruct("kept");
+  Link(kept, "child", NewStruct(1));
+  VVObjectBase* doomed = KeptWithDisposeMethod("doomed");
+  VVObjectBase* garbage = NewStruct(2);
+  Link(doomed, "other", garbage);
+  m_global->SetMemberReal("doomed", 0);
+  ASSERT_EQ(doomed->m_generation, 0);
+
+  GCRunCollection(4);
+  ASSERT_EQ(DisposeCalls(), 1);
+  CheckHeap();
+  for (const VVObjectBase* object : {kept, doomed, garbage})
+    EXPECT_EQ(object->m_generation, 1) << "every young object of the range moved up";
+  EXPECT_EQ(LiveIds(), (std::set<int>{1, 2}));
+
+  Link(kept, "fresh", NewStruct(3));
+  GCRunCollection(0);
+  EXPECT_EQ(LiveIds(), (std::set<int>{1, 2, 3}));
+  GCRunCollection(4);
+  EXPECT_EQ(DisposeCalls(), 1);
+  EXPECT_EQ(LiveIds(), (std::set<int>{1, 3}));
 }
 
 // While a stepped collection promotes as it marks, a young object stored into an older one that
@@ -282,8 +346,6 @@ TEST_F(CollectorTest, AStoreWhileMarkingPromotesIsRememberedInTheGenerationsTheC
 // A forced full collection and a stepped one both promote while they mark, and both leave
 // every survivor one generation up, side by side, and the table agreeing with the objects (the
 // fixture checks the heap). 200 survivors span whole compaction blocks and the gaps between them.
-// Placed before the dispose test: naming a dispose method turns marking's promotion off for the
-// rest of the program.
 TEST_F(CollectorTest, ForcedAndSteppedFullCollectionsPromoteAlike) {
   for (bool forced : {true, false}) {
     SCOPED_TRACE(forced ? "forced" : "stepped");
