@@ -81,21 +81,28 @@ void FirstScriptCollection(ScriptHeap& p_heap, int64_t p_before) {
   p_heap.bytes_after_collection = HeapBytesInUse() - p_before + p_heap.bytes_after_build;
 }
 
-void BM_Script_FirstFullCollection(benchmark::State& state) {
+using HeapBuilder = ScriptHeap& (*)();
+
+// The first full collection of the heap p_build makes (built outside the timing).
+void RunFirstFullCollection(benchmark::State& state, HeapBuilder p_build) {
   for (auto _ : state) {
     state.PauseTiming();
-    ScriptHeap& heap = BuildScriptHeap();
+    ScriptHeap& heap = p_build();
     int64_t before = HeapBytesInUse();
     state.ResumeTiming();
     FirstScriptCollection(heap, before);
   }
 }
 
-void BM_Script_FullCollection(benchmark::State& state) {
-  ScriptHeap& heap = BuildScriptHeap();
+// Full collections of that heap after its first.
+void RunFullCollections(benchmark::State& state, HeapBuilder p_build) {
+  ScriptHeap& heap = p_build();
   FirstScriptCollection(heap, HeapBytesInUse());
   for (auto _ : state) GCRunCollection(4);
 }
+
+void BM_Script_FirstFullCollection(benchmark::State& state) { RunFirstFullCollection(state, BuildScriptHeap); }
+void BM_Script_FullCollection(benchmark::State& state) { RunFullCollections(state, BuildScriptHeap); }
 
 // The steps of incremental cycles of the oldest generation under the budget in force.
 struct CycleSteps {
@@ -140,18 +147,63 @@ void BM_Script_IncrementalCycle(benchmark::State& state) {
   ReportSteps(state, steps);
 }
 
-// One incremental cycle right after a second million structs were built beside the first: each
-// new struct moves up a generation in it, and no step may take that work on at once.
-void BM_Script_YoungIncrementalCycle(benchmark::State& state) {
-  ScriptHeap& heap = BuildScriptHeap();
-  FirstScriptCollection(heap, HeapBytesInUse());
+// One incremental cycle right after a million structs named p_name were built: each new struct
+// moves up a generation in it, and no step may take that work on at once.
+void RunYoungIncrementalCycle(benchmark::State& state, const char* p_name) {
   while (GCCollectionUnderWay()) GCCollectGeneration(4, 0, false);
-  BuildStructArray("young");
+  BuildStructArray(p_name);
   GetGCSettings().time_budget_us = state.range(0);
   CycleSteps steps;
   for (auto _ : state) StepOneCycle(steps);
   GetGCSettings().time_budget_us = 100;
   ReportSteps(state, steps);
+}
+
+// The young cycle with a second million structs beside the first.
+void BM_Script_YoungIncrementalCycle(benchmark::State& state) {
+  ScriptHeap& heap = BuildScriptHeap();
+  FirstScriptCollection(heap, HeapBytesInUse());
+  RunYoungIncrementalCycle(state, "young");
+}
+
+// --- A game that named a dispose method ---------------------------------------------------------
+// A game with one dispose method anywhere (a script effect's, say): the earlier heaps go, one
+// kept struct holds the method, and a new million structs are built. Naming it lasts for the
+// program, so these run last.
+
+void DoNothing(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}
+
+ScriptHeap& BuildDisposeNamedHeap() {
+  static ScriptHeap heap = [] {
+    VVObjectBase* global = bench::StartBenchRuntime();
+    global->SetMemberReal("structs", 0);
+    global->SetMemberReal("young", 0);
+    RValue keeper;
+    CreateStructValue(&keeper);
+    global->SetMemberRValue("keeper", &keeper);
+    {
+      GcContextScope holder(keeper.pObj);
+      keeper.pObj->SetMemberObject("@@Dispose@@", CreateNativeFunctionObject(DoNothing, 0, false));
+    }
+    GCRunCollection(4);
+    int64_t before = HeapBytesInUse();
+    BuildStructArray("disposing");
+    return ScriptHeap{HeapBytesInUse() - before};
+  }();
+  return heap;
+}
+
+void BM_Script_FirstFullCollectionDisposeNamed(benchmark::State& state) {
+  RunFirstFullCollection(state, BuildDisposeNamedHeap);
+}
+void BM_Script_FullCollectionDisposeNamed(benchmark::State& state) {
+  RunFullCollections(state, BuildDisposeNamedHeap);
+}
+
+void BM_Script_YoungIncrementalCycleDisposeNamed(benchmark::State& state) {
+  ScriptHeap& heap = BuildDisposeNamedHeap();
+  FirstScriptCollection(heap, HeapBytesInUse());
+  RunYoungIncrementalCycle(state, "young_disposing");
 }
 
 // --- Lua's heap ------------------------------------------------------------------------------------
@@ -215,7 +267,11 @@ BENCHMARK(BM_Script_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_Lua_FullCollection)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Script_IncrementalCycle)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MemoryPerStruct)->Iterations(1);
-// Last: it adds a second heap.
+// Then: it adds a second heap.
 BENCHMARK(BM_Script_YoungIncrementalCycle)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Last: a dispose method named, for the rest of the program.
+BENCHMARK(BM_Script_FirstFullCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Script_FullCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Script_YoungIncrementalCycleDisposeNamed)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
