@@ -462,7 +462,7 @@ void PutFloats(const std::array<float, N>& p_values, ByteWriter& r_writer) {
 }
 
 template <size_t N>
-void TakeFloats(std::array<float, N>& r_values, float p_low, ByteReader& r_reader) {
+void TakeFloats(std::array<float, N>& r_values, float p_low, platform::ByteReader& r_reader) {
   for (float& value : r_values) value = Clamped(r_reader.F32(), p_low);
 }
 
@@ -502,10 +502,10 @@ std::array<uint8_t, kPadBlockSize> EncodeStandardPads() {
 }
 
 void DecodeStandardPads(std::span<const uint8_t, kPadBlockSize> p_block) {
-  ByteReader reader(p_block);
+  platform::ByteReader reader(p_block);
   for (std::unique_ptr<CGamepad>& pad : Drivers().standard) {
     RecordedPad recorded;
-    recorded.connected = reader.Byte();
+    recorded.connected = reader.U8();
     TakeFloats(recorded.buttons, 0.0f, reader);
     TakeFloats(recorded.axes, -1.0f, reader);
     TakeFloats(recorded.previous_buttons, 0.0f, reader);

@@ -1,9 +1,10 @@
 #pragma once
-// Little-endian writing and reading over a byte span: the input file's frames, its pad blocks
-// and the saved-game block of the virtual keys. The caller sizes the span; neither class checks
-// the end (their layouts are fixed and asserted where they are written).
+// Little-endian writing over a byte span: the input file's frames, its pad blocks and the
+// saved-game block of the virtual keys (read back with platform::ByteReader). The caller sizes
+// the span; the writer does not check the end (the layouts are fixed and asserted where they are
+// written).
 //
-// Threads: any; each object is used by one thread.
+// Threads: any; each writer is used by one thread.
 
 #include <bit>
 #include <cstddef>
@@ -28,28 +29,6 @@ class ByteWriter {
 
  private:
   std::span<uint8_t> m_bytes;
-  size_t m_at = 0;
-};
-
-class ByteReader {
- public:
-  explicit ByteReader(std::span<const uint8_t> p_bytes) : m_bytes(p_bytes) {}
-  uint32_t U32() {
-    uint32_t value = 0;
-    for (int32_t shift = 0; shift < 32; shift += 8) value |= uint32_t(m_bytes[m_at++]) << shift;
-    return value;
-  }
-  uint16_t U16() {
-    const uint16_t value = uint16_t(m_bytes[m_at] | (m_bytes[m_at + 1] << 8));
-    m_at += 2;
-    return value;
-  }
-  float F32() { return std::bit_cast<float>(U32()); }
-  uint8_t Byte() { return m_bytes[m_at++]; }
-  [[nodiscard]] size_t At() const { return m_at; }
-
- private:
-  std::span<const uint8_t> m_bytes;
   size_t m_at = 0;
 };
 

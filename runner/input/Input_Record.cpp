@@ -66,11 +66,11 @@ void Encode(std::span<uint8_t, kInputFrameSize> r_frame) {
 
 void Decode(std::span<const uint8_t, kInputFrameSize> p_frame) {
   detail::InputModule& module = detail::Module();
-  ByteReader reader(p_frame);
+  platform::ByteReader reader(p_frame);
   VisitFrame(
       module.state, module, [&](uint32_t& r_value) { r_value = reader.U32(); },
       [&](std::span<uint8_t> r_flags) {
-        for (uint8_t& flag : r_flags) flag = reader.Byte();
+        for (uint8_t& flag : r_flags) flag = reader.U8();
       },
       [&](int32_t& r_value) { r_value = int32_t(reader.U32()); });
   // The text is read up to its terminator: a file cannot take that away.
@@ -91,7 +91,7 @@ PlaybackLayout ReadPlaybackLayout(FILE* p_file, const char* p_name) {
   PlaybackLayout layout;
   std::array<uint8_t, kPadRecordingHeaderSize> header{};
   if (size >= kPadRecordingHeaderSize && std::fread(header.data(), 1, header.size(), p_file) == header.size()) {
-    ByteReader reader(header);
+    platform::ByteReader reader(header);
     layout.with_pads = reader.U32() == kPadRecordingTag;
     if (layout.with_pads && reader.U32() != uint32_t(kPadBlockSize)) {
       platform::DebugConsole().Output("Input playback file %s carries another gamepad layout: not played back\n", p_name);
@@ -219,7 +219,7 @@ namespace {
 bool ReadIOState(data::IBuffer& r_buffer, bool p_apply) {
   uint8_t header[8];
   if (r_buffer.ReadBlock(header, 1, sizeof header) != int32_t(sizeof header)) return false;
-  ByteReader header_reader(header);
+  platform::ByteReader header_reader(header);
   if (int32_t(header_reader.U32()) != kIOBlockTag) return false;
   const int32_t count = int32_t(header_reader.U32());
   if (count > kVirtualKeyCount) return false;
@@ -228,7 +228,7 @@ bool ReadIOState(data::IBuffer& r_buffer, bool p_apply) {
   if (count > 0) {
     std::vector<uint8_t> bytes(size_t(count) * kIORecordSize);
     if (r_buffer.ReadBlock(bytes.data(), 1, int32_t(bytes.size())) != int32_t(bytes.size())) return false;
-    ByteReader reader(bytes);
+    platform::ByteReader reader(bytes);
     for (int32_t i = 0; i < count; ++i) {
       VirtualKey& key = keys[i];
       key.flags = int16_t(reader.U16());

@@ -21,9 +21,6 @@
 
 namespace world {
 
-// Calls p_visit(instance) for each live instance made no later than p_stamp of each object
-// listed for (type, subtype), in list order. The next node is read before the visit (a visit
-// may destroy the instance), and an object's walk stops at a node without an instance.
 inline constexpr size_t kListLoadAhead = 8;  // listed instances fetched ahead of the visit
 
 // The walk along the nodes from p_from, for the rest of a list that changed during a walk.
@@ -37,6 +34,9 @@ void WalkListedNodes(InstanceList::Node* p_from, int64_t p_stamp, Visit& p_visit
   }
 }
 
+// Calls p_visit(instance) for each live instance made no later than p_stamp of each object
+// listed for (type, subtype), in list order. The next node is read before the visit (a visit
+// may destroy the instance), and an object's walk stops at a node without an instance.
 template <typename Visit>
 void ForEachListedInstance(EventKind p_type, int32_t p_subtype, int64_t p_stamp, Visit&& p_visit) {
   int32_t count = 0;
