@@ -152,10 +152,7 @@ bool IsMarkedBit(const Collector& p_gc, int32_t p_slot) {
 }
 
 // True when no dispose method can exist: the game never named "@@Dispose@@".
-bool NoDisposeMethods(Collector& p_gc) {
-  if (p_gc.dispose_slot < 0) p_gc.dispose_slot = VariableSlotLookup("@@Dispose@@");
-  return p_gc.dispose_slot < 0;
-}
+bool NoDisposeMethods() { return VariableDisposeSlot() < 0; }
 
 // The remembered sets of the generations a collection of p_generation promotes move up one.
 void PromoteRememberedSets(Collector& p_gc, int32_t p_generation) {
@@ -263,7 +260,7 @@ bool DrainGreyList(Collector& p_gc, bool p_force, int32_t p_quota, int64_t p_dea
 
 // Calls the dispose method of every unreachable object that has one; returns the count.
 int32_t RunDisposeCalls(Collector& p_gc, int32_t p_generation) {
-  if (NoDisposeMethods(p_gc)) return 0;
+  if (NoDisposeMethods()) return 0;
   int32_t calls = 0;
   for (int32_t slot = p_gc.mark.range_low; slot < p_gc.mark.range_high; ++slot) {
     if ((slot & 31) == 0 && p_gc.bitmap[slot >> 5] == 0xFFFFFFFFu) {

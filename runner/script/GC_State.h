@@ -85,7 +85,6 @@ struct Collector {
   bool batch_multithreaded = true;  // the multithreaded setting taken at the end of marking
   float smoothed_growth = 0.0f;
   int32_t last_live_count = -1;
-  int32_t dispose_slot = -1;
   VVObjectBase* global_struct = nullptr;
   GCSettings settings;
   // Context stack.

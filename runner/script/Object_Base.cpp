@@ -635,7 +635,7 @@ void VVObjectBase::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
 }
 
 RValue* VVObjectBase::GetDisposeMember() {
-  int32_t slot = VariableSlotLookup("@@Dispose@@");
+  int32_t slot = VariableDisposeSlot();
   if (slot < 0) return nullptr;
   RValue* member = m_slots ? (uint32_t(slot) < m_slot_count ? &m_slots[slot] : nullptr) : FindVariable(slot);
   return member && IsKind(*member, ValueKind::Object) ? member : nullptr;

@@ -166,6 +166,7 @@ struct VariableNameTables {
   NameIndexMap* name_map = nullptr;  // keys are copies owned by `map_keys`
   NameList map_keys;
   bool old_layout = false;
+  int32_t dispose_slot = -1;  // the slot the map gives "@@Dispose@@", -1 while it gives none
 
   VariableNameTables();
 };

@@ -60,6 +60,7 @@ void ReleaseVariableNames(VariableNameTables& p_tables) {
   delete p_tables.name_map;
   p_tables.name_map = nullptr;
   p_tables.map_keys.Reset(0);
+  p_tables.dispose_slot = -1;
 }
 
 }  // namespace detail
@@ -74,6 +75,7 @@ VariableNameTables& Tables() { return ScriptSystem::State().names; }
 void MapInsert(VariableNameTables& p_tables, const char* p_name, int32_t p_slot) {
   int32_t at = p_tables.map_keys.Append(p_name);
   p_tables.name_map->Insert(p_tables.map_keys.names[at], p_slot);
+  if (std::strcmp(p_name, kDisposeMemberName) == 0) p_tables.dispose_slot = p_slot;
 }
 
 int32_t NewScriptSlot(VariableNameTables& p_tables, const char* p_name) {
@@ -91,6 +93,7 @@ void VariableNamesResize(int32_t p_global_count, int32_t p_script_name_capacity)
   delete tables.name_map;
   tables.map_keys.Reset(8);
   tables.name_map = new NameIndexMap();
+  tables.dispose_slot = -1;
 }
 
 int32_t VariableNamesBuildIndex(const char* p_name) {
@@ -123,6 +126,8 @@ int32_t VariableSlotLookup(const char* p_name) {
   const int32_t* slot = Tables().name_map->Find(p_name);
   return slot ? *slot : -1;
 }
+
+int32_t VariableDisposeSlot() { return Tables().dispose_slot; }
 
 int32_t VariableSlotFromNameOrBuiltin(const char* p_name) {
   int32_t slot = VariableSlotLookup(p_name);

@@ -28,6 +28,10 @@ int32_t VariableIndexAtLoad(const char* p_name);
 int32_t VariableSlotFromName(const char* p_name);
 // The name map's slot, or -1; never creates.
 int32_t VariableSlotLookup(const char* p_name);
+// The name of the member the collector calls on an unreachable object before freeing it.
+inline constexpr const char* kDisposeMemberName = "@@Dispose@@";
+// VariableSlotLookup(kDisposeMemberName), kept as the map changes: -1 while no script named it.
+int32_t VariableDisposeSlot();
 // The name map's slot when present, else the built-in variable's id, else -1; never creates.
 int32_t VariableSlotFromNameOrBuiltin(const char* p_name);
 // For the debugger link: a built-in first; else, for kinds 0, 1, 2 and 4, the name map's slot.

@@ -53,6 +53,33 @@ TEST_F(VariableNamesTest, LookupNeverCreates) {
   EXPECT_EQ(VariableSlotByKind("room", 3), 2);
 }
 
+// The dispose member's slot is whatever the name map gives it, by each way a name enters the
+// map, and none again once the names are reset.
+TEST_F(VariableNamesTest, TheDisposeSlotFollowsTheNameMap) {
+  EXPECT_EQ(VariableDisposeSlot(), -1);
+  VariableSlotFromName("@@Dispose");
+  EXPECT_EQ(VariableDisposeSlot(), -1) << "only the exact name counts";
+  const struct {
+    const char* route;
+    void (*name)();
+  } kRoutes[] = {
+      {"load time", [] { VariableNamesBuildIndex(kDisposeMemberName); }},
+      {"run time", [] { VariableSlotFromName(kDisposeMemberName); }},
+      {"link step", [] { VariableNamesPlaceAt(5, kDisposeMemberName); }},
+  };
+  for (const auto& route : kRoutes) {
+    SCOPED_TRACE(route.route);
+    VariableNamesResize(0, 4);
+    ASSERT_EQ(VariableDisposeSlot(), -1);
+    VariableSlotFromName("before");
+    route.name();
+    EXPECT_GE(VariableDisposeSlot(), kFirstScriptVariableSlot);
+    EXPECT_EQ(VariableDisposeSlot(), VariableSlotLookup(kDisposeMemberName));
+  }
+  VariableNamesPlaceAt(9, kDisposeMemberName);
+  EXPECT_EQ(VariableDisposeSlot(), kFirstScriptVariableSlot + 9) << "a new place for the name moves the slot";
+}
+
 TEST_F(VariableNamesTest, AFullNameListGrowsByHalf) {
   for (int i = 0; i < 4; ++i) VariableSlotFromName(("n" + std::to_string(i)).c_str());
   EXPECT_EQ(VariableNamesScriptCapacity(), 4);
