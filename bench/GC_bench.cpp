@@ -166,6 +166,20 @@ void BM_Script_YoungIncrementalCycle(benchmark::State& state) {
   RunYoungIncrementalCycle(state, "young");
 }
 
+// Full collections that each find a million new structs unreachable (built and dropped outside
+// the timing) beside the heaps built before. Last of all: building them raises the marking quota
+// of the incremental steps that would follow.
+void RunGarbageCollections(benchmark::State& state) {
+  VVObjectBase* global = bench::StartBenchRuntime();
+  for (auto _ : state) {
+    state.PauseTiming();
+    BuildStructArray("garbage");
+    global->SetMemberReal("garbage", 0);
+    state.ResumeTiming();
+    GCRunCollection(4);
+  }
+}
+
 // --- A game that named a dispose method ---------------------------------------------------------
 // A game with one dispose method anywhere (a script effect's, say): the earlier heaps go, one
 // kept struct holds the method, and a new million structs are built. Naming it lasts for the
@@ -204,6 +218,11 @@ void BM_Script_YoungIncrementalCycleDisposeNamed(benchmark::State& state) {
   ScriptHeap& heap = BuildDisposeNamedHeap();
   FirstScriptCollection(heap, HeapBytesInUse());
   RunYoungIncrementalCycle(state, "young_disposing");
+}
+
+void BM_Script_GarbageCollectionDisposeNamed(benchmark::State& state) {
+  BuildDisposeNamedHeap();
+  RunGarbageCollections(state);
 }
 
 // --- Lua's heap ------------------------------------------------------------------------------------
@@ -273,5 +292,6 @@ BENCHMARK(BM_Script_YoungIncrementalCycle)->Arg(100)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Script_FirstFullCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Script_FullCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Script_YoungIncrementalCycleDisposeNamed)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Script_GarbageCollectionDisposeNamed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
