@@ -15,23 +15,27 @@ struct LinkTables {
   std::vector<script::CallSite> call_sites;
 };
 
-LinkTables& Tables() {
-  static LinkTables* tables = [] {
-    auto* made = new LinkTables();
-    std::span<const CodeEntry> entries = CodeTable();
-    made->targets.reserve(entries.size());
-    made->call_sites.reserve(entries.size());
-    for (const CodeEntry& entry : entries) {
-      script::CallSiteTarget* target = nullptr;
-      if (entry.kind == CodeKind::Script || entry.kind == CodeKind::Constructor) {
-        made->targets.push_back({entry.owner, -1});
-        target = &made->targets.back();
-      }
-      made->call_sites.push_back({entry.name, entry.function, entry.event_function, target});
+LinkTables MakeTables() {
+  LinkTables made;
+  std::span<const CodeEntry> entries = CodeTable();
+  made.targets.reserve(entries.size());
+  made.call_sites.reserve(entries.size());
+  for (const CodeEntry& entry : entries) {
+    script::CallSiteTarget* target = nullptr;
+    if (entry.kind == CodeKind::Script || entry.kind == CodeKind::Constructor) {
+      made.targets.push_back({entry.owner, -1});
+      target = &made.targets.back();
     }
-    return made;
-  }();
-  return *tables;
+    made.call_sites.push_back({entry.name, entry.function, entry.event_function, target});
+  }
+  return made;
+}
+
+LinkTables& Tables() {
+  // A cache of the constant code table in the link's shape, made on first use because the link
+  // asks for it before any owner exists; moving the vectors keeps the targets' addresses.
+  static LinkTables tables = MakeTables();
+  return tables;
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ TEST_F(StateCheckTest, PlantedState_IsRefusedAtItsFileAndLine) {
       {"a cache whose comment gives no reason", "runner/sprite/Slices.cpp",
        "Slices& Get() {\n  // cache\n  static Slices slices;\n  return slices;\n}\n",
        "runner/sprite/Slices.cpp:3: " + LocalMessage("slices")},
+      {"a singleton in the game's code", "game/Names.cpp",
+       "Tables& Get() {\n  static Tables* tables = [] { return new Tables(); }();\n  return *tables;\n}\n",
+       "game/Names.cpp:2: new process-wide singleton tables: keep it in its subsystem's owner\n"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);

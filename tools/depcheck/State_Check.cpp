@@ -17,7 +17,8 @@ namespace depcheck {
 
 namespace {
 
-constexpr std::string_view kRunnerTop = "runner";
+// The trees whose process-wide state is checked: the runner and the game compiled into it.
+constexpr std::string_view kStateCheckedTops[] = {"runner", "game"};
 
 struct KindName {
   StateKind kind;
@@ -152,10 +153,12 @@ std::vector<StateItem> ReadState(std::string_view p_text, const std::string& p_p
 std::vector<StateItem> ScanState(const std::filesystem::path& p_root) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
-  for (std::filesystem::recursive_directory_iterator it(p_root / kRunnerTop, error), end; it != end;
-       it.increment(error)) {
-    if (error) break;
-    if (it->is_regular_file(error) && IsSourceName(it->path().filename().string())) files.push_back(it->path());
+  for (std::string_view top : kStateCheckedTops) {
+    if (!std::filesystem::is_directory(p_root / top, error)) continue;
+    for (std::filesystem::recursive_directory_iterator it(p_root / top, error), end; it != end; it.increment(error)) {
+      if (error) break;
+      if (it->is_regular_file(error) && IsSourceName(it->path().filename().string())) files.push_back(it->path());
+    }
   }
   std::sort(files.begin(), files.end());
   std::vector<StateItem> items;

@@ -1,5 +1,6 @@
 #pragma once
-// The state check: mutable process-wide state in runner/ held against an allow-list. It refuses
+// The state check: mutable process-wide state in runner/ and game/ held against an allow-list
+// (runner/State_Allow.txt, for both). It refuses
 // every singleton made on first use ("static T* x = new T(...)", "static auto* x = new ...", and
 // any function-local static that is a mutable pointer or a std::unique_ptr or std::shared_ptr),
 // every mutable global named g_... (a definition at any scope that is neither const, constexpr nor
@@ -42,10 +43,10 @@ struct StateItem {
 // The singletons, mutable g_ globals and mutable function-local statics one source text defines,
 // in the order of their lines.
 [[nodiscard]] std::vector<StateItem> ReadState(std::string_view p_text, const std::string& p_path);
-// The state under p_root/runner that the allow-list there does not name, and every bad entry of
+// The state under p_root/runner and p_root/game that the allow-list does not name, and every bad entry of
 // the list, sorted by file and line.
 [[nodiscard]] std::vector<Finding> CheckState(const std::filesystem::path& p_root);
-// Every item found under p_root/runner, listed or not (to write the allow-list).
+// Every item found under p_root/runner and p_root/game, listed or not (to write the allow-list).
 [[nodiscard]] std::vector<StateItem> ScanState(const std::filesystem::path& p_root);
 // "singleton", "global" or "local".
 [[nodiscard]] std::string_view StateKindName(StateKind p_kind);

@@ -1,5 +1,5 @@
 // statecheck ROOT: prints every never-freed singleton, mutable g_ global and mutable function-local
-// static that is no cache under ROOT/runner that the allow-list (runner/State_Allow.txt) does not
+// static that is no cache under ROOT/runner and ROOT/game that the allow-list (runner/State_Allow.txt) does not
 // name, as "file:line: message". Exits with 1 when it finds any, 2 on a wrong command line. "statecheck --list ROOT" prints every item found,
 // one allow-list line each (reason left to write).
 #include <cstdio>
