@@ -1,6 +1,6 @@
 // The demo game's languages in the real runner: the localisation files beside the data file are
-// listed and the saved language's texts loaded after start-up; a damaged file falls back to
-// English with one logged line.
+// listed and the saved language's texts loaded after start-up; a damaged or missing file falls
+// back to English with one logged line.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -68,18 +68,34 @@ TEST(DemoLanguageTest, TheDemoShipsEnglishAndFrenchAndLoadsTheSavedOne) {
   json_object_put(root);
 }
 
-TEST(DemoLanguageTest, ADamagedLanguageFile_FallsBackToEnglishWithOneLoggedLine) {
-  DemoCopy copy("fr", "{\"play_button\": ");
-  testing_support::RunnerRun run;
-  json_object* root = copy.Run(&run);
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  ASSERT_NE(root, nullptr);
-  json_object* globals = Member(root, "globals");
-  EXPECT_STREQ(json_object_get_string(Member(globals, "language")), "en");
-  EXPECT_EQ(json_object_get_int(Member(globals, "language_index")), 0);
-  EXPECT_EQ(Count(run.output, kFallbackLine), 1) << run.output;
-  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object_put(root);
+// The French file chosen by the saved settings but unusable when it is read: damaged (its JSON cut
+// short), or listed by the folder's search but missing when it is opened (a link to nothing).
+TEST(DemoLanguageTest, AMissingOrDamagedLanguageFile_FallsBackToEnglishWithOneLoggedLine) {
+  struct Case {
+    const char* name;
+    const char* damaged_text;  // null: the file is a link to a file that does not exist
+  };
+  for (const Case& each : {Case{"damaged", "{\"play_button\": "}, Case{"missing", nullptr}}) {
+    SCOPED_TRACE(each.name);
+    DemoCopy copy("fr", each.damaged_text ? each.damaged_text : "");
+    if (!each.damaged_text) {
+      const std::string french = copy.folder.Path("game/localizations/french_fr_language_file.json");
+      std::filesystem::remove(french);
+      std::filesystem::create_symlink(copy.folder.Path("game/localizations/gone.json"), french);
+    }
+    testing_support::RunnerRun run;
+    json_object* root = copy.Run(&run);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_NE(root, nullptr);
+    json_object* globals = Member(root, "globals");
+    EXPECT_STREQ(json_object_get_string(Member(globals, "language")), "en");
+    EXPECT_EQ(json_object_get_int(Member(globals, "language_index")), 0);
+    EXPECT_FALSE(json_object_get_boolean(Member(globals, "language_loading"))) << "English has arrived";
+    EXPECT_EQ(Count(run.output, kFallbackLine), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "falling back to English"), 1) << "English itself loaded without a word";
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    json_object_put(root);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/Shot_Colours.h"
 #include "tests/app/State_Dump_Lookup.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
@@ -93,13 +93,7 @@ class DemoRunTest : public ::testing::Test {
   }
   // A screenshot the run wrote into the folder (an empty image, and a failure, when it is missing
   // or damaged).
-  graphics::DecodedImage Shot(const std::string& p_file) {
-    const std::string bytes = m_folder.Read(p_file);
-    graphics::ImageResult<graphics::DecodedImage> image =
-        graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_TRUE(image.Ok()) << image.error;
-    return image.Ok() ? std::move(*image.value) : graphics::DecodedImage{};
-  }
+  graphics::DecodedImage Shot(const std::string& p_file) { return testing_support::DecodeShot(m_folder.Read(p_file)); }
   static uint32_t Rgb(const graphics::DecodedImage& p_image, size_t p_at) {
     return uint32_t(p_image.pixels[p_at]) | uint32_t(p_image.pixels[p_at + 1]) << 8 |
            uint32_t(p_image.pixels[p_at + 2]) << 16;

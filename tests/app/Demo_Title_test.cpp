@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/input/Input.h"
 #include "tests/app/Demo_Run_Fixture.h"
 
 namespace app {
@@ -71,6 +72,33 @@ TEST_F(DemoTitleTest, KeysOpenTheOptionsPageAndEscapeComesBackToTheSameRow) {
   EXPECT_EQ(json_object_get_int(Member(Global("menu_pos"), "ypos")), 1) << "back on Options";
 }
 
+// A pad connected throughout: its A button let go before the title is ready makes it the device in
+// use; then A takes the press-start page to the main page, the D-pad's Down moves the cursor to
+// Options and A opens the options page; B goes back to the main page with the cursor on Options,
+// and the D-pad's Up and A start the game from Play.
+TEST_F(DemoTitleTest, APadOpensTheOptionsPageComesBackAndStartsTheGame) {
+  using testing_support::PadPress;
+  const int start = kTitleReady;
+  const std::vector<PlayerAction> to_options{PadPress(start - 40, input::kPadFaceA), PadPress(start, input::kPadFaceA),
+                                             PadPress(start + 40, input::kPadDpadDown),
+                                             PadPress(start + 50, input::kPadFaceA)};
+  json_object* root = Play(start + 120, to_options);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Object("o_input"), "state")), 1) << "the pad in use";
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 2);
+  EXPECT_EQ(Plain(Member(Global("main_menu"), "pages")), "[0,1,2]");
+  std::vector<PlayerAction> back_and_play = to_options;
+  back_and_play.insert(back_and_play.end(), {PadPress(start + 120, input::kPadFaceB)});
+  root = Play(start + 160, back_and_play);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 1);
+  EXPECT_EQ(json_object_get_int(Member(Global("menu_pos"), "ypos")), 1) << "back on Options";
+  back_and_play.insert(back_and_play.end(), {PadPress(start + 160, input::kPadDpadUp), PadPress(start + 170, input::kPadFaceA)});
+  root = Play(start + 320, back_and_play);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+}
+
 // The credits button (third on the main page) opens the credits room; going back returns to the
 // title, which skips its intro on the way in.
 TEST_F(DemoTitleTest, TheCreditsRollAndGoBackToTheTitleWithoutItsIntro) {
@@ -100,6 +128,30 @@ TEST_F(DemoTitleTest, AClickOnPlayStartsTheGame) {
                             testing_support::Click(start + 50, x, y)});
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+}
+
+// The start-up logo drawn without a display, in the logo room while it counts its frames: the
+// picture in the middle of the window, the room's plain background in its corners.
+TEST_F(DemoTitleTest, TheStartUpLogoIsDrawnInTheMiddleOfTheWindow) {
+  constexpr int kShown = 80;
+  const graphics::DecodedImage image = Screenshot(kShown, {});
+  ASSERT_GT(image.width, 0);
+  EXPECT_STREQ(json_object_get_string(Member(m_root, "room")), "rm_logo");
+  EXPECT_FALSE(json_object_get_boolean(Global("transitioning")));
+  const int shown = json_object_get_int(Member(Object("o_logo"), "delay_logo"));
+  EXPECT_TRUE(shown > 0 && shown < 90) << shown << ": the logo counts its frames";
+  std::set<uint32_t> middle, corners;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t rgb = Rgb(image, (size_t(y) * size_t(image.width) + size_t(x)) * 4);
+      const bool in_middle = std::abs(x - image.width / 2) < image.width / 6 && std::abs(y - image.height / 2) < image.height / 6;
+      const bool in_corner = (x < image.width / 10 || x >= image.width * 9 / 10) && (y < image.height / 10 || y >= image.height * 9 / 10);
+      if (in_middle) middle.insert(rgb);
+      if (in_corner) corners.insert(rgb);
+    }
+  }
+  EXPECT_GE(middle.size(), 4u) << "the logo's colours";
+  EXPECT_EQ(corners.size(), 1u) << "the background alone";
 }
 
 // The title's main page drawn without a display: the logo, the background's layers and the

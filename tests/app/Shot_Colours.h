@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
@@ -20,15 +21,20 @@ struct ShotColours {
   int white = 0;  // 0xFFFFFF
 };
 
-// The colours of the PNG file p_bytes; a failed decode is a test failure.
-inline ShotColours CountShotColours(const std::string& p_bytes) {
-  ShotColours counts;
+// The PNG file p_bytes decoded (an empty image, and a test failure, when it is damaged).
+inline graphics::DecodedImage DecodeShot(const std::string& p_bytes) {
   graphics::ImageResult<graphics::DecodedImage> image =
       graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(p_bytes.data()), p_bytes.size()));
   EXPECT_TRUE(image.Ok()) << image.error;
-  if (!image.Ok()) return counts;
+  return image.Ok() ? std::move(*image.value) : graphics::DecodedImage{};
+}
+
+// The colours of the PNG file p_bytes; a failed decode is a test failure.
+inline ShotColours CountShotColours(const std::string& p_bytes) {
+  ShotColours counts;
+  const graphics::DecodedImage image = DecodeShot(p_bytes);
   std::set<uint32_t> colours;
-  const std::vector<uint8_t>& pixels = image.value->pixels;
+  const std::vector<uint8_t>& pixels = image.pixels;
   for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
     const uint32_t rgb = uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16;
     colours.insert(rgb);
