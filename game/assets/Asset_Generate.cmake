@@ -4,7 +4,8 @@
 #   cmake -DMANIFEST=<Assets.manifest> -DOUTPUT_DIR=<folder> -P Asset_Generate.cmake
 #
 # writes OUTPUT_DIR/Asset_Names.h (one constant per named asset, and the count of each kind),
-# OUTPUT_DIR/Asset_Globals.h (a using-declaration of each constant, for game code) and
+# OUTPUT_DIR/Asset_Globals.h (each constant for game code: a using-declaration, an object as the
+# facade's object) and
 # OUTPUT_DIR/Asset_Table.cpp (the tables, placeholders included). The manifest's lines are
 # "KIND INDEX NAME [ATTRIBUTE ...]", "count KIND N" and "layer ROOM NAME DEPTH TYPE [ATTRIBUTE ...]"
 # (see Assets.manifest). A kind holds the larger of its highest index plus one and its count. The
@@ -208,7 +209,11 @@ foreach(kind IN LISTS kinds)
       if(DEFINED name_${kind}_${index})
         set(name "${name_${kind}_${index}}")
         string(APPEND constants "inline constexpr int32_t ${name} = ${index};\n")
-        string(APPEND using_lines "using game::assets::${name};\n")
+        if(kind STREQUAL "object")
+          string(APPEND using_lines "inline constexpr tsl::ObjectIndex ${name}{game::assets::${name}};\n")
+        else()
+          string(APPEND using_lines "using game::assets::${name};\n")
+        endif()
       else()
         set(placeholder true)
         set(name "${prefix_${kind}}placeholder_${index}")
@@ -355,9 +360,10 @@ int32_t StartRoom() { return ${start_room}; }
 set(globals "#pragma once
 // Generated from Assets.manifest by game/assets/Asset_Generate.cmake; edits here are lost.
 // The named assets as game code spells them, without their namespace (the game's names header
-// includes this one).
+// includes this one); objects as the facade's objects, whose members read `par_player[v_x]`.
 
 #include \"game/assets/Asset_Names.h\"
+#include \"game/tsl/Tsl_Object.h\"
 
 ${using_lines}")
 

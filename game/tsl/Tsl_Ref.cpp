@@ -143,6 +143,11 @@ VariableRef GlobalHolder::operator[](const Variable& p_variable) const {
   return VariableRef(script::GCGlobalStruct(), p_variable.Slot());
 }
 
+VariableRef ObjectIndex::operator[](const Variable& p_variable) const {
+  // The object as a number, resolved by the target entries like any object index.
+  return VariableRef::OfTarget(Value(*this), p_variable.Slot());
+}
+
 Value GetAt(const Value& p_target, const Variable& p_variable) { return p_target[p_variable]; }
 
 void SetAt(const Value& p_target, const Variable& p_variable, const Value& p_value) {

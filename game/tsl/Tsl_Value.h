@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/tsl/Tsl_Object.h"
 #include "runner/script/Script.h"
 
 namespace tsl {
@@ -43,6 +44,7 @@ class Value : public RValue {
   Value(bool p_flag) { script::RValueInitBool(this, p_flag); }  // NOLINT
   Value(const char* p_text);  // NOLINT: a string copy
   Value(const std::string& p_text) : Value(p_text.c_str()) {}  // NOLINT
+  Value(ObjectIndex p_object) : Value(int32_t(p_object)) {}  // NOLINT: an object passes its index
   explicit Value(VVObjectBase* p_object) { script::RValueInitObject(this, p_object); }
   // Takes a counted copy of a plain value.
   static Value Copy(const RValue& p_value);

@@ -314,7 +314,6 @@ bool PlaysOneOf(const Value& p_audio, const int32_t (&p_sounds)[3]) {
 }
 
 TEST_F(GameAudioTest, ACoinsPickUpPlaysOneOfItsCurrencysSoundsAndCoinsTakenTogetherPlayOne) {
-  using namespace game::assets;
   tsl::Holder player{Spawn(o_turtle_player)};
   player[v_total_bonus_player_pickup_range] = 0;
   Set(v_skill_tree_ui_lerp, 0.25);
@@ -351,7 +350,6 @@ TEST_F(GameAudioTest, ACoinsPickUpPlaysOneOfItsCurrencysSoundsAndCoinsTakenToget
 }
 
 TEST_F(GameAudioTest, AHitBlockPlaysOneOfItsKindsSoundsUnlessAHurtSoundJustPlayed) {
-  using namespace game::assets;
   struct Row {
     int32_t coin_type;
     script::CompiledFunction when_hurt_sound;
@@ -390,7 +388,6 @@ Value LastPositionalSound() {
 }
 
 TEST_F(GameAudioTest, AJellyfishsHurtSoundRisesAsItsLifeFallsAndQuietsUnderItsBubbleLayersOwn) {
-  using namespace game::assets;
   Set(v_jellyfish_execute_threshold, 0.2);
   Set(v_camera, t_camera_create_view(0, 0, 640, 360));  // the hit's shake asks whether the view sees it
   struct Row {
@@ -433,7 +430,6 @@ TEST_F(GameAudioTest, AJellyfishsHurtSoundRisesAsItsLifeFallsAndQuietsUnderItsBu
 }
 
 TEST_F(GameAudioTest, ABubblesPopCutsTheLastPopOffAndIsHeldBackForTwoSteps) {
-  using namespace game::assets;
   world::CInstance* instance = Spawn(o_bubble_projectile, 40, 30);
   tsl::Holder bubble{instance};
   bubble[v_vfx_sprite] = s_bubble_pop;
@@ -457,7 +453,6 @@ TEST_F(GameAudioTest, ABubblesPopCutsTheLastPopOffAndIsHeldBackForTwoSteps) {
 }
 
 TEST_F(GameAudioTest, AResultsButtonSoundsItsSelectionOnceAndEveryPress) {
-  using namespace game::assets;
   world::CInstance* instance = Spawn(o_level_setup);
   tsl::Holder level{instance};
   level[v_buttons] = tsl::NewArray();

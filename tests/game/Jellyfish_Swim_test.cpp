@@ -55,7 +55,6 @@ TEST_F(JellyfishSwimTest, EachBiome_SwimsAsItsBehaviourGives) {
     int steps;
     double dir;  // the heading after the steps
   };
-  using namespace game::assets;
   const Row rows[] = {
       {o_jellyfish_shallows_pink, 1000, false, 400, 90},
       {o_jellyfish_shallows_yellow, 1000, false, 400, 90},
@@ -120,7 +119,6 @@ struct SwimReference {
 // resting at least its period between two strokes, and after 300 steps it stands where the
 // reference stands.
 TEST_F(JellyfishSwimTest, EverySpecies_StandsAfter300StepsWhereItsStrokesTakeIt) {
-  using namespace game::assets;
   constexpr int32_t kMadeDirectly = -1;
   const struct {
     int32_t object;

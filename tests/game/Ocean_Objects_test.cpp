@@ -63,7 +63,6 @@ TEST_F(OceanObjectsTest, EveryBlockVariant_TakesItsSizeValuesAndItsKindsCurrency
     int32_t coin_type;
     const char* bonus;
   };
-  using namespace game::assets;
   const char* scrap = "total_bonus_player_scrap_amount";
   const char* crystal = "total_bonus_player_crystal_amount";
   const char* mushroom = "total_bonus_player_mushroom_amount";
@@ -107,7 +106,6 @@ TEST_F(OceanObjectsTest, ABrokenBlock_ThrowsItsDebrisBehindItInItsKindsPictures)
     int32_t object;
     int32_t debris_sprites[2];
   };
-  using namespace game::assets;
   const Row rows[] = {{o_crystal_block_03, {s_debris_crystal_01, s_debris_crystal_02}},
                       {o_scrap_block_01, {s_debris_scrap_01, s_debris_scrap_02}},
                       {o_mush_block_02, {s_debris_mushroom_01, s_debris_mushroom_02}},
@@ -183,7 +181,6 @@ TEST_F(OceanObjectsTest, EverySpecies_CarriesItsDataIntoItsParentsCreate) {
     int32_t idle, move, hurt;
     double bubble_size, bubble_x, bubble_y;
   };
-  using namespace game::assets;
   const Row rows[] = {
       {o_jellyfish_shallows_pink, 0, 6, 0, 3, 120, 0.3, false, s_jellyfish_shallows_pink_idle,
        s_jellyfish_shallows_pink_move, s_jellyfish_shallows_pink_hurt, 38, 0, 0},
@@ -243,7 +240,6 @@ TEST_F(OceanObjectsTest, EverySpecies_CarriesItsDataIntoItsParentsCreate) {
 }
 
 TEST_F(OceanObjectsTest, TheMagmaAndSwampSpecies_CarryTheirExtras) {
-  using namespace game::assets;
   SetMagmaGlobals();
   const struct {
     int32_t object, shock;

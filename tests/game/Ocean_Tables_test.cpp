@@ -86,7 +86,6 @@ TEST_F(OceanTablesTest, EveryDepthLevel_NamesItsRoomDepthDrainAndSpawnRhythm) {
     int32_t biome, level, room, depth;
     double godrays, alpha, drain, interval, jellyfish_chance, resource_chance;
   };
-  using namespace game::assets;
   const Row rows[] = {
       {0, 0, rm_shallows_01, 100, 10, 1, 3.5, 60, 12.5, 10},  {0, 1, rm_shallows_02, 200, 15, 1, 7, 60, 15, 15},
       {0, 2, rm_shallows_03, 300, 20, 1, 18, 60, 20, 20},     {1, 0, rm_glacial_01, 400, 10, 0.4, 40, 50, 12.5, 10},
@@ -117,7 +116,6 @@ TEST_F(OceanTablesTest, EveryDepthLevel_NamesItsRoomDepthDrainAndSpawnRhythm) {
 }
 
 TEST_F(OceanTablesTest, TheSpawnLists_NameTheirSpeciesAndBlocksWithTheirWeights) {
-  using namespace game::assets;
   EXPECT_EQ(Canonical(Level(0, 1)[v_jellyfish_options]),
             Canonical(Parse(("[{\"jellyfish\":" + std::to_string(o_jellyfish_shallows_pink) + ",\"weight\":6},{\"jellyfish\":" +
                              std::to_string(o_jellyfish_shallows_green) + ",\"weight\":4}]")

@@ -576,7 +576,6 @@ class PlayerSoundTest : public PlayerStepTest {
 };
 
 TEST_F(PlayerSoundTest, TheRescueBubblePopsAndTheTripBubblesEverHigherUntilTheSubmarineTakesThePlayerIn) {
-  using namespace game::assets;
   tsl::global[v_level_info] = tsl::NewStruct({{v_oxygen_drain_amount, 1}, {v_oxygen_drain_interval, 60}});
   // The dive's resource is scrap, none gathered.
   tsl::global[v_resource_type] = 3;
@@ -621,7 +620,6 @@ TEST_F(PlayerSoundTest, TheRescueBubblePopsAndTheTripBubblesEverHigherUntilTheSu
 // of the ground's sprite, from frame 6 of the hammock's, and again only after the frames have run
 // back below that.
 TEST_F(PlayerSoundTest, ASleepingPlayerSnoresOnceACycleFromItsSpritesSnoreFrame) {
-  using namespace game::assets;
   struct Case {
     bool hammock;
     int first_snore;

@@ -300,7 +300,6 @@ TEST_F(PropsTest, EachBiomeBackgroundLayerFollowsTheCameraAtItsShare) {
     double xfactor, yfactor, drift;
     bool repeat;
   };
-  using namespace game::assets;
   const Row rows[] = {
       {o_glacial_bg_01, 0.95, 0.9, 0, true},     {o_glacial_bg_02, 0.9, 0.9, 0, true},
       {o_glacial_bg_03, 0.85, 0.9, 0, true},     {o_glacial_bg_04, 0.75, 0.9, 0, true},

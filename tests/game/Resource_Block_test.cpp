@@ -89,7 +89,6 @@ TEST_F(ResourceBlockTest, ABreak_ThrowsDebrisGivesOxygenDropsTheCoinsAndGoesInOn
     const tsl::Variable& bonus;
     double bonus_fraction;
   };
-  using namespace game::assets;
   const Row rows[] = {{o_crystal_block_01, 4, t_crystal_bonus, 0},
                       {o_mush_block_01, 5, t_mushroom_bonus, 0.25},
                       {o_scrap_block_03, 3, t_scrap_bonus, 1},

@@ -26,6 +26,9 @@ constinit tsl::Variable v_grid{"grid"};
 constinit tsl::Variable v_menu{"menu"};
 constinit tsl::Variable v_call{"call"};
 constinit tsl::Variable v_hp{"hp"};
+// The fixture's objects as the game's asset constants name them.
+constexpr tsl::ObjectIndex o_first{0};
+constexpr tsl::ObjectIndex o_second{1};
 
 // function(x, y) { return (x ?? 0) * 10 + (y ?? 0) + self.hp; } with self the caller's or the
 // method's bound self.
@@ -130,6 +133,42 @@ TEST_F(TslRefTest, TargetsAreResolvedAsTheRuntimeResolvesInstanceIdsAndObjectInd
   EXPECT_EQ(Value(held[v_hp]).Real(), 15.0);
   // noone reads undefined.
   EXPECT_TRUE(Value(Value(script::kTargetNone)[v_hp]).IsUndefined());
+}
+
+// An object constant as game code names one: its members are those of the object's instances,
+// and it stands for its index wherever a number does.
+TEST_F(TslRefTest, ObjectConstantsReadTheFirstInstanceAndWriteEveryInstance) {
+  tsl::Context context("objects", m_global, nullptr);
+  EXPECT_TRUE(Value(o_second[v_hp]).IsUndefined()) << "no instance: reads undefined";
+  o_second[v_hp] = 5;  // no instance: writes nothing
+  world::CInstance* second_a = Spawn(1);
+  world::CInstance* second_b = Spawn(1);
+  EXPECT_TRUE(Value(tsl::Holder(second_a)[v_hp]).IsUndefined());
+
+  tsl::Holder{second_a}[v_hp] = 10;
+  tsl::Holder{second_b}[v_hp] = 20;
+  EXPECT_EQ(Value(o_second[v_hp]).Real(), 10.0) << "the first instance";
+  o_second[v_hp] += 1;
+  EXPECT_EQ(Value(tsl::Holder(second_a)[v_hp]).Real(), 11.0);
+  EXPECT_EQ(Value(tsl::Holder(second_b)[v_hp]).Real(), 11.0) << "the first's value plus one, on every instance";
+  o_second[v_b] = tsl::NewStruct({{v_a, 2}});
+  o_second[v_b][v_a] *= 3;
+  EXPECT_EQ(Value(tsl::Holder(second_b)[v_b][v_a]).Real(), 6.0) << "a member of a member";
+  EXPECT_TRUE(Value(o_first[v_hp]).IsUndefined()) << "another object's instances are apart";
+
+  // As an index: a number value, a switch label, a table index; two objects compare by index.
+  EXPECT_TRUE(Value(o_second) == Value(1));
+  const int32_t counts[] = {7, 9};
+  EXPECT_EQ(counts[o_second], 9);
+  const auto label = [](int32_t p_object) {
+    switch (p_object) {
+      case o_first: return "first";
+      case o_second: return "second";
+      default: return "none";
+    }
+  };
+  EXPECT_STREQ(label(1), "second");
+  EXPECT_FALSE(o_first == o_second);
 }
 
 TEST_F(TslRefTest, ElementsOfNamedArraysAreWrittenInPlaceAndOthersOnlyRead) {
