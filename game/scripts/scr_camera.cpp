@@ -34,8 +34,8 @@ Value Resolutions() {
 
 // The camera's focus jumps to the player's position.
 void FocusOnPlayer(tsl::Holder& p_camera) {
-  p_camera[v_x] = tsl::GetAt(par_player, v_x);
-  p_camera[v_y] = tsl::GetAt(par_player, v_y);
+  p_camera[v_x] = par_player[v_x];
+  p_camera[v_y] = par_player[v_y];
 }
 
 }  // namespace

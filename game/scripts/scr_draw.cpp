@@ -52,14 +52,14 @@ constexpr int32_t kBaseShapeFrame = 2;
 // A sparkle at the sprite's centre, heading and tinted by the clock.
 Value SpawnSparkle(const Value& p_clock) {
   const Value sparkle = f_instance_create_depth(0, 0, 0, o_vfx);
-  tsl::SetAt(sparkle, v_sprite_index, s_hud_title_sparkle);
-  tsl::SetAt(sparkle, v_image_index, f_choose(0));
-  tsl::SetAt(sparkle, v_image_alpha, 0);
-  tsl::SetAt(sparkle, v_imagespeed, kSparkleAnimation);
-  tsl::SetAt(sparkle, v_color_offset, (p_clock / 2) % 256);
-  tsl::SetAt(sparkle, v_direction, (p_clock / 0.5) % 360);
-  tsl::SetAt(sparkle, v_speed, kSparkleSpeed);
-  tsl::SetAt(sparkle, v_desacelec, kSparkleSlowing);
+  sparkle[v_sprite_index] = s_hud_title_sparkle;
+  sparkle[v_image_index] = f_choose(0);
+  sparkle[v_image_alpha] = 0;
+  sparkle[v_imagespeed] = kSparkleAnimation;
+  sparkle[v_color_offset] = (p_clock / 2) % 256;
+  sparkle[v_direction] = (p_clock / 0.5) % 360;
+  sparkle[v_speed] = kSparkleSpeed;
+  sparkle[v_desacelec] = kSparkleSlowing;
   return sparkle;
 }
 
@@ -183,7 +183,7 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
     }
     for (int32_t i = 0; i < f_array_length(sparkles).Int(); ++i) {
       const Value sparkle = sparkles[i];
-      tsl::SetAt(sparkle, v_time, clock);
+      sparkle[v_time] = clock;
       MoveSparkle(sparkle);
       f_method(sparkle, particle_step)();
     }

@@ -350,7 +350,7 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
   for (int32_t i = 0; i < f_instance_number(par_player); ++i) {
     const Value player = f_instance_find(par_player, i);
     if (f_variable_instance_exists(player, "lerp_inventory_side"_s))
-      side = f_max(side, tsl::GetAt(player, v_lerp_inventory_side));
+      side = f_max(side, player[v_lerp_inventory_side]);
   }
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {

@@ -104,11 +104,11 @@ void ForEachSlot(const Panel& p_panel, const Value& p_inventory, Visit&& p_visit
 // The open-inventory guide on the player's panel: the input's glyph on its key frame, sliding up
 // into place with the player's guide.
 void DrawGuide(const Panel& p_panel, const Value& p_alpha) {
-  const Value map = tsl::GetAt(o_input, v_current_map);
+  const Value map = o_input[v_current_map];
   const Value glyph = Value(f_struct_get_from_hash(map, f_variable_get_hash("open_inventory"_s)))[v_sprite];
   if (glyph == -1) return;
   const Value gx = p_panel.px + kGuideDx;
-  const Value gy = p_panel.py - p_panel.h / 2 + kGuideDy + kGuideSlide * (1 - tsl::GetAt(par_player, v_lerp_guide_inventory));
+  const Value gy = p_panel.py - p_panel.h / 2 + kGuideDy + kGuideSlide * (1 - par_player[v_lerp_guide_inventory]);
   f_draw_sprite_ext(s_inventory_guide_key, 0, gx, gy, 1, 1, 0, kWhite, p_alpha);
   f_draw_sprite_ext(glyph, 0, gx, gy - f_sprite_get_height(s_inventory_guide_key) / 2 - 1, 1, 1, 0, kWhite, p_alpha);
 }
@@ -219,7 +219,7 @@ TSL_SCRIPT(inventory_draw, inventory, x, y, columns, rows, halign, valign, scale
   });
   if (kind == Style::Player && player) DrawGuide(panel, alpha);
   if (kind == Style::Player && player && !global[v_player_inventory_open] &&
-      tsl::GetAt(par_player, v_inventory_camera_offset) <= kShown) {
+      par_player[v_inventory_camera_offset] <= kShown) {
     draw_set_align(kAlignReset, kAlignReset);
     return;
   }

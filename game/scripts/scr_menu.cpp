@@ -48,8 +48,8 @@ TSL_SCRIPT(set_menu_pages) {
 TSL_SCRIPT(mouse_gui, x1, y1, x2, y2, force) {
   if (!bool(force)) {
     const Value input = global[v_menu_inputs];
-    if (!f_instance_exists(input) || tsl::GetAt(input, v_state) != kKeyboardAndMouse) return false;
-    if (!f_instance_exists(global[v_cursor]) || !bool(tsl::GetAt(global[v_cursor], v_available))) return false;
+    if (!f_instance_exists(input) || input[v_state] != kKeyboardAndMouse) return false;
+    if (!f_instance_exists(global[v_cursor]) || !bool(global[v_cursor][v_available])) return false;
   }
   const Value x = f_device_mouse_x_to_gui(0);
   const Value y = f_device_mouse_y_to_gui(0);

@@ -25,7 +25,7 @@ TSL_SCRIPT(room_transition, destination, transition_object, when_change, do_play
   const Value settings = tsl::NewStruct(
       {{v_destination, destination}, {v_do_play_sound_in, do_play_sound_in}, {v_do_play_sound_out, do_play_sound_out}});
   const Value effect = f_instance_create_depth(0, 0, kTransitionDepth, transition_object, settings);
-  tsl::SetAt(effect, v_when_change, when_change);
+  effect[v_when_change] = when_change;
   return effect;
 }
 

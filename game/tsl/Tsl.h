@@ -64,10 +64,6 @@ Value NewArray(std::initializer_list<Value> p_elements = {});
 // `throw value`.
 [[noreturn]] void Throw(const Value& p_value);
 
-// `target.name` for a target value (older spelling of `target[v_name]`).
-Value GetAt(const Value& p_target, const Variable& p_variable);
-void SetAt(const Value& p_target, const Variable& p_variable, const Value& p_value);
-
 }  // namespace tsl
 
 #include "game/tsl/Tsl_Constant.h"

@@ -148,10 +148,4 @@ VariableRef ObjectIndex::operator[](const Variable& p_variable) const {
   return VariableRef::OfTarget(Value(*this), p_variable.Slot());
 }
 
-Value GetAt(const Value& p_target, const Variable& p_variable) { return p_target[p_variable]; }
-
-void SetAt(const Value& p_target, const Variable& p_variable, const Value& p_value) {
-  p_target[p_variable] = p_value;
-}
-
 }  // namespace tsl

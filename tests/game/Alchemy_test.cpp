@@ -96,7 +96,7 @@ TEST_F(AlchemyTest, EachFlask_CarriesAboutAnNthOfTheStorePlusOne) {
     EXPECT_EQ(c.stored - Flasks(), c.value) << c.stored;
   }
   const Value flask = f_instance_find(assets::par_collectable, 0);
-  EXPECT_EQ(tsl::GetAt(flask, v_type).Real(), 7) << "a flask";
+  EXPECT_EQ(flask[v_type].Get().Real(), 7) << "a flask";
 }
 
 TEST_F(AlchemyTest, OneHold_PaysOutNineStepsApartTenTimesThenFasterDownToEveryThirdStep) {
@@ -145,8 +145,8 @@ TEST_F(AlchemyTest, AFlask_TakesItsTimeOverTheSpeedBonusOnceTheWorkerHasStartedU
   EXPECT_EQ(Global(v_alchemy_shell_coins).Real(), 2 * kPrice);
   ASSERT_EQ(f_instance_number(assets::par_collectable).Real(), 1);
   const Value flask = f_instance_find(assets::par_collectable, 0);
-  EXPECT_EQ(tsl::GetAt(flask, v_target).Real(), tsl::Holder{m_chest}[v_id].Get().Real());
-  tsl::GetAt(flask, v_add_value)();
+  EXPECT_EQ(flask[v_target].Get().Real(), tsl::Holder{m_chest}[v_id].Get().Real());
+  flask[v_add_value]();
   EXPECT_EQ(Flasks(), 1);
   EXPECT_DOUBLE_EQ(Chest(v_imagexscale).Real(), 1.2) << "the chest pops";
   // In bulk the flask goes straight into the chest's store.
@@ -166,7 +166,7 @@ TEST_F(AlchemyTest, HoldingInteract_DepositsAFlaskPriceAsFiveCoinsTakingAShortfa
   StepStation();
   EXPECT_EQ(Global(v_shell_coins).Real(), 2 * kPrice);
   EXPECT_EQ(f_instance_number(assets::par_collectable).Real(), 5);
-  EXPECT_EQ(tsl::GetAt(f_instance_find(assets::par_collectable, 0), v_value).Real(), kPrice / 5);
+  EXPECT_EQ(f_instance_find(assets::par_collectable, 0)[v_value].Get().Real(), kPrice / 5);
   EXPECT_DOUBLE_EQ(Station(v_timer_shell_store).Real(), 9.7);
   // Without the global chest the store's coins do not count; with it they pay what is missing.
   tsl::global[v_shell_coins] = 0.4 * kPrice;

@@ -170,7 +170,7 @@ TEST_F(ButtonValuesTest, Slider_HeldDirectionStepsOnceThenRepeatsDoubled) {
 // the confirm input is released.
 TEST_F(ButtonValuesTest, Slider_DragFollowsThePointerClampedUntilReleased) {
   Make(kSlider, 0.5, 0, 1);
-  tsl::SetAt(tsl::global[v_cursor], v_available, true);
+  tsl::global[v_cursor][v_available] = true;
   tsl::Holder{m_button}[v_slider_following] = true;
   input::MouseMoveMessage(-5000, 10);
   input::InputUpdate();

@@ -248,7 +248,7 @@ TEST_F(CutsceneTest, TheFirstSleep_TransformsTheIslandRollsTheCreditsAndReturnsT
   EXPECT_TRUE(bool(f_instance_exists(Value(double(m_hammock->id))))) << "the hammock stays";
   EXPECT_EQ(kept_tree->image_alpha, 1) << "a tree its room keeps survives";
   EXPECT_EQ(f_instance_number(assets::par_trash).Real(), 1);
-  EXPECT_EQ(tsl::GetAt(assets::par_trash, v_image_alpha).Real(), 1) << "the trash faded in";
+  EXPECT_EQ(par_trash[v_image_alpha].Get().Real(), 1) << "the trash faded in";
   EXPECT_TRUE(bool(t_layer_get_visible(Value("tl_main_dirt"))));
   EXPECT_FALSE(bool(t_layer_get_visible(Value("tl_props_front_grass"))));
   EXPECT_EQ(f_instance_number(assets::o_vfx).Real(), 0) << "the tile drawers are gone";

@@ -223,7 +223,7 @@ TEST_F(GameControllerTest, HitStop_HoldsTheGameForItsFramesThenLetsGo) {
   f_instance_create_depth(0, 0, 0, game::assets::o_pause);
   for (int step = 0; step < 3; ++step) BeginStep();
   EXPECT_EQ(Global(v_pause).Real(), 1.0);
-  EXPECT_EQ(tsl::GetAt(Global(v_sleep_holders).At(0), v_sleep_frames).Real(), 1.0);
+  EXPECT_EQ(Global(v_sleep_holders).At(0)[v_sleep_frames].Get().Real(), 1.0);
 }
 
 TEST_F(GameControllerTest, HitStop_AnEndingHolderBeforeAHoldingOneLeavesThePauseOn) {
@@ -369,7 +369,7 @@ TEST_F(GameControllerTest, Pause_TheMenuHoldsThePauseAndAResumeReleasesItOnceFad
   ASSERT_NE(menu, nullptr);
   auto menu_step = [&] { return world::PerformEventSafe(menu, menu, world::EventKind::Step, 1); };
   for (int step = 0; step < 10; ++step) ASSERT_TRUE(menu_step());
-  tsl::GetAt(game::assets::o_pause, v_resume)();
+  o_pause[v_resume]();
   Set(v_is_game_on_sleep, true);
   int steps = 0;
   while (PauseMenus() > 0 && steps < 60) {
@@ -417,7 +417,7 @@ TEST_F(ParticleHoldersTest, AHolderWithoutATimeLastsUntilAClearAll) {
   Set(v_part_system_holders, tsl::NewArray({Holder(gone, 5), Holder(system, Value())}));
   for (int step = 0; step < 5; ++step) EndStep();
   EXPECT_EQ(Global(v_part_system_holders).Length(), 1) << "the vanished system's holder went at once";
-  EXPECT_TRUE(tsl::GetAt(Global(v_part_system_holders).At(0), v_time).IsUndefined());
+  EXPECT_TRUE(Global(v_part_system_holders).At(0)[v_time].Get().IsUndefined());
   Set(v_part_system_clear_all, true);
   Set(v_pause, true);
   EndStep();
@@ -447,12 +447,12 @@ class CursorTest : public GameControllerTest {
     // This world registers no built-in instance variables, so the manager's id (which it hands
     // the cursor every step) reads as undefined here; the real runner's is checked by the demo's
     // played-back run.
-    tsl::SetAt(m_cursor, v_input, Value(m_input->id));
+    m_cursor[v_input] = Value(m_input->id);
     world::CInstance* cursor = world::FindInstanceById(m_cursor.Int());
     ASSERT_NE(cursor, nullptr);
     ASSERT_TRUE(world::PerformEventSafe(cursor, cursor, world::EventKind::Step, 0));
   }
-  double Cursor(const tsl::Variable& p_name) const { return tsl::GetAt(m_cursor, p_name).Real(); }
+  double Cursor(const tsl::Variable& p_name) const { return m_cursor[p_name].Get().Real(); }
   Value m_cursor;
 };
 

@@ -108,8 +108,8 @@ TEST_F(GameFilesTest, AChangedSettingAndARebindingSurviveARestart) {
   Frame();
   EXPECT_EQ(Global(v_volume_music).Real(), 0.25);
   const Value map = Input(v_keyboard_and_mouse_map);
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "jump"), v_name).Text(), "J");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "up"), v_name).Text(), "W") << "the other actions keep theirs";
+  EXPECT_EQ(f_variable_struct_get(map, "jump")[v_name].Get().Text(), "J");
+  EXPECT_EQ(f_variable_struct_get(map, "up")[v_name].Get().Text(), "W") << "the other actions keep theirs";
 
   // Frame by frame: J down, held, up; Space no longer jumps.
   const struct {
@@ -147,8 +147,8 @@ TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesU
   EXPECT_EQ(Global(v_shell_coins).Real(), 0.0) << "a member the file lacks takes its default";
   EXPECT_EQ(Canonical(Global(v_hammock_colors)), Canonical(Parse("[1,2]")));
   const Value skills = Global(v_all_skills);
-  EXPECT_EQ(tsl::GetAt(skills.At(0), v_level).Real(), 3.0) << "clamped to its last level";
-  EXPECT_EQ(tsl::GetAt(skills.At(1), v_level).Real(), 2.0) << "a skill the file does not name is left alone";
+  EXPECT_EQ(skills.At(0)[v_level].Get().Real(), 3.0) << "clamped to its last level";
+  EXPECT_EQ(skills.At(1)[v_level].Get().Real(), 2.0) << "a skill the file does not name is left alone";
   EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 3.0);
   EXPECT_NEAR(Global(v_island_simulate_frames).Real(), 3600 * 60, 5 * 60);
   EXPECT_EQ(Global(v_async_type).Real(), -1.0);
@@ -221,8 +221,8 @@ TEST_F(GameFilesTest, AFileWithNoUsableData_LeavesTheDefaultsAndIsNotOverwritten
     EXPECT_EQ(SavedFile(row.file), row.bytes) << "not written back";
     EXPECT_EQ(Global(v_scrap_coins).Real(), 0.0);
     EXPECT_EQ(Global(v_volume_music).Real(), 0.5);
-    EXPECT_EQ(tsl::GetAt(f_variable_struct_get(Input(v_keyboard_and_mouse_map), "jump"), v_name).Text(), "SPACE");
-    EXPECT_EQ(tsl::GetAt(f_variable_struct_get(Input(v_keyboard_and_mouse_map), "up"), v_name).Text(), "W");
+    EXPECT_EQ(f_variable_struct_get(Input(v_keyboard_and_mouse_map), "jump")[v_name].Get().Text(), "SPACE");
+    EXPECT_EQ(f_variable_struct_get(Input(v_keyboard_and_mouse_map), "up")[v_name].Get().Text(), "W");
     EXPECT_EQ(Global(v_async_type).Real(), -1.0);
   }
 }
@@ -245,8 +245,8 @@ TEST_F(GameFilesTest, DamagedOrUnknownMembers_KeepTheDefaultsAndTheGameStarts) {
   EXPECT_EQ(Global(v_crystal_coins).Real(), 0.0);
   EXPECT_EQ(Canonical(Global(v_hammock_colors)), Canonical(Parse("[1,2]")));
   const Value skills = Global(v_all_skills);
-  EXPECT_EQ(tsl::GetAt(skills.At(0), v_level).Real(), 0.0) << "a level that is no number is not taken";
-  EXPECT_EQ(tsl::GetAt(skills.At(1), v_level).Real(), 1.0);
+  EXPECT_EQ(skills.At(0)[v_level].Get().Real(), 0.0) << "a level that is no number is not taken";
+  EXPECT_EQ(skills.At(1)[v_level].Get().Real(), 1.0);
   EXPECT_EQ(Global(v_volume_music).Real(), 0.5);
   EXPECT_EQ(Global(v_volume_sounds).Real(), 0.25);
   EXPECT_TRUE(bool(Global(v_aim_assist)));
@@ -266,7 +266,7 @@ TEST_F(GameFilesTest, AnInventoryListingFewerSlotsThanItsNumber_LoadsThemEmptyAn
   StartGame();
   tsl::global[v_all_skills] = Parse(R"([{"name": "dash", "level": 0, "level_max": 3}])");
   Frame();
-  EXPECT_EQ(tsl::GetAt(Global(v_all_skills).At(0), v_level).Real(), 2.0) << "the load went on to the skills";
+  EXPECT_EQ(Global(v_all_skills).At(0)[v_level].Get().Real(), 2.0) << "the load went on to the skills";
   const struct {
     const char* inventory;
     std::vector<double> ids;
@@ -275,15 +275,15 @@ TEST_F(GameFilesTest, AnInventoryListingFewerSlotsThanItsNumber_LoadsThemEmptyAn
     SCOPED_TRACE(c.inventory);
     const Value loaded = f_variable_struct_get(Global(v_all_inventories), c.inventory);
     ASSERT_TRUE(bool(t_is_struct(loaded)));
-    const Value slots = tsl::GetAt(loaded, v_slots);
+    const Value slots = loaded[v_slots];
     ASSERT_EQ(slots.Length(), int32_t(c.ids.size()));
     for (int32_t j = 0; j < slots.Length(); ++j) {
-      const Value stack = tsl::GetAt(slots.At(j), v_jellyfish);
-      EXPECT_EQ(tsl::GetAt(stack, v_id).Real(), c.ids[j]) << j;
-      EXPECT_EQ(tsl::GetAt(stack, v_quantity).Real(), c.ids[j] < 0 ? 0.0 : 2.0) << j;
-      EXPECT_EQ(tsl::GetAt(slots.At(j), v_show_quantity).Real(), c.ids[j] < 0 ? 0.0 : 2.0) << j;
+      const Value stack = slots.At(j)[v_jellyfish];
+      EXPECT_EQ(stack[v_id].Get().Real(), c.ids[j]) << j;
+      EXPECT_EQ(stack[v_quantity].Get().Real(), c.ids[j] < 0 ? 0.0 : 2.0) << j;
+      EXPECT_EQ(slots.At(j)[v_show_quantity].Get().Real(), c.ids[j] < 0 ? 0.0 : 2.0) << j;
       if (c.ids[j] < 0) {
-        EXPECT_EQ(tsl::GetAt(stack, v_name).Text(), "") << j;
+        EXPECT_EQ(stack[v_name].Get().Text(), "") << j;
       }
     }
   }
@@ -311,7 +311,7 @@ TEST_F(GameFilesTest, Completion_RemovesRunsAndFreesOnlyThePackageOfTheReport) {
   };
   report(9002);
   EXPECT_EQ(Global(v_async_packages).Length(), 1);
-  EXPECT_EQ(tsl::GetAt(Global(v_async_packages).At(0), v_id).Real(), 9001.0);
+  EXPECT_EQ(Global(v_async_packages).At(0)[v_id].Get().Real(), 9001.0);
   EXPECT_EQ(Global(v_async_type).Real(), 0.0) << "a package is still pending";
   EXPECT_NE(Global(v__all_inventories).Object(), inventories_before.Object()) << "the save's action ran";
   EXPECT_FALSE(t_buffer_exists(second_buffer));

@@ -77,7 +77,7 @@ TEST_F(GameStartTest, RestartGame_ResetsTheRunAndOutsidePlayThePlayersSpawn) {
   } cases[] = {{false, false, 1}, {false, true, 7}, {true, false, 7}};
   for (const auto& row : cases) {
     tsl::global[v_in_game] = row.in_game;
-    tsl::SetAt(Global(v_debug_cheats), v_debug_spawn, row.debug_spawn);
+    Global(v_debug_cheats)[v_debug_spawn] = row.debug_spawn;
     tsl::global[v_player_spawn] = 7;
     tsl::global[v_interactable_ui] = 100001;
     tsl::global[v_store_inventory] = 3;
@@ -130,11 +130,11 @@ TEST_F(GameStartTest, SkillPrerequisites_AnyLevelFirstThenLastLevel) {
 
 TEST_F(GameStartTest, DefaultBindings_FillOnlyTheActionsAMapLacks) {
   const Value keyboard = Input(v_keyboard_and_mouse_map);
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(keyboard, "up"), v_name).Text(), "W");
+  EXPECT_EQ(f_variable_struct_get(keyboard, "up")[v_name].Get().Text(), "W");
   EXPECT_EQ(f_variable_struct_get(keyboard, "open_skilltree").Object(), f_variable_struct_get(keyboard, "up").Object())
       << "one record of the table, shared";
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(keyboard, "use_bubble_gun"), v_controller).Text(), "mouse");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(Input(v_gamepad_map), "jump"), v_name).Text(), "A");
+  EXPECT_EQ(f_variable_struct_get(keyboard, "use_bubble_gun")[v_controller].Get().Text(), "mouse");
+  EXPECT_EQ(f_variable_struct_get(Input(v_gamepad_map), "jump")[v_name].Get().Text(), "A");
   EXPECT_EQ(Canonical(f_struct_get_names(Input(v_gamepad_map))).size(),
             Canonical(Parse(R"(["jump","interact","use_bubble_gun","use_plasma_gun","reload_tool","open_inventory",
                                 "open_skilltree"])"))
@@ -143,8 +143,8 @@ TEST_F(GameStartTest, DefaultBindings_FillOnlyTheActionsAMapLacks) {
   const Value saved = tsl::NewStruct();
   f_variable_struct_set(saved, "jump", Run(tsl_Script_input_get_input, "keyboard", "K"));
   tsl::Call(Input(v_add_missing_inputs_to_map), saved, "keyboard_and_mouse");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(saved, "jump"), v_name).Text(), "K");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(saved, "open_skilltree"), v_name).Text(), "W");
+  EXPECT_EQ(f_variable_struct_get(saved, "jump")[v_name].Get().Text(), "K");
+  EXPECT_EQ(f_variable_struct_get(saved, "open_skilltree")[v_name].Get().Text(), "W");
 }
 
 TEST_F(GameStartTest, PadRecords_SwitchBetweenTheTwoFamiliesByCode) {
@@ -158,16 +158,16 @@ TEST_F(GameStartTest, PadRecords_SwitchBetweenTheTwoFamiliesByCode) {
   for (const auto& row : cases) {
     const Value record = Run(tsl_Script_input_index_get_console_input, row.code, row.family);
     if (row.record)
-      EXPECT_EQ(tsl::GetAt(record, v_name).Text(), row.record) << row.code << row.family;
+      EXPECT_EQ(record[v_name].Get().Text(), row.record) << row.code << row.family;
     else
       EXPECT_EQ(record.Real(), -1.0) << row.code << row.family;
   }
   const Value map = Input(v_gamepad_map);
   Run(tsl_Script_input_map_switch_console, map, "playstation");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "use_bubble_gun"), v_name).Text(), "R2");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "open_skilltree"), v_name).Text(), "PAD_UP");
+  EXPECT_EQ(f_variable_struct_get(map, "use_bubble_gun")[v_name].Get().Text(), "R2");
+  EXPECT_EQ(f_variable_struct_get(map, "open_skilltree")[v_name].Get().Text(), "PAD_UP");
   Run(tsl_Script_input_map_switch_console, map, "xbox");
-  EXPECT_EQ(tsl::GetAt(f_variable_struct_get(map, "use_bubble_gun"), v_name).Text(), "RT");
+  EXPECT_EQ(f_variable_struct_get(map, "use_bubble_gun")[v_name].Get().Text(), "RT");
 }
 
 // Each input record names its glyph sprite by family and lower-cased name, blanks as "_"; a
@@ -186,8 +186,8 @@ class GameStartGlyphTest : public GameTest {
 };
 
 TEST_F(GameStartGlyphTest, EachRecordFindsItsGlyphSpriteByName) {
-  EXPECT_EQ(tsl::GetAt(Run(tsl_Script_input_get_input, "keyboard", "ARROW_UP"), v_sprite).Real(), m_arrow_up);
-  EXPECT_EQ(tsl::GetAt(Run(tsl_Script_input_get_input, "keyboard", "A"), v_sprite).Real(), -1);
+  EXPECT_EQ(Run(tsl_Script_input_get_input, "keyboard", "ARROW_UP")[v_sprite].Get().Real(), m_arrow_up);
+  EXPECT_EQ(Run(tsl_Script_input_get_input, "keyboard", "A")[v_sprite].Get().Real(), -1);
 }
 
 // Injected keys and mouse buttons, frame by frame: the released, held and pressed checks of the
@@ -211,7 +211,7 @@ TEST_F(GameStartTest, ActionChecks_FollowTheInputFrameByFrame) {
     if (frame.button == Up) input::MouseButtonUpMessage(2, 10, 10);
     Frame();
     for (const Value& record : {key_a, right_button}) {
-      SCOPED_TRACE(tsl::GetAt(record, v_name).Text());
+      SCOPED_TRACE(record[v_name].Get().Text());
       EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 0)), frame.released);
       EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 1)), frame.held);
       EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 3)), frame.held);
@@ -228,7 +228,7 @@ TEST_F(GameStartTest, ActionChecks_FollowTheInputFrameByFrame) {
   EXPECT_EQ(Run(tsl_Script_input_check_any, "mouse").Real(), -1.0);
   input::MouseButtonDownMessage(2, 10, 10);
   Frame();
-  EXPECT_EQ(tsl::GetAt(Run(tsl_Script_input_check_any, "mouse"), v_name).Text(), "RMB");
+  EXPECT_EQ(Run(tsl_Script_input_check_any, "mouse")[v_name].Get().Text(), "RMB");
 }
 
 // A pad in slot 0 holding face button A (32769): the gamepad records of that code, "A" and
@@ -250,7 +250,7 @@ TEST_F(GameStartTest, PadChecks_FollowThePadOfTheirSlot) {
     pad.Store(buttons, {});
     Frame();
     for (const Value& record : {cross, face_a}) {
-      SCOPED_TRACE(tsl::GetAt(record, v_name).Text());
+      SCOPED_TRACE(record[v_name].Get().Text());
       EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 0, 0)), frame.released);
       EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 1, 0)), frame.held);
       EXPECT_EQ(bool(Run(tsl_Script_input_check, record, 2, 0)), frame.pressed);

@@ -136,7 +136,7 @@ TEST_F(HammockTest, UsingIt_StartsTheSleepSceneOnlyWhenNothingElseHoldsThePlayer
   EXPECT_TRUE(bool(Hammock(v_can_interact)())) << "any number of sleeps";
   Hammock(v_when_interact)();
   ASSERT_EQ(f_instance_number(assets::o_cutscene_setup).Real(), 1);
-  EXPECT_EQ(tsl::GetAt(assets::o_cutscene_setup, v_state).Text(), "sleep");
+  EXPECT_EQ(o_cutscene_setup[v_state].Get().Text(), "sleep");
 }
 
 TEST_F(HammockTest, SetAndResetPlayer_LendTheOffsetAndHideTheHammocksOwnSprite) {

@@ -77,7 +77,7 @@ TEST_F(InputGamepadTest, APadTakesOverOnlyWhenAFaceOrStartButtonIsReleased) {
   EXPECT_EQ(Flag(v_gamepad_device), 0);
   EXPECT_EQ(Flag(v_just_switched_input_mode), 1);
   EXPECT_FALSE(bool(Global(v_is_playstation_controller))) << "no PlayStation word in the description";
-  EXPECT_TRUE(Input(v_input_guide) == Value(tsl::GetAt(Input(v_input_guides), v_xbox)));
+  EXPECT_TRUE(Input(v_input_guide) == Value(Input(v_input_guides)[v_xbox]));
   PadFrame();
   EXPECT_EQ(Flag(v_just_switched_input_mode), 0);
 
@@ -94,9 +94,9 @@ TEST_F(InputGamepadTest, APlayStationPadGetsItsNamesAndGlyphs) {
   Connect();
   TakeOver();
   EXPECT_TRUE(bool(Global(v_is_playstation_controller)));
-  EXPECT_TRUE(Input(v_input_guide) == Value(tsl::GetAt(Input(v_input_guides), v_playstation)));
+  EXPECT_TRUE(Input(v_input_guide) == Value(Input(v_input_guides)[v_playstation]));
   const Value jump = f_variable_struct_get(Input(v_gamepad_map), "jump");
-  EXPECT_EQ(tsl::GetAt(jump, v_name).Text(), "CROSS");
+  EXPECT_EQ(jump[v_name].Get().Text(), "CROSS");
 }
 
 TEST_F(InputGamepadTest, SticksAndTheDpadMoveAndStartPauses) {

@@ -95,8 +95,8 @@ TEST_F(JellyfishStoreTest, ASale_PaysIntoTheChestsCoinsWithItsPopupAndTheQueueMo
   EXPECT_DOUBLE_EQ(tsl::Holder{chest}[v_imagexscale].Get().Real(), 1.2) << "the chest bumps";
   ASSERT_EQ(f_instance_number(assets::o_store_sell_vfx).Real(), 1);
   const Value popup = f_instance_find(assets::o_store_sell_vfx, 0);
-  EXPECT_EQ(tsl::GetAt(popup, v_money_value).Text(), "+19");
-  EXPECT_EQ(tsl::GetAt(popup, v_image_blend).Real(), 0x22FF00);
+  EXPECT_EQ(popup[v_money_value].Get().Text(), "+19");
+  EXPECT_EQ(popup[v_image_blend].Get().Real(), 0x22FF00);
   // The emptied front slot left the queue: the next stack stands first, popped, and a fresh slot
   // closes the row.
   const Value front = Slot(Inventory(), 0);
@@ -183,9 +183,9 @@ TEST_F(JellyfishStoreTest, AHandOver_FliesIntoTheStoreWhoseNumberCountsOnArrival
   EXPECT_EQ(front[v_text_quantity].Get().Int(), 0) << "shown when it lands";
   const Value flying = Flying();
   ASSERT_NE(flying.Real(), -1);
-  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_store->id);
-  EXPECT_EQ(tsl::GetAt(flying, v_depth).Real(), Store(v_depth).Real() - 50);
-  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), 116 - 15);
+  EXPECT_EQ(flying[v_instance_to].Get().Real(), m_store->id);
+  EXPECT_EQ(flying[v_depth].Get().Real(), Store(v_depth).Real() - 50);
+  EXPECT_EQ(flying[v_y].Get().Real(), 116 - 15);
   EXPECT_EQ(Store(v_get_store_work_time)(false).Real(), -1) << "nothing to sell before it lands";
   Hold(false);
   ASSERT_TRUE(Land(flying));

@@ -276,7 +276,7 @@ TEST_F(LevelResultsTest, TheBeginStep_ClearsTheModifiersAndHandsTheSubmarineOver
   EXPECT_EQ(Value(leave[v_vel]).Real(), 3);
   EXPECT_EQ(Value(leave[v_vel_start]).Real(), 3);
   EXPECT_EQ(Value(leave[v_dir]).Real(), 10);
-  EXPECT_EQ(tsl::GetAt(assets::o_camera, v_x).Real(), 305);
+  EXPECT_EQ(o_camera[v_x].Get().Real(), 305);
   EXPECT_FALSE(bool(Var(manager, v_change_submarine)));
 }
 

@@ -314,7 +314,7 @@ TEST_F(LevelSetupTest, EndExpedition_ShowsTheResultsSavesAndSetsTheGuide) {
   Var(manager, v_end_expedition)();
   EXPECT_EQ(Var(manager, v_state).Text(), "results");
   EXPECT_TRUE(Global(v_interactable_ui) == Var(manager, v_id));
-  EXPECT_FALSE(bool(tsl::GetAt(assets::o_robot_friend, v_can_attack)));
+  EXPECT_FALSE(bool(o_robot_friend[v_can_attack]));
   EXPECT_TRUE(bool(Var(manager, v_show_restart_guide_button)));
   EXPECT_TRUE(bool(Value(Var(manager, v_restart_button)[v_arrow_lerp_goal])));
   // The results frames: the buttons count their delay and the leave button comes in first.
@@ -390,7 +390,7 @@ TEST_F(LevelSetupTest, TheRestartAction_RecordsTheTransitionWhichTheStepRunsOnce
   EXPECT_EQ(Count(assets::o_transition_circle), 1) << "without the storage the transition starts at once";
   EXPECT_FALSE(bool(Var(manager, v_start_transition)));
   EXPECT_EQ(world::FindInstanceById(f_instance_find(assets::o_transition_circle, 0).Int()) != nullptr, true);
-  EXPECT_EQ(tsl::GetAt(assets::o_transition_circle, v_destination).Real(), 4) << "the level's room";
+  EXPECT_EQ(o_transition_circle[v_destination].Get().Real(), 4) << "the level's room";
 }
 
 TEST_F(LevelSetupTest, TheFirstFrame_BuildsTheResultsScreensInventoryHoldersOnce) {
@@ -404,12 +404,12 @@ TEST_F(LevelSetupTest, TheFirstFrame_BuildsTheResultsScreensInventoryHoldersOnce
     EXPECT_FALSE(bool(Var(manager, v_set_inventories)));
     const Value holders = Var(manager, v_inventory_holder_array);
     ASSERT_EQ(Var(manager, v_inventory_holder_array_n).Real(), storage ? 2 : 1);
-    const Value player = tsl::GetAt(assets::par_player, v_inventory);
+    const Value player = par_player[v_inventory];
     EXPECT_TRUE(Value(holders[0][v_inventory]) == player) << "the player's own inventory first";
     EXPECT_EQ(Value(holders[0][v_delay]).Real(), 15);
     EXPECT_EQ(Value(holders[0][v_lerp_in]).Real(), 0);
     if (storage) {
-      EXPECT_TRUE(Value(holders[1][v_inventory]) == Value(tsl::GetAt(assets::par_player, v_submarine_inventory)));
+      EXPECT_TRUE(Value(holders[1][v_inventory]) == Value(par_player[v_submarine_inventory]));
       EXPECT_EQ(Value(holders[1][v_delay]).Real(), 6);
     }
     f_instance_destroy(Var(manager, v_id));

@@ -74,7 +74,7 @@ class LogoTest : public GameTest {
   }
   int Transitions() const { return t_instance_number(game::assets::o_transition_fade).Int(); }
   Value Transition(const tsl::Variable& p_name) const {
-    return tsl::GetAt(f_instance_find(game::assets::o_transition_fade, 0), p_name);
+    return f_instance_find(game::assets::o_transition_fade, 0)[p_name];
   }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
@@ -142,7 +142,7 @@ TEST_F(LogoTest, WithTwoLogos_TheFirstFadesIntoTheLogoRoomAndItsCallbackShowsThe
   EXPECT_EQ(Transition(v_destination).Real(), game::assets::rm_logo);
   EXPECT_FALSE(bool(Transition(v_do_play_sound_in)));
   EXPECT_FALSE(bool(Transition(v_do_play_sound_out)));
-  tsl::GetAt(f_instance_find(game::assets::o_transition_fade, 0), v_when_change)();
+  f_instance_find(game::assets::o_transition_fade, 0)[v_when_change]();
   EXPECT_EQ(Logo(v_logo).Real(), 1);
 }
 

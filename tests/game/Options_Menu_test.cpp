@@ -47,9 +47,9 @@ class OptionsMenuTest : public GameTestOn<world::testing_support::CollisionTest>
     return create_button(-1, Menu()[p_set_up]);
   }
   tsl::Holder Menu() const { return tsl::Holder(m_menu); }
-  static Value Field(const Value& p_button, const tsl::Variable& p_name) { return tsl::GetAt(p_button, p_name); }
+  static Value Field(const Value& p_button, const tsl::Variable& p_name) { return p_button[p_name]; }
   static std::string ValueText(const Value& p_button, const Value& p_value) {
-    return tsl::GetAt(p_button, v_get_value_text)(p_value).Text();
+    return p_button[v_get_value_text](p_value).Text();
   }
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
@@ -74,9 +74,9 @@ TEST_F(OptionsMenuTest, TogglesShowOnOrOffAndWriteZeroOrOne) {
     EXPECT_EQ(Canonical(Field(button, v_value_limit)), "[0.0,1.0]");
     EXPECT_EQ(ValueText(button, Field(button, v_value)), "<off>") << toggle.label;
     EXPECT_EQ(ValueText(button, true), "<on>");
-    tsl::GetAt(button, v_action)(1);
+    button[v_action](1);
     EXPECT_EQ(Global(*toggle.setting).Real(), 1) << toggle.label;
-    tsl::GetAt(button, v_action)(0);
+    button[v_action](0);
     EXPECT_EQ(Global(*toggle.setting).Real(), 0) << toggle.label;
   }
 }
@@ -105,7 +105,7 @@ TEST_F(OptionsMenuTest, SlidersShowAPercentageAndOnlyTheVolumesAskForTheGains) {
     EXPECT_FALSE(bool(Field(button, v_update_value_size)));
     EXPECT_GT(Field(button, v_value_text_width).Real(), 0) << "as wide as 100.0%";
     tsl::global[v_volume_update] = false;
-    tsl::GetAt(button, v_action)(0.5);
+    button[v_action](0.5);
     EXPECT_EQ(Global(*slider.setting).Real(), 0.5) << slider.label;
     EXPECT_EQ(bool(Global(v_volume_update)), slider.volume) << slider.label;
   }
@@ -115,13 +115,13 @@ TEST_F(OptionsMenuTest, TheSelectedMusicSliderLiftsTheLoweredMusic) {
   const Value button = Button(v_music_panel);
   tsl::global[v_music_lowered] = 1;
   Menu()[v_lower_music] = true;
-  tsl::GetAt(button, v_end_step)();
+  button[v_end_step]();
   EXPECT_EQ(Global(v_music_lowered).Real(), 1) << "not selected: nothing";
   EXPECT_TRUE(bool(Menu()[v_lower_music]));
-  tsl::SetAt(button, v_selected, true);
-  tsl::GetAt(button, v_end_step)();
+  button[v_selected] = true;
+  button[v_end_step]();
   EXPECT_NEAR(Global(v_music_lowered).Real(), 0.9, 1e-9);
-  tsl::GetAt(button, v_end_step)();
+  button[v_end_step]();
   EXPECT_NEAR(Global(v_music_lowered).Real(), 0.81, 1e-9);
   EXPECT_FALSE(bool(Menu()[v_lower_music])) << "the menu stops lowering it";
 }
@@ -132,13 +132,13 @@ TEST_F(OptionsMenuTest, PixelPerfectResizesForTheViewAndHidesTheInterfaceForTwoF
   EXPECT_EQ(ValueText(button, Field(button, v_value)), "<off>");
   update_resolution(1280, 720);
   EXPECT_EQ(Global(v_ui_scale).Real(), 2);
-  tsl::GetAt(button, v_action)(1);
+  button[v_action](1);
   EXPECT_EQ(Global(v_pixel_perfect).Real(), 1);
   EXPECT_EQ(Global(v_ui_scale).Real(), 1) << "the interface at the camera's size";
   EXPECT_EQ(Global(v_ui_width).Real(), 640);
   EXPECT_EQ(Input(v_invisible_frames).Real(), 2);
   EXPECT_EQ(Field(button, v_invisible_frames).Real(), 2);
-  EXPECT_EQ(tsl::GetAt(Global(v_cursor), v_invisible_frames).Real(), 2);
+  EXPECT_EQ(Global(v_cursor)[v_invisible_frames].Get().Real(), 2);
 }
 
 TEST_F(OptionsMenuTest, TheLanguageRowFollowsTheLoadedLanguageAndWaitsForItsFile) {
@@ -160,7 +160,7 @@ TEST_F(OptionsMenuTest, TheLanguageRowFollowsTheLoadedLanguageAndWaitsForItsFile
   for (const auto& c : cases) {
     if (c.languages == 1) tsl::global[v_languages] = tsl::NewArray({record("English")});
     tsl::global[v_language_loading] = c.loading;
-    tsl::GetAt(button, v_begin_step)();
+    button[v_begin_step]();
     EXPECT_EQ(bool(Field(button, v_available)), c.available) << c.languages << " " << c.loading;
   }
 }
@@ -183,7 +183,7 @@ TEST_F(OptionsMenuTest, TheWindowRowsOpenOnTheViewSizeAndGiveWayInFullScreen) {
   }
   const Value row = Button(v_resolution_panel);
   EXPECT_EQ(ValueText(row, 6), "1600x900");
-  tsl::GetAt(row, v_action)(0);
+  row[v_action](0);
   EXPECT_EQ(Global(v_new_resolution).Real(), 0);
   EXPECT_EQ(Global(v_view_width).Real(), 2560) << "choosing changes nothing yet";
   const Value resize = Button(v_resize_button);
@@ -191,22 +191,22 @@ TEST_F(OptionsMenuTest, TheWindowRowsOpenOnTheViewSizeAndGiveWayInFullScreen) {
   EXPECT_EQ(Field(resize, v_text).Text(), "resize_button");
   EXPECT_EQ(Field(fullscreen, v_text).Text(), "fullscreen_button");
   // Full screen: the display's size shown, both window rows unusable; back to windowed, usable.
-  tsl::GetAt(fullscreen, v_action)();
+  fullscreen[v_action]();
   EXPECT_TRUE(bool(Global(v_fullscreen)));
   EXPECT_EQ(ValueText(row, 0), std::to_string(f_display_get_width().Int()) + "x" + std::to_string(f_display_get_height().Int()));
   for (const Value& button : {row, resize}) {
-    tsl::GetAt(button, v_begin_step)();
+    button[v_begin_step]();
     EXPECT_FALSE(bool(Field(button, v_available)));
   }
-  tsl::GetAt(fullscreen, v_action)();
+  fullscreen[v_action]();
   EXPECT_FALSE(bool(Global(v_fullscreen))) << "twice gives the first value again";
   for (const Value& button : {row, resize}) {
-    tsl::GetAt(button, v_begin_step)();
+    button[v_begin_step]();
     EXPECT_TRUE(bool(Field(button, v_available)));
   }
   // Resize from full screen: windowed, at the chosen (first) size, kept as the settings' size.
   tsl::global[v_fullscreen] = true;
-  tsl::GetAt(resize, v_action)();
+  resize[v_action]();
   EXPECT_FALSE(bool(Global(v_fullscreen)));
   EXPECT_EQ(Global(v_view_width).Real(), 640);
   EXPECT_EQ(Global(v_view_height).Real(), 360);

@@ -63,7 +63,7 @@ class PauseMenuTest : public GameTestOn<world::testing_support::CollisionTest> {
   // it lives, and every button's Step.
   void Step(bool p_back = false) {
     Frame();
-    if (p_back) tsl::SetAt(tsl::Holder(m_input)[v_id], v_back, true);
+    if (p_back) tsl::Holder{m_input}[v_id][v_back] = true;
     if (world::CInstance* menu = world::FindInstanceById(m_menu_id.Int()); menu && MenuLives()) {
       ASSERT_TRUE(world::PerformEventSafe(menu, menu, world::EventKind::Step, 1));
     }
@@ -77,11 +77,11 @@ class PauseMenuTest : public GameTestOn<world::testing_support::CollisionTest> {
     }
   }
   bool MenuLives() const { return bool(f_instance_exists(m_menu_id)); }
-  Value Menu(const tsl::Variable& p_name) const { return tsl::GetAt(m_menu_id, p_name); }
+  Value Menu(const tsl::Variable& p_name) const { return m_menu_id[p_name]; }
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
     const Value buttons = Menu(v_buttons);
-    for (int32_t i = 0; i < buttons.Length(); ++i) labels.push_back(tsl::GetAt(buttons.At(i), v_text).Text());
+    for (int32_t i = 0; i < buttons.Length(); ++i) labels.push_back(buttons.At(i)[v_text].Get().Text());
     return labels;
   }
 
@@ -122,7 +122,7 @@ TEST_F(PauseMenuTest, TheControlsPageHoldsOnlyTheRemappingPanelMadeForTheMenu) {
   Open({0, 2, 6});
   EXPECT_TRUE(Labels().empty());
   EXPECT_EQ(t_instance_number(game::assets::o_controls).Real(), 1);
-  EXPECT_EQ(tsl::GetAt(game::assets::o_controls, v_creator).Real(), m_menu_id.Real());
+  EXPECT_EQ(o_controls[v_creator].Get().Real(), m_menu_id.Real());
 }
 
 TEST_F(PauseMenuTest, OnAMobilePlatformTheRootPageHoldsOnlyResumeCentred) {
@@ -130,7 +130,7 @@ TEST_F(PauseMenuTest, OnAMobilePlatformTheRootPageHoldsOnlyResumeCentred) {
   Open({0});
   EXPECT_EQ(Labels(), std::vector<std::string>{"resume_button"});
   EXPECT_EQ(Global(v_menu_formath).Real(), 1);
-  EXPECT_EQ(tsl::GetAt(Menu(v_buttons).At(0), v_formath).Real(), 1);
+  EXPECT_EQ(Menu(v_buttons).At(0)[v_formath].Get().Real(), 1);
 }
 
 TEST_F(PauseMenuTest, TheColumnsHeightLeavesNoGapAfterItsLastButton) {
@@ -138,8 +138,8 @@ TEST_F(PauseMenuTest, TheColumnsHeightLeavesNoGapAfterItsLastButton) {
   Step();
   const Value buttons = Menu(v_buttons);
   double heights = 0;
-  for (int32_t i = 0; i < buttons.Length(); ++i) heights += tsl::GetAt(buttons.At(i), v_button_height).Real();
-  const double gap = tsl::GetAt(buttons.At(0), v_sep).Real();
+  for (int32_t i = 0; i < buttons.Length(); ++i) heights += buttons.At(i)[v_button_height].Get().Real();
+  const double gap = buttons.At(0)[v_sep].Get().Real();
   EXPECT_GT(heights, 0);
   EXPECT_EQ(Menu(v_buttons_total_height).Real(), heights + gap * (buttons.Length() - 1));
 }

@@ -143,15 +143,15 @@ TEST_F(CameraTest, AShakeDecaysEveryUnpausedStepAndLeavesOnItsTenthAlongItsAxisO
   Set(v_camera_height, 360);
   Run(tsl_Script_screen_shake, 1, 0.6, 0);
   const Value holder = Global(v_camera_shake_holders).At(0);
-  EXPECT_EQ(tsl::GetAt(holder, v_dir).Real(), 0);
+  EXPECT_EQ(holder[v_dir].Get().Real(), 0);
   const double still_y = 300 - 180;  // the focus at the room's centre, the view 360 high
   Set(v_pause, 1);
   Event(camera, world::EventKind::Step);
-  EXPECT_EQ(tsl::GetAt(holder, v_offset).Real(), 1) << "no decay while paused";
+  EXPECT_EQ(holder[v_offset].Get().Real(), 1) << "no decay while paused";
   Set(v_pause, 0);
   for (int step = 1; step <= 9; ++step) {
     Event(camera, world::EventKind::Step);
-    EXPECT_NEAR(tsl::GetAt(holder, v_offset).Real(), std::pow(0.6, step), 1e-9);
+    EXPECT_NEAR(holder[v_offset].Get().Real(), std::pow(0.6, step), 1e-9);
     EXPECT_EQ(Real(v_cam_y), still_y) << "a horizontal shake leaves the view's y";
     EXPECT_LE(std::abs(Real(v_cam_x) - (500 - 320)), 0.8 * std::pow(0.6, step - 1) + 1e-9);
   }
@@ -169,8 +169,8 @@ TEST_F(CameraTest, ShakesAreCompressedScaledAndSwitchedOffBySetting) {
   Run(tsl_Script_screen_shake, 16, 0.5);
   Event(camera, world::EventKind::Step);
   EXPECT_EQ(Real(v_cam_x), 500 - 320) << "no shake at a setting of 0";
-  EXPECT_EQ(tsl::GetAt(Global(v_camera_shake_holders).At(0), v_offset).Real(), 8) << "the holder decays all the same";
-  EXPECT_EQ(tsl::GetAt(Global(v_camera_shake_holders).At(0), v_dir).Real(), -1) << "a missing dir shakes every way";
+  EXPECT_EQ(Global(v_camera_shake_holders).At(0)[v_offset].Get().Real(), 8) << "the holder decays all the same";
+  EXPECT_EQ(Global(v_camera_shake_holders).At(0)[v_dir].Get().Real(), -1) << "a missing dir shakes every way";
   Set(v_screenshake_amount, 1);
   for (int step = 0; step < 20; ++step) {
     Set(v_camera_shake_holders, tsl::NewArray({tsl::NewStruct({{v_offset, 100}, {v_decrease, 0.5}, {v_dir, 0}})}));

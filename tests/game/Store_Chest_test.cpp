@@ -101,9 +101,9 @@ TEST_F(StoreChestTest, Holding_PaysTheSumOutInShrinkingCoinsAtAQuickeningPace) {
   EXPECT_TRUE(bool(Chest(v_is_selected)));
   EXPECT_EQ(f_instance_number(assets::par_collectable).Real(), double(values.size()));
   const Value coin = f_instance_find(assets::par_collectable, 0);
-  EXPECT_EQ(tsl::GetAt(coin, v_value).Real(), 38);
-  EXPECT_EQ(tsl::GetAt(coin, v_type).Real(), 1) << "a shell coin";
-  EXPECT_FALSE(bool(tsl::GetAt(coin, v_time_based_start)));
+  EXPECT_EQ(coin[v_value].Get().Real(), 38);
+  EXPECT_EQ(coin[v_type].Get().Real(), 1) << "a shell coin";
+  EXPECT_FALSE(bool(coin[v_time_based_start]));
   // Letting go restarts the pace.
   Hold(false);
   Step();

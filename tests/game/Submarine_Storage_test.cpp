@@ -215,10 +215,10 @@ TEST_F(StorageTest, ADeliveryInPlay_FliesTheJellyfishToTheStation) {
   EXPECT_EQ(landing[v_text_quantity].Get().Int(), 0);
   const Value flying = Flying();
   ASSERT_NE(flying.Real(), -1);
-  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_store->id);
-  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), Crate(v_y).Real() - 4);
-  EXPECT_EQ(tsl::GetAt(flying, v_depth).Real(), tsl::Holder{m_store}[v_depth].Get().Real() - 50);
-  EXPECT_EQ(tsl::GetAt(flying, v_goaly_offset).Real(), -6);
+  EXPECT_EQ(flying[v_instance_to].Get().Real(), m_store->id);
+  EXPECT_EQ(flying[v_y].Get().Real(), Crate(v_y).Real() - 4);
+  EXPECT_EQ(flying[v_depth].Get().Real(), tsl::Holder{m_store}[v_depth].Get().Real() - 50);
+  EXPECT_EQ(flying[v_goaly_offset].Get().Real(), -6);
   ASSERT_TRUE(Land(flying));
   EXPECT_EQ(landing[v_text_quantity].Get().Int(), 1);
 }
@@ -241,7 +241,7 @@ TEST_F(StorageTest, AHandOver_GoesFromTheCrateOnTheIslandAndIntoItInADive) {
   EXPECT_EQ(Slot(own, 0)[v_jellyfish][v_id].Get().Int(), 3);
   Value flying = Flying();
   ASSERT_NE(flying.Real(), -1);
-  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_player->id);
+  EXPECT_EQ(flying[v_instance_to].Get().Real(), m_player->id);
   ASSERT_TRUE(Land(flying));
   EXPECT_EQ(Slot(own, 0)[v_text_quantity].Get().Int(), 1);
   EXPECT_TRUE(draws(world::EventKind::Draw, 0)) << "on the island, in the Draw";
@@ -254,8 +254,8 @@ TEST_F(StorageTest, AHandOver_GoesFromTheCrateOnTheIslandAndIntoItInADive) {
   EXPECT_EQ(Slot(crate, 3)[v_jellyfish][v_quantity].Get().Int(), 3) << "back onto its stack";
   flying = Flying();
   ASSERT_NE(flying.Real(), -1);
-  EXPECT_EQ(tsl::GetAt(flying, v_instance_to).Real(), m_crate->id);
-  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), 116 - 15);
+  EXPECT_EQ(flying[v_instance_to].Get().Real(), m_crate->id);
+  EXPECT_EQ(flying[v_y].Get().Real(), 116 - 15);
   EXPECT_FALSE(draws(world::EventKind::Draw, 0));
   EXPECT_TRUE(draws(world::EventKind::Draw, 73)) << "in a dive, above the world";
 }

@@ -238,7 +238,7 @@ TEST_F(SubmarineTravelTest, TheConfirmButton_SendsTheSubmarineToTheConfirmedDive
   const Value transition = f_instance_find(assets::o_transition_submarine_travel, 0);
   ASSERT_NE(transition.Real(), noone);
   const Value level = Value(Value(Global(v_ocean_biomes).At(1)[v_level_info]).At(1));
-  EXPECT_EQ(tsl::GetAt(transition, v_destination).Real(), Value(level[v_room_level]).Real());
+  EXPECT_EQ(transition[v_destination].Get().Real(), Value(level[v_room_level]).Real());
   tsl::Holder boarding(player);
   EXPECT_EQ(Value(boarding[v_state]).Text(), "cutscene");
   const Value board = boarding[v_cutscene_function];
@@ -249,7 +249,7 @@ TEST_F(SubmarineTravelTest, TheConfirmButton_SendsTheSubmarineToTheConfirmedDive
   // The change of room keeps the stations' running timers and saves only after the tutorial.
   world::CInstance* store = Spawn(assets::o_jellyfish_store, 0, 0);
   tsl::Holder{store}[v_delay_sell_jellyfish] = 17;
-  tsl::GetAt(transition, v_when_change)();
+  transition[v_when_change]();
   EXPECT_EQ(Global(v_delay_sell_jellyfish).Real(), 17);
   EXPECT_EQ(SavedFile("Game.json"), "") << "no save before the tutorial is done";
 }
@@ -259,7 +259,7 @@ TEST_F(SubmarineTravelTest, WithoutAConfirmedSlot_TheConfirmButtonFallsBackToThe
   Value(Sub(v_confirm_button))[v_action]();
   EXPECT_EQ(Global(v_ocean_biome).Real(), 0);
   EXPECT_EQ(Global(v_ocean_depth).Real(), 0);
-  EXPECT_EQ(tsl::GetAt(f_instance_find(assets::o_transition_submarine_travel, 0), v_destination).Real(),
+  EXPECT_EQ(f_instance_find(assets::o_transition_submarine_travel, 0)[v_destination].Get().Real(),
             assets::rm_shallows_01);
 }
 
@@ -310,7 +310,7 @@ TEST_F(SubmarineTravelTest, TheReturnFromADive_SailsTheSubmarineInAndThenUncover
   const Value effect = Run(tsl_Script_room_transition, assets::rm_main_island, assets::o_transition_submarine_leave);
   world::CInstance* transition = world::FindInstanceById(effect.Int());
   ASSERT_NE(transition, nullptr);
-  const auto of_effect = [&](const tsl::Variable& p_name) { return tsl::GetAt(effect, p_name); };
+  const auto of_effect = [&](const tsl::Variable& p_name) { return Value(effect[p_name]); };
   const double sent_to = 200 - (640 - Sub(v_sprite_width).Real());
   int change = -1, entry = -1, released = -1, end = -1;
   double progress_at_release = 0;

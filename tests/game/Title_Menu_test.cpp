@@ -79,7 +79,7 @@ class TitleMenuTest : public GameTest {
   std::vector<std::string> Labels() const {
     std::vector<std::string> labels;
     const Value buttons = Menu(v_buttons);
-    for (int32_t i = 0; i < buttons.Length(); ++i) labels.push_back(tsl::GetAt(buttons.At(i), v_text).Text());
+    for (int32_t i = 0; i < buttons.Length(); ++i) labels.push_back(buttons.At(i)[v_text].Get().Text());
     return labels;
   }
 
@@ -108,13 +108,13 @@ TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
   EXPECT_EQ(Global(v_menu_pos)[v_ysize].Get().Real(), 4);
   // The buttons enter three steps apart: the last one, fifth, in its 14th step.
   for (int i = 0; i < 14; ++i) Step();
-  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(bool(tsl::GetAt(Menu(v_buttons).At(i), v_available))) << i;
-  EXPECT_TRUE(bool(tsl::GetAt(Menu(v_buttons).At(0), v_selected))) << "the cursor stands on Play";
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(bool(Menu(v_buttons).At(i)[v_available])) << i;
+  EXPECT_TRUE(bool(Menu(v_buttons).At(0)[v_selected])) << "the cursor stands on Play";
   Step({kDpadDown});
   Step();
   EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 1);
-  EXPECT_FALSE(bool(tsl::GetAt(Menu(v_buttons).At(0), v_selected)));
-  EXPECT_TRUE(bool(tsl::GetAt(Menu(v_buttons).At(1), v_selected))) << "Options";
+  EXPECT_FALSE(bool(Menu(v_buttons).At(0)[v_selected]));
+  EXPECT_TRUE(bool(Menu(v_buttons).At(1)[v_selected])) << "Options";
   Step({kFaceA});
   Step();
   EXPECT_EQ(Menu(v_current_page).Real(), 2);

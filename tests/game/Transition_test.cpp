@@ -101,8 +101,8 @@ class TransitionTest : public GameTestOn<world::testing_support::CollisionTest> 
     m_effect = Run(tsl_Script_room_transition, game::assets::rm_main_island, p_object);
     return world::FindInstanceById(m_effect.Int());
   }
-  Value Effect(const tsl::Variable& p_name) const { return tsl::GetAt(m_effect, p_name); }
-  void SetEffect(const tsl::Variable& p_name, const Value& p_value) const { tsl::SetAt(m_effect, p_name, p_value); }
+  Value Effect(const tsl::Variable& p_name) const { return m_effect[p_name]; }
+  void SetEffect(const tsl::Variable& p_name, const Value& p_value) const { m_effect[p_name] = p_value; }
   bool EffectExists() const { return bool(t_instance_exists(m_effect)); }
   bool ChangeRequested() const { return m_changes > 0; }
 

@@ -132,11 +132,11 @@ TEST_F(TransmutatorTest, AnExchange_FliesOneJellyfishInAndOneFinishedOneOut) {
   EXPECT_EQ(taken[v_jellyfish][v_id].Get().Int(), 5);
   ASSERT_EQ(f_instance_number(assets::o_vfx).Real(), 2);
   const Value to_station = f_instance_find(assets::o_vfx, 0), to_player = f_instance_find(assets::o_vfx, 1);
-  EXPECT_EQ(tsl::GetAt(to_station, v_instance_to).Real(), m_station->id);
-  EXPECT_EQ(tsl::GetAt(to_station, v_goaly_offset).Real(), 0);
-  EXPECT_EQ(tsl::GetAt(to_player, v_instance_to).Real(), m_player->id);
-  EXPECT_EQ(tsl::GetAt(to_player, v_goaly_offset).Real(), -6) << "lands a little higher";
-  EXPECT_EQ(std::abs(tsl::GetAt(to_player, v_depth).Real() - tsl::Holder{m_player}[v_depth].Get().Real()), 50);
+  EXPECT_EQ(to_station[v_instance_to].Get().Real(), m_station->id);
+  EXPECT_EQ(to_station[v_goaly_offset].Get().Real(), 0);
+  EXPECT_EQ(to_player[v_instance_to].Get().Real(), m_player->id);
+  EXPECT_EQ(to_player[v_goaly_offset].Get().Real(), -6) << "lands a little higher";
+  EXPECT_EQ(std::abs(to_player[v_depth].Get().Real() - tsl::Holder{m_player}[v_depth].Get().Real()), 50);
   ASSERT_TRUE(Land(to_station));
   ASSERT_TRUE(Land(to_player));
   EXPECT_EQ(Slot(In(), 0)[v_text_quantity].Get().Int(), 1);
@@ -159,9 +159,9 @@ TEST_F(TransmutatorTest, TheAutoOutputInPlay_FliesTheFinishedJellyfishToTheStore
   EXPECT_EQ(tsl::Holder{store}[v_delay_lerp_inventory].Get().Real(), 30);
   const Value flying = Flying();
   ASSERT_NE(flying.Real(), -1);
-  EXPECT_EQ(tsl::GetAt(flying, v_y).Real(), 116 - 40);
-  EXPECT_EQ(tsl::GetAt(flying, v_depth).Real(), tsl::Holder{store}[v_depth].Get().Real() - 50);
-  EXPECT_EQ(tsl::GetAt(flying, v_goaly_offset).Real(), -6);
+  EXPECT_EQ(flying[v_y].Get().Real(), 116 - 40);
+  EXPECT_EQ(flying[v_depth].Get().Real(), tsl::Holder{store}[v_depth].Get().Real() - 50);
+  EXPECT_EQ(flying[v_goaly_offset].Get().Real(), -6);
   ASSERT_TRUE(Land(flying));
   EXPECT_EQ(landing[v_text_quantity].Get().Int(), 1);
 }

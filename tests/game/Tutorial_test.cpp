@@ -32,7 +32,7 @@ class TutorialTest : public GameTestOn<world::testing_support::CollisionTest> {
     ASSERT_TRUE(world::PerformEventSafe(m_tutorial, m_tutorial, world::EventKind::Create, 0));
     // The tutorial starts the opening scene; these tests play on without it.
     ASSERT_TRUE(bool(f_instance_exists(game::assets::o_cutscene_setup)));
-    EXPECT_EQ(tsl::GetAt(game::assets::o_cutscene_setup, v_state).Text(), "start");
+    EXPECT_EQ(o_cutscene_setup[v_state].Get().Text(), "start");
     f_instance_destroy(game::assets::o_cutscene_setup);
     tsl::global[v_in_cutscene] = false;
   }
@@ -57,8 +57,8 @@ class TutorialTest : public GameTestOn<world::testing_support::CollisionTest> {
     std::string lines;
     const Value tasks = Tutorial(v_tasks);
     for (int32_t i = 0; i < tasks.Length(); ++i)
-      lines += (i ? " " : "") + tsl::GetAt(tasks.At(i), v_task_text).Text() +
-               (bool(tsl::GetAt(tasks.At(i), v_completed)) ? "+" : "");
+      lines += (i ? " " : "") + tasks.At(i)[v_task_text].Get().Text() +
+               (bool(tasks.At(i)[v_completed]) ? "+" : "");
     return lines;
   }
 
@@ -79,24 +79,24 @@ TEST_F(TutorialTest, TheFirstTaskComesInAndCountsOnlyStepsOfWalkingRested) {
   EXPECT_EQ(Lines(), "tutorial_task_01");
   Steps(50);
   const Value task = Tutorial(v_tasks).At(0);
-  EXPECT_DOUBLE_EQ(tsl::GetAt(task, v_timer_moving).Real(), 0) << "counted on the task, standing still";
-  EXPECT_GT(tsl::GetAt(task, v_lerp_in).Real(), 0.9) << "the line has come in";
+  EXPECT_DOUBLE_EQ(task[v_timer_moving].Get().Real(), 0) << "counted on the task, standing still";
+  EXPECT_GT(task[v_lerp_in].Get().Real(), 0.9) << "the line has come in";
   SetOn(m_player, tsl::NewStruct({{v_is_moving, true}, {v_is_tired, true}}));
   Steps(100);
-  EXPECT_DOUBLE_EQ(tsl::GetAt(task, v_timer_moving).Real(), 0) << "not while tired";
+  EXPECT_DOUBLE_EQ(task[v_timer_moving].Get().Real(), 0) << "not while tired";
   SetOn(m_player, tsl::NewStruct({{v_is_tired, false}}));
   Steps(59);
   EXPECT_EQ(State(), 0.5);
   Steps(1);
   EXPECT_EQ(State(), 1) << "sixty steps of walking";
   EXPECT_EQ(Lines(), "tutorial_task_01+");
-  EXPECT_EQ(tsl::GetAt(task, v_color).Real(), 0x22FF00);
-  EXPECT_EQ(tsl::GetAt(task, v_delay_white).Real(), 18);
+  EXPECT_EQ(task[v_color].Get().Real(), 0x22FF00);
+  EXPECT_EQ(task[v_delay_white].Get().Real(), 18);
   // The completed line stays, then slides out from the 61st step on.
   Steps(60);
-  EXPECT_EQ(tsl::GetAt(task, v_lerp_out).Real(), 0);
+  EXPECT_EQ(task[v_lerp_out].Get().Real(), 0);
   Steps(1);
-  EXPECT_GT(tsl::GetAt(task, v_lerp_out).Real(), 0);
+  EXPECT_GT(task[v_lerp_out].Get().Real(), 0);
   Steps(80);
   EXPECT_EQ(Lines(), "tutorial_task_02") << "the first line gone, the next one up";
 }
@@ -163,15 +163,15 @@ TEST_F(TutorialTest, TheStagesOpenTheStationsAndEndWithTheFinishedFlagSaved) {
   Steps(61);
   EXPECT_EQ(State(), 4.5);
   EXPECT_TRUE(bool(Global(v_can_use_store)));
-  EXPECT_FALSE(bool(tsl::GetAt(game::assets::o_submarine_travel, v_can_be_used)));
-  EXPECT_TRUE(bool(tsl::GetAt(game::assets::o_jellyfish_store, v_can_be_used)));
+  EXPECT_FALSE(bool(o_submarine_travel[v_can_be_used]));
+  EXPECT_TRUE(bool(o_jellyfish_store[v_can_be_used]));
   EXPECT_EQ(Lines(), "tutorial_task_06 tutorial_task_07");
   Steps(40);
-  tsl::SetAt(game::assets::o_jellyfish_store, v_inventory, store_holding(2));
+  o_jellyfish_store[v_inventory] = store_holding(2);
   tsl::global[v_shell_coins] = 5;
   Steps(1);
   EXPECT_EQ(State(), 6) << "both in one step";
-  EXPECT_TRUE(bool(tsl::GetAt(game::assets::o_submarine_travel, v_can_be_used))) << "the shells reopen the submarine";
+  EXPECT_TRUE(bool(o_submarine_travel[v_can_be_used])) << "the shells reopen the submarine";
   EXPECT_FALSE(bool(Global(v_is_tutorial_finished)));
   Steps(200);
   EXPECT_FALSE(Lives());

@@ -134,15 +134,15 @@ TEST_F(VisualSetupTest, TheIslandsSeaLayers_AreRankedOnceAndFollowTheCameraLessT
                                              tsl::NewStruct({{v_sprite_index, 0}, {v_parallax_xfactor, 1}, {v_ocean_depth, 5}}));
   world::CInstance* setup = MakeSetup();
   Event(setup, world::EventKind::Draw, 72);
-  EXPECT_EQ(tsl::GetAt(ranked, v_ocean_depth).Real(), 1);
-  EXPECT_EQ(tsl::GetAt(kept, v_ocean_depth).Real(), 5) << "a rank given stays";
-  EXPECT_NEAR(tsl::GetAt(ranked, v_yoffset).Real(), -40 * 0.12, 1e-9);
-  EXPECT_NEAR(tsl::GetAt(kept, v_yoffset).Real(), -40 * 0.12 * 5, 1e-9);
+  EXPECT_EQ(ranked[v_ocean_depth].Get().Real(), 1);
+  EXPECT_EQ(kept[v_ocean_depth].Get().Real(), 5) << "a rank given stays";
+  EXPECT_NEAR(ranked[v_yoffset].Get().Real(), -40 * 0.12, 1e-9);
+  EXPECT_NEAR(kept[v_yoffset].Get().Real(), -40 * 0.12 * 5, 1e-9);
 
   tsl::global[v_room] = game::assets::rm_shallows_01;
   tsl::global[v_cam_y] = 100;
   Event(setup, world::EventKind::Draw, 72);
-  EXPECT_NEAR(tsl::GetAt(ranked, v_yoffset).Real(), -40 * 0.12, 1e-9) << "only on the island";
+  EXPECT_NEAR(ranked[v_yoffset].Get().Real(), -40 * 0.12, 1e-9) << "only on the island";
 }
 
 TEST_F(VisualSetupTest, TheLetterbox_EasesTowardsItsGoalAndDrawsTwoBars) {

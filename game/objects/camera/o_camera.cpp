@@ -191,9 +191,9 @@ void StateSubmarineTravel(tsl::Holder& self) {
   self[v_lerp_vel] = 0;
   const Value target = self[v_target];
   if (f_instance_exists(target))
-    EaseFocus(self, tsl::GetAt(target, v_x) + tsl::GetAt(target, v_camera_xoffset),
-              tsl::GetAt(target, v_y) + tsl::GetAt(target, v_camera_yoffset));
-  if (tsl::GetAt(par_player, v_state) == "cutscene"_s) self[v_delay_lerp_offset] = kCutsceneHold;
+    EaseFocus(self, target[v_x] + target[v_camera_xoffset],
+              target[v_y] + target[v_camera_yoffset]);
+  if (par_player[v_state] == "cutscene"_s) self[v_delay_lerp_offset] = kCutsceneHold;
   if (self[v_delay_lerp_offset] > 0)
     self[v_delay_lerp_offset] -= 1;
   else

@@ -28,10 +28,10 @@ TSL_EVENT(o_camera_offset, Step, 0) {
   Value progress = 0;
   const Value orientation = self[v_xorientation_progress];
   if (orientation == kRisingRight)
-    progress = f_clamp((tsl::GetAt(par_player, v_x) - self[v_x]) / self[v_sprite_width], 0, 1);
+    progress = f_clamp((par_player[v_x] - self[v_x]) / self[v_sprite_width], 0, 1);
   if (orientation == kTouch) progress = f_place_meeting(self[v_x], self[v_y], par_player) ? 1 : 0;
   if (orientation == kFallingRight)
-    progress = f_clamp((self[v_x] + self[v_sprite_width] - tsl::GetAt(par_player, v_x)) / self[v_sprite_width], 0, 1);
+    progress = f_clamp((self[v_x] + self[v_sprite_width] - par_player[v_x]) / self[v_sprite_width], 0, 1);
   const Value a = f_lerp(self[v_lerp_progress_min], self[v_lerp_progress_max],
                          f_max(progress, orientation == kTouch ? 1 : 0));
   self[v_current_xoffset] = f_lerp(self[v_current_xoffset], self[v_xoffset] * progress, a);

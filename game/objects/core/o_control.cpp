@@ -386,7 +386,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_control_Step_2, back) {
 
 // The resume method: asks the open pause menu to close.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Step_2) {
-  if (f_instance_exists(o_pause)) tsl::GetAt(o_pause, v_resume)();
+  if (f_instance_exists(o_pause)) o_pause[v_resume]();
 }
 
 // End Step: pausing on focus loss (when the player asked for it), on the loss of the pad in use

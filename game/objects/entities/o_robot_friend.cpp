@@ -71,7 +71,7 @@ constexpr double kLightAlpha = 0.4;
 constexpr double kLightScale = 0.09;
 
 // The player the robot fights beside: the first par_player.
-Value Player() { return tsl::GetAt(par_player, v_id); }
+Value Player() { return par_player[v_id]; }
 
 // The slot on the ellipse around the player, frozen while the player is dead.
 void FollowSlot(tsl::Holder& self, const Value& p_player) {
@@ -170,7 +170,7 @@ TSL_EVENT(o_robot_friend, Create, 0) {
   self[v_player] = player;
   self[v_attack_speed] = 1 + player[v_total_bonus_robot_fire_rate];
   self[v_penetration] = player[v_total_bonus_robot_penetration];
-  self[v_create_plasma] = tsl::GetAt(o_plasma_gun, v_create_plasma);
+  self[v_create_plasma] = o_plasma_gun[v_create_plasma];
   self[v_can_trigger_lightning] = player[v_robot_trigger_lightning];
   self[v_sidex] = 1;
   self[v_imagespeed] = 1;

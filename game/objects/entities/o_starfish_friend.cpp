@@ -99,7 +99,7 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
   const Value cy = self[v_y] + self[v__yoffset];
   const Value mx = cx + f_dcos(self[v_shoot_dir]) * p_recoil * kMuzzleShare;
   const Value my = cy - f_dsin(self[v_shoot_dir]) * p_recoil * kMuzzleShare;
-  const Value player = tsl::GetAt(par_player, v_id);
+  const Value player = par_player[v_id];
   const Value critical = get_chance(player[v_total_bonus_bubble_critical_chance]);
   play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kSoundPriority, 1, kShotPitchSpread, false, kShotGain);
   Value bubble = noone;
@@ -134,7 +134,7 @@ void Attack(tsl::Holder& self) {
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, alpha) { game::companion::DrawBody(self, alpha); }
 
 TSL_EVENT(o_starfish_friend, Create, 0) {
-  const Value player = tsl::GetAt(par_player, v_id);
+  const Value player = par_player[v_id];
   self[v_state] = "in"_s;
   self[v_can_attack] = true;
   self[v_attack_speed] = 1 + player[v_total_bonus_starfish_fire_rate];

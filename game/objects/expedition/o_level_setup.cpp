@@ -147,9 +147,9 @@ void CreateAreas(tsl::Holder& self) {
 void CreatePlayer() {
   if (f_instance_exists(par_player)) return;
   const Value player = f_instance_create_layer(0, 0, "inst_player"_s, o_turtle_player);
-  tsl::SetAt(player, v_state, "cutscene"_s);
-  tsl::SetAt(player, v_cutscene_function,
-             f_method(player, tsl::Method(tsl_Script_anon_40_7168_40_tsl_Object_o_level_setup_Create_0, nullptr)));
+  player[v_state] = "cutscene"_s;
+  player[v_cutscene_function] =
+      f_method(player, tsl::Method(tsl_Script_anon_40_7168_40_tsl_Object_o_level_setup_Create_0, nullptr));
 }
 
 // Step 17: the results list; the biome's resource row only outside the hub.
@@ -211,8 +211,8 @@ TSL_SCRIPT(anon_40_6658_40_tsl_Object_o_level_setup_Create_0, areas) {
 // The new player's cutscene function: hidden, at the submarine.
 TSL_SCRIPT(anon_40_7168_40_tsl_Object_o_level_setup_Create_0) {
   self[v_do_draw_self] = false;
-  self[v_x] = tsl::GetAt(par_submarine, v_x);
-  self[v_y] = tsl::GetAt(par_submarine, v_y);
+  self[v_x] = par_submarine[v_x];
+  self[v_y] = par_submarine[v_y];
 }
 
 // add_result(name, value key): a result row, or the spacer -1 when either text is empty.
@@ -233,8 +233,8 @@ TSL_SCRIPT(anon_40_7531_40_tsl_Object_o_level_setup_Create_0, name, value_ref) {
 // end_expedition(): the companions stop, the results show, the progress is saved, and the
 // restart button's guide is on when a carried jellyfish would still fit into the storage.
 TSL_SCRIPT(anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
-  tsl::SetAt(o_robot_friend, v_can_attack, false);
-  tsl::SetAt(o_starfish_friend, v_can_attack, false);
+  o_robot_friend[v_can_attack] = false;
+  o_starfish_friend[v_can_attack] = false;
   self[v_state] = "results"_s;
   global[v_interactable_ui] = self[v_id];
   if (global[v_is_tutorial_finished]) save_game_progress();
@@ -244,8 +244,8 @@ TSL_SCRIPT(anon_40_1250_40_tsl_Object_o_level_setup_Create_0) {
   });
   self[v_show_restart_guide_button] = global[v_show_restart_button];
   if (self[v_show_restart_guide_button]) {
-    const Value inventory = tsl::GetAt(par_player, v_inventory);
-    const Value storage = tsl::GetAt(par_player, v_submarine_inventory);
+    const Value inventory = par_player[v_inventory];
+    const Value storage = par_player[v_submarine_inventory];
     bool fits = false;
     for (int32_t i = 0; i < f_array_length(inventory[v_slots]).Int() && !fits; ++i) {
       const Value jellyfish = inventory[v_slots][i][v_jellyfish];

@@ -36,15 +36,15 @@ void RestartButtonSound(const Value& p_sound) {
 TSL_SCRIPT(anon_40_8800_40_tsl_Object_o_level_setup_Create_0) {
   const Value button = game::submarine::NewDialogButton();
   button[v_id] = self[v_buttons_n];
-  button[v_select] =
-      tsl::Method(tsl_Script_anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
-                  button.Object());
-  button[v_action_effect] =
-      tsl::Method(tsl_Script_anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
-                  button.Object());
-  button[v_special_draw] =
-      tsl::Method(tsl_Script_anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
-                  button.Object());
+  button[v_select] = tsl::Method(
+      tsl_Script_anon_40_9133_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
+      button.Object());
+  button[v_action_effect] = tsl::Method(
+      tsl_Script_anon_40_9391_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
+      button.Object());
+  button[v_special_draw] = tsl::Method(
+      tsl_Script_anon_40_10068_40____struct___274_40_anon_40_8800_40_tsl_Object_o_level_setup_Create_0,
+      button.Object());
   f_array_push(self[v_buttons], button);
   self[v_buttons_n] += 1;
   return button;
@@ -138,7 +138,7 @@ TSL_SCRIPT(anon_40_10977_40_tsl_Object_o_level_setup_Create_0, x, y, button, alp
 TSL_SCRIPT(anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
   if (global[v_transitioning]) return;
   self[v_start_transition] = true;
-  self[v_filling_inventory] = tsl::GetAt(par_player, v_storage_auto_output);
+  self[v_filling_inventory] = par_player[v_storage_auto_output];
   self[v_can_use_buttons] = false;
   global[v_last_jellyfish_amount] = global[v_jellyfish_amount];
   global[v_level_was_restarted] = false;
@@ -148,11 +148,10 @@ TSL_SCRIPT(anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
 
 // The leave transition: the storage crates follow the submarine back to the island.
 TSL_SCRIPT(anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0) {
-  tsl::SetAt(o_submarine_storage, v_state, "submarine_leave"_s);
+  o_submarine_storage[v_state] = "submarine_leave"_s;
   const Value transition = room_transition(rm_main_island, o_transition_submarine_leave);
-  tsl::SetAt(transition, v_when_change,
-             tsl::Method(tsl_Script_anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0,
-                         self));
+  transition[v_when_change] = tsl::Method(
+      tsl_Script_anon_40_15010_40_anon_40_14704_40_anon_40_14411_40_tsl_Object_o_level_setup_Create_0, self);
 }
 
 // The leave callback, at the change of room: the progress is saved and the leaving crates snap
@@ -176,8 +175,8 @@ TSL_SCRIPT(anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
   global[v_level_was_restarted] = true;
   self[v_restart_button][v_arrow_lerp_goal] = 0;
   self[v_restart_button][v_shake_delay] = kShakeNever;
-  global[v_submarine_leave_x] = tsl::GetAt(o_submarine_leave, v_x);
-  global[v_submarine_leave_y] = tsl::GetAt(o_submarine_leave, v_y);
+  global[v_submarine_leave_x] = o_submarine_leave[v_x];
+  global[v_submarine_leave_y] = o_submarine_leave[v_y];
   self[v_transition_function] =
       tsl::Method(tsl_Script_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0, self);
 }
@@ -186,9 +185,8 @@ TSL_SCRIPT(anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
 TSL_SCRIPT(anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0) {
   const Value level = global[v_ocean_biomes][global[v_ocean_biome]][v_level_info][global[v_ocean_depth]];
   const Value transition = room_transition(level[v_room_level], o_transition_circle);
-  tsl::SetAt(transition, v_when_change,
-             tsl::Method(tsl_Script_anon_40_16220_40_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0,
-                         self));
+  transition[v_when_change] = tsl::Method(
+      tsl_Script_anon_40_16220_40_anon_40_15975_40_anon_40_15510_40_tsl_Object_o_level_setup_Create_0, self);
 }
 
 // The restart callback: nothing.
@@ -200,7 +198,7 @@ TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
   const Value button = self[v_restart_button];
   button[v_arrow_lerp] = f_lerp(button[v_arrow_lerp], button[v_arrow_lerp_goal], kArrowEase);
   if (!self[v_show_restart_guide_button] && !(button[v_arrow_lerp] > 0)) return;
-  const Value inventory = tsl::GetAt(par_player, v_inventory);
+  const Value inventory = par_player[v_inventory];
   if (inventory[v_slots][0][v_jellyfish][v_quantity] > 0) {
     const Value arrow_y = y - kArrowHeight + kArrowBob * f_dcos(global[v_current_time] / kArrowBobPeriod) -
                           kArrowDrop * (1 - button[v_arrow_lerp]);

@@ -122,7 +122,7 @@ void CreateInhabitants(tsl::Holder& p_self, const Value& p_restored) {
     const Value pick = f_irandom(f_array_length(pool) - 1);
     const Value npc = pool[pick];
     f_array_delete(pool, pick, 1);
-    f_instance_create_depth(point[0], point[1], tsl::GetAt(par_player, v_depth) + kNpcDepthOffset, npc);
+    f_instance_create_depth(point[0], point[1], par_player[v_depth] + kNpcDepthOffset, npc);
   }
 }
 

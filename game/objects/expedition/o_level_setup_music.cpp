@@ -82,8 +82,8 @@ void FollowTrack(tsl::Holder& self) {
 // random offset.
 void KeepAmbience(tsl::Holder& self) {
   if (self[v_ambience_sound] != -1 && f_audio_is_playing(self[v_ambience_sound])) return;
-  self[v_ambience_sound] =
-      play_sound(snd_ocean_ambience, kAmbiencePriority, undefined, 0, false, kAmbienceGain, self[v_ambience_sound_offset]);
+  self[v_ambience_sound] = play_sound(snd_ocean_ambience, kAmbiencePriority, undefined, 0, false,
+                                      kAmbienceGain, self[v_ambience_sound_offset]);
   self[v_ambience_sound_offset] = 0;
 }
 
@@ -96,8 +96,8 @@ void HandOverSubmarine() {
   tsl::With(o_submarine_storage, [&] { tsl::Context::Innermost()->Self()[v_unfollow_submarine](); });
   travel[v_x] = leave[v_x];
   travel[v_y] = leave[v_y];
-  tsl::SetAt(o_camera, v_x, leave[v_x] + travel[v_camera_distance_x]);
-  tsl::SetAt(o_camera, v_y, leave[v_y] + travel[v_camera_distance_y]);
+  o_camera[v_x] = leave[v_x] + travel[v_camera_distance_x];
+  o_camera[v_y] = leave[v_y] + travel[v_camera_distance_y];
   leave[v_state] = "move"_s;
   leave[v_vel_start] = travel[v_vel];
   leave[v_vel] = travel[v_vel];

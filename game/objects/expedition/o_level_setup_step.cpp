@@ -75,14 +75,14 @@ void SaveRequests(tsl::Holder& self) {
 // is owned and the action asked for it; then, after delay_restart, the recorded transition runs.
 void CatchTransfer(tsl::Holder& self) {
   if (global[v_submarine_storage_available]) {
-    const Value inventory = tsl::GetAt(par_player, v_inventory);
+    const Value inventory = par_player[v_inventory];
     const bool had_catch = inventory[v_slots][0][v_jellyfish][v_quantity] > 0;
     if (self[v_inventory_filling_index] == -1) self[v_inventory_filling_index] = inventory[v_slot_number] - 1;
     const bool due = self[v_delay_inventory_filling] <= 0;
     self[v_delay_inventory_filling] -= 1;
     if (self[v_filling_inventory] && due) {
       const Value moved = inventory_slot_transfer(inventory[v_slots][Value(self[v_inventory_filling_index]).Int()],
-                                                  tsl::GetAt(par_player, v_submarine_inventory));
+                                                  par_player[v_submarine_inventory]);
       self[v_inventory_filling_index] -= 1;
       self[v_delay_inventory_filling] = kSlotDelay;
       if (inventory[v_slot_number] >= kMiddleInventory) self[v_delay_inventory_filling] = kSlotDelayMiddle;
@@ -141,8 +141,7 @@ void ExpeditionFrame(tsl::Holder& self) {
   global[v_ef_hpf_amount] = pulse * 0.1;
   global[v_ef_lpf_amount] = pulse * 0.4;
   global[v_ef_reverb_amount] = pulse * 0.05;
-  global[v_on_hurt_lerp] =
-      f_lerp(global[v_on_hurt_lerp], 0, 0.001 + 0.25 * (1 - global[v_on_hurt_lerp]));
+  global[v_on_hurt_lerp] = f_lerp(global[v_on_hurt_lerp], 0, 0.001 + 0.25 * (1 - global[v_on_hurt_lerp]));
 }
 
 // The title burst: a sound and a spray of sparkles around the title's centre, whose positions are

@@ -45,7 +45,7 @@ void StepChest(tsl::Holder& self) {
 }
 
 void PayOut(tsl::Holder& self, const ChestPayout& p_payout) {
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+  o_level_setup[v_save_state] = "save"_s;
   for (const int32_t sound : {snd_chest_coin_01, snd_chest_coin_02, snd_chest_coin_03})
     f_audio_stop_sound(sound);
   play_sound_at(self[v_x], self[v_y], f_choose(snd_chest_coin_01, snd_chest_coin_02, snd_chest_coin_03),
@@ -55,7 +55,7 @@ void PayOut(tsl::Holder& self, const ChestPayout& p_payout) {
   const Value coin =
       f_instance_create_layer(px, py, "inst_background_front"_s, par_collectable,
                               tsl::NewStruct({{v_type, p_payout.type}, {v_non_collectable, false}}));
-  const Value side = f_sign(self[v_x] - tsl::GetAt(par_player, v_x) + kToTheLeft);
+  const Value side = f_sign(self[v_x] - par_player[v_x] + kToTheLeft);
   tsl::With(coin, [&] {
     tsl::Holder& made = tsl::Context::Innermost()->Self();
     made[v_sprite_index] = f_choose(p_payout.sprite_a, p_payout.sprite_b);
@@ -99,7 +99,7 @@ void DrawChest(tsl::Holder& self, bool p_show_counter, const CounterLabel& p_cou
                         .alpha = self[v_image_alpha]};
   DrawOutlined(sh_outline, body, self[v_lerp_selected]);
   if (self[v_delay_white] > 0) DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
-  if (p_show_counter && tsl::GetAt(par_player, v_can_use_ui) && !global[v_dbg_hide_game_ui]) DrawCounterLabel(p_counter);
+  if (p_show_counter && par_player[v_can_use_ui] && !global[v_dbg_hide_game_ui]) DrawCounterLabel(p_counter);
   DrawBroken(self, self[v_image_index]);
 }
 

@@ -44,7 +44,7 @@ TSL_CONSTRUCTOR(___struct___1_40_tsl_Object_o_alchemy_chest_Create_0) {
 
 // can_interact(): the player free to act, the chest working and flasks in it.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_alchemy_chest_Create_0) {
-  return bool(tsl::GetAt(par_player, v_can_interact)) && self[v_state] != "destroy"_s &&
+  return bool(par_player[v_can_interact]) && self[v_state] != "destroy"_s &&
          global[v_store_flask_coins] > 0;
 }
 
@@ -88,7 +88,7 @@ TSL_EVENT(o_alchemy_chest, Step, 0) {
   const bool in_range =
       f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
   self[v_is_selected] = in_range && bool(self[v_can_interact]());
-  if (self[v_is_selected] && tsl::GetAt(o_input, v_interact_hold)) {
+  if (self[v_is_selected] && o_input[v_interact_hold]) {
     target = self[v_sprites][v_open];
     const Value wait = self[v_delay_create_coin];
     self[v_delay_create_coin] -= 1;

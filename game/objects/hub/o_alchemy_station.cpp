@@ -50,7 +50,7 @@ void SendFlasks(tsl::Holder& self, const Value& p_flasks) {
       made[v_dir] = kLaunchUp + lean * f_choose(-1, 1);
       made[v_time_based_start] = true;
       made[v_delay_start] = f_irandom_range(kDelayLow, kDelayHigh);
-      made[v_target] = tsl::GetAt(o_alchemy_chest, v_id);
+      made[v_target] = o_alchemy_chest[v_id];
       made[v_vel] *= kFlightSpeedUp;
       made[v_player_xoffset] = 0;
       made[v_player_yoffset] = kLandAbove;
@@ -74,7 +74,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_alchemy_station_Create_0) {
 
 // can_interact(): the station usable, the player free to act, and a flask price to offer.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_alchemy_station_Create_0) {
-  return bool(self[v_can_be_used]) && bool(tsl::GetAt(par_player, v_can_interact)) &&
+  return bool(self[v_can_be_used]) && bool(par_player[v_can_interact]) &&
          global[v_all_collectables_info][kShellsRecord][v_get_value]() >= self[v_shell_flask_price];
 }
 
@@ -85,7 +85,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_alchemy_station_Create_0, force) {
     self[v_timer_work] = -1;
     return self[v_timer_work];
   }
-  self[v_extra_alchemy_speed] = 1 + tsl::GetAt(par_player, v_total_bonus_alchemy_speed);
+  self[v_extra_alchemy_speed] = 1 + par_player[v_total_bonus_alchemy_speed];
   self[v_timer_work] = f_ceil(self[v_shell_flask_time] / self[v_extra_alchemy_speed]);
   return self[v_timer_work];
 }
@@ -111,14 +111,14 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps) -> Value {
       }
     }
     const Value doubled =
-        bool(get_chance(tsl::GetAt(par_player, v_total_bonus_alchemy_double_chance))) ? 1 : 0;
+        bool(get_chance(par_player[v_total_bonus_alchemy_double_chance])) ? 1 : 0;
     const Value flasks = self[v_flask_value] * (1 + doubled);
     if (simulated)
       global[v_store_flask_coins] += flasks;
     else
       SendFlasks(self, flasks);
     global[v_alchemy_shell_coins] -= self[v_shell_flask_price];
-    tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+    o_level_setup[v_save_state] = "save"_s;
     self[v_delay_create_flask] = 0;
     self[v_progress_create_flask] = 0;
   }
@@ -134,7 +134,7 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_alchemy_station_Create_0) {
   game::hub::RepairShow(self, s_menu_logo_particle_big, s_safe_debris_01);
   tsl::With(par_player, [] {
     tsl::Holder& player = tsl::Context::Innermost()->Self();
-    tsl::SetAt(player[v_flask_collectable], v_show_at_all_times, true);
+    player[v_flask_collectable][v_show_at_all_times] = true;
   });
 }
 

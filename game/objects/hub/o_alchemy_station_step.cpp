@@ -90,7 +90,7 @@ void Deposit(tsl::Holder& self) {
   }
   SendCoins(self, self[v_shell_flask_price] / kCoinsPerDeposit);
   screen_shake(kShakeOffset, kShakeDecrease);
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+  o_level_setup[v_save_state] = "save"_s;
 }
 
 void Select(tsl::Holder& self) {
@@ -282,7 +282,7 @@ TSL_EVENT(o_alchemy_station, Draw, 0) {
   game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
   if (self[v_delay_white] > 0)
     game::hub::DrawWhite(body, self[v_image_alpha] * self[v_delay_white] / self[v_timer_white]);
-  if (!global[v_dbg_hide_game_ui] && self[v_state] != "destroy"_s && tsl::GetAt(par_player, v_can_use_ui))
+  if (!global[v_dbg_hide_game_ui] && self[v_state] != "destroy"_s && par_player[v_can_use_ui])
     DrawCounter(self);
   game::hub::DrawBroken(self, self[v_image_index]);
   if (self[v_state] == "idle"_s && self[v_do_draw_npc])

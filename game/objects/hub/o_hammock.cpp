@@ -76,23 +76,23 @@ TSL_CONSTRUCTOR(___struct___223_40_anon_40_1793_40_tsl_Object_o_hammock_Create_0
 TSL_SCRIPT(anon_40_898_40_tsl_Object_o_hammock_Create_0) {
   self[v_sprites] = self[v_all_sprites][global[v_hammock_color]];
   if (!f_instance_exists(par_player)) return;
-  const Value player_sprites = tsl::GetAt(par_player, v_sprites);
+  const Value player_sprites = par_player[v_sprites];
   for (const tsl::Variable* field : {&v_bed_jump, &v_get_up, &v_sleep_01, &v_sleep_02})
-    tsl::SetAt(player_sprites, *field, tsl::GetAt(self[v_sprites], *field));
+    player_sprites[*field] = self[v_sprites][*field];
 }
 
 // set_player(): the player lies in the hammock at the hammock's offset; its sprites show the
 // hammock, so the hammock hides its own.
 TSL_SCRIPT(anon_40_1226_40_tsl_Object_o_hammock_Create_0) {
-  tsl::SetAt(par_player, v_player_xoffset, self[v_player_xoffset]);
-  tsl::SetAt(par_player, v_player_yoffset, self[v_player_yoffset]);
+  par_player[v_player_xoffset] = self[v_player_xoffset];
+  par_player[v_player_yoffset] = self[v_player_yoffset];
   self[v_do_draw_self] = false;
 }
 
 // reset_player(): the player out of the hammock.
 TSL_SCRIPT(anon_40_1381_40_tsl_Object_o_hammock_Create_0) {
-  tsl::SetAt(par_player, v_player_xoffset, 0);
-  tsl::SetAt(par_player, v_player_yoffset, 0);
+  par_player[v_player_xoffset] = 0;
+  par_player[v_player_yoffset] = 0;
   self[v_do_draw_self] = true;
 }
 
@@ -100,8 +100,8 @@ TSL_SCRIPT(anon_40_1381_40_tsl_Object_o_hammock_Create_0) {
 // asleep nor in a scene. Any number of sleeps.
 TSL_SCRIPT(anon_40_1587_40_tsl_Object_o_hammock_Create_0) {
   return !global[v_transitioning] && !global[v_skill_tree_ui] && bool(global[v_hammock_available]) &&
-         !global[v_in_cutscene] && tsl::GetAt(par_player, v_state) != "sleep"_s &&
-         tsl::GetAt(par_player, v_state) != "cutscene"_s;
+         !global[v_in_cutscene] && par_player[v_state] != "sleep"_s &&
+         par_player[v_state] != "cutscene"_s;
 }
 
 // when_interact(): the sleep scene starts; the guide arrow fades.
@@ -145,9 +145,9 @@ void AttachTrees(tsl::Holder& self) {
   const Value count = f_instance_place_list(self[v_x], self[v_y], par_tree, list, false);
   for (Value i = 0; i < count; ++i) {
     const Value tree = f_ds_list_find_value(list, i);
-    tsl::SetAt(tree, v_do_draw_self, false);
-    tsl::SetAt(tree, v_tree_xoffset, tsl::GetAt(tree, v_x) - self[v_x]);
-    tsl::SetAt(tree, v_tree_yoffset, tsl::GetAt(tree, v_y) - self[v_y]);
+    tree[v_do_draw_self] = false;
+    tree[v_tree_xoffset] = tree[v_x] - self[v_x];
+    tree[v_tree_yoffset] = tree[v_y] - self[v_y];
     f_array_push(self[v_trees_attached], tree);
     self[v_trees_attached_n] += 1;
   }

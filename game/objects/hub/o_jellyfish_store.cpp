@@ -126,7 +126,7 @@ void MoneyPopup(tsl::Holder& self, const Value& p_coins, const Value& p_jellyfis
 // One completed sale: its bonuses, sound, price, feedback and the jellyfish taken off the front.
 void Sell(tsl::Holder& self, bool p_many) {
   self[v_delay_npc] = kNpcAfterSale;
-  if (get_chance(tsl::GetAt(par_player, v_total_bonus_store_transmutate_chance)))
+  if (get_chance(par_player[v_total_bonus_store_transmutate_chance]))
     tsl::With(o_jellyfish_transmutator, [&] {
       tsl::Holder& transmutator = tsl::Context::Innermost()->Self();
       transmutator[v_delay_transmute_jellyfish] =
@@ -135,20 +135,20 @@ void Sell(tsl::Holder& self, bool p_many) {
   const Value slot = FrontSlot(self);
   const Value jellyfish = slot[v_jellyfish];
   if (!p_many) SaleSound(self, jellyfish);
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+  o_level_setup[v_save_state] = "save"_s;
   const Value coins = f_ceil(jellyfish[v_value] * TypeInfo(jellyfish)[v_value_bonus] *
-                             (1 + tsl::GetAt(par_player, v_total_bonus_jellyfish_value)));
+                             (1 + par_player[v_total_bonus_jellyfish_value]));
   global[v_store_shell_coins] += coins;
   if (!p_many) {
-    if (f_instance_exists(o_store_chest)) tsl::GetAt(o_store_chest, v_store_coins)();
+    if (f_instance_exists(o_store_chest)) o_store_chest[v_store_coins]();
     self[v_springxscale] = kSaleSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
     MoneyPopup(self, coins, jellyfish);
   }
   TakeSold(self, slot, jellyfish, p_many);
   self[v_extra_sell] = f_max(self[v_extra_sell] - 1, 0);
-  if (get_chance(tsl::GetAt(par_player, v_total_bonus_store_extra_sell_chance)))
-    self[v_extra_sell] = tsl::GetAt(par_player, v_bonus_store_extra_sell_amount);
+  if (get_chance(par_player[v_total_bonus_store_extra_sell_chance]))
+    self[v_extra_sell] = par_player[v_bonus_store_extra_sell_amount];
   self[v_can_trigger_extra_sell] = true;
   self[v_delay_sell_jellyfish] = 0;
   self[v_progress_sell_jellyfish] = 1;
@@ -158,8 +158,8 @@ void Sell(tsl::Holder& self, bool p_many) {
 
 // can_interact(): the store open to the player, who carries something it can take.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_jellyfish_store_Create_0) {
-  return bool(global[v_can_use_store]) && bool(tsl::GetAt(par_player, v_can_interact)) &&
-         inventory_slot_to_swap(tsl::GetAt(self[v_player], v_inventory), self[v_inventory]) != -1;
+  return bool(global[v_can_use_store]) && bool(par_player[v_can_interact]) &&
+         inventory_slot_to_swap(self[v_player][v_inventory], self[v_inventory]) != -1;
 }
 
 // get_store_work_time(bulk): the steps the front jellyfish's sale takes, or -1 with nothing
@@ -171,8 +171,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_store_Create_0, bulk) {
     self[v_timer_work] = -1;
     return self[v_timer_work];
   }
-  Value speed = 1 + tsl::GetAt(par_player, v_total_bonus_store_sell_speed);
-  if (bulk) speed = speed * (1 + tsl::GetAt(par_player, v_total_bonus_store_expedition_sell_speed_times));
+  Value speed = 1 + par_player[v_total_bonus_store_sell_speed];
+  if (bulk) speed = speed * (1 + par_player[v_total_bonus_store_expedition_sell_speed_times]);
   const Value time = jellyfish[v_sell_time] * TypeInfo(jellyfish)[v_time_bonus];
   self[v_timer_work] = f_ceil(time / speed);
   return self[v_timer_work];
@@ -207,16 +207,16 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_jellyfish_store_Create_0) {
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
   // The player's first slot that the store can take gives one, flying in front of the store.
-  inventory_swap(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y) - kGiverAbove,
-                 tsl::GetAt(o_jellyfish_store, v_depth) - kFlightInFront, tsl::GetAt(o_jellyfish_store, v_id),
-                 kFlightSpring, tsl::GetAt(self[v_player], v_inventory), self[v_inventory], kFirstSlotFirst);
+  inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove,
+                 o_jellyfish_store[v_depth] - kFlightInFront, o_jellyfish_store[v_id],
+                 kFlightSpring, self[v_player][v_inventory], self[v_inventory], kFirstSlotFirst);
 }
 
 // The money popup's step: it rides above the store in its row, eases into it, wobbles in, cycles
 // its hue when rare, and fades and sinks after its time (or at once past the tenth row).
 TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_store_Create_0) {
-  self[v_x] = tsl::GetAt(o_jellyfish_store, v_x);
-  self[v_y] = tsl::GetAt(o_jellyfish_store, v_y) - kPopupAbove - kPopupRow * self[v_index_goal] +
+  self[v_x] = o_jellyfish_store[v_x];
+  self[v_y] = o_jellyfish_store[v_y] - kPopupAbove - kPopupRow * self[v_index_goal] +
               kPopupSink * self[v_lerp_out];
   self[v_index_goal] = f_lerp(self[v_index_goal], self[v_index], kPopupRowEase);
   self[v_image_alpha] = 1 - self[v_lerp_out];
@@ -271,8 +271,8 @@ TSL_EVENT(o_jellyfish_store, Create, 0) {
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
   f_event_inherited();
   self[v_lerp_inventory] = 0;
-  self[v_inventory] = inventory_create("store_inventory"_s, tsl::GetAt(par_player, v_store_slot_base_number),
-                                       tsl::GetAt(par_player, v_store_slot_base_capacity));
+  self[v_inventory] = inventory_create("store_inventory"_s, par_player[v_store_slot_base_number],
+                                       par_player[v_store_slot_base_capacity]);
   self[v_inventory][v_bg_sprite] = s_store_inventory_bg;
   self[v_inventory][v_slot_sprite] = s_store_inventory_slot;
   global[v_store_inventory] = self[v_inventory];

@@ -107,7 +107,7 @@ TSL_EVENT(o_jellyfish_store, Step, 0) {
   self[v_image_speed] = self[v_imagespeed];
   game::hub::StepSprings(self);
   game::hub::StepStation(self, game::hub::SelectToStore);
-  self[v_inventory_slot_number] = f_round(tsl::GetAt(par_player, v_total_bonus_store_inventory_slot_number));
+  self[v_inventory_slot_number] = f_round(par_player[v_total_bonus_store_inventory_slot_number]);
   self[v_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);
   inventory_step(self[v_inventory], self[v_inventory_slot_number], self[v_inventory_slot_capacity], false);
   Shopkeeper(self);

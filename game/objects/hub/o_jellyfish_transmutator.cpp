@@ -69,17 +69,16 @@ Value ChooseInput(tsl::Holder& self) {
 void ChooseOutput(tsl::Holder& self) {
   self[v_timer_inventory_add] = -1;
   self[v_slot_id_inventory_to_add] = -1;
-  if (!tsl::GetAt(par_player, v_transmutator_auto_output) || !f_instance_exists(o_jellyfish_store)) return;
+  if (!par_player[v_transmutator_auto_output] || !f_instance_exists(o_jellyfish_store)) return;
   const Value out = Slots(self[v_inventory_out]);
-  const Value store = tsl::GetAt(o_jellyfish_store, v_inventory);
+  const Value store = o_jellyfish_store[v_inventory];
   for (Value i = 0; i < f_array_length(out); ++i)
     if (Fits(out[i], store)) {
       self[v_slot_id_inventory_to_add] = i;
       break;
     }
   if (self[v_slot_id_inventory_to_add] != -1)
-    self[v_timer_inventory_add] =
-        f_ceil(kOutputSteps / (1 + tsl::GetAt(par_player, v_total_bonus_station_output)));
+    self[v_timer_inventory_add] = f_ceil(kOutputSteps / (1 + par_player[v_total_bonus_station_output]));
   else
     self[v_delay_inventory_add] = 0;
 }
@@ -113,7 +112,7 @@ void Send(tsl::Holder& self, const Value& p_steps, bool p_many) {
     self[v_delay_inventory_add] = f_min(self[v_delay_inventory_add] + p_steps, self[v_timer_inventory_add]);
   if (!(self[v_delay_inventory_add] >= self[v_timer_inventory_add])) return;
   const Value slot = Slots(self[v_inventory_out])[self[v_slot_id_inventory_to_add]];
-  const Value store = tsl::GetAt(o_jellyfish_store, v_inventory);
+  const Value store = o_jellyfish_store[v_inventory];
   if (Fits(slot, store)) {
     const Value stack = slot[v_jellyfish];
     if (p_many) {
@@ -128,10 +127,9 @@ void Send(tsl::Holder& self, const Value& p_steps, bool p_many) {
       }
       self[v_springxscale] = kSendSquash;
       self[v_springyscale] = 1 / self[v_springxscale];
-      tsl::SetAt(o_jellyfish_store, v_delay_lerp_inventory,
-                 tsl::GetAt(o_jellyfish_store, v_timer_lerp_inventory));
-      Land(inventory_swap(self[v_x], self[v_y] - kSendAbove, tsl::GetAt(o_jellyfish_store, v_depth) - kFlightInFront,
-                          tsl::GetAt(o_jellyfish_store, v_id), kSendSpring, self[v_inventory_out], store,
+      o_jellyfish_store[v_delay_lerp_inventory] = o_jellyfish_store[v_timer_lerp_inventory];
+      Land(inventory_swap(self[v_x], self[v_y] - kSendAbove, o_jellyfish_store[v_depth] - kFlightInFront,
+                          o_jellyfish_store[v_id], kSendSpring, self[v_inventory_out], store,
                           kLastSlotFirst));
     }
   }
@@ -141,7 +139,7 @@ void Send(tsl::Holder& self, const Value& p_steps, bool p_many) {
 // A completed transmutation: one of the target type into the output, one out of the input slot
 // (an emptied slot leaves and the later ones move up).
 void Complete(tsl::Holder& self, bool p_many) {
-  if (get_chance(tsl::GetAt(par_player, v_total_bonus_store_transmutate_sell_chance)))
+  if (get_chance(par_player[v_total_bonus_store_transmutate_sell_chance]))
     tsl::With(o_jellyfish_store, [] {
       tsl::Holder& store = tsl::Context::Innermost()->Self();
       store[v_delay_sell_jellyfish] = f_max(store[v_delay_sell_jellyfish], store[v_timer_work] - 1);
@@ -157,7 +155,7 @@ void Complete(tsl::Holder& self, bool p_many) {
   const Value stack = slot[v_jellyfish];
   ShowAdded(inventory_add(self[v_inventory_out], stack[v_id], self[v_jellyfish_transmutation_type], 1),
             p_many);
-  tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+  o_level_setup[v_save_state] = "save"_s;
   inventory_slot_id_remove(slot, 1, false);
   slot[v_show_quantity] -= 1;
   slot[v_text_quantity] -= 1;
@@ -192,12 +190,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_jellyfish_transmutator_Create_0, jellyfish)
 
 // can_interact(): the station usable, the player free, and a jellyfish to bring or to take.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
-  if (!self[v_can_be_used] || !tsl::GetAt(self[v_player], v_can_interact)) return false;
-  const Value own = tsl::GetAt(self[v_player], v_inventory);
+  if (!self[v_can_be_used] || !self[v_player][v_can_interact]) return false;
+  const Value own = self[v_player][v_inventory];
   self[v_player_has_jellyfish_to_store] = inventory_slot_to_swap(own, self[v_inventory_in], undefined,
                                                                  self[v_transmutator_jellyfish_filter]) != -1;
   self[v_player_has_jellyfish_to_take] =
-      !tsl::GetAt(par_player, v_transmutator_auto_output) &&
+      !par_player[v_transmutator_auto_output] &&
       inventory_slot_to_swap(self[v_inventory_out], own, undefined, FinishedOnly()) != -1;
   return bool(self[v_player_has_jellyfish_to_store]) || bool(self[v_player_has_jellyfish_to_take]);
 }
@@ -212,7 +210,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
     self[v_timer_work] = -1;
     return Value(self[v_timer_inventory_add]);
   }
-  const Value speed = 1 + tsl::GetAt(par_player, v_total_bonus_transmutate_speed);
+  const Value speed = 1 + par_player[v_total_bonus_transmutate_speed];
   const Value stack = Slots(self[v_inventory_in])[self[v_slot_id_to_transmute]][v_jellyfish];
   const Value info = global[v_jellyfish_type_info];
   const Value factor = 1 + info[self[v_jellyfish_transmutation_type]][v_transmute_time_bonus] -
@@ -252,18 +250,18 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_transmutator_Create_0) {
       giver[v_springxscale] = kTakeSquash;
       giver[v_springyscale] = 1 / giver[v_springxscale];
     });
-    inventory_swap(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y) - kGiverAbove,
+    inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove,
                    self[v_depth] + kFlightInFront * f_choose(-1, 1), self[v_id], kBringSpring,
-                   tsl::GetAt(self[v_player], v_inventory), self[v_inventory_in], kLastSlotFirst,
+                   self[v_player][v_inventory], self[v_inventory_in], kLastSlotFirst,
                    self[v_transmutator_jellyfish_filter]);
   }
   if (self[v_player_has_jellyfish_to_take]) {
     self[v_springxscale] = kTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
     Land(inventory_swap(self[v_x], self[v_y] - kGiverAbove,
-                        tsl::GetAt(self[v_player], v_depth) + kFlightInFront * f_choose(-1, 1),
-                        tsl::GetAt(self[v_player], v_id), kTakeSpring, self[v_inventory_out],
-                        tsl::GetAt(self[v_player], v_inventory), kLastSlotFirst));
+                        self[v_player][v_depth] + kFlightInFront * f_choose(-1, 1),
+                        self[v_player][v_id], kTakeSpring, self[v_inventory_out],
+                        self[v_player][v_inventory], kLastSlotFirst));
   }
 }
 
@@ -349,8 +347,8 @@ TSL_EVENT(o_jellyfish_transmutator, Create, 0) {
   self[v_destroied_sprite] = self[v_sprites][v_destroy];
   self[v_automatically_detect_if_store_has_jellyfish] = false;
   self[v_lerp_inventory] = 0;
-  const Value slots = tsl::GetAt(par_player, v_transmutator_slot_base_number);
-  const Value capacity = tsl::GetAt(par_player, v_store_slot_base_capacity);
+  const Value slots = par_player[v_transmutator_slot_base_number];
+  const Value capacity = par_player[v_store_slot_base_capacity];
   for (const auto& [variable, name] : {std::pair{&v_inventory_in, "transmutator_inventory_in"_s},
                                        std::pair{&v_inventory_out, "transmutator_inventory_out"_s}}) {
     self[*variable] = inventory_create(name, slots, capacity);

@@ -165,13 +165,12 @@ TSL_EVENT(o_jellyfish_transmutator, Step, 0) {
     return;
   }
   self[v_image_speed] = self[v_imagespeed];
-  self[v_jellyfish_transmutation_type] = tsl::GetAt(par_player, v_jellyfish_transmutation_type);
+  self[v_jellyfish_transmutation_type] = par_player[v_jellyfish_transmutation_type];
   self[v_store_has_jellyfish] = ShowsJellyfish(self[v_inventory_in]) || ShowsJellyfish(self[v_inventory_out]);
   game::hub::StepSprings(self);
   if (!global[v_jellyfish_transmutator_available]) self[v_state] = "destroy"_s;
   game::hub::StepStation(self, game::hub::SelectToStore);
-  self[v_inventory_slot_number] =
-      f_round(tsl::GetAt(par_player, v_total_bonus_transmutator_inventory_slot_number));
+  self[v_inventory_slot_number] = f_round(par_player[v_total_bonus_transmutator_inventory_slot_number]);
   self[v_inventory_slot_capacity] = f_round(global[v_total_all_inventory_slot_capacity]);
   for (const tsl::Variable* inventory : {&v_inventory_in, &v_inventory_out})
     inventory_step(self[*inventory], self[v_inventory_slot_number], self[v_inventory_slot_capacity], false);

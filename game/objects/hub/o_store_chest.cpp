@@ -30,9 +30,9 @@ constexpr double kCounterAbove = 40, kSafeCounterAbove = 60;
 
 // The player's chest-speed bonus from the bought skills; none while the player has no such total.
 Value ChestSpeedBonus() {
-  const Value player = tsl::GetAt(par_player, v_id);
+  const Value player = par_player[v_id];
   if (!f_variable_instance_exists(player, "total_bonus_chest_speed"_s)) return 0;
-  return tsl::GetAt(player, v_total_bonus_chest_speed);
+  return player[v_total_bonus_chest_speed];
 }
 
 // One coin out of the chest: its value about a w-th of the sum, its sound rising with the pace.
@@ -64,7 +64,7 @@ TSL_CONSTRUCTOR(___struct___2_40_tsl_Object_o_store_chest_Create_0) {
 
 // can_interact(): the player free to act and coins in the chest.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_store_chest_Create_0) {
-  return bool(tsl::GetAt(par_player, v_can_interact)) && global[v_store_shell_coins] > 0;
+  return bool(par_player[v_can_interact]) && global[v_store_shell_coins] > 0;
 }
 
 // store_coins(): the bump of a sale: the chest and its counter spring, the counter flashes.
@@ -116,7 +116,7 @@ TSL_EVENT(o_store_chest, Step, 0) {
   Value target = self[v_sprites][v_close];
   if (self[v_dis] <= self[v_range] && self[v_can_interact]()) {
     self[v_is_selected] = true;
-    if (tsl::GetAt(o_input, v_interact_hold)) {
+    if (o_input[v_interact_hold]) {
       target = self[v_sprites][v_open];
       const Value delay = self[v_delay_create_coin];
       self[v_delay_create_coin] -= 1;

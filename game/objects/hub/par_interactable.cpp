@@ -81,12 +81,12 @@ void RestSprings(tsl::Holder& self) {
 }
 
 void StepPresence(tsl::Holder& self) {
-  self[v_player] = tsl::GetAt(par_player, v_id);
+  self[v_player] = par_player[v_id];
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
   if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
   self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                 tsl::GetAt(self[v_player], v_x), tsl::GetAt(self[v_player], v_y));
+                                 self[v_player][v_x], self[v_player][v_y]);
 }
 
 void EaseOutline(tsl::Holder& self) {
@@ -185,7 +185,7 @@ void HoldToTransfer(tsl::Holder& self, bool p_selectable, const tsl::Variable& p
   self[v_is_selected] = true;
   const Value waited = self[p_delay];
   self[p_delay] += 1;
-  const bool held = bool(tsl::GetAt(o_input, v_interact_hold));
+  const bool held = bool(o_input[v_interact_hold]);
   if (waited >= self[p_timer] && held) {
     p_transfer();
     self[p_delay] = 0;
@@ -229,24 +229,24 @@ TSL_EVENT(par_interactable, Step, 0) {
   }
   self[v_image_speed] = self[v_imagespeed];
   const bool has_player = bool(f_instance_exists(par_player));
-  self[v_player] = has_player ? tsl::GetAt(par_player, v_id) : Value(noone);
+  self[v_player] = has_player ? par_player[v_id] : Value(noone);
   self[v_imagexscale] = f_lerp(self[v_imagexscale], 1, kScaleEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], 1, kScaleEase);
   if (self[v_delay_white] > 0) self[v_delay_white] -= 1;
   if (has_player)
     self[v_dis] = f_point_distance(self[v_x] + self[v_range_xoffset], self[v_y] + self[v_range_yoffset],
-                                   tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y));
+                                   par_player[v_x], par_player[v_y]);
   // An undefined distance or range is out of range.
   const bool in_range = f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
   self[v_is_selected] = has_player && in_range && bool(self[v_can_interact]()) && !global[v_interactable_ui];
   if (self[v_is_selected]) {
     const Value input = o_input;
-    const bool used = self[v_interact_on_hold] ? bool(tsl::GetAt(input, v_interact_hold))
-                                               : bool(tsl::GetAt(input, v_interact));
+    const bool used = self[v_interact_on_hold] ? bool(input[v_interact_hold])
+                                               : bool(input[v_interact]);
     if (used) {
       self[v_when_interact]();
-      tsl::SetAt(input, v_interact, false);
-      tsl::SetAt(input, v_ui_back, false);
+      input[v_interact] = false;
+      input[v_ui_back] = false;
     }
   }
   game::hub::EaseOutline(self);

@@ -83,7 +83,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_Create_0, sprite) {
 TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_Create_0) {
   Value candidate = 0;
   for (int32_t attempt = 0; attempt < kGoalTries; ++attempt) {
-    candidate = tsl::GetAt(o_level_setup, v_get_random_area_position)(tsl::GetAt(o_level_setup, v_npc_areas))[0];
+    candidate = o_level_setup[v_get_random_area_position](o_level_setup[v_npc_areas])[0];
     candidate = f_floor(candidate / kGoalGrid) * kGoalGrid;
     bool too_close = false;
     tsl::With(par_npc, [&] {

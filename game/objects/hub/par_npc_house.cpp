@@ -81,7 +81,7 @@ void MoveDoor(tsl::Holder& self, bool p_due) {
     return;
   }
   const Value at_door = f_instance_place(self[v_x], self[v_y], par_npc);
-  const bool own_turtle = at_door != noone && tsl::GetAt(at_door, v_house_to_enter) == self[v_id];
+  const bool own_turtle = at_door != noone && at_door[v_house_to_enter] == self[v_id];
   if (!own_turtle && !p_due) return;
   if (self[v_image_index] <= 0) HouseSound(self, snd_npc_house_open);
   if (self[v_image_index] < LastFrame(self)) self[v_image_index] += kDoorSpeed;
@@ -110,7 +110,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_npc_house_Create_0, npc) {
   HouseSound(self, snd_npc_house_enter);
   self[v_delay_house_kept_open] = kKeptOpenAfterEntry;
   const Value record =
-      tsl::New(tsl_Script_stored_npc, tsl::GetAt(npc, v_object_index), f_choose(300, 400, 500, 600));
+      tsl::New(tsl_Script_stored_npc, npc[v_object_index], f_choose(300, 400, 500, 600));
   f_instance_destroy(npc);
   f_array_push(self[v_npcs_stored], record);
   self[v_npcs_stored_n] += 1;
@@ -124,10 +124,10 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_npc_house_Create_0, record) {
   f_audio_stop_sound(snd_npc_house_exit);
   HouseSound(self, snd_npc_house_exit);
   const Value point =
-      tsl::GetAt(o_level_setup, v_get_random_area_position)(tsl::GetAt(o_level_setup, v_npc_areas));
+      o_level_setup[v_get_random_area_position](o_level_setup[v_npc_areas]);
   const Value npc =
-      f_instance_create_depth(self[v_x], point[1], tsl::GetAt(o_level_setup, v_npc_depth), record[v_object_index]);
-  tsl::SetAt(npc, v_just_exited_house, true);
+      f_instance_create_depth(self[v_x], point[1], o_level_setup[v_npc_depth], record[v_object_index]);
+  npc[v_just_exited_house] = true;
   Bulge(self);
 }
 

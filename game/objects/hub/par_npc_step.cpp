@@ -106,14 +106,14 @@ std::vector<Value> Collect(int32_t p_object, Keep&& p_keep) {
 // copy of one scene and walks to 40 pixels from the partner on its own side.
 void StartScene(tsl::Holder& self, const Value& p_partner) {
   self[v_npc_to_interact] = p_partner;
-  tsl::SetAt(p_partner, v_state, "npc_interaction"_s);
-  tsl::SetAt(p_partner, v_npc_to_interact, self[v_id]);
+  p_partner[v_state] = "npc_interaction"_s;
+  p_partner[v_npc_to_interact] = self[v_id];
   self[v_interaction_leader] = self[v_id];
-  tsl::SetAt(p_partner, v_interaction_leader, self[v_id]);
+  p_partner[v_interaction_leader] = self[v_id];
   self[v_interaction] =
       f_variable_clone(self[v_all_interactions][f_irandom(f_array_length(self[v_all_interactions]) - 1)]);
   self[v_delay_interaction] = -1;
-  const Value partner_x = tsl::GetAt(p_partner, v_x);
+  const Value partner_x = p_partner[v_x];
   self[v_point_goalx] = partner_x + f_sign(self[v_x] - partner_x + kSideBias) * kSceneStop;
 }
 
@@ -133,7 +133,7 @@ void DecideNext(tsl::Holder& self, Value p_house_chance) {
     StartScene(self, partners[size_t(f_irandom(double(partners.size()) - 1).Int())]);
   } else if (p_house_chance > 0 && get_chance(p_house_chance)) {
     self[v_house_to_enter] = houses[size_t(f_irandom(double(houses.size()) - 1).Int())];
-    const Value house_x = tsl::GetAt(self[v_house_to_enter], v_x);
+    const Value house_x = self[v_house_to_enter][v_x];
     self[v_point_goalx] = house_x + f_sign(house_x - self[v_x] + kSideBias) * -kHouseStop;
   } else {
     self[v_get_random_position]();
@@ -175,8 +175,8 @@ void Idle(tsl::Holder& self, StepState& r_step) {
 void Arrive(tsl::Holder& self) {
   if (self[v_npc_to_interact]) {
     self[v_state] = "npc_interaction"_s;
-    self[v_sidex] = f_sign(tsl::GetAt(self[v_npc_to_interact], v_x) - self[v_x]);
-    tsl::SetAt(self[v_npc_to_interact], v_sidex, -self[v_sidex]);
+    self[v_sidex] = f_sign(self[v_npc_to_interact][v_x] - self[v_x]);
+    self[v_npc_to_interact][v_sidex] = -self[v_sidex];
   } else {
     self[v_state] = self[v_house_to_enter] ? "house_enter"_s : "idle"_s;
   }
@@ -225,10 +225,9 @@ void PlaySceneStep(tsl::Holder& self, const Value& p_steps) {
   const Value step = p_steps[0];
   const Value partner = self[v_npc_to_interact];
   if (step[v_self_turtle] != kNoPicture) self[v_bubble_speak](step[v_self_turtle]);
-  if (step[v_other_turtle] != kNoPicture) tsl::GetAt(partner, v_bubble_speak)(step[v_other_turtle]);
+  if (step[v_other_turtle] != kNoPicture) partner[v_bubble_speak](step[v_other_turtle]);
   f_array_delete(p_steps, 0, 1);
-  self[v_delay_interaction] =
-      f_max(self[v_delay_bubble], tsl::GetAt(partner, v_delay_bubble)) + f_choose(30, 40, 45);
+  self[v_delay_interaction] = f_max(self[v_delay_bubble], partner[v_delay_bubble]) + f_choose(30, 40, 45);
 }
 
 void Interaction(tsl::Holder& self, StepState& r_step) {
@@ -236,15 +235,15 @@ void Interaction(tsl::Holder& self, StepState& r_step) {
   self[v_point_goalx] = self[v_x];
   if (r_step.changed) self[v_timer_idle] = f_choose(180, 240, 300, 360);
   const Value partner = self[v_npc_to_interact];
-  if (f_instance_exists(partner) && tsl::GetAt(partner, v_state) == "npc_interaction"_s) {
+  if (f_instance_exists(partner) && partner[v_state] == "npc_interaction"_s) {
     const bool is_leader = bool(self[v_interaction_leader] == self[v_id]);
-    const Value steps = tsl::GetAt(self[v_interaction_leader], v_interaction);
+    const Value steps = self[v_interaction_leader][v_interaction];
     if (f_array_length(steps) > 0) {
       if (is_leader) PlaySceneStep(self, steps);
     } else if (CountDown(self, v_timer_idle) <= 0) {
       self[v_state] = ""_s;
       if (f_instance_exists(partner)) {
-        tsl::SetAt(partner, v_npc_to_interact, noone);
+        partner[v_npc_to_interact] = noone;
         self[v_npc_to_interact] = noone;
       }
     }
@@ -255,8 +254,8 @@ void Interaction(tsl::Holder& self, StepState& r_step) {
   const Value distance = PlayerDistance(self, r_step);
   const bool partner_far =
       !f_instance_exists(self[v_npc_to_interact]) ||
-      f_point_distance(self[v_x], self[v_y], tsl::GetAt(self[v_npc_to_interact], v_x),
-                       tsl::GetAt(self[v_npc_to_interact], v_y)) > kPartnerRange;
+      f_point_distance(self[v_x], self[v_y], self[v_npc_to_interact][v_x],
+                       self[v_npc_to_interact][v_y]) > kPartnerRange;
   if (distance <= kReach && partner_far) NoticePlayer(self, r_step, distance);
   CountAnswer(self);
 }
@@ -266,8 +265,8 @@ void HouseEnter(tsl::Holder& self, StepState& r_step) {
   self[v_sprite_index] = self[v_sprites][v_idle];
   self[v_point_goalx] = self[v_x];
   const Value house = self[v_house_to_enter];
-  if (tsl::GetAt(house, v_state) == "open"_s && CountDown(self, v_delay_house_enter) <= 0)
-    tsl::GetAt(house, v_enter_house)(self[v_id]);
+  if (house[v_state] == "open"_s && CountDown(self, v_delay_house_enter) <= 0)
+    house[v_enter_house](self[v_id]);
 }
 
 // Turning about at random while standing, from the 11th allowed step on.
@@ -312,8 +311,8 @@ TSL_EVENT(par_npc, Step, 0) {
   self[v_image_speed] = self[v_imagespeed];
   f_event_inherited();
   StepState step{.changed = bool(self[v_last_state] != self[v_state]),
-                 .player_x = tsl::GetAt(par_player, v_x),
-                 .player_y = tsl::GetAt(par_player, v_y)};
+                 .player_x = par_player[v_x],
+                 .player_y = par_player[v_y]};
   if (step.changed) self[v_imagespeed] = f_random_range(kAnimationLow, kAnimationHigh);
   self[v_last_state] = self[v_state];
   StepBubble(self);

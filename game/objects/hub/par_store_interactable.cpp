@@ -56,7 +56,7 @@ void HoldToHandOver(tsl::Holder& self, bool p_selectable, const JellyfishHandOve
       global[v_jellyfish_store_delay_sound] = kHandOverSoundThrottle;
     }
     p_hand_over();
-    if (p_rhythm.save) tsl::SetAt(o_level_setup, v_save_state, "save"_s);
+    if (p_rhythm.save) o_level_setup[v_save_state] = "save"_s;
   });
 }
 
@@ -67,7 +67,7 @@ void SelectToStore(tsl::Holder& self) {
   HoldToHandOver(self, selectable,
                  {.delay = v_delay_jellyfish_store,
                   .timer = v_timer_jellyfish_store,
-                  .speed = 1 + tsl::GetAt(self[v_player], v_total_bonus_jellyfish_store)},
+                  .speed = 1 + self[v_player][v_total_bonus_jellyfish_store]},
                  [&] { self[v_store_jellyfish](); });
 }
 
@@ -102,7 +102,7 @@ TSL_EVENT(par_store_interactable, Step, 0) {
   // An undefined distance or range is out of range.
   const bool in_range =
       f_is_numeric(self[v_dis]) && f_is_numeric(self[v_range]) && self[v_dis] <= self[v_range];
-  const bool open = bool(tsl::GetAt(par_player, v_can_use_ui)) && bool(self[v_can_be_used]) &&
+  const bool open = bool(par_player[v_can_use_ui]) && bool(self[v_can_be_used]) &&
                     bool(self[v_show_inventory]) && (in_range || bool(self[v_store_has_jellyfish]));
   if (open) {
     if (self[v_play_inventory_sound] && self[v_lerp_inventory] > kOpenSoundFrom) {

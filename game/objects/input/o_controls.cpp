@@ -36,11 +36,11 @@ void SetButtonsAvailable(bool p_available, const Value& p_except = undefined) {
 // The first input of the family in use pressed in this step, as the family's record, or -1. A key
 // wins over a mouse button; a pad button is given the record of the pad family in use.
 Value PressedInput(const Value& p_manager) {
-  if (tsl::GetAt(p_manager, v_state) == kKeyboardAndMouse) {
+  if (p_manager[v_state] == kKeyboardAndMouse) {
     const Value key = input_check_any("keyboard"_s);
     return key != kNotPressed ? key : input_check_any("mouse"_s);
   }
-  const Value pressed = input_check_any("gamepad"_s, tsl::GetAt(p_manager, v_gamepad_device));
+  const Value pressed = input_check_any("gamepad"_s, p_manager[v_gamepad_device]);
   if (pressed == kNotPressed) return pressed;
   return input_index_get_console_input(pressed[v_index_check],
                                        global[v_is_playstation_controller] ? "playstation"_s : "xbox"_s);
@@ -49,11 +49,11 @@ Value PressedInput(const Value& p_manager) {
 // Binds p_pressed to the row's action; unless the action may share, the first action (in row
 // order) that had p_pressed takes the row's old input.
 void Bind(tsl::Holder& self, const Value& p_pressed) {
-  const Value map = tsl::GetAt(Manager(), v_current_map);
+  const Value map = Manager()[v_current_map];
   const Value action = self[v_input_name];
   if (action != Value(kSharedAction)) {
     const Value old = f_variable_struct_get(map, action);
-    const Value inputs = tsl::GetAt(self[v_creator], v_inputs);
+    const Value inputs = self[v_creator][v_inputs];
     for (int32_t i = 0; i < f_array_length(inputs).Int(); ++i) {
       const Value bound = f_variable_struct_get(map, inputs[i]);
       if (!f_is_struct(bound) || bound[v_name] != p_pressed[v_name]) continue;
@@ -72,9 +72,9 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Create_0) {
   self[v_buttons] = tsl::NewArray();
   tsl::With(o_button, [] { tsl::Context::Innermost()->Self()[v_destroy] = true; });
   const Value manager = Manager();
-  self[v_inputs] = f_struct_get_names(tsl::GetAt(manager, v_current_map));
+  self[v_inputs] = f_struct_get_names(manager[v_current_map]);
   self[v_inputs_n] = f_array_length(self[v_inputs]);
-  const Value defaults = tsl::GetAt(manager, v_state) == kKeyboardAndMouse ? global[v_map_inputs][v_keyboard_and_mouse]
+  const Value defaults = manager[v_state] == kKeyboardAndMouse ? global[v_map_inputs][v_keyboard_and_mouse]
                                                                            : global[v_map_inputs][v_gamepad];
   const Value names = tsl::NewArray();
   for (int32_t i = 0; i < f_array_length(defaults).Int(); ++i) f_array_push(names, defaults[i][v_name]);
@@ -88,7 +88,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Create_0) {
     row[v_begin_draw] = tsl::Method(tsl_Script_anon_40_5_40_tsl_Object_o_controls_Create_0, row.Object());
   }
   const Value reset = create_button(buttons, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_controls_Create_0, self));
-  const Value back = create_button(buttons, tsl::GetAt(self[v_creator], v_back_button));
+  const Value back = create_button(buttons, self[v_creator][v_back_button]);
   back[v_action] = tsl::Method(tsl_Script_anon_40_8_40_tsl_Object_o_controls_Create_0, self);
   back[v_is_back] = true;
   back[v_is_reset] = false;
@@ -111,9 +111,9 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_controls_Create_0) {
 // A row's action: it waits for an input, unless another row already does.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_controls_Create_0) {
   const Value manager = Manager();
-  if (tsl::GetAt(manager, v_is_swapping_inputs)) return;
+  if (manager[v_is_swapping_inputs]) return;
   self[v_always_selected] = true;
-  tsl::SetAt(manager, v_is_swapping_inputs, true);
+  manager[v_is_swapping_inputs] = true;
   self[v_is_swapping_inputs] = true;
 }
 
@@ -127,15 +127,15 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_controls_Create_0) {
     self[v_reset_buttons] = false;
   }
   const Value manager = Manager();
-  if (!tsl::GetAt(manager, v_is_swapping_inputs) || !self[v_is_swapping_inputs]) return;
+  if (!manager[v_is_swapping_inputs] || !self[v_is_swapping_inputs]) return;
   SetButtonsAvailable(false, self[v_id]);
   const Value pressed = PressedInput(manager);
   if (pressed == kNotPressed) return;
   Bind(self, pressed);
-  tsl::SetAt(manager, v_is_swapping_inputs, false);
-  tsl::SetAt(manager, v_back, false);
-  save_inputs(tsl::GetAt(manager, v_input_id), tsl::GetAt(manager, v_keyboard_and_mouse_map),
-              tsl::GetAt(manager, v_gamepad_map));
+  manager[v_is_swapping_inputs] = false;
+  manager[v_back] = false;
+  save_inputs(manager[v_input_id], manager[v_keyboard_and_mouse_map],
+              manager[v_gamepad_map]);
   self[v_set_available](false);
   self[v_reset_buttons] = true;
   self[v_is_swapping_inputs] = false;
@@ -152,12 +152,12 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_controls_Create_0) {
 }
 
 // The reset button's action: the panel resets in its next Begin Step.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_controls_Create_0) { tsl::SetAt(self[v_creator], v_do_reset_input_map, true); }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_controls_Create_0) { self[v_creator][v_do_reset_input_map] = true; }
 
 // The back button's action: the menu goes back a page, with its own sound.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_controls_Create_0) {
   f_audio_stop_sound(snd_button_confirm);
-  tsl::GetAt(par_menu, v_back_menu_page)();
+  par_menu[v_back_menu_page]();
 }
 
 // The finishing step of every new button: one column on the left, its row the button's place,
@@ -166,26 +166,26 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_controls_Create_0, index) {
   self[v_formath] = kAlignLeft;
   self[v_selector][v_xpos] = 0;
   self[v_selector][v_ypos] = self[v_order_index];
-  f_method(self, tsl::GetAt(par_menu, v_effect_setting))(index);
+  f_method(self, par_menu[v_effect_setting])(index);
 }
 
 // reset_input_map(): the map of the family in use back to its defaults, both maps written, the
 // buttons made anew.
 TSL_SCRIPT(anon_40_10_40_tsl_Object_o_controls_Create_0) {
   const Value manager = Manager();
-  const bool keyboard = tsl::GetAt(manager, v_state) == kKeyboardAndMouse;
+  const bool keyboard = manager[v_state] == kKeyboardAndMouse;
   const tsl::Variable& map = keyboard ? v_keyboard_and_mouse_map : v_gamepad_map;
-  tsl::SetAt(manager, map, tsl::NewStruct());
-  tsl::GetAt(manager, v_add_missing_inputs_to_map)(tsl::GetAt(manager, map),
+  manager[map] = tsl::NewStruct();
+  manager[v_add_missing_inputs_to_map](manager[map],
                                                    keyboard ? "keyboard_and_mouse"_s : "gamepad"_s);
-  save_inputs(tsl::GetAt(manager, v_input_id), tsl::GetAt(manager, v_keyboard_and_mouse_map),
-              tsl::GetAt(manager, v_gamepad_map));
+  save_inputs(manager[v_input_id], manager[v_keyboard_and_mouse_map],
+              manager[v_gamepad_map]);
   self[v_set_buttons]();
 }
 
 TSL_EVENT(o_controls, Create, 0) {
   self[v_depth] = kPanelDepth;
-  self[v_my_input_state] = tsl::GetAt(Manager(), v_state);
+  self[v_my_input_state] = Manager()[v_state];
   self[v_destroy] = false;
   self[v_inputs_total_xoffset] = 0;
   self[v_inputs_total_yoffset] = 0;
@@ -206,9 +206,9 @@ TSL_EVENT(o_controls, Step, 1) {
   const Value manager = Manager();
   if (self[v_do_reset_input_map])
     self[v_reset_input_map]();
-  else if (tsl::GetAt(manager, v_state) != self[v_my_input_state])
+  else if (manager[v_state] != self[v_my_input_state])
     self[v_set_buttons]();
-  self[v_my_input_state] = tsl::GetAt(manager, v_state);
+  self[v_my_input_state] = manager[v_state];
   self[v_do_reset_input_map] = false;
   game::controls::ResetLayout(self);
   if (self[v_destroy]) {

@@ -49,8 +49,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Step_1, index) {
   self[v_scale] = global[v_ui_scale];
   const Value panel = self[v_creator];
   Value height = self[v_button_height];
-  if (index < f_array_length(tsl::GetAt(panel, v_buttons)) - 1) height += self[v_sep] * self[v_scale];
-  tsl::SetAt(panel, v_buttons_total_height, tsl::GetAt(panel, v_buttons_total_height) + height);
+  if (index < f_array_length(panel[v_buttons]) - 1) height += self[v_sep] * self[v_scale];
+  panel[v_buttons_total_height] += height;
 }
 
 // position_rule(): the button's place in the column, anchored by its alignment, below the ones
@@ -60,19 +60,18 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_controls_Create_0) {
   const Value s = global[v_ui_scale];
   Value extra = 0;
   if (self[v_is_reset])
-    extra = tsl::GetAt(panel, v_inputs_total_yoffset) / kResetGapShare;
+    extra = panel[v_inputs_total_yoffset] / kResetGapShare;
   else if (self[v_is_back])
-    extra = tsl::GetAt(panel, v_inputs_total_yoffset);
-  tsl::SetAt(panel, v_buttons_current_y, tsl::GetAt(panel, v_buttons_current_y) + extra);
-  tsl::SetAt(panel, v_inputs_total_yoffset, tsl::GetAt(panel, v_inputs_total_yoffset) - extra);
+    extra = panel[v_inputs_total_yoffset];
+  panel[v_buttons_current_y] += extra;
+  panel[v_inputs_total_yoffset] -= extra;
   const Value x = global[v_ui_width] / 2 * self[v_formath] - (self[v_formath] - 1) * self[v_borderx] * s -
                   self[v_button_width] / 2 * self[v_text_formath];
   const Value y = global[v_ui_height] / 2 * self[v_formatv] - (self[v_formatv] - 1) * self[v_bordery] * s -
-                  tsl::GetAt(panel, v_buttons_total_height) / 2 * self[v_text_formatv];
+                  panel[v_buttons_total_height] / 2 * self[v_text_formatv];
   self[v_xgui] = x;
-  self[v_ygui] = y + tsl::GetAt(panel, v_buttons_current_y);
-  tsl::SetAt(panel, v_buttons_current_y,
-             tsl::GetAt(panel, v_buttons_current_y) + self[v_button_height] + self[v_sep] * s);
+  self[v_ygui] = y + panel[v_buttons_current_y];
+  panel[v_buttons_current_y] = panel[v_buttons_current_y] + self[v_button_height] + self[v_sep] * s;
 }
 
 // A row's glyph, once its entrance is over: the bound input's sprite with its right edge at the
@@ -83,10 +82,10 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_controls_Create_0) {
   const Value k = self[v_scale];
   const Value sx = self[v_image_xscale] * k;
   const Value sy = self[v_image_xscale] * k;
-  const Value record = f_variable_struct_get(tsl::GetAt(global[v_menu_inputs], v_current_map), self[v_input_name]);
+  const Value record = f_variable_struct_get(global[v_menu_inputs][v_current_map], self[v_input_name]);
   if (!f_is_struct(record)) return;
   const Value glyph = record[v_sprite];
-  const Value right = self[v_xgui] + tsl::GetAt(self[v_creator], v_inputs_total_xoffset) +
+  const Value right = self[v_xgui] + self[v_creator][v_inputs_total_xoffset] +
                       (self[v_offset] + kSelectedShift * self[v_lerp_selected]) * (self[v_text_formath] - 1) * k;
   const Value y = self[v_ygui] + self[v_button_height] / 2;
   if (!f_sprite_exists(glyph)) {

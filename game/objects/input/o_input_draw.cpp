@@ -23,9 +23,9 @@ Value Entry(const Value& p_guide, const tsl::Variable& p_glyph, const Value& p_k
 // the title room.
 void DrawMenuRow(const Value& p_manager, bool p_title) {
   if (!p_title) {
-    if (!f_instance_exists(o_pause) || tsl::GetAt(o_pause, v_destroy) || tsl::GetAt(p_manager, v_hide_ui)) return;
+    if (!f_instance_exists(o_pause) || o_pause[v_destroy] || p_manager[v_hide_ui]) return;
   }
-  const Value guide = tsl::GetAt(p_manager, v_input_guide);
+  const Value guide = p_manager[v_input_guide];
   const Value row = tsl::NewArray();
   if (!p_title) f_array_push(row, Entry(guide, v_hide_ui, "controls_guide_hide_ui"_s));
   f_array_push(row, Entry(guide, v_back, "controls_guide_back"_s));
@@ -36,7 +36,7 @@ void DrawMenuRow(const Value& p_manager, bool p_title) {
 
 // The skill tree's row: zoom, move and upgrade.
 void DrawSkillTreeRow(const Value& p_manager) {
-  const Value guide = tsl::GetAt(p_manager, v_input_guide);
+  const Value guide = p_manager[v_input_guide];
   draw_guide(tsl::NewArray({Entry(guide, v_zoom, "controls_st_zoom"_s), Entry(guide, v_move, "controls_st_move"_s),
                             Entry(guide, v_upgrade, "controls_st_upgrade"_s)}));
 }
@@ -45,15 +45,15 @@ void DrawSkillTreeRow(const Value& p_manager) {
 // while the keyboard is in use and a pad is connected, how to switch back while a pad is in use.
 void DrawDeviceHint(const Value& p_manager) {
   draw_set_align(kAlignEnd, kAlignEnd);
-  const bool show = (f_instance_exists(o_menu) && tsl::GetAt(o_menu, v_current_page) != kTitleFirstPage) ||
+  const bool show = (f_instance_exists(o_menu) && o_menu[v_current_page] != kTitleFirstPage) ||
                     (!global[v_in_game] && global[v_pause]);
   const Value s = global[v_ui_scale];
   const Value x = global[v_ui_width] - kHintRight * s;
   const Value y = global[v_ui_height] - kHintBottom * s;
   if (show) {
-    const Value state = tsl::GetAt(p_manager, v_state);
+    const Value state = p_manager[v_state];
     Value key = undefined;
-    if (state == kKeyboardAndMouse && !f_ds_list_empty(tsl::GetAt(p_manager, v_gamepad_devices)))
+    if (state == kKeyboardAndMouse && !f_ds_list_empty(p_manager[v_gamepad_devices]))
       key = "controls_switch_gamepad"_s;
     else if (state == kGamepad)
       key = "controls_switch_keyboard"_s;

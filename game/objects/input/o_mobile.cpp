@@ -144,7 +144,7 @@ TSL_EVENT(o_mobile, Create, 0) {
 // input manager (the presses once).
 TSL_EVENT(o_mobile, Step, 1) {
   const bool panel_open = bool(global[v_interactable_ui]);
-  const bool touch_family = tsl::GetAt(o_input, v_state) != kGamepadState;
+  const bool touch_family = o_input[v_state] != kGamepadState;
   const bool in_game = bool(global[v_in_game]);
   self[v_stick_available] = !panel_open && touch_family && in_game;
   self[v_interact_available] = touch_family && in_game;

@@ -46,12 +46,12 @@ Value Label(const Value& p_key) { return f_ds_map_find_value(global[v_string_map
 // the squash and the selected colours.
 void Select(tsl::Holder& self) {
   const Value creator = self[v_creator];
-  if (!f_variable_instance_exists(creator, "select_sound"_s) || tsl::GetAt(creator, v_select_sound).IsUndefined())
-    tsl::SetAt(creator, v_select_sound, kNoSound);
-  const Value playing = tsl::GetAt(creator, v_select_sound);
+  if (!f_variable_instance_exists(creator, "select_sound"_s) || creator[v_select_sound].Get().IsUndefined())
+    creator[v_select_sound] = kNoSound;
+  const Value playing = creator[v_select_sound];
   if (!(f_audio_is_playing(playing) && f_audio_sound_get_track_position(playing) <= kSelectSoundFresh)) {
     f_audio_stop_sound(snd_button_select);
-    tsl::SetAt(creator, v_select_sound, play_sound(snd_button_select, 0));
+    creator[v_select_sound] = play_sound(snd_button_select, 0);
   }
   self[v_squish]();
   self[v_color] = self[v_color_selected];
@@ -71,7 +71,7 @@ void Deselect(tsl::Holder& self) {
 
 // A confirm press on a selected push button: asks first when it must, else acts.
 void Confirm(tsl::Holder& self) {
-  tsl::SetAt(global[v_menu_inputs], v_enter_released, false);
+  global[v_menu_inputs][v_enter_released] = false;
   f_audio_stop_sound(snd_button_confirm);
   play_sound(snd_button_confirm, 0);
   self[v_squish]();
@@ -182,8 +182,8 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_button_Create_0) {
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_button_Create_0) {
   const Value creator = self[v_creator];
   f_method(creator, self[v_action])();
-  const Value menu = tsl::GetAt(creator, v_menu);
-  if (tsl::GetAt(creator, v_page) != -1) f_array_push(menu[v_pages], tsl::GetAt(creator, v_page));
+  const Value menu = creator[v_menu];
+  if (creator[v_page] != -1) f_array_push(menu[v_pages], creator[v_page]);
   f_array_push(menu[v_last_xpos], global[v_menu_pos][v_xpos]);
   f_array_push(menu[v_last_ypos], global[v_menu_pos][v_ypos]);
 }
@@ -290,14 +290,14 @@ TSL_EVENT(o_button, Step, 0) {
     menu_pos[v_ypos] = selector[v_ypos];
   }
   const bool on_cell = menu_pos[v_xpos] == selector[v_xpos] && menu_pos[v_ypos] == selector[v_ypos];
-  const bool pointed = over || (!tsl::GetAt(global[v_cursor], v_available) && on_cell);
+  const bool pointed = over || (!global[v_cursor][v_available] && on_cell);
   if (!self[v_available]) {
     self[v_selected] = false;
   } else if (self[v_text] == ""_s || global[v_transitioning] || !(pointed || self[v_always_selected])) {
     Deselect(self);
   } else {
     if (!self[v_selected]) Select(self);
-    if (self[v_type] == kPushButton && tsl::GetAt(global[v_menu_inputs], v_enter_pressed) && !global[v_transitioning])
+    if (self[v_type] == kPushButton && global[v_menu_inputs][v_enter_pressed] && !global[v_transitioning])
       Confirm(self);
   }
   self[v_value_text] = self[v_get_value_text](self[v_value]);

@@ -121,13 +121,13 @@ void DrawOptionSelector(tsl::Holder& self) {
   f_draw_sprite_ext(arrow, 0, lx, ay, scales.sx, scales.sy, 0, kAllColourBits, left_alpha);
   f_draw_sprite_ext(arrow, 0, rx, ay, -scales.sx, scales.sy, 0, kAllColourBits, right_alpha);
   const Value inputs = global[v_menu_inputs];
-  const bool enter = bool(tsl::GetAt(inputs, v_enter_pressed));
+  const bool enter = bool(inputs[v_enter_pressed]);
   const Value top = ay - ayo;
   const Value right_edge = self[v_xgui] + self[v_button_width];
   const bool left = (enter && bool(mouse_gui(self[v_xgui], top, self[v_xgui] + aw, top + ah))) ||
-                    bool(tsl::GetAt(inputs, v_left_menu_pressed));
+                    bool(inputs[v_left_menu_pressed]);
   const bool right = (enter && bool(mouse_gui(right_edge, top, right_edge - aw, top + ah))) ||
-                     bool(tsl::GetAt(inputs, v_right_menu_pressed));
+                     bool(inputs[v_right_menu_pressed]);
   if (self[v_selected] && (left || right)) StepOption(self, left, right);
 }
 
@@ -135,7 +135,7 @@ void DrawOptionSelector(tsl::Holder& self) {
 // every repeat.
 void HoldSlider(tsl::Holder& self, const Value& p_low, const Value& p_high) {
   const Value inputs = global[v_menu_inputs];
-  const Value held = tsl::GetAt(inputs, v_right_menu) - tsl::GetAt(inputs, v_left_menu);
+  const Value held = inputs[v_right_menu] - inputs[v_left_menu];
   if (!self[v_selected] || held == 0) {
     self[v_delay_increment] = 0;
     self[v_delay_start_increment] = 0;
@@ -204,12 +204,12 @@ void DrawSlider(tsl::Holder& self) {
   DrawText(self, vx, vy, self[v_value_text]);
   if (self[v_destroy]) return;
   const Value inputs = global[v_menu_inputs];
-  if (tsl::GetAt(inputs, v_enter_pressed) && mouse_gui(tx, by - byo, tx + length * scale, by - byo + bh) &&
+  if (inputs[v_enter_pressed] && mouse_gui(tx, by - byo, tx + length * scale, by - byo + bh) &&
       !self[v_slider_following]) {
     SoundConfirm();
     self[v_slider_following] = true;
   }
-  if (self[v_slider_following] && (tsl::GetAt(inputs, v_enter_released) || !tsl::GetAt(global[v_cursor], v_available)))
+  if (self[v_slider_following] && (inputs[v_enter_released] || !global[v_cursor][v_available]))
     self[v_slider_following] = false;
   if (self[v_slider_following]) {
     self[v_value] = f_clamp(low + (f_device_mouse_x_to_gui(0) - tx) / (length * scale) * (high - low), low, high);

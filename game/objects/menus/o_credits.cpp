@@ -55,9 +55,9 @@ TSL_EVENT(o_credits, Draw, 64) {
   f_draw_set_valign(kAlignStart);
   f_draw_set_halign(kAlignStart);
   const Value inputs = global[v_menu_inputs];
-  draw_guide(tsl::NewArray({tsl::NewArray({tsl::GetAt(inputs, v_input_guide)[v_back],
+  draw_guide(tsl::NewArray({tsl::NewArray({inputs[v_input_guide][v_back],
                                            f_ds_map_find_value(global[v_string_map], "controls_guide_back"_s)})}));
   self[v_ygui] -= kScrollSpeed * s;
   const bool passed = self[v_ygui] <= -self[v_ygui_start] * s - total;
-  if ((passed || tsl::GetAt(inputs, v_back)) && !global[v_transitioning]) room_transition(rm_title, o_transition_circle);
+  if ((passed || inputs[v_back]) && !global[v_transitioning]) room_transition(rm_title, o_transition_circle);
 }

@@ -74,9 +74,9 @@ void BuildPage(tsl::Holder& self, const Value& p_page) {
 TSL_SCRIPT(anon_40_0_40_tsl_Object_o_menu_Step_1) {
   const Value menu = self[v_creator];
   const Value offset = global[v_parallax_menu_offset_position];
-  if (!tsl::GetAt(menu, v_pressed_enter) || offset == -1 || offset > kRisen) return;
+  if (!menu[v_pressed_enter] || offset == -1 || offset > kRisen) return;
   global[v_parallax_menu_offset_position] = 0;
-  tsl::SetAt(menu, v_page, kMainPage);
+  menu[v_page] = kMainPage;
   self[v_adjust_menu]();
   play_sound(snd_button_confirm, 0);
 }
@@ -97,7 +97,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_menu_Step_1) {
   if (!global[v_is_tutorial_finished]) new_game_save();
   if (global[v_transitioning]) return;
   music_play(kGameMusic);
-  tsl::SetAt(room_transition(rm_main_island, o_transition_circle), v_timer_transition, kPlayTransitionFrames);
+  room_transition(rm_main_island, o_transition_circle)[v_timer_transition] = kPlayTransitionFrames;
 }
 
 // New game, asking first.
@@ -111,7 +111,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_menu_Step_1) {
 TSL_SCRIPT(anon_40_5_40_tsl_Object_o_menu_Step_1) {
   if (global[v_transitioning]) return;
   music_play(kGameMusic);
-  tsl::SetAt(room_transition(rm_main_island, o_transition_circle), v_timer_transition, kPlayTransitionFrames);
+  room_transition(rm_main_island, o_transition_circle)[v_timer_transition] = kPlayTransitionFrames;
   new_game_save();
 }
 
@@ -194,8 +194,8 @@ TSL_EVENT(o_menu, Step, 1) {
   const Value inputs = global[v_menu_inputs];
   const bool key = f_keyboard_check_pressed(vk_anykey) && !f_keyboard_check_pressed(vk_f11) &&
                    !f_keyboard_check_pressed(vk_shift) && !f_keyboard_check_pressed(vk_escape);
-  const bool pad = f_gamepad_button_check_pressed(tsl::GetAt(inputs, v_gamepad_device), gp_start) ||
-                   tsl::GetAt(inputs, v_enter_pressed);
+  const bool pad = f_gamepad_button_check_pressed(inputs[v_gamepad_device], gp_start) ||
+                   inputs[v_enter_pressed];
   self[v_pressed_enter] = key || pad;
   f_event_inherited();
   BuildAskedPage(self, BuildPage, tsl_Script_anon_40_28_40_tsl_Object_o_menu_Step_1,

@@ -200,7 +200,7 @@ void DrawPrompt(tsl::Holder& self) {
   draw_set_align(1, 2);
   const bool hidden = (f_floor(global[v_current_time] / kPromptPeriod) + 1) % kPromptPhases == 0;
   if (global[v_parallax_menu_offset_position] > kRisen || self[v_current_page] != kPressStart || hidden) return;
-  const bool gamepad = tsl::GetAt(o_input, v_state) == kGamepad;
+  const bool gamepad = o_input[v_state] == kGamepad;
   const Value arguments = tsl::NewArray({gamepad ? "START"_s : "ENTER"_s});
   const Value text = f_string_ext(f_ds_map_find_value(global[v_string_map], "press_start"_s), arguments);
   draw_text_outline(global[v_ui_width] / 2, global[v_ui_height] - kPromptBottom, text, global[v_ui_scale]);

@@ -95,8 +95,8 @@ void LowerMusic(tsl::Holder& self) {
   if (self[v_lower_music] && !self[v_destroy] && !transitioning) {
     global[v_music_lowered] = f_lerp(global[v_music_lowered], kMusicLowered, kMusicLowerEase);
   } else if (self[v_destroy] || transitioning) {
-    global[v_music_lowered] =
-        f_lerp(global[v_music_lowered], 0, kMusicRiseEase - kMusicRiseTransitionSlowing * (transitioning ? 1 : 0));
+    global[v_music_lowered] = f_lerp(global[v_music_lowered], 0,
+                                     kMusicRiseEase - kMusicRiseTransitionSlowing * (transitioning ? 1 : 0));
   }
   self[v_lower_music] = !self[v_destroy] && !transitioning;
 }
@@ -114,7 +114,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_pause_Create_0) {
   tsl::With(par_menu_element, [] {
     tsl::Holder button = tsl::Context::Innermost()->Self();
     const Value creator = button[v_creator];
-    if (!f_instance_exists(creator) || tsl::GetAt(creator, v_object_index) != o_level_setup) f_instance_destroy();
+    if (!f_instance_exists(creator) || creator[v_object_index] != o_level_setup) f_instance_destroy();
   });
 }
 
@@ -124,9 +124,9 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_pause_Step_1) {
   self[v_action] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_pause_Step_1, self);
   self[v_begin_step] = tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_pause_Step_1, self);
 }
-TSL_SCRIPT(anon_40_2_40_tsl_Object_o_pause_Step_1) { tsl::GetAt(self[v_creator], v_resume)(); }
+TSL_SCRIPT(anon_40_2_40_tsl_Object_o_pause_Step_1) { self[v_creator][v_resume](); }
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_pause_Step_1) {
-  if (tsl::GetAt(global[v_menu_inputs], v_back)) self[v_action]();
+  if (global[v_menu_inputs][v_back]) self[v_action]();
 }
 
 // The sub-page buttons: each its label and the page its action asks for (run for the menu).
@@ -165,7 +165,7 @@ TSL_SCRIPT(anon_40_23_40_tsl_Object_o_pause_Step_1, index) { game::menu::PlaceBu
 
 // The per-index measure of every step: hidden while the interface is, and the column's size.
 TSL_SCRIPT(anon_40_24_40_tsl_Object_o_pause_Step_1, index) {
-  if (tsl::GetAt(o_input, v_hide_ui)) self[v_invisible_frames] = 1;
+  if (o_input[v_hide_ui]) self[v_invisible_frames] = 1;
   game::menu::MeasureButton(self, index);
 }
 
@@ -200,7 +200,7 @@ TSL_EVENT(o_pause, Step, 1) {
 // Draw GUI: the darkened screen, the version line and the logo (nothing while the interface is
 // hidden).
 TSL_EVENT(o_pause, Draw, 64) {
-  if (tsl::GetAt(o_input, v_hide_ui)) return;
+  if (o_input[v_hide_ui]) return;
   const Value s = global[v_ui_scale];
   const Value w = global[v_ui_width];
   const Value h = global[v_ui_height];

@@ -77,7 +77,7 @@ bool SomePlayerLowOnAir() {
   return low;
 }
 
-bool DiveResults() { return f_instance_exists(o_level_setup) && tsl::GetAt(o_level_setup, v_state) == "results"_s; }
+bool DiveResults() { return f_instance_exists(o_level_setup) && o_level_setup[v_state] == "results"_s; }
 
 // One task line's step (self the tutorial): the slide-out of a completed line (true once it has
 // gone), the coming in of an open one, the spring, and the test.
@@ -188,14 +188,14 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_tutorial_setup_Create_0, task_text, task_ch
 // Task 01, move about: steps in which the player walks, not tired, counted on the task.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_tutorial_setup_Create_0) {
   if (!f_variable_struct_exists(self, "timer_moving"_s)) self[v_timer_moving] = 0;
-  if (f_instance_exists(par_player) && tsl::GetAt(par_player, v_is_moving) && !tsl::GetAt(par_player, v_is_tired))
+  if (f_instance_exists(par_player) && par_player[v_is_moving] && !par_player[v_is_tired])
     self[v_timer_moving] += 1;
   return self[v_timer_moving] >= kMovingSteps;
 }
 
 // Task 02, the hub submarine: shown, and no cutscene playing.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_tutorial_setup_Create_0) {
-  return f_instance_exists(o_submarine_travel) && tsl::GetAt(o_submarine_travel, v_do_draw_self) && !global[v_in_cutscene];
+  return f_instance_exists(o_submarine_travel) && o_submarine_travel[v_do_draw_self] && !global[v_in_cutscene];
 }
 
 // Task 03, catch a jellyfish; meanwhile a player running short of air cannot run out.

@@ -112,16 +112,16 @@ void SubPageButton(tsl::Holder& p_button, const Value& p_label, script::Compiled
 void PlaceButton(tsl::Holder& p_button, const Value& p_index) {
   p_button[v_selector][v_xpos] = 0;
   p_button[v_selector][v_ypos] = p_button[v_order_index];
-  f_method(p_button, tsl::GetAt(p_button[v_creator], v_effect_setting))(p_index);
+  f_method(p_button, p_button[v_creator][v_effect_setting])(p_index);
 }
 
 void MeasureButton(tsl::Holder& p_button, const Value& p_index) {
   p_button[v_scale] = global[v_ui_scale];
   const Value menu = p_button[v_creator];
-  tsl::SetAt(menu, v_buttons_total_width, f_max(tsl::GetAt(menu, v_buttons_total_width), p_button[v_button_width]));
-  Value height = tsl::GetAt(menu, v_buttons_total_height) + p_button[v_button_height];
-  if (p_index < f_array_length(tsl::GetAt(menu, v_buttons)) - 1) height += p_button[v_sep] * p_button[v_scale];
-  tsl::SetAt(menu, v_buttons_total_height, height);
+  menu[v_buttons_total_width] = f_max(menu[v_buttons_total_width], p_button[v_button_width]);
+  Value height = menu[v_buttons_total_height] + p_button[v_button_height];
+  if (p_index < f_array_length(menu[v_buttons]) - 1) height += p_button[v_sep] * p_button[v_scale];
+  menu[v_buttons_total_height] = height;
 }
 
 }  // namespace game::menu
@@ -146,7 +146,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_menu_Create_0) {
 // The Back button's action: the confirm sound it started gives way to the going back's own.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_par_menu_Create_0) {
   f_audio_stop_sound(snd_button_confirm);
-  tsl::GetAt(self[v_creator], v_back_menu_page)();
+  self[v_creator][v_back_menu_page]();
 }
 
 // back_button: the set-up of a push button that goes back one page.
@@ -164,10 +164,9 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_par_menu_Create_0) {
   self[v_xgui] = global[v_ui_width] / 2 * self[v_formath] + self[v_borderx] * scale * (1 - self[v_formath]) -
                  self[v_button_width] / 2 * self[v_text_formath];
   self[v_ygui] = global[v_ui_height] / 2 * self[v_formatv] + self[v_bordery] * scale * (1 - self[v_formatv]) -
-                 tsl::GetAt(creator, v_buttons_total_height) / 2 * self[v_text_formatv] +
-                 tsl::GetAt(creator, v_buttons_current_y);
-  tsl::SetAt(creator, v_buttons_current_y,
-             tsl::GetAt(creator, v_buttons_current_y) + self[v_button_height] + self[v_sep] * scale);
+                 creator[v_buttons_total_height] / 2 * self[v_text_formatv] +
+                 creator[v_buttons_current_y];
+  creator[v_buttons_current_y] = creator[v_buttons_current_y] + self[v_button_height] + self[v_sep] * scale;
 }
 
 // The entrance step: hidden until the button's turn (three frames per place in the column), then
@@ -184,8 +183,8 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_par_menu_Create_0) {
       self[v_imageyscale] = kEnteredYScale;
       self[v_set_available](true);
       const Value creator = self[v_creator];
-      const bool title_first_page = f_instance_exists(creator) && tsl::GetAt(creator, v_object_index) == o_menu &&
-                                    tsl::GetAt(creator, v_current_page) == kTitleFirstPage;
+      const bool title_first_page = f_instance_exists(creator) && creator[v_object_index] == o_menu &&
+                                    creator[v_current_page] == kTitleFirstPage;
       if (!title_first_page && !transitioning) {
         f_audio_stop_sound(snd_button_enter);
         play_sound(snd_button_enter, 0, kEntrancePitch + kEntrancePitchStep * self[v_order_index]);
@@ -259,8 +258,8 @@ TSL_EVENT(par_menu, Step, 1) {
   self[v_buttons_total_width] = 0;
   self[v_buttons_total_height] = 0;
   const Value pages = self[v_menu][v_pages];
-  if (tsl::GetAt(inputs, v_back) && !global[v_transitioning] && f_is_array(pages) && f_array_length(pages) > 1) {
-    tsl::SetAt(inputs, v_back, false);
+  if (inputs[v_back] && !global[v_transitioning] && f_is_array(pages) && f_array_length(pages) > 1) {
+    inputs[v_back] = false;
     self[v_back_menu_page]();
   }
   if (self[v_page] == kNoPage) return;

@@ -95,7 +95,7 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_par_menu_Create_0, value) { SetVolume(v_volu
 // player hears the volume being set.
 TSL_SCRIPT(anon_40_17_40_tsl_Object_par_menu_Create_0) {
   if (!self[v_selected]) return;
-  tsl::SetAt(self[v_creator], v_lower_music, false);
+  self[v_creator][v_lower_music] = false;
   global[v_music_lowered] = f_lerp(global[v_music_lowered], 0, kMusicRaiseEase);
 }
 

@@ -296,7 +296,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_collectable_Create_0) {
 
 TSL_EVENT(par_collectable, Create, 0) {
   f_event_inherited();
-  const Value player = tsl::GetAt(par_player, v_id);
+  const Value player = par_player[v_id];
   self[v_target] = player;
   self[v_player_xoffset] = f_irandom_range(-kAimSpread, kAimSpread);
   self[v_player_yoffset] = f_irandom_range(-kAimSpread, kAimSpread) - kAimLift;

@@ -172,7 +172,7 @@ void Swim(tsl::Holder& self, const SwimStyle& p_style, const Value& p_period) {
 
 std::array<Value, 2> PlayerPlace(tsl::Holder& self) {
   if (!f_instance_exists(par_player)) return {self[v_x], self[v_y]};
-  return {tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y)};
+  return {par_player[v_x], par_player[v_y]};
 }
 
 void FeelThreat(tsl::Holder& self, const Value& p_distance) {

@@ -91,7 +91,7 @@ constexpr int32_t kSparkleBehind = 50;
 // The player is gone when dead, leaving, or not there at all.
 bool IsPlayerGone() {
   if (!f_instance_exists(par_player)) return true;
-  const Value state = tsl::GetAt(par_player, v_state);
+  const Value state = par_player[v_state];
   return state == "dead"_s || state == "leave"_s;
 }
 
@@ -158,9 +158,9 @@ void StoreCatch(tsl::Holder& self) {
   Value extra = f_floor(self[v_jellyfish_multiply_amount]);
   if (get_chance((self[v_jellyfish_multiply_amount] - extra) * 100)) extra += 1;
   const Value quantity = 1 + extra;
-  const Value state = tsl::GetAt(par_player, v_state);
+  const Value state = par_player[v_state];
   if (state != "dead"_s && state != "leave"_s)
-    self[v_slots_added] = inventory_add(tsl::GetAt(par_player, v_inventory), self[v_jellyfish_id],
+    self[v_slots_added] = inventory_add(par_player[v_inventory], self[v_jellyfish_id],
                                         self[v_jellyfish_type], quantity);
   const bool is_full = self[v_slots_added] == -1;
   tsl::With(par_player, [&] {

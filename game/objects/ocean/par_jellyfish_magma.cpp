@@ -236,7 +236,7 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
   self[v_explosion_shake_x] = 0;
   self[v_explosion_shake_y] = 0;
   self[v_jellyfish_attack_delay] = 0;
-  const Value frequency = f_instance_exists(par_player) ? Value(tsl::GetAt(par_player, v_total_bonus_shock_frequency)) : 0;
+  const Value frequency = f_instance_exists(par_player) ? Value(par_player[v_total_bonus_shock_frequency]) : 0;
   self[v_jellyfish_attack_timer] = kAttackTimer * (1 + frequency) * f_random_range(kTimerLow, kTimerHigh);
   self[v_jellyfish_explosion_delay] = 0;
   self[v_jellyfish_explosion_timer] = kChargeSteps;

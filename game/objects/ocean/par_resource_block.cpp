@@ -113,7 +113,7 @@ void BreakEffects(tsl::Holder& self) {
 // The break, once the collect delay has run out.
 void Break(tsl::Holder& self) {
   GiveOxygen(self);
-  const Value player = tsl::GetAt(par_player, v_id);
+  const Value player = par_player[v_id];
   MaybeExplode(self, player);
   f_audio_stop_sound(snd_block_break);
   play_sound_at(self[v_x], self[v_y], snd_block_break, kSoundPriority, 1 + self[v_extra_pitch], kPitchSpread);

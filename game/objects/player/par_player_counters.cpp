@@ -140,7 +140,7 @@ bool DrawRowBar(const Value& c, Row& r_row, const Value& p_highlight_lerp) {
   const Value bw = f_sprite_get_width(s_skill_collectable_bar);
   const Value bh = f_sprite_get_height(s_skill_collectable_bar);
   const bool hovered = bool(mouse_gui(r_row.x - kBarLeft, r_row.y - bh / 2, r_row.x - kBarLeft + bw, r_row.y + bh / 2));
-  if (c[v_type] == tsl::GetAt(o_upgrade_area, v_skill_collectable_highlight)) r_row.x += p_highlight_lerp * kHighlightSlide;
+  if (c[v_type] == o_upgrade_area[v_skill_collectable_highlight]) r_row.x += p_highlight_lerp * kHighlightSlide;
   f_draw_sprite_ext(s_skill_collectable_bar, 0, r_row.x - kBarLeft, r_row.y, kBarWidth / bw, 1, 0, game::player::kWhite,
                     f_min(r_row.alpha, 1));
   return hovered;
@@ -226,7 +226,7 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_par_player_Create_0) {
 TSL_SCRIPT(anon_40_13_40_tsl_Object_par_player_Create_0, x, y, scale, alpha, in_skill_tree) {
   const bool skill_tree = in_skill_tree.IsUndefined() ? false : bool(in_skill_tree);
   const Value sep = kSep * scale;
-  const Value highlight_lerp = skill_tree ? tsl::GetAt(o_upgrade_area, v_skill_collectable_highlight_lerp) : Value(0);
+  const Value highlight_lerp = skill_tree ? o_upgrade_area[v_skill_collectable_highlight_lerp] : Value(0);
   int32_t n = -1;
   Value hovered = -1;
   for (Value i = 0; i < self[v_collectables_n]; ++i) {

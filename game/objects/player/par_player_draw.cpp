@@ -83,13 +83,13 @@ void DrawAirBubble(tsl::Holder& self) {
 
 // The sprite of an action's input in the input manager's current map.
 Value ActionBinding(const char* p_action) {
-  const Value map = tsl::GetAt(o_input, v_current_map);
+  const Value map = o_input[v_current_map];
   return f_struct_get_from_hash(map, f_variable_get_hash(Value(p_action)));
 }
 
 // The plasma hint's state machine for one unpaused dive frame with the plasma gun unlocked.
 void StepPlasmaHint(tsl::Holder& self) {
-  const bool selected = bool(f_instance_exists(o_plasma_gun)) && bool(tsl::GetAt(o_plasma_gun, v_is_selected));
+  const bool selected = bool(f_instance_exists(o_plasma_gun)) && bool(o_plasma_gun[v_is_selected]);
   const Value lerp = self[v_lerp_plasma_hint];
   if (!self[v_do_show_plasma_hint]) {
     self[v_lerp_plasma_hint] = f_lerp(lerp, 0, 0.3);
@@ -98,7 +98,7 @@ void StepPlasmaHint(tsl::Holder& self) {
   }
   if (global[v_was_plasma_tool_introduced]) return;
   self[v_lerp_plasma_hint] = f_lerp(lerp, 1, 0.1 + 0.3 * lerp);
-  if (!selected || !tsl::GetAt(o_plasma_gun, v_is_firing_laser)) return;
+  if (!selected || !o_plasma_gun[v_is_firing_laser]) return;
   const Value fired = self[v_delay_plasma_hint];
   self[v_delay_plasma_hint] = fired + 1;
   if (fired < kHintFiringFrames) return;

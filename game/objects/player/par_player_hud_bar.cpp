@@ -129,7 +129,7 @@ void AnimateBanner(tsl::Holder& self, const Value& p_text) {
   const Value state = self[v_title_state];
   if (state == "in"_s) {
     if (self[v_delay_title] <= 0) StartBanner(self, p_text);
-    if (tsl::GetAt(o_camera, v_state) == kCameraFollowing) self[v_delay_title] -= 1;
+    if (o_camera[v_state] == kCameraFollowing) self[v_delay_title] -= 1;
   } else if (state == "idle"_s) {
     const Value waited = self[v_delay_title];
     self[v_delay_title] = waited - 1;

@@ -87,8 +87,8 @@ void SummonCompanions(tsl::Holder& self) {
   const int32_t starfish = f_floor(self[v_starfish_number]).Int();
   const int32_t robots = f_floor(self[v_robot_number]).Int();
   // The summoning point is read only when there is someone to summon.
-  const Value cx = starfish + robots > 0 ? Value(tsl::GetAt(par_submarine, v_x)) : Value();
-  const Value cy = starfish + robots > 0 ? Value(tsl::GetAt(par_submarine, v_y)) : Value();
+  const Value cx = starfish + robots > 0 ? Value(par_submarine[v_x]) : Value();
+  const Value cy = starfish + robots > 0 ? Value(par_submarine[v_y]) : Value();
   const Value depth = self[v_depth] + 1;
   for (int32_t i = 0; i < starfish; ++i) {
     const Value a = kFullTurn / self[v_starfish_number] * i;

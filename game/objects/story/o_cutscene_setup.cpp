@@ -58,8 +58,8 @@ bool IsFaster() { return bool(global[v_debug_cheats][v_faster_cutscenes]); }
 
 void TakePlayer(tsl::Holder& self, bool p_idle_sprite) {
   if (f_instance_exists(par_player)) {
-    tsl::SetAt(par_player, v_state, "cutscene"_s);
-    if (p_idle_sprite) tsl::SetAt(par_player, v_sprite_index, tsl::GetAt(par_player, v_sprites)[v_idle_ground]);
+    par_player[v_state] = "cutscene"_s;
+    if (p_idle_sprite) par_player[v_sprite_index] = par_player[v_sprites][v_idle_ground];
   }
   tsl::With(o_upgrade_area, [&] { self[v_can_select_skills] = false; });
 }
@@ -73,22 +73,22 @@ void CloseSkillTree(tsl::Holder& self, int32_t p_wait, const char* p_next) {
 void FocusCamera(tsl::Holder& self, const Value& p_target, int32_t p_wait, const char* p_next) {
   Arm(self, p_wait);
   if (!Expired(self)) return;
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraTarget));
-  tsl::SetAt(o_camera, v_target, p_target);
-  tsl::SetAt(o_camera, v_vel, kFocusSpeed);
+  o_camera[v_state] = f_int64(kCameraTarget);
+  o_camera[v_target] = p_target;
+  o_camera[v_vel] = kFocusSpeed;
   MoveOn(self, p_next);
 }
 
 // Only the horizontal distance counts; the height is snapped at the arrival.
 void Arrive(tsl::Holder& self, const char* p_next) {
-  tsl::SetAt(o_camera, v_vel, f_lerp(tsl::GetAt(o_camera, v_vel), kArriveSpeed, kArriveEase));
+  o_camera[v_vel] = f_lerp(o_camera[v_vel], kArriveSpeed, kArriveEase);
   bool arrived = false;
   tsl::With(o_camera, [&] {
     const Value target = self[v_target];
-    if (f_instance_exists(target) && f_abs(self[v_x] - tsl::GetAt(target, v_x)) <= kArrived) {
+    if (f_instance_exists(target) && f_abs(self[v_x] - target[v_x]) <= kArrived) {
       arrived = true;
-      self[v_x] = tsl::GetAt(target, v_x);
-      self[v_y] = tsl::GetAt(target, v_y);
+      self[v_x] = target[v_x];
+      self[v_y] = target[v_y];
     }
   });
   if (arrived) MoveOn(self, p_next);
@@ -97,7 +97,7 @@ void Arrive(tsl::Holder& self, const char* p_next) {
 void Release(tsl::Holder& self, int32_t p_wait, void (*p_closing)()) {
   Arm(self, p_wait);
   if (!Expired(self)) return;
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraPlayer));
+  o_camera[v_state] = f_int64(kCameraPlayer);
   tsl::With(par_player, [&] {
     self[v_state] = "idle"_s;
     self[v_can_use_ui] = true;

@@ -40,12 +40,12 @@ bool Pan(tsl::Holder& self) {
   const Value state = self[v_camera_state];
   if (state == "in"_s) {
     self[v_camera_vel] = f_lerp(self[v_camera_vel], kPanOutSpeed * m, kPanOutEase);
-    tsl::SetAt(o_camera, v_xoffset, tsl::GetAt(o_camera, v_xoffset) + self[v_camera_vel]);
-    if (tsl::GetAt(o_camera, v_xoffset) >= kPanTurn) self[v_camera_state] = "out"_s;
+    o_camera[v_xoffset] += self[v_camera_vel];
+    if (o_camera[v_xoffset] >= kPanTurn) self[v_camera_state] = "out"_s;
     return false;
   }
   if (state != "out"_s) return false;
-  const Value offset = tsl::GetAt(o_camera, v_xoffset);
+  const Value offset = o_camera[v_xoffset];
   if (offset > kPanBrake) {
     const Value goal = f_lerp(kPanBackNear, kPanBackFar * m, f_power(offset / kPanTurn, 0.5));
     self[v_camera_vel] = f_lerp(self[v_camera_vel], goal, kPanBackEase);
@@ -53,8 +53,8 @@ bool Pan(tsl::Holder& self) {
     const Value k = kBrakeEaseBase + kBrakeEaseGrowth * f_power(1 - offset / kPanBrake, 2);
     self[v_camera_vel] = f_lerp(self[v_camera_vel], kPanBackNear, k);
   }
-  tsl::SetAt(o_camera, v_xoffset, offset + self[v_camera_vel]);
-  return bool(tsl::GetAt(o_camera, v_xoffset) <= 0);
+  o_camera[v_xoffset] = offset + self[v_camera_vel];
+  return bool(o_camera[v_xoffset] <= 0);
 }
 
 // One call of the current transformation step, past its pause; a finished step starts the pause
@@ -132,7 +132,7 @@ void SetUpEnding(tsl::Holder& self) {
   self[v_island_transform_length] = f_array_length(self[v_island_transform_functions]);
   self[v_island_function_first_step] = true;
   self[v_camera_state] = "in"_s;
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraTarget));
+  o_camera[v_state] = f_int64(kCameraTarget);
   self[v_camera_vel] = 0;
 }
 
@@ -155,11 +155,11 @@ void Sleep06(tsl::Holder& self) {
   self[v_do_play_sound] = true;
   self[v_state] = "sleep_07"_s;
   self[v_delay] = -1;
-  tsl::SetAt(par_player, v_can_use_ui, false);
-  tsl::SetAt(par_player, v_is_tired, true);
-  tsl::SetAt(par_player, v_sprite_index, tsl::GetAt(par_player, v_sprites)[v_sleep_01]);
-  tsl::SetAt(par_player, v_image_index, 0);
-  tsl::GetAt(o_hammock, v_set_player)();
+  par_player[v_can_use_ui] = false;
+  par_player[v_is_tired] = true;
+  par_player[v_sprite_index] = par_player[v_sprites][v_sleep_01];
+  par_player[v_image_index] = 0;
+  o_hammock[v_set_player]();
 }
 
 void Sleep07(tsl::Holder& self) {
@@ -167,8 +167,8 @@ void Sleep07(tsl::Holder& self) {
   if (!Expired(self)) return;
   self[v_delay] = -1;
   self[v_state] = "sleep_08"_s;
-  tsl::SetAt(par_player, v_sprite_index, tsl::GetAt(par_player, v_sprites)[v_get_up]);
-  tsl::SetAt(par_player, v_image_index, 0);
+  par_player[v_sprite_index] = par_player[v_sprites][v_get_up];
+  par_player[v_image_index] = 0;
   music_play(kSilence);
   f_audio_stop_sound(snd_player_snore);
 }
@@ -187,7 +187,7 @@ void Sleep08(tsl::Holder& self) {
     }
   });
   if (!self[v_has_finished_animation]) return;
-  tsl::SetAt(par_player, v_image_index, kLastGetUpFrame);
+  par_player[v_image_index] = kLastGetUpFrame;
   if (!Expired(self)) return;
   global[v_parallax_menu_offset_position] = -1;
   set_menu_pages();

@@ -27,9 +27,9 @@ void FadeAway(tsl::Holder& self, const Value& p) {
 // when transparent, drawing the tilemap through its end_draw.
 Value TileDrawer(const Value& p_layer, const Value& p_tilemap) {
   const Value drawer = f_instance_create_depth(0, 0, f_layer_get_depth(p_layer), o_vfx);
-  tsl::SetAt(drawer, v_animation_kills, false);
-  tsl::SetAt(drawer, v_alpha_kills, false);
-  tsl::SetAt(drawer, v_tilemap, p_tilemap);
+  drawer[v_animation_kills] = false;
+  drawer[v_alpha_kills] = false;
+  drawer[v_tilemap] = p_tilemap;
   tsl::With(drawer, [&] {
     tsl::Holder& self = tsl::Context::Innermost()->Self();
     self[v_end_draw] = tsl::Method(tsl_Script_anon_40_6024_40_anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, self);
@@ -81,8 +81,8 @@ TSL_SCRIPT(anon_40_5195_40_tsl_Object_o_cutscene_setup_Step_0, p) {
     self[v_grass_instance] = TileDrawer(grass, grass_tiles);
     self[v_dirt_instance] = TileDrawer(dirt, dirt_tiles);
   }
-  tsl::SetAt(self[v_grass_instance], v_image_alpha, 1 - p);
-  tsl::SetAt(self[v_dirt_instance], v_image_alpha, p);
+  self[v_grass_instance][v_image_alpha] = 1 - p;
+  self[v_dirt_instance][v_image_alpha] = p;
   if (!IsOver(p)) return;
   f_layer_set_visible(dirt, true);
   f_instance_destroy(self[v_grass_instance]);
@@ -110,7 +110,7 @@ TSL_SCRIPT(anon_40_6989_40_tsl_Object_o_cutscene_setup_Step_0, p) {
     for (Value i = 0; i < f_array_length(trash); ++i) {
       const Value record = trash[i];
       const Value made = f_instance_create_depth(record[v_x], record[v_y], depth, record[v_object_index]);
-      tsl::SetAt(made, v_image_alpha, 0);
+      made[v_image_alpha] = 0;
     }
   }
   tsl::With(par_trash, [&] { self[v_image_alpha] = p; });

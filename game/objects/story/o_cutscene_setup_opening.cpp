@@ -62,14 +62,14 @@ void Start(tsl::Holder& self) {
   global[v_letterbox_goal] = 1;
   if (!f_instance_exists(par_player)) return;
   self[v_delay] = -1;
-  tsl::SetAt(par_player, v_can_use_ui, false);
-  tsl::SetAt(par_player, v_is_tired, true);
-  tsl::SetAt(par_player, v_state, "cutscene"_s);
-  tsl::SetAt(par_player, v_sprite_index, tsl::GetAt(par_player, v_sprites)[v_sleep_01]);
-  tsl::GetAt(o_hammock, v_set_player)();
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraTarget));
-  tsl::SetAt(o_camera, v_target, kNoInstance);
-  tsl::SetAt(o_camera, v_xoffset, kPanStart);
+  par_player[v_can_use_ui] = false;
+  par_player[v_is_tired] = true;
+  par_player[v_state] = "cutscene"_s;
+  par_player[v_sprite_index] = par_player[v_sprites][v_sleep_01];
+  o_hammock[v_set_player]();
+  o_camera[v_state] = f_int64(kCameraTarget);
+  o_camera[v_target] = kNoInstance;
+  o_camera[v_xoffset] = kPanStart;
   self[v_lerp_first_text] = 0;
   self[v_lerp_second_text] = 0;
   self[v_draw_gui_function] = tsl::Method(tsl_Script_anon_40_16865_40_tsl_Object_o_cutscene_setup_Step_0, self);
@@ -81,13 +81,13 @@ void Start01(tsl::Holder& self) {
   self[v_delay] += 1;
   FadeText(self, v_lerp_first_text, kTextGap, kTextHold);
   FadeText(self, v_lerp_second_text, kSecondTextGap, kTextHold);
-  const Value k = f_max(inverse_lerp(kPanEase, 0, tsl::GetAt(o_camera, v_xoffset)), 0);
+  const Value k = f_max(inverse_lerp(kPanEase, 0, o_camera[v_xoffset]), 0);
   Value speed = f_lerp(kPanSpeed, kPanEndSpeed, f_power(k, 2));
   if (IsFaster()) speed *= kFasterPan;
-  tsl::SetAt(o_camera, v_xoffset, tsl::GetAt(o_camera, v_xoffset) + speed);
-  if (tsl::GetAt(o_camera, v_xoffset) >= 0) {
+  o_camera[v_xoffset] += speed;
+  if (o_camera[v_xoffset] >= 0) {
     self[v_delay] = -1;
-    tsl::SetAt(o_camera, v_xoffset, 0);
+    o_camera[v_xoffset] = 0;
     self[v_state] = "start_02"_s;
   }
 }
@@ -100,8 +100,8 @@ void Start02(tsl::Holder& self) {
   self[v_delay] = -1;
   self[v_has_finished_animation] = false;
   self[v_do_play_sound] = true;
-  tsl::SetAt(par_player, v_sprite_index, tsl::GetAt(par_player, v_sprites)[v_get_up]);
-  tsl::SetAt(par_player, v_image_index, 0);
+  par_player[v_sprite_index] = par_player[v_sprites][v_get_up];
+  par_player[v_image_index] = 0;
   f_audio_stop_sound(snd_player_snore);
 }
 
@@ -113,16 +113,16 @@ void Start03(tsl::Holder& self) {
     tsl::Holder& director = tsl::Context::Innermost()->Other();
     PlayGetUpSound(self, director);
     if (self[v_image_index] >= self[v_image_number] - 1) {
-      tsl::GetAt(o_hammock, v_reset_player)();
-      tsl::SetAt(o_hammock, v_state, "destroy"_s);
+      o_hammock[v_reset_player]();
+      o_hammock[v_state] = "destroy"_s;
       self[v_state] = "idle"_s;
       director[v_has_finished_animation] = true;
     }
   });
   if (!self[v_has_finished_animation] || !Expired(self)) return;
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraPlayer));
-  tsl::SetAt(par_player, v_can_use_ui, true);
-  tsl::SetAt(par_player, v_timer_tired, kTiredAfterWaking);
+  o_camera[v_state] = f_int64(kCameraPlayer);
+  par_player[v_can_use_ui] = true;
+  par_player[v_timer_tired] = kTiredAfterWaking;
   global[v_letterbox_goal] = 0;
   f_instance_destroy();
 }
@@ -138,7 +138,7 @@ void Hammock03(tsl::Holder& self) { Arrive(self, "hammock_04"); }
 void Hammock04(tsl::Holder& self) {
   Arm(self, kRepairWait);
   if (!Expired(self)) return;
-  tsl::GetAt(o_hammock, v_hammock_repair)();
+  o_hammock[v_hammock_repair]();
   MoveOn(self, "hammock_05");
 }
 void Hammock05(tsl::Holder& self) { Release(self, kReleaseWait, SaveProgress); }
@@ -153,8 +153,8 @@ void Repair03(tsl::Holder& self) { Arrive(self, "repair_04"); }
 void Repair04(tsl::Holder& self) {
   Arm(self, kRepairWait);
   if (!Expired(self)) return;
-  tsl::GetAt(self[v_repair_id], v_repair_self)();
-  tsl::SetAt(o_camera, v_vel, 0);
+  self[v_repair_id][v_repair_self]();
+  o_camera[v_vel] = 0;
   MoveOn(self, "repair_05");
 }
 // The station's upgrade saved the progress when it started the scene.
@@ -184,19 +184,19 @@ void Submarine02(tsl::Holder& self) {
   MoveOn(self, "submarine_03");
   tsl::With(o_submarine_travel, [&] {
     self[v_do_draw_self] = true;
-    self[v_x] = tsl::GetAt(par_player, v_x) - global[v_camera_width];
+    self[v_x] = par_player[v_x] - global[v_camera_width];
     self[v_xtravel_start] = self[v_x];
     self[v_state] = "enter"_s;
   });
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraSubmarine));
-  tsl::SetAt(o_camera, v_vel, kSubmarineCameraSpeed);
+  o_camera[v_state] = f_int64(kCameraSubmarine);
+  o_camera[v_vel] = kSubmarineCameraSpeed;
 }
 
 // The last wait counts only while the submarine offers its biomes.
 void Submarine03(tsl::Holder& self) {
   Arm(self, kSubmarineSettle);
-  if (tsl::GetAt(o_submarine_travel, v_state) != "biome"_s || !Expired(self)) return;
-  tsl::SetAt(o_camera, v_state, f_int64(kCameraPlayer));
+  if (o_submarine_travel[v_state] != "biome"_s || !Expired(self)) return;
+  o_camera[v_state] = f_int64(kCameraPlayer);
   tsl::With(par_player, [&] {
     self[v_state] = "idle"_s;
     self[v_can_use_ui] = true;

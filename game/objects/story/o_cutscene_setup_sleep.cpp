@@ -35,7 +35,7 @@ TSL_SCRIPT(anon_40_4165_40_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {
 TSL_SCRIPT(anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0) {
   if (!self[v_input][v_is_moving_horizontal] && !self[v_input][v_jump]) return;
   self[v_state] = "move"_s;
-  tsl::SetAt(o_hammock, v_do_draw_self, true);
+  o_hammock[v_do_draw_self] = true;
   self[v_cutscene_function] =
       tsl::Method(tsl_Script_anon_40_4165_40_anon_40_4009_40_tsl_Object_o_cutscene_setup_Step_0, self);
 }
@@ -70,8 +70,8 @@ void Sleep01(tsl::Holder& self) {
 
 // The walk, its distance and direction taken once before the player moves.
 void Sleep02(tsl::Holder& self) {
-  const Value tx = tsl::GetAt(o_hammock, v_x);
-  const Value px = tsl::GetAt(par_player, v_x);
+  const Value tx = o_hammock[v_x];
+  const Value px = par_player[v_x];
   const Value d = f_abs(px - tx);
   const Value dir = -f_sign(px - tx + kDirectionBias);
   tsl::With(par_player, [&] {
@@ -109,7 +109,7 @@ void Sleep04(tsl::Holder& self) {
     if (self[v_sprite_index] != self[v_sprites][v_bed_jump]) {
       play_sound(snd_hammock_jump, kSoundPriority);
       self[v_sprite_index] = self[v_sprites][v_bed_jump];
-      tsl::SetAt(o_hammock, v_do_draw_self, false);
+      o_hammock[v_do_draw_self] = false;
       self[v_image_index] = 0;
     } else if (self[v_image_index] >= self[v_image_number] - 1) {
       set_achievement("ACH_REST"_s);

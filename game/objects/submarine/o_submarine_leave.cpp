@@ -42,7 +42,7 @@ constexpr int32_t kPressFlash = 12;
 constexpr double kPressSquash = 1.4;
 constexpr double kSelectAngle = 10;
 
-Value Player(const tsl::Variable& p_name) { return tsl::GetAt(par_player, p_name); }
+Value Player(const tsl::Variable& p_name) { return par_player[p_name]; }
 
 // s ← lerp(s, (target − v)·k, rate), then v ← v + s, for each pair in order.
 void Springs(tsl::Holder& self) {
@@ -120,7 +120,7 @@ void RefillArea(tsl::Holder& self) {
     self[v_bubble_delay] = 0;
     self[v_bubble_timer] = f_max(kRefillFloor, self[v_bubble_timer] - kRefillShrink);
   }
-  tsl::SetAt(par_player, v_oxygen_invulnerable, true);
+  par_player[v_oxygen_invulnerable] = true;
 }
 
 // The glide to a stop, the player let out once the hub submarine is gone, then parked.
@@ -155,20 +155,20 @@ void Glide(tsl::Holder& self) {
 // player's death.
 void DialogInput(tsl::Holder& self) {
   const Value input = o_input;
-  const bool dismissed = bool(tsl::GetAt(input, v_ui_back)) ||
-                         (bool(tsl::GetAt(input, v_interact)) && tsl::GetAt(input, v_state) != kGamepad) ||
+  const bool dismissed = bool(input[v_ui_back]) ||
+                         (bool(input[v_interact]) && input[v_state] != kGamepad) ||
                          Player(v_state) == "dead"_s;
   if (!dismissed) return;
   self[v_close_ui]();
-  tsl::SetAt(input, v_pause, false);
-  tsl::SetAt(input, v_interact, false);
+  input[v_pause] = false;
+  input[v_interact] = false;
 }
 
 // Keys and pads: left and right move the selection by one button and wrap; a button is always
 // selected once the dialog is shown.
 void NavigateButtons(tsl::Holder& self) {
   const Value input = o_input;
-  const Value step = tsl::GetAt(input, v_right_menu_pressed) - tsl::GetAt(input, v_left_menu_pressed);
+  const Value step = input[v_right_menu_pressed] - input[v_left_menu_pressed];
   bool any = false;
   for (Value i = 0; i < self[v_buttons_n] && !any; ++i) any = bool(self[v_buttons][i][v_is_selected]);
   if (step == 0 && any) return;
@@ -177,12 +177,12 @@ void NavigateButtons(tsl::Holder& self) {
   if (self[v_button_index] < 0) self[v_button_index] = self[v_buttons_n] - 1;
   self[v_button_index] = self[v_button_index] % self[v_buttons_n];
   self[v_buttons][self[v_button_index]][v_select]();
-  tsl::SetAt(input, v_left_menu_pressed, false);
-  tsl::SetAt(input, v_right_menu_pressed, false);
+  input[v_left_menu_pressed] = false;
+  input[v_right_menu_pressed] = false;
 }
 
 void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y, bool p_paused) {
-  const bool mouse_mode = tsl::GetAt(o_input, v_state) == kKeyboardAndMouse;
+  const bool mouse_mode = o_input[v_state] == kKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
@@ -194,7 +194,7 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
     }
   }
   if (open && !mouse_mode && !button[v_is_selected]) NavigateButtons(self);
-  if (button[v_is_selected] && tsl::GetAt(o_input, v_enter_pressed) && self[v_can_use_buttons]) {
+  if (button[v_is_selected] && o_input[v_enter_pressed] && self[v_can_use_buttons]) {
     button[v_action_effect]();
     button[v_action]();
   }
@@ -239,18 +239,18 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_submarine_leave_Create_0) {
 
 // The leave action: the expedition ends with a short lead-in to its results, the player boards.
 TSL_SCRIPT(anon_40_5_40_tsl_Object_o_submarine_leave_Create_0) {
-  tsl::SetAt(o_level_setup, v_timer_lerp_results, kResultsLeadIn);
-  tsl::GetAt(o_level_setup, v_end_expedition)();
+  o_level_setup[v_timer_lerp_results] = kResultsLeadIn;
+  o_level_setup[v_end_expedition]();
   self[v_submarine_enter]();
-  tsl::SetAt(par_player, v_state, "leave"_s);
+  par_player[v_state] = "leave"_s;
   self[v_close_ui]();
 }
 
 // The cancel action: the dialog closes and the press fires no tool.
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_leave_Create_0) {
   self[v_close_ui]();
-  tsl::SetAt(o_input, v_use_bubble_gun, false);
-  tsl::SetAt(o_input, v_use_plasma_gun, false);
+  o_input[v_use_bubble_gun] = false;
+  o_input[v_use_plasma_gun] = false;
 }
 
 // button_step(button).

@@ -35,14 +35,14 @@ Value Slots(tsl::Holder& self) {
 // The transmutator's wish for a stack; false while there is no transmutator.
 bool TransmutatorWants(const Value& p_stack) {
   if (!f_instance_exists(o_jellyfish_transmutator)) return false;
-  return bool(tsl::GetAt(o_jellyfish_transmutator, v_transmutator_jellyfish_filter)(p_stack));
+  return bool(o_jellyfish_transmutator[v_transmutator_jellyfish_filter](p_stack));
 }
 
 // Whether the station (transmutator or store) exists and has room for one jellyfish of the stack.
 bool StationTakes(bool p_transmutator, const Value& p_stack) {
-  const int32_t station = p_transmutator ? o_jellyfish_transmutator : o_jellyfish_store;
+  const tsl::ObjectIndex station = p_transmutator ? o_jellyfish_transmutator : o_jellyfish_store;
   if (!f_instance_exists(station)) return false;
-  const Value inventory = tsl::GetAt(station, p_transmutator ? v_inventory_in : v_inventory);
+  const Value inventory = station[p_transmutator ? v_inventory_in : v_inventory];
   return bool(inventory_can_add(inventory, p_stack[v_id], p_stack[v_type]));
 }
 
@@ -84,8 +84,8 @@ void Deliver(tsl::Holder& self, const Value& p_slot, const Value& p_station, con
   }
   self[v_springxscale] = kDeliverSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
-  const Value flying = inventory_swap(self[v_x], self[v_y] - kCrateAbove, tsl::GetAt(p_station, v_depth) - kFlightInFront,
-                                      tsl::GetAt(p_station, v_id), kDeliverSpring, self[v_inventory], p_inventory,
+  const Value flying = inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kFlightInFront,
+                                      p_station[v_id], kDeliverSpring, self[v_inventory], p_inventory,
                                       kFirstSlotFirst, undefined, p_slot);
   if (flying != -1) flying[v_goaly_offset] -= kLandHigher;
 }
@@ -107,7 +107,7 @@ TSL_SCRIPT(storage_get_store_work_time) {
   self[v_timer_inventory_add] = -1;
   self[v_slot_id_inventory_to_add] = -1;
   self[v_transmutator_jellyfish_target] = false;
-  if (!tsl::GetAt(par_player, v_storage_auto_output) || self[v_state] != "idle"_s || !self[v_can_be_used])
+  if (!par_player[v_storage_auto_output] || self[v_state] != "idle"_s || !self[v_can_be_used])
     return self[v_timer_inventory_add];
   const Value slots = Slots(self);
   Value chosen = ChooseSlot(slots, true);
@@ -115,8 +115,7 @@ TSL_SCRIPT(storage_get_store_work_time) {
   if (chosen == -1) chosen = ChooseSlot(slots, false);
   self[v_slot_id_inventory_to_add] = chosen;
   if (chosen != -1)
-    self[v_timer_inventory_add] =
-        f_ceil(kOutputSteps / (1 + tsl::GetAt(par_player, v_total_bonus_station_output)));
+    self[v_timer_inventory_add] = f_ceil(kOutputSteps / (1 + par_player[v_total_bonus_station_output]));
   else
     self[v_delay_inventory_add] = 0;
   return self[v_timer_inventory_add];
@@ -138,7 +137,7 @@ TSL_SCRIPT(storage_store_work, steps) -> Value {
     const bool to_transmutator = bool(self[v_transmutator_jellyfish_target]);
     if (TransmutatorWants(stack) == to_transmutator && StationTakes(to_transmutator, stack)) {
       const Value target = to_transmutator ? o_jellyfish_transmutator : o_jellyfish_store;
-      const Value inventory = tsl::GetAt(target, to_transmutator ? v_inventory_in : v_inventory);
+      const Value inventory = target[to_transmutator ? v_inventory_in : v_inventory];
       if (catching_up)
         MoveAtOnce(slot, inventory);
       else
@@ -163,10 +162,10 @@ TSL_SCRIPT(storage_follow_submarine) {
 // tsl-name: tsl_Script_anon@4408@tsl_Object_o_submarine_storage_Create_0
 TSL_SCRIPT(storage_unfollow_submarine) {
   if (self[v_state] != "submarine"_s) return;
-  const Value dx = self[v_x] - tsl::GetAt(self[v_submarine], v_x);
-  const Value dy = self[v_y] - tsl::GetAt(self[v_submarine], v_y);
-  self[v_x] = tsl::GetAt(o_submarine_leave, v_x) + dx;
-  self[v_y] = tsl::GetAt(o_submarine_leave, v_y) + dy;
+  const Value dx = self[v_x] - self[v_submarine][v_x];
+  const Value dy = self[v_y] - self[v_submarine][v_y];
+  self[v_x] = o_submarine_leave[v_x] + dx;
+  self[v_y] = o_submarine_leave[v_y] + dy;
   self[v_state] = "idle"_s;
   self[v_goal_dir] = -1;
   self[v_goal_dis] = -1;
@@ -193,9 +192,9 @@ TSL_SCRIPT(storage_take_jellyfish) {
   if (global[v_game_mode] == kIslandMode) {
     self[v_springxscale] = kTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    inventory_swap(self[v_x], self[v_y] - kCrateAbove, tsl::GetAt(par_player, v_depth) - kFlightInFront,
-                   tsl::GetAt(par_player, v_id), kTakeSpring, self[v_inventory],
-                   tsl::GetAt(self[v_player], v_inventory));
+    inventory_swap(self[v_x], self[v_y] - kCrateAbove, par_player[v_depth] - kFlightInFront,
+                   par_player[v_id], kTakeSpring, self[v_inventory],
+                   self[v_player][v_inventory]);
     return;
   }
   tsl::With(par_player, [&] {
@@ -203,18 +202,18 @@ TSL_SCRIPT(storage_take_jellyfish) {
     giver[v_springxscale] = kTakeSquash;
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
-  inventory_swap(tsl::GetAt(par_player, v_x), tsl::GetAt(par_player, v_y) - kGiverAbove,
-                 tsl::GetAt(par_player, v_depth) - kFlightInFront, self[v_id], kTakeSpring,
-                 tsl::GetAt(self[v_player], v_inventory), self[v_inventory], kFirstSlotFirst);
+  inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove,
+                 par_player[v_depth] - kFlightInFront, self[v_id], kTakeSpring,
+                 self[v_player][v_inventory], self[v_inventory], kFirstSlotFirst);
 }
 
 // can_interact(): nothing in the way, and a stack that fits where it would go.
 // tsl-name: tsl_Script_anon@6307@tsl_Object_o_submarine_storage_Create_0
 TSL_SCRIPT(storage_can_interact) {
-  if (global[v_transitioning] || !self[v_can_be_used] || !tsl::GetAt(par_player, v_can_interact) ||
+  if (global[v_transitioning] || !self[v_can_be_used] || !par_player[v_can_interact] ||
       global[v_in_cutscene])
     return false;
-  const Value own = tsl::GetAt(self[v_player], v_inventory);
+  const Value own = self[v_player][v_inventory];
   if (global[v_game_mode] == kIslandMode) return bool(inventory_slot_to_swap(self[v_inventory], own) != -1);
   if (global[v_game_mode] == kDiveMode) return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
   return false;
@@ -237,7 +236,7 @@ TSL_EVENT(o_submarine_storage, Create, 0) {
   self[v_unfollow_submarine] = tsl::Method(tsl_Script_storage_unfollow_submarine, self);
   self[v_is_moving] = false;
   self[v_start_depth] = f_layer_get_depth(f_layer_get_id("inst_props_back"_s)) - kInFrontOfProps;
-  self[v_inventory] = tsl::GetAt(par_player, v_submarine_inventory);
+  self[v_inventory] = par_player[v_submarine_inventory];
   self[v_float_xoffset] = 0;
   self[v_float_yoffset] = 0;
   self[v_submarine_xoffset] = 0;

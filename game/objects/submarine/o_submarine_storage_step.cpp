@@ -41,7 +41,7 @@ void Select(tsl::Holder& self) {
   game::hub::HoldToHandOver(self, selectable,
                             {.delay = v_delay_jellyfish_take,
                              .timer = v_timer_jellyfish_take,
-                             .speed = 1 + tsl::GetAt(par_player, v_total_bonus_jellyfish_store),
+                             .speed = 1 + par_player[v_total_bonus_jellyfish_store],
                              .save = !self[v_is_underwater]},
                             [&] { self[v_take_jellyfish](); });
 }
@@ -122,8 +122,8 @@ void FollowSubmarine(tsl::Holder& self) {
   self[v_submarine] = bool(f_instance_exists(o_submarine_travel)) ? o_submarine_travel : o_submarine_leave;
   if (!f_instance_exists(self[v_submarine])) return;
   const Value submarine = self[v_submarine];
-  self[v_goal_x] = tsl::GetAt(submarine, v_x) - kBesideX;
-  self[v_goal_y] = tsl::GetAt(submarine, v_y) - kBesideY;
+  self[v_goal_x] = submarine[v_x] - kBesideX;
+  self[v_goal_y] = submarine[v_y] - kBesideY;
   if (self[v_snap_position]) {
     self[v_x] = self[v_goal_x];
     self[v_y] = self[v_goal_y];
@@ -132,8 +132,8 @@ void FollowSubmarine(tsl::Holder& self) {
     self[v_snap_position] = false;
     self[v_state] = "idle"_s;
   }
-  self[v_submarine_xoffset] = self[v_x] - tsl::GetAt(submarine, v_x);
-  self[v_submarine_yoffset] = self[v_y] - tsl::GetAt(submarine, v_y);
+  self[v_submarine_xoffset] = self[v_x] - submarine[v_x];
+  self[v_submarine_yoffset] = self[v_y] - submarine[v_y];
 }
 
 void Broken(tsl::Holder& self) {

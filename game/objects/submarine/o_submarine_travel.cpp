@@ -95,8 +95,8 @@ void Travel(tsl::Holder& self) {
   self[v_dir_start] = kStartHeading;
   if (self[v_dir] == -1) self[v_dir] = self[v_dir_start];
   self[v_dir] = lerp_dir(self[v_dir], kDiveHeading, kHeadingEase);
-  self[v_camera_distance_x] = tsl::GetAt(o_camera, v_x) - self[v_x];
-  self[v_camera_distance_y] = tsl::GetAt(o_camera, v_y) - self[v_y];
+  self[v_camera_distance_x] = o_camera[v_x] - self[v_x];
+  self[v_camera_distance_y] = o_camera[v_y] - self[v_y];
   Move(self);
 }
 
@@ -139,15 +139,15 @@ void ViewBlend(tsl::Holder& self) {
 // screen closes, though not while the reveal plays.
 void BackInput(tsl::Holder& self) {
   const Value input = o_input;
-  const bool back = bool(tsl::GetAt(input, v_ui_back)) ||
-                    (bool(tsl::GetAt(input, v_interact)) && tsl::GetAt(input, v_state) != kGamepad);
+  const bool back = bool(input[v_ui_back]) ||
+                    (bool(input[v_interact]) && input[v_state] != kGamepad);
   if (!back) return;
   if (self[v_state] == "confirm"_s) {
     self[v_back_ui]();
   } else if (self[v_reveal_state] == "block"_s || self[v_reveal_state] == "revealed"_s) {
     self[v_close_ui]();
-    tsl::SetAt(input, v_pause, false);
-    tsl::SetAt(input, v_interact, false);
+    input[v_pause] = false;
+    input[v_interact] = false;
   }
 }
 
@@ -225,7 +225,7 @@ void RevealMachine(tsl::Holder& self, bool p_open) {
 
 // Rocking on the island's waves, less as the submarine leaves its mooring.
 void Bob(tsl::Holder& self) {
-  const Value water_time = f_instance_exists(o_island_water) ? tsl::GetAt(o_island_water, v_time) : Value(0);
+  const Value water_time = f_instance_exists(o_island_water) ? o_island_water[v_time] : Value(0);
   const Value t = water_time * kWaveClock;
   const Value d = self[v_x] + kBobPhase;
   const Value calm = 1 - self[v_lerp_travel];
@@ -242,7 +242,7 @@ void Bob(tsl::Holder& self) {
 // to act, and not sailing in.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_travel_Create_0) {
   return bool(self[v_can_be_used]) && global[v_prestige_level] >= 1 && global[v_interactable_ui] == noone &&
-         !global[v_transitioning] && bool(tsl::GetAt(par_player, v_can_interact)) && self[v_state] != "enter"_s;
+         !global[v_transitioning] && bool(par_player[v_can_interact]) && self[v_state] != "enter"_s;
 }
 
 // when_interact(): the screen opens.
@@ -251,7 +251,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_travel_Create_0) { self[v_open_ui
 // open_ui(): the slots rebuilt, the last slot highlighted on a gamepad, the screen open.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_set_biomes]();
-  if (tsl::GetAt(o_input, v_state) == kGamepad) {
+  if (o_input[v_state] == kGamepad) {
     self[v_biome_slot_selected_index] = global[v_last_biome_slot_selected];
     self[v_select_biome_slot](self[v_biome_slot_selected_index]);
   }

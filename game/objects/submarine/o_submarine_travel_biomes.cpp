@@ -192,7 +192,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
   slot[v_xscl] = kConfirmKick;
   slot[v_yscl] = 1 / slot[v_xscl];
   slot[v_delay_white] = kConfirmFlash;
-  if (tsl::GetAt(o_input, v_state) == kGamepad) self[v_confirm_button][v_select]();
+  if (o_input[v_state] == kGamepad) self[v_confirm_button][v_select]();
   self[v_ui_spring_xscl] = kPanelWobble;
   self[v_ui_spring_yscl] = 1 / self[v_ui_spring_xscl];
   if (self[v_state] != "confirm"_s) {
@@ -218,15 +218,15 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
 TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
   tsl::With(o_submarine_storage, [&] { self[v_follow_submarine](); });
   tsl::With(o_submarine_travel, [&] {
-    self[v_camera_yoffset] = tsl::GetAt(par_player, v_y) - self[v_y];
+    self[v_camera_yoffset] = par_player[v_y] - self[v_y];
     const Value slot = self[v_biome_slot_confirmed];
     global[v_ocean_biome] = slot != -1 ? slot[v_biome_index] : f_int64(0);
     global[v_ocean_depth] = slot != -1 ? slot[v_depth_index] : Value(0);
     const Value destination = global[v_ocean_biomes][global[v_ocean_biome]][v_level_info][global[v_ocean_depth]][v_room_level];
     const Value transition = room_transition(destination, o_transition_submarine_travel);
-    tsl::SetAt(transition, v_when_change,
-               f_method(transition, tsl::Method(tsl_Script_anon_40_15_40_tsl_Object_o_submarine_travel_Create_0, nullptr)));
-    tsl::SetAt(o_camera, v_state, kFollowSubmarine);
+    transition[v_when_change] = f_method(
+        transition, tsl::Method(tsl_Script_anon_40_15_40_tsl_Object_o_submarine_travel_Create_0, nullptr));
+    o_camera[v_state] = kFollowSubmarine;
     self[v_back_ui]();
     self[v_close_ui]();
     self[v_state] = "travel"_s;
@@ -260,8 +260,8 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_do_draw_self] = false;
   if (!f_variable_instance_exists(self[v_id], "travel_lerp"_s) || Value(self[v_travel_lerp]).IsUndefined()) self[v_travel_lerp] = 0;
   self[v_travel_lerp] = f_lerp(self[v_travel_lerp], 1, kBoardEase);
-  self[v_x] = f_lerp(self[v_x], tsl::GetAt(o_submarine_travel, v_x), self[v_travel_lerp]);
-  self[v_y] = f_lerp(self[v_y], tsl::GetAt(o_submarine_travel, v_y), self[v_travel_lerp]);
+  self[v_x] = f_lerp(self[v_x], o_submarine_travel[v_x], self[v_travel_lerp]);
+  self[v_y] = f_lerp(self[v_y], o_submarine_travel[v_y], self[v_travel_lerp]);
 }
 
 namespace game::submarine {

@@ -53,7 +53,7 @@ void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const V
 // Hover and left/right selection, then the press, while the dialog is open.
 void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y) {
   const Value input = o_input;
-  const bool mouse_mode = tsl::GetAt(input, v_state) == kKeyboardAndMouse;
+  const bool mouse_mode = input[v_state] == kKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
@@ -65,12 +65,12 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
     }
   }
   if (open && !mouse_mode && !button[v_is_selected] &&
-      (tsl::GetAt(input, v_left_menu_pressed) || tsl::GetAt(input, v_right_menu_pressed))) {
+      (input[v_left_menu_pressed] || input[v_right_menu_pressed])) {
     button[v_select]();
-    tsl::SetAt(input, v_left_menu_pressed, false);
-    tsl::SetAt(input, v_right_menu_pressed, false);
+    input[v_left_menu_pressed] = false;
+    input[v_right_menu_pressed] = false;
   }
-  if (button[v_is_selected] && tsl::GetAt(input, v_enter_pressed)) {
+  if (button[v_is_selected] && input[v_enter_pressed]) {
     f_audio_stop_sound(snd_dialog_press);
     play_sound(snd_dialog_press, kSoundPriority, undefined, kSoundSpread);
     button[v_action_effect]();
@@ -94,7 +94,7 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
 // action_effect(): the press: held on screen (two thirds of the owner's timer_ui_scroll), a white
 // flash, a squash, a burst of sparks.
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_travel_Create_0) {
-  self[v_delay] = -tsl::GetAt(self[v_owner], v_timer_ui_scroll) / kPressHoldShare;
+  self[v_delay] = -self[v_owner][v_timer_ui_scroll] / kPressHoldShare;
   self[v_delay_white] = kPressFlash;
   self[v_xscl] = kPressSquash;
   self[v_yscl] = 1 / self[v_xscl];

@@ -102,8 +102,8 @@ void Navigate(tsl::Holder& self, const Value& s, const Value& i, Grid& r_grid) {
   if (r_grid.nav_done || i != self[v_biome_slot_selected_index]) return;
   r_grid.target_index = self[v_biome_slot_selected_index];
   const Value input = o_input;
-  const Value dx = tsl::GetAt(input, v_right_menu_pressed) - tsl::GetAt(input, v_left_menu_pressed);
-  const Value dy = tsl::GetAt(input, v_down_menu_pressed) - tsl::GetAt(input, v_up_menu_pressed);
+  const Value dx = input[v_right_menu_pressed] - input[v_left_menu_pressed];
+  const Value dy = input[v_down_menu_pressed] - input[v_up_menu_pressed];
   if (dx != 0) {
     Value r = (r_grid.target_index + dx) % s[v_slots_h_n];
     if (r < 0) r += s[v_slots_h_n];
@@ -135,7 +135,7 @@ void ConfirmPress(tsl::Holder& self, const Value& s, bool p_mouse_mode) {
     play_sound(snd_depth_locked, kSoundPriority, undefined, kLockedPitchSpread);
     s[v_spring_angle] = f_choose(kLockedAngle, -kLockedAngle);
   }
-  tsl::SetAt(o_input, v_enter_pressed, false);
+  o_input[v_enter_pressed] = false;
 }
 
 // One depth card, as its record's state shows it.
@@ -244,7 +244,7 @@ void GridPass(tsl::Holder& self, const Cards& p_cards, const TravelFrame& p_fram
         mouse_gui(p_frame.panel_x + s[v_rest_x] - p_cards.card_w / 2, p_frame.panel_y + s[v_rest_y] - p_cards.card_h / 2,
                   p_frame.panel_x + s[v_rest_x] + p_cards.card_w / 2, p_frame.panel_y + s[v_rest_y] + p_cards.card_h / 2))
       r_grid.target_index = i;
-    if (p_active && s[v_is_selected] && tsl::GetAt(o_input, v_enter_pressed) &&
+    if (p_active && s[v_is_selected] && o_input[v_enter_pressed] &&
         (r_grid.first_pending == -1 || i >= r_grid.first_pending))
       ConfirmPress(self, s, p_mouse_mode);
     DrawCard(s, p_cards, p_frame);
@@ -361,7 +361,7 @@ TSL_EVENT(o_submarine_travel, Draw, 64) {
   if (self[v_lerp_ui] <= kClosed) return;
   TravelFrame frame = ComputeFrame(self);
   const Cards cards;
-  const bool mouse_mode = tsl::GetAt(o_input, v_state) == kKeyboardAndMouse;
+  const bool mouse_mode = o_input[v_state] == kKeyboardAndMouse;
   const bool screen_active = global[v_interactable_ui] == self[v_id] &&
                              (self[v_reveal_state] == "block"_s || self[v_reveal_state] == "revealed"_s);
   Grid grid;

@@ -125,8 +125,8 @@ TSL_EVENT(o_transition_submarine_travel, Draw, 75) {
   Value cx = self[v_surfw] / 2;
   Value cy = self[v_surfh] / 2;
   if (submarine != noone) {
-    cx = f_lerp(tsl::GetAt(submarine, v_bbox_left), tsl::GetAt(submarine, v_bbox_right), 0.5) - global[v_cam_x];
-    cy = f_lerp(tsl::GetAt(submarine, v_bbox_top), tsl::GetAt(submarine, v_bbox_bottom), 0.5) - global[v_cam_y];
+    cx = f_lerp(submarine[v_bbox_left], submarine[v_bbox_right], 0.5) - global[v_cam_x];
+    cy = f_lerp(submarine[v_bbox_top], submarine[v_bbox_bottom], 0.5) - global[v_cam_y];
   }
   const Value radius = f_max(global[v_ui_width], global[v_ui_height]) / 2 * f_sqrt(2) + kIrisMargin;
   const Value d = f_lerp(0, radius, 1 - p);
