@@ -32,7 +32,7 @@ AudioSystem* AudioSystem::Get() {
   return AudioLibrary::Exists() ? Library().engine.get() : nullptr;
 }
 
-AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options) {}
+AudioSystem::AudioSystem(const AudioOptions& p_options) : m_options(p_options), m_silent(p_options.silent_output) {}
 
 std::span<const uint32_t> AudioSystem::Sources() const {
   if (m_state != AudioState::Running) return {};
@@ -46,9 +46,16 @@ AudioSystem::~AudioSystem() {
 // ---- Start and stop -------------------------------------------------------------------------
 
 // The silent device when asked for (mixing on its own thread unless the tick mixes), else the
-// first device of the table that opens, with the silent one as the fallback.
+// first device of the table that opens, with the silent one as the fallback. When the tick mixes,
+// a fallback is the silent device on the runner's clock like a headless run's: the fallback's own
+// thread would advance the sounds by the real clock, at a pace that follows the machine's load.
 std::unique_ptr<ALCdevice_struct> AudioSystem::OpenOutput() {
-  if (!m_options.silent_output) return vvalcOpenDevice("null");
+  if (!m_silent) {
+    std::unique_ptr<ALCdevice_struct> device = vvalcOpenDevice("null");
+    if (!m_options.mix_in_tick || dynamic_cast<ALCdevice_null*>(device.get()) == nullptr) return device;
+    (void)vvalcCloseDevice(std::move(device));
+    m_silent = true;
+  }
   std::unique_ptr<ALCdevice_null> device = OpenNullDevice(m_options.clock);
   if (!m_options.record_path.empty() && !device->RecordTo(m_options.record_path))
     Log(LogLevel::Error, "Error: cannot write the audio output to %s\n", m_options.record_path.c_str());
@@ -102,14 +109,14 @@ void AudioSystem::Tick() {
   AudioEngineState* engine = AudioEngineState::Get();
   if (engine == nullptr || engine->IsDisabled()) return;
   // The silent device never goes away; a system output may, and the new one takes its place.
-  if (!m_options.silent_output && ServiceDeviceChange(m_device)) {
+  if (!m_silent && ServiceDeviceChange(m_device)) {
     if (AudioBusManager* buses = AudioBusManager::Get())
       buses->PrepareEffects(AudioFormat{m_device->sample_rate, m_device->channel_count});
   }
   if (SourceEventQueue* events = Library().events.get()) events->CollectDue();
   const int64_t now = m_device->Now();
   Audio_TickPlayback(now);
-  if (m_options.silent_output && m_options.mix_in_tick)
+  if (m_silent && m_options.mix_in_tick)
     (void)static_cast<ALCdevice_null&>(*m_device).MixDue(now);
 }
 

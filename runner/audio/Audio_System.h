@@ -10,8 +10,8 @@
 //
 // The output: the first backend of the device table that opens (SDL2 audio), else the silent
 // clock-driven device. Headless runs take the silent device at once. On the virtual clock the
-// silent device keeps the runner's time and mixes in the tick instead of on its own thread, so
-// a run repeats exactly, sound positions included.
+// silent device, asked for or fallen back to, keeps the runner's time and mixes in the tick
+// instead of on its own thread, so a run repeats exactly, sound positions included.
 //
 // Invariants: at most one engine exists; the library's context is current exactly while the
 // state is Running; the engine outlives the collector's last pass (objects collected after
@@ -107,6 +107,7 @@ class AudioSystem {
   std::unique_ptr<ALCdevice_struct> OpenOutput();
 
   AudioOptions m_options;
+  bool m_silent;  // the output is the silent device: asked for, or the tick's fallback
   AudioState m_state = AudioState::NotStarted;
   std::unique_ptr<ALCdevice_struct> m_device;
   std::unique_ptr<DeviceContext> m_context;

@@ -193,6 +193,23 @@ TEST_F(FrameRunTest, TheEnginePlaysThroughSdlAudioAndFallsBackToTheSilentDevice)
   }
 }
 
+// A drawn run on the virtual clock whose output falls back to the silent device hears its sound
+// at the positions a headless run does, step by step: the fallback keeps the game's time too, so
+// how fast the machine runs the frames changes nothing the game can read.
+TEST_F(FrameRunTest, AFallbackOutputKeepsTheVirtualClocksTimeLikeAHeadlessRun) {
+  constexpr int kFrames = 30;
+  const std::vector<std::string> frames{"-frames", std::to_string(kFrames)};
+  RunnerRun headless = Run(frames);
+  ASSERT_EQ(headless.exit_code, 0) << headless.output;
+  RunnerRun drawn = Run(frames, true, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver"});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
+  ASSERT_NE(drawn.output.find("Falling back to dummy device"), std::string::npos) << drawn.output;
+  const std::vector<int64_t> heard = SoundPositions(headless.output);
+  ASSERT_EQ(heard.size(), size_t(kFrames)) << headless.output;
+  ASSERT_GT(heard.back(), heard.front()) << headless.output;
+  EXPECT_EQ(SoundPositions(drawn.output), heard) << drawn.output;
+}
+
 TEST_F(FrameRunTest, WithNoAudioTheEngineNeverStarts) {
   RunnerRun run = Run({"-frames", "2", "-noaudio"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
