@@ -1,10 +1,12 @@
 #pragma once
 // What a screenshot of the demo shows, counted for the tests that check a screen is drawn: its
-// distinct colours, and its pixels of the labels' grey and of white.
+// distinct colours, its pixels of the labels' grey and of white, and the pixels of a part of it
+// that pass a test of their colour.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -43,6 +45,21 @@ inline ShotColours CountShotColours(const std::string& p_bytes) {
   }
   counts.distinct = colours.size();
   return counts;
+}
+
+// The pixels of the image's rectangle [p_x0, p_x1) x [p_y0, p_y1), given as fractions of its
+// width and height, whose red, green and blue pass p_test.
+inline size_t CountInRegion(const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1, double p_y1,
+                            const std::function<bool(int, int, int)>& p_test) {
+  size_t count = 0;
+  const uint32_t width = p_image.width, height = p_image.height;
+  for (uint32_t y = uint32_t(height * p_y0); y < uint32_t(height * p_y1); ++y) {
+    for (uint32_t x = uint32_t(width * p_x0); x < uint32_t(width * p_x1); ++x) {
+      const uint8_t* pixel = &p_image.pixels[(size_t(y) * width + x) * 4];
+      if (p_test(pixel[0], pixel[1], pixel[2])) ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace app::testing_support
