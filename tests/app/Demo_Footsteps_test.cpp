@@ -1,7 +1,8 @@
 // The player's footsteps in the real runner, headless on the virtual clock: walking left along the
 // island from its wake-up marker it treads sand, then the jetty's planks at the submarine's
 // mooring, then the bare rock of the island's left end, and each step plays one of the four sounds
-// of the material underfoot. Every sound played at a place is recorded in global.emitter_holders
+// of the material underfoot. The planks lie level with the floor: the player treads all three at
+// the ground line. Every sound played at a place is recorded in global.emitter_holders
 // until it stops; the state dumps taken every few frames show each new one with where the player
 // was.
 
@@ -21,7 +22,7 @@ using testing_support::Hold;
 
 // A footstep heard: where the player stood in the dump that first showed it, and its sound.
 struct Step {
-  double x;
+  double x, y;
   int sound;
 };
 
@@ -42,6 +43,7 @@ struct Stretch {
 };
 constexpr Stretch kStretches[] = {{kSand, 262, 350}, {kPlanks, 166, 244}, {kRock, 48, 120}};
 
+constexpr double kGroundLine = 432;  // the top of the floor, where the player stands by its feet
 constexpr int kEvery = 3;  // frames between dumps: a footstep's sound lasts longer
 
 class DemoFootstepsTest : public DemoRunTest {
@@ -54,13 +56,14 @@ class DemoFootstepsTest : public DemoRunTest {
       json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(frame) + ".json").c_str());
       EXPECT_NE(dump, nullptr) << "frame " << frame;
       if (dump == nullptr) continue;
-      const double x = json_object_get_double(Member(Member(Member(dump, "objects"), "o_turtle_player"), "x"));
+      json_object* player = Member(Member(dump, "objects"), "o_turtle_player");
+      const double x = json_object_get_double(Member(player, "x")), y = json_object_get_double(Member(player, "y"));
       json_object* holders = Member(Member(dump, "globals"), "emitter_holders");
       for (size_t i = 0; i < json_object_array_length(holders); ++i) {
         json_object* holder = json_object_array_get_idx(holders, i);
         const int sound = json_object_get_int(Member(holder, "sound"));
         if (sound < kFirstStepSound || sound > kLastStepSound) continue;
-        if (seen.insert(Plain(Member(holder, "audio"))).second) steps.push_back({x, sound});
+        if (seen.insert(Plain(Member(holder, "audio"))).second) steps.push_back({x, y, sound});
       }
       json_object_put(dump);
     }
@@ -81,6 +84,7 @@ TEST_F(DemoFootstepsTest, WalkingOnSandPlanksAndRockPlaysEachMaterialsOwnSteps) 
       ++heard;
       EXPECT_GE(step.sound, stretch.material.first_sound) << stretch.material.name << " at x " << step.x;
       EXPECT_LT(step.sound, stretch.material.first_sound + 4) << stretch.material.name << " at x " << step.x;
+      EXPECT_EQ(step.y, kGroundLine) << stretch.material.name << " at x " << step.x;
     }
     EXPECT_GE(heard, 1) << "no step heard on the " << stretch.material.name;
   }

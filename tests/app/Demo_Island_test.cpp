@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,35 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
   json_object* player = Member(Member(root, "objects"), "o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "sleep") << "a new game wakes on its marker";
   EXPECT_EQ(json_object_get_int(Member(player, "y")), 432) << "standing by its feet on the island's floor";
+  json_object_put(root);
+}
+
+// The hub's stations stand by their feet on the island's floor, as the player does, so the distance
+// each measures from its reference point to the player's feet runs along the ground: the player's
+// horizontal distance from it, over which its range reaches as far as it says.
+TEST(DemoIslandTest, TheStationsStandOnTheFloorAndMeasureTheirRangeAlongIt) {
+  constexpr double kFloor = 432;
+  ::testing_support::TempFolder folder;
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", test_paths::kDemoData, "-headless", "-frames", "30", "-virtualclock", "-room", "rm_main_island", "-global",
+       "is_tutorial_finished=1", "-statedump", folder.Path("state.json")},
+      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  ASSERT_NE(root, nullptr) << folder.Read("state.json");
+  json_object* player = state_dump::ObjectOf(root, "o_turtle_player");
+  const double player_x = json_object_get_double(Member(player, "x"));
+  EXPECT_EQ(json_object_get_double(Member(player, "y")), kFloor);
+  for (const char* name : {"o_upgrade_area", "o_store_chest", "o_jellyfish_store", "o_alchemy_station", "o_alchemy_chest"}) {
+    SCOPED_TRACE(name);
+    json_object* station = state_dump::ObjectOf(root, name);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(json_object_get_double(Member(station, "y")), kFloor);
+    EXPECT_EQ(json_object_get_double(Member(station, "range_yoffset")), 0);
+    const double reference_x = json_object_get_double(Member(station, "x")) +
+                               json_object_get_double(Member(station, "range_xoffset"));
+    EXPECT_DOUBLE_EQ(json_object_get_double(Member(station, "dis")), std::abs(player_x - reference_x));
+  }
   json_object_put(root);
 }
 

@@ -421,6 +421,62 @@ TEST_F(DemoData, TheIslandFloorFillsBelowTheGroundAndItsWeedsNeverCollide) {
   }
 }
 
+// Every solid block the island places rests on something: its box's bottom on the ground line or on
+// the top of another placed block, or, for the jetty's planks, its top on the ground line over the
+// floor's gap, which the planks fill from column to column and row to row; none hangs in the air.
+// The hub's stations stand by their feet (their origin at the middle of their bottom edge) on the
+// ground line, as the player does.
+TEST_F(DemoData, TheIslandsSolidsAndStationsStandOnItsFloor) {
+  constexpr int32_t kGround = 432, kJettyStart = 176, kJettyEnd = 240, kJettyBottom = kGround + 32;
+  Load();
+  const world::CRoom* island = world::RoomGet(assets::rm_main_island);
+  ASSERT_NE(island, nullptr);
+  ASSERT_NE(island->instance_table, nullptr);
+  struct Box {
+    int32_t left, top, right, bottom;  // right and bottom one past the box
+  };
+  // The box of a placed instance's sprite, or none when it is not a solid block.
+  const auto solid_box = [](const world::RoomInstanceRecord& p_record) -> std::optional<Box> {
+    const world::CObjectDef* object = world::FindObjectByIndex(p_record.object_index);
+    while (object != nullptr && object->index != assets::par_block) object = object->parent;
+    if (object == nullptr) return std::nullopt;
+    const sprite::CSprite* look = sprite::FindSpriteByIndex(world::FindObjectByIndex(p_record.object_index)->sprite_index);
+    if (look == nullptr) return std::nullopt;
+    const int32_t left = p_record.x - look->x_origin, top = p_record.y - look->y_origin;
+    return Box{left, top, left + look->width, top + look->height};
+  };
+  std::vector<Box> solids;
+  for (const world::RoomInstanceRecord& record : *island->instance_table)
+    if (const std::optional<Box> box = solid_box(record)) solids.push_back(*box);
+  ASSERT_GE(solids.size(), 6u) << "the walls, the stair, its pile and the jetty";
+  int32_t jetty_width = 0;
+  for (const Box& box : solids) {
+    SCOPED_TRACE(testing::Message() << "the block at " << box.left << ", " << box.top);
+    const bool on_ground = box.bottom == kGround;
+    const bool on_block = std::any_of(solids.begin(), solids.end(), [&](const Box& p_under) {
+      return p_under.top == box.bottom && p_under.left < box.right && box.left < p_under.right;
+    });
+    const bool in_jetty = box.top == kGround && box.left >= kJettyStart && box.right <= kJettyEnd;
+    EXPECT_TRUE(on_ground || on_block || in_jetty);
+    if (!in_jetty) continue;
+    EXPECT_EQ(box.bottom, kJettyBottom) << "the planks fill the floor's gap to its bottom";
+    jetty_width += box.right - box.left;
+  }
+  EXPECT_EQ(jetty_width, kJettyEnd - kJettyStart) << "the planks fill the gap from side to side";
+  for (const world::RoomInstanceRecord& record : *island->instance_table) {
+    const int32_t object = record.object_index;
+    if (object != assets::o_upgrade_area && object != assets::o_store_chest && object != assets::o_jellyfish_store &&
+        object != assets::o_alchemy_station && object != assets::o_alchemy_chest)
+      continue;
+    SCOPED_TRACE(world::ObjectGetName(object));
+    const sprite::CSprite* look = sprite::FindSpriteByIndex(world::FindObjectByIndex(object)->sprite_index);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(record.y, kGround);
+    EXPECT_EQ(look->y_origin, look->height);
+    EXPECT_EQ(look->x_origin, look->width / 2);
+  }
+}
+
 // The island's floor is the ground tile set's: its surface row is sand, tiles 2 to 11, which the
 // level tile set's two-column image puts in the first autotile set (material 0, scr_tiles), so a
 // walker on it hears the sand's steps, but for bare rock at its left end (x below 128) and the gap

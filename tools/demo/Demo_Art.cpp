@@ -537,8 +537,15 @@ bool ArtOriginAtTopLeft(std::string_view p_name) {
 bool ArtOriginAtFeet(std::string_view p_name) {
   // The hammock's sleeping and waking frames are the player's body too, drawn where it stands.
   const bool in_hammock = p_name.starts_with("s_hammock_") && !p_name.ends_with("_idle") && !p_name.ends_with("_destroy");
-  return in_hammock || (p_name.starts_with("s_player_") && !p_name.starts_with("s_player_bubble") &&
-                        p_name != "s_player_hand" && p_name != "s_player_land_dust");
+  // The hub's stations, whose range to the player is measured from their origin to its feet.
+  constexpr std::string_view kStations[] = {"s_upgrade_area",    "s_store_chest_",  "s_jellyfish_store",
+                                            "s_alchemy_station_", "s_alchemy_chest_"};
+  const bool station = std::any_of(std::begin(kStations), std::end(kStations), [&](std::string_view p_station) {
+    return p_name.starts_with(p_station) && p_name != "s_upgrade_area_antenna";
+  });
+  return in_hammock || station ||
+         (p_name.starts_with("s_player_") && !p_name.starts_with("s_player_bubble") && p_name != "s_player_hand" &&
+          p_name != "s_player_land_dust");
 }
 
 }  // namespace demo

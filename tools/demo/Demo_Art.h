@@ -42,7 +42,9 @@ struct PlaceholderArt {
 [[nodiscard]] bool ArtOriginAtTopLeft(std::string_view p_name);
 
 // Whether the sprite's origin is at the middle of its bottom edge: the diver's body, which stands
-// on the ground by its feet, so that what lies under its origin is the ground it treads.
+// on the ground by its feet, so that what lies under its origin is the ground it treads, and the
+// hub's stations, which stand on the same ground, so that their range reaches the player's feet
+// along it.
 [[nodiscard]] bool ArtOriginAtFeet(std::string_view p_name);
 
 // The tile sets: each on a page of its own, kTileSize tiles padded by kTileBorder, kTileColumns

@@ -25,7 +25,7 @@ constexpr int32_t kIslandHeight = 800;
 // stands on it.
 constexpr int32_t kGround = 432;
 constexpr int32_t kStanding = kGround - 16;
-// The player and its markers stand by their feet: on the ground line itself.
+// The player, its markers and the stations stand by their feet: on the ground line itself.
 constexpr int32_t kFeet = kGround;
 // The turtles' walking strip: a marker whose bottom edge is their standing line, stretched from
 // beside the first tree to short of the stair, the island's first obstacle on the ground.
@@ -57,9 +57,11 @@ constexpr float kZoneStretch = 4.0f;
 constexpr int32_t kRockEnd = 128;
 constexpr int32_t kJettyStart = 176, kJettyEnd = 240;
 constexpr int32_t kPlankY = kGround + 16;
-// The walls at the room's ends, two blocks high, which keep walkers on the island.
+// The walls at the room's ends, two blocks high, which keep walkers on the island; the stair and
+// the block pile beside it past the turtles' strip, standing on the ground too.
 constexpr int32_t kLeftWallX = 16, kRightWallX = kIslandWidth - 16;
 constexpr int32_t kWallLowY = kGround - 16, kWallHighY = kGround - 48;
+constexpr int32_t kStairX = 1040, kPileX = 1072;
 
 struct Placed {
   int32_t object;
@@ -74,7 +76,7 @@ struct Placed {
 // reads the strip and gives the collision targets the player's takes), the ocean scene (whose
 // Create reads the manager's biome and level), the camera, the upgrade station (whose Create works
 // the prestige out of a loaded game's skills, which the player's Create reads to let it use the
-// stations), the player, the platforms and blocks, the submarine, the store chest, the hammock
+// stations), the player, the stair and blocks, the submarine, the store chest, the hammock
 // (after the trees it hangs on and the player it hands its sprites to), the storage crate's
 // resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses, the
 // walls and the jetty's planks. Stations and props that come later go at the end of this list.
@@ -92,21 +94,18 @@ const Placed kIsland[] = {
     {o_level_setup, 0, 0, false},
     {o_visual_setup, 0, 0, false},
     {o_camera, 0, 0, false},
-    {o_upgrade_area, kUpgradeStationX, kStanding, false},
+    {o_upgrade_area, kUpgradeStationX, kFeet, false},
     {o_turtle_player, 640, kFeet, false},
-    {o_platform, 448, 336, false},
-    {o_platform, 480, 336, false},
-    {o_platform, 512, 336, false},
-    {o_stair, 1040, 400, false},
-    {par_block, 1072, 400, false},
-    {par_block, 1072, 368, false},
+    {o_stair, kStairX, kWallLowY, false},
+    {par_block, kPileX, kWallLowY, false},
+    {par_block, kPileX, kWallHighY, false},
     {o_submarine_travel, kSubmarineX, kStanding, false},
-    {o_store_chest, kStoreChestX, kStanding, false},
+    {o_store_chest, kStoreChestX, kFeet, false},
     {o_hammock, kHammockX, kStanding, false},
     {o_storage_position, kStorageX, kStorageY, false},
-    {o_jellyfish_store, kStoreX, kStanding, false},
-    {o_alchemy_chest, kAlchemyChestX, kStanding, false},
-    {o_alchemy_station, kAlchemyStationX, kStanding, false},
+    {o_jellyfish_store, kStoreX, kFeet, false},
+    {o_alchemy_chest, kAlchemyChestX, kFeet, false},
+    {o_alchemy_station, kAlchemyStationX, kFeet, false},
     {o_npc_house_01, kHouseXs[0], kStanding, false},
     {o_npc_house_02, kHouseXs[1], kStanding, false},
     {o_npc_house_03, kHouseXs[2], kStanding, false},
