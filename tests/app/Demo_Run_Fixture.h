@@ -73,6 +73,7 @@ class DemoRunTest : public ::testing::Test {
     return m_root;
   }
   void TearDown() override {
+    for (json_object* dump : m_kept) json_object_put(dump);
     if (m_root) json_object_put(m_root);
   }
   // m_root read again from a dump file of the run; a missing or damaged one is a failure.
@@ -106,6 +107,16 @@ class DemoRunTest : public ::testing::Test {
   // The dump after frame p_frame, or the run's own last one, into m_root.
   void DumpAt(int p_frame) { Reread("state-" + std::to_string(p_frame) + ".json"); }
   void LastDump() { Reread("state.json"); }
+  // The dump written after frame p_frame, parsed and kept until the test's end (null when missing).
+  json_object* KeptDumpAt(int p_frame) {
+    json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+    EXPECT_NE(dump, nullptr) << "frame " << p_frame;
+    if (dump) m_kept.push_back(dump);
+    return dump;
+  }
+  static double Number(json_object* p_object, const char* p_name) {
+    return json_object_get_double(Member(p_object, p_name));
+  }
   json_object* Title() { return Object("o_menu"); }
   json_object* Global(const char* p_name) { return state_dump::GlobalOf(m_root, p_name); }
   json_object* Object(const char* p_name) { return state_dump::ObjectOf(m_root, p_name); }
@@ -113,6 +124,7 @@ class DemoRunTest : public ::testing::Test {
 
   ::testing_support::TempFolder m_folder;
   json_object* m_root = nullptr;
+  std::vector<json_object*> m_kept;  // the dumps KeptDumpAt read
   // The runner that plays the demo, and what its environment holds beyond the save area.
   std::string m_program = test_paths::kRunner;
   std::vector<std::string> m_environment;

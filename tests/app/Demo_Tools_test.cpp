@@ -1,0 +1,227 @@
+// The player's plasma gun in a glacial dive of the real runner, headless on the virtual clock,
+// driven by played-back mouse input: the developers' carry cheat takes the player by a click beside
+// a crystal block, and the right button held on the block charges the gun, whose beam then rests
+// on the block and strikes it with plasma bolts: strong bolts break each block size into its
+// variant's debris and crystals, which fly to the player and are counted; weak ones leave it whole
+// while a chain link joins it to a near block and the beam overheats. A first run without input
+// tells where the player and the blocks are; the blocks drift by their own draws, so the same seed
+// puts them at the same places in the run that acts. Checked through state dumps.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
+
+namespace app::demo_run {
+namespace {
+
+using testing_support::Click;
+using testing_support::Hold;
+using testing_support::MoveMouse;
+using testing_support::PlayerAction;
+
+constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
+
+// The third level of the glacial biome in its room, which spawns all three crystal block sizes,
+// with the oxygen kept full (and the jellyfish harmless), the carry cheat on and the view held
+// still by the free camera.
+const std::vector<std::string> kGlacialDive{"-seed", "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1",
+                                            "-global", "ocean_depth=2", "-global", "debug_cheats.unlimited_oxygen=1",
+                                            "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+
+// The player leaves the submarine and swims down into view with S held; by kSettled it floats at
+// rest, where the carry takes it.
+const PlayerAction kSwimDown = Hold(150, kKeyS, 40);
+constexpr int kSettled = 260;
+// The carry: the pointer on the player, the left button held while the pointer moves to where the
+// player is put down; then the pointer on the block and the right button held on it. The plasma
+// gun charges for 140 steps from the press (the first step switches the tools), then its beam fires.
+constexpr int kPointAtPlayer = kSettled + 1, kTake = kSettled + 2, kCarry = kSettled + 4, kPutDown = kSettled + 8;
+constexpr int kAimAtBlock = kSettled + 10, kPressRight = kSettled + 11;
+constexpr int kCharging = kPressRight + 70;
+constexpr int kBeamFires = kPressRight + 145;
+// The player's centre is 6 pixels above its feet; it is put down this far left of the block's
+// centre, within the beam's base reach of 64 pixels from the gun held 32 from the centre.
+constexpr double kMiddleYOffset = -6;
+constexpr double kBesideBlock = 56;
+constexpr int kNoInstance = -4;
+
+class DemoToolsTest : public DemoRunTest {
+ protected:
+  // A continued game whose progress owns the nodes p_skills ("name": level, ...) beside the
+  // submarine.
+  void Progress(const std::string& p_skills) {
+    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+    m_folder.Write("Tessarine/save/Game.json",
+                   game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, )" +
+                                     p_skills + "}}"));
+  }
+  // The id of the first live instance of p_object in p_root ("" when none lives).
+  static std::string FirstId(json_object* p_root, const char* p_object) {
+    json_object* first = nullptr;
+    if (!json_object_object_get_ex(Member(p_root, "objects"), p_object, &first)) return "";
+    return json_object_get_string(Member(first, "id"));
+  }
+  // The window pointer at which the game's mouse_x and mouse_y read the room point (p_x, p_y):
+  // the runner reads the window position as the room position for now, which the view held still
+  // by the free camera would only shift.
+  static PlayerAction PointAt(int p_frame, double p_x, double p_y) {
+    return MoveMouse(p_frame, int(std::lround(p_x)), int(std::lround(p_y)));
+  }
+  // What takes the player from (p_from_x, p_from_y), its feet, to p_to_x, p_to_y and then holds the
+  // right button on (p_aim_x, p_aim_y) until p_release.
+  static std::vector<PlayerAction> CarryAndFire(double p_from_x, double p_from_y, double p_to_x, double p_to_y,
+                                                double p_aim_x, double p_aim_y, int p_release) {
+    const int from_x = int(std::lround(p_from_x)), from_y = int(std::lround(p_from_y + kMiddleYOffset));
+    return {kSwimDown,
+            MoveMouse(kPointAtPlayer, from_x, from_y),
+            Click(kTake, from_x, from_y, kPutDown - kTake),
+            PointAt(kCarry, p_to_x, p_to_y),
+            PointAt(kAimAtBlock, p_aim_x, p_aim_y),
+            Click(kPressRight, 0, 0, p_release - kPressRight, platform::kMouseRight)};
+  }
+};
+
+TEST_F(DemoToolsTest, ThePlasmaBeamBreaksEachCrystalBlockSizeIntoItsDebrisAndCrystalsThatReachThePlayer) {
+  struct Variant {
+    const char* object;
+    double life;
+    int coins_least, coins_most;
+    int debris_least, debris_most;
+    double squish_factor;
+  };
+  constexpr Variant kVariants[] = {{"o_crystal_block_01", 100, 20, 30, 4, 7, 0.9},
+                                   {"o_crystal_block_02", 250, 40, 60, 7, 10, 0.75},
+                                   {"o_crystal_block_03", 400, 200, 300, 10, 14, 0.5}};
+  // The gun, and a bolt strong enough to break any crystal block at its first hit.
+  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_10": 1)");
+  ASSERT_NE(Play(kBeamFires + 1, {kSwimDown}, DumpsAt(kGlacialDive, {kSettled, kBeamFires})), nullptr);
+  json_object* settled = KeptDumpAt(kSettled);
+  json_object* firing = KeptDumpAt(kBeamFires);
+  json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");
+  const double player_x = Number(player, "x"), player_y = Number(player, "y");
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(variant.object);
+    json_object* block = state_dump::ObjectOf(settled, variant.object);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(Number(block, "life"), variant.life);
+    EXPECT_EQ(Number(block, "life_max"), variant.life);
+    EXPECT_EQ(Number(block, "squish_factor"), variant.squish_factor);
+    EXPECT_EQ(Number(block, "coin_type"), 4) << "crystals";
+    const int coins = json_object_get_int(Member(block, "coin_amount"));
+    const int debris = json_object_get_int(Member(block, "debris_number"));
+    EXPECT_GE(coins, variant.coins_least);
+    EXPECT_LE(coins, variant.coins_most);
+    EXPECT_GE(debris, variant.debris_least);
+    EXPECT_LE(debris, variant.debris_most);
+    const std::string id = FirstId(settled, variant.object);
+    // Where the block has drifted to when the beam fires.
+    json_object* there = state_dump::ObjectOf(firing, variant.object);
+    ASSERT_EQ(FirstId(firing, variant.object), id);
+    const double block_x = Number(there, "x"), block_y = Number(there, "y");
+    constexpr int kBroken = kBeamFires + 20, kCollected = kBeamFires + 200;
+    ASSERT_NE(Play(kCollected + 1,
+                   CarryAndFire(player_x, player_y, block_x - kBesideBlock, block_y - kMiddleYOffset, block_x, block_y,
+                                kBroken),
+                   DumpsAt(kGlacialDive, {kPutDown + 1, kCharging, kBroken})),
+              nullptr);
+    json_object* put = state_dump::ObjectOf(KeptDumpAt(kPutDown + 1), "o_turtle_player");
+    EXPECT_STREQ(json_object_get_string(Member(put, "state")), "swim");
+    EXPECT_NEAR(Number(put, "x"), block_x - kBesideBlock, 1.5) << "carried beside the block";
+    json_object* charging = state_dump::ObjectOf(KeptDumpAt(kCharging), "o_plasma_gun");
+    EXPECT_TRUE(json_object_get_boolean(Member(charging, "is_selected"))) << "the right button took the plasma gun";
+    EXPECT_FALSE(json_object_get_boolean(Member(charging, "is_firing_laser")));
+    EXPECT_GT(Number(charging, "firing_laser_progress"), 0.6);
+    EXPECT_LT(Number(charging, "firing_laser_progress"), 0.9);
+    json_object* broken = KeptDumpAt(kBroken);
+    json_object* gun = state_dump::ObjectOf(broken, "o_plasma_gun");
+    EXPECT_TRUE(json_object_get_boolean(Member(gun, "is_firing_laser")));
+    EXPECT_EQ(Number(gun, "firing_laser_progress"), 1);
+    EXPECT_NE(FirstId(broken, variant.object), id) << "broken";
+    EXPECT_GE(state_dump::CountOf(broken, "par_collectable"), 1) << "its crystals burst out";
+    // Beside the gun's charge particles: the block's debris and its burst.
+    EXPECT_EQ(state_dump::CountOf(broken, "o_vfx") - Number(gun, "firing_particles_n"), debris + 1);
+    EXPECT_EQ(Number(Member(m_root, "globals"), "crystal_coins"), coins) << "every crystal reached the player";
+    EXPECT_EQ(Number(Member(m_root, "globals"), "crystal_collected"), coins);
+    EXPECT_EQ(state_dump::CountOf(m_root, "par_collectable"), 0);
+  }
+}
+
+// With a chain link, the overheat's first node and the first three range nodes, the beam held on a
+// small crystal block (whose bolts of 1 do not break it) reaches 64 x (1 + 1.5) pixels, and its
+// link joins the block to another one in that reach, formed and striking within each use wait.
+// The heat builds by 1/180 a step while the beam fires, up to 1, where each bolt deals 1 x (1 + 0.1
+// x 1); once the button is let go it cools by a fifth of what is left each step.
+TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFires) {
+  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_overheat_damage_01": 1, )"
+           R"("o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, "o_skill_plasma_range_03": 1)");
+  constexpr double kReach = 64 * (1 + 0.25 + 0.5 + 0.75), kHeatStep = 1.0 / 180, kHotBolt = 1.1, kCooling = 0.8;
+  constexpr int kHeating = kBeamFires + 60, kHotter = kBeamFires + 120, kHot = kBeamFires + 200;
+  constexpr int kRelease = kBeamFires + 250, kCooled = kRelease + 10, kColder = kRelease + 20;
+  ASSERT_NE(Play(kBeamFires + 1, {kSwimDown}, DumpsAt(kGlacialDive, {kSettled, kBeamFires})), nullptr);
+  json_object* settled = KeptDumpAt(kSettled);
+  json_object* firing = KeptDumpAt(kBeamFires);
+  json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");
+  json_object* block = state_dump::ObjectOf(firing, "o_crystal_block_01");
+  const std::string block_id = FirstId(firing, "o_crystal_block_01");
+  const double block_x = Number(block, "x"), block_y = Number(block, "y");
+  ASSERT_NE(Play(kColder + 1,
+                 CarryAndFire(Number(player, "x"), Number(player, "y"), block_x - kBesideBlock,
+                              block_y - kMiddleYOffset, block_x, block_y, kRelease),
+                 DumpsAt(kGlacialDive, {kBeamFires, kHeating, kHotter, kHot, kRelease, kCooled, kColder})),
+            nullptr);
+  json_object* on = KeptDumpAt(kBeamFires);
+  json_object* gun = state_dump::ObjectOf(on, "o_plasma_gun");
+  EXPECT_EQ(Number(gun, "overheat_multiplier"), 0.1) << "the player's totals of its nodes";
+  EXPECT_EQ(Number(gun, "extra_lasers_n"), 1);
+  EXPECT_EQ(Number(gun, "max_laser_range"), kReach);
+  EXPECT_TRUE(json_object_get_boolean(Member(gun, "is_firing_laser")));
+  EXPECT_TRUE(json_object_get_boolean(Member(gun, "is_hitting_resource")));
+  EXPECT_EQ(json_object_get_string(Member(gun, "resource_collision")), "ref instance " + block_id);
+  // The link, from the block under the beam to another within reach, and its strikes.
+  const auto link_of = [&](json_object* p_gun) { return json_object_array_get_idx(Member(p_gun, "extra_lasers"), 0); };
+  json_object* link = link_of(gun);
+  ASSERT_NE(link, nullptr);
+  const std::string target = json_object_get_string(Member(link, "target_block"));
+  EXPECT_EQ(target.rfind("ref instance ", 0), 0u) << target;
+  EXPECT_NE(target, "ref instance " + block_id);
+  EXPECT_EQ(Number(link, "lerp_in"), 1) << "formed";
+  EXPECT_LT(Number(link, "range"), kReach + 32);
+  int strikes = 0;
+  std::vector<json_object*> held, held_blocks;
+  for (int frame : {kHeating, kHotter, kHot, kRelease}) {
+    json_object* dump = KeptDumpAt(frame);
+    held.push_back(state_dump::ObjectOf(dump, "o_plasma_gun"));
+    held_blocks.push_back(state_dump::ObjectOf(dump, "o_crystal_block_01"));
+    EXPECT_TRUE(json_object_get_boolean(Member(held.back(), "is_hitting_resource"))) << frame;
+    EXPECT_EQ(json_object_get_string(Member(link_of(held.back()), "target_block")), target) << frame;
+    strikes += Number(held.back(), "extra_laser_damage_index") == 1;
+  }
+  EXPECT_GE(strikes, 1) << "the link struck within a use wait";
+  // The heat: built by a step's share while firing, up to 1.
+  EXPECT_NEAR(Number(held[1], "overheat_amount") - Number(held[0], "overheat_amount"), (kHotter - kHeating) * kHeatStep,
+              1e-9);
+  EXPECT_EQ(Number(held[2], "overheat_amount"), 1);
+  EXPECT_EQ(Number(held[3], "overheat_amount"), 1);
+  // At full heat every bolt deals 1.1, some of them between the two dumps.
+  const double lost = Number(held_blocks[2], "life") - Number(held_blocks[3], "life");
+  EXPECT_GE(lost, kHotBolt);
+  EXPECT_NEAR(lost / kHotBolt, std::round(lost / kHotBolt), 1e-6) << "whole bolts of 1.1";
+  EXPECT_LT(Number(held_blocks[0], "life"), 100) << "the bolts strike the block under the beam";
+  // Let go: the beam and the link are off, and the heat falls by a fifth a step.
+  json_object* cooled = state_dump::ObjectOf(KeptDumpAt(kCooled), "o_plasma_gun");
+  json_object* colder = state_dump::ObjectOf(KeptDumpAt(kColder), "o_plasma_gun");
+  EXPECT_FALSE(json_object_get_boolean(Member(cooled, "is_firing_laser")));
+  EXPECT_EQ(Number(link_of(cooled), "lerp_in"), 0);
+  EXPECT_GT(Number(cooled, "overheat_amount"), 0);
+  EXPECT_NEAR(Number(colder, "overheat_amount"), Number(cooled, "overheat_amount") * std::pow(kCooling, 10), 1e-12);
+}
+
+}  // namespace
+}  // namespace app::demo_run
