@@ -4,7 +4,8 @@
 // biome's behaviour gives: the move of the step is its speeds, the speeds are the heading times the
 // speed with its factors, the speed either glides down by 2% or jumps to the top speed at a stroke,
 // and the heading stays straight up or, for the glacial kind, turns toward straight up or straight
-// away from a near player by the step's turn rate. Checked through state dumps.
+// away from a near player by the step's turn rate: a glacial jellyfish beside which the carry cheat
+// puts the player turns away from it. Checked through state dumps.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -35,6 +36,27 @@ double TurnToward(double p_from, double p_to, double p_amount) {
   return p_from + d * p_amount;
 }
 
+// A biome's first dive and the species watched there.
+struct Biome {
+  const char* room;
+  const char* biome;
+  const char* jellyfish;
+  bool flees;  // turns away from a near player
+};
+
+// What a watch saw: the steps checked, the strokes, and the steps of a scared jellyfish that turned.
+struct Watched {
+  int steps = 0;
+  int strokes = 0;
+  int scared_turns = 0;
+};
+
+// The glacial watch with the player near: the carry cheat takes the player at kCarryFrom by a click
+// and puts it down beside the jellyfish, within its threat range, by kCarried.
+constexpr int kCarryFrom = 200, kCarried = 208;
+constexpr double kBesideJellyfish = 60;
+constexpr double kPlayerMiddle = -6;
+
 class DemoJellyfishMovesTest : public DemoRunTest {
  protected:
   // The first live p_object after frame p_frame (null when none lives).
@@ -44,49 +66,40 @@ class DemoJellyfishMovesTest : public DemoRunTest {
     json_object* found = nullptr;
     return json_object_object_get_ex(Member(dump, "objects"), p_object, &found) ? found : nullptr;
   }
-};
-
-TEST_F(DemoJellyfishMovesTest, EachBiomesJellyfishSwimsUpInStrokesAndGlidesAsItsBiomeGives) {
-  struct Biome {
-    const char* room;
-    const char* biome;
-    const char* jellyfish;
-    bool flees;  // turns away from a near player
-  };
-  for (const Biome& c : {Biome{"rm_shallows_01", "0", "o_jellyfish_shallows_pink", false},
-                         Biome{"rm_glacial_01", "1", "o_jellyfish_glacial_purple", true},
-                         Biome{"rm_swamp_01", "2", "o_jellyfish_swamp_big_purple", false},
-                         Biome{"rm_magma_01", "3", "o_jellyfish_magma_blue", false}}) {
-    SCOPED_TRACE(c.room);
-    std::vector<std::string> options{"-seed", "5", "-room", c.room, "-global", std::string("ocean_biome=") + c.biome,
-                                     "-global", "ocean_depth=0"};
+  static std::vector<std::string> DiveOf(const Biome& p_biome) {
+    return {"-seed", "5", "-room", p_biome.room, "-global", std::string("ocean_biome=") + p_biome.biome,
+            "-global", "ocean_depth=0", "-statedumpat", std::to_string(kCarryFrom)};
+  }
+  // The biome's jellyfish watched in a run doing p_actions with p_options, each watched step
+  // checked against its biome's behaviour.
+  Watched Watch(const Biome& p_biome, const std::vector<testing_support::PlayerAction>& p_actions,
+                std::vector<std::string> p_options) {
     for (int pair = 0; pair < kPairs; ++pair) {
       const int frame = kFirstPair + pair * kPairsApart;
-      options.insert(options.end(), {"-statedumpat", std::to_string(frame), "-statedumpat", std::to_string(frame + 1)});
+      p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame), "-statedumpat", std::to_string(frame + 1)});
     }
-    const int last = kFirstPair + kPairs * kPairsApart;
-    ASSERT_NE(Play(last, {}, options), nullptr);
-    int steps = 0, strokes = 0;
+    Watched seen;
     double last_speed = 0;
     std::string last_id;
+    if (Play(kFirstPair + kPairs * kPairsApart, p_actions, p_options) == nullptr) return seen;
     for (int pair = 0; pair < kPairs; ++pair) {
       const int frame = kFirstPair + pair * kPairsApart;
-      json_object* before = WatchedAt(frame, c.jellyfish);
-      json_object* after = WatchedAt(frame + 1, c.jellyfish);
-      ASSERT_TRUE(before && after) << "frame " << frame;
+      json_object* before = WatchedAt(frame, p_biome.jellyfish);
+      json_object* after = WatchedAt(frame + 1, p_biome.jellyfish);
+      EXPECT_TRUE(before && after) << "frame " << frame;
+      if (!before || !after) return seen;
       SCOPED_TRACE("step after frame " + std::to_string(frame));
-      // Between two pairs only a stroke raises the speed.
+      // Between two pairs only a stroke raises the speed of the same jellyfish.
       const std::string id = json_object_get_string(Member(before, "id"));
-      strokes += id == last_id && Number(before, "vel") > last_speed;
+      seen.strokes += id == last_id && Number(before, "vel") > last_speed;
       last_id = json_object_get_string(Member(after, "id"));
       last_speed = Number(after, "vel");
       // The same jellyfish swimming in both, unhurt, started and not recycled through the top.
-      if (id != last_id ||
-          std::string(json_object_get_string(Member(after, "state"))) != "move" ||
+      if (id != last_id || std::string(json_object_get_string(Member(after, "state"))) != "move" ||
           !json_object_get_boolean(Member(after, "entity_has_started")) || Number(before, "delay_hit") > 0 ||
           Number(after, "y") > Number(before, "y") + 1)
         continue;
-      ++steps;
+      ++seen.steps;
       const double dir = Number(after, "dir");
       const double speed = Number(after, "vel") * Number(after, "lerp_in") * Number(after, "vel_variance") *
                            Number(after, "vel_outside_factor");
@@ -95,20 +108,54 @@ TEST_F(DemoJellyfishMovesTest, EachBiomesJellyfishSwimsUpInStrokesAndGlidesAsIts
       EXPECT_NEAR(Number(after, "x") - Number(before, "x"), Number(after, "velh"), kPositionTolerance);
       EXPECT_NEAR(Number(after, "y") - Number(before, "y"), Number(after, "velv"), kPositionTolerance);
       const bool stroke = Number(after, "vel") == Number(after, "vel_max") && Number(before, "vel") < Number(after, "vel");
-      strokes += stroke;
+      seen.strokes += stroke;
       if (!stroke) {
         EXPECT_NEAR(Number(after, "vel"), Number(before, "vel") * kGlide, kTolerance) << "gliding";
       }
-      if (!c.flees) {
+      if (!p_biome.flees) {
         EXPECT_EQ(dir, kUp) << "straight up";
         continue;
       }
       const bool scared = Number(before, "delay_threat") > 0;
+      // The turn uses the rate the step before left; the stroke phases change it after the turn.
       const double target = scared ? Number(after, "current_dir") + 180 : kUp;
-      EXPECT_NEAR(dir, TurnToward(Number(before, "dir"), target, Number(after, "vel_dir")), kTolerance);
+      EXPECT_NEAR(dir, TurnToward(Number(before, "dir"), target, Number(before, "vel_dir")), kTolerance);
+      seen.scared_turns += scared && dir != Number(before, "dir");
     }
-    EXPECT_GE(steps, kPairs - 2) << "the jellyfish was watched swimming";
-    EXPECT_GE(strokes, 1) << "a stroke within the watch";
+    return seen;
+  }
+};
+
+TEST_F(DemoJellyfishMovesTest, EachBiomesJellyfishSwimsUpInStrokesAndGlidesAsItsBiomeGives) {
+  for (const Biome& c : {Biome{"rm_shallows_01", "0", "o_jellyfish_shallows_pink", false},
+                         Biome{"rm_glacial_01", "1", "o_jellyfish_glacial_purple", true},
+                         Biome{"rm_swamp_01", "2", "o_jellyfish_swamp_big_purple", false},
+                         Biome{"rm_magma_01", "3", "o_jellyfish_magma_blue", false}}) {
+    SCOPED_TRACE(c.room);
+    const Watched alone = Watch(c, {}, DiveOf(c));
+    EXPECT_GE(alone.steps, kPairs - 2) << "the jellyfish was watched swimming";
+    EXPECT_GE(alone.strokes, 1) << "a stroke within the watch";
+    EXPECT_EQ(alone.scared_turns, 0) << "no player came near";
+    if (!c.flees) continue;
+    // The same dive with the player put down beside the jellyfish, which turns away from it.
+    json_object* at = KeptDumpAt(kCarryFrom);
+    ASSERT_NE(at, nullptr);
+    json_object* player = state_dump::ObjectOf(at, "o_turtle_player");
+    json_object* jellyfish = state_dump::ObjectOf(at, c.jellyfish);
+    const int player_x = int(std::lround(Number(player, "x")));
+    const int player_y = int(std::lround(Number(player, "y") + kPlayerMiddle));
+    // The game reads the window pointer as a room position for now (the view held still by the free
+    // camera would only shift it).
+    const int beside_x = int(std::lround(Number(jellyfish, "x") - kBesideJellyfish));
+    const int beside_y = int(std::lround(Number(jellyfish, "y") - kPlayerMiddle));
+    std::vector<std::string> options = DiveOf(c);
+    options.insert(options.end(), {"-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"});
+    const Watched near = Watch(c,
+                               {testing_support::MoveMouse(kCarryFrom + 1, player_x, player_y),
+                                testing_support::Click(kCarryFrom + 2, player_x, player_y, kCarried - kCarryFrom - 2),
+                                testing_support::MoveMouse(kCarryFrom + 4, beside_x, beside_y)},
+                               options);
+    EXPECT_GE(near.scared_turns, 1) << "scared by the player, it turned away";
   }
 }
 
