@@ -11,6 +11,7 @@
 #include "bench/Bench_Runtime.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Spatial_Tree.h"
 #include "runner/world/World.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "bench/Bench_Runtime.h"
 #include "runner/script/Script.h"
 #include "runner/sprite/Sprite.h"
+#include "runner/world/Collision_Query.h"
 #include "runner/world/World.h"
 
 namespace {

@@ -91,7 +91,7 @@ CFontTS& TextState::BuiltinFont(Graphics& p_graphics) {
   FT_Face face = nullptr;
   if (library != nullptr && !face_bytes.empty() &&
       FT_New_Memory_Face(library, face_bytes.data(), FT_Long(face_bytes.size()), 0, &face) == 0) {
-    if (FT_Set_Char_Size(face, 0, 11 * 64, 96, 96) == 0) static_cast<void>(RenderSheet(p_graphics, *font, face));
+    if (FT_Set_Char_Size(face, 0, 11 * 64, CFontTS::kRasterDpi, CFontTS::kRasterDpi) == 0) static_cast<void>(RenderSheet(p_graphics, *font, face));
     FT_Done_Face(face);
   }
   if (font->line_height == 0) font->line_height = 17;

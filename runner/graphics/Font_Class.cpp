@@ -110,7 +110,7 @@ void CFontTS::LoadFreeType(Graphics& p_graphics, FreeTypeState& p_freetype, std:
     FT_Done_Face(face);
     valid = false;
   };
-  if ((error = FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64.0f), 96, 96)) != 0)
+  if ((error = FT_Set_Char_Size(face, 0, FT_F26Dot6(size * 64.0f), CFontTS::kRasterDpi, CFontTS::kRasterDpi)) != 0)
     return fail("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n");
   if ((error = FT_Select_Charmap(face, FT_ENCODING_UNICODE)) != 0)
     return fail("FreeType :: error = %08x(%d) :: Unable to select unicode font character map\n");

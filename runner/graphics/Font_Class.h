@@ -94,6 +94,9 @@ SpriteFontServices& GetSpriteFontServices();
 
 class CFontTS {
  public:
+  // The resolution FreeType faces are rasterised at, in dots per inch across and down.
+  static constexpr unsigned kRasterDpi = 96;
+
   CFontTS();
   virtual ~CFontTS();
   CFontTS(const CFontTS&) = delete;

@@ -4,7 +4,8 @@
 // with their table, order and flow, the game's classic state, iteration over instances and
 // `with`, bounding boxes, the spatial index and the collision pass. It offers readers of the
 // object and room records (the runner's start-up registers them with the loader) and hooks the
-// frame calls.
+// frame calls. The collision queries, motion planning and its grids, the spatial tree and tile
+// collision stay behind it: only the world's own sources include them.
 //
 // Invariants: the game is always in one live room; instances are reached by id through the id
 // map and the room owns them; an event runs only on an instance that is live and existed before
@@ -14,7 +15,6 @@
 
 #include "runner/world/Asset_Tags.h"
 #include "runner/world/Background_Table.h"
-#include "runner/world/Collision_Query.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Event_Names.h"
@@ -26,8 +26,6 @@
 #include "runner/world/Instance_Iterator.h"
 #include "runner/world/Language_Table.h"
 #include "runner/world/Layer_Types.h"
-#include "runner/world/Motion_Grid.h"
-#include "runner/world/Motion_Planning.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Object_Lists.h"
 #include "runner/world/Path_Class.h"
@@ -37,10 +35,8 @@
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Table.h"
 #include "runner/world/Spatial_Index.h"
-#include "runner/world/Spatial_Tree.h"
 #include "runner/world/Step_Phases.h"
 #include "runner/world/Time_Source.h"
-#include "runner/world/Tilemap_Collision.h"
 #include "runner/world/Timeline.h"
 #include "runner/world/With_Iterator.h"
 #include "runner/world/World_Builtins.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/data/Data.h"
+#include "runner/world/Tilemap_Collision.h"
 #include "runner/world/World.h"
 #include "tests/layer/Tilemap_Fixture.h"
 
