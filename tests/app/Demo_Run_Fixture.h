@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "tests/app/Game_Save.h"
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Shot_Colours.h"
@@ -75,6 +76,11 @@ class DemoRunTest : public ::testing::Test {
   void TearDown() override {
     for (json_object* dump : m_kept) json_object_put(dump);
     if (m_root) json_object_put(m_root);
+  }
+  // The save area's progress file holding the JSON text p_progress, for the next run to load.
+  void WriteProgress(const std::string& p_progress) {
+    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+    m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(p_progress));
   }
   // m_root read again from a dump file of the run; a missing or damaged one is a failure.
   void Reread(const std::string& p_file) {

@@ -1,0 +1,112 @@
+// The music of the demo's rooms in the real runner, headless on the virtual clock and checked
+// through state dumps: the level manager rotates the room's biome's tracks (each demo track lasts
+// two seconds), playing one once or twice, falling silent for a while and then taking the next
+// track from a shuffled bag that never repeats the one just played; the island keeps its
+// ambience playing beside the music; a dive plays its own biome's tracks.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <set>
+#include <string>
+
+#include "tests/app/Demo_Run_Fixture.h"
+
+namespace app {
+namespace {
+
+using demo_run::Member;
+
+// The music table's numbers of each room's tracks, and its silent entry.
+const std::set<int> kIslandTracks{3, 4, 5};
+const std::set<int> kShallowsTracks{8, 9, 10};
+constexpr int kSilence = 0;
+
+// Frames of one island run (seed 5): the first track playing; played out and waiting to fall
+// silent; silent; the second track; silent again; the third track, after the bag was refilled.
+constexpr int kFirstTrack = 100;
+constexpr int kPlayedOut = 300;
+constexpr int kFirstSilence = 700;
+constexpr int kSecondTrack = 1000;
+constexpr int kSecondSilence = 1700;
+constexpr int kThirdTrack = 1950;
+
+class DemoMusicTest : public demo_run::DemoRunTest {
+ protected:
+  void SetUp() override {
+    // A finished tutorial: no opening scene takes over the island's music.
+    WriteProgress(R"({"is_tutorial_finished": true})");
+  }
+  json_object* Level() { return Object("o_level_setup"); }
+  int Music() { return json_object_get_int(Global("current_music")); }
+  int LastMusic() { return json_object_get_int(Member(Level(), "last_music")); }
+  bool Flag(const char* p_name) { return json_object_get_boolean(Member(Level(), p_name)); }
+  // The bag of tracks still to play, as the manager and the biome's record hold it.
+  std::set<int> Bag() {
+    json_object* bag = Member(Level(), "current_music_options");
+    std::set<int> tracks;
+    for (size_t i = 0; i < json_object_array_length(bag); ++i)
+      tracks.insert(json_object_get_int(json_object_array_get_idx(bag, i)));
+    EXPECT_EQ(json_object_array_length(bag), tracks.size()) << "no track twice in the bag";
+    EXPECT_STREQ(demo_run::Plain(bag).c_str(),
+                 demo_run::Plain(Member(Global("biome_info"), "current_music_options")).c_str())
+        << "the bag lives in the biome's record too";
+    return tracks;
+  }
+};
+
+TEST_F(DemoMusicTest, TheIslandRotatesItsTracksThroughSilencesWithoutRepeatingOne) {
+  ASSERT_NE(Play(kThirdTrack, {},
+                 DumpsAt({"-room", "rm_main_island", "-seed", "5"},
+                         {kFirstTrack, kPlayedOut, kFirstSilence, kSecondTrack, kSecondSilence})),
+            nullptr);
+  DumpAt(kFirstTrack);
+  const int first = Music();
+  EXPECT_TRUE(kIslandTracks.count(first)) << first;
+  EXPECT_EQ(LastMusic(), first);
+  EXPECT_FALSE(Flag("update_music"));
+  std::set<int> rest = kIslandTracks;
+  rest.erase(first);
+  EXPECT_EQ(Bag(), rest) << "the other two tracks wait in the bag";
+  EXPECT_NE(json_object_get_int(Member(Level(), "ambience_sound")), -1) << "the island's ambience plays";
+
+  DumpAt(kPlayedOut);
+  EXPECT_EQ(Music(), first) << "still fading out";
+  EXPECT_TRUE(Flag("update_music"));
+  EXPECT_TRUE(Flag("do_music_goto_noone")) << "the track has played out; silence comes next";
+
+  DumpAt(kFirstSilence);
+  EXPECT_EQ(Music(), kSilence);
+  EXPECT_TRUE(Flag("update_music")) << "the next track waits for the silence to pass";
+  EXPECT_FALSE(Flag("do_music_goto_noone"));
+
+  DumpAt(kSecondTrack);
+  const int second = Music();
+  EXPECT_TRUE(rest.count(second)) << second << " comes from the bag, never " << first << " again";
+  EXPECT_FALSE(Flag("update_music"));
+  rest.erase(second);
+  EXPECT_EQ(Bag(), rest);
+
+  DumpAt(kSecondSilence);
+  EXPECT_EQ(Music(), kSilence);
+
+  LastDump();
+  const int third = Music();
+  EXPECT_EQ(third, *rest.begin()) << "the last track of the bag";
+  EXPECT_EQ(Bag().size(), 2u) << "the bag refilled with the two others";
+  EXPECT_EQ(Bag().count(third), 0u);
+}
+
+TEST_F(DemoMusicTest, ADivePlaysItsOwnBiomesTracks) {
+  ASSERT_NE(Play(120, {}, {"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0", "-seed", "5"}),
+            nullptr);
+  EXPECT_TRUE(kShallowsTracks.count(Music())) << Music();
+  EXPECT_EQ(LastMusic(), Music());
+  EXPECT_EQ(json_object_get_int(Member(Level(), "ambience_sound")), -1) << "the ambience is the island's alone";
+  std::set<int> rest = kShallowsTracks;
+  rest.erase(Music());
+  EXPECT_EQ(Bag(), rest);
+}
+
+}  // namespace
+}  // namespace app
