@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/input/Gamepad_Class.h"
+#include "runner/input/Input.h"
 #include "tests/app/Demo_Run_Fixture.h"
 
 namespace app {
