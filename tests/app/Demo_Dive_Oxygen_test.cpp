@@ -9,10 +9,12 @@
 #include <json-c/json.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
 
 namespace app {
 namespace {
@@ -85,6 +87,89 @@ TEST_F(DemoDiveOxygenTest, OutOfOxygenThePlayerDiesLosesItsShareDriftsToTheSubma
   json_object* above = state_dump::ObjectOf(m_root, "o_turtle_player");
   EXPECT_EQ(Number(above, "oxygen"), Number(above, "oxygen_max")) << "full again on the island";
   EXPECT_GT(Number(above, "oxygen_max"), 0.0);
+}
+
+// Two insurance nodes lower the lost share from 0.9 to 0.9 - 0.2 - 0.25 = 0.45, and a slot node
+// and a capacity node give the player two slots of six. With 6 pink and 3 green jellyfish and 15
+// crystals, the death takes ceil(9 x 0.45) = 5 jellyfish (4 are left, not 5 as a share rounded
+// down would leave) from the inventory and from the catch count, each one shown drifting off in
+// its bubble, and leaves ceil(15 x 0.55) = 9 crystals. The player then lies still in its bubble
+// for 30 steps, and the trip starts at 0.16 pixels a step (16 x 0.01) toward the submarine, which
+// it nears every step until it goes inside.
+TEST_F(DemoDiveOxygenTest, ADeathLosesTheRoundedUpShareOfTheJellyfishAndTheTripHeadsForTheSubmarine) {
+  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+  m_folder.Write("Tessarine/save/Game.json",
+                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
+                                   R"( "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,)"
+                                   R"( "o_skill_player_slots_01": 1, "o_skill_slot_capacity_01": 1},)"
+                                   R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
+                                   R"( "slot_number": 2, "slot_capacity": 6, "slots": [{"id": 0, "type": 0,)"
+                                   R"( "quantity": 6}, {"id": 1, "type": 0, "quantity": 3}]}}})"));
+  constexpr int kCarried = 9, kLost = 5, kCrystals = 15, kCrystalsKept = 9;
+  constexpr double kShare = 0.45, kFirstTripSpeed = 0.16, kBubbleWait = 30;
+  constexpr int kFirst = 300, kLast = 420;
+  std::vector<std::string> options{"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0",
+                                   "-global", "crystal_coins=" + std::to_string(kCrystals), "-global",
+                                   "crystal_collected=" + std::to_string(kCrystals), "-global",
+                                   "jellyfishes_collected=" + std::to_string(kCarried), "-seed", "5"};
+  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {}, options), nullptr);
+
+  const auto carried = [](json_object* p_player) {
+    json_object* slots = Member(Member(p_player, "inventory"), "slots");
+    int sum = 0;
+    for (size_t i = 0; i < json_object_array_length(slots); ++i)
+      sum += json_object_get_int(Member(Member(json_object_array_get_idx(slots, i), "jellyfish"), "quantity"));
+    return sum;
+  };
+  json_object* before = state_dump::ObjectOf(DumpAt(kFirst), "o_turtle_player");
+  ASSERT_STREQ(json_object_get_string(Member(before, "state")), "swim");
+  EXPECT_NEAR(Number(before, "total_bonus_player_jellyfish_kept"), kShare, 1e-9) << "the lost share";
+  EXPECT_EQ(carried(before), kCarried) << "both slots in use, full";
+
+  int death = 0, trip = 0;
+  double last_distance = 0;
+  for (int frame = kFirst + 1; frame <= kLast; ++frame) {
+    json_object* root = DumpAt(frame);
+    json_object* player = state_dump::ObjectOf(root, "o_turtle_player");
+    const std::string state = json_object_get_string(Member(player, "state"));
+    if (state == "swim") continue;
+    json_object* submarine = state_dump::ObjectOf(root, "o_submarine_leave");
+    const double distance = std::hypot(Number(submarine, "x") - Number(player, "x"),
+                                       Number(submarine, "y") - Number(player, "y"));
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    if (death == 0) {
+      death = frame;
+      EXPECT_EQ(state, "dead");
+      EXPECT_TRUE(json_object_get_boolean(Member(player, "did_lose_jellyfish"))) << "lost on the first dead step";
+      EXPECT_EQ(carried(player), kCarried - kLost);
+      EXPECT_EQ(json_object_get_int(state_dump::GlobalOf(root, "jellyfishes_collected")), kCarried - kLost);
+      EXPECT_EQ(state_dump::CountOf(root, "o_vfx"), kLost) << "each lost jellyfish drifts off in its bubble";
+      EXPECT_EQ(json_object_get_int(state_dump::GlobalOf(root, "crystal_coins")), kCrystalsKept);
+      EXPECT_EQ(json_object_get_int(state_dump::GlobalOf(root, "crystal_collected")), kCrystalsKept);
+    }
+    if (state == "leave") {
+      EXPECT_GT(trip, 0) << "went inside after the trip";
+      break;
+    }
+    const double speed = std::hypot(Number(player, "velh"), Number(player, "velv"));
+    if (Number(player, "lerp_submarine") == 0) {
+      EXPECT_EQ(speed, 0) << "still in the bubble";
+      last_distance = distance;
+      continue;
+    }
+    if (trip == 0) {
+      trip = frame;
+      EXPECT_NEAR(speed, kFirstTripSpeed, 1e-9);
+      EXPECT_EQ(Number(player, "delay_to_submarine"), kBubbleWait);
+      EXPECT_TRUE(json_object_get_boolean(Member(player, "do_draw_bubble")));
+    }
+    EXPECT_LT(distance, last_distance) << "nearer the submarine";
+    last_distance = distance;
+  }
+  EXPECT_GT(death, 0) << "the oxygen ran out";
+  EXPECT_GE(trip - death, kBubbleWait) << "the bubble's wait before the trip";
+  EXPECT_EQ(carried(state_dump::ObjectOf(m_root, "o_turtle_player")), kCarried - kLost) << "lost once";
 }
 
 }  // namespace
