@@ -5,7 +5,9 @@
 // variant's debris and crystals, which fly to the player and are counted; weak ones leave it whole
 // while a chain link joins it to a near block and the beam overheats. A first run without input
 // tells where the player and the blocks are; the blocks drift by their own draws, so the same seed
-// puts them at the same places in the run that acts. Checked through state dumps.
+// puts them at the same places in the run that acts. In a shallows dive the left button held on a
+// jellyfish fires the bubble gun, whose bubble catches it, and on a friendly bubble, which pops
+// into a bubble explosion. Checked through state dumps.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -43,14 +45,33 @@ constexpr int kSettled = 260;
 // player is put down; then the pointer on the block and the right button held on it. The plasma
 // gun charges for 140 steps from the press (the first step switches the tools), then its beam fires.
 constexpr int kPointAtPlayer = kSettled + 1, kTake = kSettled + 2, kCarry = kSettled + 4, kPutDown = kSettled + 8;
-constexpr int kAimAtBlock = kSettled + 10, kPressRight = kSettled + 11;
-constexpr int kCharging = kPressRight + 70;
-constexpr int kBeamFires = kPressRight + 145;
+constexpr int kAimAtTarget = kSettled + 10, kPress = kSettled + 11;
+constexpr int kCharging = kPress + 70;
+constexpr int kBeamFires = kPress + 145;
 // The player's centre is 6 pixels above its feet; it is put down this far left of the block's
 // centre, within the beam's base reach of 64 pixels from the gun held 32 from the centre.
 constexpr double kMiddleYOffset = -6;
 constexpr double kBesideBlock = 56;
-constexpr int kNoInstance = -4;
+
+// The first dive of the shallows, its jellyfish harmless, the carry cheat on and the view held
+// still.
+const std::vector<std::string> kShallowsDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
+                                             "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
+                                             "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+// The bubble gun, which trails the carried player for a while after it is put down, is pointed at
+// the target at once and fired once it has caught up and turned. The bubbles of the first burst
+// leave the gun from the press on, 4 pixels a step: one put down this far beside its target
+// reaches it within a dozen steps.
+constexpr double kBesideTarget = 48;
+constexpr int kAimBubbles = kPutDown + 1, kPressBubbles = kPutDown + 40;
+constexpr int kBubblesArrive = kPressBubbles + 8;
+
+// A bubble-gun target in the shallows: where the player rests and where the first p_object is
+// when the bubbles arrive, in a run without input.
+struct Target {
+  double player_x, player_y, x, y;
+  std::string id;
+};
 
 class DemoToolsTest : public DemoRunTest {
  protected:
@@ -68,23 +89,47 @@ class DemoToolsTest : public DemoRunTest {
     if (!json_object_object_get_ex(Member(p_root, "objects"), p_object, &first)) return "";
     return json_object_get_string(Member(first, "id"));
   }
+  // Where the player rests and the first p_object is when the bubbles arrive, in a shallows run
+  // without input (an empty id when none lives).
+  Target FindTarget(const char* p_object) {
+    Target target{};
+    if (Play(kBubblesArrive + 1, {kSwimDown}, DumpsAt(kShallowsDive, {kSettled, kBubblesArrive})) == nullptr)
+      return target;
+    json_object* player = state_dump::ObjectOf(KeptDumpAt(kSettled), "o_turtle_player");
+    json_object* there = KeptDumpAt(kBubblesArrive);
+    target.player_x = Number(player, "x");
+    target.player_y = Number(player, "y");
+    target.id = FirstId(there, p_object);
+    if (target.id.empty()) return target;
+    target.x = Number(state_dump::ObjectOf(there, p_object), "x");
+    target.y = Number(state_dump::ObjectOf(there, p_object), "y");
+    return target;
+  }
+  // Takes the player beside p_target and holds the bubble gun's button on it until p_release.
+  static std::vector<PlayerAction> ShootAt(const Target& p_target, int p_release) {
+    return CarryAndFire(p_target.player_x, p_target.player_y, p_target.x - kBesideTarget, p_target.y - kMiddleYOffset,
+                        p_target.x, p_target.y, p_release, platform::kMouseLeft, kAimBubbles, kPressBubbles);
+  }
   // The window pointer at which the game's mouse_x and mouse_y read the room point (p_x, p_y):
   // the runner reads the window position as the room position for now, which the view held still
   // by the free camera would only shift.
   static PlayerAction PointAt(int p_frame, double p_x, double p_y) {
     return MoveMouse(p_frame, int(std::lround(p_x)), int(std::lround(p_y)));
   }
-  // What takes the player from (p_from_x, p_from_y), its feet, to p_to_x, p_to_y and then holds the
-  // right button on (p_aim_x, p_aim_y) until p_release.
+  // What takes the player from (p_from_x, p_from_y), its feet, to p_to_x, p_to_y, points at
+  // (p_aim_x, p_aim_y) from p_aim and holds p_button (the plasma gun's, or the bubble gun's) from
+  // p_press until p_release.
   static std::vector<PlayerAction> CarryAndFire(double p_from_x, double p_from_y, double p_to_x, double p_to_y,
-                                                double p_aim_x, double p_aim_y, int p_release) {
+                                                double p_aim_x, double p_aim_y, int p_release,
+                                                int p_button = platform::kMouseRight, int p_aim = kAimAtTarget,
+                                                int p_press = kPress) {
     const int from_x = int(std::lround(p_from_x)), from_y = int(std::lround(p_from_y + kMiddleYOffset));
     return {kSwimDown,
             MoveMouse(kPointAtPlayer, from_x, from_y),
             Click(kTake, from_x, from_y, kPutDown - kTake),
             PointAt(kCarry, p_to_x, p_to_y),
-            PointAt(kAimAtBlock, p_aim_x, p_aim_y),
-            Click(kPressRight, 0, 0, p_release - kPressRight, platform::kMouseRight)};
+            PointAt(p_aim, p_aim_x, p_aim_y),
+            Click(p_press, 0, 0, p_release - p_press, p_button)};
   }
 };
 
@@ -221,6 +266,50 @@ TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFire
   EXPECT_EQ(Number(link_of(cooled), "lerp_in"), 0);
   EXPECT_GT(Number(cooled, "overheat_amount"), 0);
   EXPECT_NEAR(Number(colder, "overheat_amount"), Number(cooled, "overheat_amount") * std::pow(kCooling, 10), 1e-12);
+}
+
+
+// Damage nodes that raise a bubble's 1 to 1 x (1 + 0.5 + 5) = 6.5, more than a pink jellyfish's
+// life of 6: the first bubble that hits it catches it, and the jellyfish enters the inventory.
+TEST_F(DemoToolsTest, ABubbleFromTheGunHitsAJellyfishWhichIsCaught) {
+  Progress(R"("o_skill_bubble_damage_01": 10, "o_skill_bubble_damage_02": 10)");
+  constexpr int kFlying = kPressBubbles + 4, kCaught = kPressBubbles + 150;
+  const Target target = FindTarget("o_jellyfish_shallows_pink");
+  ASSERT_FALSE(target.id.empty());
+  const std::string& id = target.id;
+  ASSERT_NE(Play(kCaught + 1, ShootAt(target, kFlying + 1), DumpsAt(kShallowsDive, {kFlying})), nullptr);
+  json_object* flying = KeptDumpAt(kFlying);
+  EXPECT_GE(state_dump::CountOf(flying, "o_bubble_projectile"), 1);
+  json_object* bubble = state_dump::ObjectOf(flying, "o_bubble_projectile");
+  EXPECT_EQ(Number(bubble, "damage"), 6.5) << "from the player's damage total";
+  EXPECT_TRUE(json_object_get_boolean(Member(state_dump::ObjectOf(flying, "o_bubble_gun"), "is_selected")));
+  EXPECT_NE(FirstId(m_root, "o_jellyfish_shallows_pink"), id) << "caught";
+  EXPECT_EQ(Number(Member(m_root, "globals"), "jellyfishes_collected"), 1);
+  json_object* slot = json_object_array_get_idx(Member(Member(Object("o_turtle_player"), "inventory"), "slots"), 0);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_STREQ(json_object_get_string(Member(Member(slot, "jellyfish"), "name")), "jl_shallows_pink");
+  EXPECT_EQ(Number(Member(slot, "jellyfish"), "quantity"), 1);
+}
+
+// The friendly bubbles' chance nodes (4% a level) release friendly bubbles among the jellyfish;
+// one shot with a bubble of the last damage node loses its life of 60 at once, pops five steps
+// later and, in the step after, becomes a bubble explosion as wide as the first chance node's
+// range, striking the jellyfish kind for 4000.
+TEST_F(DemoToolsTest, AShotFriendlyBubblePopsIntoABubbleExplosion) {
+  Progress(R"("o_skill_friendly_bubble_chance_01": 3, "o_skill_bubble_damage_10": 1)");
+  constexpr int kPopped = kPressBubbles + 30, kGone = kPressBubbles + 120;
+  const Target target = FindTarget("o_friendly_bubble");
+  ASSERT_FALSE(target.id.empty()) << "released in the dive";
+  const std::string& id = target.id;
+  ASSERT_NE(Play(kGone + 1, ShootAt(target, kPressBubbles + 1), DumpsAt(kShallowsDive, {kPopped})), nullptr);
+  json_object* popped = KeptDumpAt(kPopped);
+  EXPECT_NE(FirstId(popped, "o_friendly_bubble"), id) << "popped";
+  ASSERT_EQ(state_dump::CountOf(popped, "o_bubble_explosion"), 1);
+  json_object* explosion = state_dump::ObjectOf(popped, "o_bubble_explosion");
+  EXPECT_EQ(Number(explosion, "damage"), 4000);
+  EXPECT_EQ(Number(explosion, "resource_type"), 2) << "the jellyfish kind";
+  EXPECT_EQ(Number(explosion, "explosion_range"), 100);
+  EXPECT_EQ(state_dump::CountOf(m_root, "o_bubble_explosion"), 0) << "faded and gone";
 }
 
 }  // namespace
