@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,57 @@ TEST_F(DemoDiveCompanionsTest, TheRobotBreaksABlockBesideTheSwimmingPlayerAndIts
   const int64_t scrap = json_object_get_int64(Member(Member(m_root, "globals"), "scrap_coins"));
   EXPECT_GT(scrap, 0) << "a small block holds 5 to 10 scrap";
   EXPECT_EQ(json_object_get_int64(Member(Member(m_root, "globals"), "scrap_collected")), scrap);
+}
+
+// A robot and two starfish bought; the player swims down and right from the submarine and then
+// floats, never firing. The robot flies along above it, to its slot 52 pixels above the player
+// and 2 to the side it faces, which it reaches once the player rests; every few seconds it
+// charges and fires a bolt at a block, and the starfish, resting on their landing points, shoot
+// bubbles at the jellyfish.
+TEST_F(DemoDiveCompanionsTest, TheRobotFollowsTheSwimmingPlayerAndTheCompanionsShoot) {
+  SaveWithSkills({{"o_skill_robot_number_01", 1}, {"o_skill_starfish_number_01", 2}});
+  // The swim ends by frame 260 and the robot has closed in on its slot by kRests.
+  constexpr int kFirst = 100, kLast = 900, kApart = 10, kRests = 400;
+  constexpr double kAbove = 52, kAside = 2, kSettled = 1, kFollowing = 20;
+  std::vector<std::string> options = kShallowsDive;
+  options.push_back("-headless");
+  for (int frame = kFirst; frame <= kLast; frame += kApart)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(60, Key('S'), 150), Hold(60, Key('D'), 110)}, options), nullptr);
+  bool robot_attacked = false, starfish_attacked = false;
+  int bolts_seen = 0, bubbles_seen = 0;
+  double start_x = 0, start_y = 0, robot_start_x = 0, robot_start_y = 0;
+  for (int frame = kFirst; frame <= kLast; frame += kApart) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    Reread("state-" + std::to_string(frame) + ".json");
+    json_object* player = Object("o_turtle_player");
+    json_object* robot = Object("o_robot_friend");
+    const double px = Number(player, "x"), py = Number(player, "y");
+    const double rx = Number(robot, "x"), ry = Number(robot, "y");
+    if (frame == kFirst) start_x = px, start_y = py, robot_start_x = rx, robot_start_y = ry;
+    // Following while the player swims, settled on its slot once it rests.
+    EXPECT_LT(std::hypot(rx - Number(robot, "goal_x"), ry - Number(robot, "goal_y")),
+              frame >= kRests ? kSettled : kFollowing);
+    if (frame >= kRests) {
+      EXPECT_NEAR(Number(robot, "goal_x"), px + kAside * Number(robot, "sidex"), 1e-3);
+      EXPECT_NEAR(Number(robot, "goal_y"), py - kAbove, 1e-3);
+    }
+    robot_attacked |= std::string(json_object_get_string(Member(robot, "state"))) == "attack";
+    starfish_attacked |= std::string(json_object_get_string(Member(Object("o_starfish_friend"), "state"))) == "attack";
+    bolts_seen += Count("o_robot_projectile") > 0;
+    bubbles_seen += Count("o_bubble_projectile") > 0;
+  }
+  LastDump();
+  json_object* player = Object("o_turtle_player");
+  json_object* robot = Object("o_robot_friend");
+  EXPECT_GT(Number(player, "x") - start_x, 100) << "the player swam right";
+  EXPECT_GT(Number(player, "y") - start_y, 150) << "and down";
+  EXPECT_NEAR(Number(robot, "x") - robot_start_x, Number(player, "x") - start_x, kFollowing) << "the robot came along";
+  EXPECT_NEAR(Number(robot, "y") - robot_start_y, Number(player, "y") - start_y, kFollowing);
+  EXPECT_TRUE(robot_attacked) << "the robot charged a shot";
+  EXPECT_GE(bolts_seen, 1) << "and fired its bolt";
+  EXPECT_TRUE(starfish_attacked) << "a starfish charged a shot";
+  EXPECT_GE(bubbles_seen, 1) << "bubbles no one else fired";
 }
 
 TEST_F(DemoDiveCompanionsTest, TheCompanionsAreDrawnInTheDive) {
