@@ -53,11 +53,14 @@ constexpr int kBeamFires = kPress + 145;
 constexpr double kMiddleYOffset = -6;
 constexpr double kBesideBlock = 56;
 
-// The first dive of the shallows, its jellyfish harmless, the carry cheat on and the view held
-// still.
+// The first dive of the shallows and of the swamp, the oxygen kept full, the carry cheat on and the
+// view held still.
 const std::vector<std::string> kShallowsDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
                                              "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
                                              "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+const std::vector<std::string> kSwampDive{"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2",
+                                          "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
+                                          "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
 // The bubble gun, which trails the carried player for a while after it is put down, is pointed at
 // the target at once and fired once it has caught up and turned. The bubbles of the first burst
 // leave the gun from the press on, 4 pixels a step: one put down this far beside its target
@@ -89,11 +92,11 @@ class DemoToolsTest : public DemoRunTest {
     if (!json_object_object_get_ex(Member(p_root, "objects"), p_object, &first)) return "";
     return json_object_get_string(Member(first, "id"));
   }
-  // Where the player rests and the first p_object is when the bubbles arrive, in a shallows run
+  // Where the player rests and the first p_object is when the bubbles arrive, in a run of p_dive
   // without input (an empty id when none lives).
-  Target FindTarget(const char* p_object) {
+  Target FindTarget(const char* p_object, const std::vector<std::string>& p_dive = kShallowsDive) {
     Target target{};
-    if (Play(kBubblesArrive + 1, {kSwimDown}, DumpsAt(kShallowsDive, {kSettled, kBubblesArrive})) == nullptr)
+    if (Play(kBubblesArrive + 1, {kSwimDown}, DumpsAt(p_dive, {kSettled, kBubblesArrive})) == nullptr)
       return target;
     json_object* player = state_dump::ObjectOf(KeptDumpAt(kSettled), "o_turtle_player");
     json_object* there = KeptDumpAt(kBubblesArrive);
@@ -310,6 +313,40 @@ TEST_F(DemoToolsTest, AShotFriendlyBubblePopsIntoABubbleExplosion) {
   EXPECT_EQ(Number(explosion, "resource_type"), 2) << "the jellyfish kind";
   EXPECT_EQ(Number(explosion, "explosion_range"), 100);
   EXPECT_EQ(state_dump::CountOf(m_root, "o_bubble_explosion"), 0) << "faded and gone";
+}
+
+// A big purple swamp jellyfish (life 1200) cannot be caught: a bubble of the last damage node takes
+// its life, and in that step it bursts into its two small forms, of its rarity, each starting with
+// three quarters of its life, none of them caught yet.
+TEST_F(DemoToolsTest, ABubbleBurstsABigSwampJellyfishIntoItsSmallForms) {
+  Progress(R"("o_skill_bubble_damage_10": 1)");
+  constexpr int kWatched = 40, kSmallForms = 2;
+  constexpr double kBigLife = 1200, kSmallShare = 0.75;
+  const Target target = FindTarget("o_jellyfish_swamp_big_purple", kSwampDive);
+  ASSERT_FALSE(target.id.empty());
+  std::vector<std::string> options = kSwampDive;
+  for (int frame = kPressBubbles; frame <= kPressBubbles + kWatched; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kPressBubbles + kWatched + 1, ShootAt(target, kPressBubbles + 1), options), nullptr);
+  json_object* big = state_dump::ObjectOf(KeptDumpAt(kPressBubbles), "o_jellyfish_swamp_big_purple");
+  ASSERT_EQ(json_object_get_string(Member(big, "id")), target.id);
+  EXPECT_EQ(Number(big, "life_max"), kBigLife);
+  EXPECT_EQ(Number(big, "jellyfish_spawn_number"), kSmallForms);
+  int burst = 0;
+  for (int frame = kPressBubbles + 1; frame <= kPressBubbles + kWatched && burst == 0; ++frame) {
+    json_object* dump = KeptDumpAt(frame);
+    if (FirstId(dump, "o_jellyfish_swamp_big_purple") == target.id) continue;
+    burst = frame;
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    EXPECT_EQ(state_dump::CountOf(dump, "o_jellyfish_swamp_purple_small"), kSmallForms);
+    json_object* small = state_dump::ObjectOf(dump, "o_jellyfish_swamp_purple_small");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(Number(small, "life"), kBigLife * kSmallShare);
+    EXPECT_EQ(Number(small, "jellyfish_type"), Number(big, "jellyfish_type"));
+    EXPECT_TRUE(json_object_get_boolean(Member(small, "entity_has_started")));
+    EXPECT_EQ(Number(Member(dump, "globals"), "jellyfishes_collected"), 0) << "the big one is not caught";
+  }
+  EXPECT_GT(burst, 0) << "burst by the bubble";
 }
 
 }  // namespace
