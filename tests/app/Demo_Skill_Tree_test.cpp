@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <set>
@@ -144,7 +145,7 @@ class DemoSkillTreeLayoutTest : public demo_run::DemoRunTest {};
 
 // The layout room drawn without a display through its one view of the whole tree: the nodes'
 // icons stand in rows from the top of the tree to its bottom. An icon's pictogram is drawn in a
-// light colour whose green neither the blue water nor the magenta arrows (nor their blends) reach;
+// light colour whose green neither the blue water nor the orange arrows (nor their blends) reach;
 // the ground's tiles along the window's bottom are left out. At this scale a tree row is about 19
 // window pixels apart from the next, and the rows whose pictograms show form bands a few pixels
 // high (146 pixel rows in 31 bands, from the top row to the bottom one, when measured); an arrow
@@ -170,6 +171,99 @@ TEST_F(DemoSkillTreeLayoutTest, TheLayoutRoomShowsTheTreeRowByRow) {
   const size_t tenth = size_t(image.height) / 10;
   EXPECT_LT(*rows.begin(), tenth) << "the tree's top row near the window's top";
   EXPECT_GT(*rows.rbegin(), size_t(image.height - kGroundRows) - tenth) << "its bottom row near the ground";
+}
+
+// The layout room again, each node checked where its place in the game's list puts it (relative to
+// the root, whose instance stands in the room). The room's one view shows its whole height at the
+// design view's 16:9 proportions, centred on the room, stretched over the window. Every node's icon
+// covers the water at its place; an orange arrow runs from each node's parent to it, seen halfway
+// between their centres (in the gap between two icons); the grid's empty places, away from every
+// node and arrow, show only water.
+TEST_F(DemoSkillTreeLayoutTest, EveryNodeStandsAtItsPlaceWithAnArrowFromItsParent) {
+  constexpr double kDesignAspect = 640.0 / 360.0;
+  constexpr double kCell = 64;  // the layout's grid, in room pixels
+  const graphics::DecodedImage image = Screenshot(60, {}, {"-room", "rm_start"});
+  ASSERT_GT(image.width, 0);
+  json_object* skills = Global("all_skills");
+  ASSERT_EQ(json_object_array_length(skills), size_t(kNodeCount));
+  const double room_w = json_object_get_double(Global("skill_tree_area_w"));
+  const double room_h = json_object_get_double(Global("skill_tree_area_h"));
+  const double view_w = double(int(room_h * kDesignAspect));
+  const double view_x = double(int((room_w - view_w) / 2));
+  const double scale_x = image.width / view_w, scale_y = image.height / room_h;
+  struct Point {
+    double x, y;
+  };
+  Point root{};
+  std::vector<Point> places;  // in room pixels, by skill id
+  for (size_t i = 0; i < json_object_array_length(skills); ++i) {
+    json_object* skill = json_object_array_get_idx(skills, i);
+    if (json_object_get_int(Member(skill, "skills_needed_n")) == 0) {
+      json_object* instance = Object(json_object_get_string(Member(skill, "name")));
+      root = {json_object_get_double(Member(instance, "x")), json_object_get_double(Member(instance, "y"))};
+    }
+  }
+  for (size_t i = 0; i < json_object_array_length(skills); ++i) {
+    json_object* skill = json_object_array_get_idx(skills, i);
+    places.push_back({root.x + json_object_get_double(Member(skill, "x")), root.y + json_object_get_double(Member(skill, "y"))});
+  }
+  // Whether a pixel within one of the room point p_at's window pixel satisfies p_test.
+  const auto near = [&](Point p_at, auto p_test) {
+    const int cx = int(std::lround((p_at.x - view_x) * scale_x)), cy = int(std::lround(p_at.y * scale_y));
+    for (int y = cy - 1; y <= cy + 1; ++y)
+      for (int x = cx - 1; x <= cx + 1; ++x)
+        if (x >= 0 && y >= 0 && x < int(image.width) && y < int(image.height) &&
+            p_test(Rgb(image, (size_t(y) * image.width + size_t(x)) * 4)))
+          return true;
+    return false;
+  };
+  // The water: deep blue, more than twice as blue as green, almost without red (the icons' dark
+  // backgrounds are greener). The arrows: orange.
+  const auto water = [](uint32_t p_rgb) {
+    const uint32_t r = p_rgb & 0xFF, g = (p_rgb >> 8) & 0xFF, b = p_rgb >> 16;
+    return r < 16 && b * 10 > g * 22;
+  };
+  const auto arrow = [](uint32_t p_rgb) {
+    const uint32_t r = p_rgb & 0xFF, g = (p_rgb >> 8) & 0xFF, b = p_rgb >> 16;
+    return r > 200 && g > 100 && g < 180 && b < 90;
+  };
+  std::vector<std::pair<Point, Point>> arrows;
+  for (size_t i = 0; i < places.size(); ++i) {
+    json_object* skill = json_object_array_get_idx(skills, i);
+    const std::string name = json_object_get_string(Member(skill, "name"));
+    EXPECT_TRUE(near(places[i], [&](uint32_t p_rgb) { return !water(p_rgb); })) << name << " is not drawn at its place";
+    json_object* needed = Member(skill, "skills_needed");
+    for (size_t j = 0; j < json_object_array_length(needed); ++j) {
+      const Point from = places[size_t(json_object_get_int(json_object_array_get_idx(needed, j)))];
+      arrows.push_back({from, places[i]});
+      EXPECT_TRUE(near({(from.x + places[i].x) / 2, (from.y + places[i].y) / 2}, arrow)) << "no arrow into " << name;
+    }
+  }
+  EXPECT_EQ(arrows.size(), size_t(kNodeCount - 1)) << "one parent for every node but the root";
+  // The distance from p to the segment a-b, in room pixels.
+  const auto to_segment = [](Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  };
+  double left = places[0].x, right = left, top = places[0].y, bottom = top;
+  for (const Point& place : places) {
+    left = std::min(left, place.x), right = std::max(right, place.x);
+    top = std::min(top, place.y), bottom = std::max(bottom, place.y);
+  }
+  size_t empty = 0;
+  for (double y = top; y <= bottom; y += kCell) {
+    for (double x = left; x <= right; x += kCell) {
+      const Point at{x, y};
+      if (std::any_of(places.begin(), places.end(), [&](Point p) { return std::hypot(p.x - x, p.y - y) < kCell; })) continue;
+      if (std::any_of(arrows.begin(), arrows.end(), [&](const auto& a) { return to_segment(at, a.first, a.second) < kCell / 2; }))
+        continue;
+      ++empty;
+      EXPECT_FALSE(near(at, [&](uint32_t p_rgb) { return !water(p_rgb); }))
+          << "something drawn at the empty place " << x << ", " << y;
+    }
+  }
+  EXPECT_GE(empty, 100u) << "empty places to check";
 }
 
 }  // namespace

@@ -61,10 +61,7 @@ class DemoStoryTest : public demo_run::DemoRunTest {
   }
   // A continued game: its saved progress p_progress (JSON members) with the tutorial finished.
   void SaveProgress(const std::string& p_progress) {
-    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-    m_folder.Write("Tessarine/save/Game.json",
-                   game_save::FileOf(R"({"is_tutorial_finished": true)" + (p_progress.empty() ? "" : ", " + p_progress) +
-                                     "}"));
+    WriteProgress(R"({"is_tutorial_finished": true)" + (p_progress.empty() ? "" : ", " + p_progress) + "}");
   }
   // A run of p_frames frames doing p_actions with p_options, with a dump and a screenshot after
   // each of p_frames_seen (read with DumpAt and ShotAt); m_root holds the last dump.

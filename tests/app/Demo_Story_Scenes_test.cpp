@@ -1,6 +1,7 @@
 // The island's story scenes other than the sleep, in the real runner on the demo island: a new
 // game's opening (the camera's pan under the letterbox with its two intro texts, the player
-// getting up beside the broken hammock), a station's repair on camera, and the travel submarine's
+// getting up beside the broken hammock), a station's repair on camera, the hammock's reveal and
+// repair on camera, and the travel submarine's
 // first arrival after the tree's root is bought. Each is watched at its key frames through
 // screenshots and state dumps, and run to its end: the director gone, the player and the camera
 // handed back.
@@ -111,6 +112,44 @@ TEST_F(DemoScenesTest, AStationsRepair_TakesTheCameraToTheStationRepairsItAndHan
   json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
   ASSERT_NE(saved, nullptr);
   EXPECT_TRUE(Flag(saved, "alchemy_station_available")) << "saved as the scene began";
+  json_object_put(saved);
+}
+
+// A continued game whose save holds the hammock's node bought before the hammock was revealed: the
+// node's action starts the hammock's scene as the island starts, revealing the hammock and taking
+// the music off the rotation. The camera travels to the hammock (frame 180), which is repaired on
+// camera about frame 270: it flashes white in the middle of the view among the leaves of its trees
+// and takes another colour; the scene hands back by frame 400 and saves the reveal.
+TEST_F(DemoScenesTest, TheHammocksReveal_TakesTheCameraToTheHammockRepairsItAndHandsBack) {
+  constexpr int kTravelling = 180, kRepaired = 280, kEnd = 400;
+  SaveProgress(R"("skills_saved": {"o_skill_hammock": 1})");
+  Watch(kEnd, {}, Island(), {kTravelling, kRepaired});
+
+  DumpAt(kTravelling);
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "state")), "hammock_03") << "arriving";
+  EXPECT_EQ(json_object_get_int(Member(Object("o_camera"), "state")), 1) << "moving toward its target";
+  EXPECT_EQ(Text(Member(Object("o_turtle_player"), "state")), "cutscene");
+  EXPECT_TRUE(json_object_get_boolean(Global("hammock_available")));
+  EXPECT_TRUE(json_object_get_boolean(Global("has_revealed_hammock")));
+  EXPECT_FALSE(json_object_get_boolean(Global("auto_music_system"))) << "the scene holds the music";
+  const int colour_before = json_object_get_int(Global("hammock_color"));
+
+  DumpAt(kRepaired);
+  EXPECT_EQ(Text(Member(Object("o_cutscene_setup"), "state")), "hammock_05");
+  json_object* hammock = Object("o_hammock");
+  EXPECT_EQ(Number(Object("o_camera"), "x"), Number(hammock, "x")) << "the camera arrived on the hammock";
+  EXPECT_GT(Number(hammock, "delay_white"), 30) << "the repair's flash";
+  EXPECT_GT(Count("o_vfx"), 10) << "the leaves its trees shed";
+  EXPECT_NE(json_object_get_int(Global("hammock_color")), colour_before) << "another colour";
+  const graphics::DecodedImage shot = ShotAt(kRepaired);
+  EXPECT_GT(Share(shot, {0.4, 0.4, 0.6, 0.6}, IsWhite), 0.01) << "the hammock's white silhouette mid-view";
+  EXPECT_GE(DistinctColours(shot), 8u);
+
+  LastDump();
+  ExpectTheSceneOver();
+  json_object* saved = json_tokener_parse(game_save::ProgressOf(m_folder.Read("Tessarine/save/Game.json")).c_str());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(Flag(saved, "has_revealed_hammock")) << "the reveal saved";
   json_object_put(saved);
 }
 

@@ -25,6 +25,17 @@ float FromMiddleRow(int32_t p_y) { return std::fabs(float(p_y) - kCentre); }
 uint32_t LinePixel(int32_t, int32_t p_y) { return FromMiddleRow(p_y) <= 2.0f ? White(1) : 0; }
 uint32_t DottedPixel(int32_t p_x, int32_t p_y) { return FromMiddleRow(p_y) <= 2.0f && (p_x / 4) % 2 == 0 ? White(1) : 0; }
 uint32_t LineGlowPixel(int32_t, int32_t p_y) { return White(1.2f * (1.0f - FromMiddleRow(p_y) / 8.0f)); }
+// The layout room's arrow from a node to the node that needs it: an orange shaft ten pixels high from
+// the tail (the origin, at the left) with its head at seven tenths of the way, where a one-cell
+// arrow stretched between two nodes meets the edge of the head node's icon.
+uint32_t LayoutArrowPixel(int32_t p_x, int32_t p_y) {
+  constexpr float kHeadTip = kArtCell * 0.7f, kHeadLength = 8.0f, kHeadHalfHeight = 10.0f, kShaftHalfHeight = 5.0f;
+  const uint32_t orange = Rgba(255, 140, 40, 255);
+  const float behind_tip = kHeadTip - float(p_x);
+  if (behind_tip >= 0 && behind_tip <= kHeadLength && FromMiddleRow(p_y) <= kHeadHalfHeight * behind_tip / kHeadLength)
+    return orange;
+  return float(p_x) < kHeadTip - kHeadLength / 2 && FromMiddleRow(p_y) <= kShaftHalfHeight ? orange : 0;
+}
 // A node's glow: a soft white disc.
 uint32_t GlowPixel(int32_t p_x, int32_t p_y) { return White(1.2f * (1.0f - FromCentre(p_x, p_y) / 16.0f)); }
 // Selection corner q, placed at q quarter turns from the node's right: a chevron whose tip, at the
@@ -121,6 +132,7 @@ struct SkillTreeArt {
 };
 constexpr SkillTreeArt kArt[] = {
     {"s_skill_line", LinePixel},           {"s_skill_line_dotted", DottedPixel},
+    {"s_skill_arrow", LayoutArrowPixel},
     {"s_skill_line_glow", LineGlowPixel},  {"s_skill_glow", GlowPixel},
     {"s_skill_tree_backdrop", BackdropPixel}, {"s_skill_tree_edge", EdgePixel},
     {"s_area_marker", CardPixel},          {"s_skill_card_border", BorderPiecePixel},
@@ -143,6 +155,7 @@ std::optional<uint32_t> SkillTreeSpritePixel(std::string_view p_name, int32_t p_
 
 bool SkillTreeOriginAtLeft(std::string_view p_name) {
   return p_name == "s_skill_line" || p_name == "s_skill_line_dotted" || p_name == "s_skill_line_glow" ||
+         p_name == "s_skill_arrow" ||
          p_name == "s_skill_card_border" || p_name == "s_skill_price_bar" || p_name == "s_xp_bar_strip";
 }
 
