@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
@@ -175,6 +176,7 @@ TEST_F(CutsceneTest, TheFasterSwitch_ShortensTheOpeningsWaitAndQuickensItsPan) {
 }
 
 TEST_F(CutsceneTest, ALaterSleep_WalksToTheHammockRestsAndWakesOnMovement) {
+  tsl::global[v_steam] = true;
   tsl::Holder{m_player}[v_x] = 301.5;  // 1.5 pixels right of the hammock
   Director("sleep");
   EXPECT_EQ(StepsIn("sleep"), 1);
@@ -188,10 +190,12 @@ TEST_F(CutsceneTest, ALaterSleep_WalksToTheHammockRestsAndWakesOnMovement) {
   Step();
   EXPECT_EQ(m_player->sprite_index, assets::s_hammock_0_bed_jump);
   EXPECT_FALSE(bool(Of(m_hammock, v_do_draw_self)));
+  EXPECT_TRUE(m_services.Of("steam_set_achievement").empty()) << "the rest is earned at the jump's end";
   tsl::Holder{m_player}[v_image_index] = 9;
   Step();
   EXPECT_EQ(State(), "sleep_05");
   EXPECT_EQ(m_player->sprite_index, assets::s_hammock_0_sleep_02);
+  EXPECT_EQ(m_services.Of("steam_set_achievement"), std::vector<std::string>{"steam_set_achievement ACH_REST"});
   Step();
   EXPECT_FALSE(DirectorLives()) << "a rest ends in the first Step event of sleep_05";
   EXPECT_FALSE(bool(Global(v_in_cutscene)));
