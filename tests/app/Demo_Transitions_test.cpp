@@ -3,18 +3,23 @@
 // screenshot of its opening cover over the new room: the start-up's cut to the logo and the logo's
 // fade to the title in the demo as it is, and the circle, the closing circle and the square
 // through a runner whose logo hands over to the title with a chosen effect (tests/app/transition/).
+// Every effect, the submarine's two among them, is also run from the island, where a continued
+// game past its first prestige stands, to another room that shows something, and its pictures at
+// its start, middle and end are checked: where the cover lies and how much of the screen it takes.
 // A run draws its frames only when it is asked for a screenshot.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Game_Save.h"
 
 namespace app::demo_run {
 namespace {
@@ -198,6 +203,173 @@ INSTANTIATE_TEST_SUITE_P(Square, DemoTransitionEffectTest,
                                                    {104, "rm_title", true, false, 0.3, 0.7},
                                                    {125, "rm_title", false}},
                                                   {104, 0.5, 0.95}}));
+
+// A place in a picture that the cover must or must not hide: a box of 24 window pixels at the
+// window's fractions (x, y), or, with an object named, at where that object's first instance stands
+// in the view (its position less the camera's corner, over the interface's size).
+struct Probe {
+  double x = 0, y = 0;
+  bool covered = false;
+  const char* near = nullptr;
+};
+
+// One picture of an effect: the stage its dump shows, the range of the share of the window that is
+// dark (no channel above kDark), and its probes.
+struct Picture {
+  Stage stage;
+  double dark_min, dark_max;
+  std::vector<Probe> probes;
+};
+
+// One effect run from the island: its pictures at its start, in its middle and near its end. An
+// effect that covers makes its middle picture darker than the other two; the cut covers nothing.
+struct Scene {
+  const char* effect;
+  bool covers;
+  std::vector<Picture> pictures;  // start, middle, end
+};
+
+class DemoTransitionSceneTest : public DemoTransitionsTest, public ::testing::WithParamInterface<Scene> {
+ protected:
+  static constexpr int kDark = 8;
+  // The share of the pixels in the box of p_side around (p_x, p_y), in the window's fractions (the
+  // whole window for a side of 0), whose brightest channel is at most kDark; and their mean
+  // brightness.
+  struct Tally {
+    double dark = 0, brightness = 0;
+  };
+  static Tally Measure(const graphics::DecodedImage& p_image, double p_x, double p_y, int32_t p_side) {
+    int32_t left = 0, top = 0, right = p_image.width, bottom = p_image.height;
+    if (p_side > 0) {
+      const int32_t cx = int32_t(p_x * (p_image.width - 1)), cy = int32_t(p_y * (p_image.height - 1));
+      left = std::max(0, cx - p_side / 2), top = std::max(0, cy - p_side / 2);
+      right = std::min(p_image.width, cx + p_side / 2), bottom = std::min(p_image.height, cy + p_side / 2);
+    }
+    double dark = 0, brightness = 0, all = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x) {
+        const uint8_t* pixel = &p_image.pixels[(size_t(y) * size_t(p_image.width) + size_t(x)) * 4];
+        const int brightest = std::max({int(pixel[0]), int(pixel[1]), int(pixel[2])});
+        dark += brightest <= kDark;
+        brightness += (pixel[0] + pixel[1] + pixel[2]) / 3.0;
+        ++all;
+      }
+    return all == 0 ? Tally{} : Tally{dark / all, brightness / all};
+  }
+  // Where p_probe lies in the window, by the dump after its picture's frame.
+  std::pair<double, double> PlaceOf(const Probe& p_probe, json_object* p_dump) {
+    if (p_probe.near == nullptr) return {p_probe.x, p_probe.y};
+    json_object* thing = state_dump::ObjectOf(p_dump, p_probe.near);
+    json_object* globals = Member(p_dump, "globals");
+    const auto number = [](json_object* p_in, const char* p_name) { return json_object_get_double(Member(p_in, p_name)); };
+    return {(number(thing, "x") - number(globals, "cam_x")) / number(globals, "ui_width"),
+            (number(thing, "y") - number(globals, "cam_y")) / number(globals, "ui_height")};
+  }
+};
+
+TEST_P(DemoTransitionSceneTest, DrawsItsCoverAtItsStartMiddleAndEndBetweenTwoRooms) {
+  const Scene& scene = GetParam();
+  HandOverWith(scene.effect);
+  m_environment.push_back("TRANSITION_FROM_ISLAND=1");
+  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+  m_folder.Write("Tessarine/save/Game.json",
+                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})"));
+  Course course{scene.effect, {}};
+  std::vector<int> shots;
+  for (const Picture& picture : scene.pictures) {
+    course.stages.push_back(picture.stage);
+    shots.push_back(picture.stage.frame);
+  }
+  Watch(course.stages, shots);
+  ExpectCourse(course);
+  std::vector<Tally> wholes;
+  for (const Picture& picture : scene.pictures) {
+    SCOPED_TRACE(std::string(scene.effect) + " pictured after frame " + std::to_string(picture.stage.frame));
+    const graphics::DecodedImage image = ShotAfter(picture.stage.frame);
+    ASSERT_GT(image.height, 0);
+    wholes.push_back(Measure(image, 0, 0, 0));
+    EXPECT_GE(wholes.back().dark, picture.dark_min);
+    EXPECT_LE(wholes.back().dark, picture.dark_max);
+    for (const Probe& probe : picture.probes) {
+      const auto [x, y] = PlaceOf(probe, m_dumps.at(picture.stage.frame));
+      const double dark = Measure(image, x, y, 24).dark;
+      if (probe.covered)
+        EXPECT_GE(dark, 0.95) << "covered at " << x << ", " << y;
+      else
+        EXPECT_LE(dark, 0.05) << "showing at " << x << ", " << y;
+    }
+  }
+  ASSERT_EQ(wholes.size(), 3u);
+  if (scene.covers) {
+    EXPECT_LT(wholes[1].brightness, wholes[0].brightness) << "the cover darkens the screen";
+    EXPECT_LT(wholes[1].brightness, wholes[2].brightness) << "and lifts again";
+  } else {
+    EXPECT_NE(wholes[0].brightness, wholes[2].brightness) << "another room shows";
+  }
+}
+
+// The places the probes look at: the window's middle and its four corners.
+constexpr Probe kMiddle{0.5, 0.5, false}, kMiddleCovered{0.5, 0.5, true};
+constexpr Probe kTopLeft{0.02, 0.02, false}, kTopLeftCovered{0.02, 0.02, true};
+constexpr Probe kTopRight{0.98, 0.02, false}, kTopRightCovered{0.98, 0.02, true};
+constexpr Probe kBottomLeft{0.02, 0.98, false};
+constexpr Probe kBottomRightCovered{0.98, 0.98, true};
+
+// From the island to the title: the cut shows the title at once; the fade dims the island evenly
+// to black and the title back from it; the circle's disc grows from the middle and its hole opens
+// from the middle; the closing circle keeps a window round the player while it covers; the
+// square's tiles fill from the bottom row's middle and empty from there. The travel effect, from
+// the island to the first dive as the hub submarine sets off, closes round the submarine at the
+// island's left and opens round the dive's; the leave effect, from that dive back to the island
+// by its leave button, closes with a disc from the middle, holds the island's figures on black and
+// opens a hole from the middle.
+INSTANTIATE_TEST_SUITE_P(
+    FromTheIsland, DemoTransitionSceneTest,
+    ::testing::Values(
+        Scene{"o_transition_none",
+              false,
+              {{{77, "rm_main_island", true, true, 0, 0}, 0, 0.01, {kMiddle, kTopLeft}},
+               {{78, "rm_title", true, false, 1, 1}, 0, 0.01, {kMiddle, kTopLeft}},
+               {{79, "rm_title", false}, 0, 0.01, {kMiddle, kTopLeft}}}},
+        Scene{"o_transition_fade",
+              true,
+              {{{96, "rm_main_island", true, true, 0.4, 0.6}, 0, 0.01, {kMiddle, kTopLeft}},
+               {{118, "rm_title", true, false, 0.95, 1}, 0.99, 1, {kMiddleCovered}},
+               {{140, "rm_title", true, false, 0.3, 0.6}, 0, 0.01, {kMiddle, kTopLeft}}}},
+        Scene{"o_transition_circle",
+              true,
+              {{{88, "rm_main_island", true, true, 0.3, 0.6}, 0.02, 0.3, {kMiddleCovered, kTopLeft, kTopRight}},
+               {{120, "rm_title", true, false, 1, 1}, 0.99, 1, {kMiddleCovered}},
+               {{144, "rm_title", true, false, 0.4, 0.65}, 0.03, 0.5, {kMiddle, kTopLeftCovered, kTopRightCovered}}}},
+        Scene{"o_transition_circle_end",
+              true,
+              {{{102, "rm_main_island", true, true, 0.6, 0.9}, 0.3, 0.85,
+                {{0, 0, false, "o_turtle_player"}, {0.5, 0.15, true}, kTopLeft, kTopRight}},
+               {{150, "rm_main_island", true, true, 1, 1}, 0.85, 0.99, {{0, 0, false, "o_turtle_player"}, kTopLeftCovered}},
+               {{282, "rm_title", true, false, 0.4, 0.7}, 0.03, 0.5, {kMiddle, kTopLeftCovered, kTopRightCovered}}}},
+        Scene{"o_transition_square",
+              true,
+              {{{100, "rm_main_island", true, true, 0.6, 0.8}, 0.05, 0.6, {{0.5, 0.98, true}, kTopLeft, kTopRight}},
+               {{114, "rm_title", true, false, 1, 1}, 0.99, 1, {kMiddleCovered}},
+               {{136, "rm_title", true, false, 0.35, 0.65}, 0.05, 0.7, {{0.5, 0.98, false}, kTopLeftCovered, kTopRightCovered}}}},
+        Scene{"o_transition_submarine_travel",
+              true,
+              {{{128, "rm_main_island", true, true, 0.4, 0.6}, 0.05, 0.6,
+                {{0, 0, false, "o_submarine_travel"}, kTopLeft, kTopRightCovered, kBottomRightCovered}},
+               {{150, "rm_main_island", true, true, 1, 1}, 0.9, 1, {kTopLeftCovered, kBottomRightCovered}},
+               {{220, "rm_shallows_01", true, false, 0.4, 0.65}, 0.03, 0.5,
+                {{0, 0, false, "o_submarine_leave"}, kBottomLeft, kTopRightCovered}}}},
+        Scene{"o_transition_submarine_leave",
+              true,
+              {{{284, "rm_shallows_01", true, true, 0.3, 0.55}, 0.02, 0.3, {kMiddleCovered, kTopLeft, kTopRight}},
+               {{320, "rm_main_island", true, false, 1, 1}, 0.85, 1, {kTopLeftCovered, kBottomRightCovered}},
+               {{348, "rm_main_island", true, false, 0.45, 0.7}, 0.03, 0.5,
+                {kMiddle, kTopLeftCovered, kBottomRightCovered}}}}),
+    [](const ::testing::TestParamInfo<Scene>& p_info) {
+      std::string name = std::string(p_info.param.effect).substr(std::string("o_transition_").size());
+      name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+      return name;
+    });
 
 }  // namespace
 }  // namespace app::demo_run
