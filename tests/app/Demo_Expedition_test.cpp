@@ -3,8 +3,9 @@
 // area whose progress owns the submarine storage with its automatic output, the catch insurances
 // and four starfish, and watched through a state dump after each stage: the manager sets the dive
 // up and its scheduler fills the water during the warm-up, the starfish catch jellyfish that fly
-// to the player, the oxygen runs out and ends the dive, the results list the catch, and the leave
-// button moves the catch into the storage and takes the submarine home, where the store sells it.
+// to the player, the oxygen runs low (its warning look pulsing) and out and ends the dive, the
+// results list the catch, and the leave button moves the catch into the storage and takes the
+// submarine home, where the store sells it.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -164,6 +165,15 @@ TEST_F(DemoExpeditionTest, ADiveRunsFromItsSetUpThroughItsCatchAndItsEndToTheHub
     EXPECT_GE(Number("delivered", "globals.jellyfishes_collected"), 1);
     EXPECT_EQ(Text("delivered", Level("state")), "expedition");
   }
+  {
+    SCOPED_TRACE("gasping: the oxygen runs low and its warning look pulses through the screen and the sound");
+    EXPECT_EQ(Text("gasping", Player("state")), "swim");
+    EXPECT_GT(Number("gasping", Player("oxygen_warn_amount")), 0);
+    EXPECT_GT(Number("gasping", "globals.low_oxygen_lerp"), 0.1);
+    EXPECT_LT(Number("gasping", "globals.saturation"), 0.99) << "the colours drain";
+    EXPECT_GT(Number("gasping", "globals.ef_lpf_amount"), 0) << "the sound is muffled";
+    EXPECT_NEAR(Number("gasping", "globals.ef_hpf_amount") * 4, Number("gasping", "globals.ef_lpf_amount"), 1e-9);
+  }
   const double carried = Number("out_of_air", Player("inventory.slots.0.jellyfish.quantity"));
   {
     SCOPED_TRACE("out of air: the oxygen has run out and the player has lost its share of the catch");
@@ -172,6 +182,8 @@ TEST_F(DemoExpeditionTest, ADiveRunsFromItsSetUpThroughItsCatchAndItsEndToTheHub
     EXPECT_TRUE(Flag("out_of_air", Player("did_lose_jellyfish")));
     EXPECT_GE(carried, 1) << "the insurances keep most of the catch";
     EXPECT_EQ(Number("out_of_air", "globals.jellyfishes_collected"), carried);
+    EXPECT_LT(Number("out_of_air", "globals.low_oxygen_lerp"), Number("gasping", "globals.low_oxygen_lerp"))
+        << "the warning look fades with the player out of play";
   }
   {
     SCOPED_TRACE("results: the rescue bubble reached the submarine, which ended the dive");

@@ -79,6 +79,10 @@ const Expect kRoad[] = {
     {"dive", "globals.ocean_depth", Test::Is, 0.0},
     {"dive", "objects.o_level_setup.state", Test::Is, "expedition"},
     {"dive", "objects.o_turtle_player.state", Test::Is, "swim"},
+    // The travelling submarine handed its motion to the dive's own and went.
+    {"dive", "objects.o_submarine_travel", Test::Absent, 0.0},
+    {"dive", "objects.o_level_setup.change_submarine", Test::Is, 0.0},
+    {"dive", "objects.o_submarine_leave.vel_start", Test::Above, 0.0},
     {"dive", "instances.o_camera", Test::Is, 1.0},
     {"dive", "objects.o_camera.state", Test::Is, 2.0},
     {"banner", "objects.o_camera.state", Test::Is, 2.0},
