@@ -73,16 +73,17 @@ TEST_F(DemoLevelManagerTest, TheDive_EndsItsDepthAchievementCheckOnItsSixtyFirst
   }
 }
 
-
 // A burst of save requests: the player hands twenty jellyfish to the island's store, holding the
-// interact key, and every hand-over asks for a save. The sixteenth request is written at once,
+// interact key, and every hand-over asks for a save (the rare slot-capacity node makes room for
+// all twenty in the store's one slot). The sixteenth request is written at once,
 // the last four 45 frames after the last of them; the progress then written holds the store's
 // catch. The store sells nothing before the run ends.
 TEST_F(DemoLevelManagerTest, TheStoresHandOver_IsSavedAtItsSixteenthRequestAndOnceMoreAfterTheBurst) {
-  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
+  WriteProgress(R"({"is_tutorial_finished": true,)"
+                R"( "skills_saved": {"o_skill_bubble_damage_01": 1, "o_skill_slot_capacity_05": 1},)"
                 R"( "_all_inventories": {"player_inventory": {"name": "player_inventory", "slot_number": 1,)"
-                R"( "slot_capacity": 30, "slots": [{"id": 0, "type": 0, "quantity": 20}]},)"
-                R"( "store_inventory": {"name": "store_inventory", "slot_number": 1, "slot_capacity": 30,)"
+                R"( "slot_capacity": 87, "slots": [{"id": 0, "type": 0, "quantity": 20}]},)"
+                R"( "store_inventory": {"name": "store_inventory", "slot_number": 1, "slot_capacity": 87,)"
                 R"( "slots": [{"id": 0, "type": 0, "quantity": 0}]}}})");
   constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10, kHandOverFrames = 300;
   ASSERT_NE(Play(kHandOver + kHandOverFrames + 30, {Hold(kWalk, Key('D'), kWalkFrames), Hold(kHandOver, Key('E'), kHandOverFrames)},
