@@ -17,13 +17,6 @@ bool RoomHasPhysicsWorld() {
 void PhysicsWorldStep(double) {}
 
 void LoadSavedGame() {}
-void WindowToRoom(int32_t, float p_x, float p_y, float* out_x, float* out_y) {
-  *out_x = p_x;
-  *out_y = p_y;
-}
-int32_t ViewAtWindowPoint(float, float) {
-  return -1;
-}
 void VideoPlayerUpdate() {}
 void DebuggerLinkPoll() {}
 

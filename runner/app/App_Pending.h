@@ -1,10 +1,9 @@
 #pragma once
 // The frame's phases whose subsystem, or whose part of a subsystem, is not built yet: sequences,
-// UI layers, networking, physics, saved games, window points through the views, the video
-// player, the debugger link, and the splash image. The frame,
-// the game's start and end and the services call each of them by name in its place, so nothing is
-// missing from the order; each does nothing (or answers as if the part were absent) until its
-// subsystem lands, and then its call moves to that subsystem.
+// UI layers, networking, physics, saved games, the video player, the debugger link, and the
+// splash image. The frame, the game's start and end and the services call each of them by name in
+// its place, so nothing is missing from the order; each does nothing (or answers as if the part
+// were absent) until its subsystem lands, and then its call moves to that subsystem.
 //
 // Threads: main thread only.
 
@@ -32,10 +31,6 @@ void PhysicsWorldStep(double p_rate);
 // --- The frame ---------------------------------------------------------------------------------
 // Saved games: the load a pending room change of "load the saved game" asks for.
 void LoadSavedGame();
-// Layer: a window point in room coordinates through the views (here the point itself), and the
-// view under a window point (here none, -1); input asks them for the mouse and for gestures.
-void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y);
-[[nodiscard]] int32_t ViewAtWindowPoint(float p_x, float p_y);
 // Graphics: the video player's update, after the room is drawn.
 void VideoPlayerUpdate();
 // The debugger link: its poll at the end of the frame (it pauses and resumes the game).

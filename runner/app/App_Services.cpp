@@ -89,6 +89,18 @@ void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
 }
 
 // Synthesized keys go through the platform's queue, down and up like a typed key.
+// A window point in room coordinates through view p_view, or through the view that holds it
+// (-1); a view that maps nothing leaves the point as it came.
+void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
+  if (p_view < 0) {
+    layer::WindowToRoomCoords(p_x, p_y, out_x, out_y);
+    return;
+  }
+  *out_x = p_x;
+  *out_y = p_y;
+  layer::WindowToViewCoords(p_view, p_x, p_y, out_x, out_y);
+}
+
 void SynthesizeKey(int32_t p_key, bool p_down) {
   (void)platform::InjectKey(p_key, p_down);
 }
@@ -117,8 +129,8 @@ void InstallInputServices() {
   services.set_cursor_position = SetCursorPosition;
   services.process_messages = host::ProcessMessages;
   services.window_to_gui = WindowToGui;
-  services.window_to_room = pending::WindowToRoom;
-  services.view_at_window_point = pending::ViewAtWindowPoint;
+  services.window_to_room = WindowToRoom;
+  services.view_at_window_point = layer::FindViewAtWindowPoint;
   services.screen_dpi = ScreenDpi;
   services.now_us = host::GetTimeMicroseconds;
   services.synthesize_key = SynthesizeKey;

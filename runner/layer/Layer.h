@@ -39,6 +39,7 @@
 #include "runner/layer/Particle_System.h"
 #include "runner/layer/Particle_Types.h"
 #include "runner/layer/Room_Render.h"
+#include "runner/layer/View_Mapping.h"
 #include "runner/layer/Text_Item_Draw.h"
 #include "runner/layer/Tilemap_Main.h"
 

@@ -283,14 +283,31 @@ void DrawView(const ViewBounds& p_cull, float p_view_width, float p_view_height)
 void UpdateViewsForDraw() {
   const world::CRoom* room = world::CurrentRoom();
   const Graphics* graphics = Graphics::Get();
-  if (room == nullptr || graphics == nullptr || !room->views_enabled) return;
+  if (room == nullptr || graphics == nullptr) return;
+  if (!room->views_enabled) {
+    for (int32_t view = 0; view < world::kRoomViewCount; ++view) ClearWindowViewEntry(view);
+    return;
+  }
   UpdateViewCameras();
   float left = 999999;
   float top = 999999;
   float right = -999999;
   float bottom = -999999;
-  for (const world::RoomView& view : room->views) {
+  for (int32_t index = 0; index < world::kRoomViewCount; ++index) {
+    ClearWindowViewEntry(index);
+    const world::RoomView& view = room->views[size_t(index)];
     if (!view.visible) continue;
+    SetWindowViewEntry(index, {.view_x = view.view_x,
+                               .view_y = view.view_y,
+                               .view_width = view.view_width,
+                               .view_height = view.view_height,
+                               .port_x = float(view.port_x),
+                               .port_y = float(view.port_y),
+                               .port_width = float(view.port_width),
+                               .port_height = float(view.port_height),
+                               .angle = view.angle,
+                               .surface_id = view.surface_id,
+                               .camera_id = view.camera_id});
     left = std::min(left, float(view.port_x));
     top = std::min(top, float(view.port_y));
     right = std::max(right, float(view.port_x + view.port_width));

@@ -18,6 +18,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/layer/Camera_Main.h"
+#include "runner/layer/View_Mapping.h"
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
 
@@ -64,6 +65,8 @@ struct RoomRenderState {
   float gui_scale_y = 1.0f;
   // The layer whose script or effect runs while the layers draw; -1 outside.
   int32_t current_layer_id = -1;
+  // The views the last frame drew, for mapping window points.
+  WindowViewTable window_views;
 };
 // The layer owner's room drawing state (a new owner's is at the start values).
 [[nodiscard]] RoomRenderState& GetRoomRenderState();
@@ -94,7 +97,8 @@ bool PreDrawEventPass(const graphics::ViewBounds& p_cull, world::EventKind p_typ
 // index as the layer-script instance; the real -1 runs nothing.
 void RunLayerScript(int32_t p_layer_id, const script::RValue& p_script, world::EventKind p_type,
                     int32_t p_subtype);
-// Records each visible view's mapping and the view scale of the application surface.
+// Records each visible view's mapping (the room's eight entries cleared first; only cleared
+// while views are off) and the view scale of the application surface.
 void UpdateViewsForDraw();
 // Shows the rectangle (x, y, w, h, angle) of the room in the current viewport through the default
 // camera, which becomes the active one; the camera active before.

@@ -90,6 +90,58 @@ TEST_F(RoomRenderTest, ViewsShowTheLayersBackToFrontWithTheGuiOnTop) {
   for (const auto& c : cases) EXPECT_EQ(Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
+// Window points reach the room through the view whose port holds them: view 0 shows room
+// (100, 0, 32, 32) on the left half, view 1 room (4, 0, 16, 16) twice as wide on the right half's
+// top half (rounded to whole room units). A
+// point outside every port maps through the lowest view; with views off the window spreads over
+// the room.
+TEST_F(RoomRenderTest, WindowPointsMapThroughTheViewThatHoldsThem) {
+  ASSERT_TRUE(f.r.Ready());
+  GetRoomRenderState().application_surface_enabled = true;
+  m_room.views_enabled = true;
+  // clang-format off
+  View(0, {.visible = true, .view_x = 100, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 0, .port_y = 0, .port_width = 32, .port_height = 32});
+  View(1, {.visible = true, .view_x = 4, .view_y = 0, .view_width = 16, .view_height = 16,
+           .port_x = 32, .port_y = 0, .port_width = 32, .port_height = 16});
+  // clang-format on
+  Frame();
+  EXPECT_EQ(WindowViews().count, 2);
+  const struct {
+    float x, y;
+    int32_t view;
+    float room_x, room_y;
+  } cases[] = {{5, 5, 0, 105, 5}, {31, 31, 0, 131, 31}, {40, 10, 1, 8, 10}, {63, 15, 1, 20, 15},
+               {40, 20, -1, 140, 20}};
+  for (const auto& c : cases) {
+    float x = -1, y = -1;
+    WindowToRoomCoords(c.x, c.y, &x, &y);
+    EXPECT_EQ(FindViewAtWindowPoint(c.x, c.y), c.view) << c.x << "," << c.y;
+    EXPECT_EQ(x, c.room_x) << c.x << "," << c.y;
+    EXPECT_EQ(y, c.room_y) << c.x << "," << c.y;
+  }
+  // One view's mapping on its own, and a view that maps nothing leaves the point alone.
+  float x = -1, y = -1;
+  WindowToViewCoords(1, 36, 4, &x, &y);
+  EXPECT_EQ(x, 6);
+  EXPECT_EQ(y, 4);
+  x = y = -1;
+  WindowToViewCoords(5, 36, 4, &x, &y);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+
+  // Views off: their entries go, and the 64 x 32 window spreads over the 128 x 64 room.
+  m_room.views_enabled = false;
+  m_room.width = 128;
+  m_room.height = 64;
+  Frame();
+  EXPECT_EQ(WindowViews().count, 0);
+  WindowToRoomCoords(10, 4, &x, &y);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(FindViewAtWindowPoint(10, 4), -1);
+}
+
 // Every pass in its order for an instance that has them all; the layers' Draw runs once per
 // view, and the GUI layer's Draw Begin and Draw End run in the GUI steps only.
 TEST_F(RoomRenderTest, PassesRunInFrameOrder) {

@@ -1,0 +1,140 @@
+// Window points through the room's views.
+
+#include "runner/layer/View_Mapping.h"
+
+#include <array>
+#include <cmath>
+
+#include "runner/layer/Camera_Main.h"
+#include "runner/layer/Room_Render.h"
+
+namespace layer {
+namespace {
+
+using graphics::Graphics;
+
+WindowViewTable& Table() { return GetRoomRenderState().window_views; }
+
+// The window's letterbox offsets and the scales from window pixels to application-surface
+// pixels (the surface's size over the window's less its bars).
+struct WindowScale {
+  float offset_x = 0, offset_y = 0;
+  float scale_x = 1, scale_y = 1;
+};
+
+WindowScale SurfaceScale() {
+  WindowScale scale;
+  const Graphics* graphics = Graphics::Get();
+  if (graphics == nullptr) return scale;
+  const graphics::ViewBounds rect = ApplicationSurfaceArea();
+  scale.offset_x = rect.left;
+  scale.offset_y = rect.top;
+  const float width = float(graphics->display.FrameWidth()) - 2 * rect.left;
+  const float height = float(graphics->display.FrameHeight()) - 2 * rect.top;
+  const graphics::SurfaceTable& surfaces = graphics->surfaces;
+  if (width > 0) scale.scale_x = float(surfaces.application_width) / width;
+  if (height > 0) scale.scale_y = float(surfaces.application_height) / height;
+  return scale;
+}
+
+// The window point in port pixels: through the letterbox and the application surface's scale,
+// then the view scale.
+void PortPoint(const WindowScale& p_scale, float p_x, float p_y, float* out_x, float* out_y) {
+  const RoomRenderState& state = GetRoomRenderState();
+  *out_x = std::trunc((p_x - p_scale.offset_x) * p_scale.scale_x / state.view_scale_x);
+  *out_y = std::trunc((p_y - p_scale.offset_y) * p_scale.scale_y / state.view_scale_y);
+}
+
+bool Holds(const WindowViewEntry& p_entry, float p_x, float p_y) {
+  return p_entry.port_x <= p_x && p_x < p_entry.port_x + p_entry.port_width && p_entry.port_y <= p_y &&
+         p_y < p_entry.port_y + p_entry.port_height;
+}
+
+// Whether view p_view of the current room maps window points: recorded this frame, one of the
+// room's eight, visible and drawn into the window.
+bool Mappable(const world::CRoom& p_room, int32_t p_view) {
+  const WindowViewEntry& entry = Table().entries[size_t(p_view)];
+  const world::RoomView& view = p_room.views[size_t(p_view)];
+  return entry.active && view.visible && view.surface_id == -1;
+}
+
+}  // namespace
+
+void SetWindowViewEntry(int32_t p_view, const WindowViewEntry& p_entry) {
+  if (p_view < 0 || p_view >= kWindowViewCount) return;
+  WindowViewEntry& entry = Table().entries[size_t(p_view)];
+  if (!entry.active) ++Table().count;
+  entry = p_entry;
+  entry.active = true;
+}
+
+void ClearWindowViewEntry(int32_t p_view) {
+  if (p_view < 0 || p_view >= kWindowViewCount) return;
+  WindowViewEntry& entry = Table().entries[size_t(p_view)];
+  if (entry.active) --Table().count;
+  entry.active = false;
+}
+
+void InitWindowViews() { Table() = WindowViewTable{}; }
+
+const WindowViewTable& WindowViews() { return Table(); }
+
+void WindowToViewCoords(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
+  if (p_view < 0 || p_view >= kWindowViewCount) return;
+  const WindowViewEntry& entry = Table().entries[size_t(p_view)];
+  if (!entry.active || entry.port_width == 0 || entry.port_height == 0) return;
+  float px = 0, py = 0;
+  PortPoint(SurfaceScale(), p_x, p_y, &px, &py);
+  px -= std::trunc(entry.port_x);
+  py -= std::trunc(entry.port_y);
+  *out_x = px;
+  *out_y = py;
+  CCamera* camera = CCameraManager::Get().FindCamera(entry.camera_id);
+  if (camera == nullptr) return;
+  if (camera->HasAutoView()) camera->Rebuild();
+  const float u = px / entry.port_width * 2 - 1;
+  const float v = py / entry.port_height * 2 - 1;
+  const std::array<float, 16>& m = camera->GetInverseViewProjMatrix().m;
+  *out_x = std::trunc(m[0] * u + m[4] * v + m[12] + 0.5f);
+  *out_y = std::trunc(m[1] * u + m[5] * v + m[13] + 0.5f);
+}
+
+void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y) {
+  const WindowScale scale = SurfaceScale();
+  const world::CRoom* room = world::CurrentRoom();
+  if (room != nullptr) {
+    bool mapped = false;
+    for (int32_t view = world::kRoomViewCount - 1; view >= 0; --view) {
+      if (!Mappable(*room, view)) continue;
+      WindowToViewCoords(view, p_x, p_y, out_x, out_y);
+      mapped = true;
+      float px = 0, py = 0;
+      PortPoint(scale, p_x, p_y, &px, &py);
+      if (Holds(Table().entries[size_t(view)], px, py)) return;
+    }
+    if (mapped) return;  // the lowest mappable view's mapping
+  }
+  float sx = 1, sy = 1;
+  if (room != nullptr) {
+    // The room spread over the window less its bars.
+    const Graphics* graphics = Graphics::Get();
+    const float width = graphics != nullptr ? float(graphics->display.FrameWidth()) - 2 * scale.offset_x : 0;
+    const float height = graphics != nullptr ? float(graphics->display.FrameHeight()) - 2 * scale.offset_y : 0;
+    if (width > 0) sx = float(room->width) / width;
+    if (height > 0) sy = float(room->height) / height;
+  }
+  *out_x = std::trunc((p_x - scale.offset_x) * sx);
+  *out_y = std::trunc((p_y - scale.offset_y) * sy);
+}
+
+int32_t FindViewAtWindowPoint(float p_x, float p_y) {
+  const world::CRoom* room = world::CurrentRoom();
+  if (room == nullptr) return -1;
+  float px = 0, py = 0;
+  PortPoint(SurfaceScale(), p_x, p_y, &px, &py);
+  for (int32_t view = world::kRoomViewCount - 1; view >= 0; --view)
+    if (Mappable(*room, view) && Holds(Table().entries[size_t(view)], px, py)) return view;
+  return -1;
+}
+
+}  // namespace layer
