@@ -142,18 +142,19 @@ TEST_F(DemoJellyfishMovesTest, EachBiomesJellyfishSwimsUpInStrokesAndGlidesAsIts
     ASSERT_NE(at, nullptr);
     json_object* player = state_dump::ObjectOf(at, "o_turtle_player");
     json_object* jellyfish = state_dump::ObjectOf(at, c.jellyfish);
-    const int player_x = int(std::lround(Number(player, "x")));
-    const int player_y = int(std::lround(Number(player, "y") + kPlayerMiddle));
-    // The game reads the window pointer as a room position for now (the view held still by the free
-    // camera would only shift it).
-    const int beside_x = int(std::lround(Number(jellyfish, "x") - kBesideJellyfish));
-    const int beside_y = int(std::lround(Number(jellyfish, "y") - kPlayerMiddle));
     std::vector<std::string> options = DiveOf(c);
     options.insert(options.end(), {"-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"});
+    // Where the view held still by the free camera stands when the carry starts.
+    ASSERT_NE(Play(kCarryFrom + 1, {}, options), nullptr);
+    json_object* view = KeptDumpAt(kCarryFrom);
+    ASSERT_NE(view, nullptr);
+    const WindowPoint from = WindowPointOf(view, Number(player, "x"), Number(player, "y") + kPlayerMiddle);
+    const WindowPoint beside = WindowPointOf(view, Number(jellyfish, "x") - kBesideJellyfish,
+                                             Number(jellyfish, "y") - kPlayerMiddle);
     const Watched near = Watch(c,
-                               {testing_support::MoveMouse(kCarryFrom + 1, player_x, player_y),
-                                testing_support::Click(kCarryFrom + 2, player_x, player_y, kCarried - kCarryFrom - 2),
-                                testing_support::MoveMouse(kCarryFrom + 4, beside_x, beside_y)},
+                               {testing_support::MoveMouse(kCarryFrom + 1, from.x, from.y),
+                                testing_support::Click(kCarryFrom + 2, from.x, from.y, kCarried - kCarryFrom - 2),
+                                testing_support::MoveMouse(kCarryFrom + 4, beside.x, beside.y)},
                                options);
     EXPECT_GE(near.scared_turns, 1) << "scared by the player, it turned away";
   }

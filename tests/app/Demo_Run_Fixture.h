@@ -8,6 +8,7 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -122,6 +123,19 @@ class DemoRunTest : public ::testing::Test {
   }
   static double Number(json_object* p_object, const char* p_name) {
     return json_object_get_double(Member(p_object, p_name));
+  }
+  // The window pointer at which the game reads the room point (p_x, p_y) with the view of the
+  // dump p_dump: the game's view from (cam_x, cam_y), its camera size stretched over the window.
+  struct WindowPoint {
+    int x, y;
+  };
+  static WindowPoint WindowPointOf(json_object* p_dump, double p_x, double p_y) {
+    json_object* globals = Member(p_dump, "globals");
+    const double zoom = Number(globals, "camera_size");
+    const double scale_x = Number(globals, "view_width") / (Number(globals, "camera_width") * zoom);
+    const double scale_y = Number(globals, "view_height") / (Number(globals, "camera_height") * zoom);
+    return {int(std::lround((p_x - Number(globals, "cam_x")) * scale_x)),
+            int(std::lround((p_y - Number(globals, "cam_y")) * scale_y))};
   }
   json_object* Title() { return Object("o_menu"); }
   json_object* Global(const char* p_name) { return state_dump::GlobalOf(m_root, p_name); }

@@ -72,6 +72,7 @@ constexpr int kBubblesArrive = kPressBubbles + 8;
 // A bubble-gun target in the shallows: where the player rests and where the first p_object is
 // when the bubbles arrive, in a run without input.
 struct Target {
+  json_object* view;  // a dump of the run's view, held still
   double player_x, player_y, x, y;
   std::string id;
 };
@@ -98,7 +99,8 @@ class DemoToolsTest : public DemoRunTest {
     Target target{};
     if (Play(kBubblesArrive + 1, {kSwimDown}, DumpsAt(p_dive, {kSettled, kBubblesArrive})) == nullptr)
       return target;
-    json_object* player = state_dump::ObjectOf(KeptDumpAt(kSettled), "o_turtle_player");
+    target.view = KeptDumpAt(kSettled);
+    json_object* player = state_dump::ObjectOf(target.view, "o_turtle_player");
     json_object* there = KeptDumpAt(kBubblesArrive);
     target.player_x = Number(player, "x");
     target.player_y = Number(player, "y");
@@ -110,28 +112,26 @@ class DemoToolsTest : public DemoRunTest {
   }
   // Takes the player beside p_target and holds the bubble gun's button on it until p_release.
   static std::vector<PlayerAction> ShootAt(const Target& p_target, int p_release) {
-    return CarryAndFire(p_target.player_x, p_target.player_y, p_target.x - kBesideTarget, p_target.y - kMiddleYOffset,
-                        p_target.x, p_target.y, p_release, platform::kMouseLeft, kAimBubbles, kPressBubbles);
-  }
-  // The window pointer at which the game's mouse_x and mouse_y read the room point (p_x, p_y):
-  // the runner reads the window position as the room position for now, which the view held still
-  // by the free camera would only shift.
-  static PlayerAction PointAt(int p_frame, double p_x, double p_y) {
-    return MoveMouse(p_frame, int(std::lround(p_x)), int(std::lround(p_y)));
+    return CarryAndFire(p_target.view, p_target.player_x, p_target.player_y, p_target.x - kBesideTarget,
+                        p_target.y - kMiddleYOffset, p_target.x, p_target.y, p_release, platform::kMouseLeft,
+                        kAimBubbles, kPressBubbles);
   }
   // What takes the player from (p_from_x, p_from_y), its feet, to p_to_x, p_to_y, points at
   // (p_aim_x, p_aim_y) from p_aim and holds p_button (the plasma gun's, or the bubble gun's) from
-  // p_press until p_release.
-  static std::vector<PlayerAction> CarryAndFire(double p_from_x, double p_from_y, double p_to_x, double p_to_y,
-                                                double p_aim_x, double p_aim_y, int p_release,
+  // p_press until p_release; the pointer placed through the view of p_view, a dump of the run with
+  // the view held still.
+  static std::vector<PlayerAction> CarryAndFire(json_object* p_view, double p_from_x, double p_from_y, double p_to_x,
+                                                double p_to_y, double p_aim_x, double p_aim_y, int p_release,
                                                 int p_button = platform::kMouseRight, int p_aim = kAimAtTarget,
                                                 int p_press = kPress) {
-    const int from_x = int(std::lround(p_from_x)), from_y = int(std::lround(p_from_y + kMiddleYOffset));
+    const WindowPoint from = WindowPointOf(p_view, p_from_x, p_from_y + kMiddleYOffset);
+    const WindowPoint to = WindowPointOf(p_view, p_to_x, p_to_y);
+    const WindowPoint aim = WindowPointOf(p_view, p_aim_x, p_aim_y);
     return {kSwimDown,
-            MoveMouse(kPointAtPlayer, from_x, from_y),
-            Click(kTake, from_x, from_y, kPutDown - kTake),
-            PointAt(kCarry, p_to_x, p_to_y),
-            PointAt(p_aim, p_aim_x, p_aim_y),
+            MoveMouse(kPointAtPlayer, from.x, from.y),
+            Click(kTake, from.x, from.y, kPutDown - kTake),
+            MoveMouse(kCarry, to.x, to.y),
+            MoveMouse(p_aim, aim.x, aim.y),
             Click(p_press, 0, 0, p_release - p_press, p_button)};
   }
 };
@@ -175,8 +175,8 @@ TEST_F(DemoToolsTest, ThePlasmaBeamBreaksEachCrystalBlockSizeIntoItsDebrisAndCry
     const double block_x = Number(there, "x"), block_y = Number(there, "y");
     constexpr int kBroken = kBeamFires + 20, kCollected = kBeamFires + 200;
     ASSERT_NE(Play(kCollected + 1,
-                   CarryAndFire(player_x, player_y, block_x - kBesideBlock, block_y - kMiddleYOffset, block_x, block_y,
-                                kBroken),
+                   CarryAndFire(settled, player_x, player_y, block_x - kBesideBlock, block_y - kMiddleYOffset, block_x,
+                                block_y, kBroken),
                    DumpsAt(kGlacialDive, {kPutDown + 1, kCharging, kBroken})),
               nullptr);
     json_object* put = state_dump::ObjectOf(KeptDumpAt(kPutDown + 1), "o_turtle_player");
@@ -220,7 +220,7 @@ TEST_F(DemoToolsTest, ThePlasmaBeamChargesChainsToANearBlockAndOverheatsAsItFire
   const std::string block_id = FirstId(firing, "o_crystal_block_01");
   const double block_x = Number(block, "x"), block_y = Number(block, "y");
   ASSERT_NE(Play(kColder + 1,
-                 CarryAndFire(Number(player, "x"), Number(player, "y"), block_x - kBesideBlock,
+                 CarryAndFire(settled, Number(player, "x"), Number(player, "y"), block_x - kBesideBlock,
                               block_y - kMiddleYOffset, block_x, block_y, kRelease),
                  DumpsAt(kGlacialDive, {kBeamFires, kHeating, kHotter, kHot, kRelease, kCooled, kColder})),
             nullptr);
