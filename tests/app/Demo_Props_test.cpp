@@ -1,14 +1,19 @@
 // The props of the demo's rooms in the real runner, headless on the virtual clock: the island
 // (at a prestige level that keeps its plants) with its swaying grass, its back water and its five
 // background layers, and each biome's first dive room with its background layers, corals and
-// bubble corals; screenshots show the island's grass and water and the shallows' backgrounds.
+// bubble corals; screenshots show the island's grass and water, the shallows' backgrounds, and the
+// corals and bubble corals of the deeper biomes' floors where the rooms place them.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"
 
 namespace app {
@@ -16,8 +21,55 @@ namespace {
 
 using namespace demo_run;
 
+// The free camera steered down from the dive's start until the view holds the floor.
+constexpr int kPanFrom = 60, kPanFrames = 60, kPanned = 160;
+// The corals and bubble corals that every dive room places on its floor, their 32-pixel sprites
+// centred on their origins; a spot of open water between them.
+constexpr const char* kFloorProps[] = {"o_coral_02", "o_coral_09", "o_coral_15",
+                                       "o_coral_bubble_01", "o_coral_bubble_07", "o_coral_bubble_10"};
+constexpr double kPropHalf = 16, kFloorY = 656, kOpenWaterX = 530;
+// Pixels of a prop's box that stand out of the water (the coral's thin branches, the fewest, take
+// about 600 of its 4,096 window pixels), and those a box of open water may hold.
+constexpr int kPropPixels = 300, kStrayPixels = 10;
+// A pixel stands out of the water when its channels differ from the water's by this much together
+// (the props by 30 and more in the dark of the floor; the water's bands of depth by 15 at most).
+constexpr int kOutOfWater = 20;
+
 class DemoPropsTest : public DemoRunTest {
  protected:
+  // A rectangle of window pixels, [x0, x1) x [y0, y1).
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  // The window pixels of a prop's 32-pixel sprite centred on the room point (p_x, p_y), in the
+  // view of the last dump.
+  Box PropBox(double p_x, double p_y) {
+    const WindowPoint from = WindowPointOf(m_root, p_x - kPropHalf, p_y - kPropHalf);
+    const WindowPoint to = WindowPointOf(m_root, p_x + kPropHalf, p_y + kPropHalf);
+    return {from.x, from.y, to.x, to.y};
+  }
+  static bool Holds(const graphics::DecodedImage& p_image, const Box& p_box) {
+    return p_box.x0 >= 0 && p_box.y0 >= 0 && p_box.x1 <= p_image.width && p_box.y1 <= p_image.height;
+  }
+  // Pixels of p_box whose colour is not the water's of their row (the row's commonest colour:
+  // the water's tone changes only with the depth).
+  static int OutOfWater(const graphics::DecodedImage& p_image, const Box& p_box) {
+    int count = 0;
+    for (int y = p_box.y0; y < p_box.y1; ++y) {
+      std::map<uint32_t, int> seen;
+      for (int x = 0; x < p_image.width; ++x) ++seen[Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4)];
+      const uint32_t water = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+                               return a.second < b.second;
+                             })->first;
+      for (int x = p_box.x0; x < p_box.x1; ++x) {
+        const uint32_t rgb = Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4);
+        int apart = 0;
+        for (int shift : {0, 8, 16}) apart += std::abs(int((rgb >> shift) & 0xFF) - int((water >> shift) & 0xFF));
+        count += apart >= kOutOfWater;
+      }
+    }
+    return count;
+  }
   // Pixels of p_image whose red, green and blue lie within the given ranges.
   static int Pixels(const graphics::DecodedImage& p_image, int p_r0, int p_r1, int p_g0, int p_g1, int p_b0,
                     int p_b1) {
@@ -80,6 +132,40 @@ TEST_F(DemoPropsTest, TheShallowsAreDrawnWithTheirBackgroundLayers) {
   const graphics::DecodedImage image =
       Screenshot(60, {}, {"-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"});
   EXPECT_GE(Pixels(image, 20, 60, 90, 150, 90, 150), 20000) << "the teal silhouettes";
+}
+
+// Each deeper biome's first dive, its view steered down by the free camera until it holds the
+// floor: every coral and bubble coral wholly in view is drawn in its 32-pixel box where the room
+// places it, standing out of the water of its rows, while a box of open water between them holds
+// only water.
+TEST_F(DemoPropsTest, EachDeeperBiomesCoralsAreDrawnWhereItsRoomPlacesThem) {
+  struct Case {
+    const char* room;
+    const char* biome;
+  };
+  for (const Case& c : {Case{"rm_glacial_01", "1"}, Case{"rm_swamp_01", "2"}, Case{"rm_magma_01", "3"}}) {
+    SCOPED_TRACE(c.room);
+    const graphics::DecodedImage image =
+        Screenshot(kPanned, {testing_support::Hold(kPanFrom, platform::kKeyDown, kPanFrames)},
+                   {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0",
+                    "-global", "dbg_camera_free=1"});
+    ASSERT_GT(image.width, 0);
+    int corals = 0, bubble_corals = 0;
+    for (const char* prop : kFloorProps) {
+      json_object* placed = Object(prop);
+      ASSERT_NE(placed, nullptr) << prop;
+      EXPECT_EQ(Number(placed, "y"), kFloorY) << prop << " stands on the floor";
+      const Box box = PropBox(Number(placed, "x"), Number(placed, "y"));
+      if (!Holds(image, box)) continue;
+      EXPECT_GE(OutOfWater(image, box), kPropPixels) << prop << " drawn at its place";
+      (std::string(prop).starts_with("o_coral_bubble") ? bubble_corals : corals) += 1;
+    }
+    EXPECT_GE(corals, 1) << "a coral in view";
+    EXPECT_GE(bubble_corals, 1) << "a bubble coral in view";
+    const Box open_water = PropBox(kOpenWaterX, kFloorY);
+    ASSERT_TRUE(Holds(image, open_water));
+    EXPECT_LE(OutOfWater(image, open_water), kStrayPixels) << "open water between them";
+  }
 }
 
 }  // namespace
