@@ -12,7 +12,6 @@
 #include <json-c/json.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,8 +74,7 @@ class DemoCameraTest : public DemoRunTest {
 // island's left wall, where only the right zone's push is left and no station is near.
 TEST_F(DemoCameraTest, AContinuedGameHandsTheCameraToThePlayerWhichItFollowsPastTheLeftZone) {
   constexpr int kSettled = kMainPageReady + 300, kWalk = kSettled + 10, kWalked = 200, kEnd = kWalk + kWalked + 90;
-  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(R"({"is_tutorial_finished": true})"));
+  WriteProgress(R"({"is_tutorial_finished": true})");
   std::vector<PlayerAction> actions;
   for (int frame = 20; frame < kMainPageReady + 60; frame += 20) actions.push_back(Tap(frame, platform::kKeyEnter));
   actions.push_back(Hold(kWalk, platform::kKeyA, kWalked));
@@ -127,10 +125,8 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
   // The explosion bursts in frame 508 of this seeded run; the dumps cover it and the shakes' end.
   constexpr int kFirst = 500, kLast = 532, kSwim = 60;
   constexpr double kHitStopPause = 0.6, kDecrease = 0.6;
-  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json",
-                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_robot_number_01": 1,)"
-                                   R"( "o_skill_plasma_explosion_chance_01": 4, "o_skill_plasma_explosion_chance_02": 2}})"));
+  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_robot_number_01": 1,)"
+                R"( "o_skill_plasma_explosion_chance_01": 4, "o_skill_plasma_explosion_chance_02": 2}})");
   std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
                                    "ocean_depth=0"};
   for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});

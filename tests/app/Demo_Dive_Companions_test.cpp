@@ -36,8 +36,7 @@ class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
     ASSERT_NE(progress, nullptr) << saved;
     for (const auto& [name, level] : p_levels)
       json_object_object_add(Member(progress, "skills_saved"), name, json_object_new_int(level));
-    m_folder.Write("Tessarine/save/Game.json",
-                   game_save::FileOf(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN)));
+    WriteProgress(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN));
     json_object_put(progress);
   }
 };

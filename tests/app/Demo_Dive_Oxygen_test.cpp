@@ -9,7 +9,6 @@
 #include <json-c/json.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,14 +96,12 @@ TEST_F(DemoDiveOxygenTest, OutOfOxygenThePlayerDiesLosesItsShareDriftsToTheSubma
 // for 30 steps, and the trip starts at 0.16 pixels a step (16 x 0.01) toward the submarine, which
 // it nears every step until it goes inside.
 TEST_F(DemoDiveOxygenTest, ADeathLosesTheRoundedUpShareOfTheJellyfishAndTheTripHeadsForTheSubmarine) {
-  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json",
-                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
-                                   R"( "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,)"
-                                   R"( "o_skill_player_slots_01": 1, "o_skill_slot_capacity_01": 1},)"
-                                   R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
-                                   R"( "slot_number": 2, "slot_capacity": 6, "slots": [{"id": 0, "type": 0,)"
-                                   R"( "quantity": 6}, {"id": 1, "type": 0, "quantity": 3}]}}})"));
+  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
+                R"( "o_skill_jellyfish_insurance_01": 1, "o_skill_jellyfish_insurance_02": 1,)"
+                R"( "o_skill_player_slots_01": 1, "o_skill_slot_capacity_01": 1},)"
+                R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
+                R"( "slot_number": 2, "slot_capacity": 6, "slots": [{"id": 0, "type": 0,)"
+                R"( "quantity": 6}, {"id": 1, "type": 0, "quantity": 3}]}}})");
   constexpr int kCarried = 9, kLost = 5, kCrystals = 15, kCrystalsKept = 9;
   constexpr double kShare = 0.45, kFirstTripSpeed = 0.16, kBubbleWait = 30;
   constexpr int kFirst = 300, kLast = 420;

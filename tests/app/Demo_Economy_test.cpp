@@ -8,7 +8,6 @@
 #include <json-c/json.h>
 
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,6 @@ constexpr int kPinkValue = 10;
 
 class DemoEconomyTest : public demo_run::DemoRunTest {
  protected:
-  void Save(const std::string& p_progress) {
-    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-    m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(p_progress));
-  }
   double Number(const char* p_global) { return json_object_get_double(Global(p_global)); }
   // The jellyfish in the first slot of an owner's inventory.
   int Front(const char* p_object) {
@@ -48,9 +43,10 @@ class DemoEconomyTest : public demo_run::DemoRunTest {
 // chest's coins. The player then walks on to the chest beside the store and holds interact: the
 // chest spills the coins, which the player picks up as shell coins.
 TEST_F(DemoEconomyTest, TheCatchSoldAtTheStore_BecomesShellCoinsInTheChestForThePlayer) {
-  Save(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
-       R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
-       R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})");
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
+      R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
+      R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})");
   // To the store (as far as its panel test walks), three hand-overs, three sales of 360 steps
   // each; then on to the chest and a long hold there.
   constexpr int kWalk = 60, kWalkFrames = 200, kHandOver = kWalk + kWalkFrames + 10, kHandOverFrames = 150;
@@ -89,11 +85,12 @@ TEST_F(DemoEconomyTest, TheCatchSoldAtTheStore_BecomesShellCoinsInTheChestForThe
 // saved, and a second run loads it.
 TEST_F(DemoEconomyTest, TimeAwayFromASave_SellsTheStoresCatchAndMakesFlasksKeptAfterARestart) {
   const long long an_hour_ago = static_cast<long long>(std::time(nullptr)) - 3600;
-  Save(R"({"is_tutorial_finished": true, "alchemy_station_available": true,)"
-       R"( "alchemy_shell_coins": 300000000000000, "current_unix_time": )" +
-       std::to_string(an_hour_ago) +
-       R"(, "_all_inventories": {"store_inventory": {"name": "store_inventory",)"
-       R"( "slot_number": 1, "slot_capacity": 10, "slots": [{"id": 0, "type": 0, "quantity": 5}]}}})");
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "alchemy_station_available": true,)"
+      R"( "alchemy_shell_coins": 300000000000000, "current_unix_time": )" +
+      std::to_string(an_hour_ago) +
+      R"(, "_all_inventories": {"store_inventory": {"name": "store_inventory",)"
+      R"( "slot_number": 1, "slot_capacity": 10, "slots": [{"id": 0, "type": 0, "quantity": 5}]}}})");
   constexpr int kFrames = 150;
   ASSERT_NE(Play(kFrames, {}, {"-room", "rm_main_island"}), nullptr);
   EXPECT_EQ(Number("island_simulate_frames"), 0) << "the hour caught up";

@@ -144,8 +144,7 @@ TEST_F(DemoHubScreensTest, TheStoresPanel_OpensOverTheStoreWithTheJellyfishHande
       R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
       R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
       R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})";
-  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-  m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(kProgress));
+  WriteProgress(kProgress);
   constexpr int kWalk = 60, kWalkFrames = 200, kHold = kWalk + kWalkFrames + 10, kEnd = kHold + 90;
   const std::vector<testing_support::PlayerAction> actions{
       testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), kWalkFrames),

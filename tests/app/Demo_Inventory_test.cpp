@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,10 +45,7 @@ constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
 
 class DemoInventoryTest : public demo_run::DemoRunTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-    m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(kUnsorted));
-  }
+  void SetUp() override { WriteProgress(kUnsorted); }
   // The stacks of an inventory's slots as "id/type/quantity" words; the stack is the
   // slot's p_stack member, or the slot itself in the saved form.
   static std::string Stacks(json_object* p_slots, const char* p_stack) {

@@ -9,7 +9,6 @@
 #include <json-c/json.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,6 @@ class DemoPlayerMovesTest : public demo_run::DemoRunTest {
   void TearDown() override {
     for (json_object* root : m_dumps) json_object_put(root);
     DemoRunTest::TearDown();
-  }
-  // A save area whose progress holds p_progress.
-  void Progress(const std::string& p_progress) {
-    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-    m_folder.Write("Tessarine/save/Game.json", game_save::FileOf(p_progress));
   }
   // The player's variables in the dump written after frame p_frame.
   json_object* PlayerAt(int p_frame) {
@@ -68,7 +62,7 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
   };
   constexpr int kPress = 60;
   constexpr double kFloor = 432;
-  Progress(R"({"is_tutorial_finished": true})");
+  WriteProgress(R"({"is_tutorial_finished": true})");
   for (const Jump& jump : {Jump{"held", 40, 82, 41, 42, 104}, Jump{"tapped", 1, 73, 14, 14, 86}}) {
     SCOPED_TRACE(jump.press);
     ASSERT_NE(Play(jump.landed_frame + 1, {Hold(kPress, platform::kKeySpace, jump.held_frames)},
@@ -102,7 +96,8 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
 TEST_F(DemoPlayerMovesTest, InTheSubmarinesRecoveryZoneTheSpentOxygenComesBackInTicksAndStays) {
   constexpr int kAway = 402, kBack = 502, kTicked = 552, kFull = 652, kStayed = 852;
   constexpr double kZoneRadius = 100, kTick = 5, kDrain = 3.5, kTank = 100;
-  Progress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_submarine_recover": 1}})");
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_submarine_recover": 1}})");
   ASSERT_NE(Play(kStayed + 1, {Hold(60, Key('S'), 60), Hold(400, Key('W'), 100), Hold(400, Key('A'), 40)},
                  DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0"},
                          {kAway, kBack, kTicked, kFull, kStayed})),

@@ -13,7 +13,6 @@
 #include <json-c/json.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,10 +81,8 @@ class DemoToolsTest : public DemoRunTest {
   // A continued game whose progress owns the nodes p_skills ("name": level, ...) beside the
   // submarine.
   void Progress(const std::string& p_skills) {
-    std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
-    m_folder.Write("Tessarine/save/Game.json",
-                   game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, )" +
-                                     p_skills + "}}"));
+    WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, )" + p_skills +
+                  "}}");
   }
   // The id of the first live instance of p_object in p_root ("" when none lives).
   static std::string FirstId(json_object* p_root, const char* p_object) {
