@@ -27,6 +27,20 @@ namespace {
 
 using state_dump::Member;
 
+// The island entered with -room and run for p_frames frames with the tutorial over: its state dump
+// (null, and a failure, when the run fails or leaves none); the caller puts it.
+json_object* IslandDump(const ::testing_support::TempFolder& p_folder, int p_frames) {
+  testing_support::RunnerRun run = testing_support::RunRunner(
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(p_frames), "-virtualclock", "-room",
+       "rm_main_island", "-global", "is_tutorial_finished=1", "-statedump", p_folder.Path("state.json")},
+      p_folder.Path("output.txt"), {"XDG_DATA_HOME=" + p_folder.Root()});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+  json_object* root = json_tokener_parse(p_folder.Read("state.json").c_str());
+  EXPECT_NE(root, nullptr) << p_folder.Read("state.json");
+  return root;
+}
+
 TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeTheFirstPrestige) {
   ::testing_support::TempFolder folder;
   const std::string dump = folder.Path("state.json");
@@ -78,13 +92,8 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
 TEST(DemoIslandTest, TheStationsStandOnTheFloorAndMeasureTheirRangeAlongIt) {
   constexpr double kFloor = 432;
   ::testing_support::TempFolder folder;
-  testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", "30", "-virtualclock", "-room", "rm_main_island", "-global",
-       "is_tutorial_finished=1", "-statedump", folder.Path("state.json")},
-      folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
-  ASSERT_NE(root, nullptr) << folder.Read("state.json");
+  json_object* root = IslandDump(folder, 30);
+  ASSERT_NE(root, nullptr);
   json_object* player = state_dump::ObjectOf(root, "o_turtle_player");
   const double player_x = json_object_get_double(Member(player, "x"));
   EXPECT_EQ(json_object_get_double(Member(player, "y")), kFloor);
@@ -98,6 +107,28 @@ TEST(DemoIslandTest, TheStationsStandOnTheFloorAndMeasureTheirRangeAlongIt) {
                                json_object_get_double(Member(station, "range_xoffset"));
     EXPECT_DOUBLE_EQ(json_object_get_double(Member(station, "dis")), std::abs(player_x - reference_x));
   }
+  json_object_put(root);
+}
+
+// The island entered, its instances made: its creation code has set the camera's offset for the
+// island (-16) and the parallax layers' (220) after every Create event; its first spawn marker is
+// the one for the way back from a dive (0); its first offset zone pushes 32 to the right as the
+// player walks right through it, eased at 0.15 at both sides; every tree keeps its state.
+TEST(DemoIslandTest, TheIslandsCodeSetsItsCameraOffsetsMarkersZonesAndTrees) {
+  ::testing_support::TempFolder folder;
+  json_object* root = IslandDump(folder, 20);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(json_object_get_double(state_dump::GlobalOf(root, "room_camera_yoffset")), -16);
+  EXPECT_EQ(json_object_get_double(state_dump::GlobalOf(root, "parallax_camera_yoffset")), 220);
+  EXPECT_EQ(state_dump::CountOf(root, "o_turtle_player_spawn_fixed"), 2);
+  EXPECT_EQ(json_object_get_int(Member(state_dump::ObjectOf(root, "o_turtle_player_spawn_fixed"), "spawn_location")), 0);
+  json_object* zone = state_dump::ObjectOf(root, "o_camera_offset");
+  EXPECT_EQ(json_object_get_double(Member(zone, "xoffset")), 32);
+  EXPECT_EQ(json_object_get_double(Member(zone, "xorientation_progress")), -1);
+  EXPECT_DOUBLE_EQ(json_object_get_double(Member(zone, "lerp_progress_min")), 0.15);
+  EXPECT_DOUBLE_EQ(json_object_get_double(Member(zone, "lerp_progress_max")), 0.15);
+  for (const char* tree : {"o_island_tree_01", "o_island_tree_02", "o_island_tree_03", "o_island_tree_04", "o_island_tree_05"})
+    EXPECT_TRUE(json_object_get_boolean(Member(state_dump::ObjectOf(root, tree), "preserve_state"))) << tree;
   json_object_put(root);
 }
 
