@@ -13,6 +13,7 @@
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Silent_Audio.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace {
@@ -26,6 +27,8 @@ inline constinit tsl::Function t_draw_clear{"draw_clear"};
 inline constinit tsl::Function t_is_method{"is_method"};
 inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
 inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
+inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
+inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
 
 // The calls of the test's callback built-in.
 int g_callbacks = 0;
@@ -417,6 +420,55 @@ TEST_F(TransitionTest, TheSubmarineTravel_WaitsCoversHoldsAndRevealsAfterTheSimu
   Step();
   EXPECT_NEAR(Effect(v_progress).Real(), 0.99, 1e-9);
   EXPECT_EQ(StepsToEnd(), 28);
+}
+
+// The effects' sounds, on the audio engine's silent device, whose clock stands still: a sound once
+// played is heard until the sounds are stopped.
+class TransitionSoundTest : public TransitionTest {
+ protected:
+  void SetUp() override {
+    TransitionTest::SetUp();
+    m_audio.emplace();
+    ASSERT_TRUE(tsl::ResolveNames({}, {&t_audio_is_playing, &t_audio_stop_all}).empty());
+  }
+  bool Heard(int32_t p_sound) { return bool(t_audio_is_playing(p_sound)); }
+  std::optional<SilentAudio> m_audio;
+};
+
+// Each submarine effect plays its own pair of sounds: the travel its cover sound once the cover is
+// half closed (its 53rd step) and its reveal sound in its first falling step, the leave the
+// circle's cover sound in its first step and the circle's reveal sound; neither plays the other's.
+TEST_F(TransitionSoundTest, EachSubmarineEffectPlaysItsOwnCoverAndRevealSounds) {
+  struct Case {
+    int32_t effect;
+    int32_t cover, reveal;
+    int cover_step;
+    int32_t not_cover, not_reveal;
+  };
+  for (const Case& c : {Case{o_transition_submarine_travel, snd_transition_submarine_close, snd_transition_submarine_open,
+                             53, snd_transition_circle_close, snd_transition_circle_open},
+                        Case{o_transition_submarine_leave, snd_transition_circle_close, snd_transition_circle_open, 1,
+                             snd_transition_submarine_close, snd_transition_submarine_open}}) {
+    SCOPED_TRACE(c.effect);
+    t_audio_stop_all();
+    m_changes = 0;  // the change the previous case requested
+    Start(c.effect);
+    for (int step = 1; step < c.cover_step; ++step) Step();
+    EXPECT_FALSE(Heard(c.cover));
+    Step();
+    EXPECT_TRUE(Heard(c.cover));
+    ASSERT_GT(StepsToChange(), 0);
+    SetEffect(v_is_animating, false);  // the leave's submarine has arrived
+    for (int step = 0; bool(Effect(v_progress) >= 1); ++step) {
+      ASSERT_LT(step, 60) << "the reveal begins";
+      EXPECT_FALSE(Heard(c.reveal));
+      Step();
+    }
+    EXPECT_TRUE(Heard(c.reveal));
+    ASSERT_GT(StepsToEnd(), 0);
+    EXPECT_FALSE(Heard(c.not_cover));
+    EXPECT_FALSE(Heard(c.not_reveal));
+  }
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ namespace game::transition {
 // that starts slowly and snaps at its ends, the wait at full cover before the change, and a hold
 // in the new room while p_holding is true and for `timer_out` steps after it.
 struct SubmarineDrive {
-  bool sound_at_half;  // the cover sound waits until the cover is half closed
+  int32_t cover_sound;  // the sound the cover starts with
+  bool sound_at_half;   // the cover sound waits until the cover is half closed
   bool holding;        // the reveal is held back (the submarine's entry, the island's simulation)
 };
 void SubmarineStep(tsl::Holder& p_self, const SubmarineDrive& p_drive);

@@ -77,7 +77,9 @@ TSL_EVENT(o_transition_submarine_leave, Create, 0) {
 }
 
 TSL_EVENT(o_transition_submarine_leave, Step, 2) {
-  SubmarineStep(self, {.sound_at_half = false, .holding = bool(self[v_is_animating])});
+  SubmarineStep(self, {.cover_sound = snd_transition_circle_close,
+                       .sound_at_half = false,
+                       .holding = bool(self[v_is_animating])});
   f_event_inherited();
 }
 

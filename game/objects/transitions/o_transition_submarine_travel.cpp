@@ -44,7 +44,7 @@ void SubmarineStep(tsl::Holder& self, const SubmarineDrive& p_drive) {
   if (passed) {
     const bool half = !p_drive.sound_at_half || self[v_progress] >= kCoverSoundAt;
     if (self[v_delay_start] >= self[v_timer_start] && half && self[v_do_play_sound_in]) {
-      play_sound(snd_transition_circle_close, 0);
+      play_sound(p_drive.cover_sound, 0);
       self[v_do_play_sound_in] = false;
     }
     const Value p = self[v_progress];
@@ -102,7 +102,7 @@ void DrawStorageCrates() {
 
 // when_change_sound: the reveal sound.
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0) {
-  play_sound(snd_transition_circle_open, 0);
+  play_sound(snd_transition_submarine_open, 0);
 }
 
 TSL_EVENT(o_transition_submarine_travel, Create, 0) {
@@ -112,7 +112,9 @@ TSL_EVENT(o_transition_submarine_travel, Create, 0) {
 }
 
 TSL_EVENT(o_transition_submarine_travel, Step, 2) {
-  SubmarineStep(self, {.sound_at_half = true, .holding = bool(global[v_is_simulating])});
+  SubmarineStep(self, {.cover_sound = snd_transition_submarine_close,
+                       .sound_at_half = true,
+                       .holding = bool(global[v_is_simulating])});
   f_event_inherited();
 }
 
