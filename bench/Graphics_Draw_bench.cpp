@@ -10,6 +10,7 @@
 
 #include "bench/Bench_Renderer.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Vertex_Buffer.h"
 
 namespace {
 

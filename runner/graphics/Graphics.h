@@ -31,7 +31,6 @@
 #include "runner/graphics/Bitmap32.h"
 #include "runner/graphics/Colour_Convert.h"
 #include "runner/graphics/Font_Main.h"
-#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Effect_Instance.h"
 #include "runner/graphics/Effects_Manager.h"
 #include "runner/graphics/Game_Window.h"
@@ -51,7 +50,6 @@
 #include "runner/graphics/Texture_Load.h"
 #include "runner/graphics/Texture_Page.h"
 #include "runner/graphics/Vertex_Batch.h"
-#include "runner/graphics/Vertex_Buffer.h"
 #include "runner/graphics/Vertex_Format.h"
 
 namespace graphics {
@@ -96,7 +94,17 @@ struct GraphicsOptions {
   gal::DeviceOptions device;
 };
 
+class StateManager;
+class VertexBufferTable;
+struct ScriptLightTable;
+struct VertexFormatBuilder;
+
 class Graphics final : public RenderStateSink {
+  // The parts no other subsystem reaches: their headers stay inside graphics. Made first and
+  // freed last; the public references below name them.
+  struct PrivateParts;
+  std::unique_ptr<PrivateParts> m_private;
+
  public:
   // The graphics owner's renderer; null without an owner, before `Create` and after `Destroy`.
   [[nodiscard]] static Graphics* Get();
@@ -175,6 +183,8 @@ class Graphics final : public RenderStateSink {
   void CheckResult(gal::Result p_result, const char* p_call, const char* p_file, int p_line);
   // The window's message box, or the debug console when headless or without a window.
   void ShowMessageBox(const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+  // A render state set on the device's copy alone, the scripts' record left as it is.
+  void SetDeviceRenderState(int p_index, uint32_t p_value) { ApplyRenderState(p_index, p_value); }
   void FlushBatch() override { batch.FlushBatch(); }
   // End of a run: the pending batch is drawn, then every script vertex format is released (ids
   // keep counting, so a later run's formats never take an old id).
@@ -186,7 +196,7 @@ class Graphics final : public RenderStateSink {
   // ---- Parts (main thread) --------------------------------------------------------------
   GraphicsServices services;
   RenderStateManager render_states{*this};
-  StateManager states{*this};
+  StateManager& states;
   VertexFormatTable vertex_formats;
   TextureStore textures{*this};
   TexturePageTable texture_pages{*this};
@@ -199,11 +209,11 @@ class Graphics final : public RenderStateSink {
   TextState text;
   Display display{*this};
   DrawState draw{*this};
-  ScriptLightTable script_lights;
+  ScriptLightTable& script_lights;
   EffectsManager effects{*this};
   SurfaceTable surfaces{*this};
-  VertexBufferTable vertex_buffers{*this};
-  VertexFormatBuilder format_builder;
+  VertexBufferTable& vertex_buffers;
+  VertexFormatBuilder& format_builder;
   std::unique_ptr<GameWindow> game_window;  // while there is a window
   ViewportRecord viewport_record;
   ViewportRecord scissor_record;
@@ -213,10 +223,8 @@ class Graphics final : public RenderStateSink {
   int64_t last_present_time = 0;
 
  private:
-  void ApplyRenderState(int p_index, uint32_t p_value) override { states.SetRenderState(p_index, p_value); }
-  void ApplySamplerState(int p_stage, int p_state, uint32_t p_value) override {
-    states.SetSamplerState(p_stage, p_state, p_value);
-  }
+  void ApplyRenderState(int p_index, uint32_t p_value) override;
+  void ApplySamplerState(int p_stage, int p_state, uint32_t p_value) override;
   void SetTextureStage(int p_stage, GPUTexture* p_texture) override {
     textures.SetTextureStage(p_stage, p_texture);
   }

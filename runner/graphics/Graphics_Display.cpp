@@ -1,3 +1,4 @@
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics_Display.h"
 
 #include <algorithm>

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/graphics/Vertex_Buffer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
 
@@ -39,8 +41,22 @@ void Graphics::Destroy() {
   if (GraphicsSystem::Exists()) GraphicsSystem::State().renderer.reset();
 }
 
+struct Graphics::PrivateParts {
+  explicit PrivateParts(Graphics& p_graphics) : states(p_graphics), vertex_buffers(p_graphics) {}
+  StateManager states;
+  ScriptLightTable script_lights;
+  VertexBufferTable vertex_buffers;
+  VertexFormatBuilder format_builder;
+};
+
 // The page table loads through the load manager (both are parts of the one renderer).
-Graphics::Graphics(const GraphicsOptions& p_options) : m_options(p_options) {
+Graphics::Graphics(const GraphicsOptions& p_options)
+    : m_private(std::make_unique<PrivateParts>(*this)),
+      states(m_private->states),
+      script_lights(m_private->script_lights),
+      vertex_buffers(m_private->vertex_buffers),
+      format_builder(m_private->format_builder),
+      m_options(p_options) {
   services.free_all_surfaces = [] {
     if (Graphics* graphics = Get()) graphics->surfaces.FreeAll();
   };
@@ -67,6 +83,12 @@ Graphics::Graphics(const GraphicsOptions& p_options) : m_options(p_options) {
 // still exist.
 Graphics::~Graphics() {
   display.ReleaseDevice();
+}
+
+void Graphics::ApplyRenderState(int p_index, uint32_t p_value) { states.SetRenderState(p_index, p_value); }
+
+void Graphics::ApplySamplerState(int p_stage, int p_state, uint32_t p_value) {
+  states.SetSamplerState(p_stage, p_state, p_value);
 }
 
 // ---- The device ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // Threads: main thread only.
 #include <cmath>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
 

@@ -1,5 +1,6 @@
 // The script shader table: reading the shader chunk, compiling, switching and the built-in
 // uniforms.
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Shader_Table.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Texture stages, freeing and unloading textures, and the default textures.
 #include <algorithm>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"

@@ -1,3 +1,4 @@
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Vertex_Batch.h"
 
 #include <algorithm>

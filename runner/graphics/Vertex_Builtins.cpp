@@ -9,6 +9,7 @@
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Vertex_Buffer.h"
 #include "runner/platform/Platform.h"
 
 namespace graphics {

@@ -9,6 +9,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/graphics/Graphics_Builtin_Args.h"
+#include "runner/graphics/Vertex_Buffer.h"
 
 namespace graphics {
 

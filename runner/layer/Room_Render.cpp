@@ -468,7 +468,7 @@ void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, f
     constexpr int kOff[] = {graphics::kRsCullMode,     graphics::kRsDepthTest,   graphics::kRsLighting,
                             graphics::kRsFogEnable,    graphics::kRsBlendEnable, graphics::kRsAlphaTest,
                             graphics::kRsStencilEnable};
-    for (int state : kOff) graphics.states.SetRenderState(state, 0);
+    for (int state : kOff) graphics.SetDeviceRenderState(state, 0);
     graphics.shaders.SetPending(nullptr);
     graphics.shaders.Apply();
   }

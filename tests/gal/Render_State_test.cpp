@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "runner/graphics/Device_State.h"
 #include "tests/host/Log_Capture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "runner/graphics/Device_State.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 #include "tools/wad/Wad_Sdf_Shaders.h"
 #include "tools/wad/Wad_Shaders.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/graphics/Vertex_Buffer.h"
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
 #include "tests/host/Log_Capture.h"
 
