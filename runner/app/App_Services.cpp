@@ -88,7 +88,6 @@ void WindowToGui(float p_x, float p_y, float* out_x, float* out_y) {
   *out_y = p_x * inverse.m[1] + p_y * inverse.m[5] + inverse.m[13];
 }
 
-// Synthesized keys go through the platform's queue, down and up like a typed key.
 // A window point in room coordinates through view p_view, or through the view that holds it
 // (-1); a view that maps nothing leaves the point as it came.
 void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out_y) {
@@ -101,6 +100,7 @@ void WindowToRoom(int32_t p_view, float p_x, float p_y, float* out_x, float* out
   layer::WindowToViewCoords(p_view, p_x, p_y, out_x, out_y);
 }
 
+// Synthesized keys go through the platform's queue, down and up like a typed key.
 void SynthesizeKey(int32_t p_key, bool p_down) {
   (void)platform::InjectKey(p_key, p_down);
 }
