@@ -3,7 +3,7 @@
 #include "runner/graphics/Effect_Instance.h"
 
 #include "runner/graphics/Graphics.h"
-#include "runner/platform/Platform.h"
+#include "runner/host/Host.h"
 
 namespace graphics {
 
@@ -33,7 +33,8 @@ HOST_METHOD(HostStep) {
   (void)r_result, (void)p_other, (void)p_argc, (void)p_args;
   FilterHost* host = HostOf(p_self);
   if (host == nullptr) return;
-  const int64_t now = platform::NowMicroseconds();
+  // The runner's clock, so that a filter's time stands still with the virtual clock's frames.
+  const int64_t now = host::GetTimeMicroseconds();
   if (host->step_start < 0)
     host->step_start = now;
   else

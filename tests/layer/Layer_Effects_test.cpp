@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/host/Host.h"
 #include "runner/layer/Layer_Effects.h"
 #include "runner/world/World.h"
 #include "tests/layer/Render_Fixture.h"
@@ -238,6 +239,25 @@ TEST_F(EffectsTest, ASharedEffectStepsOncePerFrame) {
   EXPECT_EQ(instance->last_stepped_frame, frame);
   EXPECT_EQ(host->step_start >= 0, true) << "the first step starts the host's clock";
   EXPECT_EQ(G().effects.Frame(), frame + 1);
+}
+
+// A filter's time is the runner's clock: under the virtual clock it moves only by the frames'
+// sleeps, so a recorded run draws its filters the same every time.
+TEST_F(EffectsTest, AFiltersTimeFollowsTheRunnersClock) {
+  struct VirtualClock {
+    VirtualClock() { host::ClockStart(true); }
+    ~VirtualClock() { host::ClockStart(false); }
+  } clock;
+  world::CRoom::CreateLayer(&m_room, 0, "a", world::LayerKind::kRoom);
+  const RValue fx = Fx("filter_blur");
+  Call("layer_set_fx", {Str("a"), fx});
+  auto* host = static_cast<graphics::FilterHost*>(graphics::FxOf(fx)->Host());
+  StepLayerEffects(&m_room);
+  host::PreciseSleep(250000, false);
+  StepLayerEffects(&m_room);
+  EXPECT_EQ(host->elapsed, 250000);
+  StepLayerEffects(&m_room);
+  EXPECT_EQ(host->elapsed, 250000) << "no time passes between frames that do not sleep";
 }
 
 // Layer 1 (deepest) paints white on the left half; layer 2 paints white on the right half and
