@@ -3,12 +3,15 @@
 // runs out, loses the share of its catch that its 0.9 kept-bonus gives (18 of the 20 crystals,
 // the kept share rounded up), and its bubble carries it back to the submarine, which ends the dive
 // on its results; a click on the results' leave button takes it back up to the island, where its
-// oxygen is full again. Checked through state dumps written along one run.
+// oxygen is full again. On the way down to the last fifth of the tank the player is warned, more
+// strongly the less is left, and breathes out a bubble now and then, less often while it swims.
+// Checked through state dumps written along the runs.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@ namespace {
 
 using demo_run::Member;
 using testing_support::Click;
+using testing_support::Hold;
 using testing_support::MoveMouse;
 
 // Frames of the run: under water with some oxygen spent (the level's first drains come after the
@@ -167,6 +171,74 @@ TEST_F(DemoDiveOxygenTest, ADeathLosesTheRoundedUpShareOfTheJellyfishAndTheTripH
   EXPECT_GT(death, 0) << "the oxygen ran out";
   EXPECT_GE(trip - death, kBubbleWait) << "the bubble's wait before the trip";
   EXPECT_EQ(carried(state_dump::ObjectOf(m_root, "o_turtle_player")), kCarried - kLost) << "lost once";
+}
+
+// The glacial dive's drains take the oxygen from 100 to 60 and then to 20. From three tenths of the
+// tank down the player is warned: (0.3 - share) / (0.3 - 0.1) of the way to full, scaled by 0.25 and
+// the share a death would lose (0.9), with no upper bound (at 0 it is 1.5 x 1.15); its clock runs on
+// by three times its strength a step and the oxygen icon shakes as strongly. Above three tenths the
+// warning is 0. The player breathes out a bubble (a particle system of its own) once its breath
+// counter has reached 30 steps at rest or 50 while it swims, and the counter starts again from
+// somewhere in -10 .. 0; a dead player no longer breathes. D is held for a while to swim.
+TEST_F(DemoDiveOxygenTest, BelowThreeTenthsOfItsTankThePlayerIsWarnedAndItBreathesOutAtItsPace) {
+  constexpr int kFirst = 200, kSwimUntil = 280, kLast = 370;
+  constexpr double kWarnStart = 0.3, kWarnFull = 0.1, kWarnBase = 0.25, kLostShare = 0.9, kWarnClock = 3;
+  constexpr int kBreathAtRest = 30, kBreathSwimming = 50, kBreathRestartLeast = -10;
+  const int key_d = platform::kKeyA + ('D' - 'A');
+  std::vector<std::string> options{"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0",
+                                   "-seed", "5"};
+  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(kFirst, key_d, kSwimUntil - kFirst)}, options), nullptr);
+
+  // The particle systems made so far (those the game still manages).
+  const auto systems = [](json_object* p_root) {
+    std::set<std::string> ids;
+    json_object* holders = state_dump::GlobalOf(p_root, "part_system_holders");
+    for (size_t i = 0; i < json_object_array_length(holders); ++i)
+      ids.insert(json_object_get_string(Member(json_object_array_get_idx(holders, i), "id")));
+    return ids;
+  };
+  json_object* before_root = DumpAt(kFirst);
+  json_object* before = state_dump::ObjectOf(before_root, "o_turtle_player");
+  int warned_from = 0, breaths_at_rest = 0, breaths_swimming = 0, dead_from = 0;
+  for (int frame = kFirst + 1; frame <= kLast && dead_from == 0; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    json_object* root = DumpAt(frame);
+    json_object* now = state_dump::ObjectOf(root, "o_turtle_player");
+    ASSERT_NE(now, nullptr);
+    const double share = Number(now, "oxygen") / Number(now, "oxygen_max");
+    ASSERT_EQ(Number(now, "total_bonus_player_jellyfish_kept"), kLostShare);
+    const double warning =
+        std::max((share - kWarnStart) / (kWarnFull - kWarnStart), 0.0) * (kWarnBase + kLostShare);
+    EXPECT_NEAR(Number(now, "oxygen_warn_amount"), warning, 1e-9) << "at " << share << " of the tank";
+    EXPECT_NEAR(Number(now, "oxygen_warn_time") - Number(before, "oxygen_warn_time"), kWarnClock * warning, 1e-9);
+    EXPECT_NEAR(Number(now, "shake_icon_amount"), warning, 1e-9);
+    if (warning > 0 && warned_from == 0) warned_from = frame;
+    const double breath = Number(before, "delay_breath_vfx");
+    const bool swimming = json_object_get_boolean(Member(now, "is_moving"));
+    if (std::string(json_object_get_string(Member(now, "state"))) == "dead") {
+      dead_from = frame;
+      EXPECT_EQ(Number(now, "delay_breath_vfx"), breath) << "no breath once dead";
+    } else if (breath >= (swimming ? kBreathSwimming : kBreathAtRest)) {
+      EXPECT_GE(Number(now, "delay_breath_vfx"), kBreathRestartLeast);
+      EXPECT_LE(Number(now, "delay_breath_vfx"), 0);
+      std::set<std::string> made = systems(root);
+      for (const std::string& id : systems(before_root)) made.erase(id);
+      EXPECT_FALSE(made.empty()) << "the breath's bubbles";
+      ++(swimming ? breaths_swimming : breaths_at_rest);
+    } else {
+      EXPECT_EQ(Number(now, "delay_breath_vfx"), breath + 1);
+    }
+    before_root = root;
+    before = now;
+  }
+  ASSERT_GT(warned_from, kFirst) << "no warning before three tenths";
+  EXPECT_LT(Number(state_dump::ObjectOf(DumpAt(warned_from), "o_turtle_player"), "oxygen"), 30);
+  EXPECT_GE(Number(state_dump::ObjectOf(DumpAt(warned_from - 1), "o_turtle_player"), "oxygen"), 30);
+  EXPECT_GT(dead_from, warned_from) << "the tank ran out";
+  EXPECT_NEAR(Number(before, "oxygen_warn_amount"), 1.5 * (kWarnBase + kLostShare), 1e-9) << "no upper bound";
+  EXPECT_GE(breaths_swimming, 1);
+  EXPECT_GE(breaths_at_rest, 2);
 }
 
 }  // namespace
