@@ -51,11 +51,25 @@ bool Holds(const WindowViewEntry& p_entry, float p_x, float p_y) {
 }
 
 // Whether view p_view of the current room maps window points: recorded this frame, one of the
-// room's eight, visible and drawn into the window.
+// room's eight, visible, drawn into the window and through a port with an area.
 bool Mappable(const world::CRoom& p_room, int32_t p_view) {
   const WindowViewEntry& entry = Table().entries[size_t(p_view)];
   const world::RoomView& view = p_room.views[size_t(p_view)];
-  return entry.active && view.visible && view.surface_id == -1;
+  return entry.active && view.visible && view.surface_id == -1 && entry.port_width > 0 && entry.port_height > 0;
+}
+
+// The view that maps the window point (p_x, p_y): the topmost mappable view whose port holds it,
+// else the lowest mappable view; -1 when none maps.
+int32_t MappingView(const world::CRoom& p_room, const WindowScale& p_scale, float p_x, float p_y) {
+  float px = 0, py = 0;
+  PortPoint(p_scale, p_x, p_y, &px, &py);
+  int32_t lowest = -1;
+  for (int32_t view = world::kRoomViewCount - 1; view >= 0; --view) {
+    if (!Mappable(p_room, view)) continue;
+    if (Holds(Table().entries[size_t(view)], px, py)) return view;
+    lowest = view;
+  }
+  return lowest;
 }
 
 }  // namespace
@@ -102,17 +116,10 @@ void WindowToViewCoords(int32_t p_view, float p_x, float p_y, float* out_x, floa
 void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y) {
   const WindowScale scale = SurfaceScale();
   const world::CRoom* room = world::CurrentRoom();
-  if (room != nullptr) {
-    bool mapped = false;
-    for (int32_t view = world::kRoomViewCount - 1; view >= 0; --view) {
-      if (!Mappable(*room, view)) continue;
-      WindowToViewCoords(view, p_x, p_y, out_x, out_y);
-      mapped = true;
-      float px = 0, py = 0;
-      PortPoint(scale, p_x, p_y, &px, &py);
-      if (Holds(Table().entries[size_t(view)], px, py)) return;
-    }
-    if (mapped) return;  // the lowest mappable view's mapping
+  const int32_t view = room != nullptr ? MappingView(*room, scale, p_x, p_y) : -1;
+  if (view >= 0) {
+    WindowToViewCoords(view, p_x, p_y, out_x, out_y);
+    return;
   }
   float sx = 1, sy = 1;
   if (room != nullptr) {

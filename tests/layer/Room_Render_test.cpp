@@ -92,9 +92,8 @@ TEST_F(RoomRenderTest, ViewsShowTheLayersBackToFrontWithTheGuiOnTop) {
 
 // Window points reach the room through the view whose port holds them: view 0 shows room
 // (100, 0, 32, 32) on the left half, view 1 room (4, 0, 16, 16) twice as wide on the right half's
-// top half (rounded to whole room units). A
-// point outside every port maps through the lowest view; with views off the window spreads over
-// the room.
+// top half (rounded to whole room units). A point outside every port maps through the lowest
+// view; with views off, or only ports without area, the window spreads over the room.
 TEST_F(RoomRenderTest, WindowPointsMapThroughTheViewThatHoldsThem) {
   ASSERT_TRUE(f.r.Ready());
   GetRoomRenderState().application_surface_enabled = true;
@@ -130,10 +129,25 @@ TEST_F(RoomRenderTest, WindowPointsMapThroughTheViewThatHoldsThem) {
   EXPECT_EQ(x, -1);
   EXPECT_EQ(y, -1);
 
-  // Views off: their entries go, and the 64 x 32 window spreads over the 128 x 64 room.
-  m_room.views_enabled = false;
+  // Views whose ports have no area map no point: the 64 x 32 window spreads over the 128 x 64
+  // room, as with views off.
   m_room.width = 128;
   m_room.height = 64;
+  // clang-format off
+  View(0, {.visible = true, .view_x = 100, .view_y = 0, .view_width = 32, .view_height = 32,
+           .port_x = 0, .port_y = 0, .port_width = 0, .port_height = 32});
+  View(1, {.visible = true, .view_x = 4, .view_y = 0, .view_width = 16, .view_height = 16,
+           .port_x = 32, .port_y = 0, .port_width = 32, .port_height = 0});
+  // clang-format on
+  Frame();
+  x = y = -1;
+  WindowToRoomCoords(10, 4, &x, &y);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(FindViewAtWindowPoint(10, 4), -1);
+
+  // Views off: their entries go, and the window spreads over the room.
+  m_room.views_enabled = false;
   Frame();
   EXPECT_EQ(WindowViews().count, 0);
   WindowToRoomCoords(10, 4, &x, &y);
