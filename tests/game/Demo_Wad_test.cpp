@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/Game_Names.h"
@@ -201,6 +203,71 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   const world::CObjectDef* jellyfish = world::FindObjectByIndex(assets::o_jellyfish_shallows_green);
   ASSERT_NE(jellyfish, nullptr);
   EXPECT_EQ(jellyfish->sprite_index, assets::s_jellyfish_shallows_green_idle);
+}
+
+// The light (shared by every glowing thing, some of which draw it at a tenth of its size, some over
+// half the screen) and the rarer jellyfish's rays are drawn at their own large size, from their
+// centre, and are soft: opaque at the centre, clear at the edge, and fading in many small steps in
+// between; the rays are spokes, the light a disc.
+TEST_F(DemoData, TheLightAndTheRaysAreLargeSoftShapesDrawnFromTheirCentre) {
+  gal_test::Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  app::RegisterTexturePageSteps();
+  Load();
+  graphics::TexturePage* page = r.graphics->texture_pages.Find(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Ready());
+  auto decoded = graphics::DecodeImage(std::span<const uint8_t>(page->texture->image_data));
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  const std::span<const uint32_t> entries = host::TexturePageEntryOffsets();
+  constexpr int32_t kSmallest = 256, kLargest = 512;
+  // Alpha levels met on the way from the centre to the edge, at the least.
+  constexpr size_t kSoftSteps = 64;
+  for (const int32_t index : {assets::s_light, assets::s_jellyfish_rays}) {
+    const std::string name = assets::Sprites()[size_t(index)].name;
+    SCOPED_TRACE(name);
+    const sprite::CSprite* sprite = sprite::FindSpriteByIndex(index);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_GE(sprite->width, kSmallest);
+    EXPECT_LE(sprite->width, kLargest);
+    EXPECT_EQ(sprite->height, sprite->width);
+    EXPECT_EQ(sprite->x_origin, sprite->width / 2);
+    EXPECT_EQ(sprite->y_origin, sprite->height / 2);
+    size_t first_frame = 0;
+    for (int32_t i = 0; i < index; ++i) first_frame += size_t(assets::Sprites()[size_t(i)].frames);
+    graphics::TPageEntry entry;
+    std::memcpy(&entry, host::GameData().data() + entries[first_frame], sizeof(entry));
+    ASSERT_EQ(entry.width, sprite->width) << "its image at its own size, not a cell stretched";
+    ASSERT_EQ(entry.height, sprite->height);
+    const auto alpha = [&](int32_t p_x, int32_t p_y) {
+      const size_t at = (size_t(entry.y + p_y) * size_t(decoded.value->width) + size_t(entry.x + p_x)) * 4 + 3;
+      return decoded.value->pixels[at];
+    };
+    const int32_t half = entry.width / 2;
+    EXPECT_EQ(alpha(half, half), 0xFF) << "opaque at the centre";
+    for (const auto& [x, y] : {std::pair{0, 0}, {entry.width - 1, 0}, {0, entry.height - 1}, {entry.width - 1, half},
+                               {half, 0}})
+      EXPECT_EQ(alpha(x, y), 0) << "clear at the edge, at " << x << ", " << y;
+    // Rightwards from the centre: along a spoke of the rays, across the disc of the light.
+    std::set<uint8_t> levels;
+    bool fading = true;
+    for (int32_t x = half + 1; x < entry.width; ++x) {
+      fading &= alpha(x, half) <= alpha(x - 1, half);
+      levels.insert(alpha(x, half));
+    }
+    EXPECT_TRUE(fading) << "fading outwards";
+    EXPECT_GE(levels.size(), kSoftSteps) << "in soft steps";
+    // Halfway out, a sixteenth of a turn from that line: between two spokes of the rays, still
+    // inside the light's disc.
+    const double eighth = std::acos(-1.0) / 8;
+    const int32_t between_x = half + int32_t(std::lround(std::cos(eighth) * half / 2));
+    const int32_t between_y = half + int32_t(std::lround(std::sin(eighth) * half / 2));
+    if (index == assets::s_jellyfish_rays) {
+      EXPECT_LT(alpha(between_x, between_y), 0x08) << "clear between the spokes";
+    } else {
+      EXPECT_GT(alpha(between_x, between_y), 0x20) << "the disc is whole";
+    }
+  }
 }
 
 // The diver's body sprites have their origin at the middle of their bottom edge, so the player

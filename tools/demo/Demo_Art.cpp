@@ -13,6 +13,7 @@
 #include "tools/demo/Demo_Ground.h"
 #include "tools/demo/Demo_Hub.h"
 #include "tools/demo/Demo_Hud.h"
+#include "tools/demo/Demo_Lights.h"
 #include "tools/demo/Demo_Npc.h"
 #include "tools/demo/Demo_Props.h"
 #include "tools/demo/Demo_Scene.h"
@@ -233,16 +234,6 @@ uint32_t GuideArrowPixel(int32_t p_x, int32_t p_y) {
   const int32_t dx = std::abs(p_x - kArtCell / 2);
   return p_y >= 8 && p_y < 24 && dx <= (24 - p_y) / 2 ? Word(255, 220, 40, 255) : 0;
 }
-// A jellyfish's rays: eight thin spokes from a solid hub, fading outwards.
-uint32_t RaysPixel(int32_t p_x, int32_t p_y) {
-  const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
-  const float d = std::hypot(dx, dy);
-  if (d < 2.0f) return Word(255, 255, 255, 255);
-  const float spoke = std::fabs(std::sin(std::atan2(dy, dx) * 4.0f));
-  if (d > kArtCell / 2.0f || spoke > 0.2f) return 0;
-  return Word(255, 255, 255, uint32_t(255.0f * (1.0f - 2.0f * d / kArtCell)));
-}
-
 // The starfish companion: a pink five-armed star with a paler centre.
 uint32_t StarfishPixel(int32_t p_x, int32_t p_y) {
   const float dx = float(p_x) - (kArtCell - 1) / 2.0f, dy = float(p_y) - (kArtCell - 1) / 2.0f;
@@ -388,7 +379,6 @@ constexpr DrawnSprite kDrawnSprites[] = {
     {"s_results_guide_arrow", GuideArrowPixel},
     {"s_results_button_frame", SelectionFramePixel},
     {"s_results_row_plate", RowPlatePixel},
-    {"s_jellyfish_rays", RaysPixel},
 };
 uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32_t p_x, int32_t p_y,
                      const uint32_t p_rgb[3]) {
@@ -499,23 +489,54 @@ std::vector<TilesetArt> DrawTilesetArt(std::string* out_error) {
 PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
   PlaceholderArt art;
   const auto sprites = game::assets::Sprites();
+  // The cells' grid first, then the large images left to right in bands below it, each band as
+  // high as its tallest image.
   int32_t cells = 0;
-  for (const game::assets::Asset& sprite : sprites) cells += sprite.frames;
+  for (const game::assets::Asset& sprite : sprites)
+    if (!LightArtSide(sprite.name)) cells += sprite.frames;
   int32_t columns = 1;
   while (columns * columns < cells) columns *= 2;
-  const int32_t side = columns * kArtCell;
-  std::vector<uint32_t> pixels(size_t(side) * size_t(side), 0);
+  int32_t side_x = columns * kArtCell;
+  for (const game::assets::Asset& sprite : sprites) side_x = std::max(side_x, LightArtSide(sprite.name).value_or(0));
+  const int32_t grid_bottom = (cells + columns - 1) / columns * kArtCell;
+  int32_t band_x = 0, band_top = grid_bottom, band_bottom = grid_bottom;
+  std::vector<wad::TexturePageEntryDesc> entries;
+  for (const game::assets::Asset& sprite : sprites) {
+    const std::optional<int32_t> large = LightArtSide(sprite.name);
+    if (!large) continue;
+    if (band_x + *large > side_x) band_x = 0, band_top = band_bottom;
+    wad::TexturePageEntryDesc entry;
+    entry.x = int16_t(band_x);
+    entry.y = int16_t(band_top);
+    entry.width = entry.height = entry.crop_width = entry.crop_height = entry.full_width = entry.full_height =
+        int16_t(*large);
+    entries.push_back(entry);
+    band_x += *large;
+    band_bottom = std::max(band_bottom, band_top + *large);
+  }
+  const int32_t side_y = std::max(band_bottom, columns * kArtCell);
+  std::vector<uint32_t> pixels(size_t(side_x) * size_t(side_y), 0);
   int32_t cell = 0;
+  size_t large_at = 0;
   for (int32_t index = 0; index < int32_t(sprites.size()); ++index) {
+    const game::assets::Asset& sprite = sprites[size_t(index)];
+    art.first_entry.push_back(int32_t(art.entries.size()));
+    if (LightArtSide(sprite.name)) {
+      const wad::TexturePageEntryDesc& entry = entries[large_at++];
+      for (int32_t y = 0; y < entry.height; ++y)
+        for (int32_t x = 0; x < entry.width; ++x)
+          pixels[size_t(entry.y + y) * size_t(side_x) + size_t(entry.x + x)] = LightArtPixel(sprite.name, x, y);
+      art.entries.insert(art.entries.end(), size_t(sprite.frames), entry);
+      continue;
+    }
     uint32_t rgb[3];
     HueToRgb(std::fmod(float(index) * 0.618034f, 1.0f), rgb);
-    art.first_entry.push_back(int32_t(art.entries.size()));
-    for (int32_t frame = 0; frame < sprites[size_t(index)].frames; ++frame, ++cell) {
+    for (int32_t frame = 0; frame < sprite.frames; ++frame, ++cell) {
       const int32_t left = (cell % columns) * kArtCell;
       const int32_t top = (cell / columns) * kArtCell;
       for (int32_t y = 0; y < kArtCell; ++y)
         for (int32_t x = 0; x < kArtCell; ++x)
-          pixels[size_t(top + y) * size_t(side) + size_t(left + x)] = SpritePixel(sprites[size_t(index)], frame, x, y, rgb);
+          pixels[size_t(top + y) * size_t(side_x) + size_t(left + x)] = SpritePixel(sprite, frame, x, y, rgb);
       wad::TexturePageEntryDesc entry;
       entry.x = int16_t(left);
       entry.y = int16_t(top);
@@ -524,7 +545,8 @@ PlaceholderArt DrawPlaceholderArt(std::string* out_error) {
       art.entries.push_back(entry);
     }
   }
-  std::optional<wad::TexturePageDesc> page = wad::TexturePageFromPixels(pixels, uint32_t(side), uint32_t(side), out_error);
+  std::optional<wad::TexturePageDesc> page =
+      wad::TexturePageFromPixels(pixels, uint32_t(side_x), uint32_t(side_y), out_error);
   if (!page) return {};
   art.page = std::move(*page);
   return art;

@@ -1,7 +1,8 @@
 #pragma once
 // The demo game's placeholder art: one texture page holding a small procedurally drawn image for
-// every frame of every sprite of the asset manifest, in sprite-index and frame order, and the
-// texture-page entry of each.
+// every frame of every sprite of the asset manifest, in sprite-index and frame order, and below
+// them the large soft images of the light and the rays (Demo_Lights.h) at their own size; and the
+// texture-page entry of each frame.
 //
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
 // that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip

@@ -16,6 +16,7 @@
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Ground.h"
 #include "tools/demo/Demo_Island.h"
+#include "tools/demo/Demo_Lights.h"
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Props.h"
@@ -273,6 +274,7 @@ void AddRooms(wad::WadWriter& p_writer) {
 
 // The size a sprite shows its cell at, when not the cell's own.
 std::optional<ArtSize> ShownSize(std::string_view p_name) {
+  if (const std::optional<int32_t> side = LightArtSide(p_name)) return ArtSize{*side, *side};
   if (const std::optional<int32_t> height = SkillTreeSpriteHeight(p_name)) return ArtSize{kArtCell, *height};
   return SceneArtSize(p_name);
 }
@@ -294,6 +296,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
         SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name) || PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
+    if (const std::optional<int32_t> side = LightArtSide(sprite.name)) sprite.x_origin = sprite.y_origin = *side / 2;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
     const std::optional<ArtSize> shown = ShownSize(sprite.name);
