@@ -11,6 +11,7 @@
 #include "runner/builtins/Builtins_Owner.h"
 #include "runner/builtins/Builtins_State.h"
 #include "runner/builtins/Builtins_Table.h"
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 
 namespace builtins {
@@ -71,7 +72,7 @@ void Return(RValue& r_result, double p_value) { script::RValueSetReal(&r_result,
 #define DATE_BUILTIN(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
 
-DATE_BUILTIN(CurrentDatetime) { Return(r_result, (double(time(nullptr)) + 0.5) / kSecondsPerDay + kUnixEpochDay); }
+DATE_BUILTIN(CurrentDatetime) { Return(r_result, (double(host::CalendarSeconds()) + 0.5) / kSecondsPerDay + kUnixEpochDay); }
 
 DATE_BUILTIN(CreateDatetime) {
   int32_t year = script::ArgumentToInt32(p_args, 0);
@@ -209,7 +210,7 @@ DATE_BUILTIN(LeapYear) {
 
 DATE_BUILTIN(IsToday) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  std::optional<tm> now = BreakDownSeconds(int64_t(time(nullptr)));
+  std::optional<tm> now = BreakDownSeconds(host::CalendarSeconds());
   bool today = fields && now && fields->tm_year == now->tm_year && fields->tm_mon == now->tm_mon &&
                fields->tm_yday == now->tm_yday;
   Return(r_result, today ? 1 : 0);
@@ -276,7 +277,7 @@ constexpr BuiltinRow kDate[] = {
 // when the library cannot break the time down.
 template <int tm::*kField, int kOffset>
 bool GetCurrentField(VVObjectBase*, int32_t, RValue* r_out) {
-  const std::optional<tm> now = BreakDownSeconds(int64_t(time(nullptr)));
+  const std::optional<tm> now = BreakDownSeconds(host::CalendarSeconds());
   script::RValueSetReal(r_out, now ? double((*now).*kField + kOffset) : 0.0);
   return true;
 }

@@ -49,6 +49,7 @@ void WaitMicroseconds(int64_t p_microseconds) {
 void ClockStart(bool p_virtual) {
   ClockState& clock = Clock();
   clock.start_ns = platform::NowNanoseconds();
+  clock.start_unix_seconds = int64_t(time(nullptr));
   clock.virtual_clock = p_virtual;
   clock.virtual_now_us.store(0);
 }
@@ -61,6 +62,12 @@ int64_t GetTimeMicroseconds() {
 
 bool IsVirtualClock() {
   return Clock().virtual_clock;
+}
+
+int64_t CalendarSeconds() {
+  const ClockState& clock = Clock();
+  if (clock.virtual_clock) return clock.start_unix_seconds + clock.virtual_now_us.load() / kMicrosecondsPerSecond;
+  return int64_t(time(nullptr));
 }
 
 // --- Frame clock -----------------------------------------------------------------------------------

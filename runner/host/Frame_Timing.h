@@ -30,6 +30,10 @@ void ClockStart(bool p_virtual);
 // Microseconds since ClockStart.
 [[nodiscard]] int64_t GetTimeMicroseconds();
 [[nodiscard]] bool IsVirtualClock();
+// The calendar's time in whole seconds since the Unix epoch. Under the virtual clock it is the
+// whole second at which the clock started plus the virtual time passed, so that what a run reads
+// of the date moves only with its frames and a recorded run repeats.
+[[nodiscard]] int64_t CalendarSeconds();
 
 // --- Frame clock -----------------------------------------------------------------------------------
 

@@ -55,6 +55,7 @@ struct SpanState {
 // --- The clock and the scheduler (Frame_Timing.cpp) -------------------------------------------------
 struct ClockState {
   int64_t start_ns = 0;
+  int64_t start_unix_seconds = 0;  // the calendar's whole second at ClockStart
   bool virtual_clock = false;
   std::atomic<int64_t> virtual_now_us{0};
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runner/builtins/Builtins.h"
+#include "runner/host/Host.h"
 #include "runner/script/Script.h"
 #include "tests/support/Builtin_Call.h"
 
@@ -148,6 +149,25 @@ TEST_F(DateTest, Now_Today_TimeOfDay_AndText) {
   EXPECT_EQ(Text(Call("date_time_string", {Num(date)})), "14:07:09");
   EXPECT_EQ(Text(Call("date_datetime_string", {Num(date)})), "Tue Mar  5 14:07:09 2024");
   EXPECT_EQ(Text(Call("date_time_string", {Num(-1)})), "invalid time");
+}
+
+// Under the virtual clock the date starts at the whole second the clock started and moves only
+// with the run's sleeps, so that a recorded run reads the same dates each time it is played.
+TEST_F(DateTest, UnderTheVirtualClock_TheDateMovesOnlyWithTheRunsSleeps) {
+  constexpr double kSecond = 1.0 / 86400;
+  constexpr double kEpochDay = 25569;
+  const std::time_t before = std::time(nullptr);
+  host::ClockStart(true);
+  const std::time_t after = std::time(nullptr);
+  const double start = Real(Call("date_current_datetime"));
+  EXPECT_GE(start, kEpochDay + (double(before) + 0.5) * kSecond - 1e-9);
+  EXPECT_LE(start, kEpochDay + (double(after) + 0.5) * kSecond + 1e-9);
+  host::PreciseSleep(999'999, true);
+  EXPECT_EQ(Real(Call("date_current_datetime")), start) << "no whole second has passed";
+  host::PreciseSleep(1, true);
+  host::PreciseSleep(3'000'000, true);
+  EXPECT_NEAR(Real(Call("date_current_datetime")), start + 4 * kSecond, 1e-9);
+  host::ClockStart(false);
 }
 
 }  // namespace
