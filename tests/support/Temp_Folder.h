@@ -1,13 +1,15 @@
 #pragma once
 // A fresh folder under the system's temporary directory for one test, removed with everything in
 // it when the owner goes away (the end of the test or fixture). A folder that cannot be made fails
-// the test.
+// the test. The folder of a test that failed is kept, and its path printed, so that what the test
+// read (a run's dumps, screenshots and output) can be looked at after a failure seen only once.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -22,6 +24,10 @@ class TempFolder {
     m_path = pattern;
   }
   ~TempFolder() {
+    if (::testing::Test::HasFailure()) {
+      std::cout << "kept the failed test's folder " << m_path.string() << "\n";
+      return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
   }
