@@ -5,7 +5,8 @@
 // speed with its factors, the speed either glides down by 2% or jumps to the top speed at a stroke,
 // and the heading stays straight up or, for the glacial kind, turns toward straight up or straight
 // away from a near player by the step's turn rate: a glacial jellyfish beside which the carry cheat
-// puts the player turns away from it. Checked through state dumps.
+// puts the player turns away from it. A jellyfish that rises out through the top of the room comes
+// back at its bottom. Checked through state dumps.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -157,6 +158,57 @@ TEST_F(DemoJellyfishMovesTest, EachBiomesJellyfishSwimsUpInStrokesAndGlidesAsIts
                                 testing_support::MoveMouse(kCarryFrom + 4, beside.x, beside.y)},
                                options);
     EXPECT_GE(near.scared_turns, 1) << "scared by the player, it turned away";
+  }
+}
+
+// The first jellyfish of a shallows dive and of a magma dive, rising out through the top of the room,
+// comes back at its bottom, at an x of the level's jellyfish areas (its y the room's, not the areas'),
+// with its full life and the ordinary rarity: with the rarity nodes bought the first magma blue is
+// silver until then. Seen in dumps ten steps apart.
+TEST_F(DemoJellyfishMovesTest, AJellyfishLeavingThroughTheTop_ComesBackAtTheBottomWholeAndOrdinary) {
+  struct Case {
+    Biome biome;
+    bool rare_before;  // rolled silver or better before it left
+  };
+  constexpr int kFrom = 150, kTo = 470, kApart = 10;
+  constexpr double kRoomHeight = 720, kNearTop = 48, kNearBottom = 600;
+  for (const Case& c : {Case{{"rm_shallows_01", "0", "o_jellyfish_shallows_pink", false}, false},
+                        Case{{"rm_magma_01", "3", "o_jellyfish_magma_blue", false}, true}}) {
+    SCOPED_TRACE(c.biome.room);
+    WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
+                  R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1}})");
+    std::vector<std::string> options{"-seed", "5", "-room", c.biome.room, "-global",
+                                     std::string("ocean_biome=") + c.biome.biome, "-global", "ocean_depth=0"};
+    for (int frame = kFrom; frame <= kTo; frame += kApart)
+      options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+    ASSERT_NE(Play(kTo + 1, {}, options), nullptr);
+    int recycled = 0;
+    for (int frame = kFrom + kApart; frame <= kTo && recycled == 0; frame += kApart) {
+      json_object* before = WatchedAt(frame - kApart, c.biome.jellyfish);
+      json_object* after = WatchedAt(frame, c.biome.jellyfish);
+      ASSERT_TRUE(before && after) << "frame " << frame;
+      if (Number(after, "y") < Number(before, "y")) continue;
+      recycled = frame;
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      EXPECT_STREQ(json_object_get_string(Member(after, "id")), json_object_get_string(Member(before, "id")))
+          << "the same jellyfish";
+      EXPECT_LT(Number(before, "y"), kNearTop) << "it rose to the top";
+      EXPECT_GT(Number(after, "y"), kNearBottom) << "and came back at the bottom";
+      EXPECT_LT(Number(after, "y"), kRoomHeight);
+      json_object* areas = Member(state_dump::ObjectOf(KeptDumpAt(frame), "o_level_setup"), "jellyfish_areas");
+      bool in_an_area = false;
+      for (size_t i = 0; i < json_object_array_length(areas); ++i) {
+        json_object* area = json_object_array_get_idx(areas, i);
+        const double x1 = json_object_get_double(json_object_array_get_idx(area, 0));
+        const double x2 = json_object_get_double(json_object_array_get_idx(area, 2));
+        in_an_area |= Number(after, "x") >= x1 && Number(after, "x") <= x2;
+      }
+      EXPECT_TRUE(in_an_area) << "x " << Number(after, "x");
+      EXPECT_EQ(Number(before, "jellyfish_type") > 0, c.rare_before);
+      EXPECT_EQ(Number(after, "jellyfish_type"), 0) << "ordinary";
+      EXPECT_EQ(Number(after, "life"), Number(after, "life_max")) << "whole";
+    }
+    EXPECT_GT(recycled, 0) << "it left through the top";
   }
 }
 

@@ -13,6 +13,7 @@
 #include <json-c/json.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -201,38 +202,84 @@ TEST_F(DemoToolsTest, AShotFriendlyBubblePopsIntoABubbleExplosion) {
   EXPECT_EQ(state_dump::CountOf(m_root, "o_bubble_explosion"), 0) << "faded and gone";
 }
 
+// The first dive of the swamp with its oxygen draining but lasting, so that a catch's oxygen shows;
+// the carry cheat on and the view held still.
+const std::vector<std::string> kBreathingSwampDive{"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2",
+                                                   "-global", "ocean_depth=0", "-global",
+                                                   "oxygen_jellyfish_permanent_increase=100000", "-global",
+                                                   "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+
 // A big purple swamp jellyfish (life 1200) cannot be caught: a bubble of the last damage node takes
 // its life, and in that step it bursts into its two small forms, of its rarity, each starting with
-// three quarters of its life, none of them caught yet.
-TEST_F(DemoToolsTest, ABubbleBurstsABigSwampJellyfishIntoItsSmallForms) {
-  Progress(R"("o_skill_bubble_damage_10": 1)");
-  constexpr int kWatched = 40, kSmallForms = 2;
-  constexpr double kBigLife = 1200, kSmallShare = 0.75;
-  const Target target = FindTarget("o_jellyfish_swamp_big_purple", kSwampDive);
+// three quarters of its life, none of them caught yet and no oxygen given. The small forms drift
+// away from the burst, each in its own direction, their drift losing 6% a step, and one caught by
+// a later bubble of the held button gives the player its catch oxygen (80, the first catch node)
+// and its permanent oxygen (250, the jellyfish oxygen node).
+TEST_F(DemoToolsTest, ABubbleBurstsABigSwampJellyfishIntoSmallFormsThatDriftAndGiveOxygenWhenCaught) {
+  Progress(R"("o_skill_bubble_damage_10": 1, "o_skill_oxygen_catch_01": 1, "o_skill_jellyfish_oxygen": 1)");
+  constexpr int kWatched = 40, kHeld = 60, kSmallForms = 2;
+  constexpr double kBigLife = 1200, kSmallShare = 0.75, kDriftKept = 0.94, kCatchOxygen = 80, kPermanentOxygen = 250;
+  const Target target = FindTarget("o_jellyfish_swamp_big_purple", kBreathingSwampDive);
   ASSERT_FALSE(target.id.empty());
-  std::vector<std::string> options = kSwampDive;
+  std::vector<std::string> options = kBreathingSwampDive;
   for (int frame = kPressBubbles; frame <= kPressBubbles + kWatched; ++frame)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kPressBubbles + kWatched + 1, ShootAt(target, kPressBubbles + 1), options), nullptr);
-  json_object* big = state_dump::ObjectOf(KeptDumpAt(kPressBubbles), "o_jellyfish_swamp_big_purple");
+  ASSERT_NE(Play(kPressBubbles + kWatched + 1, ShootAt(target, kPressBubbles + kHeld), options), nullptr);
+  // Each dump read once.
+  std::map<int, json_object*> read;
+  const auto at = [&](int p_frame) {
+    json_object*& dump = read[p_frame];
+    if (dump == nullptr) dump = KeptDumpAt(p_frame);
+    return dump;
+  };
+  const auto player = [&](int p_frame) { return state_dump::ObjectOf(at(p_frame), "o_turtle_player"); };
+  const auto permanent = [&](int p_frame) {
+    return Number(Member(at(p_frame), "globals"), "oxygen_jellyfish_permanent_increase");
+  };
+  json_object* big = state_dump::ObjectOf(at(kPressBubbles), "o_jellyfish_swamp_big_purple");
   ASSERT_EQ(json_object_get_string(Member(big, "id")), target.id);
   EXPECT_EQ(Number(big, "life_max"), kBigLife);
   EXPECT_EQ(Number(big, "jellyfish_spawn_number"), kSmallForms);
-  int burst = 0;
-  for (int frame = kPressBubbles + 1; frame <= kPressBubbles + kWatched && burst == 0; ++frame) {
-    json_object* dump = KeptDumpAt(frame);
-    if (FirstId(dump, "o_jellyfish_swamp_big_purple") == target.id) continue;
-    burst = frame;
+  int burst = 0, caught = 0, drifts = 0;
+  std::string small_id;
+  for (int frame = kPressBubbles + 1; frame <= kPressBubbles + kWatched && caught == 0; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
-    EXPECT_EQ(state_dump::CountOf(dump, "o_jellyfish_swamp_purple_small"), kSmallForms);
+    json_object* dump = at(frame);
+    if (burst == 0) {
+      if (FirstId(dump, "o_jellyfish_swamp_big_purple") == target.id) continue;
+      burst = frame;
+      EXPECT_EQ(state_dump::CountOf(dump, "o_jellyfish_swamp_purple_small"), kSmallForms);
+      json_object* small = state_dump::ObjectOf(dump, "o_jellyfish_swamp_purple_small");
+      ASSERT_NE(small, nullptr);
+      small_id = json_object_get_string(Member(small, "id"));
+      EXPECT_EQ(Number(small, "life"), kBigLife * kSmallShare);
+      EXPECT_EQ(Number(small, "jellyfish_type"), Number(big, "jellyfish_type"));
+      EXPECT_TRUE(json_object_get_boolean(Member(small, "entity_has_started")));
+      EXPECT_EQ(Number(Member(dump, "globals"), "jellyfishes_collected"), 0) << "the big one is not caught";
+      EXPECT_EQ(Number(player(frame), "oxygen"), Number(player(frame - 1), "oxygen")) << "nor gives oxygen";
+      continue;
+    }
+    if (permanent(frame) > permanent(frame - 1)) {
+      caught = frame;
+      EXPECT_EQ(permanent(frame) - permanent(frame - 1), kPermanentOxygen);
+      EXPECT_EQ(Number(player(frame), "oxygen") - Number(player(frame - 1), "oxygen"), kCatchOxygen + kPermanentOxygen);
+      EXPECT_GT(Number(player(frame), "springxscale"), 1) << "the player pops";
+      continue;
+    }
+    // The first small form drifting: its own direction, the drift's speed falling by 6% a step.
+    json_object* before = state_dump::ObjectOf(at(frame - 1), "o_jellyfish_swamp_purple_small");
     json_object* small = state_dump::ObjectOf(dump, "o_jellyfish_swamp_purple_small");
-    ASSERT_NE(small, nullptr);
-    EXPECT_EQ(Number(small, "life"), kBigLife * kSmallShare);
-    EXPECT_EQ(Number(small, "jellyfish_type"), Number(big, "jellyfish_type"));
-    EXPECT_TRUE(json_object_get_boolean(Member(small, "entity_has_started")));
-    EXPECT_EQ(Number(Member(dump, "globals"), "jellyfishes_collected"), 0) << "the big one is not caught";
+    ASSERT_EQ(json_object_get_string(Member(small, "id")), small_id);
+    const double direction = Number(small, "dir_spawn") * M_PI / 180, drift = Number(before, "vel_spawn");
+    EXPECT_EQ(Number(small, "dir_spawn"), Number(before, "dir_spawn"));
+    EXPECT_NEAR(Number(small, "vel_spawn"), drift * kDriftKept, 1e-9);
+    EXPECT_NEAR(Number(small, "x") - Number(before, "x"), Number(small, "velh") + std::cos(direction) * drift, 1e-3);
+    EXPECT_NEAR(Number(small, "y") - Number(before, "y"), Number(small, "velv") - std::sin(direction) * drift, 1e-3);
+    ++drifts;
   }
   EXPECT_GT(burst, 0) << "burst by the bubble";
+  EXPECT_GT(drifts, 3) << "the small forms drifted";
+  EXPECT_GT(caught, burst) << "a small form caught";
 }
 
 }  // namespace
