@@ -1,13 +1,15 @@
 // The demo's ocean scene and the island's inhabitants in the real runner, drawn without a display:
 // the island and a dive each hold the scene object, whose passes re-render the whole view through
 // their colour grade (so the room's raw background colour shows nowhere) and whose interface pass
-// draws the letterbox bars; the island's camera shows the floor below the player's ground; from
-// the eighth prestige the island's three houses are usable and its eight turtles walk about or
-// sit in them. Checked through the state dump and the screenshot.
+// draws the letterbox bars; a dive's god rays brighten their beams, its edges are shaded and its
+// border frame shows in the biome's outer colour; the island's camera shows the floor below the
+// player's ground; from the eighth prestige the island's three houses are usable and its eight
+// turtles walk about or sit in them. Checked through the state dump and the screenshot.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -82,6 +84,121 @@ TEST_F(DemoOceanSceneTest, ADiveIsGradedWithoutBarsWhenNoSceneAsksForThem) {
   EXPECT_EQ(PixelsOf(shot, kShallowsBackground), 0u) << "every pixel of the view went through the dive's grade";
   EXPECT_EQ(Number(Member(m_root, "globals"), "letterbox"), 0);
   EXPECT_FALSE(RowIsBlack(shot, 0));
+}
+
+// A dive's picture in room coordinates: the view's place and scale from the dump taken with it.
+struct DiveView {
+  const graphics::DecodedImage& image;
+  double cam_x, cam_y, scale;
+  double width;  // of the view, in room pixels
+
+  // The mean of one channel (0 red, 1 green, 2 blue) over the room rectangle [p_x0, p_x1) x
+  // [p_y0, p_y1), clipped to the window.
+  double Mean(double p_x0, double p_y0, double p_x1, double p_y1, int p_channel) const {
+    const int32_t left = std::max(0, int32_t(std::lround((p_x0 - cam_x) * scale)));
+    const int32_t right = std::min(int32_t(image.width), int32_t(std::lround((p_x1 - cam_x) * scale)));
+    const int32_t top = std::max(0, int32_t(std::lround((p_y0 - cam_y) * scale)));
+    const int32_t bottom = std::min(int32_t(image.height), int32_t(std::lround((p_y1 - cam_y) * scale)));
+    double sum = 0;
+    int64_t count = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x, ++count)
+        sum += image.pixels[(size_t(y) * image.width + size_t(x)) * 4 + size_t(p_channel)];
+    EXPECT_GT(count, 0) << "an empty rectangle";
+    return count > 0 ? sum / double(count) : 0;
+  }
+  double Brightness(double p_x0, double p_y0, double p_x1, double p_y1) const {
+    return (Mean(p_x0, p_y0, p_x1, p_y1, 0) + Mean(p_x0, p_y0, p_x1, p_y1, 1) + Mean(p_x0, p_y0, p_x1, p_y1, 2)) / 3;
+  }
+};
+
+DiveView ViewOf(const graphics::DecodedImage& p_image, json_object* p_dump) {
+  json_object* globals = Member(p_dump, "globals");
+  const double width = json_object_get_double(Member(globals, "camera_width"));
+  return {p_image, json_object_get_double(Member(globals, "cam_x")), json_object_get_double(Member(globals, "cam_y")),
+          json_object_get_double(Member(globals, "view_width")) / width, width};
+}
+
+// A god ray's sprite is 32 pixels square with its origin at the top left; its beam is brightest
+// down the middle and fades out 5 pixels to each side and towards its foot.
+constexpr double kRaySide = 32;
+constexpr double kRayParallax = 0.2;
+constexpr double kRayLightest = 8;  // the added brightness below which a ray is not checked
+
+// The shallows' view starts centred; the debug free camera then takes it into the room's top-left
+// corner, 32 pixels past the room's edges. Centred, every god ray that shines (its alpha from its
+// phase, its size and the level's ray strength) brightens its beam against the water beside it.
+// In the corner the room's edges are shaded towards the biome's inner colour, darker the closer
+// to the edge across and down, and outside the room the border frame lies in the biome's outer
+// colour, the outer foreground over it in the same colour: the picture shows that colour itself
+// there, not a darker one.
+TEST_F(DemoOceanSceneTest, ADiveDrawsItsGodRaysItsShadedEdgesAndItsBorder) {
+  constexpr int kCentred = 59, kMove = 60, kMoved = 400, kEnd = kMove + kMoved + 30;
+  const std::vector<PlayerAction> to_the_corner{testing_support::Hold(kMove, platform::kKeyLeft, kMoved),
+                                                testing_support::Hold(kMove, platform::kKeyUp, kMoved)};
+  ASSERT_NE(Play(kEnd, to_the_corner,
+                 DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                          "ocean_depth=0", "-global", "dbg_camera_free=1", "-screenshot", m_folder.Path("shot.png")},
+                         {kCentred, kEnd})),
+            nullptr);
+  json_object* centred = KeptDumpAt(kCentred);
+  json_object* corner = KeptDumpAt(kEnd);
+  ASSERT_TRUE(centred && corner);
+  const graphics::DecodedImage centred_shot = Shot("shot-" + std::to_string(kCentred) + ".png");
+  const graphics::DecodedImage corner_shot = Shot("shot-" + std::to_string(kEnd) + ".png");
+  ASSERT_GT(centred_shot.height, 0);
+  ASSERT_GT(corner_shot.height, 0);
+  EXPECT_EQ(PixelsOf(centred_shot, kShallowsBackground), 0u) << "the grade";
+
+  // The god rays: each one that shines in view brightens the middle of its beam's upper part.
+  const DiveView middle = ViewOf(centred_shot, centred);
+  json_object* scene = state_dump::ObjectOf(centred, "o_visual_setup");
+  const double strength = Number(Member(Member(centred, "globals"), "level_info"), "godrays_alpha");
+  json_object* rays = Member(scene, "godrays");
+  ASSERT_EQ(json_object_array_length(rays), size_t(Number(scene, "godrays_number")));
+  int checked = 0;
+  for (size_t i = 0; i < json_object_array_length(rays); ++i) {
+    json_object* ray = json_object_array_get_idx(rays, i);
+    const double scale = Number(ray, "image_xscale");
+    const double lightest = 255 * std::pow(Number(ray, "image_alpha"), 1.5) * (1 - scale / 2) * 0.8 * 0.4 * strength;
+    const double left = Number(ray, "x") + middle.cam_x * kRayParallax;
+    const double top = Number(ray, "y") + middle.cam_y * kRayParallax;
+    const double centre = left + kRaySide / 2 * scale;
+    const bool in_view = left > middle.cam_x + 16 && centre + 16 < middle.cam_x + middle.width && top >= middle.cam_y;
+    if (lightest < kRayLightest || !in_view) continue;
+    SCOPED_TRACE("ray " + std::to_string(i));
+    ++checked;
+    const double beam = middle.Brightness(centre - 1, top, centre + 1, top + 8);
+    const double beside = (middle.Brightness(centre - 12, top, centre - 8, top + 8) +
+                           middle.Brightness(centre + 8, top, centre + 12, top + 8)) / 2;
+    EXPECT_GT(beam - beside, lightest * 0.5);
+  }
+  EXPECT_GT(checked, 0) << "no ray shone in view";
+
+  // The shaded edges: across the water at the room's top, brighter band by band away from the
+  // left edge; down the room's left side, brighter band by band away from the top edge.
+  const DiveView edge = ViewOf(corner_shot, corner);
+  EXPECT_EQ(edge.cam_x, -32);
+  EXPECT_EQ(edge.cam_y, -32);
+  double previous = -1;
+  for (double x : {0.0, 50.0, 100.0, 150.0}) {
+    const double green = edge.Mean(x, 20, x + 30, 60, 1);
+    EXPECT_GT(green, previous + 2) << "across, from " << x;
+    previous = green;
+  }
+  previous = -1;
+  for (double y : {0.0, 40.0, 80.0, 120.0}) {
+    const double blue = edge.Mean(300, y, 340, y + 30, 2);
+    EXPECT_GT(blue, previous + 2) << "down, from " << y;
+    previous = blue;
+  }
+  // Outside the room's left edge, beyond the inner foreground's margin (15 pixels), the border
+  // under the outer foreground: the biome's outer colour (red, green, blue).
+  const int64_t outer =
+      json_object_get_int64(Member(Member(Member(corner, "globals"), "biome_info"), "foreground_color_out"));
+  for (int channel = 0; channel < 3; ++channel)
+    EXPECT_NEAR(edge.Mean(-28, 0, -16, 200, channel), double((outer >> (8 * channel)) & 0xFF), 1.0)
+        << "channel " << channel;
 }
 
 // Reddish pixels: the restored houses' roofs (and the red-shelled turtles), which ruins lack.

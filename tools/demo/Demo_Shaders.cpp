@@ -22,7 +22,9 @@ out vec4 out_Colour;
 
 // The frame's red and blue taken u_aberration texels apart, its saturation scaled, and, while a
 // light surface is bound (u_light_darken 0 or more), every pixel darkened towards the darkening
-// colour by the amount except as far as the light surface is lit there.
+// colour by the amount except as far as the light surface is lit there. The picture is opaque:
+// the application surface's alpha only records how translucent sprites were blended into it, and
+// passed on it would darken them against the cleared window.
 constexpr const char kPostProcess[] = R"(void main() {
   vec2 offset = vec2(u_aberration * u_texel.x, 0.0);
   vec4 c = texture(ts_BaseTexture, v_TexCoord);
@@ -35,7 +37,7 @@ constexpr const char kPostProcess[] = R"(void main() {
     vec3 dark = mix(colour, u_light_darken_color, clamp(u_light_darken, 0.0, 1.0));
     colour = mix(dark, colour, lit);
   }
-  out_Colour = vec4(colour, c.a) * v_Colour;
+  out_Colour = vec4(colour * v_Colour.rgb, v_Colour.a);
 }
 )";
 
