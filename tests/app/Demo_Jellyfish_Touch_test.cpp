@@ -1,7 +1,8 @@
 // A magma dive's jellyfish in the real runner, headless on the virtual clock and checked through
 // state dumps: a rare jellyfish carries its aura while a plain one has none, and the player that
 // the carry cheat puts down on a jellyfish loses the jellyfish's touch damage in oxygen, is hurt,
-// and the level manager pulses the hurt look over the screen and the sound and then fades it.
+// and the level manager pulses the hurt look over the screen and the sound and then fades it; with
+// only its tank of 100 the touch kills it, once.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -42,11 +43,14 @@ class DemoJellyfishTouchTest : public DemoRunTest {
     WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
                   R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1}})");
   }
-  static std::vector<std::string> MagmaDive(std::initializer_list<int> p_dumps) {
-    return DumpsAt({"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0", "-global",
-                    kOxygenAplenty, "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"},
-                   p_dumps);
+  // The dive, the player's tank raised for a few touches unless p_plain_tank.
+  std::vector<std::string> MagmaDive(std::initializer_list<int> p_dumps) const {
+    std::vector<std::string> options{"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0",
+                                     "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+    if (!m_plain_tank) options.insert(options.end(), {"-global", kOxygenAplenty});
+    return DumpsAt(options, p_dumps);
   }
+  bool m_plain_tank = false;
   // The player carried from its place onto the first blue jellyfish, where the two stood in a run
   // without the carry, and let go there; the run dumps every frame from the drop to kLastDumped
   // and at kFaded. The frame of the first hurt (0 when none came).
@@ -135,6 +139,41 @@ TEST_F(DemoJellyfishTouchTest, AHurtPlayer_PulsesTheHurtLookOverTheScreenAndTheS
   EXPECT_LT(Number(faded, "on_hurt_lerp"), kGone);
   EXPECT_LT(Number(faded, "ef_lpf_amount"), kGone);
   EXPECT_GT(Number(faded, "saturation"), 1 - kGone);
+}
+
+// With its plain tank of 100 the touch's 20000 takes all the player's oxygen: hurt, it is dead by
+// the next step, and stays dead with its oxygen at 0. Its death happens once: the colour fringe it
+// sets (6) and the hurt look only fade from then on, no second death or hurt starting them again.
+TEST_F(DemoJellyfishTouchTest, ATouchThatTakesTheLastOxygenKillsThePlayerOnce) {
+  constexpr double kFringe = 6;
+  m_plain_tank = true;
+  const int hit = CarryOntoTheBlue();
+  ASSERT_GT(hit, kDrop) << "no touch";
+  const auto player = [&](int p_frame) { return state_dump::ObjectOf(KeptDumpAt(p_frame), "o_turtle_player"); };
+  EXPECT_EQ(Number(player(hit), "oxygen"), 0);
+  int death = 0;
+  for (int frame = hit; frame <= kLastDumped; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    json_object* now = player(frame);
+    const std::string state = json_object_get_string(Member(now, "state"));
+    if (death == 0) {
+      if (state != "dead") continue;
+      death = frame;
+      EXPECT_LE(Number(Member(KeptDumpAt(frame), "globals"), "aberration"), kFringe);
+      EXPECT_GT(Number(Member(KeptDumpAt(frame), "globals"), "aberration"), 0);
+    } else {
+      EXPECT_EQ(state, "dead");
+      json_object* globals = Member(KeptDumpAt(frame), "globals");
+      json_object* before = Member(KeptDumpAt(frame - 1), "globals");
+      EXPECT_LE(Number(globals, "aberration"), Number(before, "aberration")) << "only fades";
+      EXPECT_LE(Number(globals, "on_hurt_lerp"), Number(before, "on_hurt_lerp")) << "only fades";
+    }
+    EXPECT_EQ(Number(now, "oxygen"), 0);
+    EXPECT_TRUE(json_object_get_boolean(Member(now, "invulnerable")));
+  }
+  ASSERT_GT(death, 0) << "the touch killed";
+  EXPECT_LE(death - hit, 1) << "dead by the step after the hurt";
+  EXPECT_TRUE(json_object_get_boolean(Member(player(kLastDumped), "did_lose_jellyfish")));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The player moved by played-back keys in the real runner, headless on the virtual clock: on the
 // island a jump rises as high as its launch and gravity give, a short press is cut to a lower hop,
-// and the player lands back on the floor with its landing dust; in a shallows dive with the
+// and the player lands back on the floor with its landing dust; a jump pressed just before landing
+// is carried out on the landing step, one pressed too early is forgotten; a crouch lasts while down
+// is held and ends in the step it is let go; in a shallows dive with the
 // submarine's recovery zone bought, the oxygen the player spent away from the submarine comes back
 // in ticks once it swims into the zone, up to the full tank, which the zone then keeps full.
 // Checked through state dumps written along each run.
@@ -85,6 +87,68 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
     EXPECT_EQ(Number(landed, "current_jumps_available"), Number(landed, "jumps_available")) << "the jump back";
     // The island's own effects come and go around the dust (two or three of them).
     EXPECT_GE(state_dump::CountOf(m_dumps.back(), "o_vfx") - dust_before, 5) << "the landing dust";
+  }
+}
+
+// A continued game's player wakes on its marker and walks a little (D). Down (S) held makes it
+// crouch; in the step that down is let go it stands ("idle") with its squash already set, no crouch
+// left for a step. Then a hop (space tapped) is followed by two presses while it falls: one 5 steps
+// before it lands is remembered and carried out on the landing step (its jump speed -4 already
+// there), the next hop's press 12 steps before landing is forgotten (the memory lasts 8 steps) and
+// the player stays on the floor.
+TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBeforeLandingIsCarriedOut) {
+  constexpr int kWake = 40, kCrouch = 60, kCrouchHeld = 10, kHop = 100, kLast = kHop + 64;
+  constexpr int kRemembered = 5, kForgotten = 12, kMemory = 8;
+  constexpr double kFloor = 432, kJumpSpeed = -4, kRiseSquash = 1.2;
+  WriteProgress(R"({"is_tutorial_finished": true})");
+  // About where the hop lands (26 steps after its press) and the remembered one (25 steps after).
+  const int first_landing = kHop + 26, second_landing = first_landing + 25;
+  std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
+  for (int frame = kCrouch; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1,
+                 {Hold(kWake, Key('D'), 6), Hold(kCrouch, Key('S'), kCrouchHeld), testing_support::Tap(kHop, platform::kKeySpace),
+                  testing_support::Tap(first_landing - kRemembered, platform::kKeySpace),
+                  testing_support::Tap(second_landing - kForgotten, platform::kKeySpace)},
+                 options),
+            nullptr);
+  {
+    SCOPED_TRACE("crouch");
+    int crouched = 0, stood = 0;
+    for (int frame = kCrouch; frame < kHop && stood == 0; ++frame) {
+      json_object* player = PlayerAt(frame);
+      ASSERT_NE(player, nullptr);
+      const std::string state = Text(player, "state");
+      if (state == "crouch" && crouched == 0) crouched = frame;
+      if (crouched != 0 && state != "crouch") {
+        stood = frame;
+        EXPECT_EQ(state, "idle") << "frame " << frame;
+        EXPECT_EQ(Number(player, "springyscale"), kRiseSquash) << "the squash of standing up, set this step";
+      }
+    }
+    ASSERT_GT(crouched, 0) << "down held crouches";
+    EXPECT_EQ(stood - crouched, kCrouchHeld) << "for as long as down is held";
+  }
+  {
+    SCOPED_TRACE("jump memory");
+    std::vector<int> landings;
+    std::string last_state = "idle";
+    for (int frame = kHop; frame <= kLast; ++frame) {
+      json_object* player = PlayerAt(frame);
+      ASSERT_NE(player, nullptr);
+      const std::string state = Text(player, "state");
+      if (state == "idle" && last_state == "jump") {
+        landings.push_back(frame);
+        SCOPED_TRACE("landing " + std::to_string(landings.size()));
+        EXPECT_EQ(Number(player, "y"), kFloor);
+        EXPECT_EQ(Number(player, "yspeed"), landings.size() == 1 ? kJumpSpeed : 0) << "a remembered press jumps at once";
+      }
+      last_state = state;
+    }
+    ASSERT_EQ(landings.size(), 2u);
+    EXPECT_LT(landings[0] - (first_landing - kRemembered), kMemory) << "pressed within the memory";
+    EXPECT_GT(landings[1] - (second_landing - kForgotten), kMemory) << "pressed before the memory";
+    EXPECT_EQ(Number(PlayerAt(kLast), "y"), kFloor) << "no jump after the forgotten press";
+    EXPECT_STREQ(Text(PlayerAt(kLast), "state").c_str(), "idle");
   }
 }
 
