@@ -17,6 +17,7 @@
 #include "game/Game_Names.h"
 #include "game/Name_Table.h"
 #include "runner/app/App_Main.h"
+#include "tests/app/transition/Scene_Probe.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ namespace {
 void ControlEndStep(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   tsl_Object_o_control_Step_2(p_self, p_other);
   tsl_Object_o_control_hand_over_Step_2(p_self, p_other);
+  scene_probe::EndStep();
 }
 
 // The game's link record with the logo's Draw GUI swapped for the hand-over above, and the
@@ -114,5 +116,6 @@ int main(int argc, char** argv) {
     for (const Effect& effect : kEffects)
       if (effect.name == named) g_effect = effect.object;
   g_from_island = std::getenv("TRANSITION_FROM_ISLAND") != nullptr;
+  scene_probe::Configure();
   return app::RunnerMain(argc, argv, app::CompiledGame{&FillLinkRecord});
 }

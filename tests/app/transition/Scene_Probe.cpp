@@ -1,0 +1,65 @@
+#include "tests/app/transition/Scene_Probe.h"
+
+#include <cstdlib>
+
+#include "game/Game_Names.h"
+
+namespace scene_probe {
+namespace {
+
+// The controller's End Steps (counted from the run's first) at which the light and the first
+// text appear, once the dive shows (its first 49 frames are black) and the player is there, and at
+// which the second hit merges into the first.
+constexpr int32_t kAppear = 60;
+constexpr int32_t kMerge = kAppear + 10;
+// The light: in the middle of the view, a red ellipse twice as tall as it is wide.
+constexpr double kLightScale = 0.2, kLightXScale = 0.5;
+constexpr int32_t kRed = 255;
+constexpr int32_t kTextColour = 0xFFFFFF;
+constexpr int32_t kFirstHit = 7, kSecondHit = 5;
+constexpr int32_t kRight = 1;
+// The flight of a text: its speed eases away; once nearly still it fades by this much a step.
+constexpr double kSlowing = 0.1, kStill = 0.5, kFading = 0.05;
+
+bool g_on = false;
+int32_t g_steps = 0;
+
+// The texts' upkeep: each flies along its direction, slows, then fades; a faded one is removed.
+void FlyTexts() {
+  const Value texts = global[v_text_vfxs];
+  for (int32_t i = 0; i < f_array_length(texts).Int(); ++i) {
+    const Value text = texts[i];
+    text[v_x] += f_dcos(text[v_dir]) * text[v_vel];
+    text[v_y] -= f_dsin(text[v_dir]) * text[v_vel];
+    text[v_vel] = f_lerp(text[v_vel], 0, kSlowing);
+    if (text[v_vel] < kStill) text[v_image_alpha] -= kFading;
+    if (text[v_image_alpha] > 0) continue;
+    f_array_delete(texts, i, 1);
+    --i;
+  }
+}
+
+}  // namespace
+
+void Configure() { g_on = std::getenv("SCENE_PROBE") != nullptr; }
+
+void EndStep() {
+  if (!g_on) return;
+  ++g_steps;
+  if (!f_instance_exists(par_player)) return;
+  if (g_steps == kAppear) {
+    // Hidden before its Create, so that only the Create can make it show.
+    const Value light = f_instance_create_depth(global[v_cam_x] + global[v_camera_width] / 2,
+                                                global[v_cam_y] + global[v_camera_height] / 2, 0, par_light,
+                                                tsl::NewStruct({{v_visible, false}}));
+    light[v_light_scale] = kLightScale;
+    light[v_light_xscale] = kLightXScale;
+    light[v_light_color] = kRed;
+    create_text_vfx(par_player, kFirstHit, kRight, kTextColour, false);
+  }
+  if (g_steps == kMerge)
+    create_text_vfx(par_player, kSecondHit, kRight, kTextColour, false, global[v_text_vfxs][0]);
+  FlyTexts();
+}
+
+}  // namespace scene_probe

@@ -1,0 +1,17 @@
+#pragma once
+// The scene probe of the transition runner: with the environment variable SCENE_PROBE set, the
+// controller's End Step puts into the room what the game's own rooms never hold, so that the tests
+// can watch it in the real runner loop: a bare light (par_light) in the middle of the view, and floating
+// damage texts over the player, the second hit merged into the first, which the probe itself
+// flies, fades and removes as a display of them would.
+//
+// Threads: main thread only.
+
+namespace scene_probe {
+
+// Reads the environment; called once before the runner starts.
+void Configure();
+// One controller End Step of the probe (nothing unless configured), with the controller as self.
+void EndStep();
+
+}  // namespace scene_probe
