@@ -58,18 +58,33 @@ bool Mappable(const world::CRoom& p_room, int32_t p_view) {
   return entry.active && view.visible && view.surface_id == -1 && entry.port_width > 0 && entry.port_height > 0;
 }
 
-// The view that maps the window point (p_x, p_y): the topmost mappable view whose port holds it,
+// The view that maps the port point (p_px, p_py): the topmost mappable view whose port holds it,
 // else the lowest mappable view; -1 when none maps.
-int32_t MappingView(const world::CRoom& p_room, const WindowScale& p_scale, float p_x, float p_y) {
-  float px = 0, py = 0;
-  PortPoint(p_scale, p_x, p_y, &px, &py);
+int32_t MappingView(const world::CRoom& p_room, float p_px, float p_py) {
   int32_t lowest = -1;
   for (int32_t view = world::kRoomViewCount - 1; view >= 0; --view) {
     if (!Mappable(p_room, view)) continue;
-    if (Holds(Table().entries[size_t(view)], px, py)) return view;
+    if (Holds(Table().entries[size_t(view)], p_px, p_py)) return view;
     lowest = view;
   }
   return lowest;
+}
+
+// The port point (p_px, p_py) in the room through the port and camera of p_entry, which has an
+// area; in port pixels from the port's corner when its camera is gone.
+void PortToView(const WindowViewEntry& p_entry, float p_px, float p_py, float* out_x, float* out_y) {
+  const float px = p_px - std::trunc(p_entry.port_x);
+  const float py = p_py - std::trunc(p_entry.port_y);
+  *out_x = px;
+  *out_y = py;
+  CCamera* camera = CCameraManager::Get().FindCamera(p_entry.camera_id);
+  if (camera == nullptr) return;
+  if (camera->HasAutoView()) camera->Rebuild();
+  const float u = px / p_entry.port_width * 2 - 1;
+  const float v = py / p_entry.port_height * 2 - 1;
+  const std::array<float, 16>& m = camera->GetInverseViewProjMatrix().m;
+  *out_x = std::trunc(m[0] * u + m[4] * v + m[12] + 0.5f);
+  *out_y = std::trunc(m[1] * u + m[5] * v + m[13] + 0.5f);
 }
 
 }  // namespace
@@ -99,26 +114,17 @@ void WindowToViewCoords(int32_t p_view, float p_x, float p_y, float* out_x, floa
   if (!entry.active || entry.port_width == 0 || entry.port_height == 0) return;
   float px = 0, py = 0;
   PortPoint(SurfaceScale(), p_x, p_y, &px, &py);
-  px -= std::trunc(entry.port_x);
-  py -= std::trunc(entry.port_y);
-  *out_x = px;
-  *out_y = py;
-  CCamera* camera = CCameraManager::Get().FindCamera(entry.camera_id);
-  if (camera == nullptr) return;
-  if (camera->HasAutoView()) camera->Rebuild();
-  const float u = px / entry.port_width * 2 - 1;
-  const float v = py / entry.port_height * 2 - 1;
-  const std::array<float, 16>& m = camera->GetInverseViewProjMatrix().m;
-  *out_x = std::trunc(m[0] * u + m[4] * v + m[12] + 0.5f);
-  *out_y = std::trunc(m[1] * u + m[5] * v + m[13] + 0.5f);
+  PortToView(entry, px, py, out_x, out_y);
 }
 
 void WindowToRoomCoords(float p_x, float p_y, float* out_x, float* out_y) {
   const WindowScale scale = SurfaceScale();
   const world::CRoom* room = world::CurrentRoom();
-  const int32_t view = room != nullptr ? MappingView(*room, scale, p_x, p_y) : -1;
+  float px = 0, py = 0;
+  PortPoint(scale, p_x, p_y, &px, &py);
+  const int32_t view = room != nullptr ? MappingView(*room, px, py) : -1;
   if (view >= 0) {
-    WindowToViewCoords(view, p_x, p_y, out_x, out_y);
+    PortToView(Table().entries[size_t(view)], px, py, out_x, out_y);
     return;
   }
   float sx = 1, sy = 1;
