@@ -5,14 +5,18 @@
 // speed with its factors, the speed either glides down by 2% or jumps to the top speed at a stroke,
 // and the heading stays straight up or, for the glacial kind, turns toward straight up or straight
 // away from a near player by the step's turn rate: a glacial jellyfish beside which the carry cheat
-// puts the player turns away from it. A jellyfish that rises out through the top of the room comes
+// puts the player turns away from it, and while it is scared by the player's approach it rests a
+// third as long between strokes. A jellyfish that rises out through the top of the room comes
 // back at its bottom. Checked through state dumps.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
@@ -60,13 +64,14 @@ constexpr double kPlayerMiddle = -6;
 
 class DemoJellyfishMovesTest : public DemoRunTest {
  protected:
-  // The first live p_object after frame p_frame (null when none lives).
-  json_object* WatchedAt(int p_frame, const char* p_object) {
-    json_object* dump = KeptDumpAt(p_frame);
-    if (dump == nullptr) return nullptr;
+  // The first live p_object in the dump p_dump (null when none lives).
+  static json_object* FirstIn(json_object* p_dump, const char* p_object) {
+    if (p_dump == nullptr) return nullptr;
     json_object* found = nullptr;
-    return json_object_object_get_ex(Member(dump, "objects"), p_object, &found) ? found : nullptr;
+    return json_object_object_get_ex(Member(p_dump, "objects"), p_object, &found) ? found : nullptr;
   }
+  // The first live p_object after frame p_frame (null when none lives).
+  json_object* WatchedAt(int p_frame, const char* p_object) { return FirstIn(KeptDumpAt(p_frame), p_object); }
   static std::vector<std::string> DiveOf(const Biome& p_biome) {
     return {"-seed", "5", "-room", p_biome.room, "-global", std::string("ocean_biome=") + p_biome.biome,
             "-global", "ocean_depth=0", "-statedumpat", std::to_string(kCarryFrom)};
@@ -210,6 +215,95 @@ TEST_F(DemoJellyfishMovesTest, AJellyfishLeavingThroughTheTop_ComesBackAtTheBott
     }
     EXPECT_GT(recycled, 0) << "it left through the top";
   }
+}
+
+// A glacial jellyfish beside which the carry cheat puts the player, checked in a dump of every
+// step. On the first approach (within 100 pixels) it is scared for 60 steps and its rest counter
+// gains 20 steps once; the fear is kept at 60 while the player stays within 150 pixels and runs
+// down beyond; scared, it rests only a third of its stroke period, so from the raised counter it
+// strokes at once, and again after a rest of a third; its drawn tilt follows its heading.
+TEST_F(DemoJellyfishMovesTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOftenWhileThePlayerStaysNear) {
+  const Biome glacial{"rm_glacial_01", "1", "o_jellyfish_glacial_purple", true};
+  // The fear outlasts a stroke (about 70 steps from its start to its last frame) and a scared rest.
+  constexpr int kLast = kCarryFrom + 130;
+  constexpr double kFear = 60, kThreatIn = 100, kThreatOut = 150, kFirstApproach = 20, kScaredPeriod = 1.0 / 3;
+  // The step measures the distance before the jellyfish moves, from a player that may have moved
+  // before it or not: the radii are judged only beyond this margin.
+  constexpr double kMargin = 1;
+  std::vector<std::string> options = DiveOf(glacial);
+  options.insert(options.end(), {"-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"});
+  ASSERT_NE(Play(kCarryFrom + 1, {}, options), nullptr);
+  json_object* view = KeptDumpAt(kCarryFrom);
+  ASSERT_NE(view, nullptr);
+  json_object* player = state_dump::ObjectOf(view, "o_turtle_player");
+  json_object* jellyfish = state_dump::ObjectOf(view, glacial.jellyfish);
+  const WindowPoint from = WindowPointOf(view, Number(player, "x"), Number(player, "y") + kPlayerMiddle);
+  const WindowPoint beside =
+      WindowPointOf(view, Number(jellyfish, "x") - kBesideJellyfish, Number(jellyfish, "y") - kPlayerMiddle);
+  for (int frame = kCarryFrom + 1; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1,
+                 {testing_support::MoveMouse(kCarryFrom + 1, from.x, from.y),
+                  testing_support::Click(kCarryFrom + 2, from.x, from.y, kCarried - kCarryFrom - 2),
+                  testing_support::MoveMouse(kCarryFrom + 4, beside.x, beside.y)},
+                 options),
+            nullptr);
+  int approach = 0, scared_rests = 0, scared_strokes = 0, kept = 0;
+  const std::string id = json_object_get_string(Member(jellyfish, "id"));
+  Dump last = OwnedDumpAt(kCarryFrom + 1);
+  for (int frame = kCarryFrom + 2; frame <= kLast; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    Dump now = OwnedDumpAt(frame);
+    const Dump previous = std::exchange(last, std::move(now));
+    json_object* before = FirstIn(previous.get(), glacial.jellyfish);
+    json_object* after = FirstIn(last.get(), glacial.jellyfish);
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(json_object_get_string(Member(after, "id")), id) << "the same jellyfish";
+    if (std::string(json_object_get_string(Member(after, "state"))) != "move" ||
+        !json_object_get_boolean(Member(before, "entity_has_started")))
+      continue;
+    EXPECT_NEAR(Number(after, "imageangle"), Number(after, "dir") - kUp, kTolerance) << "tilted to its heading";
+    const double rest_before = Number(before, "jellyfish_boost_delay"), rest_after = Number(after, "jellyfish_boost_delay");
+    const double period = Number(after, "jellyfish_boost_timer");
+    if (approach == 0 && !json_object_get_boolean(Member(after, "first_approach"))) {
+      approach = frame;
+      EXPECT_TRUE(json_object_get_boolean(Member(before, "first_approach")));
+      EXPECT_EQ(Number(after, "delay_threat"), kFear);
+      // Not yet scared in this step: the raised counter rests on only while below the whole period.
+      const double raised = rest_before + kFirstApproach;
+      EXPECT_EQ(rest_after, raised + (raised < period ? 1 : 0)) << "the first approach's bonus";
+      continue;
+    }
+    if (approach == 0) continue;
+    // The fear: set within the inner radius, kept within the outer one while it lasts, else running down.
+    const auto away = [&](json_object* p_dump) {
+      json_object* player_then = state_dump::ObjectOf(p_dump, "o_turtle_player");
+      return std::hypot(Number(before, "x") - Number(player_then, "x"), Number(before, "y") - Number(player_then, "y"));
+    };
+    const double near = std::min(away(previous.get()), away(last.get()));
+    const double far = std::max(away(previous.get()), away(last.get()));
+    const double fear = Number(before, "delay_threat");
+    if (far < kThreatIn - kMargin || (fear - 1 > 0 && far < kThreatOut - kMargin)) {
+      EXPECT_EQ(Number(after, "delay_threat"), kFear) << "fear kept at " << far;
+      ++kept;
+    } else if (near > kThreatOut + kMargin) {
+      EXPECT_EQ(Number(after, "delay_threat"), fear - 1) << "fear running down at " << near;
+    }
+    if (!(fear > 0)) continue;
+    // Scared: a counter below a third of the period rests on by a step; one at or above it strokes,
+    // holding the counter until the stroke's last frame restarts the rest in the same step.
+    if (rest_before < period * kScaredPeriod) {
+      EXPECT_EQ(rest_after, rest_before + 1) << "resting, a third of " << period;
+      ++scared_rests;
+    } else {
+      EXPECT_TRUE(rest_after == rest_before || rest_after == 1) << rest_before << " to " << rest_after;
+    }
+    scared_strokes += Number(after, "vel") == Number(after, "vel_max") && Number(before, "vel") < Number(after, "vel");
+  }
+  EXPECT_GT(approach, 0) << "the player came near";
+  EXPECT_GE(kept, 30) << "the player stayed near";
+  EXPECT_GE(scared_rests, 15) << "a scared rest seen";
+  EXPECT_GE(scared_strokes, 2) << "strokes again and again while scared";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +120,14 @@ class DemoRunTest : public ::testing::Test {
     json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
     EXPECT_NE(dump, nullptr) << "frame " << p_frame;
     if (dump) m_kept.push_back(dump);
+    return dump;
+  }
+  // The dump written after frame p_frame, parsed and owned by the caller (null when missing): for
+  // watches of many steps that hold only a few dumps at a time.
+  using Dump = std::unique_ptr<json_object, decltype(&json_object_put)>;
+  Dump OwnedDumpAt(int p_frame) {
+    Dump dump(json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str()), json_object_put);
+    EXPECT_NE(dump, nullptr) << "frame " << p_frame;
     return dump;
   }
   static double Number(json_object* p_object, const char* p_name) {
