@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
@@ -133,6 +135,114 @@ TEST_F(DemoDiveCompanionsTest, TheRobotFollowsTheSwimmingPlayerAndTheCompanionsS
   EXPECT_GE(bolts_seen, 1) << "and fired its bolt";
   EXPECT_TRUE(starfish_attacked) << "a starfish charged a shot";
   EXPECT_GE(bubbles_seen, 1) << "bubbles no one else fired";
+}
+
+// A robot and two starfish bought, the player floating at the submarine, a dump of every step of
+// the summon and of the end of the rest. The robot is made 20 pixels above the summoning point
+// (the submarine) and the first starfish 20 pixels to its right, the ring of two; each flies in
+// lit white, the robot speeding toward a quarter of its distance (3 to 16 pixels a step), the
+// starfish toward a twelfth (3 to 12), and lands on its goal exactly: snapped there, stopped,
+// squashed and flashing, to rest 200 steps. Resting, neither counts toward a search; then each
+// counter rises a step a frame to its period (90 for the robot, 120 for a starfish), and a search
+// that finds nothing in reach halves it, the robot's also taken by 0.8 for every robot.
+TEST_F(DemoDiveCompanionsTest, TheCompanionsFlyInLandOnTheirGoalsRestAndThenSearchEveryPeriod) {
+  SaveWithSkills({{"o_skill_robot_number_01", 1}, {"o_skill_starfish_number_01", 2}});
+  constexpr int kSummonFrom = 40, kSummonTo = 80, kRestEndsFrom = 260, kLast = 470;
+  constexpr double kRing = 20, kLit = 12, kFlash = 24, kSquash = 1.4, kSpin = 40, kRest = 200;
+  constexpr double kSpeedEase = 0.2, kSlowest = 3, kRobotFastest = 16, kStarfishFastest = 12;
+  constexpr double kRobotShare = 4, kStarfishShare = 12, kRobotPeriod = 90, kStarfishPeriod = 120;
+  constexpr double kNotFound = 0.5, kEveryRobot = 0.8;
+  std::vector<std::string> options = kShallowsDive;
+  options.push_back("-headless");
+  for (int frame = kSummonFrom; frame <= kSummonTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kRestEndsFrom; frame <= kLast; ++frame)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {}, options), nullptr);
+
+  struct Companion {
+    const char* object;
+    double share, fastest, period, found_factor;
+  };
+  for (const Companion& c : {Companion{"o_robot_friend", kRobotShare, kRobotFastest, kRobotPeriod, kEveryRobot},
+                             Companion{"o_starfish_friend", kStarfishShare, kStarfishFastest, kStarfishPeriod, 1}}) {
+    SCOPED_TRACE(c.object);
+    int made = 0, landed = 0;
+    Dump last = OwnedDumpAt(kSummonFrom);
+    for (int frame = kSummonFrom + 1; frame <= kSummonTo && landed == 0; ++frame) {
+      Dump now = OwnedDumpAt(frame);
+      const Dump previous = std::exchange(last, std::move(now));
+      json_object* at = last.get();
+      if (state_dump::CountOf(at, c.object) == 0) continue;
+      json_object* after = state_dump::ObjectOf(at, c.object);
+      if (made == 0) {
+        made = frame;
+        json_object* point = state_dump::ObjectOf(at, "o_submarine_leave");
+        const bool robot = c.share == kRobotShare;
+        EXPECT_NEAR(Number(after, "x"), Number(point, "x") + (robot ? 0 : kRing), 1e-3) << "on the ring";
+        EXPECT_NEAR(Number(after, "y"), Number(point, "y") - (robot ? kRing : 0), 1e-3);
+        if (!robot) {
+          json_object* marker = state_dump::ObjectOf(previous.get(), "o_starfish_goal");
+          EXPECT_EQ(Number(after, "goal_x"), Number(marker, "x")) << "bound for the first landing marker";
+          EXPECT_EQ(Number(after, "goal_y"), Number(marker, "y"));
+        }
+        continue;
+      }
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      json_object* before = state_dump::ObjectOf(previous.get(), c.object);
+      const double distance = std::hypot(Number(before, "x") - Number(after, "goal_x"),
+                                         Number(before, "y") - Number(after, "goal_y"));
+      if (std::string(json_object_get_string(Member(after, "state"))) == "in") {
+        EXPECT_EQ(Number(after, "delay_white"), kLit) << "lit white in flight";
+        const double toward = std::clamp(distance / c.share, kSlowest, c.fastest);
+        EXPECT_NEAR(Number(after, "vel"), Number(before, "vel") + (toward - Number(before, "vel")) * kSpeedEase, 1e-5);
+        const double dir = Number(after, "dir") * M_PI / 180;
+        EXPECT_NEAR(Number(after, "x") - Number(before, "x"), std::cos(dir) * Number(after, "vel"), 1e-3);
+        EXPECT_NEAR(Number(after, "y") - Number(before, "y"), -std::sin(dir) * Number(after, "vel"), 1e-3);
+        continue;
+      }
+      landed = frame;
+      EXPECT_STREQ(json_object_get_string(Member(after, "state")), "idle");
+      EXPECT_LE(distance, 4) << "within 4 pixels";
+      EXPECT_EQ(Number(after, "x"), Number(after, "goal_x")) << "snapped onto its goal";
+      EXPECT_EQ(Number(after, "y"), Number(after, "goal_y"));
+      EXPECT_EQ(Number(after, "vel"), 0);
+      EXPECT_EQ(Number(after, "delay_start"), kRest);
+      EXPECT_EQ(Number(after, "spring_xscl"), kSquash);
+      EXPECT_NEAR(Number(after, "spring_yscl"), 1 / kSquash, 1e-12);
+      EXPECT_EQ(std::abs(Number(after, "spring_angle")), kSpin);
+      EXPECT_EQ(Number(after, "imageangle"), 0);
+      EXPECT_EQ(Number(after, "delay_white"), kFlash);
+    }
+    EXPECT_GT(made, 0) << "summoned";
+    EXPECT_GT(landed, made + 1) << "flew in and landed";
+
+    // The counter toward a search: still while resting, then a step a frame, a search at the
+    // period that finds nothing in reach halving it (the robot's then by 0.8 for every robot).
+    int rested = 0, counted = 0, searched = 0;
+    last = OwnedDumpAt(kRestEndsFrom);
+    for (int frame = kRestEndsFrom + 1; frame <= kLast; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      Dump now = OwnedDumpAt(frame);
+      const Dump previous = std::exchange(last, std::move(now));
+      json_object* before = state_dump::ObjectOf(previous.get(), c.object);
+      json_object* after = state_dump::ObjectOf(last.get(), c.object);
+      if (std::string(json_object_get_string(Member(after, "state"))) != "idle") break;
+      const double count = Number(before, "delay_attack");
+      if (Number(before, "delay_start") > 0) {
+        EXPECT_EQ(Number(after, "delay_attack"), count) << "resting";
+        ++rested;
+      } else if (count >= c.period) {
+        EXPECT_NEAR(Number(after, "delay_attack"), (count + 1) * kNotFound * c.found_factor, 1e-9) << "nothing in reach";
+        ++searched;
+      } else {
+        EXPECT_EQ(Number(after, "delay_attack"), count + 1);
+        ++counted;
+      }
+    }
+    EXPECT_GT(rested, 0);
+    EXPECT_GT(counted, 100);
+    EXPECT_GE(searched, 1);
+  }
 }
 
 TEST_F(DemoDiveCompanionsTest, TheCompanionsAreDrawnInTheDive) {
