@@ -4,12 +4,14 @@
 // the kept share rounded up), and its bubble carries it back to the submarine, which ends the dive
 // on its results; a click on the results' leave button takes it back up to the island, where its
 // oxygen is full again. On the way down to the last fifth of the tank the player is warned, more
-// strongly the less is left, and breathes out a bubble now and then, less often while it swims.
-// Checked through state dumps written along the runs.
+// strongly the less is left, and breathes out a bubble now and then, less often while it swims;
+// the warning reddens the screen's edges through the vignette (screenshots). Checked through
+// state dumps written along the runs.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -239,6 +241,60 @@ TEST_F(DemoDiveOxygenTest, BelowThreeTenthsOfItsTankThePlayerIsWarnedAndItBreath
   EXPECT_NEAR(Number(before, "oxygen_warn_amount"), 1.5 * (kWarnBase + kLostShare), 1e-9) << "no upper bound";
   EXPECT_GE(breaths_swimming, 1);
   EXPECT_GE(breaths_at_rest, 2);
+}
+
+// The dive manager eases its warning look toward the player's warning: at a fifth of the tank the
+// screen's edges are drawn red through the vignette, which is clear in the middle; with the tank
+// still at 60% there is none. The vignette's strength s is the warning's plus the hurt flash's,
+// drawn at a quarter of min(s, sqrt(s)) where the vignette is opaque (the screen's corners): the
+// red that the corners gain tells that share, within what the warning's desaturation of the water
+// behind adds. Screenshots of one run before and after the drain to 20.
+TEST_F(DemoDiveOxygenTest, TheLowOxygenWarningDrawsARedVignetteOverTheScreensEdges) {
+  constexpr int kCalm = 290, kWarned = 345;
+  constexpr double kVignetteShare = 0.25, kCorner = 0.03;
+  Screenshot(kWarned + 1, {},
+             DumpsAt({"-room", "rm_glacial_01", "-global", "ocean_biome=1", "-global", "ocean_depth=0", "-seed", "5"},
+                     {kCalm, kWarned}));
+  const auto strength = [&](int p_frame) {
+    json_object* dump = DumpAt(p_frame);
+    return json_object_get_double(state_dump::GlobalOf(dump, "low_oxygen_lerp")) +
+           json_object_get_double(state_dump::GlobalOf(dump, "on_hurt_lerp"));
+  };
+  EXPECT_EQ(strength(kCalm), 0);
+  const double s = strength(kWarned);
+  ASSERT_GT(s, 0.4);
+  const double drawn_share = std::min(s, std::sqrt(s)) * kVignetteShare;
+  // The mean of one channel, or of red less blue, over a box of the image (its corners given as
+  // shares of the image's size).
+  const auto mean = [](const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1, double p_y1,
+                       int (*p_channel)(const uint8_t*)) {
+    double sum = 0;
+    size_t count = 0;
+    for (uint32_t y = uint32_t(p_y0 * p_image.height); y < uint32_t(p_y1 * p_image.height); ++y) {
+      for (uint32_t x = uint32_t(p_x0 * p_image.width); x < uint32_t(p_x1 * p_image.width); ++x, ++count)
+        sum += p_channel(&p_image.pixels[(size_t(y) * p_image.width + x) * 4]);
+    }
+    return count > 0 ? sum / double(count) : 0.0;
+  };
+  const auto redness = [](const uint8_t* p_pixel) { return int(p_pixel[0]) - int(p_pixel[2]); };
+  const auto red = [](const uint8_t* p_pixel) { return int(p_pixel[0]); };
+  struct Look {
+    double corners, middle, corner_red;
+  };
+  const auto look = [&](int p_frame) {
+    const graphics::DecodedImage image = Shot("shot-" + std::to_string(p_frame) + ".png");
+    EXPECT_GT(image.width, 0u);
+    return Look{(mean(image, 0, 0, 0.1, 0.1, redness) + mean(image, 0.9, 0, 1, 0.1, redness)) / 2,
+                mean(image, 0.45, 0.45, 0.55, 0.55, redness),
+                (mean(image, 0, 0, kCorner, kCorner, red) + mean(image, 1 - kCorner, 0, 1, kCorner, red)) / 2};
+  };
+  const Look calm = look(kCalm), warned = look(kWarned);
+  EXPECT_GT(warned.corners - calm.corners, 15) << "the edges turn red";
+  EXPECT_GT(warned.corners - warned.middle, calm.corners - calm.middle + 15) << "more at the edges than in the middle";
+  // Red drawn at share a over red r gives r + a (255 - r).
+  const double seen_share = (warned.corner_red - calm.corner_red) / (255 - calm.corner_red);
+  EXPECT_GT(seen_share, drawn_share * 0.8) << "s " << s;
+  EXPECT_LT(seen_share, drawn_share * 1.6) << "s " << s;
 }
 
 }  // namespace

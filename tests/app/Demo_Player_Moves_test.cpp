@@ -2,7 +2,8 @@
 // island a jump rises as high as its launch and gravity give, a short press is cut to a lower hop,
 // and the player lands back on the floor with its landing dust; a jump pressed just before landing
 // is carried out on the landing step, one pressed too early is forgotten; a crouch lasts while down
-// is held and ends in the step it is let go; in a shallows dive with the
+// is held and ends in the step it is let go; the shellphone taken out opens the skill tree once,
+// late in its animation, and waits put away while the tree is shown; in a shallows dive with the
 // submarine's recovery zone bought, the oxygen the player spent away from the submarine comes back
 // in ticks once it swims into the zone, up to the full tank, which the zone then keeps full.
 // Checked through state dumps written along each run.
@@ -150,6 +151,41 @@ TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBefo
     EXPECT_EQ(Number(PlayerAt(kLast), "y"), kFloor) << "no jump after the forgotten press";
     EXPECT_STREQ(Text(PlayerAt(kLast), "state").c_str(), "idle");
   }
+}
+
+// The shellphone bought in an earlier session (its station's repair scene already seen, so none
+// holds the player at the start): a continued game's player, awake, takes it out with its input
+// (W). Its take-out animation opens the skill tree once, from its eighth frame on: the demo's
+// sprites play at half a frame a step, so 14 steps in; the put-away animation then waits while
+// the tree is shown, so the player stays in the gesture.
+TEST_F(DemoPlayerMovesTest, TheShellphoneOpensTheSkillTreeOnceLateInItsTakeOut) {
+  constexpr int kWake = 40, kPhone = 80, kLast = kPhone + 40, kOpensAfter = 7 * 2;
+  WriteProgress(
+      R"({"is_tutorial_finished": true, "shellphone_unlocked": true, "skills_saved": {"o_skill_cellphone": 1}})");
+  std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
+  for (int frame = kPhone; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('D'), 6), testing_support::Tap(kPhone, Key('W'))}, options), nullptr);
+  int taken_out = 0, opened = 0;
+  for (int frame = kPhone; frame <= kLast; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    json_object* player = PlayerAt(frame);
+    ASSERT_NE(player, nullptr);
+    const bool tree = json_object_get_boolean(state_dump::GlobalOf(m_dumps.back(), "skill_tree_ui"));
+    if (taken_out == 0 && Text(player, "state") == "shellphone") {
+      taken_out = frame;
+      EXPECT_TRUE(json_object_get_boolean(Member(player, "open_skilltree")));
+    }
+    if (tree && opened == 0) opened = frame;
+    if (opened != 0) {
+      EXPECT_TRUE(tree) << "stays open";
+      EXPECT_EQ(Text(player, "state"), "shellphone") << "the put-away waits";
+      EXPECT_FALSE(json_object_get_boolean(Member(player, "open_skilltree"))) << "opened once";
+    }
+  }
+  ASSERT_GT(taken_out, 0) << "the shellphone taken out";
+  ASSERT_GT(opened, 0) << "the skill tree opened";
+  EXPECT_GE(opened - taken_out, kOpensAfter) << "late in the take-out";
+  EXPECT_LE(opened - taken_out, kOpensAfter + 1);
 }
 
 // The first recovery node gives a zone 200 pixels across round the submarine's bubble, each tick
