@@ -1,8 +1,9 @@
 // The props of the demo's rooms in the real runner, headless on the virtual clock: the island
 // (at a prestige level that keeps its plants) with its swaying grass, its back water and its five
 // background layers, and each biome's first dive room with its background layers, corals and
-// bubble corals; screenshots show the island's grass and water, the shallows' backgrounds, and the
-// corals and bubble corals of the deeper biomes' floors where the rooms place them.
+// bubble corals; screenshots show the island's grass and water, the shallows' backgrounds, the
+// deeper biomes' background layers standing out of their water below their top, and the corals
+// and bubble corals of the deeper biomes' floors where the rooms place them.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -51,24 +52,40 @@ class DemoPropsTest : public DemoRunTest {
   static bool Holds(const graphics::DecodedImage& p_image, const Box& p_box) {
     return p_box.x0 >= 0 && p_box.y0 >= 0 && p_box.x1 <= p_image.width && p_box.y1 <= p_image.height;
   }
+  // How far apart two colours are: their channels' differences together.
+  static int Apart(uint32_t p_one, uint32_t p_other) {
+    int apart = 0;
+    for (int shift : {0, 8, 16}) apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
+    return apart;
+  }
+  // The commonest colour of p_box.
+  static uint32_t Commonest(const graphics::DecodedImage& p_image, const Box& p_box) {
+    std::map<uint32_t, int> seen;
+    for (int y = p_box.y0; y < p_box.y1; ++y)
+      for (int x = p_box.x0; x < p_box.x1; ++x) ++seen[Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4)];
+    if (seen.empty()) return 0;
+    return std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+  }
   // Pixels of p_box whose colour is not the water's of their row (the row's commonest colour:
   // the water's tone changes only with the depth).
   static int OutOfWater(const graphics::DecodedImage& p_image, const Box& p_box) {
     int count = 0;
     for (int y = p_box.y0; y < p_box.y1; ++y) {
-      std::map<uint32_t, int> seen;
-      for (int x = 0; x < p_image.width; ++x) ++seen[Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4)];
-      const uint32_t water = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-                               return a.second < b.second;
-                             })->first;
+      const uint32_t water = Commonest(p_image, {0, y, p_image.width, y + 1});
       for (int x = p_box.x0; x < p_box.x1; ++x) {
-        const uint32_t rgb = Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4);
-        int apart = 0;
-        for (int shift : {0, 8, 16}) apart += std::abs(int((rgb >> shift) & 0xFF) - int((water >> shift) & 0xFF));
-        count += apart >= kOutOfWater;
+        count += Apart(Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4), water) >= kOutOfWater;
       }
     }
     return count;
+  }
+  // The share of p_box's pixels whose colour stands apart from p_tone (kOutOfWater).
+  static double ShareApart(const graphics::DecodedImage& p_image, const Box& p_box, uint32_t p_tone) {
+    int apart = 0, all = 0;
+    for (int y = p_box.y0; y < p_box.y1; ++y)
+      for (int x = p_box.x0; x < p_box.x1; ++x, ++all)
+        apart += Apart(Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4), p_tone) >= kOutOfWater;
+    return all ? double(apart) / double(all) : 0;
   }
   // Pixels of p_image whose red, green and blue lie within the given ranges.
   static int Pixels(const graphics::DecodedImage& p_image, int p_r0, int p_r1, int p_g0, int p_g1, int p_b0,
@@ -165,6 +182,45 @@ TEST_F(DemoPropsTest, EachDeeperBiomesCoralsAreDrawnWhereItsRoomPlacesThem) {
     const Box open_water = PropBox(kOpenWaterX, kFloorY);
     ASSERT_TRUE(Holds(image, open_water));
     EXPECT_LE(OutOfWater(image, open_water), kStrayPixels) << "open water between them";
+  }
+}
+
+// Each deeper biome's first dive: its background layers stand out of the water from where the
+// room's backmost layer stands down: above that layer's top the view holds only the water's tone,
+// below the bottom of its ragged skyline the layers (each tinted, the glacial sea's paler and the
+// swamp's lighter than the water, the magma vents' darker; the view grades brightness into the
+// biome's hue). The layers' places are those their Draw computed in the last frame (yy and the
+// vertical stretch yscl), seen through the view of the last dump.
+TEST_F(DemoPropsTest, EachDeeperBiomesBackgroundLayersAreDrawnBelowTheirTopOutOfTheWater) {
+  struct Case {
+    const char* room;
+    const char* biome;
+    const char* backmost_layer;
+    double origin_row;    // the silhouette's origin, in its rows from the top
+    double skyline_rows;  // the rows within which its skyline lies; below, it is solid
+  };
+  // The middle of the window, clear of the interface in its corners.
+  constexpr double kLeft = 0.25, kRight = 0.75, kBottom = 0.85;
+  constexpr double kLayersShare = 0.9, kStrayShare = 0.02;
+  for (const Case& c : {Case{"rm_glacial_01", "1", "o_glacial_bg_01", 16, 15}, Case{"rm_swamp_01", "2", "o_swamp_bg_01", 0, 3},
+                        Case{"rm_magma_01", "3", "o_magma_bg_01", 0, 3}}) {
+    SCOPED_TRACE(c.room);
+    const graphics::DecodedImage image = Screenshot(
+        60, {}, {"-room", c.room, "-global", std::string("ocean_biome=") + c.biome, "-global", "ocean_depth=0"});
+    ASSERT_GT(image.width, 0);
+    json_object* backmost = Object(c.backmost_layer);
+    ASSERT_NE(backmost, nullptr);
+    const double top = Number(backmost, "yy") - c.origin_row * Number(backmost, "yscl");
+    const int top_row = WindowPointOf(m_root, 0, top).y;
+    const int solid_row = WindowPointOf(m_root, 0, top + c.skyline_rows * Number(backmost, "yscl")).y;
+    const int bottom_row = int(image.height * kBottom);
+    ASSERT_GT(top_row, 0) << "water above the layers in view";
+    ASSERT_LT(solid_row, bottom_row) << "the layers' solid part in view";
+    const Box water{int(image.width * kLeft), 0, int(image.width * kRight), top_row};
+    const Box layers{water.x0, solid_row, water.x1, bottom_row};
+    const uint32_t tone = Commonest(image, water);
+    EXPECT_GE(ShareApart(image, layers, tone), kLayersShare) << "the layers, below their top";
+    EXPECT_LE(ShareApart(image, water, tone), kStrayShare) << "only water above them";
   }
 }
 

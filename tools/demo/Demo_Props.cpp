@@ -141,9 +141,12 @@ uint32_t TreeFramePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   return 0;
 }
 
-// A biome's background silhouette: a ragged skyline filled below, in the biome's colour.
-uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, int32_t p_x, int32_t p_y) {
-  const float top = 8.0f + 4.0f * std::sin(float(p_x) * 0.2f + p_phase) + 2.0f * std::sin(float(p_x) * 0.7f);
+// A biome's background silhouette: a ragged skyline filled below, in the biome's colour. A sea
+// layer stretched down from its top (p_low_skyline false) keeps its skyline within its first three
+// rows, so that it starts near its anchor however far it is stretched.
+uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyline, int32_t p_x, int32_t p_y) {
+  const float ragged = 2.0f * std::sin(float(p_x) * 0.2f + p_phase) + std::sin(float(p_x) * 0.7f);
+  const float top = p_low_skyline ? 8.0f + 2.0f * ragged : 1.5f + 0.5f * ragged;
   if (float(p_y) < top) return 0;
   const float shade = 1.0f - 0.25f * float(p_y) / 31.0f;
   return Rgba(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
@@ -189,13 +192,17 @@ std::optional<uint32_t> PropSpritePixel(std::string_view p_name, int32_t p_frame
     uint32_t rgb[3];
     float phase;
   };
+  // The dives' view is graded by brightness into the biome's hue, so each sea's silhouettes differ
+  // in brightness from its room's water to stand out of it: the swamp's lighter, the magma vents'
+  // darker (lighter ones would match the brightness of the corals in front of them).
   static constexpr Silhouette kSilhouettes[] = {{"s_bg_glacial", {200, 230, 245}, 0.0f},
                                                 {"s_bg_island", {70, 150, 90}, 1.0f},
-                                                {"s_bg_magma", {120, 40, 30}, 2.0f},
+                                                {"s_bg_magma", {40, 10, 6}, 2.0f},
                                                 {"s_bg_shallows", {40, 140, 140}, 3.0f},
-                                                {"s_bg_swamp", {70, 90, 50}, 4.0f}};
+                                                {"s_bg_swamp", {120, 170, 80}, 4.0f}};
   for (const Silhouette& silhouette : kSilhouettes)
-    if (silhouette.name == p_name) return BackgroundPixel(silhouette.rgb, silhouette.phase, p_x, p_y);
+    if (silhouette.name == p_name)
+      return BackgroundPixel(silhouette.rgb, silhouette.phase, !PropOriginAtTopLeft(p_name), p_x, p_y);
   return std::nullopt;
 }
 
