@@ -3,11 +3,15 @@
 // first blue jellyfish (rolled silver) rising beside the submarine and the robot waiting above
 // the player. The screenshot shows the robot's orange light around it, and the silver jellyfish's
 // glow around it with its eight rays turned by the game clock; open water beside them stays dark.
+// In a shallows dive a jellyfish that the bubble gun hurts without catching shows its capture bar
+// under it, where no bar showed before the hit.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <string>
@@ -15,6 +19,7 @@
 
 #include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"
+#include "tests/app/Demo_Tools_Fixture.h"
 
 namespace app::demo_run {
 namespace {
@@ -48,6 +53,12 @@ uint32_t Pixel(const graphics::DecodedImage& p_image, int p_x, int p_y) {
   return uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 | uint32_t(p_image.pixels[at + 2]) << 16;
 }
 int Sum(uint32_t p_rgb) { return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int(p_rgb >> 16); }
+// How far apart two colours are: their channels' differences together.
+int Apart(uint32_t p_one, uint32_t p_other) {
+  int apart = 0;
+  for (int shift : {0, 8, 16}) apart += std::abs(int((p_one >> shift) & 0xFF) - int((p_other >> shift) & 0xFF));
+  return apart;
+}
 // The commonest colour of the window's row p_y: the water's there (its tone changes only with the
 // depth).
 uint32_t RowWater(const graphics::DecodedImage& p_image, int p_y) {
@@ -155,6 +166,52 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
         << "a ray at " << std::fmod(along, 360) << " degrees";
   }
   EXPECT_GE(spokes_seen, 2);
+}
+
+// The bubble gun without damage nodes: its bubbles take a pink jellyfish's life of 6 down by 1
+// each, so the jellyfish is hurt but not caught, and its capture bar fades in under it: the frame
+// 28 pixels across, 6 below the jellyfish's bounding box, its fill growing with the life lost.
+class DemoCaptureBarTest : public DemoToolsTest {
+ protected:
+  // The share of the window pixels of the capture bar's place under the jellyfish p_jellyfish (of
+  // the dump p_dump) that stand apart from their row's water.
+  static double BarShare(const graphics::DecodedImage& p_image, json_object* p_dump, json_object* p_jellyfish) {
+    constexpr double kHalfWidth = 14, kAbove = 3, kBelow = 3, kGap = 6;
+    constexpr int kApart = 20;
+    const double x = Number(p_jellyfish, "x") + Number(p_jellyfish, "bar_xoffset");
+    const double y = Number(p_jellyfish, "y") + kGap + Number(p_jellyfish, "bar_yoffset");
+    const WindowPoint from = WindowPointOf(p_dump, x - kHalfWidth, y - kAbove);
+    const WindowPoint to = WindowPointOf(p_dump, x + kHalfWidth, y + kBelow);
+    int all = 0, apart = 0;
+    for (int row = std::max(from.y, 0); row < std::min(to.y, p_image.height); ++row) {
+      const uint32_t water = RowWater(p_image, row);
+      for (int column = std::max(from.x, 0); column < std::min(to.x, p_image.width); ++column, ++all)
+        apart += Apart(Pixel(p_image, column, row), water) >= kApart;
+    }
+    return all ? double(apart) / all : 0;
+  }
+};
+
+TEST_F(DemoCaptureBarTest, AJellyfishHurtButNotCaughtShowsItsCaptureBarUnderIt) {
+  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})");
+  constexpr int kBefore = kPressBubbles - 1, kShown = kBubblesArrive + 12, kEnd = kShown + 1;
+  constexpr double kBarShown = 0.5, kNoBar = 0.1;
+  const Target target = FindTarget("o_jellyfish_shallows_pink");
+  ASSERT_FALSE(target.id.empty());
+  std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
+  for (const std::string& option : DumpsAt(kShallowsDive, {kBefore, kShown})) options.push_back(option);
+  ASSERT_NE(Play(kEnd, ShootAt(target, kPressBubbles + 2), options), nullptr);
+
+  json_object* before = KeptDumpAt(kBefore);
+  json_object* shown = KeptDumpAt(kShown);
+  ASSERT_EQ(FirstId(shown, "o_jellyfish_shallows_pink"), target.id) << "hurt, not caught";
+  json_object* hurt = state_dump::ObjectOf(shown, "o_jellyfish_shallows_pink");
+  EXPECT_LT(Number(hurt, "life_health_bar"), 1) << "it lost life";
+  EXPECT_GT(Number(hurt, "health_bar_lerp"), kBarShown) << "its bar faded in";
+  EXPECT_GE(BarShare(Shot("shot-" + std::to_string(kShown) + ".png"), shown, hurt), kBarShown) << "the bar drawn";
+  json_object* whole = state_dump::ObjectOf(before, "o_jellyfish_shallows_pink");
+  EXPECT_EQ(Number(whole, "health_bar_lerp"), 0);
+  EXPECT_LE(BarShare(Shot("shot-" + std::to_string(kBefore) + ".png"), before, whole), kNoBar) << "no bar before the hit";
 }
 
 }  // namespace
