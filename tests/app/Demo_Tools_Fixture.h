@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ inline constexpr double kBesideTarget = 48;
 inline constexpr int kAimBubbles = kPutDown + 1, kPressBubbles = kPutDown + 40;
 inline constexpr int kBubblesArrive = kPressBubbles + 8;
 
+// The free camera steered up and left before the player settles, to the room's top left where the
+// first shallows jellyfish rises (the carry reaches the player past the window's edge).
+inline const std::vector<PlayerAction> kPanUpLeft{Hold(31, platform::kKeyLeft, 70), Hold(31, platform::kKeyUp, 70)};
+
 // A bubble-gun target in the shallows: where the player rests and where the first p_object is
 // when the bubbles arrive, in a run without input.
 struct Target {
@@ -84,11 +89,13 @@ class DemoToolsTest : public DemoRunTest {
     return json_object_get_string(Member(first, "id"));
   }
   // Where the player rests and the first p_object is when the bubbles arrive, in a run of p_dive
-  // without input (an empty id when none lives).
-  Target FindTarget(const char* p_object, const std::vector<std::string>& p_dive = kShallowsDive) {
+  // doing nothing but p_also (an empty id when none lives).
+  Target FindTarget(const char* p_object, const std::vector<std::string>& p_dive = kShallowsDive,
+                    const std::vector<PlayerAction>& p_also = {}) {
     Target target{};
-    if (Play(kBubblesArrive + 1, {kSwimDown}, DumpsAt(p_dive, {kSettled, kBubblesArrive})) == nullptr)
-      return target;
+    std::vector<PlayerAction> actions{kSwimDown};
+    actions.insert(actions.end(), p_also.begin(), p_also.end());
+    if (Play(kBubblesArrive + 1, actions, DumpsAt(p_dive, {kSettled, kBubblesArrive})) == nullptr) return target;
     target.view = KeptDumpAt(kSettled);
     json_object* player = state_dump::ObjectOf(target.view, "o_turtle_player");
     json_object* there = KeptDumpAt(kBubblesArrive);
@@ -117,6 +124,18 @@ class DemoToolsTest : public DemoRunTest {
     return text ? text : "";
   }
   static bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+  // The sounds of p_first to p_last that the dump p_dump holds playing at a place and that
+  // p_heard does not know yet (their audio ids then go into p_heard).
+  static int NewSounds(json_object* p_dump, std::set<std::string>& p_heard, int p_first, int p_last) {
+    json_object* holders = Member(Member(p_dump, "globals"), "emitter_holders");
+    int count = 0;
+    for (size_t i = 0; i < json_object_array_length(holders); ++i) {
+      json_object* holder = json_object_array_get_idx(holders, i);
+      const int sound = json_object_get_int(Member(holder, "sound"));
+      if (sound >= p_first && sound <= p_last && p_heard.insert(Plain(Member(holder, "audio"))).second) ++count;
+    }
+    return count;
+  }
   // What takes the player from (p_from_x, p_from_y), its feet, to p_to_x, p_to_y, points at
   // (p_aim_x, p_aim_y) from p_aim and holds p_button (the plasma gun's, or the bubble gun's) from
   // p_press until p_release; the pointer placed through the view of p_view, a dump of the run with

@@ -196,11 +196,18 @@ TEST_F(DemoCaptureBarTest, AJellyfishHurtButNotCaughtShowsItsCaptureBarUnderIt) 
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})");
   constexpr int kBefore = kPressBubbles - 1, kShown = kBubblesArrive + 12, kEnd = kShown + 1;
   constexpr double kBarShown = 0.5, kNoBar = 0.1;
-  const Target target = FindTarget("o_jellyfish_shallows_pink");
+  constexpr int kWindowWidth = 1024, kWindowHeight = 768;
+  // The first pink jellyfish rises at the room's left, above the view: the view is steered to it.
+  const Target target = FindTarget("o_jellyfish_shallows_pink", kShallowsDive, kPanUpLeft);
   ASSERT_FALSE(target.id.empty());
+  const WindowPoint seen = WindowPointOf(target.view, target.x, target.y);
+  ASSERT_TRUE(seen.x > 0 && seen.y > 0 && seen.x < kWindowWidth && seen.y < kWindowHeight)
+      << "the jellyfish in the view, at " << seen.x << ", " << seen.y;
   std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
   for (const std::string& option : DumpsAt(kShallowsDive, {kBefore, kShown})) options.push_back(option);
-  ASSERT_NE(Play(kEnd, ShootAt(target, kPressBubbles + 2), options), nullptr);
+  std::vector<PlayerAction> actions = ShootAt(target, kPressBubbles + 2);
+  actions.insert(actions.end(), kPanUpLeft.begin(), kPanUpLeft.end());
+  ASSERT_NE(Play(kEnd, actions, options), nullptr);
 
   json_object* before = KeptDumpAt(kBefore);
   json_object* shown = KeptDumpAt(kShown);
