@@ -49,6 +49,10 @@ constexpr double kTextureTurn = 4;
 constexpr double kFadeBase = 0.001;
 constexpr double kFadeGrowth = 0.3;
 constexpr double kVanishAlpha = 0.7;
+// Below this opacity a fading catch no longer shows (under half a step of eight-bit alpha), and
+// the fade ends: eased toward 0 in single precision it would stop at the least positive value and
+// the bubble would never be removed.
+constexpr double kFadedAlpha = 0.001;
 // The shrink and the flight: the body's smallest scale, the shrink spring, the wait before the
 // flight, the top speed, the steering, the arrival distances, the trail's periods and pitches.
 constexpr double kShrunk = 0.75;
@@ -229,6 +233,7 @@ void Fade(tsl::Holder& self) {
     self[v_do_play_disappear_sound] = false;
   }
   self[v_image_alpha] = f_lerp(self[v_image_alpha], 0, kFadeBase + kFadeGrowth * (1 - self[v_image_alpha]));
+  if (self[v_image_alpha] <= kFadedAlpha) self[v_image_alpha] = 0;
 }
 
 // The trail of the flight: puffs and a sound rising in pitch, each at its own period.
