@@ -140,6 +140,35 @@ TEST_F(DemoTreeScreensTest, TheOpenTree_ShowsItsBackdropAndTheSelectedRootsCard)
   EXPECT_LT(Share(shot, card, IsWater), 0.01) << "no water through the card";
 }
 
+// The first node of the bubble wing, a cell left of the root, selected before it is bought and
+// without the coins for it: its card's value line is marked up as "now  ->  [variable]next[]",
+// and the next value shows in the markup's "variable" green (0x22FF00). Nothing else on the card
+// is green then: the level border's green part is empty at level 0 and the price bar is red.
+TEST_F(DemoTreeScreensTest, ASelectedNodesCard_DrawsItsMarkedUpNextValueInTheVariableGreen) {
+  std::filesystem::create_directories(m_folder.Path("Tessarine/save"));
+  m_folder.Write("Tessarine/save/Game.json",
+                 game_save::FileOf(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1}})"));
+  constexpr int kPoint = 190, kEnd = 200, kCell = 64 * kWindowScale;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.push_back(testing_support::MoveMouse(kPoint, kWindowWidth / 2 - kCell, kWindowHeight / 2));
+  const graphics::DecodedImage shot = Screenshot(kEnd, actions, {"-seed", "7", "-room", "rm_main_island"});
+  ASSERT_NE(m_root, nullptr);
+  ExpectTheWindowTwiceTheGui(shot);
+  json_object* station = Member(Member(m_root, "objects"), "o_upgrade_area");
+  json_object* selected = Member(station, "skill_selected");
+  ASSERT_TRUE(json_object_is_type(selected, json_type_object)) << "a node under the pointer";
+  EXPECT_STREQ(json_object_get_string(Member(Member(selected, "skill"), "name")), "o_skill_bubble_damage_01");
+  EXPECT_EQ(json_object_get_int(Member(Member(selected, "skill"), "level")), 0);
+  EXPECT_GT(Number(station, "skill_desc_lerp"), 0.99) << "the card open";
+  const auto is_variable_green = [](uint32_t p_rgb) {
+    const int r = int(p_rgb & 0xFF), g = int((p_rgb >> 8) & 0xFF), b = int((p_rgb >> 16) & 0xFF);
+    return r < 60 && g > 220 && b > 10 && b < 90;
+  };
+  const GuiBox card = CardPanel(station);
+  EXPECT_GT(Share(shot, card, is_variable_green), 0.001) << "the next value in green";
+  EXPECT_GT(Share(shot, card, IsWhite), 0.004) << "the other texts in white";
+}
+
 // A new game's island: the opening scene ends by frame 1200, and thirty-one steps later the first
 // task is put up; its line comes in over the next steps. The list stands at the GUI's top left, 20
 // pixels in, the line's left edge at x = 20 and its middle half a line below y = 20 (ui_scale is 1
