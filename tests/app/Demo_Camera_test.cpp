@@ -99,13 +99,29 @@ TEST_F(DemoCameraTest, AContinuedGameHandsTheCameraToThePlayerWhichItFollowsPast
 }
 
 // In the shallows the debug free camera moves up and left into the room's corner; the view stops
-// at the room's edges less the margin, while the point it looks at lies beyond them.
+// at the room's edges less the margin, while the point it looks at lies beyond them. The audio
+// listener goes with the view, at its middle, all the way (the transition runner's scene probe
+// shows where the listener is).
 TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsTheFreeCameraMovesIntoItsCorner) {
   constexpr int kMove = 60, kMoved = 400, kEnd = kMove + kMoved + 30;
+  constexpr int kStill = kMove - 1, kMoving = kMove + 40, kFurther = kMove + 80;
+  m_program = test_paths::kTransitionGame;
+  m_environment = {"SCENE_PROBE=listener"};
   ASSERT_NE(Play(kEnd, {Hold(kMove, platform::kKeyLeft, kMoved), Hold(kMove, platform::kKeyUp, kMoved)},
-                 {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global", "ocean_depth=0",
-                  "-global", "dbg_camera_free=1"}),
+                 DumpsAt({"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                          "ocean_depth=0", "-global", "dbg_camera_free=1"},
+                         {kStill, kMoving, kFurther})),
             nullptr);
+  std::vector<double> view_xs;
+  for (json_object* dump : {KeptDumpAt(kStill), KeptDumpAt(kMoving), KeptDumpAt(kFurther), m_root}) {
+    ASSERT_NE(dump, nullptr);
+    json_object* view = Member(dump, "globals");
+    view_xs.push_back(Number(view, "cam_x"));
+    EXPECT_NEAR(Number(view, "probe_listener_x"), Number(view, "cam_x") + Number(view, "camera_width") / 2, 1e-3);
+    EXPECT_NEAR(Number(view, "probe_listener_y"), Number(view, "cam_y") + Number(view, "camera_height") / 2, 1e-3);
+  }
+  EXPECT_GT(view_xs[0], view_xs[1] + 10) << "the view moves left";
+  EXPECT_GT(view_xs[1], view_xs[2] + 10);
   json_object* camera = state_dump::ObjectOf(m_root, "o_camera");
   json_object* globals = Member(m_root, "globals");
   EXPECT_EQ(json_object_get_int(Member(camera, "state")), kCameraCentres) << "the state machine stood still";

@@ -1,11 +1,15 @@
 #include "tests/app/transition/Scene_Probe.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "game/Game_Names.h"
 
 namespace scene_probe {
 namespace {
+
+constinit tsl::Function f_audio_listener_get_data{"audio_listener_get_data"};
+constexpr int32_t kListener = 0;
 
 // The controller's End Steps (counted from the run's first) at which the light and the first
 // text appear, once the dive shows (its first 49 frames are black) and the player is there, and at
@@ -22,7 +26,17 @@ constexpr int32_t kRight = 1;
 constexpr double kSlowing = 0.1, kStill = 0.5, kFading = 0.05;
 
 bool g_on = false;
+bool g_listener_only = false;
 int32_t g_steps = 0;
+
+// The listener's position, where the dump shows it.
+void RecordListener() {
+  const Value data = f_audio_listener_get_data(kListener);
+  if (data == -1) return;
+  f_variable_global_set("probe_listener_x"_s, f_ds_map_find_value(data, "x"_s));
+  f_variable_global_set("probe_listener_y"_s, f_ds_map_find_value(data, "y"_s));
+  f_ds_map_destroy(data);
+}
 
 // The texts' upkeep: each flies along its direction, slows, then fades; a faded one is removed.
 void FlyTexts() {
@@ -41,10 +55,18 @@ void FlyTexts() {
 
 }  // namespace
 
-void Configure() { g_on = std::getenv("SCENE_PROBE") != nullptr; }
+void Configure() {
+  const char* form = std::getenv("SCENE_PROBE");
+  g_on = form != nullptr;
+  g_listener_only = g_on && std::string_view(form) == "listener";
+}
+
+void AddFunctionLinks(std::vector<script::LinkName*>& r_table) { r_table.push_back(f_audio_listener_get_data.Link()); }
 
 void EndStep() {
   if (!g_on) return;
+  RecordListener();
+  if (g_listener_only) return;
   ++g_steps;
   if (!f_instance_exists(par_player)) return;
   if (g_steps == kAppear) {

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "game/Game_Names.h"
 #include "game/Name_Table.h"
@@ -98,10 +99,17 @@ void ControlEndStep(script::VVObjectBase* p_self, script::VVObjectBase* p_other)
   scene_probe::EndStep();
 }
 
-// The game's link record with the logo's Draw GUI swapped for the hand-over above, and the
-// controller's End Step followed by the hand-over from another room.
+// The game's link record with the logo's Draw GUI swapped for the hand-over above, the
+// controller's End Step followed by the hand-over from another room and the scene probe, and the
+// probe's own built-ins added to the game's.
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   game::FillLinkRecord(r_record);
+  static std::vector<script::LinkName*> functions;
+  functions.clear();
+  for (script::LinkName** name = r_record->function_table; *name != nullptr; ++name) functions.push_back(*name);
+  scene_probe::AddFunctionLinks(functions);
+  functions.push_back(nullptr);
+  r_record->function_table = functions.data();
   for (int32_t i = 0; i < r_record->code_count; ++i) {
     const std::string_view name = r_record->call_sites[i].name;
     if (name == "tsl_Object_o_logo_Draw_64") r_record->call_sites[i].event_function = tsl_Object_o_logo_hand_over_Draw_64;
