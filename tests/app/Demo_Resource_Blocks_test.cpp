@@ -1,0 +1,152 @@
+// Resource blocks in dives of the real runner, headless on the virtual clock, driven by the
+// carry cheat and the plasma gun's beam held on a block, checked through state dumps: a block
+// drifts in its own direction and turns with its speed, a hit slows its drift for 60 steps, and
+// its break gives the player the block's permanent oxygen and may burst into a plasma explosion
+// in the block's colours.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/app/Demo_Tools_Fixture.h"
+
+namespace app::demo_run {
+namespace {
+
+// The drift: eased toward the block's speed by 2% a step, toward 30% of it by 20% a step while a
+// hit is less than 60 steps old; it turns 2 degrees a step for each pixel of speed.
+constexpr double kRecoverEase = 0.02, kSlowedShare = 0.3, kSlowEase = 0.2, kTurnPerSpeed = 2;
+constexpr int kHitSlowdown = 60;
+// Instances stand at single-precision positions.
+constexpr double kSingle = 1e-4;
+// The beam watched for this long after it fires.
+constexpr int kWatched = 120;
+
+double Radians(double p_degrees) { return p_degrees * std::numbers::pi / 180; }
+
+class DemoResourceBlocksTest : public DemoToolsTest {
+ protected:
+  // Where the player rests and the first p_object is when the beam would fire, in a run of p_dive
+  // without input; its dumps after kSettled - 1 and kSettled kept.
+  struct Block {
+    json_object* resting = nullptr;  // after kSettled - 1
+    json_object* settled = nullptr;  // after kSettled, the view held still
+    double player_x = 0, player_y = 0, x = 0, y = 0;
+    std::string id;
+  };
+  Block Locate(const char* p_object, const std::vector<std::string>& p_dive) {
+    Block block;
+    if (Play(kBeamFires + 1, {kSwimDown}, DumpsAt(p_dive, {kSettled - 1, kSettled, kBeamFires})) == nullptr)
+      return block;
+    block.resting = KeptDumpAt(kSettled - 1);
+    block.settled = KeptDumpAt(kSettled);
+    json_object* player = state_dump::ObjectOf(block.settled, "o_turtle_player");
+    block.player_x = Number(player, "x");
+    block.player_y = Number(player, "y");
+    json_object* firing = KeptDumpAt(kBeamFires);
+    block.id = FirstId(firing, p_object);
+    if (block.id.empty() || FirstId(block.settled, p_object) != block.id) return Block{};
+    block.x = Number(state_dump::ObjectOf(firing, p_object), "x");
+    block.y = Number(state_dump::ObjectOf(firing, p_object), "y");
+    return block;
+  }
+  // The beam held on p_block until kBeamFires + kWatched, dumps every step from kBeamFires - 1 to
+  // then; the run ends after p_frames.
+  json_object* Beam(const Block& p_block, const std::vector<std::string>& p_dive, int p_frames) {
+    return Play(p_frames,
+                CarryAndFire(p_block.settled, p_block.player_x, p_block.player_y, p_block.x - kBesideBlock,
+                             p_block.y - kMiddleYOffset, p_block.x, p_block.y, kBeamFires + kWatched),
+                DumpsEvery(p_dive, kBeamFires - 1, kBeamFires + kWatched));
+  }
+  // The block p_object of the dumps before and after a step under the beam: its drift eased toward
+  // its own speed, or toward 30% of it while its last hit is less than 60 steps old (the bolts
+  // strike after the block's step); true when it was slowed.
+  static bool ExpectDriftUnderTheBeam(json_object* p_before, json_object* p_after) {
+    const bool slowed = Number(p_before, "delay_hit") > 0;
+    const double goal = Number(p_before, "vel") * (slowed ? kSlowedShare : 1);
+    EXPECT_NEAR(Number(p_after, "vel_current"),
+                std::lerp(Number(p_before, "vel_current"), goal, slowed ? kSlowEase : kRecoverEase), 1e-12);
+    const bool hit = Number(p_after, "life") < Number(p_before, "life");
+    EXPECT_EQ(Number(p_after, "delay_hit"), hit ? kHitSlowdown : Number(p_before, "delay_hit") - 1);
+    return slowed;
+  }
+  // A block of the glacial dive drifting before any hit: from one step to the next its speed eases
+  // toward its own, it moves that far along its direction and turns with it.
+  static void ExpectDrift(json_object* p_before, json_object* p_after) {
+    const double speed = std::lerp(Number(p_before, "vel_current"), Number(p_before, "vel"), kRecoverEase);
+    EXPECT_NEAR(Number(p_after, "vel_current"), speed, 1e-12);
+    EXPECT_EQ(Number(p_after, "lerp_in"), 1) << "appeared";
+    EXPECT_GT(speed, 0.1);
+    EXPECT_NEAR(Number(p_after, "x") - Number(p_before, "x"), std::cos(Radians(Number(p_after, "dir"))) * speed, kSingle);
+    EXPECT_NEAR(Number(p_after, "y") - Number(p_before, "y"), -std::sin(Radians(Number(p_after, "dir"))) * speed, kSingle);
+    EXPECT_NEAR(Number(p_after, "imageangle") - Number(p_before, "imageangle"),
+                speed * Number(p_after, "angle_vel_side") * kTurnPerSpeed, 1e-9);
+  }
+};
+
+// The permanent oxygen node (500 a block), the plasma explosion's chance nodes (80%) and its
+// first damage node (+25), and bolts that break a small crystal block at their first strike; then
+// the same beam with bolts of 1, which its life of 100 outlasts.
+TEST_F(DemoResourceBlocksTest, ABlockDriftsSlowsWhenHitAndItsBreakGivesOxygenAndAPlasmaExplosion) {
+  constexpr const char* kStrong =
+      R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_10": 1, "o_skill_resource_oxygen": 1, )"
+      R"("o_skill_plasma_explosion_chance_01": 4, "o_skill_plasma_explosion_chance_02": 2, )"
+      R"("o_skill_plasma_explosion_damage_01": 1)";
+  constexpr const char* kBlock = "o_crystal_block_01";
+  constexpr double kOxygen = 500, kExplosionColour = 0x22D7FF, kExplosionDamageBonus = 25, kChance = 80;
+  Progress(kStrong);
+  const Block block = Locate(kBlock, kGlacialDive);
+  ASSERT_FALSE(block.id.empty());
+  ExpectDrift(state_dump::ObjectOf(block.resting, kBlock), state_dump::ObjectOf(block.settled, kBlock));
+
+  ASSERT_NE(Beam(block, kGlacialDive, kBeamFires + kWatched + 1), nullptr);
+  json_object* last = KeptDumpAt(kBeamFires - 1);
+  int broken = 0;
+  for (int frame = kBeamFires; frame <= kBeamFires + kWatched && broken == 0; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    json_object* dump = KeptDumpAt(frame);
+    ASSERT_NE(dump, nullptr);
+    json_object* before = state_dump::ObjectOf(last, kBlock);
+    last = dump;
+    if (FirstId(dump, kBlock) == block.id) continue;
+    // Broken in its step after the strike that took its life.
+    broken = frame;
+    EXPECT_EQ(Number(before, "life"), 0);
+    json_object* globals = Member(dump, "globals");
+    EXPECT_EQ(Number(globals, "oxygen_resource_permanent_increase"), kOxygen);
+    json_object* player = state_dump::ObjectOf(dump, "o_turtle_player");
+    EXPECT_EQ(Number(player, "total_bonus_plasma_explosion_chance"), kChance);
+    ASSERT_EQ(state_dump::CountOf(dump, "o_plasma_explosion"), 1) << "the seeded chance bursts it";
+    json_object* explosion = state_dump::ObjectOf(dump, "o_plasma_explosion");
+    EXPECT_EQ(Number(explosion, "base_color"), kExplosionColour);
+    EXPECT_EQ(Number(explosion, "light_color"), kExplosionColour);
+    EXPECT_EQ(Number(explosion, "knockback"), 0.25);
+    EXPECT_EQ(Number(explosion, "light_alpha"), 0.35);
+    EXPECT_EQ(Number(explosion, "extra_pitch"), Number(before, "extra_pitch"));
+    EXPECT_EQ(Number(explosion, "explosion_range"), Number(before, "explosion_range"));
+    EXPECT_EQ(Number(player, "total_bonus_plasma_explosion_damage"), kExplosionDamageBonus);
+  }
+  EXPECT_GT(broken, 0) << "broken within the watch";
+
+  // Bolts of 1: hit after hit, the drift stays slowed.
+  Progress(R"("o_skill_plasma_tool": 1)");
+  ASSERT_NE(Beam(block, kGlacialDive, kBeamFires + kWatched + 1), nullptr);
+  int hits = 0, slowed = 0;
+  for (int frame = kBeamFires; frame <= kBeamFires + kWatched; ++frame) {
+    SCOPED_TRACE("weak bolts, frame " + std::to_string(frame));
+    json_object* before = state_dump::ObjectOf(KeptDumpAt(frame - 1), kBlock);
+    json_object* after = state_dump::ObjectOf(KeptDumpAt(frame), kBlock);
+    ASSERT_EQ(FirstId(m_kept.back(), kBlock), block.id) << "whole";
+    hits += Number(after, "life") < Number(before, "life");
+    slowed += ExpectDriftUnderTheBeam(before, after);
+  }
+  EXPECT_GT(hits, 3);
+  EXPECT_GT(slowed, kWatched / 2);
+}
+
+}  // namespace
+}  // namespace app::demo_run
