@@ -1,9 +1,10 @@
 // A shallows dive in the real runner with companions bought: the saved progress of a first run
 // given levels of the robot and starfish nodes, then a dive entered with -room. The dump shows the
 // entity parents at work (the jellyfish started, swimming, with their life), the companions
-// summoned around the dive's submarine, the robot breaking a block beside the player swum down to
-// the blocks and the coins of that block reaching the player's count, and the screenshot the
-// companions among the jellyfish.
+// summoned around the dive's submarine, flying in, landing, resting and searching, the robot
+// breaking a block beside the player swum down to the blocks (its charge, its bolt and the plasma
+// shot the bolt sets) and the coins of that block reaching the player's count, the starfish
+// shooting a bubble, and the screenshot the companions among the jellyfish.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -243,6 +244,138 @@ TEST_F(DemoDiveCompanionsTest, TheCompanionsFlyInLandOnTheirGoalsRestAndThenSear
     EXPECT_GT(counted, 100);
     EXPECT_GE(searched, 1);
   }
+}
+
+// The swim down to the blocks with a robot and two starfish, a dump of every step from the end of
+// the robot's first rest. The robot's search finds a block in reach: it charges 11 steps, drawing
+// back by 12 times the square of its charge, and fires its bolt along the shot's direction with
+// the robot's damage and colour. The bolt flies 10 pixels a step, slowing by 2%, until it touches
+// the block: it sets a plasma shot of its damage on the block's place, spends its penetration and
+// fades out over 12 steps where it stopped. The first starfish, finding a jellyfish in reach,
+// charges 30 steps drawing back by 16 times the square of its charge and shoots a bubble of 200.
+TEST_F(DemoDiveCompanionsTest, TheRobotsBoltSetsAPlasmaShotOnABlockAndTheStarfishShootsABubble) {
+  SaveWithSkills({{"o_skill_robot_number_01", 1}, {"o_skill_starfish_number_01", 2}});
+  constexpr int kFirst = 440, kLast = 720;
+  constexpr double kRobotCharge = 11, kStarfishCharge = 31, kRobotPull = 12, kStarfishPull = 16, kEase = 0.2;
+  constexpr double kRobotCooldown = -12 * 0.8, kStarfishCooldown = -12, kFlash = 24;
+  constexpr double kBoltSpeed = 10, kBoltBrake = 0.98, kBoltDamage = 30000, kBoltLife = 120, kFade = 12;
+  constexpr double kFadeEase = 0.19, kFadeGoal = 1.1, kBubbleDamage = 200, kRobotColour = 3175165;
+  // How far a touching bolt can be from the block's origin: a small block's half size and the bolt's.
+  constexpr double kBlockReach = 40;
+  std::vector<std::string> options = kShallowsDive;
+  options.push_back("-headless");
+  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(60, Key('S'), 150), Hold(60, Key('D'), 110)}, options), nullptr);
+
+  const auto state_of = [](json_object* p_object) { return std::string(json_object_get_string(Member(p_object, "state"))); };
+  int robot_charge = 0, fired = 0, hit = 0, faded = 0, starfish_charge = 0, shot = 0;
+  Dump last = OwnedDumpAt(kFirst);
+  for (int frame = kFirst + 1; frame <= kLast; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    Dump now = OwnedDumpAt(frame);
+    const Dump previous = std::exchange(last, std::move(now));
+    json_object* robot_before = state_dump::ObjectOf(previous.get(), "o_robot_friend");
+    json_object* robot = state_dump::ObjectOf(last.get(), "o_robot_friend");
+    // The robot's first shot: the search that finds a block, the charge, the bolt.
+    if (fired == 0 && state_of(robot) == "attack") {
+      if (robot_charge == 0) {
+        robot_charge = frame;
+        EXPECT_EQ(state_of(robot_before), "idle");
+        EXPECT_EQ(Number(robot, "delay_attack"), kRobotCooldown) << "the cooldown, taken by 0.8";
+      } else {
+        const double charge = Number(robot_before, "delay_shoot") / (kRobotCharge - 1);
+        EXPECT_EQ(Number(robot, "delay_shoot"), Number(robot_before, "delay_shoot") + 1);
+        EXPECT_NEAR(Number(robot, "shoot_len"),
+                    Number(robot_before, "shoot_len") + (-kRobotPull * charge * charge - Number(robot_before, "shoot_len")) * kEase,
+                    1e-9);
+      }
+    } else if (robot_charge != 0 && fired == 0) {
+      fired = frame;
+      EXPECT_EQ(fired - robot_charge, kRobotCharge) << "charged 11 steps";
+      EXPECT_EQ(Number(robot, "shoot_len"), 0);
+      EXPECT_EQ(Number(robot, "shoot_len_goal"), kRobotPull) << "the lunge";
+      EXPECT_EQ(Number(robot, "delay_white"), kFlash);
+      ASSERT_EQ(state_dump::CountOf(last.get(), "o_robot_projectile"), 1);
+      json_object* bolt = state_dump::ObjectOf(last.get(), "o_robot_projectile");
+      EXPECT_NEAR(Number(bolt, "dir"), Number(robot, "shoot_dir"), 1e-4);
+      EXPECT_EQ(Number(bolt, "vel"), kBoltSpeed);
+      EXPECT_EQ(Number(bolt, "damage"), kBoltDamage);
+      EXPECT_EQ(Number(bolt, "penetration"), 1);
+      EXPECT_EQ(Number(bolt, "life_time"), kBoltLife);
+      EXPECT_EQ(Number(bolt, "vfx_color"), kRobotColour);
+      EXPECT_EQ(Number(bolt, "light_color"), kRobotColour);
+    } else if (fired != 0 && faded == 0) {
+      // The bolt in flight, then ending on its first block and fading where it stopped.
+      json_object* before = state_dump::ObjectOf(previous.get(), "o_robot_projectile");
+      if (state_dump::CountOf(last.get(), "o_robot_projectile") == 0) {
+        faded = frame;
+        EXPECT_EQ(faded - hit, kFade) << "faded out over 12 steps";
+        continue;
+      }
+      json_object* bolt = state_dump::ObjectOf(last.get(), "o_robot_projectile");
+      const double dir = Number(bolt, "dir") * M_PI / 180;
+      json_object* touched = Member(bolt, "damaged_entities");
+      if (hit == 0) {
+        EXPECT_NEAR(Number(bolt, "x") - Number(before, "x"), Number(before, "vel") * std::cos(dir), 1e-3);
+        EXPECT_NEAR(Number(bolt, "y") - Number(before, "y"), -Number(before, "vel") * std::sin(dir), 1e-3);
+        EXPECT_NEAR(Number(bolt, "vel"), Number(before, "vel") * kBoltBrake, 1e-9);
+        // The life runs down only while the penetration lasts.
+        const bool spent = json_object_array_length(touched) > 0;
+        EXPECT_EQ(Number(bolt, "life_time"), Number(before, "life_time") - (spent ? 0 : 1));
+      }
+      if (hit == 0 && json_object_array_length(touched) > 0) {
+        hit = frame;
+        EXPECT_EQ(json_object_array_length(touched), 1u) << "one block a step";
+        EXPECT_EQ(Number(bolt, "penetration"), 0) << "spent";
+        EXPECT_TRUE(json_object_get_boolean(Member(bolt, "destroy")));
+        ASSERT_EQ(state_dump::CountOf(last.get(), "o_plasma_projectile"), 1) << "a plasma shot set on the block";
+        json_object* plasma = state_dump::ObjectOf(last.get(), "o_plasma_projectile");
+        EXPECT_EQ(Number(plasma, "damage"), kBoltDamage);
+        EXPECT_EQ(Number(plasma, "dir"), 0);
+        EXPECT_FALSE(json_object_get_boolean(Member(plasma, "can_trigger_lightning")));
+        // At the touched block's origin, not where the bolt is: within the block, off the bolt.
+        const double apart = std::hypot(Number(plasma, "x") - Number(bolt, "x"), Number(plasma, "y") - Number(bolt, "y"));
+        EXPECT_GT(apart, 1);
+        EXPECT_LT(apart, kBlockReach);
+      } else if (hit != 0) {
+        EXPECT_FALSE(json_object_get_boolean(Member(bolt, "can_draw")));
+        EXPECT_EQ(Number(bolt, "x"), Number(before, "x")) << "stopped";
+        EXPECT_EQ(Number(bolt, "y"), Number(before, "y"));
+        EXPECT_NEAR(Number(bolt, "lerp_out"),
+                    Number(before, "lerp_out") + (kFadeGoal - Number(before, "lerp_out")) * kFadeEase, 1e-9);
+      }
+    }
+    // The first starfish's first shot at a jellyfish.
+    json_object* starfish_before = state_dump::ObjectOf(previous.get(), "o_starfish_friend");
+    json_object* starfish = state_dump::ObjectOf(last.get(), "o_starfish_friend");
+    if (shot != 0) continue;
+    if (state_of(starfish) == "attack") {
+      if (starfish_charge == 0) {
+        starfish_charge = frame;
+        EXPECT_EQ(Number(starfish, "delay_attack"), kStarfishCooldown);
+        continue;
+      }
+      const double charge = Number(starfish_before, "delay_shoot") / (kStarfishCharge - 1);
+      EXPECT_NEAR(Number(starfish, "shoot_len"),
+                  Number(starfish_before, "shoot_len") +
+                      (-kStarfishPull * charge * charge - Number(starfish_before, "shoot_len")) * kEase,
+                  1e-9);
+    } else if (starfish_charge != 0) {
+      shot = frame;
+      EXPECT_EQ(shot - starfish_charge, kStarfishCharge) << "charged 30 steps";
+      EXPECT_EQ(Number(starfish, "shoot_len_goal"), kStarfishPull);
+      EXPECT_EQ(Number(starfish, "imageangle"), 0);
+      EXPECT_GT(state_dump::CountOf(last.get(), "o_bubble_projectile"), state_dump::CountOf(previous.get(), "o_bubble_projectile"));
+      json_object* bubble = state_dump::ObjectOf(last.get(), "o_bubble_projectile");
+      EXPECT_NEAR(Number(bubble, "dir"), Number(starfish, "shoot_dir"), 1e-4) << "the starfish's bubble";
+      EXPECT_EQ(Number(bubble, "damage"), kBubbleDamage);
+      EXPECT_EQ(Number(bubble, "spin_factor"), 1);
+    }
+  }
+  EXPECT_GT(robot_charge, 0) << "the robot charged at a block";
+  EXPECT_GT(hit, fired) << "its bolt touched the block";
+  EXPECT_GT(faded, hit);
+  EXPECT_GT(shot, 0) << "the starfish shot";
 }
 
 TEST_F(DemoDiveCompanionsTest, TheCompanionsAreDrawnInTheDive) {
