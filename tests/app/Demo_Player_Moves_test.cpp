@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -186,6 +187,142 @@ TEST_F(DemoPlayerMovesTest, TheShellphoneOpensTheSkillTreeOnceLateInItsTakeOut) 
   ASSERT_GT(opened, 0) << "the skill tree opened";
   EXPECT_GE(opened - taken_out, kOpensAfter) << "late in the take-out";
   EXPECT_LE(opened - taken_out, kOpensAfter + 1);
+}
+
+// Coyote time: a player that walks off a ledge keeps its ground jump for 11 steps in the air and
+// loses it in the 12th, when its coyote count (12 from the last step on the floor) runs out. An
+// arrival's player (on the marker by the stair, awake) walks right (D) to the stair, jumps onto it
+// with space held, and walks left (A) off its edge, a 32-pixel drop that lasts longer than the
+// coyote time. A first run without a press shows the count and the loss; a second one, the same
+// input with a space press read in the 5th step off the ledge, jumps with the ground jump from
+// mid-air.
+TEST_F(DemoPlayerMovesTest, OffALedgeTheGroundJumpLastsForTheCoyoteTime) {
+  constexpr int kWalkRight = 30, kClimb = 90, kWalkLeft = 150, kLast = 200, kCoyote = 12, kPressedStep = 5;
+  constexpr double kFloor = 432, kStairTop = 400, kJumpSpeed = -4;
+  WriteProgress(R"({"is_tutorial_finished": true})");
+  const std::vector<testing_support::PlayerAction> walk_off{Hold(kWalkRight, Key('D'), 100), Hold(kClimb, platform::kKeySpace, 20),
+                                                            Hold(kWalkLeft, Key('A'), 30)};
+  std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island", "-global", "player_spawn=0"};
+  for (int frame = kWalkLeft - 1; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, walk_off, options), nullptr);
+  EXPECT_EQ(Number(PlayerAt(kWalkLeft - 1), "y"), kStairTop) << "on the stair";
+  int off = 0;
+  for (int frame = kWalkLeft; frame <= kLast && off == 0; ++frame)
+    if (!json_object_get_boolean(Member(PlayerAt(frame), "is_on_floor"))) off = frame;
+  ASSERT_GT(off, 0) << "walked off the stair";
+  {
+    SCOPED_TRACE("no press");
+    for (int step = 1; step <= kCoyote + 1; ++step) {
+      json_object* player = PlayerAt(off + step - 1);
+      SCOPED_TRACE("airborne step " + std::to_string(step));
+      EXPECT_STREQ(Text(player, "state").c_str(), "jump");
+      EXPECT_LT(Number(player, "y"), kFloor) << "still falling";
+      EXPECT_EQ(Number(player, "jump_coyote"), std::max(kCoyote - step, 0));
+      EXPECT_EQ(Number(player, "current_jumps_available"), step < kCoyote ? 1 : 0) << "the ground jump";
+    }
+  }
+  {
+    SCOPED_TRACE("pressed in the 5th step off the ledge");
+    // A key tapped on one frame is read by the game's step of the next.
+    const int fifth_step = off + kPressedStep - 1;
+    std::vector<testing_support::PlayerAction> actions = walk_off;
+    actions.push_back(testing_support::Tap(fifth_step - 1, platform::kKeySpace));
+    ASSERT_NE(Play(kLast + 1, actions, options), nullptr);
+    json_object* before = PlayerAt(fifth_step - 1);
+    json_object* jumped = PlayerAt(fifth_step);
+    EXPECT_GT(Number(before, "yspeed"), 0) << "falling";
+    EXPECT_EQ(Number(jumped, "yspeed"), kJumpSpeed) << "a jump from mid-air";
+    EXPECT_EQ(Number(jumped, "current_jumps_available"), 0) << "the ground jump used";
+    EXPECT_EQ(Number(jumped, "jump_coyote"), 0);
+  }
+}
+
+// The interface the player's step keeps in a shallows dive with the plasma gun bought and three
+// jellyfish carried that the inventory has not shown yet (-global): the new-catch bubble counts
+// them at once, popped to 1.4 across and fading in; the oxygen icon, 90 steps after the player is
+// made, then the bubble gun's meter 18 steps later and the plasma gun's 24 steps later spring in,
+// each overshooting 1 and settling there. The inventory's input (TAB) does nothing before the icon
+// has slid in; later it opens the inventory, which shows the catch (the count seen, the bubble
+// fading out) and eases the camera's shift to 1; pressed again it closes it, and the bubble pops
+// to its new count, 0.
+TEST_F(DemoPlayerMovesTest, TheInterfaceSpringsInAndTheInventoryShowsTheNewCatch) {
+  constexpr int kTooEarly = 60, kOpen = 200, kClose = 260, kLast = 300;
+  constexpr int kIconDelay = 90, kBubbleMeterAfter = 18, kPlasmaMeterAfter = 24;
+  constexpr double kPop = 1.4, kCarried = 3;
+  WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
+  // Dumps after the first frames, over the slide-ins and around each press.
+  std::vector<int> frames{kTooEarly, kTooEarly + 1, kOpen - 1, kOpen + 1, kClose - 1, kClose + 1, kLast};
+  for (int frame = 1; frame <= 6; ++frame) frames.push_back(frame);
+  for (int frame = kIconDelay - 5; frame <= kIconDelay + 45; ++frame) frames.push_back(frame);
+  std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                                   "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1", "-global",
+                                   "jellyfish_amount=3"};
+  for (int frame : frames) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1,
+                 {testing_support::Tap(kTooEarly, platform::kKeyTab), testing_support::Tap(kOpen, platform::kKeyTab),
+                  testing_support::Tap(kClose, platform::kKeyTab)},
+                 options),
+            nullptr);
+  struct Moment {
+    json_object* player;
+    json_object* globals;
+  };
+  std::vector<Moment> at(kLast + 1, Moment{nullptr, nullptr});
+  int made = 0;
+  for (int frame : frames) {
+    json_object* dump = KeptDumpAt(frame);
+    if (dump == nullptr || state_dump::CountOf(dump, "o_turtle_player") == 0) continue;
+    at[frame] = Moment{state_dump::ObjectOf(dump, "o_turtle_player"), Member(dump, "globals")};
+    if (made == 0 || frame < made) made = frame;
+  }
+  ASSERT_GT(made, 0);
+  ASSERT_LE(made, 5);
+  for (int frame : frames) ASSERT_TRUE(frame < made || at[frame].player != nullptr) << frame;
+  {
+    SCOPED_TRACE("the new-catch bubble");
+    EXPECT_EQ(Number(at[made + 1].player, "new_fish_bubble_amount"), kCarried);
+    EXPECT_LE(Number(at[made + 1].player, "new_fish_bubble_xscl"), kPop);
+    EXPECT_GT(Number(at[made + 1].player, "new_fish_bubble_xscl"), 1.2) << "popped";
+    EXPECT_NEAR(Number(at[kOpen - 1].player, "new_fish_bubble_xscl"), 1, 1e-6) << "eased back";
+    EXPECT_NEAR(Number(at[kOpen - 1].player, "new_fish_bubble_lerp_in"), 1, 1e-6) << "faded in";
+  }
+  {
+    SCOPED_TRACE("the slide-ins");
+    const auto first_shown = [&](const char* p_element) {
+      for (int frame = kIconDelay - 5; frame <= kIconDelay + 45; ++frame)
+        if (Number(at[frame].player, p_element) > 0) return frame;
+      return 0;
+    };
+    const int icon = first_shown("lerp_icon_element");
+    ASSERT_GT(icon, 0);
+    EXPECT_NEAR(icon - made, kIconDelay, 2) << "after the icon's delay";
+    EXPECT_EQ(first_shown("lerp_bubble_element") - icon, kBubbleMeterAfter);
+    EXPECT_EQ(first_shown("lerp_plasma_element") - icon, kPlasmaMeterAfter);
+    for (const char* element : {"lerp_icon_element", "lerp_bubble_element", "lerp_plasma_element"}) {
+      double most = 0;
+      for (int frame = icon; frame <= kIconDelay + 45; ++frame) most = std::max(most, Number(at[frame].player, element));
+      EXPECT_GT(most, 1.2) << element << " overshoots";
+      EXPECT_NEAR(Number(at[kOpen - 1].player, element), 1, 0.01) << element << " settles";
+    }
+    EXPECT_NEAR(Number(at[kOpen - 1].player, "lerp_ui"), 1, 1e-6) << "the interface faded in";
+  }
+  {
+    SCOPED_TRACE("the inventory");
+    EXPECT_EQ(Number(at[kTooEarly].player, "lerp_icon_element"), 0);
+    for (int frame : {kTooEarly, kTooEarly + 1, kIconDelay, kOpen - 1})
+      EXPECT_FALSE(json_object_get_boolean(Member(at[frame].globals, "player_inventory_open"))) << "frame " << frame;
+    const Moment opened = at[kOpen + 1];
+    EXPECT_TRUE(json_object_get_boolean(Member(opened.globals, "player_inventory_open")));
+    EXPECT_EQ(Number(opened.globals, "last_jellyfish_amount"), kCarried) << "the catch seen";
+    EXPECT_GT(Number(opened.player, "inventory_camera_offset"), 0);
+    EXPECT_NEAR(Number(at[kClose - 1].player, "inventory_camera_offset"), 1, 0.01);
+    EXPECT_LT(Number(at[kClose - 1].player, "new_fish_bubble_lerp_in"), 0.01) << "faded out while shown";
+    const Moment closed = at[kClose + 1];
+    EXPECT_FALSE(json_object_get_boolean(Member(closed.globals, "player_inventory_open")));
+    EXPECT_EQ(Number(closed.player, "new_fish_bubble_amount"), 0) << "nothing new since";
+    EXPECT_GT(Number(closed.player, "new_fish_bubble_xscl"), 1.2) << "popped again";
+    EXPECT_LT(Number(at[kLast].player, "inventory_camera_offset"), 0.01);
+  }
 }
 
 // The first recovery node gives a zone 200 pixels across round the submarine's bubble, each tick
