@@ -350,6 +350,131 @@ TEST_F(DemoTreeControlsTest, ANodesLevels_AreBoughtWhileTheCoinsLastRefusedThenA
   EXPECT_GT(Share(shot, CardPanel(Station()), IsPanel), 0.5) << "the card's panel";
 }
 
+// The rare nodes' rainbow badges: the station paints three animated backgrounds with particles
+// when it is made, for a rare node that the coins buy, for one they do not, and for one at its
+// last level; on a badge's rim each shows sparkles of many hues about its own hue over the state's
+// colour, where an ordinary node's rim has that one colour. With thirty shell coins the plasma tool
+// (one cell right of the root, twenty shells) can be bought until three levels of the bubble node
+// (one cell left, five shells each) leave fifteen; the submarine's full recovery (two cells down)
+// is at its only level. The pointer rests in the window's corner but for the purchases, so no
+// card covers a node.
+struct HueBand {
+  double low, high;  // degrees
+  bool Holds(double p_hue) const { return p_hue >= low && p_hue <= high; }
+};
+
+// The hue in degrees of a clearly coloured pixel (saturated and bright), or -1.
+double HueOf(uint32_t p_rgb) {
+  const double r = (p_rgb & 0xFF) / 255.0, g = ((p_rgb >> 8) & 0xFF) / 255.0, b = ((p_rgb >> 16) & 0xFF) / 255.0;
+  const double high = std::max({r, g, b}), low = std::min({r, g, b}), span = high - low;
+  if (high < 0.4 || span < 0.5 * high) return -1;
+  const double sixths = high == r ? std::fmod((g - b) / span + 6, 6.0) : high == g ? (b - r) / span + 2 : (r - g) / span + 4;
+  return sixths * 60;
+}
+
+// The hues on a badge's rim: its coloured pixels between 24 and 30 window pixels from the node's
+// centre (the rim of the 32-pixel badge drawn at twice its size, less its edges).
+struct RimHues {
+  std::vector<double> hues;
+  // The share of the hues within p_degrees of p_hue, on the circle.
+  double ShareNear(double p_hue, double p_degrees) const {
+    return Share([&](double hue) { return std::abs(std::remainder(hue - p_hue, 360.0)) <= p_degrees; });
+  }
+  template <typename Test>
+  double Share(Test p_test) const {
+    const auto passing = std::count_if(hues.begin(), hues.end(), p_test);
+    return hues.empty() ? 0 : double(passing) / double(hues.size());
+  }
+};
+RimHues RimOf(const graphics::DecodedImage& p_shot, int p_cx, int p_cy) {
+  constexpr double kInner = 24, kOuter = 30;
+  RimHues rim;
+  for (int y = p_cy - int(kOuter); y < p_cy + int(kOuter); ++y)
+    for (int x = p_cx - int(kOuter); x < p_cx + int(kOuter); ++x) {
+      const double d = std::hypot(x - p_cx + 0.5, y - p_cy + 0.5);
+      if (d < kInner || d >= kOuter) continue;
+      const uint8_t* pixel = &p_shot.pixels[(size_t(y) * p_shot.width + size_t(x)) * 4];
+      const double hue = HueOf(uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16);
+      if (hue >= 0) rim.hues.push_back(hue);
+    }
+  EXPECT_GT(rim.hues.size(), 400u) << "a coloured rim";
+  return rim;
+}
+
+TEST_F(DemoTreeControlsTest, RareNodesWearTheRainbowBackgroundOfTheirState) {
+  m_folder.Write("Tessarine/save/Game.json",
+                 game_save::FileOf(R"({"is_tutorial_finished": true, "shell_coins": 30, "skills_saved": )"
+                                   R"({"o_skill_submarine": 1, "o_skill_submarine_recover": 1,)"
+                                   R"( "o_skill_submarine_recover_all": 1}})"));
+  constexpr int kBefore = 195, kAim = 200, kFirst = 205, kApart = 10, kAway = 240, kAfter = 400;
+  const int plasma_x = kRootX + kCellWindow, bubble_x = kRootX - kCellWindow, recovery_y = kRootY + 2 * kCellWindow;
+  using testing_support::Click, testing_support::MoveMouse;
+  std::vector<testing_support::PlayerAction> actions = kToTheTree;
+  actions.insert(actions.end(), {MoveMouse(kOpen + 1, kWindowWidth - 1, 0), MoveMouse(kAim, bubble_x, kRootY),
+                                 Click(kFirst, bubble_x, kRootY), Click(kFirst + kApart, bubble_x, kRootY),
+                                 Click(kFirst + 2 * kApart, bubble_x, kRootY), MoveMouse(kAway, kWindowWidth - 1, 0)});
+  ASSERT_NE(Play(kAfter + 1, actions,
+                 DumpsAt({"-seed", "7", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")},
+                         {kBefore, kAfter})),
+            nullptr);
+  // The hue bands of the sparkles of each background, a little wider than the colours they are
+  // made in (tinted by the sparkle's own pale yellow, blended at the edges), and the hue of the
+  // state's colour under them.
+  constexpr HueBand kCanBuyBand{30, 210}, kCantBuyBand{205, 360}, kMaxBand{118, 243};
+  constexpr double kCanBuyHue = 128, kCantBuyHue = 345, kMaxHue = 181;
+  const auto near = [](double p_hue, double p_to, double p_degrees) {
+    return std::abs(std::remainder(p_hue - p_to, 360.0)) <= p_degrees;
+  };
+  // A rainbow: the state's colour does not fill the rim, and several 30-degree hue sectors within
+  // the band, away from the state's colour, each hold a share of it (the node's own particles,
+  // drawn over the badge from time to time, may add hues beyond the band).
+  const auto expect_rainbow = [&](const RimHues& p_rim, HueBand p_band, double p_base) {
+    constexpr double kSector = 30, kLeastInSector = 0.02;
+    constexpr int kLeastSectors = 3;
+    EXPECT_LT(p_rim.ShareNear(p_base, 10), 0.9) << "not the state's colour alone";
+    int sectors = 0;
+    for (double from = 0; from < 360; from += kSector) {
+      sectors += p_rim.Share([&](double hue) {
+        return hue >= from && hue < from + kSector && p_band.Holds(hue) && !near(hue, p_base, 10);
+      }) >= kLeastInSector;
+    }
+    EXPECT_GE(sectors, kLeastSectors) << "sparkles of many hues within the band";
+    EXPECT_GT(p_rim.Share([&](double hue) { return p_band.Holds(hue) && !near(hue, p_base, 10); }), 0.15)
+        << "the sparkles' hues";
+  };
+  const auto expect_plain = [](const RimHues& p_rim, double p_hue) {
+    EXPECT_GT(p_rim.ShareNear(p_hue, 5), 0.99) << "one colour";
+  };
+
+  DumpAt(kBefore);
+  const graphics::DecodedImage before = Shot("shot-" + std::to_string(kBefore) + ".png");
+  ExpectTheWindowTwiceTheGui(before);
+  EXPECT_TRUE(json_object_get_boolean(Global("skill_tree_ui")));
+  {
+    SCOPED_TRACE("the plasma tool, affordable");
+    expect_rainbow(RimOf(before, plasma_x, kRootY), kCanBuyBand, kCanBuyHue);
+  }
+  {
+    SCOPED_TRACE("the full recovery, at its last level");
+    expect_rainbow(RimOf(before, kRootX, recovery_y), kMaxBand, kMaxHue);
+  }
+  {
+    SCOPED_TRACE("the ordinary bubble node, affordable");
+    expect_plain(RimOf(before, bubble_x, kRootY), kCanBuyHue);
+  }
+  {
+    SCOPED_TRACE("the root, at its last level");
+    expect_plain(RimOf(before, kRootX, kRootY), kMaxHue);
+  }
+  DumpAt(kAfter);
+  EXPECT_EQ(LevelOf(kBubbleNode), 3);
+  EXPECT_EQ(Coins(), 15);
+  EXPECT_EQ(LevelOf("o_skill_plasma_tool"), 0);
+  const graphics::DecodedImage after = Shot("shot-" + std::to_string(kAfter) + ".png");
+  SCOPED_TRACE("the plasma tool, too dear now");
+  expect_rainbow(RimOf(after, plasma_x, kRootY), kCantBuyBand, kCantBuyHue);
+}
+
 // A pad connected throughout: releasing its B button makes it the device in use (the view glides
 // to centre the selected root, where it stands already), and from then on the D-pad jumps the
 // selection from node to node: left to the bubble node 64 tree units away, right back to the root;
