@@ -9,6 +9,7 @@ namespace scene_probe {
 namespace {
 
 constinit tsl::Function f_audio_listener_get_data{"audio_listener_get_data"};
+constinit tsl::Function f_variable_global_get{"variable_global_get"};
 constexpr int32_t kListener = 0;
 
 // The controller's End Steps (counted from the run's first) at which the light and the first
@@ -38,6 +39,30 @@ void RecordListener() {
   f_ds_map_destroy(data);
 }
 
+// The managed particle systems watched: every system a holder has named is remembered (in the
+// global probe_seen_systems), one that no longer exists is forgotten, and the count of those left,
+// the systems still alive whether or not a holder names them, goes into probe_live_systems.
+void WatchSystems() {
+  Value seen = f_variable_global_get("probe_seen_systems"_s);
+  if (!f_is_array(seen)) {
+    seen = tsl::NewArray();
+    f_variable_global_set("probe_seen_systems"_s, seen);
+  }
+  const Value holders = global[v_part_system_holders];
+  for (int32_t i = 0; f_is_array(holders) && i < f_array_length(holders).Int(); ++i) {
+    const Value id = holders[i][v_id];
+    bool known = false;
+    for (int32_t k = 0; k < f_array_length(seen).Int() && !known; ++k) known = seen[k] == id;
+    if (!known) f_array_push(seen, id);
+  }
+  for (int32_t k = 0; k < f_array_length(seen).Int(); ++k) {
+    if (f_part_system_exists(seen[k])) continue;
+    f_array_delete(seen, k, 1);
+    --k;
+  }
+  f_variable_global_set("probe_live_systems"_s, f_array_length(seen));
+}
+
 // The texts' upkeep: each flies along its direction, slows, then fades; a faded one is removed.
 void FlyTexts() {
   const Value texts = global[v_text_vfxs];
@@ -61,11 +86,15 @@ void Configure() {
   g_listener_only = g_on && std::string_view(form) == "listener";
 }
 
-void AddFunctionLinks(std::vector<script::LinkName*>& r_table) { r_table.push_back(f_audio_listener_get_data.Link()); }
+void AddFunctionLinks(std::vector<script::LinkName*>& r_table) {
+  r_table.push_back(f_audio_listener_get_data.Link());
+  r_table.push_back(f_variable_global_get.Link());
+}
 
 void EndStep() {
   if (!g_on) return;
   RecordListener();
+  WatchSystems();
   if (g_listener_only) return;
   ++g_steps;
   if (!f_instance_exists(par_player)) return;

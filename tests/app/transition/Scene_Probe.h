@@ -5,7 +5,8 @@
 // damage texts over the player, the second hit merged into the first, which the probe itself
 // flies, fades and removes as a display of them would. With SCENE_PROBE=listener it only does what
 // it does in every End Step in both forms: it copies the audio listener's position into the globals
-// probe_listener_x and probe_listener_y, for the state dump to show.
+// probe_listener_x and probe_listener_y, and counts in probe_live_systems the managed particle
+// systems it has seen (in part_system_holders) that still exist, for the state dump to show.
 //
 // Threads: main thread only.
 
