@@ -1,6 +1,7 @@
 #include "tests/app/transition/Scene_Probe.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "game/Game_Names.h"
@@ -26,8 +27,13 @@ constexpr int32_t kRight = 1;
 // The flight of a text: its speed eases away; once nearly still it fades by this much a step.
 constexpr double kSlowing = 0.1, kStill = 0.5, kFading = 0.05;
 
+// The sprites' blend, which leaves their own colours.
+constexpr int32_t kWhite = 0xFFFFFF;
+
 bool g_on = false;
 bool g_listener_only = false;
+bool g_sprites = false;
+bool g_sprites_shown = false;
 int32_t g_steps = 0;
 
 // The listener's position, where the dump shows it.
@@ -63,6 +69,23 @@ void WatchSystems() {
   f_variable_global_set("probe_live_systems"_s, f_array_length(seen));
 }
 
+// The run-time sprites' shapes, once, when they are to be shown.
+void RecordSprites() {
+  if (g_sprites_shown || g_steps < kShowSprites || !f_instance_exists(par_player)) return;
+  g_sprites_shown = true;
+  const Value shapes = tsl::NewArray();
+  for (const Value& sprite :
+       {Value(global[v_magma_jellyfish_explosion_sprite_01]), Value(global[v_magma_jellyfish_explosion_sprite_02]),
+        Value(global[v_magma_jellyfish_explosion_sprite_03]), Value(par_player[v_pie_ui_sprite]),
+        Value(par_player[v_pie_icon_ui_sprite])})
+    f_array_push(shapes, tsl::NewStruct({{v_image_number, f_sprite_get_number(sprite)},
+                                         {v_width, f_sprite_get_width(sprite)},
+                                         {v_height, f_sprite_get_height(sprite)},
+                                         {v_xoffset, f_sprite_get_xoffset(sprite)},
+                                         {v_yoffset, f_sprite_get_yoffset(sprite)}}));
+  f_variable_global_set("probe_sprites"_s, shapes);
+}
+
 // The texts' upkeep: each flies along its direction, slows, then fades; a faded one is removed.
 void FlyTexts() {
   const Value texts = global[v_text_vfxs];
@@ -84,6 +107,7 @@ void Configure() {
   const char* form = std::getenv("SCENE_PROBE");
   g_on = form != nullptr;
   g_listener_only = g_on && std::string_view(form) == "listener";
+  g_sprites = g_on && std::string_view(form) == "sprites";
 }
 
 void AddFunctionLinks(std::vector<script::LinkName*>& r_table) {
@@ -97,6 +121,7 @@ void EndStep() {
   WatchSystems();
   if (g_listener_only) return;
   ++g_steps;
+  if (g_sprites) return RecordSprites();
   if (!f_instance_exists(par_player)) return;
   if (g_steps == kAppear) {
     // Hidden before its Create, so that only the Create can make it show.
@@ -111,6 +136,19 @@ void EndStep() {
   if (g_steps == kMerge)
     create_text_vfx(par_player, kSecondHit, kRight, kTextColour, false, global[v_text_vfxs][0]);
   FlyTexts();
+}
+
+void DrawGui() {
+  if (!g_sprites_shown) return;
+  f_draw_set_colour(kPanelColour);
+  f_draw_rectangle(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, false);
+  f_draw_set_colour(kWhite);
+  const Value ring = global[v_magma_jellyfish_explosion_sprite_01];
+  for (size_t i = 0; i < std::size(kRingFrames); ++i)
+    f_draw_sprite_ext(ring, kRingFrames[i], kRingsX + int32_t(i) * kRingsApart, kRingsY, 1, 1, 0, kWhite, 1);
+  const Value pie = par_player[v_pie_icon_ui_sprite];
+  for (size_t i = 0; i < std::size(kPieFrames); ++i)
+    f_draw_sprite_ext(pie, kPieFrames[i], kPiesX + int32_t(i) * kPiesApart, kPiesY, 1, 1, 0, kWhite, 1);
 }
 
 }  // namespace scene_probe

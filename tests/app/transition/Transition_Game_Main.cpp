@@ -99,9 +99,14 @@ void ControlEndStep(script::VVObjectBase* p_self, script::VVObjectBase* p_other)
   scene_probe::EndStep();
 }
 
+void CursorDrawGuiEnd(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  scene_probe::DrawGui();
+  tsl_Object_o_cursor_Draw_75(p_self, p_other);
+}
+
 // The game's link record with the logo's Draw GUI swapped for the hand-over above, the
-// controller's End Step followed by the hand-over from another room and the scene probe, and the
-// probe's own built-ins added to the game's.
+// controller's End Step followed by the hand-over from another room and the scene probe, the
+// cursor's Draw GUI End preceded by the probe's, and the probe's own built-ins added to the game's.
 void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   game::FillLinkRecord(r_record);
   static std::vector<script::LinkName*> functions;
@@ -114,6 +119,7 @@ void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
     const std::string_view name = r_record->call_sites[i].name;
     if (name == "tsl_Object_o_logo_Draw_64") r_record->call_sites[i].event_function = tsl_Object_o_logo_hand_over_Draw_64;
     if (name == "tsl_Object_o_control_Step_2") r_record->call_sites[i].event_function = ControlEndStep;
+    if (name == "tsl_Object_o_cursor_Draw_75") r_record->call_sites[i].event_function = CursorDrawGuiEnd;
   }
 }
 
