@@ -91,6 +91,14 @@ uint32_t DiverPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
   return boots ? Word(50, 50, 60, 255) : 0;
 }
 
+// A puff of dust: a pale sand-white blob with a softer rim, on the cell's centre (the landing's
+// dust, and the plasma gun's charge sparks, which the gun tints).
+uint32_t DustPixel(int32_t p_x, int32_t p_y) {
+  const float d = std::hypot(float(p_x) - 15.5f, float(p_y) - 15.5f);
+  if (d > 6) return 0;
+  return d > 4 ? Word(225, 215, 190, 150) : Word(245, 240, 225, 255);
+}
+
 // A colour named in a sprite's name (the jellyfish species and the currencies), or grey.
 void NamedColour(std::string_view p_name, uint32_t* out_rgb) {
   struct Named {
@@ -397,6 +405,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   const std::string_view name = p_sprite.name;
   if (name == "s_transition_square") return TransitionTilePixel(p_frame, p_sprite.frames, p_x, p_y);
   if (name.starts_with("s_hammock_")) return IslandHammockPixel(name, p_frame, p_sprite.frames, p_x, p_y);
+  if (name == "s_player_land_dust") return DustPixel(p_x, p_y);
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
   if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp"))

@@ -28,6 +28,10 @@ constexpr ObjectSprite kToolSprites[] = {
 constexpr int32_t kBeamTop = 12;
 constexpr int32_t kBeamBottom = 19;
 
+// The gun stretches the glow by the beam's length plus 52 over the glow's own length, which it
+// takes to be the beam sprite's plus 50: so drawn, the glow runs 26 pixels beyond either end.
+constexpr int32_t kGlowBeyondBeam = 50;
+
 struct NamedShape {
   std::string_view sprite;
   ToolSpriteShape shape;
@@ -41,7 +45,8 @@ constexpr NamedShape kShapes[] = {
     {"s_plasma_beam_end", {.frames = 4}},
     {"s_plasma_beam_end_glow", {.frames = 4}},
     {"s_plasma_beam", {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom}},
-    {"s_plasma_beam_glow", {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom}},
+    {"s_plasma_beam_glow",
+     {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom, .width = kArtCell + kGlowBeyondBeam}},
 };
 
 uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) { return p_r | p_g << 8 | p_b << 16 | p_a << 24; }

@@ -2,7 +2,7 @@
 // The demo's look of the player's tools: the default sprites of the guns, their shots and the
 // delayed explosion; the shape of the tools' placeholder sprites (frame counts of the animated
 // ones, each frame the sprite's one image; the beams' origin at their left end and their thin
-// box); and the pictures of the guns, the bubbles and the beams.
+// box; the beam glow's length); and the pictures of the guns, the bubbles and the beams.
 
 #include <cstdint>
 #include <string_view>
@@ -12,12 +12,14 @@ namespace demo {
 // The default sprite of a tool's object, or -1.
 [[nodiscard]] int32_t ToolObjectSprite(int32_t p_object);
 
-// A placeholder sprite's frames, origin and collision box rows within its cell.
+// A placeholder sprite's frames, origin and collision box rows within its cell, and the width its
+// cell is stretched to.
 struct ToolSpriteShape {
   int32_t frames = 1;
   bool origin_at_left = false;
   int32_t box_top = 0;
   int32_t box_bottom = -1;  // -1: the cell's last row
+  int32_t width = 0;        // 0: the cell's own
 };
 [[nodiscard]] ToolSpriteShape ToolSpriteShapeOf(std::string_view p_name);
 

@@ -276,6 +276,7 @@ void AddRooms(wad::WadWriter& p_writer) {
 std::optional<ArtSize> ShownSize(std::string_view p_name) {
   if (const std::optional<int32_t> side = LightArtSide(p_name)) return ArtSize{*side, *side};
   if (const std::optional<int32_t> height = SkillTreeSpriteHeight(p_name)) return ArtSize{kArtCell, *height};
+  if (const int32_t width = ToolSpriteShapeOf(p_name).width; width > 0) return ArtSize{width, kArtCell};
   return SceneArtSize(p_name);
 }
 

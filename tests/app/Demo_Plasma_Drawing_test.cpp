@@ -1,0 +1,201 @@
+// The plasma gun as it is drawn, in screenshots of a shallows dive of the real runner on the
+// virtual clock, driven by played-back mouse input: the right button held below the resting player
+// takes the plasma gun, charges it and fires its beam into open water. Where each thing is drawn
+// comes from the state dump written after the same frame (the gun's place and angle, the beam's
+// length, the view); what is seen there is told by colour against the blue water.
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/app/Demo_Tools_Fixture.h"
+
+namespace app::demo_run {
+namespace {
+
+// The shallows' first level with the oxygen kept full and the camera following the player.
+const std::vector<std::string> kOpenWater{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
+                                          "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1"};
+// The pointer below and right of the resting player, in the window: the gun turns to it.
+constexpr int kAimX = 700, kAimY = 384;
+// Frames: the plasma gun charging, the beam just on (cold), the beam on at full heat, and the
+// beam gone after the button is let go.
+constexpr int kCold = kBeamFires + 5, kHot = kBeamFires + 200, kRelease = kHot + 1, kGone = kRelease + 40;
+// The beam starts 3 pixels behind the gun's place and its muzzle is 5 ahead of that; the doubled
+// beam's two lines run 6 pixels either side of it. The charge sparks gather within 24 of the muzzle.
+constexpr double kStartBack = 3, kMuzzleAhead = 5, kDoubleOffset = 6, kSparkReach = 26;
+// The gun's sprite reaches about 13 pixels from its place.
+constexpr double kGunReach = 14;
+// Beam samples: past the sparks' reach from the gun, and short of the beam's end.
+constexpr double kFirstSample = 34, kEndMargin = 10, kSampleStep = 4;
+
+struct Colour {
+  int r, g, b;
+};
+// The beam sprite's yellow (or its white-hot core), kept by the heat shader when cold, and what
+// the sparks added over the water make.
+bool Bright(Colour p_c) { return p_c.r >= 200 && p_c.g >= 170; }
+// The same pulled toward red at full heat.
+bool Red(Colour p_c) { return p_c.r >= 200 && p_c.g <= 130; }
+// The placeholder plasma gun's amber (240, 170, 40) as the scene passes leave it.
+bool Amber(Colour p_c) { return p_c.r >= 180 && p_c.g >= 120 && p_c.g <= 200 && p_c.b <= 100 && p_c.r - p_c.g >= 40; }
+
+double Dcos(double p_degrees) { return std::cos(p_degrees * std::numbers::pi / 180); }
+double Dsin(double p_degrees) { return std::sin(p_degrees * std::numbers::pi / 180); }
+
+class DemoPlasmaDrawingTest : public DemoToolsTest {
+ protected:
+  // A screenshot of the run and the dump written after the same frame.
+  struct Frame {
+    json_object* dump;
+    graphics::DecodedImage shot;
+    json_object* Gun() const { return state_dump::ObjectOf(dump, "o_plasma_gun"); }
+    // The colour at the room point (p_x, p_y).
+    Colour At(double p_x, double p_y) const {
+      const WindowPoint at = WindowPointOf(dump, p_x, p_y);
+      EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < shot.width && at.y < shot.height)
+          << at.x << ", " << at.y;
+      if (at.x < 0 || at.y < 0 || at.x >= shot.width || at.y >= shot.height) return {0, 0, 0};
+      const size_t i = (size_t(at.y) * size_t(shot.width) + size_t(at.x)) * 4;
+      return {shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]};
+    }
+    // The window pixels within p_radius room pixels of (p_x, p_y) that pass p_test.
+    int CountNear(double p_x, double p_y, double p_radius, const std::function<bool(Colour)>& p_test) const {
+      const WindowPoint centre = WindowPointOf(dump, p_x, p_y);
+      const WindowPoint edge = WindowPointOf(dump, p_x + p_radius, p_y);
+      const int reach = edge.x - centre.x;
+      int count = 0;
+      for (int y = centre.y - reach; y <= centre.y + reach; ++y) {
+        for (int x = centre.x - reach; x <= centre.x + reach; ++x) {
+          if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
+          if ((x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y) > reach * reach) continue;
+          const size_t i = (size_t(y) * size_t(shot.width) + size_t(x)) * 4;
+          count += p_test({shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]});
+        }
+      }
+      return count;
+    }
+  };
+  Frame FrameAt(int p_frame) { return {KeptDumpAt(p_frame), Shot("shot-" + std::to_string(p_frame) + ".png")}; }
+
+  // Where the main beam is drawn in p_frame: its start (the gun's place 3 pixels back, shaken by
+  // the flicker), its angle and its drawn length.
+  struct Beam {
+    double x, y, angle, length;
+    // The point p_along the beam and p_aside across it (toward the angle less 90 degrees).
+    std::pair<double, double> Point(double p_along, double p_aside) const {
+      return {x + Dcos(angle) * p_along + Dsin(angle) * p_aside, y - Dsin(angle) * p_along + Dcos(angle) * p_aside};
+    }
+    // The samples along the beam from past the sparks to short of its end.
+    std::vector<double> Samples() const {
+      std::vector<double> along;
+      for (double t = kFirstSample; t <= length - kEndMargin; t += kSampleStep) along.push_back(t);
+      return along;
+    }
+  };
+  static Beam BeamOf(json_object* p_gun) {
+    const double angle = Number(p_gun, "imageangle");
+    const double flick = Number(p_gun, "laser_flick_amount"), flick_dir = Number(p_gun, "laser_flick_dir");
+    return {Number(p_gun, "laser_x") + flick * Dcos(flick_dir) - kStartBack * Dcos(angle),
+            Number(p_gun, "laser_y") - flick * Dsin(flick_dir) + kStartBack * Dsin(angle), angle,
+            Number(p_gun, "current_laser_range")};
+  }
+  // How many of the beam's samples p_aside of its line in p_frame pass p_test.
+  static int CountAlong(const Frame& p_frame, const Beam& p_beam, double p_aside, bool (*p_test)(Colour)) {
+    int count = 0;
+    for (double t : p_beam.Samples()) {
+      const auto [x, y] = p_beam.Point(t, p_aside);
+      count += p_test(p_frame.At(x, y));
+    }
+    return count;
+  }
+  // The mean green of the samples on the beam's middle line, between its two copies.
+  static double MiddleGreen(const Frame& p_frame, const Beam& p_beam) {
+    double sum = 0;
+    for (double t : p_beam.Samples()) {
+      const auto [x, y] = p_beam.Point(t, 0);
+      sum += p_frame.At(x, y).g;
+    }
+    return sum / double(p_beam.Samples().size());
+  }
+};
+
+// With the double beam and the first heat node bought: while the gun charges, bright sparks gather
+// at its muzzle; once it fires, two beams run 6 pixels either side of the aim line with the glow
+// between them, yellow while cold and red at full heat, where the glow between them has lost its
+// green; after the button is let go the beam fades and the amber gun is seen alone below the
+// player, where nothing amber was while the bubble gun was held.
+TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGun) {
+  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_overheat_damage_01": 1, "o_skill_double_plasma": 1)");
+  Screenshot(kGone + 1,
+             {kSwimDown, MoveMouse(kAimAtTarget, kAimX, kAimY),
+              Click(kPress, kAimX, kAimY, kRelease - kPress, platform::kMouseRight)},
+             DumpsAt(kOpenWater, {kSettled, kCharging, kCold, kHot, kGone}));
+  const Frame settled = FrameAt(kSettled), charging = FrameAt(kCharging), cold = FrameAt(kCold), hot = FrameAt(kHot),
+              gone = FrameAt(kGone);
+  for (const Frame* frame : {&settled, &charging, &cold, &hot, &gone}) {
+    ASSERT_NE(frame->dump, nullptr);
+    ASSERT_GT(frame->shot.width, 0);
+  }
+  json_object* gun = charging.Gun();
+  ASSERT_TRUE(Flag(gun, "double_laser"));
+  ASSERT_TRUE(Flag(gun, "is_selected"));
+  ASSERT_FALSE(Flag(settled.Gun(), "is_selected")) << "the bubble gun held before the press";
+  const double gun_x = Number(gun, "x"), gun_y = Number(gun, "y");
+  {
+    SCOPED_TRACE("the charge");
+    ASSERT_GT(Number(gun, "firing_laser_progress"), 0.6);
+    ASSERT_EQ(Number(gun, "laser_alpha"), 0) << "no beam yet";
+    const Beam beam = BeamOf(gun);
+    const auto [muzzle_x, muzzle_y] = beam.Point(kMuzzleAhead, 0);
+    EXPECT_GT(charging.CountNear(muzzle_x, muzzle_y, kSparkReach, Bright), 200) << "the sparks and the muzzle effect";
+    EXPECT_LT(settled.CountNear(muzzle_x, muzzle_y, kSparkReach, Bright), 20) << "none before the press";
+  }
+  {
+    SCOPED_TRACE("the cold beam");
+    json_object* firing = cold.Gun();
+    ASSERT_TRUE(Flag(firing, "is_firing_laser"));
+    ASSERT_FALSE(Flag(firing, "is_hitting_resource")) << "into open water";
+    ASSERT_LT(Number(firing, "overheat_amount"), 0.1);
+    const Beam beam = BeamOf(firing);
+    const int samples = int(beam.Samples().size());
+    ASSERT_GE(samples, 4) << "length " << beam.length;
+    EXPECT_EQ(CountAlong(cold, beam, -kDoubleOffset, Bright), samples) << "the first copy";
+    EXPECT_EQ(CountAlong(cold, beam, kDoubleOffset, Bright), samples) << "the second copy";
+    EXPECT_EQ(CountAlong(cold, beam, 0, Bright), 0) << "the line between them is only glow";
+    EXPECT_EQ(CountAlong(charging, beam, kDoubleOffset, Bright), 0) << "not there while charging";
+    EXPECT_GT(MiddleGreen(cold, beam), MiddleGreen(charging, beam) + 40) << "the glow's warm yellow";
+  }
+  {
+    SCOPED_TRACE("the hot beam");
+    json_object* firing = hot.Gun();
+    ASSERT_TRUE(Flag(firing, "is_firing_laser"));
+    ASSERT_EQ(Number(firing, "overheat_amount"), 1);
+    const Beam beam = BeamOf(firing);
+    const int samples = int(beam.Samples().size());
+    ASSERT_GE(samples, 4);
+    EXPECT_EQ(CountAlong(hot, beam, -kDoubleOffset, Red), samples);
+    EXPECT_EQ(CountAlong(hot, beam, kDoubleOffset, Red), samples);
+    EXPECT_LT(MiddleGreen(hot, beam), MiddleGreen(cold, beam) - 40) << "the glow turned red";
+  }
+  {
+    SCOPED_TRACE("let go");
+    json_object* idle = gone.Gun();
+    ASSERT_LE(Number(idle, "laser_alpha"), 0.01);
+    ASSERT_EQ(Number(idle, "firing_laser_progress"), 0);
+    const Beam was = BeamOf(hot.Gun());
+    EXPECT_EQ(CountAlong(gone, was, kDoubleOffset, Bright) + CountAlong(gone, was, kDoubleOffset, Red), 0)
+        << "the beam gone";
+    EXPECT_GT(gone.CountNear(Number(idle, "x"), Number(idle, "y"), kGunReach, Amber), 40) << "the plasma gun's sprite";
+    EXPECT_LT(settled.CountNear(gun_x, gun_y, kGunReach, Amber), 5) << "not held before the press";
+  }
+}
+
+}  // namespace
+}  // namespace app::demo_run
