@@ -237,6 +237,93 @@ TEST_F(DemoPlayerMovesTest, OffALedgeTheGroundJumpLastsForTheCoyoteTime) {
   }
 }
 
+// The camera's lead on the island: a continued game's player, awake by the hammock, walks right (D
+// held), turns back left (A) and stops. While the hammock holds the camera the lead stays at
+// nothing; past its range the lead (32 pixels on land) turns toward the walk at 2% a step at
+// first and faster the longer the walk keeps on, toward 6%, as its firmness builds up. In each
+// step of the turn in which the player still drifts right, the firmness starts again from nothing;
+// the lead then swings to the left. Standing still, the lead stays where it was.
+TEST_F(DemoPlayerMovesTest, TheCamerasLeadFirmsUpAlongAWalkStartsAgainOnATurnAndStaysWhenThePlayerStops) {
+  constexpr int kWake = 40, kRight = 60, kWalk = 90, kLeft = kRight + kWalk, kStop = kLeft + 60, kLast = kStop + 20;
+  constexpr int kTurnWatched = 30, kStopEvery = 5;
+  constexpr double kLand = 32, kFirstRate = 0.02, kLastRate = 0.06, kFirmUp = 0.04, kNoone = -4;
+  WriteProgress(R"({"is_tutorial_finished": true})");
+  // Dumps over the walk's first steps, its last ones and the turn, every step; then a few.
+  std::vector<int> frames;
+  for (int frame = kRight; frame <= kRight + 30; ++frame) frames.push_back(frame);
+  for (int frame = kLeft - 3; frame <= kLeft + kTurnWatched; ++frame) frames.push_back(frame);
+  for (int frame = kStop - 1; frame <= kLast; frame += frame < kStop + 1 ? 1 : kStopEvery) frames.push_back(frame);
+  std::vector<std::string> options{"-seed", "7", "-room", "rm_main_island"};
+  for (int frame : frames) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('D'), 6), Hold(kRight, Key('D'), kWalk), Hold(kLeft, Key('A'), kStop - kLeft)},
+                 options),
+            nullptr);
+  struct Step {
+    double lead = 0, firmness = 0, velh = 0, progress = 0;
+    bool held = false;  // a station holds the camera
+  };
+  std::vector<Step> steps(kLast + 1);
+  for (int frame : frames) {
+    json_object* player = PlayerAt(frame);
+    ASSERT_NE(player, nullptr);
+    json_object* focus = Member(player, "alternative_camera_focus");
+    steps[size_t(frame)] = {Number(player, "look_ahead_offseth"), Number(player, "look_ahead_lerp_speed"),
+                            Number(player, "velh"), Number(player, "vel_progress"),
+                            !json_object_is_type(focus, json_type_int) || json_object_get_int(focus) != kNoone};
+  }
+  EXPECT_EQ(Number(PlayerAt(kLeft), "look_ahead_amount"), kLand);
+  // The share of the way to p_toward that the lead went in p_frame.
+  const auto rate = [&](int p_frame, double p_toward) {
+    const Step& before = steps[size_t(p_frame - 1)];
+    return (steps[size_t(p_frame)].lead - before.lead) / (p_toward - before.lead);
+  };
+  {
+    SCOPED_TRACE("walking right");
+    int held_at_speed = 0, free = 0;
+    for (int frame = kRight + 1; frame <= kRight + 30 && free == 0; ++frame) {
+      const Step& step = steps[size_t(frame)];
+      if (!step.held) {
+        free = frame;
+        continue;
+      }
+      held_at_speed += step.progress > 0.4;
+      EXPECT_EQ(step.lead, 0) << "held by the hammock, frame " << frame;
+      EXPECT_EQ(step.firmness, 0);
+    }
+    EXPECT_GT(held_at_speed, 0) << "the hammock holds the camera while the player walks away";
+    ASSERT_GT(free, 0) << "out of the hammock's range";
+    EXPECT_NEAR(rate(free, 1), kFirstRate, 1e-9) << "2% at first";
+    EXPECT_NEAR(steps[size_t(free)].firmness, kFirmUp, 1e-9);
+    const int late = kLeft - 1;
+    EXPECT_GT(steps[size_t(late)].firmness, 0.9);
+    EXPECT_NEAR(rate(late, 1), kFirstRate + (kLastRate - kFirstRate) * steps[size_t(late - 1)].firmness, 1e-9)
+        << "toward 6% as the walk keeps on";
+    EXPECT_GT(steps[size_t(late)].lead, 0.8);
+  }
+  {
+    SCOPED_TRACE("turning back");
+    int drifting = 0;
+    for (int frame = kLeft + 1; frame <= kLeft + kTurnWatched; ++frame) {
+      const Step& step = steps[size_t(frame)];
+      EXPECT_FALSE(step.held) << frame;
+      if (step.velh <= 0) continue;
+      ++drifting;
+      EXPECT_LE(step.firmness, kFirmUp) << "started again in frame " << frame;
+    }
+    EXPECT_GT(drifting, 0) << "the turn takes a few steps";
+    EXPECT_LT(steps[size_t(kLeft + kTurnWatched)].lead, steps[size_t(kLeft)].lead) << "swinging over";
+    EXPECT_LT(steps[size_t(kStop - 1)].lead, -0.5) << "swung to the left";
+  }
+  {
+    SCOPED_TRACE("stopped");
+    for (int frame = kStop + 1 + kStopEvery; frame <= kLast; frame += kStopEvery) {
+      EXPECT_EQ(steps[size_t(frame)].velh, 0) << frame;
+      EXPECT_EQ(steps[size_t(frame)].firmness, 0) << frame;
+      EXPECT_EQ(steps[size_t(frame)].lead, steps[size_t(kStop + 1)].lead) << "kept, frame " << frame;
+    }
+  }
+}
+
 // The interface the player's step keeps in a shallows dive with the plasma gun bought and three
 // jellyfish carried that the inventory has not shown yet (-global): the new-catch bubble counts
 // them at once, popped to 1.4 across and fading in; the oxygen icon, 90 steps after the player is
