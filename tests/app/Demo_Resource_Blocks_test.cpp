@@ -2,13 +2,15 @@
 // carry cheat and the plasma gun's beam held on a block, checked through state dumps: a block
 // drifts in its own direction and turns with its speed, a hit slows its drift for 60 steps, and
 // its break gives the player the block's permanent oxygen and may burst into a plasma explosion
-// in the block's colours.
+// in the block's colours; the swamp's mushroom and the magma vents' obsidian blocks sound their
+// own hits, throw their debris and drop their own currency, grown by the player's bonus for it.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,9 @@ constexpr double kRecoverEase = 0.02, kSlowedShare = 0.3, kSlowEase = 0.2, kTurn
 constexpr int kHitSlowdown = 60;
 // Instances stand at single-precision positions.
 constexpr double kSingle = 1e-4;
-// The beam watched for this long after it fires.
-constexpr int kWatched = 120;
+// The beam watched for this long after it fires; a broken block's coins have all reached the
+// player this long after that.
+constexpr int kWatched = 120, kCollected = 220;
 
 double Radians(double p_degrees) { return p_degrees * std::numbers::pi / 180; }
 
@@ -146,6 +149,87 @@ TEST_F(DemoResourceBlocksTest, ABlockDriftsSlowsWhenHitAndItsBreakGivesOxygenAnd
   }
   EXPECT_GT(hits, 3);
   EXPECT_GT(slowed, kWatched / 2);
+}
+
+// A material: its block in its dive, its currency and the player's bonus for it (one level of its
+// value node), its three hit sounds.
+struct Material {
+  const char* name;
+  const std::vector<std::string>* dive;
+  const char* block;
+  int coin_type;
+  const char* bonus, *node;
+  double bonus_value;
+  int first_hit_sound;
+  const char *coins, *collected;
+};
+
+// Bolts that break a mushroom block at their first strike and an obsidian block (80000) at their
+// eighth or so; each hit that no hurt sound of the last two steps holds back sounds one of the
+// material's own three.
+TEST_F(DemoResourceBlocksTest, MushroomAndObsidianBlocksSoundTheirHitsThrowTheirDebrisAndDropTheirCurrency) {
+  const Material kMaterials[] = {
+      {"mushroom", &kSwampDive, "o_mush_block_01", 5, "total_bonus_player_mushroom_amount", "o_skill_mushroom_value",
+       0.35, 86, "mushroom_coins", "mushroom_collected"},
+      {"obsidian", &kMagmaDive, "o_obsidian_block_01", 6, "total_bonus_player_obsidian_amount",
+       "o_skill_obsidian_value", 0.4, 98, "obsidian_coins", "obsidian_collected"},
+  };
+  constexpr int kHitSounds = 3;
+  for (const Material& material : kMaterials) {
+    SCOPED_TRACE(material.name);
+    Progress(std::string(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_10": 1, ")") + material.node + R"(": 1)");
+    const Block block = Locate(material.block, *material.dive);
+    ASSERT_FALSE(block.id.empty());
+    json_object* settled = state_dump::ObjectOf(block.settled, material.block);
+    EXPECT_EQ(Number(settled, "coin_type"), material.coin_type);
+    EXPECT_EQ(Text(settled, "player_coin_amount_bonus"), material.bonus);
+    const double coin_amount = Number(settled, "coin_amount");
+    const int debris = json_object_get_int(Member(settled, "debris_number"));
+    ASSERT_NE(Beam(block, *material.dive, kBeamFires + kWatched + kCollected), nullptr);
+
+    std::set<std::string> heard;
+    json_object* last = KeptDumpAt(kBeamFires - 1);
+    NewSounds(last, heard, material.first_hit_sound, material.first_hit_sound + kHitSounds - 1);
+    int hits = 0, sounded = 0, broken = 0;
+    for (int frame = kBeamFires; frame <= kBeamFires + kWatched && broken == 0; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      json_object* dump = KeptDumpAt(frame);
+      ASSERT_NE(dump, nullptr);
+      const int sounds = NewSounds(dump, heard, material.first_hit_sound, material.first_hit_sound + kHitSounds - 1);
+      json_object* before = state_dump::ObjectOf(last, material.block);
+      if (FirstId(dump, material.block) != block.id) {
+        broken = frame;
+        EXPECT_EQ(sounds, 0);
+        // The debris beside the gun's charge particles and the break's burst.
+        json_object* gun = state_dump::ObjectOf(dump, "o_plasma_gun");
+        EXPECT_EQ(state_dump::CountOf(dump, "o_vfx") - Number(gun, "firing_particles_n"), debris + 1);
+        EXPECT_GE(state_dump::CountOf(dump, "par_collectable"), 1) << "its coins burst out";
+        break;
+      }
+      const bool hit = Number(state_dump::ObjectOf(dump, material.block), "life") < Number(before, "life");
+      const bool held_back = Number(Member(last, "globals"), "hurt_delay_sound") > 1;
+      EXPECT_EQ(sounds, hit && !held_back ? 1 : 0) << (hit ? "a hit" : "no hit");
+      hits += hit;
+      sounded += sounds;
+      last = dump;
+    }
+    EXPECT_GE(hits, 1);
+    EXPECT_GE(sounded, 1);
+    ASSERT_GT(broken, 0) << "broken within the watch";
+    // The player's bonus for the material grows the drop; the beam's lightning may break other
+    // blocks of the material nearby, whose coins add to it, and only this currency is gained.
+    EXPECT_EQ(Number(state_dump::ObjectOf(m_root, "o_turtle_player"), material.bonus), material.bonus_value);
+    json_object* globals = Member(m_root, "globals");
+    EXPECT_GE(Number(globals, material.coins), std::floor(coin_amount * (1 + material.bonus_value)));
+    EXPECT_EQ(Number(globals, material.collected), Number(globals, material.coins));
+    for (const char* other : {"scrap_coins", "crystal_coins", "mushroom_coins", "obsidian_coins"}) {
+      if (std::string(other) != material.coins) {
+        EXPECT_EQ(Number(globals, other), 0) << other;
+      }
+    }
+    for (json_object* dump : m_kept) json_object_put(dump);
+    m_kept.clear();
+  }
 }
 
 }  // namespace

@@ -46,12 +46,15 @@ inline constexpr int kBeamFires = kPress + 145;
 inline constexpr double kMiddleYOffset = -6;
 inline constexpr double kBesideBlock = 56;
 
-// The first dive of the shallows and of the swamp, the oxygen kept full, the carry cheat on and the
-// view held still.
+// The first dive of the shallows, of the swamp and of the magma vents, the oxygen kept full, the
+// carry cheat on and the view held still.
 inline const std::vector<std::string> kShallowsDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
                                              "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
                                              "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
 inline const std::vector<std::string> kSwampDive{"-seed", "5", "-room", "rm_swamp_01", "-global", "ocean_biome=2",
+                                          "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
+                                          "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
+inline const std::vector<std::string> kMagmaDive{"-seed", "5", "-room", "rm_magma_01", "-global", "ocean_biome=3",
                                           "-global", "ocean_depth=0", "-global", "debug_cheats.unlimited_oxygen=1",
                                           "-global", "debug_cheats.carry_player=1", "-global", "dbg_camera_free=1"};
 // The bubble gun, which trails the carried player for a while after it is put down, is pointed at

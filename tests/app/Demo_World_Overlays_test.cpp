@@ -3,8 +3,10 @@
 // first blue jellyfish (rolled silver) rising beside the submarine and the robot waiting above
 // the player. The screenshot shows the robot's orange light around it, and the silver jellyfish's
 // glow around it with its eight rays turned by the game clock; open water beside them stays dark.
+// Late in a blue jellyfish's charge its explosion warning lights the water around it.
 // In a shallows dive a jellyfish that the bubble gun hurts without catching shows its capture bar
-// under it, where no bar showed before the hit.
+// under it, where no bar showed before the hit; in a glacial dive a block under the plasma beam
+// shows its life bar, the red fill ahead of the white trail.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -71,7 +73,7 @@ uint32_t RowWater(const graphics::DecodedImage& p_image, int p_y) {
   return commonest;
 }
 
-class DemoWorldOverlaysTest : public DemoRunTest {
+class DemoWorldOverlaysTest : public DemoToolsTest {
  protected:
   struct Ring {
     double lit_share;  // of its pixels
@@ -100,6 +102,15 @@ class DemoWorldOverlaysTest : public DemoRunTest {
     if (all == 0) return {};
     return {double(lit) / all, double(red) / all, double(blue) / all};
   }
+  // A magma dive without a seed, the free camera steered up and left beside the submarine, drawn
+  // on kSeen, where the first blue jellyfish rises.
+  graphics::DecodedImage SeenBesideTheSubmarine() {
+    return Screenshot(kSeen,
+                      {testing_support::Hold(kPanFrom, platform::kKeyLeft, kPanFrames),
+                       testing_support::Hold(kPanFrom, platform::kKeyUp, kPanFrames)},
+                      {"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0", "-global",
+                       "dbg_camera_free=1"});
+  }
   // How much lighter than their rows' water the pixels are, on average, along the line at
   // p_degrees (counter-clockwise from the right, as the drawing turns) from p_from to p_to room
   // pixels out from (p_x, p_y).
@@ -121,18 +132,15 @@ class DemoWorldOverlaysTest : public DemoRunTest {
     if (auto known = m_water.find(p_y); known != m_water.end()) return known->second;
     return m_water[p_y] = RowWater(p_image, p_y);
   }
-  std::map<int, uint32_t> m_water;
+
+ protected:
+  std::map<int, uint32_t> m_water;  // the rows' water colours of the image looked at
 };
 
 TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRaysAreDrawnInTheDive) {
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
                 R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1, "o_skill_robot_number_01": 1}})");
-  const graphics::DecodedImage image =
-      Screenshot(kSeen,
-                 {testing_support::Hold(kPanFrom, platform::kKeyLeft, kPanFrames),
-                  testing_support::Hold(kPanFrom, platform::kKeyUp, kPanFrames)},
-                 {"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0", "-global",
-                  "dbg_camera_free=1"});
+  const graphics::DecodedImage image = SeenBesideTheSubmarine();
   ASSERT_GT(image.width, 0);
 
   json_object* robot = Object("o_robot_friend");
@@ -166,6 +174,64 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
         << "a ray at " << std::fmod(along, 360) << " degrees";
   }
   EXPECT_GE(spokes_seen, 2);
+}
+
+// A magma dive with the free camera steered left, where the first blue jellyfish rises: the carry
+// puts the player down 120 pixels right of its path, within the 240 at which it feels threatened,
+// and it charges for 120 steps. Late in the charge its warning (a filling red disc
+// inside its blue range circle, drawn by the level manager) lights the water around it, which lay
+// dark before the charge began. Dumps and screenshots every kEvery steps find both moments.
+TEST_F(DemoWorldOverlaysTest, AChargingMagmaJellyfishsWarningLightsTheWaterAroundIt) {
+  constexpr int kFrom = kSettled + 20, kTo = 1000, kEvery = 10, kCharge = 120;
+  constexpr double kBody = 20, kDiscShare = 0.8, kLeastDisc = 30, kBesidePath = 120, kAbove = 250;
+  const PlayerAction pan = Hold(kPanFrom, platform::kKeyLeft, kPanFrames);
+  const std::vector<std::string> shot{"-screenshot", m_folder.Path("shot.png")};
+  std::vector<std::string> options = DumpsAt(kMagmaDive, {kSettled});
+  options.insert(options.end(), shot.begin(), shot.end());
+  ASSERT_NE(Play(kSettled + 1, {kSwimDown, pan}, options), nullptr);
+  json_object* settled = KeptDumpAt(kSettled);
+  json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");
+  json_object* rising = state_dump::ObjectOf(settled, kBlue);
+  ASSERT_NE(rising, nullptr);
+  const std::string id = FirstId(settled, kBlue);
+  std::vector<PlayerAction> actions{pan};
+  for (const PlayerAction& action :
+       CarryAndFire(settled, Number(player, "x"), Number(player, "y"), Number(rising, "x") + kBesidePath,
+                    Number(rising, "y") - kAbove, Number(rising, "x"), Number(rising, "y"), kPress + 1))
+    if (action.frame < kPress) actions.push_back(action);
+  options = kMagmaDive;
+  options.insert(options.end(), shot.begin(), shot.end());
+  for (int frame = kFrom; frame <= kTo; frame += kEvery) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kTo + 1, actions, options), nullptr);
+  // The calm frame: the last dump before the charge; the charged one: the latest in the charge.
+  int calm = 0, charged = 0;
+  for (int frame = kFrom; frame <= kTo && charged == 0; frame += kEvery) {
+    json_object* dump = KeptDumpAt(frame);
+    ASSERT_EQ(FirstId(dump, kBlue), id) << "the same first blue, frame " << frame;
+    const double delay = Number(state_dump::ObjectOf(dump, kBlue), "jellyfish_explosion_delay");
+    if (delay <= 0) calm = frame;
+    if (delay > kCharge - kEvery) charged = frame;
+  }
+  ASSERT_GT(calm, 0);
+  ASSERT_GT(charged, calm) << "the first blue charged";
+  const auto lit = [&](int p_frame, double p_reach) {
+    Reread("state-" + std::to_string(p_frame) + ".json");
+    json_object* blue = Object(kBlue);
+    const double x = Number(blue, "x") + Number(blue, "explosion_xoffset") + Number(blue, "explosion_shake_x");
+    const double y = Number(blue, "y") + Number(blue, "explosion_yoffset") + Number(blue, "explosion_shake_y");
+    m_water.clear();
+    const graphics::DecodedImage image = Shot("shot-" + std::to_string(p_frame) + ".png");
+    const WindowPoint at = WindowPointOf(m_root, x, y);
+    EXPECT_TRUE(Inside(image, at.x, at.y)) << "the blue in the view, frame " << p_frame;
+    return RingAround(image, x, y, kBody, p_reach).lit_share;
+  };
+  Reread("state-" + std::to_string(charged) + ".json");
+  json_object* blue = Object(kBlue);
+  const double disc = Number(blue, "explosion_range") * Number(blue, "explosion_range_lerp") / 2 *
+                      Number(blue, "jellyfish_explosion_icon_alpha") * kDiscShare;
+  ASSERT_GT(disc, kLeastDisc) << "the red disc has grown";
+  EXPECT_GE(lit(charged, disc), kLitShare + 0.3) << "the warning around it, frame " << charged;
+  EXPECT_LE(lit(calm, disc), kLitShare) << "dark before the charge, frame " << calm;
 }
 
 // The bubble gun without damage nodes: its bubbles take a pink jellyfish's life of 6 down by 1
@@ -219,6 +285,84 @@ TEST_F(DemoCaptureBarTest, AJellyfishHurtButNotCaughtShowsItsCaptureBarUnderIt) 
   json_object* whole = state_dump::ObjectOf(before, "o_jellyfish_shallows_pink");
   EXPECT_EQ(Number(whole, "health_bar_lerp"), 0);
   EXPECT_LE(BarShare(Shot("shot-" + std::to_string(kBefore) + ".png"), before, whole), kNoBar) << "no bar before the hit";
+}
+
+// A crystal block under a beam of middling bolts (1 + 1.5 + 2.5 + 7.5 = 12.5 of its life of 100):
+// its life bar hangs centred under it, 28 pixels wide and 6 below its bounding box; the red fill
+// shrinks toward the bar's left end at each strike while the white trail behind it follows later,
+// so between the two the bar shows white. Screenshots every other step find a step with the trail well behind.
+class DemoLifeBarTest : public DemoWorldOverlaysTest {};
+
+TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail) {
+  constexpr const char* kBlock = "o_crystal_block_01";
+  constexpr int kWatched = 120, kEvery = 2, kPanRight = 40, kStrong = 180, kRedAbove = 100;
+  constexpr double kHalfBar = 14, kFill = 26, kBelowBox = 6, kBand = 4, kTrailBehind = 0.15, kBarShown = 0.5;
+  constexpr double kShown = 0.7;
+  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_01": 10, "o_skill_plasma_damage_02": 10, )"
+           R"("o_skill_plasma_damage_03": 10)");
+  // The first small block drifts right of the still view: the free camera is steered right to it.
+  const PlayerAction pan = Hold(kPanFrom, platform::kKeyRight, kPanRight);
+  ASSERT_NE(Play(kBeamFires + 1, {kSwimDown, pan}, DumpsAt(kGlacialDive, {kSettled, kBeamFires})), nullptr);
+  json_object* settled = KeptDumpAt(kSettled);
+  json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");
+  json_object* firing = state_dump::ObjectOf(KeptDumpAt(kBeamFires), kBlock);
+  const std::string id = FirstId(m_kept.back(), kBlock);
+  ASSERT_EQ(FirstId(settled, kBlock), id);
+  const double block_x = Number(firing, "x"), block_y = Number(firing, "y");
+  std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
+  for (const std::string& option : kGlacialDive) options.push_back(option);
+  for (int frame = kBeamFires; frame <= kBeamFires + kWatched; frame += kEvery)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  std::vector<PlayerAction> actions = CarryAndFire(settled, Number(player, "x"), Number(player, "y"),
+                                                   block_x - kBesideBlock, block_y - kMiddleYOffset, block_x,
+                                                   block_y, kBeamFires + kWatched);
+  actions.push_back(pan);
+  ASSERT_NE(Play(kBeamFires + kWatched + 1, actions, options), nullptr);
+  int seen = 0;
+  for (int frame = kBeamFires; frame <= kBeamFires + kWatched && seen == 0; frame += kEvery) {
+    json_object* dump = KeptDumpAt(frame);
+    if (FirstId(dump, kBlock) != id) break;
+    json_object* block = state_dump::ObjectOf(dump, kBlock);
+    if (Number(block, "health_bar_lerp") < kBarShown ||
+        Number(block, "white_health_bar") - Number(block, "life_health_bar") < kTrailBehind)
+      continue;
+    seen = frame;
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const graphics::DecodedImage image = Shot("shot-" + std::to_string(frame) + ".png");
+    ASSERT_GT(image.width, 0);
+    // The bar's band in the window: which of the life's red and the trail's white each column
+    // along the fill shows (the beam's light, added over the bar's left end, may hide some).
+    const double left = Number(block, "x") - kHalfBar + Number(block, "bar_xoffset") + 1;
+    const double top = Number(block, "y") + Number(block, "bbox_height") / 2 + kBelowBox + Number(block, "bar_yoffset");
+    struct Column {
+      bool red = false, white = false;
+    };
+    const auto column = [&](double p_x) {
+      Column shows;
+      for (double y = top - kBand; y <= top + kBand; y += 0.5) {
+        const WindowPoint at = WindowPointOf(dump, p_x, y);
+        if (!Inside(image, at.x, at.y)) continue;
+        const uint32_t pixel = Pixel(image, at.x, at.y);
+        const int red = int(pixel & 0xFF), green = int((pixel >> 8) & 0xFF), blue = int(pixel >> 16);
+        shows.red |= red >= kStrong && red >= green + kRedAbove && red >= blue + kRedAbove;
+        shows.white |= std::min({red, green, blue}) >= kStrong;
+      }
+      return shows;
+    };
+    const double life = Number(block, "life_health_bar"), white = Number(block, "white_health_bar");
+    int fill = 0, fill_red = 0, trail = 0, trail_white = 0, trail_red = 0;
+    for (double along = 1; along < kFill * white - 1; along += 0.5) {
+      const Column shows = column(left + along);
+      if (along < kFill * life - 1) ++fill, fill_red += shows.red;
+      if (along > kFill * life + 1) ++trail, trail_white += shows.white, trail_red += shows.red;
+    }
+    ASSERT_GT(fill, 0);
+    ASSERT_GT(trail, 0);
+    EXPECT_GE(double(fill_red) / fill, kShown) << "the red fill up to the life";
+    EXPECT_GE(double(trail_white) / trail, kShown) << "the white trail beyond it";
+    EXPECT_EQ(trail_red, 0) << "no red beyond the life";
+  }
+  EXPECT_GT(seen, 0) << "a step with the trail behind the fill";
 }
 
 }  // namespace

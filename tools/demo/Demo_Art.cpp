@@ -565,6 +565,8 @@ bool ArtOriginAtTopLeft(std::string_view p_name) {
   return p_name.starts_with("s_menu_bg_");
 }
 
+bool ArtOriginAtLeft(std::string_view p_name) { return p_name == "s_block_bar_frame" || p_name == "s_block_bar_fill"; }
+
 bool ArtOriginAtFeet(std::string_view p_name) {
   // The hammock's sleeping and waking frames are the player's body too, drawn where it stands.
   const bool in_hammock = p_name.starts_with("s_hammock_") && !p_name.ends_with("_idle") && !p_name.ends_with("_destroy");

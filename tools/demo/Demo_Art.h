@@ -42,6 +42,10 @@ struct PlaceholderArt {
 // background layers, which the title stretches from their corner over the screen.
 [[nodiscard]] bool ArtOriginAtTopLeft(std::string_view p_name);
 
+// Whether the sprite's origin is the middle of its left edge: the resource blocks' life bar, whose
+// frame is drawn from the bar's left end and whose fill empties toward it.
+[[nodiscard]] bool ArtOriginAtLeft(std::string_view p_name);
+
 // Whether the sprite's origin is at the middle of its bottom edge: the diver's body, which stands
 // on the ground by its feet, so that what lies under its origin is the ground it treads, and the
 // hub's stations, which stand on the same ground, so that their range reaches the player's feet

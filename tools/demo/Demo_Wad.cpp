@@ -292,7 +292,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     sprite.bbox_right = sprite.bbox_bottom = kArtCell - 1;
     sprite.x_origin = sprite.y_origin = kArtCell / 2;
     const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
-    if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name)) sprite.x_origin = 0;
+    if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name) || ArtOriginAtLeft(sprite.name)) sprite.x_origin = 0;
     if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
         SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name) || PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
