@@ -3,6 +3,8 @@
 // first blue jellyfish (rolled silver) rising beside the submarine and the robot waiting above
 // the player. The screenshot shows the robot's orange light around it, and the silver jellyfish's
 // glow around it with its eight rays turned by the game clock; open water beside them stays dark.
+// The jellyfish's body itself, drawn through the jellyfish shader, shows its species' blue when
+// rolled plain and the silver ramp's light grey when rolled silver.
 // Late in a blue jellyfish's charge its explosion warning lights the water around it.
 // In a shallows dive a jellyfish that the bubble gun hurts without catching shows its capture bar
 // under it, where no bar showed before the hit; in a glacial dive a block under the plasma beam
@@ -27,7 +29,10 @@ namespace app::demo_run {
 namespace {
 
 constexpr const char* kBlue = "o_jellyfish_magma_blue";
-constexpr int kSilver = 1;
+constexpr int kPlain = 0, kSilver = 1;
+// The bell's opaque core at the drawn scale of 0.9: room points this far around a point just
+// below the jellyfish's origin, above the tentacles.
+constexpr double kCoreHalfWidth = 3, kCoreAbove = 3.5, kCoreBelow = 0.5, kCoreDrop = 0.9;
 // The free camera steered up and left from kPanFrom for kPanFrames; the view looked at on kSeen.
 constexpr int kPanFrom = 31, kPanFrames = 20, kSeen = 100;
 // A pixel is lit when its channels together exceed its row's water (the row's commonest colour)
@@ -111,6 +116,42 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
                       {"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0", "-global",
                        "dbg_camera_free=1"});
   }
+  // The pixels of a jellyfish bell's opaque core.
+  struct Core {
+    double red = 0, green = 0, blue = 0;  // mean channels
+    double spread = 0;                    // mean of each pixel's largest channel less its smallest
+    int pixels = 0;
+  };
+  // The first blue jellyfish of the dive on kSeen, in a fresh save area or with the rarity nodes
+  // bought: its rarity and its bell's core in the screenshot. Plain first: the nodes stay bought.
+  Core FirstBlue(bool p_rarities, int* out_rarity) {
+    if (p_rarities)
+      WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
+                    R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1}})");
+    const graphics::DecodedImage image = SeenBesideTheSubmarine();
+    Core core;
+    json_object* blue = Object(kBlue);
+    if (image.width == 0 || blue == nullptr) return core;
+    *out_rarity = int(Number(blue, "jellyfish_type"));
+    EXPECT_EQ(Number(blue, "lerp_in"), 1) << "arrived";
+    const double x = Number(blue, "x"), y = Number(blue, "y") + kCoreDrop;
+    const WindowPoint from = WindowPointOf(m_root, x - kCoreHalfWidth, y - kCoreAbove);
+    const WindowPoint to = WindowPointOf(m_root, x + kCoreHalfWidth, y + kCoreBelow);
+    for (int row = std::max(from.y, 0); row <= std::min(to.y, image.height - 1); ++row) {
+      for (int column = std::max(from.x, 0); column <= std::min(to.x, image.width - 1); ++column) {
+        const size_t at = (size_t(row) * size_t(image.width) + size_t(column)) * 4;
+        const int red = image.pixels[at], green = image.pixels[at + 1], blue_channel = image.pixels[at + 2];
+        core.red += red, core.green += green, core.blue += blue_channel;
+        core.spread += std::max({red, green, blue_channel}) - std::min({red, green, blue_channel});
+        ++core.pixels;
+      }
+    }
+    if (core.pixels > 0) {
+      core.red /= core.pixels, core.green /= core.pixels, core.blue /= core.pixels;
+      core.spread /= core.pixels;
+    }
+    return core;
+  }
   // How much lighter than their rows' water the pixels are, on average, along the line at
   // p_degrees (counter-clockwise from the right, as the drawing turns) from p_from to p_to room
   // pixels out from (p_x, p_y).
@@ -174,6 +215,27 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
         << "a ray at " << std::fmod(along, 360) << " degrees";
   }
   EXPECT_GE(spokes_seen, 2);
+}
+
+// A jellyfish's body drawn through the jellyfish shader: rolled plain, the first blue's bell
+// shows its species' blue; rolled silver (the three rarity nodes bought), the shader reads its
+// brightness along the silver ramp, so the same bell shows a light grey whose channels stand close
+// together.
+TEST_F(DemoWorldOverlaysTest, AJellyfishsBodyIsDrawnThroughItsRaritysColourRamp) {
+  constexpr double kBlueAbove = 60, kGreyWithin = 35;
+  int rarity = -1;
+  const Core plain = FirstBlue(false, &rarity);
+  ASSERT_EQ(rarity, kPlain);
+  ASSERT_GT(plain.pixels, 20) << "its bell in the view";
+  EXPECT_GE(plain.blue, plain.red + kBlueAbove) << "the species' blue";
+  EXPECT_GE(plain.spread, kBlueAbove);
+
+  const Core silver = FirstBlue(true, &rarity);
+  ASSERT_EQ(rarity, kSilver);
+  ASSERT_GT(silver.pixels, 20);
+  EXPECT_LE(silver.spread, kGreyWithin) << "a grey: red " << silver.red << ", green " << silver.green << ", blue "
+                                        << silver.blue;
+  EXPECT_GT(silver.red + silver.green + silver.blue, plain.red + plain.green + plain.blue) << "light";
 }
 
 // A magma dive with the free camera steered left, where the first blue jellyfish rises: the carry

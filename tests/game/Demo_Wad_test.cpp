@@ -109,6 +109,31 @@ constexpr uint32_t kShowingAlpha = 0x80;
 
 // The placeholder art's page becomes a page of the renderer (after one made at run time, so the
 // entries' page numbers must be rewritten), and every frame's entry names it and shows its art.
+// A rarity's colour ramp: the whole of a page of its own, from p_first_page up to p_end_page,
+// opaque, and lighter from its left edge to its right along every row.
+void ExpectRampPage(graphics::Graphics* p_graphics, const graphics::TPageEntry& p_entry, int16_t p_first_page,
+                    int16_t p_end_page) {
+  SCOPED_TRACE("a ramp on page " + std::to_string(p_entry.texture_page));
+  EXPECT_GE(p_entry.texture_page, p_first_page);
+  EXPECT_LT(p_entry.texture_page, p_end_page);
+  graphics::TexturePage* page = p_graphics->texture_pages.Find(p_entry.texture_page);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Ready());
+  EXPECT_EQ(p_entry.x, 0);
+  EXPECT_EQ(p_entry.y, 0);
+  EXPECT_EQ(uint32_t(p_entry.width), page->width);
+  EXPECT_EQ(uint32_t(p_entry.height), page->height);
+  auto decoded = graphics::DecodeImage(std::span<const uint8_t>(page->texture->image_data));
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  const auto brightness = [&](int32_t p_x, int32_t p_y) {
+    const uint8_t* pixel = &decoded.value->pixels[(size_t(p_y) * size_t(decoded.value->width) + size_t(p_x)) * 4];
+    EXPECT_EQ(pixel[3], 0xFF) << p_x << ", " << p_y;
+    return int(pixel[0]) + int(pixel[1]) + int(pixel[2]);
+  };
+  for (int32_t y = 0; y < decoded.value->height; y += decoded.value->height / 4)
+    EXPECT_GT(brightness(decoded.value->width - 1, y), brightness(0, y) + 200) << "row " << y;
+}
+
 TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   gal_test::Renderer r("null");
   ASSERT_TRUE(r.Ready());
@@ -117,7 +142,9 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   app::RegisterTexturePageSteps();
   Load();
   const size_t tilesets = assets::Tilesets().size();
-  ASSERT_EQ(host::TexturePages().size(), 2u + tilesets) << "the sprites', the fonts' and a page a tile set";
+  const std::string_view ramps[] = {"s_jellyfish_ramp_silver", "s_jellyfish_ramp_golden"};
+  ASSERT_EQ(host::TexturePages().size(), 2u + tilesets + std::size(ramps))
+      << "the sprites', the fonts', a page a colour ramp and one a tile set";
   graphics::TexturePage* page = r.graphics->texture_pages.Find(1);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->page_number, 0);
@@ -134,14 +161,14 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
   graphics::TPageEntry sheet;
   std::memcpy(&sheet, file.data() + entries[frames], sizeof(sheet));
   EXPECT_EQ(sheet.texture_page, 2);
-  // Each tile set draws from the whole of its own page.
+  // Each tile set draws from the whole of its own page, after the ramps'.
   ASSERT_EQ(world::BackgroundCount(), int32_t(tilesets));
   for (size_t i = 0; i < tilesets; ++i) {
     const world::CBackground* tileset = world::FindBackgroundByIndex(int32_t(i));
     ASSERT_NE(tileset, nullptr) << i;
     EXPECT_STREQ(world::BackgroundGetName(int32_t(i)), assets::Tilesets()[i].name);
     ASSERT_NE(tileset->entry, nullptr) << i;
-    EXPECT_EQ(tileset->entry->texture_page, int16_t(3 + i));
+    EXPECT_EQ(tileset->entry->texture_page, int16_t(3 + std::size(ramps) + i));
     EXPECT_EQ(tileset->GetWidth(), tileset->columns * (tileset->tile_width + 2 * tileset->border_x));
   }
   size_t at = 0;
@@ -149,6 +176,11 @@ TEST_F(DemoData, PlaceholderArtBecomesATexturePageWithAnEntryPerSpriteFrame) {
     for (int32_t frame = 0; frame < assets::Sprites()[i].frames; ++frame, ++at) {
       graphics::TPageEntry entry;
       std::memcpy(&entry, file.data() + entries[at], sizeof(entry));
+      if (std::find(std::begin(ramps), std::end(ramps), std::string_view(assets::Sprites()[i].name)) !=
+          std::end(ramps)) {
+        ExpectRampPage(r.graphics, entry, 3, int16_t(3 + std::size(ramps)));
+        continue;
+      }
       ASSERT_EQ(entry.texture_page, 1) << i;
       // The cell's centre: opaque art for a named sprite, the grey checker for a placeholder. A
       // ring is clear there by design: its middle row must then cross it on both sides. The ocean

@@ -188,6 +188,23 @@ constexpr const char kForeground[] = R"(void main() {
 }
 )";
 
+// A jellyfish's body: its frame (u_uvs, its rectangle on the page) sampled with a sideways sway,
+// stronger toward the tentacles, that u_time drives and u_amount strengthens; its brightness
+// looked up along the rarity's ramp (a page of its own, dark at the left) as strongly as
+// u_color_ramp_intensity; then mixed toward u_blink_color by u_blink_alpha (the white blink of a
+// hit, the magma jellyfish's red blink).
+constexpr const char kJellyfish[] = R"(void main() {
+  float v = (v_TexCoord.y - u_uvs.y) / max(u_uvs.w - u_uvs.y, u_texel.y);
+  float sway = sin(u_time * 0.1 + v * 6.0) * clamp(u_amount, 0.0, 1.0) * 1.5 * v;
+  vec2 uv = vec2(clamp(v_TexCoord.x + sway * u_texel.x, u_uvs.x, u_uvs.z), v_TexCoord.y);
+  vec4 c = texture(ts_BaseTexture, uv) * v_Colour;
+  float bright = clamp(dot(c.rgb, vec3(0.299, 0.587, 0.114)) * 1.6, 0.02, 0.98);
+  vec3 ramp = texture(u_color_ramp_texture, vec2(bright, 0.5)).rgb;
+  vec3 body = mix(c.rgb, ramp, clamp(u_color_ramp_intensity, 0.0, 1.0));
+  out_Colour = vec4(mix(body, u_blink_color, clamp(u_blink_alpha, 0.0, 1.0)), c.a);
+}
+)";
+
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
                       const char* p_main) {
   ShaderStageSpec pixel;
@@ -232,6 +249,15 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_color_ramp_intensity", UniformType::Float, 1, 0}},
                   {"ts_BaseTexture", "u_color_ramp_texture"},
                   p_name == "sh_island_color_ramp" ? kIslandColourRamp : kOceanColourRamp);
+  } else if (p_name == "sh_jellyfish") {
+    pixel = Pixel({{"u_time", UniformType::Float, 1, 0},
+                   {"u_amount", UniformType::Float, 1, 0},
+                   {"u_blink_color", UniformType::Float, 3, 0},
+                   {"u_blink_alpha", UniformType::Float, 1, 0},
+                   {"u_texel", UniformType::Float, 2, 0},
+                   {"u_uvs", UniformType::Float, 4, 0},
+                   {"u_color_ramp_intensity", UniformType::Float, 1, 0}},
+                  {"ts_BaseTexture", "u_color_ramp_texture"}, kJellyfish);
   } else if (p_name == "sh_island_ocean_surface") {
     pixel = Pixel({{"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"}, kIslandOceanSurface);
   } else if (p_name == "sh_foreground") {

@@ -20,6 +20,7 @@
 #include "tools/demo/Demo_Menus.h"
 #include "tools/demo/Demo_Particles.h"
 #include "tools/demo/Demo_Props.h"
+#include "tools/demo/Demo_Ramps.h"
 #include "tools/demo/Demo_Scene.h"
 #include "tools/demo/Demo_Shaders.h"
 #include "tools/demo/Demo_Skill_Tree.h"
@@ -323,6 +324,20 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
   wad::AddSprites(p_writer, sprites);
 }
 
+// Each ramp's sprite frame made the whole of its own page, appended to p_pages.
+void PutRampsOnTheirPages(PlaceholderArt& r_art, std::vector<RampPage>& r_ramps,
+                          std::vector<wad::TexturePageDesc>& r_pages) {
+  std::span<const game::assets::Asset> assets = game::assets::Sprites();
+  for (RampPage& ramp : r_ramps) {
+    for (size_t index = 0; index < assets.size() && index < r_art.first_entry.size(); ++index) {
+      if (assets[index].name != ramp.sprite) continue;
+      r_art.entries[size_t(r_art.first_entry[index])] = wad::WholePageEntry(ramp.page, int16_t(r_pages.size()));
+      r_pages.push_back(std::move(ramp.page));
+      break;
+    }
+  }
+}
+
 // One background a tile set, each image on its own page from p_first_page on, with the entries
 // of those pages appended to p_entries.
 void AddTilesets(wad::WadWriter& p_writer, std::vector<TilesetArt>& r_sets, int16_t p_first_page,
@@ -375,8 +390,15 @@ wad::WadFile BuildDemoFile(std::vector<AudioGroupFile>* out_groups) {
     failed.error = "the tile sets cannot be encoded: " + error;
     return failed;
   }
-  AddSprites(writer, art);
+  std::vector<RampPage> ramps = DrawRampPages(&error);
+  if (!error.empty()) {
+    wad::WadFile failed;
+    failed.error = "the colour ramps cannot be encoded: " + error;
+    return failed;
+  }
   std::vector<wad::TexturePageDesc> pages{art.page, fonts->page};
+  PutRampsOnTheirPages(art, ramps, pages);
+  AddSprites(writer, art);
   art.entries.push_back(fonts->entry);
   AddTilesets(writer, tilesets, int16_t(pages.size()), pages, art.entries);
   wad::AddTexturePages(writer, pages);
