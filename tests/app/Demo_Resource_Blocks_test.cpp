@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -23,6 +24,10 @@ namespace {
 // hit is less than 60 steps old; it turns 2 degrees a step for each pixel of speed.
 constexpr double kRecoverEase = 0.02, kSlowedShare = 0.3, kSlowEase = 0.2, kTurnPerSpeed = 2;
 constexpr int kHitSlowdown = 60;
+// The health bar: its white part's least and added ease, the bar's ease in (growing with the bar)
+// and out; after the last hurt it stays shown for 60 steps.
+constexpr double kWhiteLeast = 0.0001, kWhiteEase = 0.9, kBarInEase = 0.1, kBarInGrowth = 0.2, kBarOutEase = 0.3;
+constexpr int kBarShown = 60;
 // Instances stand at single-precision positions.
 constexpr double kSingle = 1e-4;
 // The beam watched for this long after it fires; a broken block's coins have all reached the
@@ -58,12 +63,43 @@ class DemoResourceBlocksTest : public DemoToolsTest {
     return block;
   }
   // The beam held on p_block until kBeamFires + kWatched, dumps every step from kBeamFires - 1 to
-  // then; the run ends after p_frames.
-  json_object* Beam(const Block& p_block, const std::vector<std::string>& p_dive, int p_frames) {
+  // p_dumped (by default the release); the run ends after p_frames.
+  json_object* Beam(const Block& p_block, const std::vector<std::string>& p_dive, int p_frames,
+                    int p_dumped = kBeamFires + kWatched) {
     return Play(p_frames,
                 CarryAndFire(p_block.settled, p_block.player_x, p_block.player_y, p_block.x - kBesideBlock,
                              p_block.y - kMiddleYOffset, p_block.x, p_block.y, kBeamFires + kWatched),
-                DumpsEvery(p_dive, kBeamFires - 1, kBeamFires + kWatched));
+                DumpsEvery(p_dive, kBeamFires - 1, p_dumped));
+  }
+  // The health bar of the block p_object from the dump before a step to the dump after it: its
+  // life's share; its white part following that share once its delay has run out, slowly at first
+  // and faster as it closes in; the bar easing in while the block is hurt and its showing delay
+  // lasts, and out by 0.7 a step otherwise. True when the bar was easing in.
+  static bool ExpectHealthBar(json_object* p_before, json_object* p_after) {
+    const double life_max = Number(p_before, "life_max");
+    const double share = std::clamp(Number(p_before, "life"), 0.0, life_max) / life_max;
+    EXPECT_NEAR(Number(p_after, "life_health_bar"), share, 1e-12);
+    const double white = Number(p_before, "white_health_bar"), last_white = Number(p_before, "last_white_health_bar");
+    const bool hurt = Number(p_after, "life") < Number(p_before, "life");
+    if (Number(p_before, "delay_white_health_bar") <= 0) {
+      const double closing = last_white == share ? 0 : (white - share) / (last_white - share);
+      EXPECT_NEAR(Number(p_after, "white_health_bar"), std::lerp(white, share, kWhiteLeast + (1 - closing) * kWhiteEase),
+                  1e-9);
+    } else {
+      EXPECT_EQ(Number(p_after, "white_health_bar"), white) << "held while its delay lasts";
+      if (!hurt) {
+        EXPECT_EQ(Number(p_after, "delay_white_health_bar"), Number(p_before, "delay_white_health_bar") - 1);
+      }
+    }
+    const double bar = Number(p_before, "health_bar_lerp"), delay = Number(p_before, "delay_health_bar");
+    const bool showing = share < 1 && delay > 0;
+    EXPECT_NEAR(Number(p_after, "health_bar_lerp"),
+                showing ? std::lerp(bar, 1.0, kBarInEase + bar * kBarInGrowth) : std::lerp(bar, 0.0, kBarOutEase), 1e-12);
+    // Its showing delay runs down while the block is hurt, even past 0.
+    if (!hurt) {
+      EXPECT_EQ(Number(p_after, "delay_health_bar"), share < 1 ? delay - 1 : delay);
+    }
+    return showing;
   }
   // The block p_object of the dumps before and after a step under the beam: its drift eased toward
   // its own speed, or toward 30% of it while its last hit is less than 60 steps old (the bolts
@@ -135,9 +171,11 @@ TEST_F(DemoResourceBlocksTest, ABlockDriftsSlowsWhenHitAndItsBreakGivesOxygenAnd
   }
   EXPECT_GT(broken, 0) << "broken within the watch";
 
-  // Bolts of 1: hit after hit, the drift stays slowed.
+  // Bolts of 1: hit after hit, the drift stays slowed, and the block's health bar eases in; once
+  // the beam is released the bar stays 60 steps and eases out.
   Progress(R"("o_skill_plasma_tool": 1)");
-  ASSERT_NE(Beam(block, kGlacialDive, kBeamFires + kWatched + 1), nullptr);
+  constexpr int kFaded = kBeamFires + kWatched + kBarShown + 30;
+  ASSERT_NE(Beam(block, kGlacialDive, kFaded + 1, kFaded), nullptr);
   int hits = 0, slowed = 0;
   for (int frame = kBeamFires; frame <= kBeamFires + kWatched; ++frame) {
     SCOPED_TRACE("weak bolts, frame " + std::to_string(frame));
@@ -149,6 +187,28 @@ TEST_F(DemoResourceBlocksTest, ABlockDriftsSlowsWhenHitAndItsBreakGivesOxygenAnd
   }
   EXPECT_GT(hits, 3);
   EXPECT_GT(slowed, kWatched / 2);
+  int shown = 0, hidden = 0, last_hurt = 0;
+  Dump last_dump = OwnedDumpAt(kBeamFires - 1);
+  for (int frame = kBeamFires; frame <= kFaded; ++frame) {
+    SCOPED_TRACE("health bar, frame " + std::to_string(frame));
+    Dump now = OwnedDumpAt(frame);
+    ASSERT_EQ(FirstId(now.get(), kBlock), block.id) << "whole";
+    json_object* before = state_dump::ObjectOf(last_dump.get(), kBlock);
+    json_object* after = state_dump::ObjectOf(now.get(), kBlock);
+    const bool showing = ExpectHealthBar(before, after);
+    (showing ? shown : hidden) += 1;
+    if (last_hurt > 0 && frame > last_hurt + kBarShown) {
+      EXPECT_FALSE(showing) << "60 steps after the last hurt";
+    }
+    if (Number(after, "life") < Number(before, "life")) last_hurt = frame;
+    last_dump = std::move(now);
+  }
+  EXPECT_GT(last_hurt, 0);
+  EXPECT_LT(last_hurt + kBarShown, kFaded) << "watched past the bar's delay";
+  EXPECT_GT(shown, kWatched / 2);
+  EXPECT_GT(hidden, 20);
+  json_object* faded = state_dump::ObjectOf(m_root, kBlock);
+  EXPECT_LT(Number(faded, "health_bar_lerp"), 0.01) << "eased out";
 }
 
 // A material: its block in its dive, its currency and the player's bonus for it (one level of its
