@@ -6,6 +6,7 @@
 
 #include "bench/Scratch_Home.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 int main(int argc, char** argv) {
   bench::ScratchHome home;

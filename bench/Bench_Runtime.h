@@ -4,6 +4,7 @@
 // per program, by whichever benchmark asks first.
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace bench {
 

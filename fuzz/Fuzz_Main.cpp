@@ -5,6 +5,7 @@
 
 #include "fuzz/Fuzz_Entries.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t p_size) {
   static const fuzz::Target* target = fuzz::FindTarget(FUZZ_TARGET);

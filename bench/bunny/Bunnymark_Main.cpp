@@ -26,6 +26,7 @@
 #include "bench/Scratch_Home.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"

@@ -2,6 +2,7 @@
 
 #include "game/tsl/Tsl_Function.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace tsl {
 
@@ -65,5 +66,7 @@ Value Method(script::CompiledFunction p_function, VVObjectBase* p_self) {
   script::RValueInitMethod(&value, p_function, p_self);
   return value;
 }
+
+script::BuiltinRoutine NewRoutine() { return script::BuiltinNewTSLObject; }
 
 }  // namespace tsl

@@ -99,12 +99,15 @@ inline Value Method(script::CompiledFunction p_function, const Holder& p_self) {
 }
 inline Value Method(const Script& p_script, const Holder& p_self) { return Method(p_script.Function(), p_self.Get()); }
 
+// The runtime's `new` of compiled code, the routine New calls.
+[[nodiscard]] script::BuiltinRoutine NewRoutine();
+
 // `new constructor(args)`: a new struct made by the compiled constructor, through the runtime's
 // `new` of compiled code (the constructor as a method value, then the arguments).
 template <typename... Args>
 Value New(script::CompiledFunction p_constructor, const Args&... p_args) {
   const ArgumentBlock<sizeof...(Args) + 1> block(Method(p_constructor, nullptr), p_args...);
-  return CallBuiltin(script::BuiltinNewTSLObject, nullptr, block);
+  return CallBuiltin(NewRoutine(), nullptr, block);
 }
 template <typename... Args>
 Value New(const Script& p_constructor, const Args&... p_args) {

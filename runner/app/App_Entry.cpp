@@ -39,6 +39,7 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 
 namespace app {

@@ -25,6 +25,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/vm/Vm.h"
 #include "runner/world/World.h"

@@ -25,6 +25,7 @@
 #include "runner/app/App_Startup.h"
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 
 namespace app {

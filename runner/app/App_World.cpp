@@ -8,6 +8,7 @@
 #include "runner/input/Input.h"
 #include "runner/layer/Layer.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 

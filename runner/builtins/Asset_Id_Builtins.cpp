@@ -6,6 +6,7 @@
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 

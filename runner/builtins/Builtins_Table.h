@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace builtins {
 

@@ -10,6 +10,7 @@
 #include "runner/host/Host.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 
 namespace builtins {

@@ -5,6 +5,7 @@
 #include "runner/builtins/Builtins_Table.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace builtins {
 

@@ -5,6 +5,7 @@
 #include "runner/data/Ds_Table.h"
 #include "runner/data/File_State.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace data {
 

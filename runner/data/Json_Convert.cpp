@@ -18,6 +18,7 @@
 #include "runner/data/Ds_Containers.h"
 #include "runner/data/Ds_Table.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script_Host.h"
 
 namespace data {
 

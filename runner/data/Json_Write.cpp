@@ -14,6 +14,7 @@
 #include "runner/data/Ds_Table.h"
 #include "runner/data/Json_Convert.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script_Host.h"
 
 namespace data {
 

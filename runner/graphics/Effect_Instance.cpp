@@ -4,6 +4,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
+#include "runner/script/Script_Host.h"
 
 namespace graphics {
 

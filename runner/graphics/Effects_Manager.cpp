@@ -7,6 +7,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
+#include "runner/script/Script_Host.h"
 
 namespace graphics {
 

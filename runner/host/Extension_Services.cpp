@@ -18,6 +18,7 @@
 #include "runner/host/Host_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 

@@ -13,6 +13,7 @@
 #include "runner/host/Window_Main.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 

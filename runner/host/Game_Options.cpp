@@ -13,6 +13,7 @@
 #include "runner/host/Host_Parts.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 

@@ -11,6 +11,7 @@
 #include "runner/host/Host_State.h"
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace host {
 

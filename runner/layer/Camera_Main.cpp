@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/layer/Camera_Proxy.h"
+#include "runner/script/Script_Host.h"
 
 namespace layer {
 

@@ -6,6 +6,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/layer/Layer_Builtin_Args.h"
 #include "runner/layer/Layer_Effects.h"
+#include "runner/script/Script_Host.h"
 
 namespace layer {
 

@@ -7,6 +7,7 @@
 #include "runner/layer/Layer_Render.h"
 #include "runner/layer/Layer_Scopes.h"
 #include "runner/layer/Room_Render.h"
+#include "runner/script/Script_Host.h"
 
 namespace layer {
 

@@ -1,6 +1,7 @@
 #include "runner/world/Event_Dispatch.h"
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Object_Class.h"

@@ -8,6 +8,7 @@
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
 #include "runner/platform/Platform.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/World_State.h"

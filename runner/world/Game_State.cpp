@@ -2,6 +2,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/Room_Table.h"

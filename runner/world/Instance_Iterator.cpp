@@ -2,6 +2,7 @@
 
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Event_Names.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"

@@ -6,6 +6,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Class.h"
 #include "runner/world/Instance_Commands.h"
 #include "runner/world/Instance_Iterator.h"

@@ -2,6 +2,7 @@
 
 #include "runner/input/Input.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/sprite/Sprite.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Object_Class.h"
 #include "runner/world/Room_Asset_Builtins.h"
 #include "runner/world/Room_Flow.h"

@@ -11,6 +11,7 @@
 //   92 layers, 96 sequences (list offsets)
 // A list is a u32 count followed by count u32 entries; view records are 14 int32, instance
 // records 48 bytes.
+#include "runner/script/Script_Host.h"
 #include "runner/world/Room_Main.h"
 #include "runner/world/Room_Record_Bytes.h"
 

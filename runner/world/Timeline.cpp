@@ -6,6 +6,7 @@
 
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Event_Class.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Instance_Class.h"

@@ -1,6 +1,7 @@
 // The timeline_* built-ins: each resolves its timeline argument (a timeline reference or an
 // index) and calls one routine of the timeline table.
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/World_Builtin_Rows.h"
 #include "runner/world/Timeline.h"

@@ -11,6 +11,7 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace app {
 namespace {

@@ -177,13 +177,38 @@ TEST_F(DepCheckTest, AllowLine_LetsOnlyItsOwnIncludeThrough) {
             std::string::npos);
 }
 
+TEST_F(DepCheckTest, PublicLine_OpensOnlyTheHeadersItNames) {
+  Write("runner/script/Script_Host.h", "#pragma once\n#include \"runner/script/Script.h\"\n");
+  Write("runner/script/Tables.h", "#pragma once\n");
+  Write("runner/world/Room.cpp", "#include \"runner/script/Script_Host.h\"\n#include \"runner/script/Tables.h\"\n");
+  const char* const refused_host =
+      "runner/world/Room.cpp:1: world includes runner/script/Script_Host.h, a private header of script";
+  const char* const refused_tables = "runner/world/Room.cpp:2: world includes runner/script/Tables.h, a private header";
+  std::string findings = Joined(Findings());
+  EXPECT_NE(findings.find(refused_host), std::string::npos) << findings;
+  EXPECT_NE(findings.find(refused_tables), std::string::npos) << findings;
+
+  Write(kOrderFile, std::string(kOrder) + "public script Script_Host.h\n");
+  findings = Joined(Findings());
+  EXPECT_EQ(findings.find(refused_host), std::string::npos) << findings;
+  EXPECT_NE(findings.find(refused_tables), std::string::npos) << findings;
+
+  // A public header still obeys the tiers: platform stands below script.
+  Write("runner/platform/Clock.cpp", "#include \"runner/script/Script_Host.h\"\n");
+  EXPECT_NE(Joined(Findings()).find("runner/platform/Clock.cpp:1: platform includes runner/script/Script_Host.h"),
+            std::string::npos);
+}
+
 TEST_F(DepCheckTest, UnreadableOrder_IsRefused) {
-  Write(kOrderFile, "tier platform\ntier script platform\nlayer world\nreach game\nallow one\n");
+  Write(kOrderFile, "tier platform\ntier script platform\nlayer world\nreach game\nallow one\npublic script\n"
+                    "public script ../Value.h\n");
   const std::string findings = Joined(Findings());
   for (const char* expected : {"runner/Subsystem_Order.txt:2: subsystem platform stands in two tiers",
                                "runner/Subsystem_Order.txt:3: unknown line \"layer\"",
                                "runner/Subsystem_Order.txt:4: a reach line names a folder and what it reaches",
-                               "runner/Subsystem_Order.txt:5: an allow line names one file and one header"})
+                               "runner/Subsystem_Order.txt:5: an allow line names one file and one header",
+                               "runner/Subsystem_Order.txt:6: a public line names a subsystem and its headers",
+                               "runner/Subsystem_Order.txt:7: public header ../Value.h is not a header's file name"})
     EXPECT_NE(findings.find(expected), std::string::npos) << expected << "\n" << findings;
   std::filesystem::remove(m_tree.Path(kOrderFile));
   EXPECT_EQ(Joined(Findings()), "runner/Subsystem_Order.txt:1: the subsystem order cannot be read\n");

@@ -10,6 +10,7 @@
 
 #include "game/Name_Table.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "tools/wad/Wad_Assets.h"
 #include "tools/wad/Wad_File.h"
 

@@ -14,6 +14,7 @@
 
 #include "runner/host/Game_Header.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tools/wad/Wad_Assets.h"

@@ -9,6 +9,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "tests/host/Game_Load_Fixture.h"
 #include "tests/host/Log_Capture.h"
 #include "tools/wad/Wad_Header.h"

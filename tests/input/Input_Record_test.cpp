@@ -22,6 +22,7 @@
 #include "runner/input/Input_State.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "tests/host/Log_Capture.h"
 #include "tests/input/Gamepad_Events.h"
 #include "tests/input/Sdl_Window_Fixture.h"

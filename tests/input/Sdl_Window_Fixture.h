@@ -8,6 +8,7 @@
 #include "runner/input/Input.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace input::testing_support {
 

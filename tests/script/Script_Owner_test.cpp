@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Owner.h"
 
 namespace script {
 namespace {

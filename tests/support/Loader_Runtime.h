@@ -8,6 +8,7 @@
 #include "runner/data/Data.h"
 #include "runner/host/Host.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace testing_support {
 

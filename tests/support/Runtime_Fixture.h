@@ -8,6 +8,7 @@
 
 #include "runner/data/Data.h"
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace script::testing_support {
 

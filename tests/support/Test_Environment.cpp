@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 
 namespace {
 

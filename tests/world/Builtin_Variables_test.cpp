@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"
 #include "tests/world/Room_Fixture.h"

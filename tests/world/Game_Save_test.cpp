@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/data/Data.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Game_Save.h"
 #include "runner/world/World_Builtins.h"
 #include "tests/script/Value_Test_Support.h"

@@ -1,3 +1,4 @@
+#include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 
 #include <gtest/gtest.h>

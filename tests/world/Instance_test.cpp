@@ -1,3 +1,4 @@
+#include "runner/script/Script_Host.h"
 #include "runner/world/Instance_Class.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/script/Script_Host.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Room_Flow.h"
 #include "runner/world/World_Builtins.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/script/Script.h"
+#include "runner/script/Script_Host.h"
 #include "runner/world/Event_Dispatch.h"
 #include "runner/world/Game_State.h"
 #include "runner/world/Instance_Commands.h"

@@ -36,12 +36,6 @@ std::string FolderOf(const std::string& p_path) {
   return slash == std::string::npos ? std::string() : p_path.substr(0, slash);
 }
 
-std::string PublicHeaderOf(const std::string& p_subsystem) {
-  std::string name = p_subsystem;
-  if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
-  return "runner/" + p_subsystem + "/" + name + ".h";
-}
-
 // The project file an include names, as the compiler finds it: beside the including file first
 // (quoted includes only), then from the root. None for a header from outside the project.
 std::optional<Target> Resolve(const SourceFile& p_file, const Include& p_include,
@@ -170,7 +164,7 @@ class Checker {
     if (to.empty())
       return Refuse(p_place, p_from + " includes " + p_target + ": the runner includes nothing outside runner/");
     if (to == p_from) return;
-    if (p_target != PublicHeaderOf(to))
+    if (!m_order.IsPublic(to, p_target))
       Refuse(p_place, p_from + " includes " + p_target + ", a private header of " + to + " (its public header is " +
                           PublicHeaderOf(to) + ")");
     CheckRanks(p_place, p_from, to, "includes " + p_target);
@@ -185,7 +179,7 @@ class Checker {
       return;
     }
     if (p_from == "tests/" + to) return;  // a subsystem's own tests see all of it
-    if (p_target != PublicHeaderOf(to))
+    if (!m_order.IsPublic(to, p_target))
       Refuse(p_place, p_from + " includes " + p_target + ", a private header of " + to + " (its public header is " +
                           PublicHeaderOf(to) + ")");
     std::string folder;

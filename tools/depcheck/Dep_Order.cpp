@@ -1,5 +1,6 @@
 #include "tools/depcheck/Dep_Order.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace depcheck {
@@ -49,13 +50,26 @@ struct LineReader {
     order.allowed.push_back({p_words[1], p_words[2]});
   }
 
+  void Public(int p_line, const std::vector<std::string>& p_words) {
+    if (p_words.size() < 3) return Refuse(p_line, "a public line names a subsystem and its headers");
+    const std::string folder = "runner/" + p_words[1] + "/";
+    for (size_t i = 2; i < p_words.size(); ++i) {
+      if (p_words[i].find('/') != std::string::npos || p_words[i].size() < 3 ||
+          p_words[i].substr(p_words[i].size() - 2) != ".h")
+        Refuse(p_line, "public header " + p_words[i] + " is not a header's file name");
+      else
+        order.extra_public[p_words[1]].insert(folder + p_words[i]);
+    }
+  }
+
   void Read(int p_line, std::string_view p_text) {
     const std::vector<std::string> words = Words(p_text);
     if (words.empty()) return;
     if (words[0] == "tier") return Tier(p_line, words);
     if (words[0] == "reach") return Reach(p_line, words);
     if (words[0] == "allow") return Allow(p_line, words);
-    Refuse(p_line, "unknown line \"" + words[0] + "\" (tier, reach or allow)");
+    if (words[0] == "public") return Public(p_line, words);
+    Refuse(p_line, "unknown line \"" + words[0] + "\" (tier, public, reach or allow)");
   }
 };
 
@@ -71,6 +85,18 @@ bool SubsystemOrder::IsAllowed(std::string_view p_file, std::string_view p_heade
   for (const Allowance& allowance : allowed)
     if (allowance.file == p_file && allowance.header == p_header) return true;
   return false;
+}
+
+std::string PublicHeaderOf(const std::string& p_subsystem) {
+  std::string name = p_subsystem;
+  if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+  return "runner/" + p_subsystem + "/" + name + ".h";
+}
+
+bool SubsystemOrder::IsPublic(const std::string& p_subsystem, const std::string& p_header) const {
+  if (p_header == PublicHeaderOf(p_subsystem)) return true;
+  auto found = extra_public.find(p_subsystem);
+  return found != extra_public.end() && found->second.count(p_header) != 0;
 }
 
 const std::set<std::string>* SubsystemOrder::ReachOf(std::string_view p_file, std::string* out_folder) const {
