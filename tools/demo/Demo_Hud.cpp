@@ -143,4 +143,6 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
   return std::nullopt;
 }
 
+bool HudOriginAtLeft(std::string_view p_name) { return p_name == "s_reload_bar"; }
+
 }  // namespace demo

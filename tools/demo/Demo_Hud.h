@@ -16,4 +16,8 @@ namespace demo {
 // is none of them.
 [[nodiscard]] std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y);
 
+// Whether the sprite's origin is at the middle of its left edge: the reload bar, which the player
+// draws from its left end.
+[[nodiscard]] bool HudOriginAtLeft(std::string_view p_name);
+
 }  // namespace demo

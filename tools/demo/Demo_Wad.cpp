@@ -15,6 +15,7 @@
 #include "tools/demo/Demo_Extensions.h"
 #include "tools/demo/Demo_Fonts.h"
 #include "tools/demo/Demo_Ground.h"
+#include "tools/demo/Demo_Hud.h"
 #include "tools/demo/Demo_Island.h"
 #include "tools/demo/Demo_Lights.h"
 #include "tools/demo/Demo_Menus.h"
@@ -293,7 +294,9 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
     sprite.bbox_right = sprite.bbox_bottom = kArtCell - 1;
     sprite.x_origin = sprite.y_origin = kArtCell / 2;
     const ToolSpriteShape shape = ToolSpriteShapeOf(sprite.name);
-    if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name) || ArtOriginAtLeft(sprite.name)) sprite.x_origin = 0;
+    if (shape.origin_at_left || SkillTreeOriginAtLeft(sprite.name) || ArtOriginAtLeft(sprite.name) ||
+        HudOriginAtLeft(sprite.name))
+      sprite.x_origin = 0;
     if (SubmarineOriginAtTopLeft(sprite.name) || ArtOriginAtTopLeft(sprite.name) ||
         SkillTreeOriginAtTopLeft(sprite.name) || SceneArtOriginAtTopLeft(sprite.name) || PropOriginAtTopLeft(sprite.name))
       sprite.x_origin = sprite.y_origin = 0;
