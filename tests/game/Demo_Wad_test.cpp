@@ -42,10 +42,10 @@ using testing_support::RunProcess;
 using tsl::Value;
 
 // The frames drawn as rings, clear at their centre: the skill nodes' rim, which the tree tints over
-// the node's icon.
+// the node's icon, and the player's air bubble, through which the player shows.
 bool IsRingByDesign(int32_t p_sprite, int32_t p_frame) {
   constexpr int32_t kRimFrame = 2;
-  return p_sprite == assets::s_skill_base_shape && p_frame == kRimFrame;
+  return (p_sprite == assets::s_skill_base_shape && p_frame == kRimFrame) || p_sprite == assets::s_player_bubble;
 }
 
 class DemoData : public host::testing_support::GameLoadTest {

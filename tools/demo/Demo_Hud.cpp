@@ -119,6 +119,26 @@ uint32_t GuideKeyPixel(int32_t p_x, int32_t p_y) {
   return edge ? Rgba(90, 90, 110) : Rgba(230, 230, 240);
 }
 
+// The air bubble around the player: its outline a pale ring with a white glint at its upper left,
+// clear inside so that the player shows through; its mask the whole disc; its texture, seen only
+// inside the bubble, opaque diagonal bands of light and deeper blue (opaque everywhere, so that
+// none of it shows outside the mask).
+constexpr float kBubbleEdge = 15.5f, kBubbleRim = 13.5f, kGlintFrom = 10.0f, kGlintTo = 12.0f;
+constexpr int32_t kTextureBand = 4;
+uint32_t PlayerBubblePixel(int32_t p_x, int32_t p_y) {
+  const float d = Distance(p_x, p_y);
+  if (d > kBubbleEdge) return 0;
+  if (d >= kBubbleRim) return Rgba(215, 240, 255);
+  const bool upper_left = float(p_x) < kCentre - 3 && float(p_y) < kCentre - 3;
+  return upper_left && d >= kGlintFrom && d <= kGlintTo ? Rgba(255, 255, 255) : 0;
+}
+uint32_t PlayerBubbleMaskPixel(int32_t p_x, int32_t p_y) {
+  return Distance(p_x, p_y) <= kBubbleEdge ? Rgba(255, 255, 255) : 0;
+}
+uint32_t PlayerBubbleTexturePixel(int32_t p_x, int32_t p_y) {
+  return ((p_x + p_y) / kTextureBand) % 2 == 0 ? Rgba(170, 225, 255) : Rgba(60, 120, 190);
+}
+
 }  // namespace
 
 std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
@@ -136,7 +156,8 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
       {"s_mobile_interact_glyph", InteractGlyphPixel}, {"s_skill_collectable_bar", CounterBarPixel},
       {"s_inventory_bg", InventoryBgPixel},          {"s_inventory_slot", InventorySlotPixel},
       {"s_submarine_inventory_bg", StorageBgPixel},  {"s_submarine_inventory_slot", StorageSlotPixel},
-      {"s_inventory_guide_key", GuideKeyPixel},
+      {"s_inventory_guide_key", GuideKeyPixel},        {"s_player_bubble", PlayerBubblePixel},
+      {"s_player_bubble_mask", PlayerBubbleMaskPixel}, {"s_player_bubble_texture", PlayerBubbleTexturePixel},
   };
   for (const Drawn& drawn : kDrawn)
     if (drawn.name == p_name) return drawn.pixel(p_x, p_y);
@@ -144,5 +165,11 @@ std::optional<uint32_t> HudSpritePixel(std::string_view p_name, int32_t p_frame,
 }
 
 bool HudOriginAtLeft(std::string_view p_name) { return p_name == "s_reload_bar"; }
+
+std::optional<int32_t> HudArtSide(std::string_view p_name) {
+  constexpr int32_t kBubbleTextureSide = 4 * kArtCell;
+  if (p_name == "s_player_bubble_texture") return kBubbleTextureSide;
+  return std::nullopt;
+}
 
 }  // namespace demo

@@ -277,6 +277,7 @@ void AddRooms(wad::WadWriter& p_writer) {
 // The size a sprite shows its cell at, when not the cell's own.
 std::optional<ArtSize> ShownSize(std::string_view p_name) {
   if (const std::optional<int32_t> side = LightArtSide(p_name)) return ArtSize{*side, *side};
+  if (const std::optional<int32_t> side = HudArtSide(p_name)) return ArtSize{*side, *side};
   if (const std::optional<int32_t> height = SkillTreeSpriteHeight(p_name)) return ArtSize{kArtCell, *height};
   if (const int32_t width = ToolSpriteShapeOf(p_name).width; width > 0) return ArtSize{width, kArtCell};
   return SceneArtSize(p_name);
@@ -302,6 +303,7 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
       sprite.x_origin = sprite.y_origin = 0;
     if (ArtOriginAtFeet(sprite.name)) sprite.y_origin = kArtCell;
     if (const std::optional<int32_t> side = LightArtSide(sprite.name)) sprite.x_origin = sprite.y_origin = *side / 2;
+    if (const std::optional<int32_t> side = HudArtSide(sprite.name)) sprite.x_origin = sprite.y_origin = *side / 2;
     sprite.bbox_top = shape.box_top;
     if (shape.box_bottom >= 0) sprite.bbox_bottom = shape.box_bottom;
     const std::optional<ArtSize> shown = ShownSize(sprite.name);
