@@ -120,7 +120,9 @@ class DrawState {
   void BuildTables();
 
   Graphics& m_graphics;
-  uint32_t m_colour = 0xFF000000;
+  // White at start-up: the 3D built-ins' registration sets the draw colour so, and it runs before
+  // the renderer exists, so the renderer starts where that setting leaves it.
+  uint32_t m_colour = 0xFFFFFFFF;
   uint32_t m_alpha = 255;
   int32_t m_precision = 24;
   float m_cos[kMaxCirclePrecision + 1] = {};

@@ -4,8 +4,8 @@
 // shapes and shows the first ring's and the oxygen pie's frames on a grey panel in the
 // interface, which a screenshot checks: the ring is a full disc first, then a ring whose hole
 // grows towards its rim; the pie is empty first and then fills clockwise from its start, round
-// its hole. The rings take the draw colour in force when the game starts, the pies are white:
-// what counts is where each covers the panel.
+// its hole. The rings take the draw colour in force when the game starts, which is white as the
+// pies are: a ring drawn dark would show the game's explosions black.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -118,6 +118,16 @@ TEST_F(DemoGeneratedSpritesTest, TheRingsThinFromADiscAndTheDialPiesFillClockwis
       const bool drawn = r < radius && (frame == 0 || r > hole);
       EXPECT_GE(ShareAsExpected(cx, cy, r, 5, all(drawn)), 0.97) << "at radius " << r << (drawn ? ", drawn" : ", empty");
     }
+  }
+
+  // The first ring's disc is lighter than the panel in every channel: drawn in the starting white.
+  for (double degrees = 0; degrees < 360; degrees += 45) {
+    const double r = radius / 2, radians = degrees * kPi / 180;
+    const int x = int(std::floor((scene_probe::kRingsX + r * std::cos(radians)) * m_scale));
+    const int y = int(std::floor((scene_probe::kRingsY - r * std::sin(radians)) * m_scale));
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < m_shot.width && y < m_shot.height);
+    const uint8_t* pixel = &m_shot.pixels[(size_t(y) * size_t(m_shot.width) + size_t(x)) * 4];
+    EXPECT_GT(std::min({pixel[0], pixel[1], pixel[2]}), kGrey + kDrawn / 2) << "at " << degrees << " degrees";
   }
 
   // The oxygen pie's frames round its hole: frame k covers k sections clockwise from the start.
