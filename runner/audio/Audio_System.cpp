@@ -45,17 +45,14 @@ AudioSystem::~AudioSystem() {
 
 // ---- Start and stop -------------------------------------------------------------------------
 
-// The silent device when asked for (mixing on its own thread unless the tick mixes), else the
-// first device of the table that opens, with the silent one as the fallback. When the tick mixes,
-// a fallback is the silent device on the runner's clock like a headless run's: the fallback's own
-// thread would advance the sounds by the real clock, at a pace that follows the machine's load.
+// The silent device when asked for or when the tick mixes, else the first device of the table
+// that opens, with the silent one as the fallback. When the tick mixes (the runner's virtual
+// clock), a system output, even one that opens, would take the sounds at the real clock's pace,
+// which follows the machine's load: their positions, and the game's choices that read them, would
+// differ from run to run.
 std::unique_ptr<ALCdevice_struct> AudioSystem::OpenOutput() {
-  if (!m_silent) {
-    std::unique_ptr<ALCdevice_struct> device = vvalcOpenDevice("null");
-    if (!m_options.mix_in_tick || dynamic_cast<ALCdevice_null*>(device.get()) == nullptr) return device;
-    (void)vvalcCloseDevice(std::move(device));
-    m_silent = true;
-  }
+  if (!m_silent && !m_options.mix_in_tick) return vvalcOpenDevice("null");
+  m_silent = true;
   std::unique_ptr<ALCdevice_null> device = OpenNullDevice(m_options.clock);
   if (!m_options.record_path.empty() && !device->RecordTo(m_options.record_path))
     Log(LogLevel::Error, "Error: cannot write the audio output to %s\n", m_options.record_path.c_str());

@@ -107,7 +107,7 @@ class AudioSystem {
   std::unique_ptr<ALCdevice_struct> OpenOutput();
 
   AudioOptions m_options;
-  bool m_silent;  // the output is the silent device: asked for, or the tick's fallback
+  bool m_silent;  // the output is the silent device: asked for, or the tick mixes
   AudioState m_state = AudioState::NotStarted;
   std::unique_ptr<ALCdevice_struct> m_device;
   std::unique_ptr<DeviceContext> m_context;

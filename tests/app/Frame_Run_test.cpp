@@ -101,7 +101,8 @@ class FrameRunTest : public ::testing::Test {
     EXPECT_TRUE(file.Ok()) << file.error;
     const std::string path = m_folder + "/data.win";
     EXPECT_TRUE(wad::WriteFileBytes(path, file.bytes));
-    std::vector<std::string> arguments{"-game", path, "-virtualclock"};
+    std::vector<std::string> arguments{"-game", path};
+    if (m_virtual_clock) arguments.push_back("-virtualclock");
     if (!p_window) arguments.push_back("-headless");
     arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
     return testing_support::RunProgram(test_paths::kFrameGame, arguments, m_folder + "/output.txt", p_environment);
@@ -109,6 +110,7 @@ class FrameRunTest : public ::testing::Test {
 
   ::testing_support::TempFolder m_temp;
   std::string m_folder = m_temp.Root();
+  bool m_virtual_clock = true;  // runs on the virtual clock; false: the real one
 };
 
 size_t CountOf(const std::string& p_text, const std::string& p_needle) {
@@ -173,8 +175,9 @@ TEST_F(FrameRunTest, TheAudioEngineTicksWithTheFramesAndAPlayingSoundMovesOn) {
   EXPECT_GT(positions.back(), positions.front()) << run.output;
 }
 
-// With a window the engine plays through SDL2 audio (SDL's dummy driver here); when no output
-// opens it falls back to the silent device, says so, and the sound plays on all the same.
+// With a window on the real clock the engine plays through SDL2 audio (SDL's dummy driver here);
+// when no output opens it falls back to the silent device, says so, and the sound plays on all the
+// same.
 TEST_F(FrameRunTest, TheEnginePlaysThroughSdlAudioAndFallsBackToTheSilentDevice) {
   const std::string fallback =
       "Warning: Could not initialize audio output device. Falling back to dummy device.\n";
@@ -182,6 +185,7 @@ TEST_F(FrameRunTest, TheEnginePlaysThroughSdlAudioAndFallsBackToTheSilentDevice)
     const char* driver;
     bool falls_back;
   };
+  m_virtual_clock = false;
   for (const Case& c : {Case{"dummy", false}, Case{"no-such-driver", true}}) {
     SCOPED_TRACE(c.driver);
     RunnerRun run =
@@ -193,21 +197,25 @@ TEST_F(FrameRunTest, TheEnginePlaysThroughSdlAudioAndFallsBackToTheSilentDevice)
   }
 }
 
-// A drawn run on the virtual clock whose output falls back to the silent device hears its sound
-// at the positions a headless run does, step by step: the fallback keeps the game's time too, so
-// how fast the machine runs the frames changes nothing the game can read.
-TEST_F(FrameRunTest, AFallbackOutputKeepsTheVirtualClocksTimeLikeAHeadlessRun) {
+// A drawn run on the virtual clock hears its sound at the positions a headless run does, step by
+// step, whether or not a system output would open (SDL's dummy driver opens and takes the sound at
+// the real clock's pace): such a run plays on the silent device on the game's time, so how fast
+// the machine runs the frames changes nothing the game can read.
+TEST_F(FrameRunTest, ADrawnRunOnTheVirtualClockHearsItsSoundLikeAHeadlessRun) {
   constexpr int kFrames = 30;
   const std::vector<std::string> frames{"-frames", std::to_string(kFrames)};
   RunnerRun headless = Run(frames);
   ASSERT_EQ(headless.exit_code, 0) << headless.output;
-  RunnerRun drawn = Run(frames, true, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver"});
-  ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
-  ASSERT_NE(drawn.output.find("Falling back to dummy device"), std::string::npos) << drawn.output;
   const std::vector<int64_t> heard = SoundPositions(headless.output);
   ASSERT_EQ(heard.size(), size_t(kFrames)) << headless.output;
   ASSERT_GT(heard.back(), heard.front()) << headless.output;
-  EXPECT_EQ(SoundPositions(drawn.output), heard) << drawn.output;
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    SCOPED_TRACE(driver);
+    RunnerRun drawn = Run(frames, true, {"SDL_VIDEODRIVER=dummy", std::string("SDL_AUDIODRIVER=") + driver});
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
+    EXPECT_EQ(drawn.output.find("Falling back to dummy device"), std::string::npos) << drawn.output;
+    EXPECT_EQ(SoundPositions(drawn.output), heard) << drawn.output;
+  }
 }
 
 TEST_F(FrameRunTest, WithNoAudioTheEngineNeverStarts) {
