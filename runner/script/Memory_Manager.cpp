@@ -194,16 +194,35 @@ void* ResizeHeapBlock(void* p_block, uint64_t p_old_size, uint64_t p_new_size) {
   return block;
 }
 
+// The heap route of an allocation (and every route before start-up): the whole of the request,
+// out of line so that the pool route needs no stack frame.
+[[gnu::noinline]] void* AllocateFromHeap(uint64_t p_size, bool p_clear) {
+  void* block = HeapAllocate(p_size, p_clear);
+  if (!block) ReportExhaustion(p_size);
+  return block;
+}
+
+// A release that the common path does not take: a block of another pool or of the heap, or any
+// block while freed blocks are being poisoned. The stripe lock serialises only the heap route.
+[[gnu::noinline]] void ReleaseUncommon(void* p_block, bool p_internal) {
+  if (ReleaseToPool(PageTableLookup(p_block), p_block)) return;
+  if (p_internal) {
+    ReleaseHeapBlock(p_block);
+    return;
+  }
+  std::scoped_lock stripe(StripeLockFor(p_block));
+  ReleaseHeapBlock(p_block);
+}
+
 }  // namespace
 
 void* TrackedAlloc(uint64_t p_size, const char* p_file, int p_line, bool p_clear) {
   if (p_size == 0) return nullptr;
   ++t_allocations;
   const int class_index = UsePools() ? ClassIndexFor(p_size) : -1;
-  if (class_index >= 0) return detail::ClassAllocate(class_index, p_clear);  // a failed page was reported
-  void* block = HeapAllocate(p_size, p_clear);
-  if (!block) ReportExhaustion(p_size);
-  return block;
+  if (class_index >= 0) [[likely]]
+    return detail::ClassAllocate(class_index, p_clear);  // a failed page was reported
+  return AllocateFromHeap(p_size, p_clear);
 }
 
 void* TrackedAllocAligned(uint64_t p_size, uint64_t p_alignment, const char* p_file, int p_line) {
@@ -232,15 +251,14 @@ uint64_t ThreadAllocationCount() { return t_allocations; }
 
 void TrackedFree(void* p_block, bool p_internal) {
   if (!p_block) return;
-  // Pool blocks take no lock here: the page table is read without one and the thread's cache
-  // takes the block. The stripe lock serialises only the heap route.
-  if (ReleaseToPool(PageTableLookup(p_block), p_block)) return;
-  if (p_internal) {
-    ReleaseHeapBlock(p_block);
+  // A size class's block takes no lock and makes no call here: the page table is read without
+  // one and the thread's cache takes the block.
+  const int32_t size_class = PageTableSizeClass(p_block);
+  if (size_class >= 0 && !g_poison_freed.load(std::memory_order_relaxed)) [[likely]] {
+    detail::ClassRelease(size_class, p_block);
     return;
   }
-  std::scoped_lock stripe(StripeLockFor(p_block));
-  ReleaseHeapBlock(p_block);
+  ReleaseUncommon(p_block, p_internal);
 }
 
 void* TrackedRealloc(void* p_block, uint64_t p_new_size, const char* p_file, int p_line) {

@@ -16,62 +16,31 @@
 namespace script {
 
 // ---------------------------------------------------------------------------------------------
-// Page table. Large pages (two granules or more) live in a radix map from 64 KB granule to page:
-// a granule meets at most two such pages, the one covering its first byte and the one beginning
-// inside it, so each granule keeps those two (start, end) pairs. Writers hold the table's lock;
-// readers load the pairs atomically without it (end before start is written, start before end is
-// cleared, so a reader that sees a start also sees its end). Small pages sit in a sorted array,
-// the interleaved sequence start0, end0, start1, end1, ..., searched under the lock. Both live in
-// C-heap memory (not the memory manager: the table is consulted by its own release path). A large
-// page's start carries its pool's size class + 1 in its low bits (pages are 16-aligned), so that
-// a release finds the class without reading the page.
+// Page table (layout and lock-free lookup: Memory_PageTable.h). Small pages' bounds are kept
+// sorted here, under the table's lock.
 // ---------------------------------------------------------------------------------------------
+
+namespace detail {
+constinit PageTable g_page_table;
+}  // namespace detail
 
 namespace {
 
+using detail::FindGranule;
+using detail::GranulePages;
+using detail::kClassTagMask;
+using detail::kGranuleShift;
+using detail::kLargePageBytes;
+using detail::kLeafBits;
+using detail::kTopBits;
+using detail::PageTable;
+using detail::RadixLeaf;
+
 constexpr size_t kPageTableInitialPairs = 16;
-constexpr unsigned kGranuleShift = 16;
-constexpr unsigned kLeafBits = 16;
-constexpr unsigned kTopBits = 16;  // 16 + 16 + 16: the 48-bit user address space
-constexpr uintptr_t kLargePageBytes = uintptr_t{2} << kGranuleShift;
-
-// The two pages a granule meets; 0 in a start means none.
-struct GranulePages {
-  uintptr_t covering_start, covering_end;    // the page holding the granule's first byte
-  uintptr_t beginning_start, beginning_end;  // the page that starts inside the granule
-};
-
-constexpr uintptr_t kClassTagMask = 15;  // the low bits of a tagged start
 static_assert(detail::kSizeClassCount < kClassTagMask, "a size class + 1 fits the tag");
 
-struct RadixLeaf {
-  GranulePages granules[size_t{1} << kLeafBits];
-};
-
-struct PageTable {
-  std::atomic<RadixLeaf*> leaves[size_t{1} << kTopBits] = {};
-  uintptr_t* bounds = nullptr;  // small pages: 2 * capacity values
-  size_t pairs = 0;
-  size_t capacity = 0;
-  std::atomic<size_t> small_pages{0};
-  std::mutex lock;
-};
-
-constinit PageTable g_page_table;
-
-uintptr_t LoadWord(uintptr_t& p_word, std::memory_order p_order) {
-  return std::atomic_ref<uintptr_t>(p_word).load(p_order);
-}
 void StoreWord(uintptr_t& p_word, uintptr_t p_value, std::memory_order p_order) {
   std::atomic_ref<uintptr_t>(p_word).store(p_value, p_order);
-}
-
-// The granule record of p_address, or null when its leaf was never made.
-inline GranulePages* FindGranule(PageTable& p_table, uintptr_t p_address) {
-  if ((p_address >> (kGranuleShift + kLeafBits + kTopBits)) != 0) return nullptr;
-  RadixLeaf* leaf = p_table.leaves[p_address >> (kGranuleShift + kLeafBits)].load(std::memory_order_acquire);
-  if (!leaf) return nullptr;
-  return &leaf->granules[(p_address >> kGranuleShift) & ((uintptr_t{1} << kLeafBits) - 1)];
 }
 
 // The granule record of p_address, its leaf made when missing. Table lock held.
@@ -120,8 +89,11 @@ size_t LowerBound(const PageTable& p_table, uintptr_t p_address) {
   return low;
 }
 
-// The start of the small page holding p_address (after its start, up to its end), or 0.
-[[gnu::noinline]] uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
+}  // namespace
+
+namespace detail {
+
+uintptr_t FindSmallPage(PageTable& p_table, uintptr_t p_address) {
   std::scoped_lock guard(p_table.lock);
   size_t at = LowerBound(p_table, p_address);
   // An odd position lies on a page's end bound: the address is after that page's start.
@@ -129,25 +101,10 @@ size_t LowerBound(const PageTable& p_table, uintptr_t p_address) {
   return p_table.bounds[at - 1];
 }
 
-// The tagged start of the large page holding p_address (after its start, up to its end), or 0.
-inline uintptr_t FindLargePage(PageTable& p_table, uintptr_t p_address) {
-  GranulePages* pages = FindGranule(p_table, p_address);
-  if (!pages) return 0;
-  uintptr_t tagged = LoadWord(pages->beginning_start, std::memory_order_acquire);
-  uintptr_t start = tagged & ~kClassTagMask;
-  if (start != 0 && p_address > start && p_address <= LoadWord(pages->beginning_end, std::memory_order_relaxed))
-    return tagged;
-  tagged = LoadWord(pages->covering_start, std::memory_order_acquire);
-  start = tagged & ~kClassTagMask;
-  if (start != 0 && p_address > start && p_address <= LoadWord(pages->covering_end, std::memory_order_relaxed))
-    return tagged;
-  return 0;
-}
-
-}  // namespace
+}  // namespace detail
 
 void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end, int32_t p_size_class) {
-  PageTable& table = g_page_table;
+  PageTable& table = detail::g_page_table;
   std::scoped_lock guard(table.lock);
   if (p_page_end - p_page_start + 1 >= kLargePageBytes) {
     RUNNER_ASSERT((p_page_start & kClassTagMask) == 0, "a large pool page is 16-aligned");
@@ -171,7 +128,7 @@ void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end, int32_t p_s
 }
 
 void PageTableUnregister(uintptr_t p_page_start) {
-  PageTable& table = g_page_table;
+  PageTable& table = detail::g_page_table;
   std::scoped_lock guard(table.lock);
   GranulePages* pages = FindGranule(table, p_page_start);
   if (pages && (pages->beginning_start & ~kClassTagMask) == p_page_start) {
@@ -184,15 +141,6 @@ void PageTableUnregister(uintptr_t p_page_start) {
                (table.pairs * 2 - at - 2) * sizeof(uintptr_t));
   --table.pairs;
   table.small_pages.store(table.pairs, std::memory_order_release);
-}
-
-PageHit PageTableLookup(const void* p_address) {
-  auto address = reinterpret_cast<uintptr_t>(p_address);
-  PageTable& table = g_page_table;
-  if (uintptr_t tagged = FindLargePage(table, address))
-    return {tagged & ~kClassTagMask, int32_t(tagged & kClassTagMask) - 1};
-  if (table.small_pages.load(std::memory_order_acquire) != 0) return {FindSmallPage(table, address), -1};
-  return {0, -1};
 }
 
 CBucketBase* PageTableFind(const void* p_address) {

@@ -17,9 +17,9 @@
 // cells, interpreter stacks) search their own page list when a block comes back, and refuse a
 // block that lies in none of their pages.
 //
-// The page table keeps pages of at least two 64 KB granules (every size class's page) in a radix
-// map from granule to page, read without a lock; smaller pages (pools that tests make) sit in a
-// sorted array searched under the table's lock.
+// The page table (Memory_PageTable.h) keeps pages of at least two 64 KB granules (every size
+// class's page) in a radix map from granule to page, read without a lock; smaller pages (pools
+// that tests make) sit in a sorted array searched under the table's lock.
 //
 // Invariants: used + free = blocks of every page made so far (free counts the free stack and the
 // blocks of the newest page not carved yet); every free block lies inside one of the pool's pages. Pages are never given back while the pool lives.
@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+
+#include "runner/script/Memory_PageTable.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -77,13 +79,7 @@ class CBucketBase {
 // class index of the page's pool (0 to 7), -1 for any other pool.
 void PageTableRegister(uintptr_t p_page_start, uintptr_t p_page_end, int32_t p_size_class = -1);
 void PageTableUnregister(uintptr_t p_page_start);
-// The page that holds p_address (after its start, up to its last byte): its start (0 for none)
-// and its pool's size class (-1 when none), read without the page itself.
-struct PageHit {
-  uintptr_t page_start;
-  int32_t size_class;
-};
-[[nodiscard]] PageHit PageTableLookup(const void* p_address);
+// The lookup of the page that holds an address (`PageTableLookup`) is in Memory_PageTable.h.
 // The pool named in a pool page's header.
 [[nodiscard]] inline CBucketBase* PageOwner(uintptr_t p_page_start) {
   return reinterpret_cast<CBucketBase* const*>(p_page_start)[1];

@@ -301,6 +301,32 @@ TEST_F(MemoryManagerTest, BlocksHeldForReuseCountAsFreeAndOutliveTheirThread) {
   EXPECT_EQ(GetPoolMemoryInUse(), free_before);
 }
 
+// Releases a block when its thread ends; made on first use, before anything else on the thread.
+struct LateRelease {
+  void* block = nullptr;
+  ~LateRelease() { TrackedFree(block); }
+};
+thread_local LateRelease t_late_release;
+
+// A thread whose cache is not serving yet, or no longer, releases at the pools: a block released
+// as a thread's first request, and one released by a thread-local destructor that runs after the
+// thread's blocks went back, both count as free once the thread is gone.
+TEST_F(MemoryManagerTest, ReleasesBeforeAThreadsCacheStartsAndAfterItEndsReachThePools) {
+  if (kPlainMalloc) GTEST_SKIP() << "pools are off in plain-malloc builds";
+  constexpr uint64_t kSize = 64;
+  // Every class has its first page (starting a thread allocates too), so that the figures move
+  // by blocks only.
+  for (uint64_t size : {8, 16, 32, 64, 128, 256, 512, 16384}) TrackedFree(TrackedAlloc(size, __FILE__, __LINE__, false));
+  void* first = TrackedAlloc(kSize, __FILE__, __LINE__, false);
+  void* last = TrackedAlloc(kSize, __FILE__, __LINE__, false);
+  const uint64_t free_before = GetPoolMemoryInUse();
+  std::thread([first, last] {
+    t_late_release.block = last;  // made before the cache starts, so destroyed after it retires
+    TrackedFree(first);
+  }).join();
+  EXPECT_EQ(GetPoolMemoryInUse(), free_before + 2 * kSize);
+}
+
 // Blocks made on one thread and released on another are handed out again, never to two owners.
 TEST_F(MemoryManagerTest, BlocksReleasedOnAnotherThreadAreReusedOnce) {
   constexpr int kRounds = 20000;
