@@ -6,7 +6,8 @@
 //   rooms_visited  the names of the rooms started in the run, in order
 //   instances      object name -> live instances of that object itself (objects with none left out)
 //   globals        global variable name -> value
-//   objects        object name -> the first live instance's `id`, `x`, `y` and its variables
+//   objects        object name -> the first live instance's `id`, `x`, `y`, `sprite_index`,
+//                  `image_index`, `image_number` and its variables
 //
 // Values: numbers (NaN and infinities as the texts "NaN", "infinity", "-infinity"), texts,
 // booleans, null for undefined; arrays and structs as JSON down to four levels, deeper ones as
@@ -199,6 +200,12 @@ void AppendInstances(std::string& r_out, const LiveInstances& p_live) {
     AppendNumber(built_ins, instance->x);
     built_ins += ",\"y\":";
     AppendNumber(built_ins, instance->y);
+    built_ins += ",\"sprite_index\":";
+    AppendInteger(built_ins, instance->sprite_index);
+    built_ins += ",\"image_index\":";
+    AppendNumber(built_ins, instance->image_index);
+    built_ins += ",\"image_number\":";
+    AppendNumber(built_ins, instance->GetImageNumber());
     AppendMembers(r_out, instance, 0, built_ins);
   }
   r_out += '}';

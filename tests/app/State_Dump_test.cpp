@@ -1,6 +1,7 @@
 // The state dump's JSON: the frame, the room and the rooms visited, live instances counted by
-// object, the globals and the first live instance of each object, with values written by kind
-// (arrays and structs down to four levels, references as their kind).
+// object, the globals and the first live instance of each object (its place, sprite and frame
+// before its variables), with values written by kind (arrays and structs down to four levels,
+// references as their kind).
 
 #include <gtest/gtest.h>
 
@@ -94,14 +95,16 @@ TEST_F(StateDumpTest, InstancesAreCountedByObjectAndTheFirstOneShown) {
     script::GcContextScope context(first);
     script::RValueAssign(first->GetOrCreateMapVariable(script::VariableSlotFromName("hp")), &hp);
   }
+  first->image_index = 2.5f;
   GetFrameRunState().frame_count = 9;
 
   const std::string dump = StateDumpText();
   EXPECT_NE(dump.find("{\"frame\":9,\"room\":null,\"rooms_visited\":[]"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"instances\":{\"o_fish\":2,\"o_crab\":1}"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("\"objects\":{\"o_fish\":{\"id\":" + std::to_string(first->id) + ",\"x\":8,\"y\":16,\"hp\":12},\"o_crab\":{"),
-            std::string::npos)
-      << dump;
+  // The built-ins first: no sprite, so no frames.
+  const std::string fish = "{\"id\":" + std::to_string(first->id) +
+                           ",\"x\":8,\"y\":16,\"sprite_index\":-1,\"image_index\":2.5,\"image_number\":0,\"hp\":12}";
+  EXPECT_NE(dump.find("\"objects\":{\"o_fish\":" + fish + ",\"o_crab\":{"), std::string::npos) << dump;
 }
 
 // -statedumpat's files: the frame goes before the extension of the file's own name only.
