@@ -1,11 +1,13 @@
 // The player's inventory of the demo game in the real runner, across a restart: a continued game
 // whose saved inventory holds one species in two stacks apart finds it sorted on the island (the
 // stacks merged, the other species after it, the freed slot empty); leaving for the title from
-// the pause menu saves it so, and the next run restores it and draws it in the open panel.
+// the pause menu saves it so, and the next run restores it and draws it in the open panel, the
+// rare stack in its rarity's colours.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,13 +85,18 @@ TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestored
   EXPECT_EQ(Stacks(Member(PlayerInventory(), "slots"), "jellyfish"), kSorted) << "restored";
   EXPECT_TRUE(json_object_get_boolean(Global("player_inventory_open")));
   // The open panel in the bottom left quarter: its dark blue face (20, 35, 70), the yellow bells
-  // of the first stack's species and the pink ones of the second's.
+  // of the first stack's species and the second's pink species recoloured along the silver ramp
+  // to a light grey, with no pink left.
   const auto in_panel = [&shot](const std::function<bool(int, int, int)>& p_test) {
     return testing_support::CountInRegion(shot, 0, 0.75, 1.0 / 3, 1, p_test);
   };
   EXPECT_GE(in_panel([](int r, int g, int b) { return r == 20 && g == 35 && b == 70; }), 10000u);
   EXPECT_GE(in_panel([](int r, int g, int b) { return r > 180 && g > 170 && b < 140; }), 300u) << "yellow bells";
-  EXPECT_GE(in_panel([](int r, int g, int b) { return r > 180 && g < 150 && b > 180; }), 300u) << "pink bells";
+  const auto light_grey = [](int r, int g, int b) {
+    return std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 30;
+  };
+  EXPECT_GE(in_panel(light_grey), 300u) << "silver bells";
+  EXPECT_LE(in_panel([](int r, int g, int b) { return r > 180 && g < 150 && b > 180; }), 20u) << "no pink bells";
 }
 
 }  // namespace

@@ -188,25 +188,38 @@ constexpr const char kForeground[] = R"(void main() {
 }
 )";
 
+// A jellyfish's colour looked up along its rarity's ramp (a page of its own, dark at the left) by
+// its brightness, as strongly as u_color_ramp_intensity: the silver and golden jellyfish.
+constexpr const char kRampOf[] = R"(vec3 RampOf(vec3 p_colour) {
+  float bright = clamp(dot(p_colour, vec3(0.299, 0.587, 0.114)) * 1.6, 0.02, 0.98);
+  vec3 ramp = texture(u_color_ramp_texture, vec2(bright, 0.5)).rgb;
+  return mix(p_colour, ramp, clamp(u_color_ramp_intensity, 0.0, 1.0));
+}
+)";
+
 // A jellyfish's body: its frame (u_uvs, its rectangle on the page) sampled with a sideways sway,
-// stronger toward the tentacles, that u_time drives and u_amount strengthens; its brightness
-// looked up along the rarity's ramp (a page of its own, dark at the left) as strongly as
-// u_color_ramp_intensity; then mixed toward u_blink_color by u_blink_alpha (the white blink of a
-// hit, the magma jellyfish's red blink).
+// stronger toward the tentacles, that u_time drives and u_amount strengthens; recoloured along
+// the rarity's ramp; then mixed toward u_blink_color by u_blink_alpha (the white blink of a hit,
+// the magma jellyfish's red blink).
 constexpr const char kJellyfish[] = R"(void main() {
   float v = (v_TexCoord.y - u_uvs.y) / max(u_uvs.w - u_uvs.y, u_texel.y);
   float sway = sin(u_time * 0.1 + v * 6.0) * clamp(u_amount, 0.0, 1.0) * 1.5 * v;
   vec2 uv = vec2(clamp(v_TexCoord.x + sway * u_texel.x, u_uvs.x, u_uvs.z), v_TexCoord.y);
   vec4 c = texture(ts_BaseTexture, uv) * v_Colour;
-  float bright = clamp(dot(c.rgb, vec3(0.299, 0.587, 0.114)) * 1.6, 0.02, 0.98);
-  vec3 ramp = texture(u_color_ramp_texture, vec2(bright, 0.5)).rgb;
-  vec3 body = mix(c.rgb, ramp, clamp(u_color_ramp_intensity, 0.0, 1.0));
-  out_Colour = vec4(mix(body, u_blink_color, clamp(u_blink_alpha, 0.0, 1.0)), c.a);
+  out_Colour = vec4(mix(RampOf(c.rgb), u_blink_color, clamp(u_blink_alpha, 0.0, 1.0)), c.a);
+}
+)";
+
+// A jellyfish drawn still (the inventories, the stations): the sprite recoloured along its
+// rarity's ramp.
+constexpr const char kJellyfishRamp[] = R"(void main() {
+  vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
+  out_Colour = vec4(RampOf(c.rgb), c.a);
 }
 )";
 
 ShaderStageSpec Pixel(std::vector<ShaderUniformSpec> p_uniforms, std::vector<std::string> p_textures,
-                      const char* p_main) {
+                      const std::string& p_main) {
   ShaderStageSpec pixel;
   pixel.uniforms = std::move(p_uniforms);
   pixel.textures = std::move(p_textures);
@@ -257,7 +270,10 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_texel", UniformType::Float, 2, 0},
                    {"u_uvs", UniformType::Float, 4, 0},
                    {"u_color_ramp_intensity", UniformType::Float, 1, 0}},
-                  {"ts_BaseTexture", "u_color_ramp_texture"}, kJellyfish);
+                  {"ts_BaseTexture", "u_color_ramp_texture"}, std::string(kRampOf) + kJellyfish);
+  } else if (p_name == "sh_jellyfish_ramp") {
+    pixel = Pixel({{"u_color_ramp_intensity", UniformType::Float, 1, 0}}, {"ts_BaseTexture", "u_color_ramp_texture"},
+                  std::string(kRampOf) + kJellyfishRamp);
   } else if (p_name == "sh_island_ocean_surface") {
     pixel = Pixel({{"u_texel", UniformType::Float, 2, 0}}, {"ts_BaseTexture"}, kIslandOceanSurface);
   } else if (p_name == "sh_foreground") {
