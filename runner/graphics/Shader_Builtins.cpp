@@ -227,11 +227,13 @@ SHADER_BUILTIN(TextureSetStage) {
   bool entry = false;
   const int32_t page_index = TexturePageArgument(p_args, 1, &entry);
   graphics->FlushBatch();
+  // Bound on the device as well as recorded for the state stack: a shader's second sampler reads
+  // only what the device has bound at its stage.
   TexturePage* page = page_index >= 0 ? graphics->texture_pages.Get(page_index) : nullptr;
   if (page != nullptr && page->texture != nullptr)
-    graphics->render_states.SetStageTexture(stage, page->texture);
+    graphics->textures.SetTextureStage(stage, page->texture);
   else if (!entry)
-    graphics->render_states.SetStageTexture(stage, nullptr);
+    graphics->textures.SetTextureStage(stage, nullptr);
 }
 
 template <bool kWidth>

@@ -42,6 +42,20 @@ void main() {
   return {std::move(p_name), 2, vertex, pixel, std::nullopt, std::nullopt};
 }
 
+// Draws each pixel in the colour of its second texture stage (u_second) at its middle.
+ShaderSpec SecondStageShader(std::string p_name) {
+  ShaderStageSpec pixel;
+  pixel.textures = {"ts_BaseTexture", "u_second"};
+  pixel.body = R"(in vec4 v_Colour;
+in vec2 v_TexCoord;
+out vec4 out_Colour;
+void main() {
+  out_Colour = texture(u_second, vec2(0.5, 0.5)) * v_Colour + texture(ts_BaseTexture, v_TexCoord) * 0.0;
+}
+)";
+  return {std::move(p_name), 2, wad::TexturedVertexStage(), pixel, std::nullopt, std::nullopt};
+}
+
 struct ShaderFixture {
   ShaderFixture() {
     if (!r.Ready()) return;
@@ -284,6 +298,34 @@ TEST_F(ShaderBufferTest, UniformFloatsFromABuffer) {
   }
   table.Reset();
   data::FreeAllBuffers();
+}
+
+// texture_set_stage binds a page where the shader reads it: each page's colour is drawn, not only
+// recorded for the state stack, and -1 unbinds the stage, which then reads white.
+class TextureStageTest : public testing_support::BuiltinCallTest {};
+
+TEST_F(TextureStageTest, APageSetOnAStageIsWhatTheShaderReadsThere) {
+  ShaderFixture f;
+  if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
+  graphics::RegisterShaderBuiltins();
+  ASSERT_TRUE(f.Load({SecondStageShader("sh_second")}));
+  f.shaders().Set(0);
+  const auto page_of = [&](uint32_t p_texel) {
+    return f.r.graphics->texture_pages.CreateFromPixels(1, 1, &p_texel, 4, graphics::kFormatRgba8);
+  };
+  const int32_t red = page_of(0xFF0000FF), green = page_of(0xFF00FF00);
+  ASSERT_GE(red, 0);
+  ASSERT_GE(green, 0);
+  const struct {
+    int32_t page;
+    uint32_t drawn;
+  } cases[] = {{red, 0xFF0000FF}, {green, 0xFF00FF00}, {-1, 0xFFFFFFFF}, {red, 0xFF0000FF}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Raised([&] { Call("texture_set_stage", {Num(1), Num(c.page)}); }), "");
+    f.DrawQuad(0xFF808080, 0xFF808080);
+    EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), c.drawn, 2)) << "page " << c.page << ": " << std::hex << f.r.Pixel(4, 16);
+  }
+  f.shaders().Reset();
 }
 
 TEST(ShaderTable, AMalformedChunkChangesNothing) {
