@@ -192,6 +192,17 @@ uint32_t PlatformPixel(int32_t p_x, int32_t p_y) {
   if (p_y % 8 == 7 || p_x == 0 || p_x == kArtCell - 1) return Word(80, 45, 20, 255);
   return Word(160, 100, 50, 255);
 }
+// The island's stairs: frame 0 a block of planks (as a platform), frame 1 a wooden ramp falling one
+// pixel per pixel to the right, its planks' seams along its slope. Each frame fills what its
+// collision mask holds (ArtMaskRows).
+enum StairFrame : int32_t { kStairBlock = 0, kStairRamp = 1 };
+bool StairSolid(int32_t p_frame, int32_t p_x, int32_t p_y) { return p_frame != kStairRamp || p_y >= p_x; }
+uint32_t StairPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
+  if (p_frame != kStairRamp) return PlatformPixel(p_x, p_y);
+  if (!StairSolid(p_frame, p_x, p_y)) return 0;
+  const int32_t depth = p_y - p_x;
+  return depth < 2 || depth % 8 == 7 ? Word(80, 45, 20, 255) : Word(160, 100, 50, 255);
+}
 // A palm: a brown trunk up the middle under a green crown.
 uint32_t TreePixel(int32_t p_x, int32_t p_y) {
   const int32_t dx = p_x - kArtCell / 2;
@@ -403,6 +414,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
     if (drawn.name == p_sprite.name) return drawn.pixel(p_x, p_y);
   if (const PixelFunction tool = ToolSpritePixel(p_sprite.name)) return tool(p_x, p_y);
   const std::string_view name = p_sprite.name;
+  if (name == "s_stair") return StairPixel(p_frame, p_x, p_y);
   if (name == "s_transition_square") return TransitionTilePixel(p_frame, p_sprite.frames, p_x, p_y);
   if (name.starts_with("s_hammock_")) return IslandHammockPixel(name, p_frame, p_sprite.frames, p_x, p_y);
   if (name == "s_player_land_dust") return DustPixel(p_x, p_y);
@@ -566,6 +578,17 @@ bool ArtOriginAtTopLeft(std::string_view p_name) {
 }
 
 bool ArtOriginAtLeft(std::string_view p_name) { return p_name == "s_block_bar_frame" || p_name == "s_block_bar_fill"; }
+
+std::vector<std::string> ArtMaskRows(std::string_view p_name, int32_t p_frame) {
+  if (p_name != "s_stair") return {};
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < kArtCell; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < kArtCell; ++x) row += StairSolid(p_frame, x, y) ? '#' : '.';
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 bool ArtOriginAtFeet(std::string_view p_name) {
   // The hammock's sleeping and waking frames are the player's body too, drawn where it stands.

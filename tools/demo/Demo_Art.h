@@ -6,7 +6,7 @@
 //
 // Named sprites get a shaded disc in a hue of their own with an outline and a highlight, so
 // that each is told apart on screen; the mouse cursor (s_cursor) is a white arrow with its tip
-// on the sprite's origin; the island's blocks, platforms, trees, turtle and camera zones are drawn
+// on the sprite's origin; the island's blocks, platforms, stairs, trees, turtle and camera zones are drawn
 // as what they are; a jellyfish is a translucent bell over tentacles in its species' colour, a
 // coin or currency icon a disc in its currency's colour, a block's debris a shard in its kind's
 // colour, a resource block a faceted rock in its kind's colour and size; placeholder sprites get a
@@ -51,6 +51,12 @@ struct PlaceholderArt {
 // hub's stations, which stand on the same ground, so that their range reaches the player's feet
 // along it.
 [[nodiscard]] bool ArtOriginAtFeet(std::string_view p_name);
+
+// The collision mask of a frame of a sprite whose masks are its frames' shapes, one string a row of
+// the cell with '#' for a solid pixel: the island's stairs (s_stair), a block and a ramp falling one
+// pixel per pixel to the right, which walkers climb and descend. Empty for every other sprite, which
+// collides by its whole cell.
+[[nodiscard]] std::vector<std::string> ArtMaskRows(std::string_view p_name, int32_t p_frame);
 
 // The tile sets: each on a page of its own, kTileSize tiles padded by kTileBorder, kTileColumns
 // to a row. Tile 0 is empty; the last kAnimatedTiles tiles are the frames of one animation that

@@ -58,10 +58,14 @@ constexpr int32_t kRockEnd = 128;
 constexpr int32_t kJettyStart = 176, kJettyEnd = 240;
 constexpr int32_t kPlankY = kGround + 16;
 // The walls at the room's ends, two blocks high, which keep walkers on the island; the stair and
-// the block pile beside it past the turtles' strip, standing on the ground too.
+// the block pile beside it past the turtles' strip, standing on the ground too; past the pile, a
+// ramp falling from the top of the pile's first block to the ground, one pixel per pixel, and a
+// spawn marker (the debug one) on the ground beyond it, from which a walker reaches the ramp.
 constexpr int32_t kLeftWallX = 16, kRightWallX = kIslandWidth - 16;
 constexpr int32_t kWallLowY = kGround - 16, kWallHighY = kGround - 48;
-constexpr int32_t kStairX = 1040, kPileX = 1072;
+constexpr int32_t kStairX = 1040, kPileX = 1072, kRampX = 1104, kRampSpawnX = 1200;
+// The stairs' frames (s_stair): each instance shows one of them, still.
+constexpr int32_t kAnimated = -1, kStairStep = 0, kStairRamp = 1;
 
 struct Placed {
   int32_t object;
@@ -69,6 +73,7 @@ struct Placed {
   int32_t y;
   bool has_code;  // takes the room's next instance pre-create code
   float xscale = 1.0f;
+  int32_t still_frame = kAnimated;  // the frame it shows, unanimated, when not kAnimated
 };
 
 // rm_main_island, in the order of its pre-create codes: the two spawn markers, the two offset
@@ -79,7 +84,8 @@ struct Placed {
 // stations), the player, the stair and blocks, the submarine, the store chest, the hammock
 // (after the trees it hangs on and the player it hands its sprites to), the storage crate's
 // resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses, the
-// walls and the jetty's planks. Stations and props that come later go at the end of this list.
+// walls, the jetty's planks, the ramp and its spawn marker. Stations and props that come later go at
+// the end of this list.
 const Placed kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kFeet, true},
     {o_turtle_player_spawn_fixed, 360, kFeet, true},
@@ -96,7 +102,7 @@ const Placed kIsland[] = {
     {o_camera, 0, 0, false},
     {o_upgrade_area, kUpgradeStationX, kFeet, false},
     {o_turtle_player, 640, kFeet, false},
-    {o_stair, kStairX, kWallLowY, false},
+    {o_stair, kStairX, kWallLowY, false, 1.0f, kStairStep},
     {par_block, kPileX, kWallLowY, false},
     {par_block, kPileX, kWallHighY, false},
     {o_submarine_travel, kSubmarineX, kStanding, false},
@@ -115,6 +121,8 @@ const Placed kIsland[] = {
     {par_block, kRightWallX, kWallHighY, false},
     {o_platform, kJettyStart + 16, kPlankY, false},
     {o_platform, kJettyEnd - 16, kPlankY, false},
+    {o_stair, kRampX, kWallLowY, false, 1.0f, kStairRamp},
+    {o_turtle_player_spawn_debug, kRampSpawnX, kFeet, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.
@@ -132,7 +140,7 @@ struct ObjectSprite {
   int32_t sprite;
 };
 constexpr ObjectSprite kObjectSprites[] = {
-    {par_block, s_block},           {o_platform, s_platform},       {o_stair, s_platform},
+    {par_block, s_block},           {o_platform, s_platform},       {o_stair, s_stair},
     {o_island_tree_01, s_island_tree}, {o_island_tree_02, s_island_tree}, {o_island_tree_03, s_island_tree},
     {o_island_tree_04, s_island_tree}, {o_island_tree_05, s_island_tree}, {o_camera_offset, s_camera_zone},
     {o_turtle_player, s_player_idle_ground},
@@ -147,6 +155,10 @@ void PlaceAll(const char* p_room, const Placed (&p_placed)[N], wad::RoomDesc& r_
     instance.x = placed.x;
     instance.y = placed.y;
     instance.xscale = placed.xscale;
+    if (placed.still_frame != kAnimated) {
+      instance.image_index = placed.still_frame;
+      instance.image_speed = 0.0f;
+    }
     instance.id = PlacedInstanceId(placed.object, r_next_id);
     if (placed.has_code)
       instance.pre_create_code =

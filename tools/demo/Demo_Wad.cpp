@@ -324,6 +324,10 @@ void AddSprites(wad::WadWriter& p_writer, PlaceholderArt& r_art) {
       sprite.frames.push_back(entry.at);
     }
     if (assets[index].frames == 1) sprite.frames.assign(size_t(shape.frames), sprite.frames.front());
+    // A mask for each frame, over the whole cell (the sprite's box), where the frames have shapes.
+    for (int32_t frame = 0; frame < assets[index].frames; ++frame)
+      if (const std::vector<std::string> rows = ArtMaskRows(sprite.name, frame); !rows.empty())
+        sprite.masks.push_back(wad::MaskFromRows(rows));
     sprites.emplace_back(std::move(sprite));
   }
   wad::AddSprites(p_writer, sprites);
