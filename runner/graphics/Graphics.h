@@ -86,8 +86,11 @@ struct ViewBounds {
   float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The view frustum's planes in world space, with the largest scale of the world matrix's axes
+// (the square root of the largest squared axis length), both made again after a matrix change.
 struct FrustumPlanes {
   float plane[6][4] = {};
+  float world_scale = 1.0f;
 };
 
 struct GraphicsOptions {

@@ -281,6 +281,7 @@ void Display::BeginDeviceFrame() {
   m_graphics.textures.ResetTextureStages();
   m_frame_parity = !m_frame_parity;
   m_graphics.batch.BeginFrameBatch();
+  m_graphics.texture_pages.NewFrame();
   m_graphics.targets.SetRenderTarget(0, m_graphics.textures.WindowTarget(),
                                      m_graphics.textures.WindowDepth());
   m_frame_begun = true;

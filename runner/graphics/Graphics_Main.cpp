@@ -1,6 +1,7 @@
 // The front of the renderer: the instance, start-up and shut-down, frames, the display reset,
 // the render size, the viewport and the 2D view, and the report of failed device calls.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,12 @@ const FrustumPlanes& Graphics::GetFrustumPlanes() {
     if (length == 0.0f) continue;
     for (int i = 0; i < 4; ++i) plane[i] /= length;
   }
+  const std::array<float, 16>& w = targets.GetMatrix(kMatrixWorld).m;
+  float scale = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    scale = std::max(scale, w[axis * 4] * w[axis * 4] + w[axis * 4 + 1] * w[axis * 4 + 1] +
+                                w[axis * 4 + 2] * w[axis * 4 + 2]);
+  m_frustum.world_scale = std::sqrt(scale);
   frustum_dirty = false;
   return m_frustum;
 }

@@ -18,6 +18,7 @@ constexpr uint32_t kChunkKeepsScale = 0x1;
 // ---- Creation -----------------------------------------------------------------------------
 
 int32_t TexturePageTable::Alloc() {
+  ForgetReady();
   for (size_t i = 0; i < m_pages.size(); ++i) {
     if (!m_pages[i]->valid) {
       *m_pages[i] = TexturePage{};
@@ -29,6 +30,7 @@ int32_t TexturePageTable::Alloc() {
 }
 
 void TexturePageTable::TakeTexture(TexturePage& p_page, GPUTexture* p_texture) {
+  ForgetReady();
   p_page.texture = p_texture;
   p_page.borrowed = false;
   if (p_texture == nullptr) return;
@@ -120,6 +122,7 @@ int32_t TexturePageTable::CreateFromAlpha8(int32_t p_width, int32_t p_height, co
 }
 
 void TexturePageTable::Clear() {
+  ForgetReady();
   m_pages.clear();
   m_fallback = nullptr;
 }
@@ -157,10 +160,12 @@ bool TexturePageTable::EnsureLoaded(int32_t p_index, PageLoad p_load) {
   if (p_load.through_group && page->group >= 0 && services.group_state != nullptr &&
       services.group_state(page->group, &dynamic, &loaded) && dynamic) {
     if (loaded) return true;
+    m_load_asked = true;
     if (services.load_group != nullptr) services.load_group(page->group, p_load.synchronous);
     return answer();
   }
   if (page->Ready()) return true;
+  m_load_asked = true;
   if (services.load_page != nullptr) services.load_page(p_index, p_load.synchronous);
   return answer();
 }
@@ -173,6 +178,7 @@ TexturePage* TexturePageTable::Borrow(TexturePage& p_page, int32_t p_source, Pag
   if (!EnsureLoaded(p_source, source_load)) return nullptr;
   TexturePage* source = Find(p_source);
   if (source == nullptr || !source->Ready()) return nullptr;
+  ForgetReady();
   p_page.texture = source->texture;
   p_page.borrowed = true;
   return &p_page;
@@ -181,7 +187,15 @@ TexturePage* TexturePageTable::Borrow(TexturePage& p_page, int32_t p_source, Pag
 TexturePage* TexturePageTable::Get(int32_t p_index, PageLoad p_load) {
   TexturePage* page = Find(p_index);
   if (page == nullptr) return nullptr;
-  if (EnsureLoaded(p_index, p_load)) return page;
+  const bool plain = !p_load.accept_pending && !p_load.force && !p_load.synchronous && p_load.through_group;
+  // A sprite drawn many times a frame asks for its page each time: the answer stands until a
+  // page changes or the frame ends.
+  if (plain && page->ready_mark == m_ready_mark) return page;
+  m_load_asked = false;
+  if (EnsureLoaded(p_index, p_load)) {
+    if (plain && !m_load_asked && page->Ready()) page->ready_mark = m_ready_mark;
+    return page;
+  }
   if (page->Ready()) {
     platform::DebugConsole().OutputError("State error for texture %d\n", p_index);
     return page;
@@ -205,6 +219,7 @@ GPUTexture* TexturePageTable::GetNative(int32_t p_index) {
 
 void TexturePageTable::Unload(int32_t p_index) {
   if (p_index < 0 || size_t(p_index) >= m_pages.size()) return;
+  ForgetReady();
   TexturePage& page = *m_pages[size_t(p_index)];
   if (page.texture != nullptr && !page.borrowed) {
     m_graphics.textures.FreeTexture(page.texture);

@@ -10,6 +10,9 @@
 // - A page is ready when it has a GPU texture of its own (not borrowed). A borrowed texture (the
 //   placeholder's or the fallback's, shown while the page loads) is never freed through the
 //   borrowing page.
+// - A page whose ready_mark equals the table's mark was found ready by a plain lookup that asked
+//   for no load; later plain lookups answer it at once. The mark moves on at each frame's start
+//   and whenever any page gains, borrows or loses a texture, is made, or is unloaded.
 // - Texture-page entries live in the loaded game data file and are read in place; their page
 //   index has been rewritten to a page index of this table before anything draws them.
 //
@@ -45,6 +48,7 @@ struct TexturePage {
   bool valid = false;
   bool borrowed = false;
   bool internal_group = false;  // its group's name begins with "__VV__"
+  uint64_t ready_mark = 0;      // the table's mark when a plain lookup last found the page ready
 
   [[nodiscard]] bool Ready() const { return texture != nullptr && !borrowed; }
 };
@@ -123,6 +127,8 @@ class TexturePageTable {
   TexturePage* Get(int32_t p_index, PageLoad p_load = {});
   [[nodiscard]] GPUTexture* GetNative(int32_t p_index);
   void Unload(int32_t p_index);
+  // At each frame's start: what plain lookups found ready is asked again.
+  void NewFrame() { ForgetReady(); }
   void Preload(int32_t p_index);
   void SetPriority(int32_t p_index, int32_t p_priority);
   // The size a page without texture will have once loaded (its entries' coordinates, and any
@@ -169,6 +175,7 @@ class TexturePageTable {
 
  private:
   void TakeTexture(TexturePage& p_page, GPUTexture* p_texture);
+  void ForgetReady() { ++m_ready_mark; }
   // A new valid page owning p_texture, drawn at the given size.
   int32_t AdoptTexture(GPUTexture* p_texture, int32_t p_width, int32_t p_height);
   TexturePage* Borrow(TexturePage& p_page, int32_t p_source, PageLoad p_load);
@@ -178,6 +185,8 @@ class TexturePageTable {
   Graphics& m_graphics;
   std::vector<std::unique_ptr<TexturePage>> m_pages;
   TPageEntry* m_fallback = nullptr;
+  uint64_t m_ready_mark = 1;
+  bool m_load_asked = false;  // EnsureLoaded asked the load manager for a page or group
 };
 
 }  // namespace graphics

@@ -44,12 +44,10 @@ bool Culled(float p_x, float p_y, float p_radius) {
   const float z = graphics->CurrentDrawDepth();
   const float point[3] = {p_x * w[0] + p_y * w[4] + z * w[8] + w[12], p_x * w[1] + p_y * w[5] + z * w[9] + w[13],
                           p_x * w[2] + p_y * w[6] + z * w[10] + w[14]};
-  float scale = 0;
-  for (int axis = 0; axis < 3; ++axis)
-    scale = std::max(scale, w[axis * 4] * w[axis * 4] + w[axis * 4 + 1] * w[axis * 4 + 1] +
-                                w[axis * 4 + 2] * w[axis * 4 + 2]);
-  const float radius = p_radius * std::sqrt(scale);
-  for (const float* plane : graphics->GetFrustumPlanes().plane)
+  // The planes and the world matrix's scale are kept until a matrix changes.
+  const graphics::FrustumPlanes& frustum = graphics->GetFrustumPlanes();
+  const float radius = p_radius * frustum.world_scale;
+  for (const float* plane : frustum.plane)
     if (point[0] * plane[0] + point[1] * plane[1] + point[2] * plane[2] + plane[3] < -radius) return true;
   return false;
 }

@@ -213,6 +213,52 @@ TEST(TexturePage, ExplicitModeLoadsOnlyInternalGroupsOnDemand) {
   g_explicit = false;
 }
 
+int32_t g_mode_asks = 0;
+
+// A ready page's answer is kept for the rest of the frame, but not past a change of any page.
+TEST(TexturePage, ReadyAnswerStandsUntilAPageChangesOrTheFrameEnds) {
+  PageFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  const int32_t page = f.ChunkPage();
+  f.pages().Find(page)->page_number = 0;  // a file page: unloading keeps its record
+  f.pages().services.explicit_mode = [] {
+    ++g_mode_asks;
+    return false;
+  };
+  f.pages().services.load_page = [](int32_t, bool) {
+    ++g_load_calls;
+    return true;
+  };
+  g_mode_asks = 0;
+  g_load_calls = 0;
+  TPageEntry entry{0, 0, 4, 2, 0, 0, 4, 2, 4, 2, int16_t(page)};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_mode_asks, 1);
+  // A forced or pending lookup is never answered from what a plain one found.
+  ASSERT_NE(f.pages().Get(page, PageLoad{.accept_pending = true}), nullptr);
+  EXPECT_EQ(g_mode_asks, 2);
+  // Unloaded within the frame: the next draw asks for a load and has nothing to draw.
+  f.pages().Unload(page);
+  EXPECT_FALSE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_load_calls, 1);
+  EXPECT_FALSE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_load_calls, 2);
+  // Loaded again: asked once, then kept; a new frame asks again.
+  const int32_t source = f.ChunkPage();
+  f.pages().SetLoadedTexture(page, f.pages().Find(source)->texture);
+  f.pages().Find(source)->texture = nullptr;  // the page owns it now
+  g_mode_asks = 0;
+  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_mode_asks, 1);
+  f.pages().NewFrame();
+  ASSERT_TRUE(f.pages().EntryDraw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(g_mode_asks, 2);
+  EXPECT_EQ(g_load_calls, 2);
+  f.pages().services.explicit_mode = nullptr;
+  f.pages().services.load_page = nullptr;
+}
+
 TEST(TexturePage, UnloadedRunTimeSlotsAreReusedAndFilePagesKept) {
   PageFixture f;
   ASSERT_TRUE(f.r.Ready());

@@ -71,6 +71,16 @@ TEST_F(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
   sprite::GetDrawSettings().cull = false;
   EXPECT_TRUE(drawn(-100));
   sprite::GetDrawSettings().cull = true;
+  // A world matrix set within the frame scales the sprite's sphere by its longest axis: at x -20
+  // the sprite is culled, then drawn once y is stretched 4 times (its sphere then reaches the view).
+  EXPECT_FALSE(drawn(-20));
+  graphics::Matrix44 stretched = graphics::Matrix44::Identity();
+  stretched.m[0] = 0.5f;
+  stretched.m[5] = 4.0f;
+  f.r.graphics->targets.SetMatrix(graphics::kMatrixWorld, stretched);
+  EXPECT_TRUE(drawn(-20));
+  f.r.graphics->targets.SetMatrix(graphics::kMatrixWorld, graphics::Matrix44::Identity());
+  EXPECT_FALSE(drawn(-20));
 }
 
 }  // namespace

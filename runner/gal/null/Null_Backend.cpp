@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "runner/gal/Gal_Backend.h"
@@ -27,6 +28,12 @@ class NullBuffer final : public Buffer {
  public:
   std::vector<uint8_t> bytes;
 };
+
+// The buffer behind a resource, or null for a texture. A type comparison, not a cast search:
+// every map of the vertex ring asks this.
+NullBuffer* AsBuffer(Resource& p_resource) {
+  return typeid(p_resource) == typeid(NullBuffer) ? static_cast<NullBuffer*>(&p_resource) : nullptr;
+}
 
 // A level cleared whole keeps the clear's texel and is filled with it only when something reads
 // or writes part of it: a target cleared every frame and drawn into (which the device does not
@@ -269,7 +276,7 @@ class NullDevice final : public Device {
   Result Map(Resource& p_resource, uint32_t p_subresource, MapType, MappedSubresource* out_mapped) override {
     *out_mapped = MappedSubresource{};
     if (Lost()) return kDeviceRemoved;
-    if (auto* buffer = dynamic_cast<NullBuffer*>(&p_resource)) {
+    if (auto* buffer = AsBuffer(p_resource)) {
       out_mapped->data = buffer->bytes.data();
       out_mapped->row_pitch = buffer->Desc().byte_width;
       return kOk;
@@ -286,7 +293,7 @@ class NullDevice final : public Device {
   void UpdateSubresource(Resource& p_resource, uint32_t p_subresource, const Box* p_box, const void* p_data,
                          uint32_t p_row_pitch) override {
     if (Lost() || p_data == nullptr) return;
-    if (auto* buffer = dynamic_cast<NullBuffer*>(&p_resource)) {
+    if (auto* buffer = AsBuffer(p_resource)) {
       const uint32_t size = buffer->Desc().byte_width;
       const uint32_t left = p_box ? std::min(p_box->left, size) : 0;
       const uint32_t right = p_box ? std::clamp(p_box->right, left, size) : size;
