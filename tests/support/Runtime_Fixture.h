@@ -14,32 +14,13 @@ namespace script::testing_support {
 
 class RuntimeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TrackedAllocInit();
-    SetMainThread();
-    bool stress = GetGCSettings().stress;  // set for the whole run by RUNNER_GC_STRESS
-    GetGCSettings() = GCSettings{};
-    GetGCSettings().stress = stress;
-    GetGCSettings().multithreaded = false;
-    GCSetLoadingGame(true);
-    m_global = CreateGlobalStructWithContainer(0);
-    GCSetLoadingGame(false);
-  }
-
-  void TearDown() override {
-    GCReleaseRoots();
-    GCCollectAll();
-    GCClearGenerations();
-    EXPECT_EQ(GCObjectTableUsed(), 0) << "collected objects left after the final collection";
-  }
+  RuntimeTest();
+  ~RuntimeTest() override;
+  void SetUp() override;
+  void TearDown() override;
 
   // A new struct stored in the global struct under p_name, so that it stays reachable.
-  VVObjectBase* KeptStruct(const char* p_name) {
-    RValue value;
-    CreateStructValue(&value);
-    m_global->SetMemberRValue(p_name, &value);
-    return value.pObj;
-  }
+  VVObjectBase* KeptStruct(const char* p_name);
 
   data::DataSystem m_data;
   VVObjectBase* m_global = nullptr;

@@ -18,33 +18,16 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "runner_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    m_path = pattern;
-  }
-  ~TempFolder() {
-    if (::testing::Test::HasFailure()) {
-      std::cout << "kept the failed test's folder " << m_path.string() << "\n";
-      return;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
+  TempFolder();
+  ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  [[nodiscard]] std::string Root() const { return m_path.string(); }
-  [[nodiscard]] std::string Path(const std::string& p_name) const { return (m_path / p_name).string(); }
+  [[nodiscard]] std::string Root() const;
+  [[nodiscard]] std::string Path(const std::string& p_name) const;
   // Writes p_text to the file p_name in the folder; returns its path.
-  std::string Write(const std::string& p_name, const std::string& p_text) const {
-    std::ofstream(Path(p_name), std::ios::binary) << p_text;
-    return Path(p_name);
-  }
-  [[nodiscard]] std::string Read(const std::string& p_name) const {
-    std::ifstream in(Path(p_name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Write(const std::string& p_name, const std::string& p_text) const;
+  [[nodiscard]] std::string Read(const std::string& p_name) const;
 
  private:
   std::filesystem::path m_path;
