@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
@@ -69,20 +68,14 @@ void DrawState::BuildTables() {
 
 // ---- Vertex writers ---------------------------------------------------------------------------
 
-void DrawState::Plain(int32_t p_type, const float* p_xy, const uint32_t* p_colours, int32_t p_count) {
-  auto* out = static_cast<Vertex16*>(
-      m_graphics.batch.AllocVerts(p_type, m_graphics.textures.WhiteTexture(), 16, uint32_t(p_count)));
-  if (out == nullptr) return;
-  const float z = m_graphics.CurrentDrawDepth();
-  for (int32_t i = 0; i < p_count; ++i) out[i] = Vertex16{p_xy[2 * i], p_xy[2 * i + 1], z, p_colours[i]};
+Vertex16* DrawState::Plain(int32_t p_type, uint32_t p_count) {
+  return static_cast<Vertex16*>(
+      m_graphics.batch.AllocVerts(p_type, m_graphics.textures.WhiteTexture(), sizeof(Vertex16), p_count));
 }
 
-void DrawState::Textured(int32_t p_type, const float* p_xy, const uint32_t* p_colours, int32_t p_count) {
-  auto* out = static_cast<Vertex24*>(
-      m_graphics.batch.AllocVerts(p_type, m_graphics.textures.WhiteTexture(), 24, uint32_t(p_count)));
-  if (out == nullptr) return;
-  const float z = m_graphics.CurrentDrawDepth();
-  for (int32_t i = 0; i < p_count; ++i) out[i] = Vertex24{0, 0, p_colours[i], p_xy[2 * i], p_xy[2 * i + 1], z};
+Vertex24* DrawState::Textured(int32_t p_type, uint32_t p_count) {
+  return static_cast<Vertex24*>(
+      m_graphics.batch.AllocVerts(p_type, m_graphics.textures.WhiteTexture(), sizeof(Vertex24), p_count));
 }
 
 void DrawState::TexturedQuad(const float p_xy[8], const uint32_t p_colours[4]) {
@@ -95,15 +88,15 @@ void DrawState::TexturedQuad(const float p_xy[8], const uint32_t p_colours[4]) {
 // ---- Points and lines -------------------------------------------------------------------------
 
 void DrawState::PointColour(float p_x, float p_y, uint32_t p_colour) {
-  const float xy[2] = {p_x + kOffset, p_y + kOffset};
-  const uint32_t colour = WithAlpha(p_colour);
-  Plain(kPrimitivePointList, xy, &colour, 1);
+  const float z = m_graphics.CurrentDrawDepth();
+  *Plain(kPrimitivePointList, 1) = Vertex16{p_x + kOffset, p_y + kOffset, z, WithAlpha(p_colour)};
 }
 
 void DrawState::LineColour(float p_x1, float p_y1, float p_x2, float p_y2, uint32_t p_colour1, uint32_t p_colour2) {
-  const float xy[4] = {p_x1 + kOffset, p_y1 + kOffset, p_x2 + kOffset, p_y2 + kOffset};
-  const uint32_t colours[2] = {WithAlpha(p_colour1), WithAlpha(p_colour2)};
-  Plain(kPrimitiveLineList, xy, colours, 2);
+  const float z = m_graphics.CurrentDrawDepth();
+  Vertex16* out = Plain(kPrimitiveLineList, 2);
+  out[0] = Vertex16{p_x1 + kOffset, p_y1 + kOffset, z, WithAlpha(p_colour1)};
+  out[1] = Vertex16{p_x2 + kOffset, p_y2 + kOffset, z, WithAlpha(p_colour2)};
 }
 
 void DrawState::LineWidthColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_width, uint32_t p_colour1,
@@ -114,11 +107,15 @@ void DrawState::LineWidthColour(float p_x1, float p_y1, float p_x2, float p_y2, 
   const float half = p_width * 0.5f;
   const float dx = (x2 - x1) * half / length;
   const float dy = (y2 - y1) * half / length;
-  const float xy[12] = {x1 - dy, y1 + dx, x2 - dy, y2 + dx, x2 + dy, y2 - dx,
-                        x2 + dy, y2 - dx, x1 + dy, y1 - dx, x1 - dy, y1 + dx};
   const uint32_t a = WithAlpha(p_colour1), b = WithAlpha(p_colour2);
-  const uint32_t colours[6] = {a, b, b, b, a, a};
-  Plain(kPrimitiveTriangleList, xy, colours, 6);
+  const float z = m_graphics.CurrentDrawDepth();
+  Vertex16* out = Plain(kPrimitiveTriangleList, 6);
+  out[0] = Vertex16{x1 - dy, y1 + dx, z, a};
+  out[1] = Vertex16{x2 - dy, y2 + dx, z, b};
+  out[2] = Vertex16{x2 + dy, y2 - dx, z, b};
+  out[3] = Vertex16{x2 + dy, y2 - dx, z, b};
+  out[4] = Vertex16{x1 + dy, y1 - dx, z, a};
+  out[5] = Vertex16{x1 - dy, y1 + dx, z, a};
 }
 
 // ---- Rectangles -------------------------------------------------------------------------------
@@ -140,10 +137,16 @@ void DrawState::RectangleColour(float p_x1, float p_y1, float p_x2, float p_y2, 
     TexturedQuad(xy, c);
     return;
   }
-  const float strip[10] = {left, top, right, top, right, bottom, left, bottom, left, top};
-  const uint32_t strip_colours[5] = {c[0], c[1], c[2], c[3], c[0]};
-  Textured(kPrimitiveLineStrip, strip, strip_colours, 5);
-  Textured(kPrimitivePointList, strip, strip_colours, 4);
+  // The edge as a closed strip, then its corners as points.
+  const float z = m_graphics.CurrentDrawDepth();
+  const Vertex24 corners[4] = {{0, 0, c[0], left, top, z},
+                               {0, 0, c[1], right, top, z},
+                               {0, 0, c[2], right, bottom, z},
+                               {0, 0, c[3], left, bottom, z}};
+  Vertex24* strip = Textured(kPrimitiveLineStrip, 5);
+  std::copy_n(corners, 4, strip);
+  strip[4] = corners[0];
+  std::copy_n(corners, 4, Textured(kPrimitivePointList, 4));
 }
 
 void DrawState::RoundRect(float p_x1, float p_y1, float p_x2, float p_y2, float p_rx, float p_ry, bool p_outline) {
@@ -161,31 +164,29 @@ void DrawState::RoundRectColour(float p_x1, float p_y1, float p_x2, float p_y2, 
   const int32_t n = m_precision, q = n / 4;
   const float corner_x[4] = {cx + hw, cx - hw, cx - hw, cx + hw};
   const float corner_y[4] = {cy + hh, cy + hh, cy - hh, cy - hh};
-  std::vector<float> points;
-  points.reserve(size_t(2 * (n + 5)));
+  const uint32_t centre = WithAlpha(p_centre), edge = WithAlpha(p_edge);
+  const float z = m_graphics.CurrentDrawDepth();
+  // The edge: four quarter arcs of q + 1 points each, closed by the first point again (n + 5).
+  Vertex24 points[kMaxCirclePrecision + 5];
+  uint32_t count = 0;
   for (int32_t arc = 0; arc < 4; ++arc) {
     for (int32_t i = arc * q; i <= (arc + 1) * q; ++i) {
-      points.push_back(corner_x[arc] + a * m_cos[i] * 0.5f);
-      points.push_back(corner_y[arc] + b * m_sin[i] * 0.5f);
+      points[count++] = Vertex24{0, 0, edge, corner_x[arc] + a * m_cos[i] * 0.5f, corner_y[arc] + b * m_sin[i] * 0.5f, z};
     }
   }
-  points.push_back(points[0]);
-  points.push_back(points[1]);
-  const int32_t count = int32_t(points.size() / 2);  // n + 5
-  const uint32_t centre = WithAlpha(p_centre), edge = WithAlpha(p_edge);
+  points[count++] = points[0];
   if (p_outline) {
-    const std::vector<uint32_t> colours(size_t(count), edge);
-    Textured(kPrimitiveLineStrip, points.data(), colours.data(), count);
+    std::copy_n(points, count, Textured(kPrimitiveLineStrip, count));
     return;
   }
-  std::vector<float> fan;
-  std::vector<uint32_t> colours;
-  for (int32_t i = 0; i + 1 < count; ++i) {
-    const float triangle[6] = {cx, cy, points[2 * i], points[2 * i + 1], points[2 * i + 2], points[2 * i + 3]};
-    fan.insert(fan.end(), triangle, triangle + 6);
-    colours.insert(colours.end(), {centre, edge, edge});
+  // Written straight into the batch: one triangle from the centre to each edge segment.
+  Vertex24* out = Textured(kPrimitiveTriangleList, 3 * (count - 1));
+  const Vertex24 middle{0, 0, centre, cx, cy, z};
+  for (uint32_t i = 0; i + 1 < count; ++i, out += 3) {
+    out[0] = middle;
+    out[1] = points[i];
+    out[2] = points[i + 1];
   }
-  Textured(kPrimitiveTriangleList, fan.data(), colours.data(), int32_t(colours.size()));
 }
 
 // ---- Ellipses ---------------------------------------------------------------------------------
@@ -229,14 +230,17 @@ void DrawState::Triangle(float p_x1, float p_y1, float p_x2, float p_y2, float p
 
 void DrawState::TriangleColour(float p_x1, float p_y1, float p_x2, float p_y2, float p_x3, float p_y3,
                                const uint32_t p_colours[3], bool p_outline) {
-  const float xy[8] = {p_x1 + kOffset, p_y1 + kOffset, p_x2 + kOffset, p_y2 + kOffset,
-                       p_x3 + kOffset, p_y3 + kOffset, p_x1 + kOffset, p_y1 + kOffset};
-  const uint32_t colours[4] = {WithAlpha(p_colours[0]), WithAlpha(p_colours[1]), WithAlpha(p_colours[2]),
-                               WithAlpha(p_colours[0])};
-  if (p_outline)
-    Textured(kPrimitiveLineStrip, xy, colours, 4);
-  else
-    Textured(kPrimitiveTriangleList, xy, colours, 3);
+  const float z = m_graphics.CurrentDrawDepth();
+  const Vertex24 corners[3] = {{0, 0, WithAlpha(p_colours[0]), p_x1 + kOffset, p_y1 + kOffset, z},
+                               {0, 0, WithAlpha(p_colours[1]), p_x2 + kOffset, p_y2 + kOffset, z},
+                               {0, 0, WithAlpha(p_colours[2]), p_x3 + kOffset, p_y3 + kOffset, z}};
+  if (!p_outline) {
+    std::copy_n(corners, 3, Textured(kPrimitiveTriangleList, 3));
+    return;
+  }
+  Vertex24* strip = Textured(kPrimitiveLineStrip, 4);
+  std::copy_n(corners, 3, strip);
+  strip[3] = corners[0];
 }
 
 void DrawState::Arrow(float p_x1, float p_y1, float p_x2, float p_y2, float p_size) {
@@ -245,10 +249,11 @@ void DrawState::Arrow(float p_x1, float p_y1, float p_x2, float p_y2, float p_si
   const float s = std::min(length, p_size);
   const float dx = (p_x2 - p_x1) * s / length, dy = (p_y2 - p_y1) * s / length;
   Line(p_x1, p_y1, p_x2, p_y2);
-  const float xy[6] = {p_x2 - dx - dy / 3 + kOffset, p_y2 - dy + dx / 3 + kOffset, p_x2 + kOffset,
-                       p_y2 + kOffset,              p_x2 - dx + dy / 3 + kOffset, p_y2 - dy - dx / 3 + kOffset};
-  const uint32_t colours[3] = {m_colour, m_colour, m_colour};
-  Textured(kPrimitiveTriangleList, xy, colours, 3);
+  const float z = m_graphics.CurrentDrawDepth();
+  Vertex24* head = Textured(kPrimitiveTriangleList, 3);
+  head[0] = Vertex24{0, 0, m_colour, p_x2 - dx - dy / 3 + kOffset, p_y2 - dy + dx / 3 + kOffset, z};
+  head[1] = Vertex24{0, 0, m_colour, p_x2 + kOffset, p_y2 + kOffset, z};
+  head[2] = Vertex24{0, 0, m_colour, p_x2 - dx + dy / 3 + kOffset, p_y2 - dy - dx / 3 + kOffset, z};
 }
 
 void DrawState::Button(float p_x1, float p_y1, float p_x2, float p_y2, bool p_up) {

@@ -113,8 +113,10 @@ class DrawState {
 
  private:
   [[nodiscard]] uint32_t WithAlpha(uint32_t p_colour) const { return m_alpha << 24 | (p_colour & 0xFFFFFF); }
-  void Plain(int32_t p_type, const float* p_xy, const uint32_t* p_colours, int32_t p_count);
-  void Textured(int32_t p_type, const float* p_xy, const uint32_t* p_colours, int32_t p_count);
+  // Room in the batch for p_count untextured (16-byte) or textured (24-byte) vertices drawn with
+  // the white texture; the shapes write their vertices straight into it.
+  [[nodiscard]] Vertex16* Plain(int32_t p_type, uint32_t p_count);
+  [[nodiscard]] Vertex24* Textured(int32_t p_type, uint32_t p_count);
   // One quad, corners in order around it, with the white texture: 4 vertices of the quad batch.
   void TexturedQuad(const float p_xy[8], const uint32_t p_colours[4]);
   void BuildTables();

@@ -100,6 +100,30 @@ TEST_F(PrimitiveTest, CirclesEllipsesAndTrianglesFillTheirInsideOnly) {
   EXPECT_EQ(Pixel(31, 1), kBlack);
 }
 
+TEST_F(PrimitiveTest, RoundRectanglesCutTheirCornersAndOutlinesLeaveTheInside) {
+  // Corners of radius 5 (half the default 10): the corner pixel lies 6.4 from its arc's centre.
+  Colour(kRed);
+  Call("draw_roundrect", {Num(0), Num(0), Num(19), Num(19), Num(0)});
+  const struct {
+    int x, y;
+    uint32_t expected;
+  } filled[] = {{10, 10, kOpaqueRed}, {1, 10, kOpaqueRed}, {10, 1, kOpaqueRed}, {19, 10, kOpaqueRed},
+                {10, 19, kOpaqueRed}, {1, 1, kBlack},      {19, 19, kBlack},    {0, 10, kBlack}};
+  for (const auto& c : filled) EXPECT_EQ(Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  Colour(kGreen);
+  Call("draw_roundrect", {Num(22), Num(0), Num(41), Num(19), Num(1)});
+  EXPECT_EQ(Pixel(32, 10), kBlack) << "inside the outline";
+  EXPECT_TRUE(Pixel(23, 10) == kOpaqueGreen || Pixel(22, 10) == kOpaqueGreen);
+  EXPECT_TRUE(Pixel(32, 1) == kOpaqueGreen || Pixel(32, 0) == kOpaqueGreen);
+  EXPECT_EQ(Pixel(23, 1), kBlack) << "the corner is cut";
+
+  Call("draw_roundrect_colour", {Num(44), Num(0), Num(63), Num(19), Num(kWhite), Num(kRed), Num(0)});
+  EXPECT_TRUE(gal_test::Near(Pixel(54, 10), 0xFFFFFFFF, 40)) << std::hex << Pixel(54, 10);
+  EXPECT_TRUE(gal_test::Near(Pixel(45, 10), kOpaqueRed, 60)) << std::hex << Pixel(45, 10);
+  EXPECT_EQ(Pixel(45, 1), kBlack);
+}
+
 TEST_F(PrimitiveTest, LinesCarryThePixelOffsetAndWidth) {
   Colour(kRed);
   Call("draw_line", {Num(0), Num(3.5), Num(30), Num(3.5)});
