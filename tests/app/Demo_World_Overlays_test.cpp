@@ -5,10 +5,12 @@
 // glow around it with its eight rays turned by the game clock; open water beside them stays dark.
 // The jellyfish's body itself, drawn through the jellyfish shader, shows its species' blue when
 // rolled plain and the silver ramp's light grey when rolled silver.
-// Late in a blue jellyfish's charge its explosion warning lights the water around it.
-// In a shallows dive a jellyfish that the bubble gun hurts without catching shows its capture bar
-// under it, where no bar showed before the hit; in a glacial dive a block under the plasma beam
-// shows its life bar, the red fill ahead of the white trail.
+// Late in a blue jellyfish's charge its explosion warning lights the water around it, and through
+// the charge the jellyfish blinks in its explosion's colour.
+// A magma dive's first blue jellyfish hit by the bubble gun blinks white. In a shallows dive a
+// jellyfish that the bubble gun hurts without catching shows its capture bar under it, where no bar
+// showed before the hit; in a glacial dive a block under the plasma beam shows its life bar, the
+// red fill ahead of the white trail.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -129,20 +132,27 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
       WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
                     R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1}})");
     const graphics::DecodedImage image = SeenBesideTheSubmarine();
-    Core core;
     json_object* blue = Object(kBlue);
-    if (image.width == 0 || blue == nullptr) return core;
+    if (image.width == 0 || blue == nullptr) return {};
     *out_rarity = int(Number(blue, "jellyfish_type"));
     EXPECT_EQ(Number(blue, "lerp_in"), 1) << "arrived";
-    const double x = Number(blue, "x"), y = Number(blue, "y") + kCoreDrop;
-    const WindowPoint from = WindowPointOf(m_root, x - kCoreHalfWidth, y - kCoreAbove);
-    const WindowPoint to = WindowPointOf(m_root, x + kCoreHalfWidth, y + kCoreBelow);
-    for (int row = std::max(from.y, 0); row <= std::min(to.y, image.height - 1); ++row) {
-      for (int column = std::max(from.x, 0); column <= std::min(to.x, image.width - 1); ++column) {
-        const size_t at = (size_t(row) * size_t(image.width) + size_t(column)) * 4;
-        const int red = image.pixels[at], green = image.pixels[at + 1], blue_channel = image.pixels[at + 2];
-        core.red += red, core.green += green, core.blue += blue_channel;
-        core.spread += std::max({red, green, blue_channel}) - std::min({red, green, blue_channel});
+    return CoreOf(image, m_root, blue);
+  }
+  // The core of the bell of p_jellyfish, an object of the dump p_dump, in p_image, the run's
+  // picture of the same step; only its window columns left of p_left_of when given (the mouse
+  // cursor, whose arrow reaches right and down from its tip, hides the rest).
+  static Core CoreOf(const graphics::DecodedImage& p_image, json_object* p_dump, json_object* p_jellyfish,
+                     int p_left_of = std::numeric_limits<int>::max()) {
+    Core core;
+    const double x = Number(p_jellyfish, "x"), y = Number(p_jellyfish, "y") + kCoreDrop;
+    const WindowPoint from = WindowPointOf(p_dump, x - kCoreHalfWidth, y - kCoreAbove);
+    const WindowPoint to = WindowPointOf(p_dump, x + kCoreHalfWidth, y + kCoreBelow);
+    for (int row = std::max(from.y, 0); row <= std::min(to.y, p_image.height - 1); ++row) {
+      for (int column = std::max(from.x, 0); column <= std::min({to.x, p_image.width - 1, p_left_of - 1}); ++column) {
+        const size_t at = (size_t(row) * size_t(p_image.width) + size_t(column)) * 4;
+        const int red = p_image.pixels[at], green = p_image.pixels[at + 1], blue = p_image.pixels[at + 2];
+        core.red += red, core.green += green, core.blue += blue;
+        core.spread += std::max({red, green, blue}) - std::min({red, green, blue});
         ++core.pixels;
       }
     }
@@ -151,6 +161,61 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
       core.spread /= core.pixels;
     }
     return core;
+  }
+  // Plays p_actions again, with the player carried beside the first blue (p_id) and the bubble gun
+  // fired at it shortly before its charge, which the dumps p_dumps of the first run show beginning
+  // after p_calm; checks its white blink on its bell.
+  void ExpectABubbleHitBlinksItWhite(std::vector<PlayerAction> p_actions, const std::string& p_id, int p_calm,
+                                     std::map<int, json_object*>& p_dumps) {
+    // The press 30 steps before the charge, aimed where the first run shows the blue 10 steps
+    // later, when the bubbles reach it; before it the player is carried beside that place, and
+    // the gun turned toward the pointer.
+    constexpr int kPressAhead = 30, kAimAhead = 10, kCarryFrom = 30, kTake = 1, kCarry = 3, kPutDown = 7, kTurn = 15;
+    constexpr int kBurst = 3, kWatched = 40, kFullBlink = 11;
+    constexpr double kWhiter = 100, kWhiteSpread = 40, kBlueAbove = 60;
+    const int press = p_calm - kPressAhead, carry = press - kCarryFrom;
+    json_object* before = p_dumps[carry];
+    json_object* there = p_dumps[press + kAimAhead];
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(there, nullptr);
+    json_object* player = state_dump::ObjectOf(before, "o_turtle_player");
+    json_object* aimed = state_dump::ObjectOf(there, kBlue);
+    const double x = Number(aimed, "x"), y = Number(aimed, "y");
+    const WindowPoint from = WindowPointOf(before, Number(player, "x"), Number(player, "y") + kMiddleYOffset);
+    const WindowPoint to = WindowPointOf(there, x + kBesideTarget, y - kMiddleYOffset);
+    const WindowPoint aim = WindowPointOf(there, x, y);
+    p_actions.insert(p_actions.end(), {MoveMouse(carry, from.x, from.y), Click(carry + kTake, from.x, from.y, kPutDown - kTake),
+                                       MoveMouse(carry + kCarry, to.x, to.y), MoveMouse(press - kTurn, aim.x, aim.y),
+                                       Click(press, 0, 0, kBurst, platform::kMouseLeft)});
+    std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
+    for (const std::string& option : DumpsEvery(kMagmaDive, press, press + kWatched)) options.push_back(option);
+    ASSERT_NE(Play(press + kWatched + 1, p_actions, options), nullptr);
+    // The step before the first hit, and the last step still fully blinked after it (the delay is
+    // counted down after the drawing, so the dump holds one less than was drawn).
+    int hit = 0, blinked = 0;
+    for (int frame = press; frame <= press + kWatched; ++frame) {
+      const Dump dump = OwnedDumpAt(frame);
+      if (FirstId(dump.get(), kBlue) != p_id) break;
+      const double delay = Number(state_dump::ObjectOf(dump.get(), kBlue), "delay_white");
+      if (hit == 0 && delay > 0) hit = frame;
+      if (hit > 0 && delay >= kFullBlink) blinked = frame;
+    }
+    ASSERT_GT(hit, press) << "the bubbles hit it";
+    ASSERT_GT(blinked, 0);
+    const auto core = [&](int p_frame) {
+      const Dump dump = OwnedDumpAt(p_frame);
+      json_object* blue = state_dump::ObjectOf(dump.get(), kBlue);
+      EXPECT_EQ(Number(blue, "red_blink"), 0) << "no red blink, frame " << p_frame;
+      return CoreOf(Shot("shot-" + std::to_string(p_frame) + ".png"), dump.get(), blue, aim.x);
+    };
+    const Core plain = core(hit - 1), white = core(blinked);
+    ASSERT_GT(plain.pixels, 10);
+    ASSERT_GT(white.pixels, 10);
+    EXPECT_GE(plain.blue, plain.red + kBlueAbove) << "the species' blue before the hit, frame " << hit - 1;
+    EXPECT_GE(white.red, plain.red + kWhiter) << "blinked on frame " << blinked << ": red " << plain.red << " to "
+                                              << white.red;
+    EXPECT_LE(white.spread, kWhiteSpread) << "a white: red " << white.red << ", green " << white.green << ", blue "
+                                          << white.blue;
   }
   // How much lighter than their rows' water the pixels are, on average, along the line at
   // p_degrees (counter-clockwise from the right, as the drawing turns) from p_from to p_to room
@@ -242,10 +307,21 @@ TEST_F(DemoWorldOverlaysTest, AJellyfishsBodyIsDrawnThroughItsRaritysColourRamp)
 // puts the player down 120 pixels right of its path, within the 240 at which it feels threatened,
 // and it charges for 120 steps. Late in the charge its warning (a filling red disc
 // inside its blue range circle, drawn by the level manager) lights the water around it, which lay
-// dark before the charge began. Dumps and screenshots every kEvery steps find both moments.
-TEST_F(DemoWorldOverlaysTest, AChargingMagmaJellyfishsWarningLightsTheWaterAroundIt) {
+// dark before the charge began. Through the charge it blinks in its explosion's colour (a pale
+// lavender for the blue): on a step its blink is on, the jellyfish shader mixes the bell's core
+// toward that colour, far redder than on a step of the charge with the blink off (the warning is
+// drawn behind the jellyfish and its shock around its bell, so neither hides the opaque core).
+// Dumps and screenshots every kEvery steps find the moments.
+// The same run again, with the bubble gun fired at the blue before its charge where the first run
+// shows it: a hit blinks the jellyfish white (the shader mixes its body toward white as strongly
+// as its white delay's share of its timer, a hit's delay being one and a half timers), so a few
+// steps after the hit, still fully blinked, its bell's core stands white where it showed the
+// species' blue just before. The bubbles come from the right and the cursor reaches right from the
+// point aimed at, so the core's left half is read.
+TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhenHit_ItsWarningLightingTheWater) {
   constexpr int kFrom = kSettled + 20, kTo = 1000, kEvery = 10, kCharge = 120;
   constexpr double kBody = 20, kDiscShare = 0.8, kLeastDisc = 30, kBesidePath = 120, kAbove = 250;
+  constexpr double kBlinkShown = 0.8, kRedder = 50;
   const PlayerAction pan = Hold(kPanFrom, platform::kKeyLeft, kPanFrames);
   const std::vector<std::string> shot{"-screenshot", m_folder.Path("shot.png")};
   std::vector<std::string> options = DumpsAt(kMagmaDive, {kSettled});
@@ -266,13 +342,19 @@ TEST_F(DemoWorldOverlaysTest, AChargingMagmaJellyfishsWarningLightsTheWaterAroun
   for (int frame = kFrom; frame <= kTo; frame += kEvery) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kTo + 1, actions, options), nullptr);
   // The calm frame: the last dump before the charge; the charged one: the latest in the charge.
-  int calm = 0, charged = 0;
+  // The first steps of the charge with the blink on and off.
+  int calm = 0, charged = 0, blink_on = 0, blink_off = 0;
+  std::map<int, json_object*> dumps;
   for (int frame = kFrom; frame <= kTo && charged == 0; frame += kEvery) {
-    json_object* dump = KeptDumpAt(frame);
+    json_object* dump = dumps[frame] = KeptDumpAt(frame);
     ASSERT_EQ(FirstId(dump, kBlue), id) << "the same first blue, frame " << frame;
-    const double delay = Number(state_dump::ObjectOf(dump, kBlue), "jellyfish_explosion_delay");
+    json_object* charging = state_dump::ObjectOf(dump, kBlue);
+    const double delay = Number(charging, "jellyfish_explosion_delay");
     if (delay <= 0) calm = frame;
     if (delay > kCharge - kEvery) charged = frame;
+    if (delay <= 0) continue;
+    if (Number(charging, "red_blink") >= kBlinkShown && blink_on == 0) blink_on = frame;
+    if (Number(charging, "red_blink") == 0 && blink_off == 0) blink_off = frame;
   }
   ASSERT_GT(calm, 0);
   ASSERT_GT(charged, calm) << "the first blue charged";
@@ -294,6 +376,20 @@ TEST_F(DemoWorldOverlaysTest, AChargingMagmaJellyfishsWarningLightsTheWaterAroun
   ASSERT_GT(disc, kLeastDisc) << "the red disc has grown";
   EXPECT_GE(lit(charged, disc), kLitShare + 0.3) << "the warning around it, frame " << charged;
   EXPECT_LE(lit(calm, disc), kLitShare) << "dark before the charge, frame " << calm;
+
+  ASSERT_GT(blink_on, 0) << "a step of the charge with the blink on";
+  ASSERT_GT(blink_off, 0) << "and one with it off";
+  const auto core = [&](int p_frame) {
+    return CoreOf(Shot("shot-" + std::to_string(p_frame) + ".png"), dumps[p_frame],
+                  state_dump::ObjectOf(dumps[p_frame], kBlue));
+  };
+  const Core on = core(blink_on), off = core(blink_off);
+  ASSERT_GT(on.pixels, 20);
+  ASSERT_GT(off.pixels, 20);
+  EXPECT_GE(on.red, off.red + kRedder) << "blinked on frame " << blink_on << ", not on frame " << blink_off;
+  EXPECT_GE(off.blue, off.red + kRedder) << "the species' blue with the blink off";
+
+  ExpectABubbleHitBlinksItWhite(actions, id, calm, dumps);
 }
 
 // The bubble gun without damage nodes: its bubbles take a pink jellyfish's life of 6 down by 1

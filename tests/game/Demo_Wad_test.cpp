@@ -101,9 +101,16 @@ TEST_F(DemoData, WadtoolListsItsChunks) {
                                             "PSYS", "SPRT", "BGND", "TXTR", "TPAG", "FONT", "SHDR", "FEDS", "SOND", "AGRP", "AUDO", "STRG"}));
 }
 
-// The ocean scene's overlays, drawn over the room or the screen: see-through in the middle.
-constexpr std::string_view kSeeThroughArt[] = {"s_ocean_foreground", "s_ocean_border", "s_vignette", "s_godray",
-                                               "s_godray_wide"};
+// The ocean scene's overlays, drawn over the room or the screen, and the magma jellyfish's shock,
+// drawn over its bell: see-through in the middle.
+constexpr std::string_view kSeeThroughArt[] = {"s_ocean_foreground",
+                                               "s_ocean_border",
+                                               "s_vignette",
+                                               "s_godray",
+                                               "s_godray_wide",
+                                               "s_jellyfish_magma_blue_shock",
+                                               "s_jellyfish_magma_red_shock",
+                                               "s_jellyfish_magma_yellow_shock"};
 // The least opacity an overlay's strongest pixel has, so that it shows at all.
 constexpr uint32_t kShowingAlpha = 0x80;
 

@@ -139,6 +139,28 @@ uint32_t JellyfishPixel(std::string_view p_name, int32_t p_x, int32_t p_y, int32
   return 0;
 }
 
+// A magma jellyfish's shock, drawn over it while it swims: five short jagged sparks in a pale tint
+// of its species' colour over the outer part of its bell, turned a little each frame. The bell's
+// middle stays clear, so that the body under it (and the body's blinks) stays in sight, and so
+// does the water around the bell, where the rarer ones' glow and rays show.
+uint32_t ShockPixel(std::string_view p_name, int32_t p_x, int32_t p_y, int32_t p_frame) {
+  constexpr float kInner = 8.0f, kOuter = 11.5f, kHalfWidth = 0.9f, kZigzag = 0.12f, kTurn = 0.7f;
+  constexpr float kFullTurn = 6.2831853f;
+  constexpr int32_t kSparks = 5;
+  uint32_t rgb[3];
+  NamedColour(p_name, rgb);
+  const float dx = float(p_x) - 15.5f, dy = float(p_y) - 17.0f;
+  const float radius = std::hypot(dx, dy);
+  if (radius < kInner || radius > kOuter) return 0;
+  const float zigzag = int32_t(radius) % 2 == 0 ? kZigzag : -kZigzag;
+  for (int32_t spark = 0; spark < kSparks; ++spark) {
+    const float along = float(p_frame) * kTurn + float(spark) * kFullTurn / kSparks + zigzag;
+    if (std::abs(std::remainder(std::atan2(dy, dx) - along, kFullTurn)) * radius <= kHalfWidth)
+      return Word((rgb[0] + 510) / 3, (rgb[1] + 510) / 3, (rgb[2] + 510) / 3, 235);
+  }
+  return 0;
+}
+
 // A resource block: a faceted rock in its kind's colour, lit from the top left, larger for the
 // larger sizes (_01 to _03).
 uint32_t ResourceBlockPixel(std::string_view p_name, int32_t p_x, int32_t p_y) {
@@ -420,6 +442,7 @@ uint32_t SpritePixel(const game::assets::Asset& p_sprite, int32_t p_frame, int32
   if (name == "s_player_land_dust") return DustPixel(p_x, p_y);
   // The air bubble around the player (s_player_bubble*) is no part of the diver.
   if (name.starts_with("s_player_") && !name.starts_with("s_player_bubble")) return DiverPixel(name, p_x, p_y);
+  if (name.starts_with("s_jellyfish_") && name.ends_with("_shock")) return ShockPixel(name, p_x, p_y, p_frame);
   if (name.starts_with("s_jellyfish_") && !name.starts_with("s_jellyfish_ramp"))
     return JellyfishPixel(name, p_x, p_y, p_frame, p_sprite.frames);
   if (name.ends_with("_block_01") || name.ends_with("_block_02") || name.ends_with("_block_03"))
