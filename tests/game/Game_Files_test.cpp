@@ -131,7 +131,8 @@ TEST_F(GameFilesTest, AChangedSettingAndARebindingSurviveARestart) {
 }
 
 TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesUpTheIsland) {
-  const double an_hour_ago = Run(tsl_Script_unix_timestamp).Real() - 3600;
+  const double started_at = Run(tsl_Script_unix_timestamp).Real();
+  const double an_hour_ago = started_at - 3600;
   WriteSavedFile("Game.json", GameFile(R"({"scrap_coins": 7, "skills_saved": {"dash": 5, "ghost": 1},
                                           "current_unix_time": )" + std::to_string(an_hour_ago) + "}"));
   StartGame();
@@ -150,7 +151,10 @@ TEST_F(GameFilesTest, LoadingProgress_FillsMissingMembersClampsSkillsAndCatchesU
   EXPECT_EQ(skills.At(0)[v_level].Get().Real(), 3.0) << "clamped to its last level";
   EXPECT_EQ(skills.At(1)[v_level].Get().Real(), 2.0) << "a skill the file does not name is left alone";
   EXPECT_EQ(Global(v_total_skill_levels_upgraded).Real(), 3.0);
-  EXPECT_NEAR(Global(v_island_simulate_frames).Real(), 3600 * 60, 5 * 60);
+  // The catch-up counts to the clock it reads at start-up: a loaded machine's slow start adds its
+  // own seconds.
+  const double took = Run(tsl_Script_unix_timestamp).Real() - started_at;
+  EXPECT_NEAR(Global(v_island_simulate_frames).Real(), 3600 * 60, (5 + took) * 60);
   EXPECT_EQ(Global(v_async_type).Real(), -1.0);
 }
 
@@ -168,7 +172,7 @@ TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
               {"set back an hour", -3600, 0},
               {"forward a minute again", 60, 60 * 60}};
   constexpr double kOwedAtFirst = 1000;
-  constexpr double kSlack = 5 * 60;  // the seconds the runs themselves take
+  constexpr double kSlack = 5 * 60;  // the seconds a quick run takes
   double owed = kOwedAtFirst;
   bool first = true;
   for (const auto& run : runs) {
@@ -178,14 +182,17 @@ TEST_F(GameFilesTest, IslandCatchUp_CountsTimeForwardOnlyAndKeepsWhatIsOwed) {
       RestartRuntime();
     }
     first = false;
-    const double saved_at = Run(tsl_Script_unix_timestamp).Real() - run.seconds_since_save;
+    const double started_at = Run(tsl_Script_unix_timestamp).Real();
+    const double saved_at = started_at - run.seconds_since_save;
     WriteSavedFile("Game.json", GameFile(R"({"island_simulate_frames": )" + std::to_string(owed) +
                                          R"(, "current_unix_time": )" + std::to_string(saved_at) + "}"));
     StartGame();
     Frame();
     const double frames = Global(v_island_simulate_frames).Real();
     EXPECT_GE(frames, owed) << "nothing owed is lost";
-    EXPECT_NEAR(frames, owed + run.frames_added, kSlack);
+    // A loaded machine's slow start adds its own seconds to the catch-up.
+    const double took = Run(tsl_Script_unix_timestamp).Real() - started_at;
+    EXPECT_NEAR(frames, owed + run.frames_added, kSlack + took * 60);
     Run(tsl_Script_save_game_progress);
     Frame();
   }
