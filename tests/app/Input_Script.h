@@ -2,8 +2,8 @@
 // Played-back input files for the demo's runs, written from a short script of what the player
 // does on which frame: a key tapped (down on its frame, up on the next) or held for some frames,
 // the mouse moved to a window position, a mouse button clicked (or held) there, the wheel
-// turned a notch, or a button of a standard gamepad pressed. A script with a pad button is
-// written with the pads, the pad in slot 0 connected throughout.
+// turned a notch, a button of a standard gamepad pressed or one of its sticks tilted. A script
+// with a pad action is written with the pads, the pad in slot 0 connected throughout.
 
 #include <algorithm>
 #include <fstream>
@@ -17,15 +17,18 @@
 namespace app::testing_support {
 
 struct PlayerAction {
-  enum class Kind { Key, MouseMove, Click, Wheel, PadButton };
+  enum class Kind { Key, MouseMove, Click, Wheel, PadButton, PadTilt };
   int frame;
   Kind kind;
   int key = 0;  // Key: the key tapped; Wheel: 1 a notch up (away from the user), -1 down;
-                // PadButton: the button's standard code (input::kPadFaceA ...)
+                // PadButton: the button's standard code (input::kPadFaceA ...); PadTilt: the
+                // standard pad's axis (0 left x, 1 left y, 2 right x, 3 right y) as the pad
+                // reads it: the vertical axes grow upwards, a stick held up reads 1
   int x = 0;    // MouseMove and Click: the window position
   int y = 0;
-  int frames = 1;                       // Key, Click and PadButton: how many frames it is held down
+  int frames = 1;                     // Key, Click, PadButton and PadTilt: how many frames it is held
   int button = platform::kMouseLeft;  // Click: the button
+  float tilt = 0;                     // PadTilt: the axis's value, -1 to 1
 };
 
 inline PlayerAction Tap(int p_frame, int p_key) { return {p_frame, PlayerAction::Kind::Key, p_key}; }
@@ -40,17 +43,25 @@ inline PlayerAction Wheel(int p_frame, int p_notch) { return {p_frame, PlayerAct
 inline PlayerAction PadPress(int p_frame, int p_code, int p_frames = 1) {
   return {p_frame, PlayerAction::Kind::PadButton, p_code, 0, 0, p_frames};
 }
+inline PlayerAction PadTilt(int p_frame, int p_axis, float p_tilt, int p_frames) {
+  return {.frame = p_frame, .kind = PlayerAction::Kind::PadTilt, .key = p_axis, .frames = p_frames, .tilt = p_tilt};
+}
 
-// The pad of slot 0 in frame p_frame: connected, a standard gamepad, its buttons down while an
-// action holds them.
+// The pad of slot 0 in frame p_frame: connected, a standard gamepad, its buttons down and its
+// sticks tilted while an action holds them.
 inline void PadOfFrame(input::RecordedPad& r_pad, int p_frame, const std::vector<PlayerAction>& p_actions) {
   r_pad.connected = uint8_t(1 + uint8_t(platform::PadKind::Gamepad));
   r_pad.previous_buttons = r_pad.buttons;
   r_pad.previous_axes = r_pad.axes;
   r_pad.buttons.fill(0.0f);
-  for (const PlayerAction& action : p_actions)
-    if (action.kind == PlayerAction::Kind::PadButton && p_frame >= action.frame && p_frame < action.frame + action.frames)
+  r_pad.axes.fill(0.0f);
+  for (const PlayerAction& action : p_actions) {
+    if (p_frame < action.frame || p_frame >= action.frame + action.frames) continue;
+    if (action.kind == PlayerAction::Kind::PadButton)
       r_pad.buttons[size_t(input::TranslateGamepadButtonCode(0, action.key))] = 1.0f;
+    if (action.kind == PlayerAction::Kind::PadTilt && size_t(action.key) < r_pad.axes.size())
+      r_pad.axes[size_t(action.key)] = action.tilt;
+  }
 }
 
 // An input file of p_frames frames doing p_actions.
@@ -58,7 +69,10 @@ inline void WritePlayerActions(const std::string& p_path, int p_frames, const st
   std::ofstream file(p_path, std::ios::binary);
   input::IOInit();
   const bool with_pads = std::any_of(p_actions.begin(), p_actions.end(),
-                                     [](const PlayerAction& p_action) { return p_action.kind == PlayerAction::Kind::PadButton; });
+                                     [](const PlayerAction& p_action) {
+                                       return p_action.kind == PlayerAction::Kind::PadButton ||
+                                              p_action.kind == PlayerAction::Kind::PadTilt;
+                                     });
   input::RecordedPads pads;
   if (with_pads) {
     const auto header = input::PadRecordingHeader();
@@ -84,6 +98,7 @@ inline void WritePlayerActions(const std::string& p_path, int p_frames, const st
           if (now && action.key < 0) input::MouseWheelDownMessage();
           break;
         case PlayerAction::Kind::PadButton:
+        case PlayerAction::Kind::PadTilt:
           break;
       }
     }
