@@ -2,13 +2,17 @@
 // driven by the bubble gun held on it and checked through state dumps written every step: each
 // hit squashes it, flashes it, shakes the view, starts its timers and plays the hurt sounds at
 // most once in two steps, whatever entity was hurt; it faces where it swims; and its catch gives
-// the player the catch oxygen and the permanent oxygen. A catch that finds the inventory full
-// pops the full notice, rises, then fades away with its vanish sound and is gone, uncounted.
+// the player the catch oxygen and the permanent oxygen, the caught jellyfish drawn inside its
+// capture bubble. A catch that finds the inventory full pops the full notice, rises, then fades
+// away with its vanish sound and is gone, uncounted.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +37,10 @@ constexpr int kHurtSoundSpacing = 2;
 // The catch's rewards: the first catch node's oxygen and the jellyfish oxygen node's permanent
 // oxygen; the player springs and flashes.
 constexpr double kCatchOxygen = 80, kPermanentOxygen = 250, kRewardSpring = 1.2;
+// The capture bubble drawn kBubbleShown steps after the catch: the share of its rim drawn light,
+// and at most before the catch.
+constexpr int kBubbleShown = 8;
+constexpr double kRimShown = 0.5, kNoRim = 0.15;
 
 // The first shallows dive with the oxygen draining but lasting (so that a catch's oxygen shows),
 // the carry cheat on and the view held still.
@@ -41,8 +49,55 @@ const std::vector<std::string> kBreathingShallowsDive{
     "oxygen_jellyfish_permanent_increase=100000", "-global", "debug_cheats.carry_player=1", "-global",
     "dbg_camera_free=1"};
 
+// A window pixel's channels added up.
+int Sum(const graphics::DecodedImage& p_image, int p_x, int p_y) {
+  const size_t at = (size_t(p_y) * size_t(p_image.width) + size_t(p_x)) * 4;
+  return int(p_image.pixels[at]) + int(p_image.pixels[at + 1]) + int(p_image.pixels[at + 2]);
+}
+// The channels added up of the commonest colour of the window's row p_y: the water's there.
+int RowWaterSum(const graphics::DecodedImage& p_image, int p_y) {
+  std::map<uint32_t, int> seen;
+  for (int x = 0; x < p_image.width; ++x) {
+    const size_t at = (size_t(p_y) * size_t(p_image.width) + size_t(x)) * 4;
+    ++seen[uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 | uint32_t(p_image.pixels[at + 2]) << 16];
+  }
+  const auto commonest =
+      std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (commonest == seen.end()) return 0;
+  const uint32_t water = commonest->first;
+  return int(water & 0xFF) + int((water >> 8) & 0xFF) + int(water >> 16);
+}
+
 class DemoJellyfishCatchTest : public DemoToolsTest {
  protected:
+  // The share of the window pixels along the rim of the first pink's capture bubble, in the dump
+  // p_dump and its picture p_image, that stand lighter than their row's water (the water near the
+  // surface, where the first pink rises, is dark, and so is everything drawn in it). The bubble's
+  // sprite (its rim 13.5 to 15.5 pixels from its centre) is drawn at the jellyfish's scale times
+  // the bubble's own scale and spring, centred at its bubble offset.
+  static double BubbleRimShare(const graphics::DecodedImage& p_image, json_object* p_dump) {
+    constexpr double kRimFrom = 13.8, kRimTo = 15.2;
+    constexpr int kLighter = 12;
+    json_object* pink = state_dump::ObjectOf(p_dump, kPink);
+    const double scale =
+        std::abs(Number(pink, "imagexscale")) * Number(pink, "bubble_xscl") * Number(pink, "bubble_spring_xscl");
+    const double x = Number(pink, "x") + Number(pink, "bubble_xoffset");
+    const double y = Number(pink, "y") + Number(pink, "bubble_yoffset");
+    std::map<int, int> water;  // by window row
+    int all = 0, light = 0;
+    for (double degrees = 0; degrees < 360; degrees += 2) {
+      for (double out = kRimFrom; out <= kRimTo; out += 0.7) {
+        const double radians = degrees * std::numbers::pi / 180;
+        const WindowPoint at = WindowPointOf(p_dump, x + std::cos(radians) * out * scale, y + std::sin(radians) * out * scale);
+        if (at.x < 0 || at.y < 0 || at.x >= p_image.width || at.y >= p_image.height) continue;
+        ++all;
+        if (!water.contains(at.y)) water[at.y] = RowWaterSum(p_image, at.y);
+        light += Sum(p_image, at.x, at.y) >= water[at.y] + kLighter;
+      }
+    }
+    return all ? double(light) / all : 0;
+  }
+
   // Whether the view shakes with a shake started in this step (or the one before it faded once).
   static bool ShakenBy(json_object* p_dump, double p_strength) {
     json_object* holders = Member(Member(p_dump, "globals"), "camera_shake_holders");
@@ -139,6 +194,19 @@ TEST_F(DemoJellyfishCatchTest, EachHitSquashesFlashesShakesAndSoundsThrottledAnd
   EXPECT_EQ(Number(Member(m_root, "globals"), "oxygen_jellyfish_permanent_increase"),
             Number(Member(last, "globals"), "oxygen_jellyfish_permanent_increase"))
       << "the rewards come once";
+
+  // The same run drawn: a few steps into its rise the caught jellyfish shows its bubble's light rim
+  // around it, where the step before the press showed open water.
+  const int rising = caught + kBubbleShown;
+  std::vector<std::string> options{"-screenshot", m_folder.Path("shot.png")};
+  for (const std::string& option : DumpsAt(kBreathingShallowsDive, {kFrom - 1, rising})) options.push_back(option);
+  ASSERT_NE(Play(rising + 1, actions, options), nullptr);
+  json_object* inside = KeptDumpAt(rising);
+  json_object* free = KeptDumpAt(kFrom - 1);
+  ASSERT_TRUE(Flag(state_dump::ObjectOf(inside, kPink), "do_draw_bubble"));
+  ASSERT_FALSE(Flag(state_dump::ObjectOf(free, kPink), "do_draw_bubble"));
+  EXPECT_GE(BubbleRimShare(Shot("shot-" + std::to_string(rising) + ".png"), inside), kRimShown) << "its bubble";
+  EXPECT_LE(BubbleRimShare(Shot("shot-" + std::to_string(kFrom - 1) + ".png"), free), kNoRim) << "no bubble";
 }
 
 // One slot of four holding four yellow jellyfish: the catch of a pink one (a bubble of the damage
