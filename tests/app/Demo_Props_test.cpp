@@ -1,6 +1,6 @@
 // The props of the demo's rooms in the real runner, headless on the virtual clock: the island
 // (at a prestige level that keeps its plants) with its swaying grass, its back water and its five
-// background layers, and each biome's first dive room with its background layers, corals and
+// background layers, its trash lying about or taken away by the prestige level, and each biome's first dive room with its background layers, corals and
 // bubble corals; screenshots show the island's grass and water, the shallows' backgrounds, the
 // deeper biomes' background layers standing out of their water below their top, and the corals
 // and bubble corals of the deeper biomes' floors where the rooms place them.
@@ -119,6 +119,50 @@ TEST_F(DemoPropsTest, TheIslandIsDressedWithGrassWaterAndBackgrounds) {
   EXPECT_GE(Pixels(image, 30, 60, 90, 220, 40, 70), 100) << "the grass blades";
   EXPECT_GE(Pixels(image, 50, 110, 160, 230, 200, 255), 5000) << "the back water";
   EXPECT_GE(Pixels(image, 20, 90, 60, 160, 40, 110), 5000) << "the background silhouettes";
+}
+
+// The island's five trash props lie about at prestige 0, where the dressing keeps them all: the
+// heap by the player's start shows its rusty can and green bottle where the room places it. At
+// prestige 3 (95 skill levels bought) the dressing keeps 0.4 of them: the first three in the
+// room's order are taken away and recorded, object and place, for the ending to bring back.
+TEST_F(DemoPropsTest, TheIslandsTrashLiesAboutByItsPrestigeAndWhatIsTakenIsRecorded) {
+  constexpr int kTrash = 5, kTaken = 3;
+  constexpr const char* kTrashObject = "ref object 567";  // par_trash, as the dump writes it
+  constexpr double kTakenXs[] = {260, 555, 610}, kStanding = 416, kByThePlayer = 610;
+  constexpr int kJunkPixels = 100;
+  const graphics::DecodedImage image =
+      Screenshot(200, {}, {"-room", "rm_main_island", "-global", "is_tutorial_finished=1"});
+  ASSERT_NE(m_root, nullptr);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), 0);
+  EXPECT_EQ(Count("par_trash"), kTrash);
+  EXPECT_EQ(json_object_array_length(Global("trash_props")), 0u);
+  const Box heap = PropBox(kByThePlayer, kStanding);
+  ASSERT_TRUE(Holds(image, heap));
+  int junk = 0;
+  for (int y = heap.y0; y < heap.y1; ++y) {
+    for (int x = heap.x0; x < heap.x1; ++x) {
+      const uint32_t pixel = Rgb(image, (size_t(y) * size_t(image.width) + size_t(x)) * 4);
+      const int r = int(pixel & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel >> 16);
+      const bool rust = r >= g + 50 && g >= b + 25, bottle = g >= r + 50 && g >= b + 35;
+      junk += rust || bottle;
+    }
+  }
+  EXPECT_GE(junk, kJunkPixels) << "the can and the bottle";
+
+  ASSERT_NE(Play(10, {},
+                 {"-room", "rm_main_island", "-global", "is_tutorial_finished=1", "-global",
+                  "total_skill_levels_upgraded=100"}),
+            nullptr);
+  EXPECT_EQ(json_object_get_int(Global("prestige_level")), 3);
+  EXPECT_EQ(Count("par_trash"), kTrash - kTaken);
+  json_object* taken = Global("trash_props");
+  ASSERT_EQ(json_object_array_length(taken), size_t(kTaken));
+  for (int i = 0; i < kTaken; ++i) {
+    json_object* record = json_object_array_get_idx(taken, size_t(i));
+    EXPECT_STREQ(json_object_get_string(Member(record, "object_index")), kTrashObject) << i;
+    EXPECT_EQ(Number(record, "x"), kTakenXs[i]) << i;
+    EXPECT_EQ(Number(record, "y"), kStanding) << i;
+  }
 }
 
 // Each biome's first dive room holds its background layers (five, or four in the swamp and the

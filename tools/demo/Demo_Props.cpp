@@ -37,6 +37,8 @@ constexpr int32_t kDiveStanding = 656;
 constexpr float kLayerStretch = 4.0f;
 constexpr uint32_t kLayerTints[] = {0xFFFFE0D0u, 0xFFE8D0C0u, 0xFFD0C0B0u, 0xFFB8B0A0u, 0xFFA0A090u};
 
+// The island: its background layers, its back water, its grass, and the trash that the lower
+// prestige levels leave lying about (the dressing takes away the first ones in this order).
 const Prop kIsland[] = {
     {o_island_bg_01, 0, 110, kBackground, 1, kLayerStretch, kLayerTints[0]},
     {o_island_bg_02, 0, 140, kBackground, 1, kLayerStretch, kLayerTints[1]},
@@ -49,6 +51,11 @@ const Prop kIsland[] = {
     {o_grass_01, 700, kIslandStanding},
     {o_grass_07, 980, kIslandStanding},
     {o_grass_02, 1120, kIslandStanding},
+    {par_trash, 260, kIslandStanding, kBack},
+    {par_trash, 555, kIslandStanding, kBack},
+    {par_trash, 610, kIslandStanding, kBack},
+    {par_trash, 745, kIslandStanding, kBack},
+    {par_trash, 1140, kIslandStanding, kBack},
 };
 
 // Each dive room: its biome's layers, then the same corals and bubble corals on the floor.
@@ -153,6 +160,16 @@ uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyl
               uint32_t(float(p_rgb[2]) * shade));
 }
 
+// A trash prop: a grey-brown heap of junk on the ground, a rusty can on its side and a green
+// bottle standing in it.
+uint32_t TrashPixel(int32_t p_x, int32_t p_y) {
+  const float dx = (float(p_x) - 15.5f) / 13.0f, dy = (float(p_y) - 31.0f) / 19.0f;
+  if (dx * dx + dy * dy > 1.0f) return 0;
+  if (p_x >= 5 && p_x <= 12 && p_y >= 21 && p_y <= 28) return (p_y - 21) % 3 == 0 ? Rgba(120, 60, 30) : Rgba(180, 100, 50);
+  if (p_x >= 18 && p_x <= 21 && p_y >= 14 && p_y <= 28) return p_x == 18 ? Rgba(90, 190, 110) : Rgba(40, 120, 60);
+  return (p_x + 2 * p_y) % 7 == 0 ? Rgba(70, 62, 55) : Rgba(110, 100, 86);
+}
+
 }  // namespace
 
 void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
@@ -181,6 +198,7 @@ bool PropOriginAtTopLeft(std::string_view p_name) { return p_name == "s_bg_magma
 
 std::optional<uint32_t> PropSpritePixel(std::string_view p_name, int32_t p_frame, int32_t p_x, int32_t p_y) {
   if (p_name == "s_plant_grass") return GrassPixel(p_x, p_y);
+  if (p_name == "s_trash") return TrashPixel(p_x, p_y);
   if (p_name == "s_plant_coral") return CoralPixel(p_x, p_y);
   if (p_name == "s_bubble_coral") return BubbleCoralPixel(p_x, p_y);
   if (p_name == "s_island_water_back") return BackWaterPixel(p_x, p_y);
