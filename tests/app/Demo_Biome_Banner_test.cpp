@@ -51,18 +51,12 @@ class DemoBiomeBannerTest : public DemoRunTest {
   // The pixels passing p_test in the window box about the banner's centre reaching p_half_width
   // and p_half_height GUI pixels either side of it.
   static int CountAboutBanner(const graphics::DecodedImage& p_shot, json_object* p_dump, double p_half_width,
-                              double p_half_height, const std::function<bool(int, int, int)>& p_test) {
+                              double p_half_height, const testing_support::PixelTest& p_test) {
     json_object* globals = Member(p_dump, "globals");
     const double scale = double(p_shot.width) / Number(globals, "ui_width");
     const double cx = Number(globals, "ui_width") / 2 * scale, cy = kBannerY * scale;
-    int count = 0;
-    for (int y = std::max(0, int(cy - p_half_height * scale)); y < std::min(int(p_shot.height), int(cy + p_half_height * scale)); ++y)
-      for (int x = std::max(0, int(cx - p_half_width * scale)); x < std::min(int(p_shot.width), int(cx + p_half_width * scale));
-           ++x) {
-        const uint32_t rgb = Rgb(p_shot, (size_t(y) * p_shot.width + size_t(x)) * 4);
-        if (p_test(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF))) ++count;
-      }
-    return count;
+    return testing_support::CountInPixelBox(p_shot, int(cx - p_half_width * scale), int(cy - p_half_height * scale),
+                                            int(cx + p_half_width * scale), int(cy + p_half_height * scale), p_test);
   }
 };
 

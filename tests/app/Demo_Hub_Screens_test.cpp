@@ -34,14 +34,11 @@ struct PixelBox {
 
 class DemoHubScreensTest : public demo_run::DemoRunTest {
  protected:
-  // The pixels of p_box (clipped to the image) whose colour passes p_test.
+  // The pixels of p_box (clipped to the image) whose colour, as 0xBBGGRR, passes p_test.
   template <typename Test>
   static int Count(const graphics::DecodedImage& p_image, PixelBox p_box, Test p_test) {
-    int count = 0;
-    for (int y = std::max(p_box.top, 0); y < std::min(p_box.bottom, int(p_image.height)); ++y)
-      for (int x = std::max(p_box.left, 0); x < std::min(p_box.right, int(p_image.width)); ++x)
-        if (p_test(Rgb(p_image, (size_t(y) * p_image.width + size_t(x)) * 4))) ++count;
-    return count;
+    return testing_support::CountInPixelBox(p_image, p_box.left, p_box.top, p_box.right, p_box.bottom,
+                                            [&](int r, int g, int b) { return p_test(uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16); });
   }
   static int White(const graphics::DecodedImage& p_image, PixelBox p_box) {
     return Count(p_image, p_box, [](uint32_t p_rgb) { return p_rgb == 0xFFFFFF; });

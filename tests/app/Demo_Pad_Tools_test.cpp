@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/input/Input.h"
 #include "tests/app/Demo_Run_Fixture.h"
 
 namespace app::demo_run {

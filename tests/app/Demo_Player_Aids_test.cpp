@@ -44,15 +44,9 @@ class DemoPlayerAidsTest : public DemoRunTest {
  protected:
   // The window pixels of the room box (p_x0, p_y0)-(p_x1, p_y1) in the dump's view whose colour passes p_test.
   static int CountInRoomBox(const graphics::DecodedImage& p_shot, json_object* p_dump, double p_x0, double p_y0, double p_x1,
-                            double p_y1, const std::function<bool(int, int, int)>& p_test) {
+                            double p_y1, const testing_support::PixelTest& p_test) {
     const WindowPoint from = WindowPointOf(p_dump, p_x0, p_y0), to = WindowPointOf(p_dump, p_x1, p_y1);
-    int count = 0;
-    for (int y = std::max(from.y, 0); y < std::min(to.y, int(p_shot.height)); ++y)
-      for (int x = std::max(from.x, 0); x < std::min(to.x, int(p_shot.width)); ++x) {
-        const uint32_t rgb = Rgb(p_shot, (size_t(y) * p_shot.width + size_t(x)) * 4);
-        if (p_test(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF))) ++count;
-      }
-    return count;
+    return testing_support::CountInPixelBox(p_shot, from.x, from.y, to.x, to.y, p_test);
   }
   static bool IsWhite(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
   // A shallows dive played for p_frames frames doing p_actions, with a dump and a screenshot after

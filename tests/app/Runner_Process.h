@@ -8,22 +8,15 @@
 // set), so that a runner looping or waiting forever fails its test instead of stalling it. The
 // processor time is what counts first because a loaded machine stretches a healthy run's clock
 // time many times over, not the work it does.
+//
+// Threads: the test's own.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Test_Paths.h"
-
-extern char** environ;
 
 namespace app::testing_support {
 
@@ -38,112 +31,27 @@ struct RunnerRun {
 };
 
 // The processor time p_child has used so far, all its threads, in seconds (0 when unreadable).
-inline double ProcessorSeconds(pid_t p_child) {
-  std::ifstream stat("/proc/" + std::to_string(p_child) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return 0;
-  // The command name (field 2) is in parentheses and may hold spaces: count fields after it.
-  const size_t name_end = line.rfind(')');
-  if (name_end == std::string::npos) return 0;
-  std::istringstream fields(line.substr(name_end + 1));
-  std::string field;
-  double ticks = 0;
-  // Fields 3 on: user time is the 14th field of the line, system time the 15th.
-  for (int number = 3; number <= 15 && fields >> field; ++number)
-    if (number >= 14) ticks += std::stod(field);
-  return ticks / double(sysconf(_SC_CLK_TCK));
-}
+double ProcessorSeconds(pid_t p_child);
 
 // Waits for p_child; kills it as hung past p_hung_after_seconds of processor time or
 // kWallTimesProcessor times that on the clock.
-inline void WaitForChild(pid_t p_child, RunnerRun& r_run, int p_hung_after_seconds = kHungAfterSeconds) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point started = Clock::now();
-  const auto wall_limit = std::chrono::seconds(int64_t(p_hung_after_seconds) * kWallTimesProcessor);
-  Clock::time_point next_look = started;
-  int status = 0;
-  for (;;) {
-    pid_t done = waitpid(p_child, &status, WNOHANG);
-    if (done == p_child) break;
-    if (done < 0) return;
-    const Clock::time_point now = Clock::now();
-    if (now >= next_look) {
-      next_look = now + std::chrono::seconds(1);
-      if (now - started >= wall_limit || ProcessorSeconds(p_child) >= p_hung_after_seconds) {
-        kill(p_child, SIGKILL);
-        waitpid(p_child, &status, 0);
-        r_run.hung = true;
-        return;
-      }
-    }
-    usleep(10000);
-  }
-  if (WIFEXITED(status)) r_run.exit_code = WEXITSTATUS(status);
-}
+void WaitForChild(pid_t p_child, RunnerRun& r_run, int p_hung_after_seconds = kHungAfterSeconds);
 
-inline std::string ReadWholeFile(const std::string& p_path) {
-  std::ifstream file(p_path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string ReadWholeFile(const std::string& p_path);
 
 // Starts p_program with the arguments, its standard output going to p_output_file and its
 // standard error there too (or to p_error_file when one is named); the child's process id, or -1
 // when it could not be started.
-inline pid_t StartProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
-                          const std::string& p_output_file, const std::vector<std::string>& p_environment = {},
-                          const std::string& p_error_file = {}) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string text(*entry);
-    bool replaced = false;
-    for (const std::string& added : p_environment)
-      replaced = replaced || text.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0;
-    if (!replaced) entries.push_back(text);
-  }
-  entries.insert(entries.end(), p_environment.begin(), p_environment.end());
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+pid_t StartProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
+                   const std::string& p_output_file, const std::vector<std::string>& p_environment = {},
+                   const std::string& p_error_file = {});
 
-  std::vector<std::string> arguments{p_program};
-  arguments.insert(arguments.end(), p_arguments.begin(), p_arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
+                     const std::string& p_output_file, const std::vector<std::string>& p_environment = {},
+                     const std::string& p_error_file = {});
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, p_output_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (p_error_file.empty())
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, p_error_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, p_program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? child : -1;
-}
-
-inline RunnerRun RunProgram(const std::string& p_program, const std::vector<std::string>& p_arguments,
-                            const std::string& p_output_file,
-                            const std::vector<std::string>& p_environment = {},
-                            const std::string& p_error_file = {}) {
-  RunnerRun run;
-  const pid_t child = StartProgram(p_program, p_arguments, p_output_file, p_environment, p_error_file);
-  if (child < 0) return run;
-  WaitForChild(child, run);
-  run.output = ReadWholeFile(p_output_file);
-  if (!p_error_file.empty()) run.errors = ReadWholeFile(p_error_file);
-  return run;
-}
-
-inline RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file,
-                           const std::vector<std::string>& p_environment = {}) {
-  return RunProgram(test_paths::kRunner, p_arguments, p_output_file, p_environment);
-}
+// The build's runner (test_paths::kRunner) run so.
+RunnerRun RunRunner(const std::vector<std::string>& p_arguments, const std::string& p_output_file,
+                    const std::vector<std::string>& p_environment = {});
 
 }  // namespace app::testing_support

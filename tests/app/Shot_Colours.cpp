@@ -1,0 +1,58 @@
+// Screenshots decoded and their pixels counted by colour.
+#include "tests/app/Shot_Colours.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace app::testing_support {
+
+graphics::DecodedImage DecodeShot(const std::string& p_bytes) {
+  graphics::ImageResult<graphics::DecodedImage> image =
+      graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(p_bytes.data()), p_bytes.size()));
+  EXPECT_TRUE(image.Ok()) << image.error;
+  return image.Ok() ? std::move(*image.value) : graphics::DecodedImage{};
+}
+
+ShotColours CountShotColours(const std::string& p_bytes) {
+  ShotColours counts;
+  const graphics::DecodedImage image = DecodeShot(p_bytes);
+  std::set<uint32_t> colours;
+  const std::vector<uint8_t>& pixels = image.pixels;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const uint32_t rgb = uint32_t(pixels[i]) | uint32_t(pixels[i + 1]) << 8 | uint32_t(pixels[i + 2]) << 16;
+    colours.insert(rgb);
+    counts.grey += rgb == 0xAAAAAA;
+    counts.white += rgb == 0xFFFFFF;
+  }
+  counts.distinct = colours.size();
+  return counts;
+}
+
+int CountInPixelBox(const graphics::DecodedImage& p_image, int p_x0, int p_y0, int p_x1, int p_y1,
+                    const PixelTest& p_test) {
+  const int width = int(p_image.width), height = int(p_image.height);
+  // A short pixel buffer (a damaged decode) counts none rather than reading past it.
+  if (p_image.pixels.size() < size_t(width) * size_t(height) * 4) return 0;
+  int count = 0;
+  for (int y = std::max(p_y0, 0); y < std::min(p_y1, height); ++y)
+    for (int x = std::max(p_x0, 0); x < std::min(p_x1, width); ++x) {
+      const uint8_t* pixel = &p_image.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      if (p_test(pixel[0], pixel[1], pixel[2])) ++count;
+    }
+  return count;
+}
+
+size_t CountInRegion(const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1,
+                     double p_y1, const PixelTest& p_test) {
+  const double width = p_image.width, height = p_image.height;
+  return size_t(CountInPixelBox(p_image, int(width * p_x0), int(height * p_y0), int(width * p_x1),
+                                int(height * p_y1), p_test));
+}
+
+}  // namespace app::testing_support
