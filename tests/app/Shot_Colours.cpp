@@ -37,8 +37,11 @@ ShotColours CountShotColours(const std::string& p_bytes) {
 int CountInPixelBox(const graphics::DecodedImage& p_image, int p_x0, int p_y0, int p_x1, int p_y1,
                     const PixelTest& p_test) {
   const int width = int(p_image.width), height = int(p_image.height);
-  // A short pixel buffer (a damaged decode) counts none rather than reading past it.
-  if (p_image.pixels.size() < size_t(width) * size_t(height) * 4) return 0;
+  // A short pixel buffer (a damaged decode) is a failure and counts none rather than reading past it.
+  if (width < 0 || height < 0 || p_image.pixels.size() < size_t(width) * size_t(height) * 4) {
+    ADD_FAILURE() << "a " << width << " x " << height << " image holds only " << p_image.pixels.size() << " bytes";
+    return 0;
+  }
   int count = 0;
   for (int y = std::max(p_y0, 0); y < std::min(p_y1, height); ++y)
     for (int x = std::max(p_x0, 0); x < std::min(p_x1, width); ++x) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a screenshot of the demo shows, counted for the tests that check a screen is drawn: its
 // distinct colours, its pixels of the labels' grey and of white, and the pixels of a part of it
-// that pass a test of their colour. A box reaching past the image counts only what lies inside.
+// that pass a test of their colour. A box reaching past the image counts only what lies inside; an
+// image with fewer pixels than its size says is a test failure and counts none.
 //
 // Threads: the test's own.
 
