@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/script/Script.h"
@@ -26,6 +27,8 @@ constinit tsl::Variable v_grid{"grid"};
 constinit tsl::Variable v_menu{"menu"};
 constinit tsl::Variable v_call{"call"};
 constinit tsl::Variable v_hp{"hp"};
+constinit tsl::Variable v_x{"x"};
+constinit tsl::Variable v_p{"p"};
 // The fixture's objects as the game's asset constants name them.
 constexpr tsl::ObjectIndex o_first{0};
 constexpr tsl::ObjectIndex o_second{1};
@@ -44,7 +47,7 @@ class TslRefTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &v_list, &v_grid, &v_menu, &v_call, &v_hp}, {});
+    (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &v_list, &v_grid, &v_menu, &v_call, &v_hp, &v_p}, {});
     ASSERT_TRUE(LoadObjects({Named("o_first"), Named("o_second")}));
   }
 };
@@ -212,6 +215,159 @@ TEST_F(TslRefTest, MethodValuesAreCalledThroughVariablesMembersAndValues) {
   const Value method = tsl::Method(Combine, instance);
   EXPECT_EQ(method(4, 5).Real(), 145.0);
   EXPECT_EQ(tsl::Call(method).Real(), 100.0);
+}
+
+// Runs the world's built-in p_name with p_self as self and other.
+void RunInstanceBuiltin(const char* p_name, script::VVObjectBase* p_self, std::vector<Value> p_arguments) {
+  for (const world::WorldBuiltinRow& row : world::InstanceBuiltins()) {
+    if (std::string_view(row.name) != p_name) continue;
+    Value result;
+    row.function(result, p_self, p_self, int(p_arguments.size()), p_arguments.data());
+    return;
+  }
+  ADD_FAILURE() << p_name << " is not an instance built-in";
+}
+
+// A value of the given kind for the store table.
+Value Int32Value(int32_t p_number) {
+  Value value;
+  script::RValueInitInt32(&value, p_number);
+  return value;
+}
+
+// A variable of an instance read and overwritten through `self[v_name]`: numbers over numbers
+// keep the stored kind, and every other pair of kinds comes out as the runtime's entries leave it.
+TEST_F(TslRefTest, AnInstancesVariablesKeepTheKindAndValueOfEachStore) {
+  struct StoreCase {
+    const char* what;
+    Value start;
+    Value stored;
+    script::ValueKind kind;
+  };
+  const std::vector<StoreCase> cases = {
+      {"real over real", 1.5, 2.25, script::ValueKind::Real},
+      {"int64 over real", 1.5, int64_t(1) << 40, script::ValueKind::Int64},
+      {"int32 over int64", int64_t(3), Int32Value(-7), script::ValueKind::Int32},
+      {"bool over int32", Int32Value(4), true, script::ValueKind::Bool},
+      {"real over bool", false, -0.5, script::ValueKind::Real},
+      {"text over real", 2.0, "two", script::ValueKind::String},
+      {"real over text", "two", 2.0, script::ValueKind::Real},
+      {"array over real", 2.0, tsl::NewArray({1, 2}), script::ValueKind::Array},
+      {"real over array", tsl::NewArray({1, 2}), 3.0, script::ValueKind::Real},
+      {"undefined over real", 2.0, Value(), script::ValueKind::Undefined},
+  };
+  world::CInstance* instance = Spawn(0);
+  tsl::Context context("stores", instance, nullptr);
+  tsl::Holder& self = context.Self();
+  for (const StoreCase& test : cases) {
+    self[v_hp] = test.start;
+    self[v_hp] = test.stored;
+    const Value read = self[v_hp];
+    EXPECT_EQ(script::KindOf(read), test.kind) << test.what;
+    EXPECT_EQ(read.Text(), test.stored.Text()) << test.what;
+    // The runtime's own entry reads the same cell.
+    Value entry;
+    script::GetObjectVariable(instance, v_hp.Slot(), script::kNoElementIndex, &entry, false, false);
+    EXPECT_EQ(script::KindOf(entry), test.kind) << test.what << ": the runtime's read";
+    EXPECT_EQ(entry.Text(), test.stored.Text()) << test.what << ": the runtime's read";
+  }
+  // A number read and written in one compound assignment.
+  self[v_hp] = 40;
+  self[v_hp] += 2;
+  EXPECT_EQ(Value(self[v_hp]).Real(), 42.0);
+}
+
+// Reads and stores that go straight to an instance's cell stay right while the instance gains
+// variables (its map grows and moves), changes object, and after it is destroyed and another
+// instance is made.
+TEST_F(TslRefTest, AnInstancesNumbersStayRightAsItGainsVariablesChangesObjectOrIsDestroyed) {
+  world::CInstance* instance = Spawn(0);
+  world::CInstance* neighbour = Spawn(0);
+  tsl::Holder self(instance);
+  self[v_hp] = 1;
+  self[v_a] = 2;
+  tsl::Holder{neighbour}[v_hp] = 100;
+
+  // Enough new variables to turn the small map into a hash map.
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "gained_" + std::to_string(i);
+    script::RValueSetReal(instance->GetOrCreateVariableByName(name.c_str()), double(i));
+    self[v_hp] += 1;
+  }
+  EXPECT_EQ(Value(self[v_hp]).Real(), 25.0);
+  EXPECT_EQ(Value(self[v_a]).Real(), 2.0);
+  EXPECT_EQ(instance->FindVariableByName("gained_23")->val, 23.0);
+  EXPECT_EQ(Value(tsl::Holder(neighbour)[v_hp]).Real(), 100.0) << "another instance's cell is its own";
+
+  // Another object: the variables go with the instance.
+  RunInstanceBuiltin("instance_change", instance, {Value(1), Value(false)});
+  ASSERT_EQ(instance->object_index, 1);
+  self[v_hp] = 7;
+  EXPECT_EQ(Value(self[v_hp]).Real(), 7.0);
+  EXPECT_EQ(Value(self[v_a]).Real(), 2.0);
+  EXPECT_EQ(Value(tsl::Holder(neighbour)[v_hp]).Real(), 100.0);
+
+  // Destroyed: a new instance starts without the old one's variables.
+  RunInstanceBuiltin("instance_destroy", instance, {});
+  EXPECT_FALSE(instance->IsLive());
+  world::CInstance* next = Spawn(0);
+  tsl::Holder fresh(next);
+  EXPECT_TRUE(Value(fresh[v_hp]).IsUndefined());
+  fresh[v_hp] = 3;
+  fresh[v_hp] *= 2;
+  EXPECT_EQ(Value(fresh[v_hp]).Real(), 6.0);
+  EXPECT_EQ(Value(tsl::Holder(neighbour)[v_hp]).Real(), 100.0);
+}
+
+// A built-in instance variable, a property and a store refused by the rollback checks still go
+// through the runtime's entries when the value is a number.
+TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRuntimesChecks) {
+  script::ResetBuiltinVariableTable();
+  world::RegisterInstanceVariables();
+  script::MarkBuiltinInstanceVariablesEnd();
+  (void)tsl::ResolveNames({&v_x}, {});
+  ASSERT_LT(v_x.Slot(), script::BuiltinInstanceVariableCount()) << "x names the built-in";
+  world::CInstance* instance = Spawn(0, 5, 6);
+  tsl::Holder self(instance);
+  self[v_x] = 12;
+  const float moved_to = instance->x;
+  const double read_back = Value(self[v_x]).Real();
+  script::ClearBuiltinVariables();
+  EXPECT_EQ(moved_to, 12.0f) << "the built-in's setter moved the instance";
+  EXPECT_EQ(read_back, 12.0);
+
+  static double stored;
+  stored = 0;
+  auto getter = [](script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+    script::RValueInitReal(&r_result, stored + 1000);
+  };
+  auto setter = [](script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+    if (p_argc >= 1) stored = p_args[0].val;
+  };
+  Value property;
+  script::RValueInitObject(&property, script::CreatePropertyObject(instance, getter, setter));
+  script::SetObjectVariable(instance, v_p.Slot(), script::kNoElementIndex, &property);
+  self[v_p] = 8;
+  EXPECT_EQ(stored, 8.0) << "the property's setter took the number";
+  EXPECT_EQ(Value(self[v_p]).Real(), 1008.0) << "the property's getter answered";
+
+  // A managed instance made read-only: the number store is refused with an error.
+  self[v_hp] = 1;
+  instance->object->flags |= world::kObjectManaged;
+  script::RollbackChecks& rollback = script::GetRollbackChecks();
+  script::ErrorState& errors = script::GetErrorState();
+  rollback.enabled = true;
+  rollback.read_only_depth = 1;
+  errors.suppressed = true;
+  errors.pending = false;
+  self[v_hp] = 2;
+  const bool refused = errors.pending;
+  errors.suppressed = false;
+  errors.pending = false;
+  rollback = script::RollbackChecks{};
+  instance->object->flags &= ~world::kObjectManaged;
+  EXPECT_TRUE(refused) << "the store reported its error";
+  EXPECT_EQ(Value(self[v_hp]).Real(), 1.0) << "the refused store left the value";
 }
 
 }  // namespace
