@@ -355,16 +355,37 @@ void FreeLiveRooms() {
 // The step
 // ---------------------------------------------------------------------------------------------
 
-void AdvanceImage(CInstance& p_instance) {
+namespace {
+
+// The frame rate for the image pass, asked for once and asked again only after an event ran
+// (an Animation End may change the game speed for the instances after it).
+class PassFrameRate {
+ public:
+  double Get() {
+    if (!m_known) {
+      m_rate = FrameRate();
+      m_known = true;
+    }
+    return m_rate;
+  }
+  void Forget() { m_known = false; }
+
+ private:
+  double m_rate = 0;
+  bool m_known = false;
+};
+
+void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
   if (!sprite) {
     p_instance.image_index += p_instance.image_speed;
   } else if (sprite->playback_speed_type == 1) {
     p_instance.image_index += p_instance.image_speed * sprite->playback_speed;
-  } else if (const double rate = FrameRate(); rate != 0) {
+  } else if (const double rate = r_rate.Get(); rate != 0) {
     p_instance.image_index += p_instance.image_speed * sprite->playback_speed / float(rate);
   }
-  const float count = p_instance.GetImageNumber();
+  // The sprite found above: nothing ran since.
+  const float count = sprite ? float(sprite->frame_count) : 0.0f;
   if (p_instance.image_index >= count) {
     p_instance.image_index -= count;
     p_instance.image_wrap += count;
@@ -375,16 +396,25 @@ void AdvanceImage(CInstance& p_instance) {
     return;
   }
   PerformEventSafe(&p_instance, &p_instance, EventKind::Other, kOtherAnimationEnd);
+  r_rate.Forget();
+}
+
+}  // namespace
+
+void AdvanceImage(CInstance& p_instance) {
+  PassFrameRate rate;
+  AdvanceImage(p_instance, rate);
 }
 
 StepStatus StepInstanceImages() {
   CRoom* room = CurrentRoom();
   if (!room) return Status();
-  room->active.Walk(room->active.last, [](CInstance* p_instance) {
+  PassFrameRate rate;
+  room->active.Walk(room->active.last, [&rate](CInstance* p_instance) {
     if (!p_instance->IsLive()) return;
     p_instance->xprevious = p_instance->x;
     p_instance->yprevious = p_instance->y;
-    AdvanceImage(*p_instance);
+    AdvanceImage(*p_instance, rate);
   });
   room->UpdateLayers(FrameRate());
   return Status();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,37 @@ TEST_F(RoomFlowTest, TheImageAdvanceWrapsWithAnimationEndAndReportsAPendingChang
   script::GetRunState().pending_room_change = script::kNoRoomChange;  // asked for by its Create
   EXPECT_EQ(StepInstanceImages(), StepStatus::RoomChangePending);
   EXPECT_EQ(script::GetRunState().pending_room_change, 0);
+}
+
+// The image pass asks for the frame rate once, and again after an Animation End ran: here the
+// rate doubles once any event is recorded, so the second instance to wrap advances by half.
+TEST_F(RoomFlowTest, TheImagePassTakesTheFrameRateAgainAfterAnAnimationEnd) {
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  auto four = std::make_unique<sprite::CSprite>();
+  four->frame_count = 4;
+  four->playback_speed = 30;
+  four->playback_speed_type = 0;  // frames a second
+  const int32_t sprite_index = sprite::SpriteAdd(std::move(four), "spr_four_per_second");
+  CInstance* first = FindInstanceById(100003);
+  CInstance* second = InstanceCreateDepth(testing_support::kPlain, 0, 0, 0, nullptr, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (CInstance* instance : {first, second}) {
+    instance->sprite_index = sprite_index;
+    instance->image_index = 3.5f;
+    instance->image_speed = 1;
+  }
+  TakeLog();
+  GetWorldServices().frame_rate = [] { return testing_support::g_log.empty() ? 30.0 : 60.0; };
+  const StepStatus status = StepInstanceImages();
+  GetWorldServices().frame_rate = nullptr;
+  EXPECT_EQ(status, StepStatus::Continue);
+  EXPECT_EQ(TakeLog().size(), 2u) << "both wrapped";
+  // The first visited moved by 30 / 30 to 4.5 and wrapped to 0.5; the other by 30 / 60 to 4.0
+  // and wrapped to 0.
+  const float low = std::min(first->image_index, second->image_index);
+  const float high = std::max(first->image_index, second->image_index);
+  EXPECT_EQ(low, 0.0f);
+  EXPECT_EQ(high, 0.5f);
 }
 
 // A restart starts the first room again: keys and buttons held before it are not carried in.
