@@ -204,20 +204,27 @@ void DrawState::EllipseColour(float p_x1, float p_y1, float p_x2, float p_y2, ui
   const auto n = uint32_t(m_precision);
   const float z = m_graphics.CurrentDrawDepth();
   GPUTexture* white = m_graphics.textures.WhiteTexture();
-  // Written straight into the batch: a strip of n + 1 edge points, or n triangles from the centre.
+  // Written straight into the batch: a strip of n + 1 edge points, or the n triangles from the
+  // centre as n / 2 quads of the quad batch (the precision is always a multiple of 4).
   if (p_outline) {
     auto* out = static_cast<Vertex16*>(m_graphics.batch.AllocVerts(kPrimitiveLineStrip, white, 16, n + 1));
     for (uint32_t i = 0; i <= n; ++i) out[i] = Vertex16{rx * m_cos[i] + cx, ry * m_sin[i] + cy, z, edge};
     return;
   }
-  auto* out = static_cast<Vertex16*>(m_graphics.batch.AllocVerts(kPrimitiveTriangleList, white, 16, 3 * n));
-  Vertex16 previous{rx * m_cos[0] + cx, ry * m_sin[0] + cy, z, edge};
-  for (uint32_t i = 0; i < n; ++i, out += 3) {
-    const Vertex16 next{rx * m_cos[i + 1] + cx, ry * m_sin[i + 1] + cy, z, edge};
-    out[0] = Vertex16{cx, cy, z, centre};
-    out[1] = previous;
-    out[2] = next;
-    previous = next;
+  // A quad of the centre and edge points k, k + 1 and k + 2 is drawn as the triangles (centre,
+  // k, k + 1) and (k + 1, k + 2, centre): the fan's triangles k and k + 1, turned the same way.
+  // Each quad takes 4 vertices for the fan's 6.
+  auto* out = static_cast<Vertex16*>(m_graphics.batch.AllocQuads(white, sizeof(Vertex16), n / 2));
+  const Vertex16 middle{cx, cy, z, centre};
+  Vertex16 first{rx * m_cos[0] + cx, ry * m_sin[0] + cy, z, edge};
+  for (uint32_t k = 0; k < n; k += 2, out += kQuadVertices) {
+    const Vertex16 second{rx * m_cos[k + 1] + cx, ry * m_sin[k + 1] + cy, z, edge};
+    const Vertex16 third{rx * m_cos[k + 2] + cx, ry * m_sin[k + 2] + cy, z, edge};
+    out[0] = middle;
+    out[1] = first;
+    out[2] = second;
+    out[3] = third;
+    first = third;
   }
 }
 

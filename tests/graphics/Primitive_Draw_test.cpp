@@ -2,6 +2,7 @@
 // alpha, the user primitives, and the clears.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/graphics/Graphics_Builtin_Fixture.h"
@@ -162,6 +163,46 @@ TEST_F(PrimitiveTest, HealthBarsUseTheMergedColourAndStopAtZero) {
       EXPECT_TRUE(gal_test::Near(Pixel(9, 8), expected, 1)) << c.amount << " " << std::hex << Pixel(9, 8);
     EXPECT_TRUE(Pixel(4, 8) == kBlack || Pixel(3, 8) == kBlack) << "the border";
     EXPECT_EQ(Pixel(39, 8), c.amount == 100 ? expected : 0xFFFFFFFFu) << c.amount;
+  }
+}
+
+// A filled circle covers the same pixels in the same colours as its fan of triangles from the
+// centre written out as a triangle list, at the least, the default and the most sides.
+TEST_F(PrimitiveTest, AFilledCircleDrawsTheSamePixelsAsItsFanOfTriangles) {
+  constexpr int kSide = 40;
+  constexpr float kCentre = 19.5f, kRadius = 15.25f, kOffset = 1.0f;
+  const auto block = [this] {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) pixels.push_back(Pixel(x, y));
+    return pixels;
+  };
+  for (const int sides : {4, 24, 64}) {
+    Call("draw_set_circle_precision", {Num(sides)});
+    Call("draw_clear", {Num(0)});
+    Call("draw_circle_colour", {Num(kCentre), Num(kCentre), Num(kRadius), Num(kWhite), Num(kRed), Num(0)});
+    const std::vector<uint32_t> circle = block();
+
+    Call("draw_clear", {Num(0)});
+    Call("draw_primitive_begin", {Num(4)});  // a triangle list
+    const float centre = kCentre + kOffset;
+    const auto edge = [&](int p_point) {
+      const float angle = float(2 * p_point) * 3.1415927f / float(sides);
+      Call("draw_vertex_colour", {Num(kRadius * std::cos(angle) + centre), Num(kRadius * std::sin(angle) + centre),
+                                  Num(kRed), Num(1)});
+    };
+    for (int k = 0; k < sides; ++k) {
+      Call("draw_vertex_colour", {Num(centre), Num(centre), Num(kWhite), Num(1)});
+      edge(k);
+      edge(k + 1);
+    }
+    Call("draw_primitive_end");
+    const std::vector<uint32_t> fan = block();
+    EXPECT_NE(circle[size_t(kSide / 2 * kSide + kSide / 2)], kBlack) << sides << " sides: the middle is drawn";
+    EXPECT_EQ(circle[0], kBlack) << sides << " sides: the corner is not";
+    int differing = 0;
+    for (size_t i = 0; i < circle.size(); ++i) differing += circle[i] != fan[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << sides << " sides";
   }
 }
 
