@@ -101,6 +101,7 @@ TEST_F(DemoJellyfishTouchTest, ARareJellyfish_GlowsWithItsAuraAndAPlainOneHasNon
 
 // Put down on the jellyfish, the player loses its touch damage in oxygen at once (no damage
 // resistance bought) and is hurt; invulnerable, it loses no more while it stays on the jellyfish.
+// Hurt, it stops with its hurt sprite and swims on once that has played.
 TEST_F(DemoJellyfishTouchTest, APlayerPutDownOnAJellyfish_LosesItsTouchDamageOnceWhileInvulnerable) {
   const int hit = CarryOntoTheBlue();
   ASSERT_GT(hit, kDrop) << "no touch";
@@ -109,6 +110,14 @@ TEST_F(DemoJellyfishTouchTest, APlayerPutDownOnAJellyfish_LosesItsTouchDamageOnc
   EXPECT_TRUE(json_object_get_boolean(Member(player(hit), "invulnerable")));
   EXPECT_EQ(Number(player(kInvulnerableStill), "oxygen"), Number(player(hit), "oxygen")) << "touched once";
   EXPECT_TRUE(json_object_get_boolean(Member(player(kInvulnerableStill), "invulnerable")));
+  // The hurt pose: the touch comes before the player's step, whose hurt behaviour shows the hurt
+  // sprite; that sprite's only frame is its last, so the player swims again from there.
+  json_object* posed = player(hit);
+  const double hurt_sprite = Number(Member(posed, "sprites"), "hurt_water");
+  EXPECT_EQ(Number(posed, "sprite_index"), hurt_sprite);
+  EXPECT_EQ(Number(posed, "image_number"), 1);
+  EXPECT_STREQ(json_object_get_string(Member(posed, "state")), "swim");
+  EXPECT_NE(Number(player(hit + 1), "sprite_index"), hurt_sprite) << "swimming";
 }
 
 // After the hurt the level manager pulses the hurt look each frame: its strength eases out from

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
@@ -97,7 +98,7 @@ TEST_F(DemoPlayerMovesTest, AJumpRisesAsItsPressIsHeldAndLandsBackOnTheFloor) {
 // left for a step. Then a hop (space tapped) is followed by two presses while it falls: one 5 steps
 // before it lands is remembered and carried out on the landing step (its jump speed -4 already
 // there), the next hop's press 12 steps before landing is forgotten (the memory lasts 8 steps) and
-// the player stays on the floor.
+// the player stays on the floor, showing its landing pose for a step before it stands.
 TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBeforeLandingIsCarriedOut) {
   constexpr int kWake = 40, kCrouch = 60, kCrouchHeld = 10, kHop = 100, kLast = kHop + 64;
   constexpr int kRemembered = 5, kForgotten = 12, kMemory = 8;
@@ -147,6 +148,16 @@ TEST_F(DemoPlayerMovesTest, ACrouchEndsTheStepDownIsLetGoAndAJumpPressedJustBefo
       last_state = state;
     }
     ASSERT_EQ(landings.size(), 2u);
+    // The step after the last landing shows the landing pose, one frame long, and the next one the
+    // standing sprite.
+    const auto sprite = [&](int p_frame, const char* p_name) {
+      json_object* player = PlayerAt(p_frame);
+      return std::make_pair(Number(player, "sprite_index"), Number(Member(player, "sprites"), p_name));
+    };
+    const auto [posed, landing_pose] = sprite(landings[1] + 1, "jump_ground_out");
+    EXPECT_EQ(posed, landing_pose);
+    const auto [standing, idle] = sprite(landings[1] + 2, "idle_ground");
+    EXPECT_EQ(standing, idle);
     EXPECT_LT(landings[0] - (first_landing - kRemembered), kMemory) << "pressed within the memory";
     EXPECT_GT(landings[1] - (second_landing - kForgotten), kMemory) << "pressed before the memory";
     EXPECT_EQ(Number(PlayerAt(kLast), "y"), kFloor) << "no jump after the forgotten press";
