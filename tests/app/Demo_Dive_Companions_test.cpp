@@ -70,21 +70,39 @@ TEST_F(DemoDiveCompanionsTest, BoughtCompanionsAreSummonedAmongTheStartedJellyfi
   EXPECT_EQ(json_object_get_int(Member(robot, "index")), 0);
 }
 
-// The player swims down and right from the submarine to the blocks with S and D held; the robot
-// above it breaks the nearest block, whose scrap coins burst out, home in on the player once it is
-// within their range and are credited to the scrap and to what this dive gathered.
+// The player swims down and right from the submarine to the blocks with S and D held, and floats
+// among them; the robot above it breaks the nearest block, whose scrap coins burst out, home in on
+// the player within their range and are credited to the scrap and to what this dive gathered. The
+// check follows the first coins credited, whenever the break falls, to the whole block's worth.
 TEST_F(DemoDiveCompanionsTest, TheRobotBreaksABlockBesideTheSwimmingPlayerAndItsCoinsReachTheScrapCount) {
   SaveWithSkills({{"o_skill_robot_number_01", 1}});
+  // A dump every kApart frames once the swim has ended; a block's coins all reach the player
+  // within kGathered frames of the first.
+  constexpr int kFirst = 300, kLast = 700, kApart = 10, kGathered = 60;
+  constexpr int64_t kBlockLeast = 5, kBlockMost = 10;
   std::vector<std::string> options = kShallowsDive;
   options.push_back("-headless");
-  ASSERT_NE(Play(700, {Hold(60, Key('S'), 150), Hold(60, Key('D'), 110)}, options), nullptr);
+  for (int frame = kFirst; frame <= kLast; frame += kApart)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kLast + 1, {Hold(60, Key('S'), 180), Hold(60, Key('D'), 110)}, options), nullptr);
   json_object* player = Object("o_turtle_player");
   EXPECT_STREQ(json_object_get_string(Member(player, "state")), "swim");
   EXPECT_GT(json_object_get_double(Member(player, "x")), 800.0) << "swum right from the submarine at 704";
-  EXPECT_GT(json_object_get_double(Member(player, "y")), 350.0) << "and down from 160, to the blocks";
-  const int64_t scrap = json_object_get_int64(Member(Member(m_root, "globals"), "scrap_coins"));
-  EXPECT_GT(scrap, 0) << "a small block holds 5 to 10 scrap";
-  EXPECT_EQ(json_object_get_int64(Member(Member(m_root, "globals"), "scrap_collected")), scrap);
+  EXPECT_GT(json_object_get_double(Member(player, "y")), 400.0) << "and down from 160, among the blocks";
+  const auto scrap = [&] { return json_object_get_int64(Member(Member(m_root, "globals"), "scrap_coins")); };
+  int first_coin = -1;
+  for (int frame = kFirst; frame <= kLast && first_coin < 0; frame += kApart) {
+    DumpAt(frame);
+    if (scrap() > 0) first_coin = frame;
+  }
+  ASSERT_GE(first_coin, 0) << "no scrap coin reached the player";
+  ASSERT_LE(first_coin + kGathered, kLast) << "the block broke too late to follow its coins";
+  DumpAt(first_coin - kApart);
+  EXPECT_GT(Count("par_collectable"), 0) << "the coins burst out of the broken block before they reached the player";
+  DumpAt(first_coin + kGathered);
+  EXPECT_GE(scrap(), kBlockLeast) << "a small block holds 5 to 10 scrap, all of it homed in";
+  EXPECT_LE(scrap(), kBlockMost) << "one block's worth";
+  EXPECT_EQ(json_object_get_int64(Member(Member(m_root, "globals"), "scrap_collected")), scrap());
 }
 
 // A robot and two starfish bought; the player swims down and right from the submarine and then

@@ -8,9 +8,11 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
@@ -386,7 +388,7 @@ struct RimHues {
     return hues.empty() ? 0 : double(passing) / double(hues.size());
   }
 };
-RimHues RimOf(const graphics::DecodedImage& p_shot, int p_cx, int p_cy) {
+RimHues RimHuesOf(const graphics::DecodedImage& p_shot, int p_cx, int p_cy) {
   constexpr double kInner = 24, kOuter = 30;
   RimHues rim;
   for (int y = p_cy - int(kOuter); y < p_cy + int(kOuter); ++y)
@@ -397,6 +399,10 @@ RimHues RimOf(const graphics::DecodedImage& p_shot, int p_cx, int p_cy) {
       const double hue = HueOf(uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16);
       if (hue >= 0) rim.hues.push_back(hue);
     }
+  return rim;
+}
+RimHues RimOf(const graphics::DecodedImage& p_shot, int p_cx, int p_cy) {
+  RimHues rim = RimHuesOf(p_shot, p_cx, p_cy);
   EXPECT_GT(rim.hues.size(), 400u) << "a coloured rim";
   return rim;
 }
@@ -407,6 +413,8 @@ TEST_F(DemoTreeControlsTest, RareNodesWearTheRainbowBackgroundOfTheirState) {
                                    R"({"o_skill_submarine": 1, "o_skill_submarine_recover": 1,)"
                                    R"( "o_skill_submarine_recover_all": 1}})"));
   constexpr int kBefore = 195, kAim = 200, kFirst = 205, kApart = 10, kAway = 240, kAfter = 400;
+  // The views of the node once too dear (the last is the run's end).
+  constexpr std::array kAfterViews{kAfter - 60, kAfter - 30, kAfter};
   const int plasma_x = kRootX + kCellWindow, bubble_x = kRootX - kCellWindow, recovery_y = kRootY + 2 * kCellWindow;
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
@@ -415,7 +423,7 @@ TEST_F(DemoTreeControlsTest, RareNodesWearTheRainbowBackgroundOfTheirState) {
                                  Click(kFirst + 2 * kApart, bubble_x, kRootY), MoveMouse(kAway, kWindowWidth - 1, 0)});
   ASSERT_NE(Play(kAfter + 1, actions,
                  DumpsAt({"-seed", "7", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")},
-                         {kBefore, kAfter})),
+                         {kBefore, kAfterViews[0], kAfterViews[1], kAfter})),
             nullptr);
   // The hue bands of the sparkles of each background, a little wider than the colours they are
   // made in (tinted by the sparkle's own pale yellow, blended at the edges), and the hue of the
@@ -470,9 +478,19 @@ TEST_F(DemoTreeControlsTest, RareNodesWearTheRainbowBackgroundOfTheirState) {
   EXPECT_EQ(LevelOf(kBubbleNode), 3);
   EXPECT_EQ(Coins(), 15);
   EXPECT_EQ(LevelOf("o_skill_plasma_tool"), 0);
-  const graphics::DecodedImage after = Shot("shot-" + std::to_string(kAfter) + ".png");
+  // The node's own sparkles drift over its badge now and then, hiding parts of the rim: of the
+  // views, the one whose rim shows the most of the band is checked.
+  RimHues clearest;
+  for (int view : kAfterViews) {
+    RimHues rim = RimHuesOf(Shot("shot-" + std::to_string(view) + ".png"), plasma_x, kRootY);
+    const auto in_band = [&](const RimHues& p_rim) {
+      return p_rim.Share([&](double hue) { return kCantBuyBand.Holds(hue); }) * double(p_rim.hues.size());
+    };
+    if (in_band(rim) > in_band(clearest)) clearest = std::move(rim);
+  }
   SCOPED_TRACE("the plasma tool, too dear now");
-  expect_rainbow(RimOf(after, plasma_x, kRootY), kCantBuyBand, kCantBuyHue);
+  EXPECT_GT(clearest.hues.size(), 400u) << "a coloured rim";
+  expect_rainbow(clearest, kCantBuyBand, kCantBuyHue);
 }
 
 // A pad connected throughout: releasing its B button makes it the device in use (the view glides
