@@ -138,17 +138,30 @@ TEST_F(DemoCameraTest, InADiveTheViewStaysWithinTheRoomAsTheFreeCameraMovesIntoI
 // the view off its place by the decaying shakes, until the last shake is gone. A dive entered by
 // -room keeps its camera centred, so the view's place stays the same throughout.
 TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) {
-  // The explosion bursts in frame 508 of this seeded run; the dumps cover it and the shakes' end.
-  constexpr int kFirst = 500, kLast = 532, kSwim = 60;
+  // A first run finds the first step with a plasma explosion among the robot's breaks (each
+  // bursts with the bought chance of 80 percent) by a dump every kSearchApart steps; the same run
+  // again dumps every step around it, from kBefore steps before it to past the shakes' end.
+  constexpr int kSearchFrom = 300, kSearchTo = 900, kSearchApart = 2, kBefore = 8, kAfter = 48, kSwim = 60;
   constexpr double kHitStopPause = 0.6, kDecrease = 0.6;
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_robot_number_01": 1,)"
                 R"( "o_skill_plasma_explosion_chance_01": 4, "o_skill_plasma_explosion_chance_02": 2}})");
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
-                                   "ocean_depth=0"};
-  for (int frame = kFirst; frame <= kLast; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kLast + 1, {Hold(kSwim, kKeyS, 150), Hold(kSwim, kKeyD, 110)}, options), nullptr);
+  const std::vector<std::string> dive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
+                                      "ocean_depth=0"};
+  const std::vector<testing_support::PlayerAction> swim{Hold(kSwim, kKeyS, 150), Hold(kSwim, kKeyD, 110)};
+  std::vector<std::string> search = dive;
+  for (int frame = kSearchFrom; frame <= kSearchTo; frame += kSearchApart)
+    search.insert(search.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kSearchTo + 1, swim, search), nullptr);
+  int burst = -1;
+  for (int frame = kSearchFrom; frame <= kSearchTo && burst < 0; frame += kSearchApart)
+    if (state_dump::CountOf(OwnedDumpAt(frame).get(), "o_plasma_explosion") > 0) burst = frame;
+  ASSERT_GE(burst, 0) << "no block broken by the robot burst into a plasma explosion";
+  const int first = burst - kBefore, last = burst + kAfter;
+  std::vector<std::string> options = dive;
+  for (int frame = first; frame <= last; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(last + 1, swim, options), nullptr);
   std::vector<json_object*> dumps;
-  for (int frame = kFirst; frame <= kLast; ++frame) dumps.push_back(KeptDumpAt(frame));
+  for (int frame = first; frame <= last; ++frame) dumps.push_back(KeptDumpAt(frame));
   const auto globals = [&](size_t p_at) { return Member(dumps[p_at], "globals"); };
   const auto offsets = [&](size_t p_at) {
     std::vector<double> found;
@@ -168,26 +181,30 @@ TEST_F(DemoCameraTest, AnExplosionInViewHoldsTheGameForOneStepAndShakesTheView) 
     EXPECT_EQ(json_object_get_int(Member(state_dump::ObjectOf(dumps[at], "o_camera"), "state")), kCameraCentres);
     if (json_object_get_boolean(Member(globals(at), "is_game_on_sleep"))) held.push_back(at);
   }
-  ASSERT_EQ(held.size(), 1u) << "one held step";
-  const size_t h = held[0];
-  ASSERT_GE(h, 2u);
-  ASSERT_LT(h + 1, dumps.size());
-  EXPECT_GE(state_dump::CountOf(dumps[h - 2], "o_plasma_explosion"), 1);
-  EXPECT_EQ(Plain(Member(globals(h - 2), "sleep_holders")), R"([{"sleep_frames":1,"delay_sleep":1}])") << "asked";
-  EXPECT_EQ(Number(globals(h - 1), "pause"), 0) << "the step after the request runs";
-  EXPECT_EQ(Number(globals(h), "pause"), kHitStopPause);
-  EXPECT_EQ(Number(globals(h + 1), "pause"), 0) << "and the one after the held step";
-  EXPECT_EQ(Plain(Member(globals(h + 1), "sleep_holders")), "[]");
+  // An explosion may break a further block whose own burst follows a few steps later: each burst
+  // holds the game for one step of its own.
+  ASSERT_FALSE(held.empty()) << "a held step";
+  for (const size_t h : held) {
+    SCOPED_TRACE("the step held after frame " + std::to_string(first + int(h)));
+    ASSERT_GE(h, 2u);
+    ASSERT_LT(h + 1, dumps.size());
+    EXPECT_GE(state_dump::CountOf(dumps[h - 2], "o_plasma_explosion"), 1);
+    EXPECT_EQ(Plain(Member(globals(h - 2), "sleep_holders")), R"([{"sleep_frames":1,"delay_sleep":1}])") << "asked";
+    EXPECT_EQ(Number(globals(h - 1), "pause"), 0) << "the step after the request runs";
+    EXPECT_EQ(Number(globals(h), "pause"), kHitStopPause);
+    EXPECT_EQ(Number(globals(h + 1), "pause"), 0) << "and the one after the held step";
+    EXPECT_EQ(Plain(Member(globals(h + 1), "sleep_holders")), "[]");
 
-  const std::vector<double> before = offsets(h - 1), during = offsets(h), after = offsets(h + 1);
-  ASSERT_FALSE(before.empty()) << "the break's shakes run";
-  EXPECT_EQ(during, before) << "no shake decays in the held step";
-  ASSERT_GE(after.size(), during.size());
-  for (size_t i = 0; i < during.size(); ++i) EXPECT_NEAR(after[i], during[i] * kDecrease, 1e-9) << i;
-  EXPECT_GT(shaken(h - 1) + shaken(h + 1), 0.1) << "the steps around the hold shake the view";
-  EXPECT_NEAR(shaken(h), 0, 1e-3) << "the held step shows the view at its place";
+    const std::vector<double> before = offsets(h - 1), during = offsets(h), after = offsets(h + 1);
+    ASSERT_FALSE(before.empty()) << "the break's shakes run";
+    EXPECT_EQ(during, before) << "no shake decays in the held step";
+    ASSERT_GE(after.size(), during.size());
+    for (size_t i = 0; i < during.size(); ++i) EXPECT_NEAR(after[i], during[i] * kDecrease, 1e-9) << i;
+    EXPECT_GT(shaken(h - 1) + shaken(h + 1), 0.1) << "the steps around the hold shake the view";
+    EXPECT_NEAR(shaken(h), 0, 1e-3) << "the held step shows the view at its place";
+  }
   size_t calm = 0;
-  for (size_t at = h + 1; at < dumps.size() && calm == 0; ++at)
+  for (size_t at = held.back() + 1; at < dumps.size() && calm == 0; ++at)
     if (offsets(at - 1).empty()) calm = at;
   ASSERT_NE(calm, 0u) << "the shakes end within the dumps";
   ASSERT_LT(calm + 1, dumps.size()) << "with a later step to take the view's place from";
