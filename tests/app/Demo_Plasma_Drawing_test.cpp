@@ -1,8 +1,9 @@
 // The plasma gun as it is drawn, in screenshots of a shallows dive of the real runner on the
 // virtual clock, driven by played-back mouse input: the right button held below the resting player
-// takes the plasma gun, charges it and fires its beam into open water. Where each thing is drawn
+// takes the plasma gun, charges it and fires its beam into open water; in a glacial dive the beam
+// held on a crystal block throws its chain lasers from block to block. Where each thing is drawn
 // comes from the state dump written after the same frame (the gun's place and angle, the beam's
-// length, the view); what is seen there is told by colour against the blue water.
+// length, the links' ends, the view); what is seen there is told by colour against the water.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -34,6 +35,8 @@ constexpr double kStartBack = 3, kMuzzleAhead = 5, kDoubleOffset = 6, kSparkReac
 constexpr double kGunReach = 14;
 // Beam samples: past the sparks' reach from the gun, and short of the beam's end.
 constexpr double kFirstSample = 34, kEndMargin = 10, kSampleStep = 4;
+// A chain link's samples keep this far from the middles of the blocks it joins.
+constexpr double kBlockClearance = 16;
 
 struct Colour {
   int r, g, b;
@@ -113,6 +116,23 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
       const auto [x, y] = p_beam.Point(t, p_aside);
       count += p_test(p_frame.At(x, y));
     }
+    return count;
+  }
+  // The points along a chain link's line between the ends its record holds (the flicker
+  // included), clear of the blocks there.
+  static std::vector<std::pair<double, double>> LinkSamples(json_object* p_link) {
+    const double x1 = Number(p_link, "source_xx"), y1 = Number(p_link, "source_yy");
+    const double x2 = Number(p_link, "target_xx"), y2 = Number(p_link, "target_yy");
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    std::vector<std::pair<double, double>> points;
+    for (double t = kBlockClearance; t <= length - kBlockClearance; t += kSampleStep)
+      points.emplace_back(x1 + (x2 - x1) * t / length, y1 + (y2 - y1) * t / length);
+    return points;
+  }
+  static int CountOn(const Frame& p_frame, const std::vector<std::pair<double, double>>& p_points,
+                     bool (*p_test)(Colour)) {
+    int count = 0;
+    for (const auto& [x, y] : p_points) count += p_test(p_frame.At(x, y));
     return count;
   }
   // The mean green of the samples on the beam's middle line, between its two copies.
@@ -195,6 +215,89 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
     EXPECT_GT(gone.CountNear(Number(idle, "x"), Number(idle, "y"), kGunReach, Amber), 40) << "the plasma gun's sprite";
     EXPECT_LT(settled.CountNear(gun_x, gun_y, kGunReach, Amber), 5) << "not held before the press";
   }
+}
+
+// The free camera steered by p_dx, p_dy room pixels before the player settles: the arrow keys of
+// the axis with the longer way first, then the other's. Held, the camera's speed eases toward 5
+// pixels a step (a fifth of the way each step, some 20 pixels lost in the start); let go, it coasts
+// on some 57 pixels while losing 8 percent a step, and it is still long before kSettled. A turn to
+// the second axis keeps the speed and drops the first one's coast. Near enough for the run that
+// finds the block again with the view it gives.
+std::vector<PlayerAction> PanBy(double p_dx, double p_dy) {
+  constexpr int kPanStart = 31;
+  constexpr double kTopSpeed = 5, kStartLoss = 20, kCoast = 57.5, kTooShort = 40;
+  struct Leg {
+    double way;
+    int less, more;
+  };
+  Leg legs[] = {{p_dx, platform::kKeyLeft, platform::kKeyRight}, {p_dy, platform::kKeyUp, platform::kKeyDown}};
+  if (std::abs(legs[1].way) > std::abs(legs[0].way)) std::swap(legs[0], legs[1]);
+  const bool both = std::abs(legs[1].way) >= kTooShort;
+  std::vector<PlayerAction> holds;
+  int at = kPanStart;
+  for (int i = 0; i < (both ? 2 : 1); ++i) {
+    const double way = std::abs(legs[i].way);
+    // The first leg starts from rest; the last one coasts.
+    const double frames = (way + (i == 0 ? kStartLoss : 0) - (i == (both ? 1 : 0) ? kCoast : 0)) / kTopSpeed;
+    if (frames < 1) continue;
+    holds.push_back(Hold(at, legs[i].way < 0 ? legs[i].less : legs[i].more, int(std::lround(frames))));
+    at += int(std::lround(frames));
+  }
+  return holds;
+}
+
+// Three chain links, the reach of the first three range nodes and the first heat node, the beam
+// held on a small crystal block of a glacial dive: once every link has formed, each is drawn from
+// its block to the next as a line of the beam's warm yellow, where nothing bright was while the gun
+// charged; at full heat the links are red, as the beam is. A first run finds the block; the free
+// camera is then steered to it, so that its neighbours are in view with it, and a second run finds
+// it again with that view, which the run that acts shares. Every run is drawn, as drawing may
+// draw from the random stream, so that all of them place the block alike.
+TEST_F(DemoPlasmaDrawingTest, TheChainLasersAreDrawnFromBlockToBlockAndRedden) {
+  Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_chain_number_01": 1, "o_skill_plasma_chain_number_02": 1, )"
+           R"("o_skill_plasma_overheat_damage_01": 1, "o_skill_plasma_range_01": 1, "o_skill_plasma_range_02": 1, )"
+           R"("o_skill_plasma_range_03": 1)");
+  constexpr int kLinks = 3, kLinked = kBeamFires + 45, kRed = kBeamFires + 200;
+  const std::vector<std::string> drawn_too{"-screenshot", m_folder.Path("found.png")};
+  const BlockAim first = AimAtASmallBlock(kRed + 1, drawn_too);
+  ASSERT_FALSE(first.block.empty());
+  json_object* globals = Member(first.view, "globals");
+  const double centre_x = Number(globals, "cam_x") + Number(globals, "camera_width") / 2;
+  const double centre_y = Number(globals, "cam_y") + Number(globals, "camera_height") / 2;
+  const std::vector<PlayerAction> pan = PanBy(first.x - centre_x, first.y - centre_y);
+  const BlockAim aim = AimAtASmallBlock(kRed + 1, drawn_too, pan);
+  ASSERT_EQ(aim.block, first.block) << "the steered view keeps the dive's blocks";
+  Screenshot(kRed + 1, aim.actions, DumpsAt(kGlacialDive, {kCharging, kLinked, kRed}));
+  const Frame charging = FrameAt(kCharging), linked = FrameAt(kLinked), red = FrameAt(kRed);
+  for (const Frame* frame : {&charging, &linked, &red}) {
+    ASSERT_NE(frame->dump, nullptr);
+    ASSERT_GT(frame->shot.width, 0);
+  }
+  ASSERT_EQ(FirstId(linked.dump, "o_crystal_block_01"), aim.block) << "the beamed block holds";
+  ASSERT_TRUE(Flag(linked.Gun(), "is_hitting_resource"));
+  ASSERT_FALSE(Flag(charging.Gun(), "is_firing_laser"));
+  ASSERT_EQ(Number(red.Gun(), "overheat_amount"), 1);
+  int drawn = 0;
+  for (int i = 0; i < kLinks; ++i) {
+    SCOPED_TRACE("link " + std::to_string(i));
+    json_object* link = json_object_array_get_idx(Member(linked.Gun(), "extra_lasers"), i);
+    ASSERT_NE(link, nullptr);
+    ASSERT_GE(Number(link, "lerp_in"), 0.999) << "formed";
+    const auto points = LinkSamples(link);
+    if (points.empty()) continue;  // blocks side by side: nothing of the line between them
+    ++drawn;
+    const int samples = int(points.size());
+    EXPECT_GE(CountOn(linked, points, Bright) * 5, samples * 4) << samples << " samples";
+    EXPECT_LE(CountOn(charging, points, Bright) * 4, samples) << "no link while the gun charges";
+    json_object* hot = json_object_array_get_idx(Member(red.Gun(), "extra_lasers"), i);
+    ASSERT_NE(hot, nullptr);
+    if (Number(hot, "lerp_in") < 0.999) continue;
+    const auto hot_points = LinkSamples(hot);
+    EXPECT_GE(CountOn(red, hot_points, Red) * 5, int(hot_points.size()) * 4) << "reddened with the heat";
+    // The beamed block's hit sparks may cross the start of the first link.
+    EXPECT_LE(CountOn(red, hot_points, Bright) * 5, int(hot_points.size())) << "no longer yellow";
+  }
+  EXPECT_GE(drawn, 2) << "links long enough to see";
 }
 
 }  // namespace

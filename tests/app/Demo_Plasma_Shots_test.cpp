@@ -24,31 +24,10 @@ constexpr const char* kBlocks[] = {"o_crystal_block_01", "o_crystal_block_02", "
 
 class DemoPlasmaShotsTest : public DemoToolsTest {
  protected:
-  // The first small crystal block of the dive, found by a run without input, and what takes the
-  // player beside it and holds the beam on it from the charge until p_release (no actions when
-  // the dive has no such block).
-  struct Beam {
-    std::string block;
-    std::vector<PlayerAction> actions;
-  };
-  Beam AimAtASmallBlock(int p_release) {
-    Beam beam;
-    if (Play(kBeamFires + 1, {kSwimDown}, DumpsAt(kGlacialDive, {kSettled, kBeamFires})) == nullptr) return beam;
-    json_object* settled = KeptDumpAt(kSettled);
-    json_object* firing = KeptDumpAt(kBeamFires);
-    json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");
-    beam.block = FirstId(firing, "o_crystal_block_01");
-    if (beam.block.empty()) return beam;
-    json_object* block = state_dump::ObjectOf(firing, "o_crystal_block_01");
-    const double block_x = Number(block, "x"), block_y = Number(block, "y");
-    beam.actions = CarryAndFire(settled, Number(player, "x"), Number(player, "y"), block_x - kBesideBlock,
-                                block_y - kMiddleYOffset, block_x, block_y, p_release);
-    return beam;
-  }
   // The beam held on the first small crystal block, with dumps after every frame from p_from to
   // p_to; the block's id ("" when the dive has none, or the run failed).
   std::string BeamOnASmallBlock(int p_from, int p_to, int p_every = 1) {
-    const Beam beam = AimAtASmallBlock(p_to + 1);
+    const BlockAim beam = AimAtASmallBlock(p_to + 1);
     if (beam.block.empty()) return "";
     std::vector<std::string> options = kGlacialDive;
     for (int frame = p_from; frame <= p_to; frame += p_every)

@@ -117,6 +117,37 @@ class DemoToolsTest : public DemoRunTest {
                         p_target.y - kMiddleYOffset, p_target.x, p_target.y - p_aim_above, p_release,
                         platform::kMouseLeft, kAimBubbles, kPressBubbles);
   }
+  // The first small crystal block of the glacial dive, found by a run without input but p_also
+  // (with the options p_extra; a run that acts on it must share both), and what takes the player
+  // beside it and holds the beam on it from the charge until p_release (no actions when the dive
+  // has no such block); with where the block is and the dump of the settled view.
+  struct BlockAim {
+    std::string block;
+    std::vector<PlayerAction> actions;
+    double x = 0, y = 0;
+    json_object* view = nullptr;
+  };
+  BlockAim AimAtASmallBlock(int p_release, const std::vector<std::string>& p_extra = {},
+                            const std::vector<PlayerAction>& p_also = {}) {
+    BlockAim aim;
+    std::vector<std::string> options = DumpsAt(kGlacialDive, {kSettled, kBeamFires});
+    options.insert(options.end(), p_extra.begin(), p_extra.end());
+    std::vector<PlayerAction> actions{kSwimDown};
+    actions.insert(actions.end(), p_also.begin(), p_also.end());
+    if (Play(kBeamFires + 1, actions, options) == nullptr) return aim;
+    aim.view = KeptDumpAt(kSettled);
+    json_object* firing = KeptDumpAt(kBeamFires);
+    json_object* player = state_dump::ObjectOf(aim.view, "o_turtle_player");
+    aim.block = FirstId(firing, "o_crystal_block_01");
+    if (aim.block.empty()) return aim;
+    json_object* block = state_dump::ObjectOf(firing, "o_crystal_block_01");
+    aim.x = Number(block, "x");
+    aim.y = Number(block, "y");
+    aim.actions = CarryAndFire(aim.view, Number(player, "x"), Number(player, "y"), aim.x - kBesideBlock,
+                               aim.y - kMiddleYOffset, aim.x, aim.y, p_release);
+    aim.actions.insert(aim.actions.end(), p_also.begin(), p_also.end());
+    return aim;
+  }
   // p_options asking for a dump after every frame from p_from to p_to.
   static std::vector<std::string> DumpsEvery(std::vector<std::string> p_options, int p_from, int p_to) {
     for (int frame = p_from; frame <= p_to; ++frame) p_options.insert(p_options.end(), {"-statedumpat", std::to_string(frame)});
