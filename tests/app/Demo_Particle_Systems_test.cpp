@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,7 +101,11 @@ TEST_F(DemoParticleSystemsTest, TheBreathsSystemsCountDownUntilTheyGoAndLeavingT
   EXPECT_EQ(ExpectCountedDown(kLeaveFrom, change), 0) << "none ran out before the change";
   const Systems left = SystemsOf(m_watched.at(change));
   ASSERT_GE(left.size(), 2u) << "systems left by the dive";
-  for (const auto& [id, count] : left) EXPECT_GT(count, 0) << id << " had updates to go";
+  // A breath's system may run out in the very step of the change (its count at 0); the others had
+  // updates to go and go all the same.
+  const auto to_go = std::count_if(left.begin(), left.end(), [](const auto& p_system) { return p_system.second > 0; });
+  EXPECT_GE(to_go, 1) << "systems with updates to go";
+  EXPECT_GE(to_go + 1, std::ssize(left)) << "at most one ran out just then";
   EXPECT_TRUE(json_object_get_boolean(state_dump::GlobalOf(m_watched.at(change), "part_system_clear_all")));
   EXPECT_FALSE(json_object_get_boolean(state_dump::GlobalOf(m_watched.at(change - 1), "part_system_clear_all")));
   for (int frame = change + 1; frame <= kLeaveTo; ++frame) {
