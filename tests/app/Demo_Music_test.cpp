@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
 
@@ -22,14 +24,13 @@ const std::set<int> kIslandTracks{3, 4, 5};
 const std::set<int> kShallowsTracks{8, 9, 10};
 constexpr int kSilence = 0;
 
-// Frames of one island run (seed 5): the first track playing; played out and waiting to fall
-// silent; silent; the second track; silent again; the third track, after the bag was refilled.
-constexpr int kFirstTrack = 100;
-constexpr int kPlayedOut = 300;
-constexpr int kFirstSilence = 700;
-constexpr int kSecondTrack = 1000;
-constexpr int kSecondSilence = 1700;
-constexpr int kThirdTrack = 1950;
+// One island run without input, dumped every kApart frames: how often a track plays and how long
+// a silence lasts are drawn at random, so the run's phases are found in the dumps. A track and the
+// silence after it take at most 2,260 frames (played twice, 400 frames played out, a silence of 420
+// made 1,200 longer by the one-in-five chance), so kFrames takes in three tracks whatever is drawn;
+// each phase lasts longer than kApart.
+constexpr int kApart = 40;
+constexpr int kFrames = 4800;
 
 class DemoMusicTest : public demo_run::DemoRunTest {
  protected:
@@ -56,11 +57,20 @@ class DemoMusicTest : public demo_run::DemoRunTest {
 };
 
 TEST_F(DemoMusicTest, TheIslandRotatesItsTracksThroughSilencesWithoutRepeatingOne) {
-  ASSERT_NE(Play(kThirdTrack, {},
-                 DumpsAt({"-room", "rm_main_island", "-seed", "5"},
-                         {kFirstTrack, kPlayedOut, kFirstSilence, kSecondTrack, kSecondSilence})),
-            nullptr);
-  DumpAt(kFirstTrack);
+  std::vector<std::string> options{"-room", "rm_main_island", "-seed", "5"};
+  for (int frame = kApart; frame < kFrames; frame += kApart)
+    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  ASSERT_NE(Play(kFrames, {}, options), nullptr);
+  // The first dump at or after p_from whose state passes p_test, read into m_root; kFrames when none.
+  const auto find = [&](int p_from, const std::function<bool()>& p_test) {
+    for (int frame = p_from; frame < kFrames; frame += kApart) {
+      DumpAt(frame);
+      if (p_test()) return frame;
+    }
+    return kFrames;
+  };
+
+  DumpAt(kApart);
   const int first = Music();
   EXPECT_TRUE(kIslandTracks.count(first)) << first;
   EXPECT_EQ(LastMusic(), first);
@@ -70,27 +80,28 @@ TEST_F(DemoMusicTest, TheIslandRotatesItsTracksThroughSilencesWithoutRepeatingOn
   EXPECT_EQ(Bag(), rest) << "the other two tracks wait in the bag";
   EXPECT_NE(json_object_get_int(Member(Level(), "ambience_sound")), -1) << "the island's ambience plays";
 
-  DumpAt(kPlayedOut);
+  const int played_out = find(kApart, [&] { return Flag("do_music_goto_noone"); });
+  ASSERT_LT(played_out, kFrames) << "the first track plays out";
   EXPECT_EQ(Music(), first) << "still fading out";
-  EXPECT_TRUE(Flag("update_music"));
-  EXPECT_TRUE(Flag("do_music_goto_noone")) << "the track has played out; silence comes next";
+  EXPECT_TRUE(Flag("update_music")) << "silence comes next";
 
-  DumpAt(kFirstSilence);
-  EXPECT_EQ(Music(), kSilence);
+  const int first_silence = find(played_out, [&] { return Music() == kSilence; });
+  ASSERT_LT(first_silence, kFrames);
   EXPECT_TRUE(Flag("update_music")) << "the next track waits for the silence to pass";
   EXPECT_FALSE(Flag("do_music_goto_noone"));
 
-  DumpAt(kSecondTrack);
+  const int second_track = find(first_silence, [&] { return Music() != kSilence; });
+  ASSERT_LT(second_track, kFrames);
   const int second = Music();
   EXPECT_TRUE(rest.count(second)) << second << " comes from the bag, never " << first << " again";
   EXPECT_FALSE(Flag("update_music"));
   rest.erase(second);
   EXPECT_EQ(Bag(), rest);
 
-  DumpAt(kSecondSilence);
-  EXPECT_EQ(Music(), kSilence);
+  const int second_silence = find(second_track, [&] { return Music() == kSilence; });
+  ASSERT_LT(second_silence, kFrames) << "the second track plays out into silence";
 
-  LastDump();
+  ASSERT_LT(find(second_silence, [&] { return Music() != kSilence; }), kFrames) << "a third track";
   const int third = Music();
   EXPECT_EQ(third, *rest.begin()) << "the last track of the bag";
   EXPECT_EQ(Bag().size(), 2u) << "the bag refilled with the two others";
