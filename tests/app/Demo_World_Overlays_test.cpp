@@ -448,7 +448,8 @@ TEST_F(DemoCaptureBarTest, AJellyfishHurtButNotCaughtShowsItsCaptureBarUnderIt) 
 // A crystal block under a beam of middling bolts (1 + 1.5 + 2.5 + 7.5 = 12.5 of its life of 100):
 // its life bar hangs centred under it, 28 pixels wide and 6 below its bounding box; the red fill
 // shrinks toward the bar's left end at each strike while the white trail behind it follows later,
-// so between the two the bar shows white. Screenshots every other step find a step with the trail well behind.
+// so between the two the bar shows white. Screenshots every other step show the steps with the
+// trail well behind.
 class DemoLifeBarTest : public DemoWorldOverlaysTest {};
 
 TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail) {
@@ -476,20 +477,26 @@ TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail)
                                                    block_y, kBeamFires + kWatched);
   actions.push_back(pan);
   ASSERT_NE(Play(kBeamFires + kWatched + 1, actions, options), nullptr);
-  int seen = 0;
-  for (int frame = kBeamFires; frame <= kBeamFires + kWatched && seen == 0; frame += kEvery) {
+  // What one step's screenshot shows along the bar: its columns up to the life and beyond it.
+  struct Bar {
+    int frame = 0, fill = 0, fill_red = 0, trail = 0, trail_white = 0, trail_red = 0;
+    double FillRed() const { return fill ? double(fill_red) / fill : 0; }
+  };
+  // Every step with the bar shown and the trail well behind the fill shows the white trail and no
+  // red beyond the life. The light of the bolts striking the block, added over the bar, washes part
+  // of the fill white at some steps, so the fill is judged on the step that shows it most clearly.
+  Bar clearest;
+  for (int frame = kBeamFires; frame <= kBeamFires + kWatched; frame += kEvery) {
     json_object* dump = KeptDumpAt(frame);
     if (FirstId(dump, kBlock) != id) break;
     json_object* block = state_dump::ObjectOf(dump, kBlock);
     if (Number(block, "health_bar_lerp") < kBarShown ||
         Number(block, "white_health_bar") - Number(block, "life_health_bar") < kTrailBehind)
       continue;
-    seen = frame;
-    SCOPED_TRACE("frame " + std::to_string(frame));
     const graphics::DecodedImage image = Shot("shot-" + std::to_string(frame) + ".png");
-    ASSERT_GT(image.width, 0);
+    ASSERT_GT(image.width, 0) << "frame " << frame;
     // The bar's band in the window: which of the life's red and the trail's white each column
-    // along the fill shows (the beam's light, added over the bar's left end, may hide some).
+    // along the fill shows.
     const double left = Number(block, "x") - kHalfBar + Number(block, "bar_xoffset") + 1;
     const double top = Number(block, "y") + Number(block, "bbox_height") / 2 + kBelowBox + Number(block, "bar_yoffset");
     struct Column {
@@ -508,19 +515,21 @@ TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail)
       return shows;
     };
     const double life = Number(block, "life_health_bar"), white = Number(block, "white_health_bar");
-    int fill = 0, fill_red = 0, trail = 0, trail_white = 0, trail_red = 0;
+    Bar bar{frame};
     for (double along = 1; along < kFill * white - 1; along += 0.5) {
       const Column shows = column(left + along);
-      if (along < kFill * life - 1) ++fill, fill_red += shows.red;
-      if (along > kFill * life + 1) ++trail, trail_white += shows.white, trail_red += shows.red;
+      if (along < kFill * life - 1) ++bar.fill, bar.fill_red += shows.red;
+      if (along > kFill * life + 1) ++bar.trail, bar.trail_white += shows.white, bar.trail_red += shows.red;
     }
-    ASSERT_GT(fill, 0);
-    ASSERT_GT(trail, 0);
-    EXPECT_GE(double(fill_red) / fill, kShown) << "the red fill up to the life";
-    EXPECT_GE(double(trail_white) / trail, kShown) << "the white trail beyond it";
-    EXPECT_EQ(trail_red, 0) << "no red beyond the life";
+    ASSERT_GT(bar.trail, 0) << "frame " << frame;
+    EXPECT_GE(double(bar.trail_white) / bar.trail, kShown) << "the white trail, frame " << frame;
+    EXPECT_EQ(bar.trail_red, 0) << "no red beyond the life, frame " << frame;
+    if (clearest.frame == 0 || bar.FillRed() > clearest.FillRed()) clearest = bar;
   }
-  EXPECT_GT(seen, 0) << "a step with the trail behind the fill";
+  ASSERT_GT(clearest.frame, 0) << "a step with the trail behind the fill";
+  SCOPED_TRACE("frame " + std::to_string(clearest.frame));
+  ASSERT_GT(clearest.fill, 0);
+  EXPECT_GE(clearest.FillRed(), kShown) << "the red fill up to the life";
 }
 
 }  // namespace
