@@ -1,12 +1,16 @@
-// The rarities' looks in the demo game's player inventory, drawn by the real runner: a continued
-// game whose saved inventory holds one pink species plain, silver and golden opens its panel on
-// the island, where the ramp shader recolours the silver stack along the silver ramp and the
-// golden one along the golden ramp, while the plain one keeps its pink.
+// The rarities' looks drawn by the real runner. In the player inventory: a continued game whose
+// saved inventory holds one pink species plain, silver and golden opens its panel on the island,
+// where the ramp shader recolours the silver stack along the silver ramp and the golden one along
+// the golden ramp, while the plain one keeps its pink. In a dive: a jellyfish whose spawn rolled
+// golden swims with its body along the golden ramp, where the same jellyfish rolled plain (the
+// golden node not owned) keeps its species' colour.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@ namespace {
 
 using demo_run::Member;
 using testing_support::Hold;
+using testing_support::PlayerAction;
 using testing_support::Tap;
 
 // Four slots of capacity 4: the pink species (0) plain, silver and golden, the last slot empty.
@@ -84,6 +89,167 @@ TEST_F(DemoJellyfishRaritiesTest, TheInventoryPanelRecoloursSilverAndGoldenJelly
       if (other != c.shows) {
         EXPECT_LE(InCell(shot, c.slot, other), kNone) << "no other rarity's look";
       }
+    }
+  }
+}
+
+
+// --- In a dive ------------------------------------------------------------------------------------
+
+// Under the virtual clock every run seeds the game's generator alike, so a dive's warm-up draws the
+// same numbers run after run; what the player owns decides which draw each spawn's rarity roll
+// takes. The search's candidates differ in two nodes that change how often the spawn attempts
+// come, the shallows' biodiversity node (jellyfish) and the scrap node (scrap blocks), each at a
+// level from 0 to 10; candidate c owns the first at c % 11 and the second at c / 11.
+constexpr int kNodeLevels = 11;
+constexpr int kCandidates = kNodeLevels * kNodeLevels;
+// The first candidate that spawned a golden jellyfish first of its species when this test was
+// written: the search starts there, and goes round the others when the game's draws have moved.
+constexpr int kGoldenFound = 58;
+constexpr const char* kGoldenNode = "o_skill_biovalue_gold";
+constexpr int kPlainType = 0, kGoldenType = 2;
+// The golden light colour (red 251, green 233, blue 64) that a golden jellyfish's drawing sets.
+constexpr int64_t kGoldenLight = 0x40E9FB;
+
+// The second level of the shallows, whose jellyfish are pink and green, in its room, the view free
+// to steer with the arrow keys.
+const std::vector<std::string> kPinkAndGreenShallows{"-room",   "rm_shallows_01", "-global", "ocean_biome=0",
+                                                     "-global", "ocean_depth=1",  "-global", "dbg_camera_free=1"};
+// The warm-up (the dive's first 30 frames) is over by kWarmedUp. The view is steered from
+// kSteerFrom and looked at in kLookInDive, while the first jellyfish still rest about where they came in.
+constexpr int kWarmedUp = 40, kSteerFrom = 2, kLookInDive = 62;
+
+// Body colours in the shallows' water. The golden ramp's: red and green alike and high, blue well
+// below them. The green species' own: green high above red and blue.
+bool GoldenBody(int r, int g, int b) { return std::min(r, g) > 180 && std::min(r, g) - b > 50 && std::abs(r - g) < 40; }
+bool GreenBody(int r, int g, int b) { return g > 170 && r < 130 && g - b > 40; }
+struct Species {
+  const char* object;
+  bool (*own_colour)(int, int, int);
+};
+const Species kPinkAndGreen[] = {{"o_jellyfish_shallows_pink", Pink}, {"o_jellyfish_shallows_green", GreenBody}};
+
+// A body is looked at this many room pixels either side of its origin (a bell and the top of its
+// tentacles); a look shows in this many window pixels at least, and another look in this many at
+// most.
+constexpr double kBodyHalf = 10;
+constexpr size_t kBodyShown = 250, kBodyNone = 5;
+
+// The free view's motion: held keys bring its speed toward 5 pixels a step, a fifth of the gap a
+// step; released, it keeps 0.92 of its speed a step. Held n steps from rest it goes about 5n - 20
+// pixels, and coasts about 57 more unless other keys take its speed over.
+constexpr double kViewSpeed = 5, kRunUp = 20, kCoast = 57.5;
+
+class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
+ protected:
+  // A jellyfish that the search found: the candidate, its species, its id and its place after the
+  // warm-up, and the view there (not steered).
+  struct Found {
+    int candidate = -1;
+    const Species* species = nullptr;
+    std::string id;
+    double x = 0, y = 0, view_x = 0, view_y = 0, view_width = 0, view_height = 0;
+  };
+
+  // The player's progress of candidate p_candidate, owning p_rarity_node or not.
+  static std::string CandidateProgress(int p_candidate, const char* p_rarity_node, bool p_owned) {
+    std::string skills = R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1,)"
+                         R"( "o_skill_biodiversity_shallows": )" + std::to_string(p_candidate % kNodeLevels) +
+                         R"(, "o_skill_scrap_increase": )" + std::to_string(p_candidate / kNodeLevels);
+    if (p_owned) skills += std::string(R"(, ")") + p_rarity_node + R"(": 1)";
+    return skills + "}}";
+  }
+
+  // The first candidate from p_start on (all of them in turn) whose warm-up leaves a jellyfish of
+  // rarity p_rarity first of its species; candidate -1 when none does.
+  Found Search(const char* p_rarity_node, int p_rarity, int p_start) {
+    for (int i = 0; i < kCandidates; ++i) {
+      const int candidate = (p_start + i) % kCandidates;
+      WriteProgress(CandidateProgress(candidate, p_rarity_node, true));
+      if (Play(kWarmedUp, {}, kPinkAndGreenShallows) == nullptr) return {};
+      for (const Species& species : kPinkAndGreen) {
+        json_object* first = Object(species.object);
+        if (first == nullptr || Number(first, "jellyfish_type") != p_rarity) continue;
+        json_object* globals = Member(m_root, "globals");
+        return {candidate, &species, json_object_get_string(Member(first, "id")), Number(first, "x"), Number(first, "y"),
+                Number(globals, "cam_x"), Number(globals, "cam_y"), Number(globals, "camera_width"),
+                Number(globals, "camera_height")};
+      }
+    }
+    return {};
+  }
+
+  // How far the view must move along one axis for p_at to stand a quarter of its p_size inside
+  // it, from p_from (negative: toward the room's start).
+  static double ShiftToInside(double p_at, double p_from, double p_size) {
+    if (p_at < p_from + p_size / 4) return p_at - (p_from + p_size / 4);
+    if (p_at > p_from + p_size * 3 / 4) return p_at - (p_from + p_size * 3 / 4);
+    return 0;
+  }
+  // Keys that steer the free view from where p_found saw it until its jellyfish stands well inside:
+  // up or down first, then left or right, whose coast ends the steering.
+  static std::vector<PlayerAction> SteerTowards(const Found& p_found) {
+    const double dx = ShiftToInside(p_found.x, p_found.view_x, p_found.view_width);
+    const double dy = ShiftToInside(p_found.y, p_found.view_y, p_found.view_height);
+    const int across = std::abs(dx) > kCoast ? int(std::lround((std::abs(dx) - kCoast) / kViewSpeed)) : dx != 0;
+    // Without a turn after it, the vertical move coasts too.
+    const double down_reach = std::abs(dy) + (across > 0 ? kRunUp : kRunUp - kCoast);
+    const int down = dy != 0 ? std::max(1, int(std::lround(down_reach / kViewSpeed))) : 0;
+    std::vector<PlayerAction> keys;
+    if (down > 0) keys.push_back(Hold(kSteerFrom, dy < 0 ? platform::kKeyUp : platform::kKeyDown, down));
+    if (across > 0) keys.push_back(Hold(kSteerFrom + down, dx < 0 ? platform::kKeyLeft : platform::kKeyRight, across));
+    return keys;
+  }
+
+  // The pixels passing p_test in the window box about the window point p_at reaching p_half
+  // window pixels either side.
+  static size_t CountAbout(const graphics::DecodedImage& p_shot, WindowPoint p_at, int p_half,
+                           bool (*p_test)(int, int, int)) {
+    size_t count = 0;
+    for (int y = std::max(0, p_at.y - p_half); y < std::min(int(p_shot.height), p_at.y + p_half); ++y)
+      for (int x = std::max(0, p_at.x - p_half); x < std::min(int(p_shot.width), p_at.x + p_half); ++x) {
+        const uint32_t rgb = Rgb(p_shot, (size_t(y) * p_shot.width + size_t(x)) * 4);
+        if (p_test(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int(rgb >> 16))) ++count;
+      }
+    return count;
+  }
+};
+
+TEST_F(DemoJellyfishInDiveTest, AGoldenSpawnSwimsAlongTheGoldenRampWhereThePlainRollKeepsItsSpeciesColour) {
+  const Found golden = Search(kGoldenNode, kGoldenType, kGoldenFound);
+  ASSERT_GE(golden.candidate, 0) << "no candidate spawns a golden jellyfish first of its species";
+  SCOPED_TRACE(std::string("candidate ") + std::to_string(golden.candidate) + ", " + golden.species->object);
+  const std::vector<PlayerAction> steer = SteerTowards(golden);
+
+  // The same candidate drawn twice, steered alike: owning the golden node, and without it, where
+  // the same jellyfish comes in at the same place with its roll failed (the rolls before it drew
+  // the same numbers).
+  for (const bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "the golden node owned" : "the golden node not owned");
+    WriteProgress(CandidateProgress(golden.candidate, kGoldenNode, owned));
+    const graphics::DecodedImage shot = Screenshot(kLookInDive, steer, kPinkAndGreenShallows);
+    ASSERT_GT(shot.width, 0);
+    json_object* jellyfish = Object(golden.species->object);
+    ASSERT_NE(jellyfish, nullptr);
+    ASSERT_STREQ(json_object_get_string(Member(jellyfish, "id")), golden.id.c_str()) << "the same jellyfish";
+    EXPECT_EQ(Number(jellyfish, "jellyfish_type"), owned ? kGoldenType : kPlainType);
+    EXPECT_GE(Number(jellyfish, "lerp_in"), 1) << "come in: no appear tint";
+    if (owned) {
+      EXPECT_EQ(json_object_get_int64(Member(jellyfish, "light_color")), kGoldenLight);
+    }
+    const WindowPoint at = WindowPointOf(m_root, Number(jellyfish, "x"), Number(jellyfish, "y"));
+    const double scale = shot.width / Number(Member(m_root, "globals"), "camera_width");
+    const int half = int(kBodyHalf * scale);
+    ASSERT_TRUE(at.x >= half && at.y >= half && at.x + half <= int(shot.width) && at.y + half <= int(shot.height))
+        << "steered into view: " << at.x << ", " << at.y;
+    const size_t gold = CountAbout(shot, at, half, GoldenBody);
+    const size_t own = CountAbout(shot, at, half, golden.species->own_colour);
+    if (owned) {
+      EXPECT_GE(gold, kBodyShown) << "the golden ramp";
+      EXPECT_LE(own, kBodyNone) << "none of its species' colour";
+    } else {
+      EXPECT_GE(own, kBodyShown) << "its species' colour";
+      EXPECT_LE(gold, kBodyNone) << "no gold";
     }
   }
 }
