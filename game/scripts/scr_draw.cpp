@@ -74,11 +74,38 @@ void MoveSparkle(const Value& p_sparkle) {
   });
 }
 
-// Sparkles destroyed by their step method leave the list.
-void DropGone(const Value& p_list) {
+// How far from its place a sparkle's drawing can reach: its sprite's corner farthest from the
+// origin, at the larger of its scales (a rotation stays within that circle).
+Value SparkleReach(const Value& p_sparkle) {
+  const Value sprite = p_sparkle[v_sprite_index];
+  if (!f_sprite_exists(sprite)) return 0;
+  const Value xoffset = f_sprite_get_xoffset(sprite);
+  const Value yoffset = f_sprite_get_yoffset(sprite);
+  const Value across = f_max(xoffset, f_sprite_get_width(sprite) - xoffset);
+  const Value down = f_max(yoffset, f_sprite_get_height(sprite) - yoffset);
+  return f_point_distance(0, 0, across, down) * f_max(f_abs(p_sparkle[v_image_xscale]), f_abs(p_sparkle[v_image_yscale]));
+}
+
+// Whether a sparkle's drawing lies wholly beyond an edge of the p_w x p_h frame, whose centre is
+// the sparkles' spawn point.
+bool IsOutsideFrame(const Value& p_sparkle, const Value& p_w, const Value& p_h) {
+  const Value reach = SparkleReach(p_sparkle);
+  const Value x = p_sparkle[v_x] + p_w / 2;
+  const Value y = p_sparkle[v_y] + p_h / 2;
+  return bool(x + reach <= 0 || x - reach >= p_w || y + reach <= 0 || y - reach >= p_h);
+}
+
+// Sparkles destroyed by their step method leave the list, and so do those that can no longer
+// show in any frame: a sparkle wholly outside the frame ends, since a step method whose sparkles
+// speed up as they go would otherwise keep every sparkle ever spawned alive and drawn.
+void DropEnded(const Value& p_list, const Value& p_w, const Value& p_h) {
   int32_t count = f_array_length(p_list).Int();
   for (int32_t i = 0; i < count; ++i) {
-    if (f_instance_exists(p_list[i])) continue;
+    const Value sparkle = p_list[i];
+    if (f_instance_exists(sparkle)) {
+      if (!IsOutsideFrame(sparkle, p_w, p_h)) continue;
+      f_instance_destroy(sparkle);
+    }
     f_array_delete(p_list, i, 1);
     --i;
     --count;
@@ -187,7 +214,7 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
       MoveSparkle(sparkle);
       f_method(sparkle, particle_step)();
     }
-    DropGone(sparkles);
+    DropEnded(sparkles, width, height);
     clock += kClockStep;
   }
   f_gpu_set_colorwriteenable(true, true, true, true);

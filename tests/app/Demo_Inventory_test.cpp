@@ -2,12 +2,14 @@
 // whose saved inventory holds one species in two stacks apart finds it sorted on the island (the
 // stacks merged, the other species after it, the freed slot empty); leaving for the title from
 // the pause menu saves it so, and the next run restores it and draws it in the open panel, the
-// rare stack in its rarity's colours.
+// rare stack in its rarity's colours and a rainbow jellyfish in the rainbow painted at start-up.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,15 +27,27 @@ using testing_support::PlayerAction;
 using testing_support::Tap;
 
 // Four slots (the diver's one, one bought and two more bought) of capacity 4: common jellyfish of
-// species 2 in slots 0 and 2, two rare ones of species 0 between, the last slot empty.
+// species 2 in slots 0 and 2, two rare ones of species 0 between, a rainbow one of species 2 last.
+// Sorted, the common ones merge first, then the rare ones, then the rainbow one (its place is its
+// species plus four times its rarity, after the others).
 constexpr const char* kUnsorted =
     R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_player_slots_01": 1, "o_skill_player_slots_02": 1},)"
     R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
     R"( "slot_number": 4, "slot_capacity": 4, "slots": [{"id": 2, "type": 0, "quantity": 1},)"
     R"( {"id": 0, "type": 1, "quantity": 2}, {"id": 2, "type": 0, "quantity": 3},)"
-    R"( {"id": -1, "type": -1, "quantity": 0}]}}})";
+    R"( {"id": 2, "type": 3, "quantity": 1}]}}})";
 constexpr int kSlots = 4;
-constexpr const char* kSorted = "2/0/4 0/1/2 -1/-1/0 -1/-1/0";
+constexpr const char* kSorted = "2/0/4 0/1/2 2/3/1 -1/-1/0";
+// The sorted panel's plain stack of the species and its rainbow one; a slot's square reaches
+// kSlotHalf GUI pixels about its centre, its number sits in the lower right corner from
+// kNumberCorner on, and its face is (60, 90, 150).
+constexpr int kPlainSlot = 0, kRainbowSlot = 2;
+constexpr double kSlotHalf = 13, kNumberCorner = 8;
+constexpr uint32_t kSlotFace = 60 | 90 << 8 | 150 << 16;
+// A colour the overlay adds counts from kAdded more in a channel; a sixth of the wheel counts from
+// kSeveralPixels such pixels.
+constexpr int kAdded = 30, kHueSixths = 6;
+constexpr size_t kSeveralPixels = 20;
 
 // The pause menu's root page in play: the first Down takes the selection from the pointer, two
 // more reach Main menu, whose first Enter asks and second confirms, saving.
@@ -62,7 +76,42 @@ class DemoInventoryTest : public demo_run::DemoRunTest {
     return words;
   }
   json_object* PlayerInventory() { return Member(Object("o_turtle_player"), "inventory"); }
+
+  // Window pixels to a GUI pixel.
+  double GuiScale(const graphics::DecodedImage& p_shot) {
+    return double(p_shot.width) / json_object_get_double(Global("ui_width"));
+  }
+  // The window pixel at the offset (p_dx, p_dy) from the centre of slot p_slot in the open panel
+  // (black outside the window).
+  uint32_t SlotPixel(const graphics::DecodedImage& p_shot, int p_slot, int p_dx, int p_dy) {
+    json_object* slot = json_object_array_get_idx(Member(PlayerInventory(), "slots"), size_t(p_slot));
+    const double scale = GuiScale(p_shot);
+    const int x = int(std::lround(Number(slot, "_xx") * scale)) + p_dx;
+    const int y = int(std::lround(Number(slot, "_yy") * scale)) + p_dy;
+    if (x < 0 || y < 0 || x >= int(p_shot.width) || y >= int(p_shot.height)) return 0;
+    return Rgb(p_shot, (size_t(y) * p_shot.width + size_t(x)) * 4);
+  }
+  // The window pixels of slot p_slot's square, p_half GUI pixels about its centre, visited with
+  // their offset from it.
+  template <typename Visit>
+  void ForSquare(const graphics::DecodedImage& p_shot, int p_slot, double p_half, Visit&& p_visit) {
+    const int half = int(p_half * GuiScale(p_shot));
+    for (int dy = -half; dy < half; ++dy)
+      for (int dx = -half; dx < half; ++dx) p_visit(dx, dy, SlotPixel(p_shot, p_slot, dx, dy));
+  }
 };
+
+// A sixth of the colour wheel (0 red, 1 yellow, 2 green, 3 cyan, 4 blue, 5 magenta) that a colour
+// lies nearest.
+int HueSixth(int p_r, int p_g, int p_b) {
+  const int high = std::max({p_r, p_g, p_b}), low = std::min({p_r, p_g, p_b});
+  if (high == low) return 0;
+  double sixths = 0;
+  if (high == p_r) sixths = double(p_g - p_b) / (high - low);
+  else if (high == p_g) sixths = 2 + double(p_b - p_r) / (high - low);
+  else sixths = 4 + double(p_r - p_g) / (high - low);
+  return (int(std::lround(sixths)) % 6 + 6) % 6;
+}
 
 TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestoredAfterARestart) {
   const std::vector<PlayerAction> leave{Tap(kPause, platform::kKeyEscape),      Tap(kPause + 15, platform::kKeyDown),
@@ -96,7 +145,34 @@ TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestored
     return std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 30;
   };
   EXPECT_GE(in_panel(light_grey), 300u) << "silver bells";
-  EXPECT_LE(in_panel([](int r, int g, int b) { return r > 180 && g < 150 && b > 180; }), 20u) << "no pink bells";
+  // No pink outside the rainbow one's slot, whose overlay may add some.
+  const auto pink = [](int r, int g, int b) { return r > 180 && g < 150 && b > 180; };
+  size_t rainbow_pink = 0;
+  ForSquare(shot, kRainbowSlot, kSlotHalf, [&](int, int, uint32_t p_rgb) {
+    rainbow_pink += pink(int(p_rgb & 0xFF), int((p_rgb >> 8) & 0xFF), int((p_rgb >> 16) & 0xFF));
+  });
+  EXPECT_LE(in_panel(pink) - rainbow_pink, 20u) << "no pink bells";
+
+  // The rainbow one wears the rainbow the controller painted at start-up: it is the plain stack's
+  // species at the same scale, so pixel for pixel it differs from the plain one by the overlay
+  // alone. The overlay lies on the jellyfish only (the slot's face around it unchanged) and adds
+  // colours from several parts of the wheel, as its sparkles' hues run round it.
+  size_t face_kept = 0, face_changed = 0;
+  std::array<size_t, kHueSixths> added{};
+  const double corner = kNumberCorner * GuiScale(shot);
+  ForSquare(shot, kRainbowSlot, kSlotHalf, [&](int p_dx, int p_dy, uint32_t p_rgb) {
+    if (p_dx >= corner && p_dy >= corner) return;  // the numbers
+    const uint32_t plain = SlotPixel(shot, kPlainSlot, p_dx, p_dy);
+    if (plain == kSlotFace) (p_rgb == plain ? face_kept : face_changed) += 1;
+    int more[3];
+    for (int channel = 0; channel < 3; ++channel)
+      more[channel] = std::max(0, int((p_rgb >> (8 * channel)) & 0xFF) - int((plain >> (8 * channel)) & 0xFF));
+    if (std::max({more[0], more[1], more[2]}) >= kAdded) ++added[size_t(HueSixth(more[0], more[1], more[2]))];
+  });
+  EXPECT_GE(face_kept, 500u) << "the slot's face about the jellyfish";
+  EXPECT_EQ(face_changed, 0u) << "the overlay on the slot's face";
+  const auto hues = std::count_if(added.begin(), added.end(), [](size_t p_count) { return p_count >= kSeveralPixels; });
+  EXPECT_GE(hues, 3) << "sixths of the wheel the overlay added: " << testing::PrintToString(added);
 }
 
 }  // namespace

@@ -432,8 +432,9 @@ TEST_F(ParticleHoldersTest, AHolderWithoutATimeLastsUntilAClearAll) {
 
 class CursorTest : public GameControllerTest {
  protected:
-  // No built-in variables: the cursor's own are plain script variables here (the controller's
-  // Begin Step, which needs the runner's, is not run).
+  // Not the runner's own variables (the controller's Begin Step, which needs them, is not run);
+  // the instances' built-ins are, so the cursor's image_alpha holds single precision as in the
+  // runner.
   CursorTest() { m_runner_variables = false; }
   void SetUp() override {
     GameControllerTest::SetUp();
@@ -444,9 +445,8 @@ class CursorTest : public GameControllerTest {
   void MouseStep(int32_t p_x, int32_t p_y) {
     input::MouseMoveMessage(p_x, p_y);
     Frame();
-    // This world registers no built-in instance variables, so the manager's id (which it hands
-    // the cursor every step) reads as undefined here; the real runner's is checked by the demo's
-    // played-back run.
+    // The manager of this world is made by the test, not by the game's start: the cursor is
+    // handed its id here, as the manager hands it every step in the runner.
     m_cursor[v_input] = Value(m_input->id);
     world::CInstance* cursor = world::FindInstanceById(m_cursor.Int());
     ASSERT_NE(cursor, nullptr);
@@ -473,12 +473,12 @@ TEST_F(CursorTest, MovesOfMoreThanFivePixelsCountAndAnIdleCursorFadesOutsidePlay
   EXPECT_EQ(Cursor(v_has_moved), 0) << "2 and 3";
   for (int step = 0; step < 59; ++step) MouseStep(105, 106);
   EXPECT_EQ(Cursor(v_delay_alpha), 0) << "sixty steps at rest";
-  EXPECT_NEAR(Cursor(v_image_alpha), 0.88, 1e-9) << "the first step of the fade";
+  EXPECT_FLOAT_EQ(Cursor(v_image_alpha), 0.88) << "the first step of the fade";
   MouseStep(105, 106);
-  EXPECT_NEAR(Cursor(v_image_alpha), 0.88 * 0.88, 1e-9);
+  EXPECT_FLOAT_EQ(Cursor(v_image_alpha), 0.88 * 0.88);
   MouseStep(120, 106);
   EXPECT_EQ(Cursor(v_delay_alpha), 60) << "a move wakes it";
-  EXPECT_NEAR(Cursor(v_image_alpha), 0.88 * 0.88 + (1 - 0.88 * 0.88) * 0.22, 1e-9);
+  EXPECT_FLOAT_EQ(Cursor(v_image_alpha), 0.88 * 0.88 + (1 - 0.88 * 0.88) * 0.22);
 }
 
 TEST_F(CursorTest, InPlayItNeverFadesButTheDebugSwitchHidesIt) {
@@ -488,7 +488,7 @@ TEST_F(CursorTest, InPlayItNeverFadesButTheDebugSwitchHidesIt) {
   EXPECT_EQ(Cursor(v_image_alpha), 1);
   Set(v_dbg_hide_cursor, true);
   MouseStep(50, 50);
-  EXPECT_NEAR(Cursor(v_image_alpha), 0.88, 1e-9);
+  EXPECT_FLOAT_EQ(Cursor(v_image_alpha), 0.88);
 }
 
 TEST_F(CursorTest, ACutsceneMakesItUnavailableAtOnce) {
@@ -497,7 +497,7 @@ TEST_F(CursorTest, ACutsceneMakesItUnavailableAtOnce) {
   MouseStep(50, 50);
   EXPECT_EQ(Cursor(v_available), 0);
   EXPECT_EQ(Cursor(v_delay_alpha), 0);
-  EXPECT_NEAR(Cursor(v_image_alpha), 0.88, 1e-9);
+  EXPECT_FLOAT_EQ(Cursor(v_image_alpha), 0.88);
 }
 
 }  // namespace

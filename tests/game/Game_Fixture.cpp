@@ -211,6 +211,16 @@ void GameTestOn<Base>::StartGame() {
   // The top levels and the start-up draw and measure (the text module sets its font, the window
   // built-ins): the renderer comes first, as in the runner; a windowless one unless the test made one.
   if (graphics::Graphics::Get() == nullptr) m_start_renderer = std::make_unique<gal_test::Renderer>("null");
+  // The controller paints the rainbow jellyfish with the sparkle sprite: a test that made fewer
+  // sprites gets blank ones up to it, and a sparkle sprite without a page (a blank one, or a
+  // collision test's) gets a clear pixel on a page of its own, so that drawing it draws nothing
+  // rather than reporting a missing page on every draw.
+  while (sprite::SpriteCount() <= assets::s_hud_title_sparkle)
+    sprite::SpriteAdd(std::make_unique<sprite::CSprite>(), "spr_blank");
+  if (sprite::CSprite* sparkle = sprite::FindSpriteByIndex(assets::s_hud_title_sparkle);
+      sparkle && (sparkle->frames.empty() || sparkle->frames[0] == nullptr))
+    sparkle->SetFromBitmap(graphics::CBitmap32::FromPixels({0u}, 1, 1), sprite::CollisionKind::BoundingBox, false,
+                           false, false, 0, 0);
   for (const CodeEntry& entry : CodeTable())
     if (entry.kind == CodeKind::GlobalScript) tsl::Call(entry.function);
   m_control = this->Spawn(assets::o_control);

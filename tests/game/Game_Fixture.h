@@ -103,8 +103,9 @@ class GameTestOn : public Base {
   tsl::Value Input(const tsl::Variable& p_name) const;
 
   // Whether the instances' built-in variables (x, y, speed, sprite_index, ...) are registered, as
-  // the runner registers them, for tests whose game code moves, animates or draws instances.
-  bool m_instance_variables = false;
+  // the runner registers them: the game's start moves and draws the sparkles that paint the
+  // rainbow jellyfish.
+  bool m_instance_variables = true;
   // Whether every built-in variable the runner registers is (application_surface, audio_bus_main,
   // the instances' too), for tests whose game code reads the runner's own.
   bool m_runner_variables = false;

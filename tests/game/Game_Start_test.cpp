@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +108,25 @@ TEST_F(GameStartTest, AllReset_UnpausesStopsTheShakesAndResetsThePostProcessing)
   EXPECT_EQ(Global(v_light_surf).Real(), -1.0);
   EXPECT_EQ(Global(v_saturation).Real(), 1.0);
   EXPECT_EQ(Value(tsl::Holder(m_control)[v_depth]).Real(), -15000.0);
+}
+
+// The start-up paints the rainbow jellyfish's sprite (140 frames of 96 x 96 about the centre)
+// with sparkles it then ends, and hands the generator back as its fresh seed left it: the
+// painting's thousands of rolls change no later roll of the run.
+TEST_F(GameStartTest, TheStartUp_PaintsTheRainbowJellyfishAndLeavesTheGeneratorFreshlySeeded) {
+  const Value rainbow = Global(v_rainbow_jellyfish_sprite);
+  ASSERT_TRUE(bool(f_sprite_exists(rainbow)));
+  EXPECT_EQ(f_sprite_get_number(rainbow).Real(), 236 - 96);
+  EXPECT_EQ(f_sprite_get_width(rainbow).Real(), 96);
+  EXPECT_EQ(f_sprite_get_height(rainbow).Real(), 96);
+  EXPECT_EQ(f_sprite_get_xoffset(rainbow).Real(), 48);
+  EXPECT_EQ(f_sprite_get_yoffset(rainbow).Real(), 48);
+  EXPECT_EQ(f_instance_number(game::assets::o_vfx).Real(), 0) << "the sparkles served only the painting";
+  world::RandomState now{};
+  world::RandomGetState(&now);
+  const world::RandomState fresh = world::RandomSeededState(world::RandomGetSeed());
+  EXPECT_EQ(now.index, fresh.index);
+  EXPECT_TRUE(std::equal(std::begin(now.words), std::end(now.words), std::begin(fresh.words))) << "no roll left drawn";
 }
 
 TEST_F(GameStartTest, SkillPrerequisites_AnyLevelFirstThenLastLevel) {

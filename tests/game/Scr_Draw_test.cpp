@@ -258,10 +258,11 @@ TEST_F(RunTimeSpritesTest, ThePaintedSprite_RecordsAFrameAStepAfterTheWarmUpAndD
 
   EXPECT_EQ(Run(tsl_Script_skill_sprite_create, 0, step, draw, 96, 8, 8, false).Real(), -1);
 
+  // A frame wide enough that no sparkle, which slows from 1.4 by a tenth a step, leaves it.
   g_sparkle_draws = 0;
-  const Value two = Run(tsl_Script_skill_sprite_create, 0, step, draw, 98, 16, 16, false, 2);
+  const Value two = Run(tsl_Script_skill_sprite_create, 0, step, draw, 98, 32, 32, false, 2);
   EXPECT_EQ(t_sprite_get_number(two).Real(), 2);
-  EXPECT_EQ(t_sprite_get_width(two).Real(), 16);
+  EXPECT_EQ(t_sprite_get_width(two).Real(), 32);
   EXPECT_EQ(g_sparkle_draws, 2 * 97 + 2 * 98) << "two spawned a step, every one drawn in both frames";
 }
 

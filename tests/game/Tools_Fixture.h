@@ -41,8 +41,8 @@ class ToolsTest : public GameTestOn<world::testing_support::CollisionTest> {
     layer::InstallParticleHooks();
     LoadParticleAssets();
     LoadGame();
-    StartGame();
     AddToolSprites();
+    StartGame();
     tsl::global[v_all_collisions] = assets::par_block;
     tsl::global[v_pause] = false;
     tsl::global[v_sleep_holders] = tsl::NewArray();

@@ -2,7 +2,8 @@
 // the run.
 //
 // Create runs the game's start-up: the module loaders in their fixed order, the run-state reset,
-// the reset hooks that other modules call, and the controller's own state. Begin Step keeps the
+// the reset hooks that other modules call, the controller's own state, and the rainbow laid over
+// rainbow jellyfish (a sprite painted by sparkles at start-up). Begin Step keeps the
 // game running (one-step flags, the store and presence ticks, the volumes, finished emitters and
 // the master audio effects, screenshots, the view following the window's size, the fullscreen
 // toggle, the in-game clock and the sounds' cool-downs, hit-stops); End Step pauses and resumes and plays the music playlist; Game End closes the
@@ -44,6 +45,23 @@ constexpr double kAberrationShare = 0.25;
 constexpr int32_t kBlack = 0;
 // The depth of the pause menu.
 constexpr int32_t kPauseMenuDepth = -15050;
+// The rainbow jellyfish sprite: its painting (base colour, simulated steps, square size, sparkles
+// spawned a step) and its sparkles' look: the slowing they ease towards (negative: they speed
+// up), the swerve of their heading, their fade-in, the pace of their hue and when they count as
+// stopped.
+constexpr int32_t kRainbowBaseColour = 0x22FF00;
+constexpr int32_t kRainbowSteps = 236;
+constexpr int32_t kRainbowSize = 96;
+constexpr int32_t kRainbowSparklesPerStep = 2;
+constexpr double kRainbowSlowingGoal = -0.1;
+constexpr double kRainbowSlowingEase = 0.1;
+constexpr double kRainbowSwerve = 1.1;
+constexpr double kRainbowSwerveBack = 0.9090909090909091;
+constexpr double kRainbowFadeIn = 0.1;
+constexpr double kRainbowFadeInGrowth = 0.8;
+constexpr double kRainbowHuePace = 20;
+constexpr int32_t kHueRange = 256;
+constexpr double kRainbowStopped = 0.01;
 
 // The presence line, when one was asked for: the title and the detail line (for every title but
 // the main menu's, the prestige line) from the presence's own table or the language's.
@@ -284,6 +302,23 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_control_Create_0) {
   global[v_post_process_reset]();
 }
 
+// The rainbow jellyfish's particle step (self is a sparkle of skill_sprite_create): it eases
+// towards speeding up, swerves at random, fades in, cycles its hue, and ends once stopped.
+TSL_SCRIPT(anon_40_3_40_tsl_Object_o_control_Create_0) {
+  self[v_desacelec] = f_lerp(self[v_desacelec], kRainbowSlowingGoal, kRainbowSlowingEase);
+  self[v_direction] = self[v_direction] * f_choose(kRainbowSwerve, kRainbowSwerveBack);
+  self[v_image_alpha] = f_lerp(self[v_image_alpha], 1, kRainbowFadeIn + kRainbowFadeInGrowth * self[v_image_alpha]);
+  self[v_image_blend] = f_make_color_hsv((self[v_time] / kRainbowHuePace + self[v_color_offset]) % kHueRange, 255, 255);
+  if (self[v_speed] <= kRainbowStopped) f_instance_destroy();
+}
+
+// The rainbow jellyfish's particle draw (self is a sparkle): its sprite as it stands, moved by
+// the offset to the painted frame's centre.
+TSL_SCRIPT(anon_40_4_40_tsl_Object_o_control_Create_0, xoffset, yoffset) {
+  f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], xoffset + self[v_x], yoffset + self[v_y], self[v_image_xscale],
+                    self[v_image_yscale], self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
+}
+
 TSL_EVENT(o_control, Create, 0) {
   // The module loaders, in this order.
   camera_scr_load();
@@ -315,7 +350,14 @@ TSL_EVENT(o_control, Create, 0) {
   // The start room first, then on through the cut to the logo.
   f_room_goto(rm_start);
   room_transition(rm_logo, o_transition_none);
-  // TODO(#37): the rainbow jellyfish sprite once run-time sprites are in the game.
+  // The rainbow laid over rainbow jellyfish: painted by sparkles, without the base shape.
+  global[v_rainbow_jellyfish_sprite] =
+      skill_sprite_create(f_int64(kRainbowBaseColour), tsl::Method(tsl_Script_anon_40_3_40_tsl_Object_o_control_Create_0, self),
+                          tsl::Method(tsl_Script_anon_40_4_40_tsl_Object_o_control_Create_0, self), kRainbowSteps,
+                          kRainbowSize, kRainbowSize, false, kRainbowSparklesPerStep);
+  // The painting drew thousands of numbers; the generator goes back to where the fresh seed left
+  // it, so that the run's rolls, and a seeded run, do not depend on the painting.
+  f_random_set_seed(f_random_get_seed());
 }
 
 // Alarm 0, once after start-up: the window at the display's size when fullscreen (without a
