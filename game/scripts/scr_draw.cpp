@@ -3,6 +3,10 @@
 // particle life has run out), and sprites drawn at run time: expanding rings, pies for circular
 // meters, and sprites painted by a small off-screen particle simulation.
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "game/Game_Names.h"
 
 namespace {
@@ -74,42 +78,58 @@ void MoveSparkle(const Value& p_sparkle) {
   });
 }
 
-// How far from its place a sparkle's drawing can reach: its sprite's corner farthest from the
-// origin, at the larger of its scales (a rotation stays within that circle).
-Value SparkleReach(const Value& p_sparkle) {
-  const Value sprite = p_sparkle[v_sprite_index];
-  if (!f_sprite_exists(sprite)) return 0;
-  const Value xoffset = f_sprite_get_xoffset(sprite);
-  const Value yoffset = f_sprite_get_yoffset(sprite);
-  const Value across = f_max(xoffset, f_sprite_get_width(sprite) - xoffset);
-  const Value down = f_max(yoffset, f_sprite_get_height(sprite) - yoffset);
-  return f_point_distance(0, 0, across, down) * f_max(f_abs(p_sparkle[v_image_xscale]), f_abs(p_sparkle[v_image_yscale]));
+// How far from its origin a sprite's drawing reaches at scale 1: its corner farthest from the
+// origin (a rotation stays within that circle); 0 for no sprite.
+Value SpriteReach(const Value& p_sprite) {
+  if (!f_sprite_exists(p_sprite)) return 0;
+  const Value xoffset = f_sprite_get_xoffset(p_sprite);
+  const Value yoffset = f_sprite_get_yoffset(p_sprite);
+  const Value across = f_max(xoffset, f_sprite_get_width(p_sprite) - xoffset);
+  const Value down = f_max(yoffset, f_sprite_get_height(p_sprite) - yoffset);
+  return f_point_distance(0, 0, across, down);
 }
 
-// Whether a sparkle's drawing lies wholly beyond an edge of the p_w x p_h frame, whose centre is
-// the sparkles' spawn point.
-bool IsOutsideFrame(const Value& p_sparkle, const Value& p_w, const Value& p_h) {
-  const Value reach = SparkleReach(p_sparkle);
-  const Value x = p_sparkle[v_x] + p_w / 2;
-  const Value y = p_sparkle[v_y] + p_h / 2;
-  return bool(x + reach <= 0 || x - reach >= p_w || y + reach <= 0 || y - reach >= p_h);
+// Whether a sparkle's drawing, reaching p_reach from its place at scale 1, lies wholly beyond an
+// edge of the p_w x p_h frame, whose centre is the sparkles' spawn point.
+bool IsOutsideFrame(const Value& p_sparkle, double p_reach, double p_w, double p_h) {
+  const double xscale = Value(p_sparkle[v_image_xscale]).Real();
+  const double yscale = Value(p_sparkle[v_image_yscale]).Real();
+  const double reach = p_reach * std::max(std::abs(xscale), std::abs(yscale));
+  const double x = Value(p_sparkle[v_x]).Real() + p_w / 2;
+  const double y = Value(p_sparkle[v_y]).Real() + p_h / 2;
+  return x + reach <= 0 || x - reach >= p_w || y + reach <= 0 || y - reach >= p_h;
 }
+
+// A sparkle of a painting, with the caller's step and draw methods bound to it once, at its spawn.
+struct Sparkle {
+  Value instance;
+  Value step;
+  Value draw;
+};
 
 // Sparkles destroyed by their step method leave the list, and so do those that can no longer
 // show in any frame: a sparkle wholly outside the frame ends, since a step method whose sparkles
 // speed up as they go would otherwise keep every sparkle ever spawned alive and drawn.
-void DropEnded(const Value& p_list, const Value& p_w, const Value& p_h) {
-  int32_t count = f_array_length(p_list).Int();
-  for (int32_t i = 0; i < count; ++i) {
-    const Value sparkle = p_list[i];
-    if (f_instance_exists(sparkle)) {
-      if (!IsOutsideFrame(sparkle, p_w, p_h)) continue;
-      f_instance_destroy(sparkle);
+void DropEnded(std::vector<Sparkle>& r_sparkles, const Value& p_w, const Value& p_h) {
+  // The sparkles share their sprite: its reach is measured again only when a sparkle's differs.
+  bool measured = false;
+  double measured_sprite = 0;
+  double sprite_reach = 0;
+  const double width = p_w.Real();
+  const double height = p_h.Real();
+  std::erase_if(r_sparkles, [&](const Sparkle& p_sparkle) {
+    const Value& sparkle = p_sparkle.instance;
+    if (!f_instance_exists(sparkle)) return true;
+    const Value sprite = sparkle[v_sprite_index];
+    if (!measured || sprite.Real() != measured_sprite) {
+      measured = true;
+      measured_sprite = sprite.Real();
+      sprite_reach = SpriteReach(sprite).Real();
     }
-    f_array_delete(p_list, i, 1);
-    --i;
-    --count;
-  }
+    if (!IsOutsideFrame(sparkle, sprite_reach, width, height)) return false;
+    f_instance_destroy(sparkle);
+    return true;
+  });
 }
 
 }  // namespace
@@ -190,12 +210,15 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
   if (spawn_per_step.IsUndefined()) spawn_per_step = 1;
   Value sprite = -1;
   Value clock = 0;
-  const Value sparkles = tsl::NewArray();
+  std::vector<Sparkle> sparkles;
   const Value surface = f_surface_create(width, height);
   f_surface_set_target(surface);
   const int32_t count = steps.Int();
   for (int32_t t = 0; t < count; ++t) {
-    for (int32_t k = 0; spawn_per_step > k; ++k) f_array_push(sparkles, SpawnSparkle(clock));
+    for (int32_t k = 0; spawn_per_step > k; ++k) {
+      const Value sparkle = SpawnSparkle(clock);
+      sparkles.push_back({sparkle, f_method(sparkle, particle_step), f_method(sparkle, particle_draw)});
+    }
     if (t >= kWarmUp) {
       f_draw_clear_alpha(0, 0);
       if (draw_base) {
@@ -204,15 +227,13 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
         // The sparkles tint the shape: its alpha stays the frame's.
         f_gpu_set_colorwriteenable(true, true, true, false);
       }
-      for (int32_t i = 0; i < f_array_length(sparkles).Int(); ++i)
-        f_method(sparkles[i], particle_draw)(width / 2, height / 2);
+      for (const Sparkle& sparkle : sparkles) sparkle.draw(width / 2, height / 2);
       CaptureFrame(sprite, surface, width, height);
     }
-    for (int32_t i = 0; i < f_array_length(sparkles).Int(); ++i) {
-      const Value sparkle = sparkles[i];
-      sparkle[v_time] = clock;
-      MoveSparkle(sparkle);
-      f_method(sparkle, particle_step)();
+    for (const Sparkle& sparkle : sparkles) {
+      sparkle.instance[v_time] = clock;
+      MoveSparkle(sparkle.instance);
+      sparkle.step();
     }
     DropEnded(sparkles, width, height);
     clock += kClockStep;
@@ -221,7 +242,7 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
   f_surface_reset_target();
   f_surface_free(surface);
   // The sparkles served only the painting: none is left behind in the room.
-  for (int32_t i = 0; i < f_array_length(sparkles).Int(); ++i) f_instance_destroy(sparkles[i]);
+  for (const Sparkle& sparkle : sparkles) f_instance_destroy(sparkle.instance);
   return sprite;
 }
 

@@ -179,15 +179,23 @@ void CBitmap32::RemoveBackground(bool p_smooth) {
 }
 
 OpaqueBounds CBitmap32::GetOpaqueBounds() const {
+  if (!m_valid || m_width <= 0 || m_height <= 0 || m_pixels.size() < size_t(m_width) * size_t(m_height)) return {};
   int32_t left = m_width, top = m_height, right = -1, bottom = -1;
+  // Each row is read from both ends only as far as its first opaque pixel: a row adds nothing
+  // to the box between those two.
+  const uint32_t* pixels = m_pixels.data();
   for (int32_t y = 0; y < m_height; ++y) {
-    for (int32_t x = 0; x < m_width; ++x) {
-      if ((m_pixels[size_t(y) * size_t(m_width) + size_t(x)] >> 24) == 0) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
+    const uint32_t* row = pixels + size_t(y) * size_t(m_width);
+    int32_t first = 0;
+    while (first < m_width && (row[first] >> 24) == 0) ++first;
+    if (first == m_width) continue;
+    int32_t last = m_width - 1;
+    while ((row[last] >> 24) == 0) --last;
+    left = std::min(left, first), right = std::max(right, last);
+    if (top == m_height) top = y;
+    bottom = y;
   }
-  if (!m_valid || right < 0) return {};
+  if (right < 0) return {};
   return {float(left), float(top), float(right), float(bottom)};
 }
 

@@ -127,7 +127,14 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
   int32_t dy = int32_t(oy);
   if (dx + e.crop_width > width) dx = width - e.crop_width;
   if (dy + e.crop_height > height) dy = height - e.crop_height;
-  // Nearest source pixel of each destination pixel (the identity when the page holds it 1:1).
+  // A frame the page holds 1:1 is copied row by row.
+  if (e.crop_width == e.width && e.crop_height == e.height) {
+    for (int32_t i = 0; i < e.crop_height; ++i)
+      std::memcpy(pixels.data() + size_t(dy + i) * size_t(width) + size_t(dx),
+                  bytes.data() + size_t(i) * size_t(e.width) * 4, size_t(e.crop_width) * 4);
+    return graphics::CBitmap32::FromPixels(std::move(pixels), width, height);
+  }
+  // Nearest source pixel of each destination pixel.
   const float step_x = sx > 0 ? 1.0f / sx : 1.0f;
   const float step_y = sy > 0 ? 1.0f / sy : 1.0f;
   float source_y = oy - float(int32_t(oy));

@@ -2,6 +2,9 @@
 // world fixture, compiled here once for each base the game's tests use.
 #include "tests/game/Game_Fixture.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace game::testing_support {
 
 std::vector<std::string> OutsideServices::Of(const std::string& p_name) const {
@@ -163,12 +166,17 @@ template <class Base>
 void GameTestOn<Base>::LoadGame() {
   std::vector<std::optional<wad::ObjectDesc>> objects;
   std::span<const CodeEntry> entries = CodeTable();
+  // The object events by their owner's name, in code-index order: one pass over the table rather
+  // than one for each object.
+  std::unordered_map<std::string_view, std::vector<size_t>> events_of;
+  for (size_t index = 0; index < entries.size(); ++index)
+    if (entries[index].kind == CodeKind::ObjectEvent) events_of[entries[index].owner].push_back(index);
   for (const assets::ObjectAsset& asset : assets::Objects()) {
     wad::ObjectDesc object = Base::Named(asset.name, asset.parent);
     object.persistent = asset.persistent;
     object.sprite = asset.sprite;
-    for (size_t index = 0; index < entries.size(); ++index)
-      if (entries[index].kind == CodeKind::ObjectEvent && std::string(entries[index].owner) == asset.name)
+    if (auto found = events_of.find(asset.name); found != events_of.end())
+      for (const size_t index : found->second)
         object.events.push_back({static_cast<world::EventKind>(entries[index].event_type),
                                  static_cast<uint32_t>(entries[index].event_subtype),
                                  static_cast<int32_t>(index)});

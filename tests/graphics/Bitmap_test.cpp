@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "runner/graphics/Bitmap32.h"
 
@@ -65,6 +66,35 @@ TEST(Bitmap32, ColourRegionAndBounds) {
   EXPECT_EQ(CBitmap32::FromRegion(dot, 5, 7, 1, 1).GetPixels()[0], 0x01000000u);
   EXPECT_FALSE(CBitmap32::FromRegion(dot, 5, 7, 6, 3).IsValid());
   EXPECT_FALSE(CBitmap32::FromRegion(dot, -1, 0, 2, 2).IsValid());
+}
+
+// The box reaches the outermost opaque pixel of every row, whichever row holds it; a colour
+// without alpha is not opaque.
+TEST(Bitmap32, OpaqueBoundsReachTheOutermostPixelOfEveryRow) {
+  struct Dot {
+    int32_t x, y;
+    uint32_t pixel;
+  };
+  const struct {
+    const char* what;
+    std::vector<Dot> dots;
+    graphics::OpaqueBounds box;
+  } cases[] = {
+      {"two rows, one corner each", {{1, 1, 0xFF000000}, {8, 8, 0xFF000000}}, {1, 1, 8, 8}},
+      {"the opposite corners", {{9, 0, 0x01000000}, {0, 9, 0x01000000}}, {0, 0, 9, 9}},
+      {"a narrower later row", {{2, 3, 0xFF000000}, {6, 3, 0xFF000000}, {4, 5, 0xFF000000}}, {2, 3, 6, 5}},
+      {"a wider later row", {{4, 2, 0xFF000000}, {0, 6, 0xFF000000}, {9, 6, 0xFF000000}}, {0, 2, 9, 6}},
+      {"colour without alpha beside", {{3, 4, 0x00FFFFFF}, {5, 4, 0x80000000}, {7, 8, 0x00FFFFFF}}, {5, 4, 5, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32_t> pixels(10 * 10, 0);
+    for (const Dot& dot : c.dots) pixels[size_t(dot.y) * 10 + size_t(dot.x)] = dot.pixel;
+    const graphics::OpaqueBounds box = CBitmap32::FromPixels(pixels, 10, 10).GetOpaqueBounds();
+    EXPECT_EQ(box.left, c.box.left) << c.what;
+    EXPECT_EQ(box.top, c.box.top) << c.what;
+    EXPECT_EQ(box.right, c.box.right) << c.what;
+    EXPECT_EQ(box.bottom, c.box.bottom) << c.what;
+  }
 }
 
 TEST(Bitmap32, ResizeTakesNearestPixels) {
