@@ -18,6 +18,13 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
+// The texts the running test's message boxes showed.
+std::vector<std::string> g_messages;
+void RecordMessage(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue* p_args) {
+  g_messages.emplace_back(script::ArgumentToString(p_args, 0));
+  script::RValueInitUndefined(&r_result);
+}
+
 class InventoryTest : public GameTest {
  protected:
   void SetUp() override {
@@ -126,6 +133,27 @@ TEST_F(InventoryTest, CanAddAsksForRoomForOne) {
   EXPECT_TRUE(bool(Run(tsl_Script_inventory_can_add, Make("a", 1, 4, {{2, 0, 3}}), 2, 0)));
   EXPECT_FALSE(bool(Run(tsl_Script_inventory_can_add, Make("b", 1, 4, {{2, 0, 4}}), 2, 0)));
   EXPECT_FALSE(bool(Run(tsl_Script_inventory_can_add, Make("c", 1, 4, {{2, 1, 1}}), 2, 0)));
+}
+
+// The debugging dump lists every slot of the array, those past the slots in use too, with its
+// stack and the stack's true, target and shown counts; a title stands above them, three line
+// breaks apart.
+TEST_F(InventoryTest, TheDebuggingDump_ListsEverySlotOfTheArrayUnderItsTitle) {
+  script::ReplaceBuiltinFunction("show_message", RecordMessage);
+  g_messages.clear();
+  const Value inventory = Make("dumped", 3, 4, {{3, 1, 2}, {-1}, {0, 2, 4}});
+  inventory[v_slot_number] = 2;
+  Slot(inventory, 0)[v_text_quantity] = 1;
+  Slot(inventory, 0)[v_show_quantity] = 0;
+  Run(tsl_Script_inventory_show, inventory, "Held"_s);
+  Run(tsl_Script_inventory_show, inventory);
+  ASSERT_EQ(g_messages.size(), 2u);
+  const std::string slots =
+      "Slot Index: 0, Jelly ID: 3, Jelly Type: 1, Jelly Quantities: R2T1S0\n"
+      "Slot Index: 1, Jelly ID: -1, Jelly Type: -1, Jelly Quantities: R0T0S0\n"
+      "Slot Index: 2, Jelly ID: 0, Jelly Type: 2, Jelly Quantities: R4T4S4\n";
+  EXPECT_EQ(g_messages[0], "Held\n\n\n" + slots);
+  EXPECT_EQ(g_messages[1], slots) << "without a title, no breaks above";
 }
 
 TEST_F(InventoryTest, ATransferMovesWhatFitsAndTheReceiversCountUp) {
