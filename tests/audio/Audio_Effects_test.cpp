@@ -9,7 +9,7 @@
 namespace audio {
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kEffectsRate = 48000;
 
 TEST(RampTest, ReachesItsTargetAfterExactly720Frames) {
   LinearRamp ramp(1.0f);
@@ -30,7 +30,7 @@ TEST(DelayTest, EchoesAtItsSampleOffsetWithFeedback) {
   const Case cases[] = {{0.0078125, 376}, {0.0, 1}, {0.015625, 751}};  // whole frames at 48 kHz
   for (const Case& c : cases) {
     const double params[] = {0.0, c.time, 0.5, 1.0};  // fully wet
-    DelayEffect delay(params, {kRate, 2});
+    DelayEffect delay(params, {kEffectsRate, 2});
     std::vector<float> block(2 * 2000, 0.0f);
     block[0] = 1.0f;   // left impulse
     block[1] = -0.5f;  // right impulse
@@ -44,8 +44,8 @@ TEST(DelayTest, EchoesAtItsSampleOffsetWithFeedback) {
     }
   }
   const double longest[] = {0.0, 5.0, 0.0, 1.0};
-  DelayEffect delay(longest, {kRate, 2});
-  EXPECT_EQ(delay.LineLength(), 1 + 5 * kRate);
+  DelayEffect delay(longest, {kEffectsRate, 2});
+  EXPECT_EQ(delay.LineLength(), 1 + 5 * kEffectsRate);
 }
 
 TEST(BitcrusherTest, QuantisesHeldValuesAtTheResolution) {
@@ -77,7 +77,7 @@ TEST(BitcrusherTest, HoldsEachValueForFactorFrames) {
 // A constant stereo block through a compressor; the last frame's left sample.
 float Compress(double p_threshold, double p_ratio, float p_level, int32_t p_frames) {
   const double params[] = {0.0, 1.0, p_threshold, p_ratio, 0.001, 0.01, 1.0};
-  CompressorEffect compressor(params, {kRate, 2});
+  CompressorEffect compressor(params, {kEffectsRate, 2});
   std::vector<float> block(size_t(2 * p_frames), p_level);
   compressor.Process(block.data(), 2, p_frames);
   return block[size_t(2 * p_frames - 2)];
@@ -93,7 +93,7 @@ TEST(CompressorTest, ReducesOnlyAboveTheThreshold) {
 
 TEST(TremoloTest, SquareShapeAtFullIntensityGatesTheSignal) {
   const double params[] = {0.0, 10.0, 1.0, 0.0, 3.0};  // 10 Hz: 4800 frames a period
-  TremoloEffect tremolo(params, {kRate, 1});
+  TremoloEffect tremolo(params, {kEffectsRate, 1});
   std::vector<float> block(9600, 1.0f);
   tremolo.Process(block.data(), 1, 9600);
   for (int32_t f : {10, 2000, 2390, 4810, 7000}) EXPECT_NEAR(block[size_t(f)], 0.0f, 1e-3f) << f;
@@ -102,7 +102,7 @@ TEST(TremoloTest, SquareShapeAtFullIntensityGatesTheSignal) {
 
 TEST(TremoloTest, OffsetShiftsTheOddChannels) {
   const double params[] = {0.0, 10.0, 1.0, 0.5, 4.0};  // triangle, odd channels half a period on
-  TremoloEffect tremolo(params, {kRate, 2});
+  TremoloEffect tremolo(params, {kEffectsRate, 2});
   std::vector<float> block(2 * 4800, 1.0f);
   tremolo.Process(block.data(), 2, 4800);
   EXPECT_NEAR(block[0], 0.0f, 1e-3f);
@@ -113,11 +113,11 @@ TEST(TremoloTest, OffsetShiftsTheOddChannels) {
 
 TEST(ReverbTest, WideningKeepsOldTailsAndStartsNewChannelsSilent) {
   const double params[] = {0.0, 0.7, 0.1, 1.0};
-  Reverb1Effect reverb(params, {kRate, 2});
+  Reverb1Effect reverb(params, {kEffectsRate, 2});
   std::vector<float> stereo(2 * 2000, 0.0f);
   stereo[0] = stereo[1] = 1.0f;
   reverb.Process(stereo.data(), 2, 2000);
-  reverb.Prepare({kRate, 6});
+  reverb.Prepare({kEffectsRate, 6});
   EXPECT_EQ(reverb.PreparedChannels(), 6);
   std::vector<float> wide(6 * 4000, 0.0f);
   reverb.Process(wide.data(), 6, 4000);
@@ -127,7 +127,7 @@ TEST(ReverbTest, WideningKeepsOldTailsAndStartsNewChannelsSilent) {
   EXPECT_GT(tails[0], 0.01f);
   EXPECT_GT(tails[1], 0.01f);
   for (int32_t k = 2; k < 6; ++k) EXPECT_EQ(tails[k], 0.0f) << k;
-  reverb.Prepare({kRate, 12});
+  reverb.Prepare({kEffectsRate, 12});
   EXPECT_EQ(reverb.PreparedChannels(), 8);
 }
 

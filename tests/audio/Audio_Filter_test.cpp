@@ -11,12 +11,12 @@
 namespace audio {
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kFilterRate = 48000;
 
 std::vector<float> Sine(double p_frequency, int32_t p_frames, float p_amplitude = 0.5f) {
   std::vector<float> samples(size_t(p_frames), 0.0f);
   for (int32_t i = 0; i < p_frames; ++i)
-    samples[size_t(i)] = p_amplitude * float(std::sin(2.0 * M_PI * p_frequency * i / kRate));
+    samples[size_t(i)] = p_amplitude * float(std::sin(2.0 * M_PI * p_frequency * i / kFilterRate));
   return samples;
 }
 
@@ -30,7 +30,7 @@ float SettledPeak(const std::vector<float>& p_samples) {
 
 // |H| of the analog prototype at the frequency the bilinear transform maps p_frequency to.
 double PrototypeGain(BiquadKind p_kind, double p_f0, double p_q, double p_gain, double p_frequency) {
-  const double w = std::tan(M_PI * p_frequency / kRate) / std::tan(M_PI * p_f0 / kRate);
+  const double w = std::tan(M_PI * p_frequency / kFilterRate) / std::tan(M_PI * p_f0 / kFilterRate);
   const std::complex<double> s(0.0, w);
   const double a = std::sqrt(p_gain);
   const double ra = std::sqrt(a) / p_q;
@@ -73,8 +73,8 @@ TEST(FilterTest, SinesAreShapedAsTheResponseSaysAtThreeFrequencies) {
     for (double frequency : frequencies) {
       const double f = frequency == 0.0 ? c.f0 : frequency;
       const double params[] = {0.0, c.f0, c.q, c.gain};
-      auto effect = AudioEffect::Create(int32_t(c.type), params, {kRate, 1});
-      std::vector<float> samples = Sine(f, kRate / 4);
+      auto effect = AudioEffect::Create(int32_t(c.type), params, {kFilterRate, 1});
+      std::vector<float> samples = Sine(f, kFilterRate / 4);
       effect->Process(samples.data(), 1, int32_t(samples.size()));
       const double expected = 0.5 * PrototypeGain(c.kind, c.f0, c.q, c.gain, f);
       EXPECT_NEAR(SettledPeak(samples), expected, 0.01 * expected + 2e-4)
@@ -90,7 +90,7 @@ TEST(FilterTest, FrequencyIsClampedToTheRate) {
   const Case cases[] = {{30000, 21600}, {5, 10}, {21600, 21600}, {440, 440}};
   for (const Case& c : cases) {
     const double params[] = {0.0, c.asked, 1.0};
-    LPF2Effect filter(params, {kRate, 2});
+    LPF2Effect filter(params, {kFilterRate, 2});
     EXPECT_EQ(filter.GetFrequency(), c.stored) << c.asked;
     filter.SetParam(1, c.asked);
     EXPECT_EQ(filter.GetFrequency(), c.stored) << c.asked;
@@ -104,7 +104,7 @@ TEST(FilterTest, FrequencyIsClampedToTheRate) {
 TEST(FilterTest, UnitGainPeakingAndShelvesPassTheBlock) {
   for (EffectType type : {EffectType::PeakEQ, EffectType::LoShelf, EffectType::HiShelf}) {
     const double params[] = {0.0, 800.0, 2.0, 1.0};
-    auto effect = AudioEffect::Create(int32_t(type), params, {kRate, 1});
+    auto effect = AudioEffect::Create(int32_t(type), params, {kFilterRate, 1});
     std::vector<float> samples = Sine(300.0, 2000);
     const std::vector<float> input = samples;
     effect->Process(samples.data(), 1, int32_t(samples.size()));
@@ -115,8 +115,8 @@ TEST(FilterTest, UnitGainPeakingAndShelvesPassTheBlock) {
 
 TEST(FilterTest, BypassKeepsTheHistoryRunning) {
   const double params[] = {0.0, 700.0, 3.0};
-  LPF2Effect steady(params, {kRate, 2});
-  LPF2Effect switched(params, {kRate, 2});
+  LPF2Effect steady(params, {kFilterRate, 2});
+  LPF2Effect switched(params, {kFilterRate, 2});
   std::vector<float> a = Sine(500.0, 3000), b = a;
   std::vector<float> stereo_a(a.size() * 2), stereo_b(a.size() * 2);
   for (size_t i = 0; i < a.size(); ++i)
@@ -133,7 +133,7 @@ TEST(FilterTest, BypassKeepsTheHistoryRunning) {
 
 TEST(FilterTest, EqRunsItsLiveBandsAndRestoresWhenBypassed) {
   const double cut[] = {0.0, 200.0, 1.0};
-  auto low_pass = std::make_shared<LPF2Effect>(cut, AudioFormat{kRate, 1});
+  auto low_pass = std::make_shared<LPF2Effect>(cut, AudioFormat{kFilterRate, 1});
   EQEffect eq({});
   eq.SetSlot(3, low_pass);
   std::vector<float> samples = Sine(8000.0, 4000);

@@ -11,7 +11,7 @@
 namespace audio {
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kMixerRate = 48000;
 
 class MixerTest : public SilentDeviceTest {
  protected:
@@ -33,7 +33,7 @@ class MixerTest : public SilentDeviceTest {
   }
 
   // A non-spatial source playing mono float samples (kept by the fixture) at p_rate.
-  uint32_t PlayFloats(std::vector<float> p_samples, int32_t p_rate = kRate, bool p_loop = false,
+  uint32_t PlayFloats(std::vector<float> p_samples, int32_t p_rate = kMixerRate, bool p_loop = false,
                       uint32_t p_format = uint32_t(SampleFormat::MonoFloat)) {
     m_floats.push_back(std::move(p_samples));
     uint32_t buffer = 0;
@@ -51,10 +51,10 @@ class MixerTest : public SilentDeviceTest {
   std::function<void()> m_between_blocks;
 };
 
-std::vector<float> Sine(double p_frequency, int32_t p_frames) {
+std::vector<float> MixerSine(double p_frequency, int32_t p_frames) {
   std::vector<float> samples(static_cast<size_t>(p_frames));
   for (int32_t i = 0; i < p_frames; ++i)
-    samples[size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * p_frequency * i / kRate));
+    samples[size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * p_frequency * i / kMixerRate));
   return samples;
 }
 
@@ -85,7 +85,7 @@ TEST_F(MixerTest, SixteenBitOutputIsScaledClampedAndTruncated) {
 }
 
 TEST_F(MixerTest, ResamplesByLinearInterpolation) {
-  const uint32_t source = PlayFloats({0.0f, 0.5f, 1.0f, 0.0f, -1.0f, 0.25f}, kRate / 2);
+  const uint32_t source = PlayFloats({0.0f, 0.5f, 1.0f, 0.0f, -1.0f, 0.25f}, kMixerRate / 2);
   const std::vector<float> out = Render(12, 12);
   // The last frame interpolates against itself; the step past it ends the data unmixed.
   const float expected[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f, -0.375f, 0.25f, 0.0f};
@@ -94,7 +94,7 @@ TEST_F(MixerTest, ResamplesByLinearInterpolation) {
 }
 
 TEST_F(MixerTest, StereoSourcesKeepTheirSidesOnAStereoDevice) {
-  (void)PlayFloats({0.5f, -0.25f, 0.5f, -0.25f, 0.5f, -0.25f}, kRate, false,
+  (void)PlayFloats({0.5f, -0.25f, 0.5f, -0.25f, 0.5f, -0.25f}, kMixerRate, false,
                    uint32_t(SampleFormat::StereoFloat));
   const std::vector<float> out = Render(2, 2);
   EXPECT_FLOAT_EQ(out[0], 0.5f);
@@ -106,7 +106,7 @@ TEST_F(MixerTest, StereoSourcesKeepTheirSidesOnAStereoDevice) {
 }
 
 TEST_F(MixerTest, LoopsWrapWhereTheBufferSays) {
-  const uint32_t source = PlayFloats(std::vector<float>(100, 0.1f), kRate, true);
+  const uint32_t source = PlayFloats(std::vector<float>(100, 0.1f), kMixerRate, true);
   Buffer* buffer = FindSource(*m_context, source)->current;
   buffer->loop_start = 20;
   buffer->loop_end = 80;
@@ -120,7 +120,7 @@ TEST_F(MixerTest, LoopsWrapWhereTheBufferSays) {
 // A fade stepped once a block drives the source's gain; the mixer glides within each block from
 // the last block's gain, so the output follows the fade's line one block late.
 TEST_F(MixerTest, AGainFadeRampsTheOutput) {
-  const uint32_t source = PlayFloats(std::vector<float>(kRate, 0.5f));
+  const uint32_t source = PlayFloats(std::vector<float>(kMixerRate, 0.5f));
   GainFade fade;
   fade.Init(1.0f);
   fade.Start(0.0f, 100, 0);
@@ -139,7 +139,7 @@ TEST_F(MixerTest, AGainFadeRampsTheOutput) {
 
 // |H| of the analog prototype at the frequency the bilinear transform maps p_frequency to.
 double PrototypeGain(EffectType p_type, double p_f0, double p_q, double p_gain, double p_frequency) {
-  const double w = std::tan(M_PI * p_frequency / kRate) / std::tan(M_PI * p_f0 / kRate);
+  const double w = std::tan(M_PI * p_frequency / kMixerRate) / std::tan(M_PI * p_f0 / kMixerRate);
   const std::complex<double> s(0.0, w);
   const double a = std::sqrt(p_gain);
   const double ra = std::sqrt(a) / p_q;
@@ -174,7 +174,7 @@ TEST_F(MixerTest, SinesThroughEachFilterAreShapedAsItsResponseSays) {
     for (double frequency : {120.0, c.f0, 9600.0}) {
       const double params[] = {0.0, c.f0, c.q, c.gain};
       buses.GetMainBus().SetSlot(0, buses.FindEffect(buses.CreateEffect(int32_t(c.type), params)));
-      const uint32_t source = PlayFloats(Sine(frequency, kRate), kRate, true);
+      const uint32_t source = PlayFloats(MixerSine(frequency, kMixerRate), kMixerRate, true);
       const std::vector<float> out = Render(9600);
       vvalSourceStopImmediate(source);
       // The amplitude from the mean square over the second half: a whole number of periods.
@@ -221,16 +221,16 @@ TEST_F(MixerTest, ALoopedVorbisStreamPlaysOnWithoutAClickAtTheLoopPoint) {
   engine.AddDecodingTask(std::make_unique<DecodingTask>(setup));
   vvalSourcePlay(source);
   m_between_blocks = [&] { engine.GetDecoderPool().UpdateAll(); };
-  const std::vector<float> out = Render(3 * kRate, 1600);
+  const std::vector<float> out = Render(3 * kMixerRate, 1600);
   // The source waits for its first chunks during the first blocks; then the sine runs on.
   EXPECT_EQ(State(source), SourceState::Playing);
   float steepest = 0.0f;
   for (size_t f = 4000; f < 40000; ++f) steepest = std::max(steepest, std::fabs(out[2 * f + 2] - out[2 * f]));
   EXPECT_GT(steepest, 0.02f);
-  for (size_t f = 40000; f + 1 < size_t(3 * kRate); ++f)
+  for (size_t f = 40000; f + 1 < size_t(3 * kMixerRate); ++f)
     ASSERT_LE(std::fabs(out[2 * f + 2] - out[2 * f]), steepest * 1.25f) << "frame " << f;
   float peak = 0.0f;
-  for (size_t f = 2 * kRate; f < size_t(3 * kRate); ++f) peak = std::max(peak, std::fabs(out[2 * f]));
+  for (size_t f = 2 * kMixerRate; f < size_t(3 * kMixerRate); ++f) peak = std::max(peak, std::fabs(out[2 * f]));
   EXPECT_NEAR(peak, 0.5f, 0.02f);
   vvalSourceStopImmediate(source);  // lets go of the queue before its pool goes
   AudioEngineState::Destroy();

@@ -23,13 +23,7 @@ namespace {
 using testing_support::GameLoadTest;
 using testing_support::GetU32;
 using testing_support::LogCapture;
-
-void NoBuiltin(script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {}
-
-void RegisterTestBuiltins() {
-  script::RegisterBuiltinFunction("noop", NoBuiltin, 0);        // index 0
-  script::RegisterBuiltinFunction("test_twice", NoBuiltin, 1);  // index 1
-}
+using testing_support::RegisterTestBuiltins;
 
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> p_words) {
   std::vector<uint8_t> bytes;

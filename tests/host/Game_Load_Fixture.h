@@ -75,4 +75,12 @@ inline uint32_t GetU32(const std::vector<uint8_t>& p_bytes, size_t p_at) {
   return value;
 }
 
+// A built-in that does nothing, and the registry's two test built-ins made of it: "noop" (index 0,
+// no arguments) and "test_twice" (index 1, one argument).
+inline void NoBuiltin(script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {}
+inline void RegisterTestBuiltins() {
+  script::RegisterBuiltinFunction("noop", NoBuiltin, 0);        // index 0
+  script::RegisterBuiltinFunction("test_twice", NoBuiltin, 1);  // index 1
+}
+
 }  // namespace host::testing_support

@@ -27,6 +27,7 @@ namespace {
 using testing_support::GameLoadTest;
 using testing_support::GetU32;
 using testing_support::LogCapture;
+using testing_support::RegisterTestBuiltins;
 using testing_support::PayloadOf;
 using testing_support::PutU32;
 
@@ -76,13 +77,6 @@ void FillLinkRecord(script::CompiledCodeLinkRecord* r_record) {
   r_record->function_table = game.functions;
   r_record->call_sites = game.sites;
   r_record->stack_frame_head = &game.frame_head;
-}
-
-void NoBuiltin(script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {}
-
-void RegisterTestBuiltins() {
-  script::RegisterBuiltinFunction("noop", NoBuiltin, 0);        // index 0
-  script::RegisterBuiltinFunction("test_twice", NoBuiltin, 1);  // index 1
 }
 
 // --- The game file ---------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@ namespace {
 
 // Polls p_done for up to a minute; a hang shows as a failure, not as a stuck test run.
 template <typename Done>
-bool EventuallyTrue(Done&& p_done) {
+bool EventuallyHolds(Done&& p_done) {
   for (int i = 0; i < 60000; ++i) {
     if (p_done()) return true;
     SleepMilliseconds(1);
@@ -47,7 +47,7 @@ TEST(Thread, SignalEndsAWaitWithoutTimeOutWithZero) {
   ASSERT_TRUE(thread.Start(WaitOnce, &probe, "wait probe", ThreadPriority::Normal));
   // The waiting flag is set under the sync section, so once it reads true here the signal
   // cannot be lost.
-  ASSERT_TRUE(EventuallyTrue([&] { return thread.IsWaiting(); }));
+  ASSERT_TRUE(EventuallyHolds([&] { return thread.IsWaiting(); }));
   thread.Signal();
   thread.Join();
   EXPECT_EQ(probe.result.load(), static_cast<int>(WaitResult::Signalled));

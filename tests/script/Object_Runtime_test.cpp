@@ -16,19 +16,19 @@ using testing_support::OwnedValue;
 using testing_support::Real;
 
 // What the last call of Recorder saw.
-struct Seen {
+struct RuntimeSeen {
   VVObjectBase* self = nullptr;
   VVObjectBase* other = nullptr;
   int calls = 0;
   double argument = 0;
 };
-Seen g_seen;
+RuntimeSeen g_runtime_seen;
 
 void Recorder(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args) {
-  g_seen.self = p_self;
-  g_seen.other = p_other;
-  ++g_seen.calls;
-  g_seen.argument = p_argc > 0 ? p_args[0].val : -1;
+  g_runtime_seen.self = p_self;
+  g_runtime_seen.other = p_other;
+  ++g_runtime_seen.calls;
+  g_runtime_seen.argument = p_argc > 0 ? p_args[0].val : -1;
   RValueSetReal(&r_result, 42);
 }
 
@@ -36,7 +36,7 @@ class ObjectRuntimeTest : public testing_support::ObjectRuntimeTest {
  protected:
   void SetUp() override {
     testing_support::ObjectRuntimeTest::SetUp();
-    g_seen = Seen{};
+    g_runtime_seen = RuntimeSeen{};
   }
   static void StoreNumber(VVObjectBase* p_object, const char* p_name, double p_value, uint32_t p_flags) {
     RValue value = Real(p_value);
@@ -176,9 +176,9 @@ TEST_F(ObjectRuntimeTest, PropertyPairsRunTheirGetterAndSetterWithTheReceiver) {
   EXPECT_EQ(Member(object, "p")->flags, kMemberDefault);
 
   AssignNumber(object, "p", 5, true);
-  EXPECT_EQ(g_seen.calls, 1);
-  EXPECT_EQ(g_seen.self, object);
-  EXPECT_EQ(g_seen.argument, 5.0);
+  EXPECT_EQ(g_runtime_seen.calls, 1);
+  EXPECT_EQ(g_runtime_seen.self, object);
+  EXPECT_EQ(g_runtime_seen.argument, 5.0);
   EXPECT_TRUE(IsAccessorMember(*Member(object, "p"))) << "the setter ran; the member is still the pair";
 
   VVObjectBase* child = KeptPlain("child");
@@ -186,14 +186,14 @@ TEST_F(ObjectRuntimeTest, PropertyPairsRunTheirGetterAndSetterWithTheReceiver) {
   OwnedValue got;
   EXPECT_EQ(GetPropertyResolvingAccessor(child, got.Get(), "p"), ObjectCallStatus::Done);
   EXPECT_EQ(got.Get()->val, 42.0);
-  EXPECT_EQ(g_seen.self, child) << "an inherited accessor runs for the receiver";
+  EXPECT_EQ(g_runtime_seen.self, child) << "an inherited accessor runs for the receiver";
 
   OwnedValue read_only = Call("@@NewProperty@@", {testing_support::Undefined(), getter});
   StoreOwnMember(object, VariableSlotFromName("r"), &*read_only, kMemberDefault);
   EXPECT_FALSE(CanPutProperty(object, "r"));
   EXPECT_EQ(CapturedOutput([&] { AssignNumber(object, "r", 1, true); }), ErrorLine("NoMessage"));
   EXPECT_EQ(CapturedOutput([&] { AssignNumber(object, "r", 1, false); }), "");
-  EXPECT_EQ(g_seen.calls, 2);
+  EXPECT_EQ(g_runtime_seen.calls, 2);
 }
 
 TEST_F(ObjectRuntimeTest, AssignmentsFollowWritableAndExtensibleBits) {
@@ -303,17 +303,17 @@ TEST_F(ObjectRuntimeTest, BoundMethodsRunWithTheirSelf) {
   OwnedValue method = KeptFunction("f", Recorder);
   OwnedValue result;
   EXPECT_EQ(InvokeMethod(caller, m_global, result.Get(), *method, 0, nullptr), ObjectCallStatus::Done);
-  EXPECT_EQ(g_seen.self, caller);
-  EXPECT_EQ(g_seen.other, m_global);
+  EXPECT_EQ(g_runtime_seen.self, caller);
+  EXPECT_EQ(g_runtime_seen.other, m_global);
   auto* function = static_cast<CScriptRef*>(method.Get()->pObj);
   RValueInitObject(&function->m_bound_self, bound);
   EXPECT_EQ(InvokeMethodOnSelf(caller, result.Get(), *method, 0, nullptr), ObjectCallStatus::Done);
-  EXPECT_EQ(g_seen.self, bound);
-  EXPECT_EQ(g_seen.other, caller);
+  EXPECT_EQ(g_runtime_seen.self, bound);
+  EXPECT_EQ(g_runtime_seen.other, caller);
   EXPECT_EQ(result.Get()->val, 42.0);
   EXPECT_EQ(InvokeMethod(caller, caller, result.Get(), ObjectValue(caller), 0, nullptr),
             ObjectCallStatus::Failed);
-  EXPECT_EQ(g_seen.calls, 2);
+  EXPECT_EQ(g_runtime_seen.calls, 2);
 }
 
 }  // namespace

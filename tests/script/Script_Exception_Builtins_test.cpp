@@ -22,7 +22,7 @@ RValue& Handler(VVObjectBase*, VVObjectBase*, RValue& r_result, int, RValue**) {
   return r_result;
 }
 
-void Nothing(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}
+void NoResult(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}
 
 // What a stand-in interpreter was asked to do.
 struct InterpreterCalls {
@@ -87,7 +87,7 @@ TEST_F(ExceptionBuiltinsTest, TheUnhandledHandlerTakesFunctionsAndUndefined) {
   output = CapturedOutput([&] { Call("exception_unhandled_handler", {OwnedValue::Text("handler")}); });
   EXPECT_EQ(output, ErrorLine("argument needs to be callable"));
 
-  OwnedValue function = KeptFunction("f", Nothing);
+  OwnedValue function = KeptFunction("f", NoResult);
   Call("exception_unhandled_handler", {function});
   EXPECT_TRUE(InContainer(function.Get()->pObj));
   previous = Call("exception_unhandled_handler", {Undefined()});

@@ -36,8 +36,6 @@ class ValueCompareTest : public RuntimeTest {
   }
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct OrderCase {
   const char* name;

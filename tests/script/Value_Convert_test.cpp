@@ -30,10 +30,6 @@ class ValueConvertTest : public RuntimeTest {
   }
 };
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
-constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
 
 struct RealParseCase {
   const char* text;

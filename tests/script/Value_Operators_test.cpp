@@ -19,9 +19,6 @@ namespace {
 using namespace testing_support;
 using ValueOperatorsTest = RuntimeTest;
 
-constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
-constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The kind and number a result must hold.
 struct Expected {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "runner/script/Error_Report.h"
@@ -15,6 +16,11 @@
 #include "runner/script/Value.h"
 
 namespace script::testing_support {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr int64_t kI64Max = std::numeric_limits<int64_t>::max();
+inline constexpr int64_t kI64Min = std::numeric_limits<int64_t>::min();
 
 inline RValue Real(double p_value) {
   RValue value;
