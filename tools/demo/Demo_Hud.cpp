@@ -168,7 +168,12 @@ bool HudOriginAtLeft(std::string_view p_name) { return p_name == "s_reload_bar";
 
 std::optional<int32_t> HudArtSide(std::string_view p_name) {
   constexpr int32_t kBubbleTextureSide = 4 * kArtCell;
+  // Each dial frames the ring the player makes for it: the oxygen ring reaches 29 pixels out, the
+  // tools' rings 19; the display lays the counters out beside the oxygen dial by its size.
+  constexpr int32_t kBigDialSide = 64, kSmallDialSide = 40;
   if (p_name == "s_player_bubble_texture") return kBubbleTextureSide;
+  if (p_name == "s_hud_dial_big") return kBigDialSide;
+  if (p_name == "s_hud_dial_small") return kSmallDialSide;
   return std::nullopt;
 }
 

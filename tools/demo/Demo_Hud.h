@@ -23,7 +23,8 @@ namespace demo {
 [[nodiscard]] bool HudOriginAtLeft(std::string_view p_name);
 
 // The side of the square a sprite's cell is shown stretched to, its origin at the middle, when not
-// the cell's own: the bubble's texture, large enough to fill the bubble wherever it drifts.
+// the cell's own: the bubble's texture, large enough to fill the bubble wherever it drifts, and the
+// dials, each large enough to frame the ring drawn in it.
 [[nodiscard]] std::optional<int32_t> HudArtSide(std::string_view p_name);
 
 }  // namespace demo
