@@ -34,6 +34,7 @@ struct PixelBox {
 
 class DemoHubScreensTest : public demo_run::DemoRunTest {
  protected:
+  using DemoRunTest::Number;
   // The pixels of p_box (clipped to the image) whose colour, as 0xBBGGRR, passes p_test.
   template <typename Test>
   static int Count(const graphics::DecodedImage& p_image, PixelBox p_box, Test p_test) {
@@ -52,6 +53,81 @@ class DemoHubScreensTest : public demo_run::DemoRunTest {
   }
   // How far the water's shades stray from its most common colour in any channel.
   static constexpr int kWaterShades = 16;
+
+  // The store's first slot and the player's first stack after one step of a hand-over.
+  struct HandOverStep {
+    int frame;
+    double held, target, shown;        // the store's stack, the count its number is to reach, the shown count
+    double white, number_white;        // the picture's and the number's flashes
+    double spring, ease, store_squash;  // the slot's spring and ease, the store's own squash
+    double given;                      // the player's stack
+  };
+  std::vector<HandOverStep> HandOver(int p_from, int p_to) {
+    std::vector<HandOverStep> steps;
+    for (int frame = p_from; frame <= p_to; ++frame) {
+      const Dump dump = OwnedDumpAt(frame);
+      if (!dump) continue;
+      json_object* store = state_dump::ObjectOf(dump.get(), "o_jellyfish_store");
+      json_object* player = state_dump::ObjectOf(dump.get(), "o_turtle_player");
+      json_object* slot = json_object_array_get_idx(Member(Member(store, "inventory"), "slots"), 0);
+      json_object* given = json_object_array_get_idx(Member(Member(player, "inventory"), "slots"), 0);
+      steps.push_back({frame, Number(Member(slot, "jellyfish"), "quantity"), Number(slot, "text_quantity"),
+                       Number(slot, "show_quantity"), Number(slot, "delay_white"), Number(slot, "delay_number_white"),
+                       Number(slot, "spring_xscl"), Number(slot, "xscl"), Number(store, "springxscale"),
+                       Number(Member(given, "jellyfish"), "quantity")});
+    }
+    return steps;
+  }
+  // The launches, arrivals and reveals of the hand-over watched from p_from to p_to.
+  void CheckTheHandOver(int p_from, int p_to) {
+    constexpr double kFlightSquash = 1.05, kPop = 1.4, kFlash = 24, kShortestFlight = 12;
+    const std::vector<HandOverStep> steps = HandOver(p_from, p_to);
+    ASSERT_EQ(steps.size(), size_t(p_to - p_from + 1));
+    std::vector<int> launches, arrivals, reveals;
+    for (size_t i = 1; i < steps.size(); ++i) {
+      const HandOverStep& before = steps[i - 1];
+      const HandOverStep& now = steps[i];
+      SCOPED_TRACE("frame " + std::to_string(now.frame));
+      EXPECT_LE(now.target, now.held) << "only what the store holds is counted";
+      if (now.held > before.held) {
+        launches.push_back(now.frame);
+        EXPECT_EQ(now.held - before.held, 1);
+        EXPECT_EQ(now.given, before.given - 1) << "the player's stack gives it at the launch";
+        EXPECT_EQ(now.target, before.target) << "the store's number does not move at the launch";
+      }
+      if (now.target > before.target) {
+        arrivals.push_back(now.frame);
+        EXPECT_EQ(now.target - before.target, 1);
+        EXPECT_DOUBLE_EQ(now.store_squash, kFlightSquash) << "the store squashes as the jellyfish lands";
+      }
+      if (now.shown > before.shown) {
+        reveals.push_back(now.frame);
+        EXPECT_EQ(now.shown, now.target);
+        EXPECT_EQ(now.white, kFlash);
+        if (before.shown <= 0) {
+          EXPECT_DOUBLE_EQ(now.spring, kPop) << "into the empty slot: the spring";
+          EXPECT_EQ(now.number_white, kFlash);
+        } else {
+          EXPECT_DOUBLE_EQ(now.ease, kPop) << "onto a shown stack: the ease";
+          EXPECT_EQ(now.number_white, std::max(before.number_white - 1, 0.0)) << "no number flash in a store";
+        }
+      } else if (before.white > 0) {
+        EXPECT_EQ(now.white, before.white - 1) << "the flash counts down";
+      }
+    }
+    ASSERT_GE(launches.size(), 3u);
+    ASSERT_GE(arrivals.size(), 2u);
+    ASSERT_GE(reveals.size(), 2u);
+    for (size_t k = 0; k < arrivals.size(); ++k) {
+      EXPECT_GE(arrivals[k] - launches[k], kShortestFlight) << "flight " << k << " drifts, then homes in";
+      EXPECT_EQ(reveals[k], arrivals[k] + 1) << "revealed in the step after its arrival";
+    }
+    // The first reveal's spring swings back under 1 before the second reveal.
+    double lowest = kPop;
+    for (const HandOverStep& step : steps)
+      if (step.frame > reveals[0] && step.frame < reveals[1]) lowest = std::min(lowest, step.spring);
+    EXPECT_LT(lowest, 1.0) << "the spring overshoots on its way back";
+  }
 };
 
 // A shallows dive whose player has an oxygen maximum of 1: it drowns at once, is carried back to
@@ -132,24 +208,35 @@ TEST_F(DemoHubScreensTest, ADivesResultsScreen_ShowsItsTitleRowLabelsAndPanelTit
 // The progress of a finished tutorial with one skill level bought (so prestige 1, which lets the
 // player use the stations' panels) and three pink jellyfish in the player's inventory. The player
 // wakes on its marker, walks right along the island's floor until it stands at the store, and
-// holds interact: the store takes the jellyfish one by one
-// and opens its panel above itself. The panel's place in the window comes from its room position
+// holds interact: the store takes the jellyfish one by one, each flying from the player to the
+// store, and opens its panel above itself. Watched in a dump of every step of the hand-over: a
+// jellyfish leaves the player's stack and joins the store's at its launch while the store's
+// number stays; it is counted in when its flight arrives (the store's target count rises and the
+// store squashes by the flight's 1.05), and the store's slot reveals it in the next step. The
+// first, into the empty slot, bounces in on the slot's spring (1.4, then under 1 on the way
+// back) with the picture's and the number's flashes at 24 steps, counting down; a later one pops
+// the picture through its ease (1.4) and, the store's not being the player's inventory, leaves
+// the number's flash as it was. The panel's place in the window comes from its room position
 // through the view: the view's top-left corner is (cam_x, cam_y), its size camera_width by
 // camera_height times camera_size, drawn over the whole window.
-TEST_F(DemoHubScreensTest, TheStoresPanel_OpensOverTheStoreWithTheJellyfishHandedOver) {
+TEST_F(DemoHubScreensTest, TheJellyfishHandedToTheStore_FlyInAreCountedOnArrivalAndShowInItsPanel) {
   constexpr const char* kProgress =
       R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1},)"
       R"( "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
       R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 0, "type": 0, "quantity": 3}]}}})";
   WriteProgress(kProgress);
   constexpr int kWalk = 60, kWalkFrames = 200, kHold = kWalk + kWalkFrames + 10, kEnd = kHold + 90;
+  // Three launches 11 steps apart and their flights of about 28 steps are seen by then.
+  constexpr int kWatched = kHold + 56;
   const std::vector<testing_support::PlayerAction> actions{
       testing_support::Hold(kWalk, platform::kKeyA + ('D' - 'A'), kWalkFrames),
       testing_support::Hold(kHold, platform::kKeyA + ('E' - 'A'), kEnd - kHold)};
-  const graphics::DecodedImage shot =
-      Screenshot(kEnd, actions, {"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"});
+  std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-global", "prestige_level=1"};
+  for (int frame = kHold; frame <= kWatched; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  const graphics::DecodedImage shot = Screenshot(kEnd, actions, options);
   ASSERT_NE(m_root, nullptr);
   ASSERT_GT(shot.width, 0u);
+  CheckTheHandOver(kHold, kWatched);
   json_object* store = Member(Member(m_root, "objects"), "o_jellyfish_store");
   json_object* player = Member(Member(m_root, "objects"), "o_turtle_player");
   const auto front = [](json_object* p_owner) {
