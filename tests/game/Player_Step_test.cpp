@@ -76,6 +76,7 @@ world::CInstance* Turtle(bool p_answering) {
 
 TEST_F(PlayerStepTest, OnTheIslandThePlayerWavesToATurtleReadyToTalkWhichThenAnswers) {
   tsl::global[v_interactable_ui] = false;
+  tsl::global[v_steam] = true;
   MakePlayer(0);
   const Value sprites = tsl::Holder{m_player}[v_sprites];
   sprites[v_wave_ground] = AddSprite({.frames = 4});
@@ -96,10 +97,13 @@ TEST_F(PlayerStepTest, OnTheIslandThePlayerWavesToATurtleReadyToTalkWhichThenAns
     EXPECT_EQ(Get(v_sidex), -1) << "facing the turtle";
     EXPECT_EQ(Get(v_sprite_index), Value(sprites[v_wave_ground]).Real());
     Keys({});
+    Frame();
+    EXPECT_EQ(m_services.unlocked.count("ACH_WAVE"), 0u) << "granted only as the wave ends";
     Set(v_image_index, 3);
     Frame();
     EXPECT_EQ(State(), "idle") << "the wave ends with its animation";
     EXPECT_EQ(Value(tsl::Holder{ready}[v_player_response_delay]).Real(), 30) << "the turtle answers";
+    EXPECT_EQ(m_services.unlocked.count("ACH_WAVE"), 1u) << "the wave's achievement";
   }
 }
 
