@@ -3,6 +3,9 @@
 // stacks merged, the other species after it, the freed slot empty); leaving for the title from
 // the pause menu saves it so, and the next run restores it and draws it in the open panel, the
 // rare stack in its rarity's colours and a rainbow jellyfish in the rainbow painted at start-up.
+// A saved one-slot inventory grows with the player's size: with a pocket skill saved, the player's
+// first step appends an empty slot after the saved stack, and the open panel draws both, where
+// without the skill it draws the one.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -173,6 +176,83 @@ TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestored
   EXPECT_EQ(face_changed, 0u) << "the overlay on the slot's face";
   const auto hues = std::count_if(added.begin(), added.end(), [](size_t p_count) { return p_count >= kSeveralPixels; });
   EXPECT_GE(hues, 3) << "sixths of the wheel the overlay added: " << testing::PrintToString(added);
+}
+
+// A saved inventory of one slot holding three yellow jellyfish (species 2), with or without the
+// first pocket skill, which gives the player a slot more; a level of another skill either way, so
+// that both games stand at the first prestige, the diver asleep in the hammock.
+std::string OneSlotSave(bool p_with_pocket) {
+  return std::string(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1)") +
+         (p_with_pocket ? R"(, "o_skill_player_slots_01": 1)" : "") +
+         R"(}, "_all_inventories": {"player_inventory": {"name": "player_inventory",)"
+         R"( "slot_number": 1, "slot_capacity": 4, "slots": [{"id": 2, "type": 0, "quantity": 3}]}}})";
+}
+
+class DemoInventoryGrowthTest : public DemoInventoryTest {
+ protected:
+  void SetUp() override {}
+  // The pixels of the open panel's square for slot p_slot (placed as the last dump says) that pass
+  // p_test on red, green and blue.
+  size_t InSquare(const graphics::DecodedImage& p_shot, int p_slot, const std::function<bool(int, int, int)>& p_test) {
+    size_t count = 0;
+    ForSquare(p_shot, p_slot, kSlotHalf, [&](int, int, uint32_t p_rgb) {
+      count += p_test(int(p_rgb & 0xFF), int((p_rgb >> 8) & 0xFF), int((p_rgb >> 16) & 0xFF));
+    });
+    return count;
+  }
+  // The slots' faces in the open panel, in the bottom left quarter of the window.
+  static size_t PanelFaces(const graphics::DecodedImage& p_shot) {
+    return testing_support::CountInRegion(p_shot, 0, 0.75, 1.0 / 3, 1, [](int r, int g, int b) {
+      return (uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16) == kSlotFace;
+    });
+  }
+};
+
+// The room's first frame makes the player with the loaded inventory as saved; the player's first
+// step sizes it by its skills, appending a template slot, and the saved stack keeps its place and
+// its shown count.
+TEST_F(DemoInventoryGrowthTest, ASavedOneSlotInventory_GrowsWithThePlayersPocketsOnScreenAndInTheDump) {
+  constexpr int kMade = 3, kFirstStep = kMade + 1, kShot = kOpen + 60;
+  const std::vector<PlayerAction> open{Hold(kWake, kKeyD, 4), Tap(kOpen, platform::kKeyTab)};
+  const auto yellow = [](int r, int g, int b) { return r > 180 && g > 170 && b < 140; };
+  const auto face = [](int r, int g, int b) { return (uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16) == kSlotFace; };
+  // A stack's bells, and an empty slot's face, fill at least this many window pixels.
+  constexpr size_t kBells = 100, kEmptyFace = 400;
+
+  WriteProgress(OneSlotSave(true));
+  const graphics::DecodedImage grown =
+      Screenshot(kShot, open, DumpsAt({"-seed", "5", "-room", "rm_main_island"}, {kMade, kFirstStep}));
+  ASSERT_GT(grown.width, 0u);
+  ASSERT_EQ(json_object_array_length(Member(PlayerInventory(), "slots")), 2u) << "the slot the pocket gives";
+  EXPECT_EQ(json_object_get_int(Member(PlayerInventory(), "slot_number")), 2);
+  EXPECT_TRUE(json_object_get_boolean(Global("player_inventory_open")));
+  EXPECT_GE(InSquare(grown, 0, yellow), kBells) << "the saved stack";
+  EXPECT_GE(InSquare(grown, 1, face), kEmptyFace) << "the new slot's empty face";
+  EXPECT_EQ(InSquare(grown, 1, yellow), 0u);
+  const size_t grown_faces = PanelFaces(grown);
+
+  DumpAt(kMade);
+  json_object* made = PlayerInventory();
+  ASSERT_NE(made, nullptr) << "the player made in the room's first frame";
+  EXPECT_EQ(json_object_get_int(Member(made, "slot_number")), 1) << "as loaded";
+  EXPECT_EQ(json_object_array_length(Member(made, "slots")), 1u);
+  DumpAt(kFirstStep);
+  json_object* stepped = PlayerInventory();
+  EXPECT_EQ(json_object_get_int(Member(stepped, "slot_number")), 2);
+  json_object* slots = Member(stepped, "slots");
+  ASSERT_EQ(json_object_array_length(slots), 2u);
+  EXPECT_EQ(Stacks(slots, "jellyfish"), "2/0/3 -1/-1/0") << "the saved stack in its place, an empty one after it";
+  EXPECT_EQ(Number(json_object_array_get_idx(slots, 0), "show_quantity"), 3) << "shown as loaded, not counted up";
+  json_object* added = json_object_array_get_idx(slots, 1);
+  EXPECT_EQ(Number(added, "show_quantity"), 0);
+  EXPECT_EQ(Number(added, "text_quantity"), 0);
+
+  // The same save without the skill: one slot, drawn alone, its panel an empty slot's face short.
+  WriteProgress(OneSlotSave(false));
+  const graphics::DecodedImage alone = Screenshot(kShot, open, {"-seed", "5", "-room", "rm_main_island"});
+  ASSERT_EQ(json_object_array_length(Member(PlayerInventory(), "slots")), 1u);
+  EXPECT_GE(InSquare(alone, 0, yellow), kBells) << "the saved stack";
+  EXPECT_GE(grown_faces, PanelFaces(alone) + kEmptyFace) << "one slot fewer";
 }
 
 }  // namespace
