@@ -25,6 +25,8 @@ namespace app {
 namespace {
 
 using demo_run::Member;
+using testing_support::HueSixth;
+using testing_support::kHueSixths;
 using testing_support::Hold;
 using testing_support::PlayerAction;
 using testing_support::Tap;
@@ -49,7 +51,7 @@ constexpr double kSlotHalf = 13, kNumberCorner = 8;
 constexpr uint32_t kSlotFace = 60 | 90 << 8 | 150 << 16;
 // A colour the overlay adds counts from kAdded more in a channel; a sixth of the wheel counts from
 // kSeveralPixels such pixels.
-constexpr int kAdded = 30, kHueSixths = 6;
+constexpr int kAdded = 30;
 constexpr size_t kSeveralPixels = 20;
 
 // The pause menu's root page in play: the first Down takes the selection from the pointer, two
@@ -103,18 +105,6 @@ class DemoInventoryTest : public demo_run::DemoRunTest {
       for (int dx = -half; dx < half; ++dx) p_visit(dx, dy, SlotPixel(p_shot, p_slot, dx, dy));
   }
 };
-
-// A sixth of the colour wheel (0 red, 1 yellow, 2 green, 3 cyan, 4 blue, 5 magenta) that a colour
-// lies nearest.
-int HueSixth(int p_r, int p_g, int p_b) {
-  const int high = std::max({p_r, p_g, p_b}), low = std::min({p_r, p_g, p_b});
-  if (high == low) return 0;
-  double sixths = 0;
-  if (high == p_r) sixths = double(p_g - p_b) / (high - low);
-  else if (high == p_g) sixths = 2 + double(p_b - p_r) / (high - low);
-  else sixths = 4 + double(p_r - p_g) / (high - low);
-  return (int(std::lround(sixths)) % 6 + 6) % 6;
-}
 
 TEST_F(DemoInventoryTest, TheSavedInventoryIsSortedOnTheIslandSavedSoAndRestoredAfterARestart) {
   const std::vector<PlayerAction> leave{Tap(kPause, platform::kKeyEscape),      Tap(kPause + 15, platform::kKeyDown),

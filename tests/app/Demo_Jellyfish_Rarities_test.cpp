@@ -2,13 +2,15 @@
 // saved inventory holds one pink species plain, silver and golden opens its panel on the island,
 // where the ramp shader recolours the silver stack along the silver ramp and the golden one along
 // the golden ramp, while the plain one keeps its pink. In a dive: a jellyfish whose spawn rolled
-// golden swims with its body along the golden ramp, where the same jellyfish rolled plain (the
-// golden node not owned) keeps its species' colour.
+// golden swims with its body along the golden ramp, and one whose spawn rolled rainbow wears the
+// rainbow over its body, where the same jellyfish rolled plain (the rarity's node not owned) keeps
+// its species' colour.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -22,6 +24,8 @@ namespace {
 
 using demo_run::Member;
 using testing_support::Hold;
+using testing_support::HueSixth;
+using testing_support::kHueSixths;
 using testing_support::PlayerAction;
 using testing_support::Tap;
 
@@ -103,16 +107,20 @@ TEST_F(DemoJellyfishRaritiesTest, TheInventoryPanelRecoloursSilverAndGoldenJelly
 // level from 0 to 10; candidate c owns the first at c % 11 and the second at c / 11.
 constexpr int kNodeLevels = 11;
 constexpr int kCandidates = kNodeLevels * kNodeLevels;
-// The first candidate that spawned a golden jellyfish first of its species when this test was
-// written: the search starts there, and goes round the others when the game's draws have moved.
-constexpr int kGoldenFound = 58;
+// The first candidates that spawned a golden jellyfish (on the second level) and a rainbow one
+// (on the first, out of the dark sides) first of its species when these tests were written: the
+// searches start there, and go round the others when the game's draws have moved.
+constexpr int kGoldenFound = 58, kRainbowFound = 12;
 constexpr const char* kGoldenNode = "o_skill_biovalue_gold";
-constexpr int kPlainType = 0, kGoldenType = 2;
+constexpr const char* kRainbowNode = "o_skill_biovalue_rainbow";
+constexpr int kPlainType = 0, kGoldenType = 2, kRainbowType = 3;
 // The golden light colour (red 251, green 233, blue 64) that a golden jellyfish's drawing sets.
 constexpr int64_t kGoldenLight = 0x40E9FB;
 
-// The second level of the shallows, whose jellyfish are pink and green, in its room, the view free
-// to steer with the arrow keys.
+// The first and second levels of the shallows in their room, the view free to steer with the
+// arrow keys.
+const std::vector<std::string> kPinkShallows{"-room",   "rm_shallows_01", "-global", "ocean_biome=0",
+                                             "-global", "ocean_depth=0",  "-global", "dbg_camera_free=1"};
 const std::vector<std::string> kPinkAndGreenShallows{"-room",   "rm_shallows_01", "-global", "ocean_biome=0",
                                                      "-global", "ocean_depth=1",  "-global", "dbg_camera_free=1"};
 // The warm-up (the dive's first 30 frames) is over by kWarmedUp. The view is steered from
@@ -127,13 +135,29 @@ struct Species {
   const char* object;
   bool (*own_colour)(int, int, int);
 };
-const Species kPinkAndGreen[] = {{"o_jellyfish_shallows_pink", Pink}, {"o_jellyfish_shallows_green", GreenBody}};
+// A level to search: its options and the species that swim in it.
+struct Level {
+  const std::vector<std::string>* options;
+  std::vector<Species> species;
+};
+const Level kSecondShallows{&kPinkAndGreenShallows,
+                            {{"o_jellyfish_shallows_pink", Pink}, {"o_jellyfish_shallows_green", GreenBody}}};
+const Level kFirstShallows{&kPinkShallows, {{"o_jellyfish_shallows_pink", Pink}}};
+
+// The border darkens the dive room's sides (1280 pixels across) this far in; a jellyfish there
+// shows little of its colours.
+constexpr double kRoomWidth = 1280, kDarkSide = 320;
+bool InTheLight(double p_x) { return p_x >= kDarkSide && p_x <= kRoomWidth - kDarkSide; }
 
 // A body is looked at this many room pixels either side of its origin (a bell and the top of its
 // tentacles); a look shows in this many window pixels at least, and another look in this many at
 // most.
 constexpr double kBodyHalf = 10;
 constexpr size_t kBodyShown = 250, kBodyNone = 5;
+// A pixel shows a hue when its channels spread this far at least; a sixth of the wheel shows in
+// this many such pixels at least.
+constexpr int kColourful = 20;
+constexpr size_t kHueShown = 20;
 
 // The free view's motion: held keys bring its speed toward 5 pixels a step, a fifth of the gap a
 // step; released, it keeps 0.92 of its speed a step. Held n steps from rest it goes about 5n - 20
@@ -160,16 +184,18 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
     return skills + "}}";
   }
 
-  // The first candidate from p_start on (all of them in turn) whose warm-up leaves a jellyfish of
-  // rarity p_rarity first of its species; candidate -1 when none does.
-  Found Search(const char* p_rarity_node, int p_rarity, int p_start) {
+  // The first candidate from p_start on (all of them in turn) whose warm-up in p_level leaves a
+  // jellyfish of rarity p_rarity first of its species (out of the dark sides when p_lit);
+  // candidate -1 when none does.
+  Found Search(const char* p_rarity_node, int p_rarity, int p_start, const Level& p_level, bool p_lit = false) {
     for (int i = 0; i < kCandidates; ++i) {
       const int candidate = (p_start + i) % kCandidates;
       WriteProgress(CandidateProgress(candidate, p_rarity_node, true));
-      if (Play(kWarmedUp, {}, kPinkAndGreenShallows) == nullptr) return {};
-      for (const Species& species : kPinkAndGreen) {
+      if (Play(kWarmedUp, {}, *p_level.options) == nullptr) return {};
+      for (const Species& species : p_level.species) {
         json_object* first = Object(species.object);
         if (first == nullptr || Number(first, "jellyfish_type") != p_rarity) continue;
+        if (p_lit && !InTheLight(Number(first, "x"))) continue;
         json_object* globals = Member(m_root, "globals");
         return {candidate, &species, json_object_get_string(Member(first, "id")), Number(first, "x"), Number(first, "y"),
                 Number(globals, "cam_x"), Number(globals, "cam_y"), Number(globals, "camera_width"),
@@ -201,22 +227,45 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
     return keys;
   }
 
-  // The pixels passing p_test in the window box about the window point p_at reaching p_half
-  // window pixels either side.
+  // The window box about the window point p_at reaching p_half window pixels either side, its
+  // pixels visited with their byte offset in p_shot.
+  template <typename Visit>
+  static void ForBox(const graphics::DecodedImage& p_shot, WindowPoint p_at, int p_half, Visit&& p_visit) {
+    for (int y = std::max(0, p_at.y - p_half); y < std::min(int(p_shot.height), p_at.y + p_half); ++y)
+      for (int x = std::max(0, p_at.x - p_half); x < std::min(int(p_shot.width), p_at.x + p_half); ++x)
+        p_visit((size_t(y) * p_shot.width + size_t(x)) * 4);
+  }
+  // The pixels of that box passing p_test.
   static size_t CountAbout(const graphics::DecodedImage& p_shot, WindowPoint p_at, int p_half,
                            bool (*p_test)(int, int, int)) {
     size_t count = 0;
-    for (int y = std::max(0, p_at.y - p_half); y < std::min(int(p_shot.height), p_at.y + p_half); ++y)
-      for (int x = std::max(0, p_at.x - p_half); x < std::min(int(p_shot.width), p_at.x + p_half); ++x) {
-        const uint32_t rgb = Rgb(p_shot, (size_t(y) * p_shot.width + size_t(x)) * 4);
-        if (p_test(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int(rgb >> 16))) ++count;
-      }
+    ForBox(p_shot, p_at, p_half, [&](size_t p_byte) {
+      const uint32_t rgb = Rgb(p_shot, p_byte);
+      count += p_test(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int(rgb >> 16));
+    });
     return count;
+  }
+
+  // The window point of p_found's jellyfish in the last run, its box's half size, and whether the
+  // box lies inside the window (a failure when it does not).
+  struct InView {
+    WindowPoint at{0, 0};
+    int half = 0;
+    bool inside = false;
+  };
+  InView JellyfishInView(const graphics::DecodedImage& p_shot, json_object* p_jellyfish) {
+    const WindowPoint at = WindowPointOf(m_root, Number(p_jellyfish, "x"), Number(p_jellyfish, "y"));
+    const double scale = p_shot.width / Number(Member(m_root, "globals"), "camera_width");
+    const int half = int(kBodyHalf * scale);
+    const bool inside =
+        at.x >= half && at.y >= half && at.x + half <= int(p_shot.width) && at.y + half <= int(p_shot.height);
+    EXPECT_TRUE(inside) << "steered into view: " << at.x << ", " << at.y;
+    return {at, half, inside};
   }
 };
 
 TEST_F(DemoJellyfishInDiveTest, AGoldenSpawnSwimsAlongTheGoldenRampWhereThePlainRollKeepsItsSpeciesColour) {
-  const Found golden = Search(kGoldenNode, kGoldenType, kGoldenFound);
+  const Found golden = Search(kGoldenNode, kGoldenType, kGoldenFound, kSecondShallows);
   ASSERT_GE(golden.candidate, 0) << "no candidate spawns a golden jellyfish first of its species";
   SCOPED_TRACE(std::string("candidate ") + std::to_string(golden.candidate) + ", " + golden.species->object);
   const std::vector<PlayerAction> steer = SteerTowards(golden);
@@ -237,13 +286,10 @@ TEST_F(DemoJellyfishInDiveTest, AGoldenSpawnSwimsAlongTheGoldenRampWhereThePlain
     if (owned) {
       EXPECT_EQ(json_object_get_int64(Member(jellyfish, "light_color")), kGoldenLight);
     }
-    const WindowPoint at = WindowPointOf(m_root, Number(jellyfish, "x"), Number(jellyfish, "y"));
-    const double scale = shot.width / Number(Member(m_root, "globals"), "camera_width");
-    const int half = int(kBodyHalf * scale);
-    ASSERT_TRUE(at.x >= half && at.y >= half && at.x + half <= int(shot.width) && at.y + half <= int(shot.height))
-        << "steered into view: " << at.x << ", " << at.y;
-    const size_t gold = CountAbout(shot, at, half, GoldenBody);
-    const size_t own = CountAbout(shot, at, half, golden.species->own_colour);
+    const InView view = JellyfishInView(shot, jellyfish);
+    ASSERT_TRUE(view.inside);
+    const size_t gold = CountAbout(shot, view.at, view.half, GoldenBody);
+    const size_t own = CountAbout(shot, view.at, view.half, golden.species->own_colour);
     if (owned) {
       EXPECT_GE(gold, kBodyShown) << "the golden ramp";
       EXPECT_LE(own, kBodyNone) << "none of its species' colour";
@@ -252,6 +298,67 @@ TEST_F(DemoJellyfishInDiveTest, AGoldenSpawnSwimsAlongTheGoldenRampWhereThePlain
       EXPECT_LE(gold, kBodyNone) << "no gold";
     }
   }
+}
+
+TEST_F(DemoJellyfishInDiveTest, ARainbowSpawnWearsTheRainbowOverItsBodyWhereThePlainRollKeepsItsSpeciesColour) {
+  const Found rainbow = Search(kRainbowNode, kRainbowType, kRainbowFound, kFirstShallows, true);
+  ASSERT_GE(rainbow.candidate, 0) << "no candidate spawns a rainbow jellyfish first of its species in the light";
+  SCOPED_TRACE(std::string("candidate ") + std::to_string(rainbow.candidate) + ", " + rainbow.species->object);
+  const std::vector<PlayerAction> steer = SteerTowards(rainbow);
+
+  // The same frame drawn twice, steered alike: owning the rainbow node, and without it, where the
+  // same jellyfish comes in at the same place rolled plain.
+  graphics::DecodedImage shots[2];
+  WindowPoint at[2] = {{0, 0}, {0, 0}};
+  int half = 0;
+  for (const bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "the rainbow node owned" : "the rainbow node not owned");
+    WriteProgress(CandidateProgress(rainbow.candidate, kRainbowNode, owned));
+    graphics::DecodedImage& shot = shots[owned ? 0 : 1];
+    shot = Screenshot(kLookInDive, steer, kPinkShallows);
+    ASSERT_GT(shot.width, 0);
+    json_object* jellyfish = Object(rainbow.species->object);
+    ASSERT_NE(jellyfish, nullptr);
+    ASSERT_STREQ(json_object_get_string(Member(jellyfish, "id")), rainbow.id.c_str()) << "the same jellyfish";
+    EXPECT_EQ(Number(jellyfish, "jellyfish_type"), owned ? kRainbowType : kPlainType);
+    EXPECT_EQ(json_object_get_boolean(Member(jellyfish, "draw_on_surface")), owned) << "drawn through its surface";
+    EXPECT_GE(Number(jellyfish, "lerp_in"), 1) << "come in: no appear tint";
+    if (owned) {
+      EXPECT_EQ(json_object_get_int64(Member(jellyfish, "light_color")),
+                json_object_get_int64(Global("jellyfish_rainbow_color")))
+          << "its light follows the cycling rainbow colour";
+    }
+    const InView view = JellyfishInView(shot, jellyfish);
+    ASSERT_TRUE(view.inside);
+    at[owned ? 0 : 1] = view.at;
+    half = view.half;
+  }
+  ASSERT_EQ(at[0].x, at[1].x) << "at the same place in both frames";
+  ASSERT_EQ(at[0].y, at[1].y);
+
+  // Its body is where the plain frame shows the species' colour, all of it in one sixth of the
+  // wheel. Over those same pixels the rainbow frame shows colours from three or more other sixths,
+  // as the rainbow's sparkles run round the wheel (the jellyfish's light, one colour at a time,
+  // could give one).
+  const graphics::DecodedImage& worn = shots[0];
+  const graphics::DecodedImage& plain = shots[1];
+  std::array<size_t, kHueSixths> plain_hues{}, worn_hues{};
+  size_t body = 0;
+  ForBox(plain, at[1], half, [&](size_t p_byte) {
+    const uint32_t own = Rgb(plain, p_byte), over = Rgb(worn, p_byte);
+    const int r = int(own & 0xFF), g = int((own >> 8) & 0xFF), b = int(own >> 16);
+    if (!rainbow.species->own_colour(r, g, b)) return;
+    ++body;
+    ++plain_hues[size_t(HueSixth(r, g, b))];
+    const int wr = int(over & 0xFF), wg = int((over >> 8) & 0xFF), wb = int(over >> 16);
+    if (std::max({wr, wg, wb}) - std::min({wr, wg, wb}) >= kColourful) ++worn_hues[size_t(HueSixth(wr, wg, wb))];
+  });
+  ASSERT_GE(body, kBodyShown) << "the plain body in the light";
+  const size_t own_sixth = size_t(std::max_element(plain_hues.begin(), plain_hues.end()) - plain_hues.begin());
+  EXPECT_EQ(plain_hues[own_sixth], body) << "the plain body in one sixth: " << testing::PrintToString(plain_hues);
+  size_t other_sixths = 0;
+  for (size_t sixth = 0; sixth < worn_hues.size(); ++sixth) other_sixths += sixth != own_sixth && worn_hues[sixth] >= kHueShown;
+  EXPECT_GE(other_sixths, 3u) << "sixths of the wheel over the rainbow body: " << testing::PrintToString(worn_hues);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <span>
@@ -56,6 +57,16 @@ size_t CountInRegion(const graphics::DecodedImage& p_image, double p_x0, double 
   const double width = p_image.width, height = p_image.height;
   return size_t(CountInPixelBox(p_image, int(width * p_x0), int(height * p_y0), int(width * p_x1),
                                 int(height * p_y1), p_test));
+}
+
+int HueSixth(int p_r, int p_g, int p_b) {
+  const int high = std::max({p_r, p_g, p_b}), low = std::min({p_r, p_g, p_b});
+  if (high == low) return 0;
+  double sixths = 0;
+  if (high == p_r) sixths = double(p_g - p_b) / (high - low);
+  else if (high == p_g) sixths = 2 + double(p_b - p_r) / (high - low);
+  else sixths = 4 + double(p_r - p_g) / (high - low);
+  return (int(std::lround(sixths)) % kHueSixths + kHueSixths) % kHueSixths;
 }
 
 }  // namespace app::testing_support

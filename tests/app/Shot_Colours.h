@@ -2,7 +2,8 @@
 // What a screenshot of the demo shows, counted for the tests that check a screen is drawn: its
 // distinct colours, its pixels of the labels' grey and of white, and the pixels of a part of it
 // that pass a test of their colour. A box reaching past the image counts only what lies inside; an
-// image with fewer pixels than its size says is a test failure and counts none.
+// image with fewer pixels than its size says is a test failure and counts none. The sixth of the
+// colour wheel that a colour lies nearest tells the hues a picture shows.
 //
 // Threads: the test's own.
 
@@ -38,5 +39,12 @@ int CountInPixelBox(const graphics::DecodedImage& p_image, int p_x0, int p_y0, i
 // width and height, that pass p_test.
 size_t CountInRegion(const graphics::DecodedImage& p_image, double p_x0, double p_y0, double p_x1,
                      double p_y1, const PixelTest& p_test);
+
+// The number of sixths of the colour wheel.
+inline constexpr int kHueSixths = 6;
+
+// The sixth of the colour wheel (0 red, 1 yellow, 2 green, 3 cyan, 4 blue, 5 magenta) that the
+// colour (p_r, p_g, p_b) lies nearest; a grey, which has no hue, counts as red.
+int HueSixth(int p_r, int p_g, int p_b);
 
 }  // namespace app::testing_support

@@ -1,6 +1,7 @@
 // Counting a screenshot's pixels in a box: boxes reaching past any edge count only the pixels
 // inside, empty and inverted boxes count none, and a damaged image (fewer bytes than its size
-// says) is a failure and counts none instead of reading past its pixels.
+// says) is a failure and counts none instead of reading past its pixels. A colour's sixth of the
+// wheel follows its hue whatever its lightness, and wraps from magenta back to red.
 
 #include "tests/app/Shot_Colours.h"
 
@@ -66,6 +67,23 @@ TEST(ShotColoursTest, CountInPixelBox_FailsOnADamagedImageAndCountsNone) {
   EXPECT_NONFATAL_FAILURE(count = CountInPixelBox(image, 0, 0, 4, 3, Any), "holds only 44 bytes");
   EXPECT_EQ(count, 0);
   EXPECT_EQ(CountInPixelBox(graphics::DecodedImage{}, 0, 0, 4, 3, Any), 0) << "an empty image is no failure";
+}
+
+TEST(ShotColoursTest, HueSixth_NamesTheNearestSixthOfTheWheelWhateverTheLightness) {
+  struct Case {
+    const char* what;
+    int r, g, b;
+    int sixth;
+  };
+  const Case cases[] = {
+      {"red", 255, 0, 0, 0},          {"yellow", 255, 255, 0, 1},      {"green", 0, 255, 0, 2},
+      {"cyan", 0, 255, 255, 3},       {"blue", 0, 0, 255, 4},          {"magenta", 255, 0, 255, 5},
+      {"a dark red", 40, 0, 0, 0},    {"a pale pink", 255, 200, 255, 5}, {"a greenish cyan", 0, 255, 150, 3},
+      {"an orange nearer yellow", 255, 170, 0, 1}, {"an orange nearer red", 255, 80, 0, 0},
+      {"a red leaning to magenta", 255, 0, 40, 0}, {"a magenta leaning to red", 255, 0, 200, 5},
+      {"a grey", 128, 128, 128, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HueSixth(c.r, c.g, c.b), c.sixth) << c.what;
 }
 
 }  // namespace
