@@ -25,7 +25,7 @@ using testing_support::Hold;
 using testing_support::MoveMouse;
 
 constexpr int kKeyA = platform::kKeyA;
-constexpr int kKeyE = platform::kKeyA + ('E' - 'A');
+using testing_support::kKeyE;
 // A continued game past its first prestige (the travel submarine moored at the island's left
 // end): a step left of A wakes the player and brings it within the submarine's reach, E opens its
 // travel screen, the pointer on the first depth card selects it, Enter confirms and Enter again

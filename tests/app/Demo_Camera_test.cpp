@@ -24,8 +24,8 @@ namespace {
 using testing_support::Hold;
 
 constexpr int32_t kCameraCentres = 0;
-constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
+using testing_support::kKeyS;
+using testing_support::kKeyD;
 constexpr int32_t kCameraFollowsPlayer = 2;
 // The headless runner's view is 512 by 384.
 constexpr double kHalfViewWidth = 256;

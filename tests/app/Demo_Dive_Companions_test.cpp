@@ -25,7 +25,7 @@ namespace {
 using demo_run::Member;
 using testing_support::Hold;
 
-constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
+using testing_support::Key;
 
 class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
  protected:

@@ -20,8 +20,8 @@ namespace {
 
 using demo_run::Member;
 
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
-constexpr int kKeyE = platform::kKeyA + ('E' - 'A');
+using testing_support::kKeyD;
+using testing_support::kKeyE;
 
 // A pink shallows jellyfish: 10 shell coins, six seconds of the store's work.
 constexpr int kPinkValue = 10;

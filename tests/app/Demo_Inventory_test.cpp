@@ -62,7 +62,7 @@ constexpr int kSaved = kConfirm + 120;
 // A step of D wakes the diver in the hammock; Tab opens the panel once the interface is in.
 constexpr int kWake = 60;
 constexpr int kOpen = kWake + 140;
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
+using testing_support::kKeyD;
 
 class DemoInventoryTest : public demo_run::DemoRunTest {
  protected:

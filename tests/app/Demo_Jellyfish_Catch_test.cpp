@@ -28,10 +28,10 @@ constexpr int kFirstHurtSound = 63, kLastHurtSound = 66, kBubbleLayerSound = 55,
 // A hit's reaction: the squash (1 + 0.4 x the pink's squish factor of 1, the area kept), which the
 // entity eases a fifth of the way back in the step of the hit; the flash (12 x 1.5), drawn once
 // in that step; the view's shake of 2 fading to 0.6 of itself a step; the timers.
-constexpr double kSquash = 1.4, kSquashEase = 0.2;
-constexpr double kHurtFlash = 18;
+constexpr double kSquash = 1.4, kCaughtSquashEase = 0.2;
+constexpr double kCaughtHurtFlash = 18;
 constexpr double kShake = 2, kShakeFade = 0.6;
-constexpr int kHealthBarShown = 60, kWhiteHealthBar = 24, kHitSlowdown = 30, kCheckDestroy = 60;
+constexpr int kHealthBarShown = 60, kWhiteHealthBar = 24, kCaughtHitSlowdown = 30, kCheckDestroy = 60;
 // Hurt sounds are held back for two steps after one plays.
 constexpr int kHurtSoundSpacing = 2;
 // The catch's rewards: the first catch node's oxygen and the jellyfish oxygen node's permanent
@@ -157,12 +157,12 @@ TEST_F(DemoJellyfishCatchTest, EachHitSquashesFlashesShakesAndSoundsThrottledAnd
       ++hits;
       EXPECT_EQ(Number(pink, "last_life"), Number(before, "life"));
       EXPECT_EQ(Text(pink, "state"), "hurt");
-      EXPECT_NEAR(std::abs(Number(pink, "imagexscale")), kSquash + (1 - kSquash) * kSquashEase, 1e-9);
-      EXPECT_NEAR(std::abs(Number(pink, "imageyscale")), 1 / kSquash + (1 - 1 / kSquash) * kSquashEase, 1e-9);
-      EXPECT_EQ(Number(pink, "delay_white"), kHurtFlash - 1) << "its flash, drawn once";
+      EXPECT_NEAR(std::abs(Number(pink, "imagexscale")), kSquash + (1 - kSquash) * kCaughtSquashEase, 1e-9);
+      EXPECT_NEAR(std::abs(Number(pink, "imageyscale")), 1 / kSquash + (1 - 1 / kSquash) * kCaughtSquashEase, 1e-9);
+      EXPECT_EQ(Number(pink, "delay_white"), kCaughtHurtFlash - 1) << "its flash, drawn once";
       EXPECT_EQ(Number(pink, "delay_health_bar"), kHealthBarShown - 1) << "counted once in the step";
       EXPECT_EQ(Number(pink, "delay_white_health_bar"), kWhiteHealthBar - 1);
-      EXPECT_EQ(Number(pink, "delay_hit"), kHitSlowdown);
+      EXPECT_EQ(Number(pink, "delay_hit"), kCaughtHitSlowdown);
       EXPECT_EQ(Number(pink, "delay_check_destroy"), kCheckDestroy);
       EXPECT_FALSE(Flag(pink, "jellyfish_boost"));
       EXPECT_TRUE(ShakenBy(dump, kShake)) << "the view shakes";

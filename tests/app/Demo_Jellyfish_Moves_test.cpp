@@ -31,7 +31,7 @@ constexpr int kFirstPair = 120, kPairsApart = 16, kPairs = 12;
 constexpr double kPositionTolerance = 1e-3;
 constexpr double kTolerance = 1e-9;
 constexpr double kGlide = 0.98;
-constexpr double kUp = 90;
+constexpr double kUpward = 90;
 constexpr double kDegrees = M_PI / 180;
 
 // The heading from p_from turned toward p_to along the shorter way by the fraction p_amount.
@@ -119,12 +119,12 @@ class DemoJellyfishMovesTest : public DemoRunTest {
         EXPECT_NEAR(Number(after, "vel"), Number(before, "vel") * kGlide, kTolerance) << "gliding";
       }
       if (!p_biome.flees) {
-        EXPECT_EQ(dir, kUp) << "straight up";
+        EXPECT_EQ(dir, kUpward) << "straight up";
         continue;
       }
       const bool scared = Number(before, "delay_threat") > 0;
       // The turn uses the rate the step before left; the stroke phases change it after the turn.
-      const double target = scared ? Number(after, "current_dir") + 180 : kUp;
+      const double target = scared ? Number(after, "current_dir") + 180 : kUpward;
       EXPECT_NEAR(dir, TurnToward(Number(before, "dir"), target, Number(before, "vel_dir")), kTolerance);
       seen.scared_turns += scared && dir != Number(before, "dir");
     }
@@ -262,7 +262,7 @@ TEST_F(DemoJellyfishMovesTest, AScaredGlacialJellyfish_StrokesThreeTimesAsOftenW
     if (std::string(json_object_get_string(Member(after, "state"))) != "move" ||
         !json_object_get_boolean(Member(before, "entity_has_started")))
       continue;
-    EXPECT_NEAR(Number(after, "imageangle"), Number(after, "dir") - kUp, kTolerance) << "tilted to its heading";
+    EXPECT_NEAR(Number(after, "imageangle"), Number(after, "dir") - kUpward, kTolerance) << "tilted to its heading";
     const double rest_before = Number(before, "jellyfish_boost_delay"), rest_after = Number(after, "jellyfish_boost_delay");
     const double period = Number(after, "jellyfish_boost_timer");
     if (approach == 0 && !json_object_get_boolean(Member(after, "first_approach"))) {

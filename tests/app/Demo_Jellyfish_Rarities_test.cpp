@@ -38,10 +38,10 @@ constexpr const char* kRarities =
     R"( {"id": -1, "type": -1, "quantity": 0}]}}})";
 
 // A step of D wakes the diver in the hammock; Tab opens the panel once the interface is in.
-constexpr int kWake = 60;
-constexpr int kOpen = kWake + 140;
-constexpr int kDrawn = kOpen + 60;
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
+constexpr int kRaritiesWake = 60;
+constexpr int kRaritiesOpen = kRaritiesWake + 140;
+constexpr int kDrawn = kRaritiesOpen + 60;
+using testing_support::kKeyD;
 
 // A slot's cell: this many GUI pixels either side of its centre (the slots stand 36 apart).
 constexpr double kCellHalf = 14;
@@ -72,7 +72,7 @@ class DemoJellyfishRaritiesTest : public demo_run::DemoRunTest {
 
 TEST_F(DemoJellyfishRaritiesTest, TheInventoryPanelRecoloursSilverAndGoldenJellyfishAlongTheirRamps) {
   WriteProgress(kRarities);
-  const graphics::DecodedImage shot = Screenshot(kDrawn, {Hold(kWake, kKeyD, 4), Tap(kOpen, platform::kKeyTab)},
+  const graphics::DecodedImage shot = Screenshot(kDrawn, {Hold(kRaritiesWake, kKeyD, 4), Tap(kRaritiesOpen, platform::kKeyTab)},
                                                  {"-seed", "5", "-room", "rm_main_island"});
   ASSERT_GT(shot.width, 0);
   ASSERT_TRUE(json_object_get_boolean(Global("player_inventory_open")));

@@ -34,7 +34,7 @@ constexpr int kLastDumped = kDrop + 24, kInvulnerableStill = kLastDumped, kFaded
 // A full hurt's first fade, the colours drained within the dumped frames, and what is gone.
 constexpr double kHurtFadeFromFull = 0.001, kDrained = 0.6, kGone = 0.01;
 // The player's middle above its feet, where it is picked up and put down.
-constexpr double kPlayerMiddle = -6;
+constexpr double kTouchPlayerMiddle = -6;
 
 class DemoJellyfishTouchTest : public DemoRunTest {
  protected:
@@ -62,8 +62,8 @@ class DemoJellyfishTouchTest : public DemoRunTest {
     if (!picked || !dropped) return 0;
     json_object* player = state_dump::ObjectOf(picked, "o_turtle_player");
     json_object* blue = state_dump::ObjectOf(dropped, kBlue);
-    const WindowPoint from = WindowPointOf(picked, Number(player, "x"), Number(player, "y") + kPlayerMiddle);
-    const WindowPoint onto = WindowPointOf(dropped, Number(blue, "x"), Number(blue, "y") - kPlayerMiddle);
+    const WindowPoint from = WindowPointOf(picked, Number(player, "x"), Number(player, "y") + kTouchPlayerMiddle);
+    const WindowPoint onto = WindowPointOf(dropped, Number(blue, "x"), Number(blue, "y") - kTouchPlayerMiddle);
     std::vector<testing_support::PlayerAction> actions = Pan();
     actions.insert(actions.end(), {testing_support::MoveMouse(kPick + 1, from.x, from.y),
                                    testing_support::Click(kPick + 2, from.x, from.y, kLetGo - kPick - 2),

@@ -19,7 +19,7 @@ namespace {
 using demo_run::Member;
 using testing_support::Hold;
 
-constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
+using testing_support::Key;
 
 // A room entered with -room: the dump after frame 64 is the first to show its manager's 61st frame.
 constexpr int kDiveFrame61 = 64;

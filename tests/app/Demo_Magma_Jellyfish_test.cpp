@@ -21,10 +21,10 @@
 namespace app::demo_run {
 namespace {
 
-constexpr const char* kBlue = "o_jellyfish_magma_blue";
+constexpr const char* kBlueObject = "o_jellyfish_magma_blue";
 // The dive, its oxygen lasting past the explosion; no input, so the player floats at the
 // submarine while the first blue rises past it.
-const std::vector<std::string> kMagmaDive{"-seed", "5", "-room", "rm_magma_01", "-global", "ocean_biome=3",
+const std::vector<std::string> kMagmaJellyfishDive{"-seed", "5", "-room", "rm_magma_01", "-global", "ocean_biome=3",
                                           "-global", "ocean_depth=0", "-global",
                                           "oxygen_jellyfish_permanent_increase=100000"};
 // The sparse dumps that find the threat and the charge.
@@ -38,11 +38,11 @@ constexpr double kTimerLeast = 60 / 1.1, kTimerMost = 66;
 // thirds, shown at 0.8.
 constexpr int kSlowBlinkFrom = kCharge / 5, kSlowBlink = 8, kFastBlinkFrom = 80, kFastBlink = 3;
 constexpr double kBlinkShown = 0.8;
-constexpr double kSquash = 1.8;
-constexpr double kTolerance = 1e-9;
+constexpr double kMagmaSquash = 1.8;
+constexpr double kMagmaTolerance = 1e-9;
 
-std::string Text(json_object* p_object, const char* p_name) { return json_object_get_string(Member(p_object, p_name)); }
-bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+using state_dump::Flag;
+using state_dump::Text;
 
 // The red blink after a charge step that has reached p_delay, from the blink p_before of the step
 // before.
@@ -60,7 +60,7 @@ class DemoMagmaJellyfishTest : public DemoRunTest {
     if (dump == nullptr) dump = KeptDumpAt(p_frame);
     return dump;
   }
-  json_object* Blue(int p_frame) { return state_dump::ObjectOf(At(p_frame), kBlue); }
+  json_object* Blue(int p_frame) { return state_dump::ObjectOf(At(p_frame), kBlueObject); }
   json_object* Player(int p_frame) { return state_dump::ObjectOf(At(p_frame), "o_turtle_player"); }
 
   // The frames of the first approach (the first with the fear set) and of the first charge step,
@@ -69,7 +69,7 @@ class DemoMagmaJellyfishTest : public DemoRunTest {
     int approach = 0, charge = 0;
   };
   Found Search() {
-    std::vector<std::string> options = kMagmaDive;
+    std::vector<std::string> options = kMagmaJellyfishDive;
     for (int frame = kSearchFrom; frame <= kSearchTo; frame += kSearchApart)
       options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
     Found found;
@@ -107,7 +107,7 @@ TEST_F(DemoMagmaJellyfishTest, ThreatenedByTheNearPlayer_ItCountsChargesAndExplo
   span(charge + kSlowBlinkFrom - 2, charge + kSlowBlinkFrom + 2 * kSlowBlink);
   span(charge + kFastBlinkFrom - 2, charge + kFastBlinkFrom + 4 * kFastBlink);
   span(blast - 1, blast + 24);
-  std::vector<std::string> options = kMagmaDive;
+  std::vector<std::string> options = kMagmaJellyfishDive;
   for (int frame : frames) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(blast + 25, {}, options), nullptr);
 
@@ -151,7 +151,7 @@ TEST_F(DemoMagmaJellyfishTest, ThreatenedByTheNearPlayer_ItCountsChargesAndExplo
     EXPECT_GE(Number(now, "jellyfish_attack_delay"), timer) << "the count held at its timer";
     EXPECT_EQ(Number(now, "jellyfish_explosion_delay"), frame - charge + 1);
     const double alpha = Number(before, "explosion_alpha");
-    EXPECT_NEAR(Number(now, "explosion_alpha"), alpha + (1 - alpha) * (0.1 + 0.3 * alpha), kTolerance);
+    EXPECT_NEAR(Number(now, "explosion_alpha"), alpha + (1 - alpha) * (0.1 + 0.3 * alpha), kMagmaTolerance);
     EXPECT_EQ(Number(now, "red_blink"), 0) << "no blink in the first fifth";
     EXPECT_LE(Number(now, "jellyfish_explosion_icon_alpha"), 1);
   }
@@ -166,7 +166,7 @@ TEST_F(DemoMagmaJellyfishTest, ThreatenedByTheNearPlayer_ItCountsChargesAndExplo
     json_object* now = Blue(frame);
     const int delay = int(Number(now, "jellyfish_explosion_delay"));
     ASSERT_EQ(delay, frame - charge + 1);
-    EXPECT_NEAR(Number(now, "red_blink"), BlinkAt(delay, Number(Blue(frame - 1), "red_blink")), kTolerance);
+    EXPECT_NEAR(Number(now, "red_blink"), BlinkAt(delay, Number(Blue(frame - 1), "red_blink")), kMagmaTolerance);
     (delay >= kFastBlinkFrom ? fast_shown : slow_shown) += Number(now, "red_blink") > 0;
   }
   EXPECT_EQ(slow_shown, kSlowBlink) << "one run of slow blinking shown";
@@ -183,7 +183,7 @@ TEST_F(DemoMagmaJellyfishTest, ThreatenedByTheNearPlayer_ItCountsChargesAndExplo
   ASSERT_EQ(effect.rfind("ref instance ", 0), 0u) << effect;
   EXPECT_EQ(Number(blue, "jellyfish_attack_delay"), 0);
   EXPECT_EQ(Number(blue, "jellyfish_explosion_delay"), 0);
-  EXPECT_EQ(Number(blue, "springxscale"), kSquash);
+  EXPECT_EQ(Number(blue, "springxscale"), kMagmaSquash);
   EXPECT_EQ(Number(blue, "red_blink"), 0);
   EXPECT_EQ(Number(Member(exploded, "globals"), "jellyfish_explode_sound"), 2);
   EXPECT_GE(state_dump::CountOf(exploded, "o_vfx"), 1);

@@ -25,7 +25,7 @@ namespace {
 
 // The third glacial level left alone: the player stays in the submarine, where its oxygen runs
 // out, and the dive's results show over the level from frame 400 or so while its blocks drift on.
-const std::vector<std::string> kDive{"-seed", "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1",
+const std::vector<std::string> kEntitiesDive{"-seed", "5", "-room", "rm_glacial_01", "-global", "ocean_biome=1",
                                      "-global", "ocean_depth=2"};
 const char* const kBlocks[] = {"o_crystal_block_01", "o_crystal_block_02", "o_crystal_block_03"};
 constexpr const char* kArriving = "o_crystal_block_03";
@@ -139,7 +139,7 @@ class DemoOceanEntitiesTest : public DemoToolsTest {
 };
 
 TEST_F(DemoOceanEntitiesTest, ABlockArrivesUnhittableEasingInAndStartsAndBlocksGoneFromTheRoomAreRemoved) {
-  ASSERT_NE(Play(kRemovalTo + 1, {}, DumpsEvery(DumpsEvery(kDive, kArrivalFrom, kArrivalTo), kRemovalFrom, kRemovalTo)),
+  ASSERT_NE(Play(kRemovalTo + 1, {}, DumpsEvery(DumpsEvery(kEntitiesDive, kArrivalFrom, kArrivalTo), kRemovalFrom, kRemovalTo)),
             nullptr);
   ExpectArrival();
   ExpectRemovals();

@@ -26,7 +26,7 @@ constexpr uint32_t kShallowsBackground = 0x20 | 0x60 << 8 | 0xA0 << 16;
 constexpr int32_t kIslandGround = 432;
 constexpr int32_t kStanding = 416;
 constexpr int32_t kIslandHeight = 800;
-constexpr int32_t kCameraCentres = 0;
+constexpr int32_t kSceneCameraCentres = 0;
 
 class DemoOceanSceneTest : public DemoRunTest {
  protected:
@@ -69,7 +69,7 @@ TEST_F(DemoOceanSceneTest, TheIslandIsGradedUnderLetterboxBarsWithTheFloorBelowT
   json_object* globals = Member(m_root, "globals");
   EXPECT_EQ(Number(globals, "parallax_camera_yoffset"), 220);
   EXPECT_EQ(Number(Object("o_turtle_player"), "y"), kIslandGround);
-  EXPECT_EQ(Number(Object("o_camera"), "state"), kCameraCentres);
+  EXPECT_EQ(Number(Object("o_camera"), "state"), kSceneCameraCentres);
   EXPECT_NEAR(Number(globals, "cam_y"), kIslandHeight / 2 - Number(globals, "camera_height") / 2, 0.01);
   EXPECT_GT(Number(globals, "cam_y") + Number(globals, "camera_height"), kIslandGround + 64);
 }

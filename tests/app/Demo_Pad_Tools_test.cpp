@@ -21,7 +21,7 @@ using testing_support::PadPress;
 
 // The pad takes over with a press of its B button; the bubble gun's trigger (RT) is then held
 // from kPull, and the plasma gun's (LT) pressed at kSwitch, while the reload runs.
-constexpr int kPadTakesOver = 100, kPull = 200, kHeld = 250, kSwitch = 455, kLast = 490;
+constexpr int kPadTakesOver = 100, kPull = 200, kHeld = 250, kSwitch = 455, kPadToolsLast = 490;
 // Dumps every step while the gun fires, then every few steps.
 constexpr int kFiringUntil = 360, kApartAfter = 3;
 // The bubble gun: a magazine of 12 shots fired in bursts of "use", 8, "use", 8, "use" (a wait of
@@ -42,9 +42,9 @@ TEST_F(DemoPadToolsTest, TheBubbleGunFiresBurstsEmptiesAndReloadsAndThePlasmaTri
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
   std::vector<std::string> options{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0", "-global",
                                    "ocean_depth=0"};
-  for (int frame = kPull; frame <= kLast; frame += frame < kFiringUntil ? 1 : kApartAfter)
+  for (int frame = kPull; frame <= kPadToolsLast; frame += frame < kFiringUntil ? 1 : kApartAfter)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kLast + 1,
+  ASSERT_NE(Play(kPadToolsLast + 1,
                  {PadPress(kPadTakesOver, input::kPadFaceB), PadPress(kPull, input::kPadTriggerRight, kHeld),
                   PadPress(kSwitch, input::kPadTriggerLeft, 5)},
                  options),
@@ -53,7 +53,7 @@ TEST_F(DemoPadToolsTest, TheBubbleGunFiresBurstsEmptiesAndReloadsAndThePlasmaTri
   std::vector<int> shots;
   int reload_start = 0, reload_end = 0, switched = 0;
   double ammo_before = kMagazine;
-  for (int frame = kPull; frame <= kLast; frame += frame < kFiringUntil ? 1 : kApartAfter) {
+  for (int frame = kPull; frame <= kPadToolsLast; frame += frame < kFiringUntil ? 1 : kApartAfter) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     Dump dump = DumpOf(frame);
     ASSERT_NE(dump, nullptr);

@@ -33,7 +33,7 @@ constexpr Layer kSwampLayers[] = {
 constexpr double kSeaYFactor = 0.8;
 // The view widths a repeated layer spans.
 constexpr double kRepeatWidths = 5;
-constexpr double kTolerance = 1e-6;
+constexpr double kParallaxTolerance = 1e-6;
 
 class DemoParallaxTest : public DemoRunTest {};
 
@@ -65,10 +65,10 @@ TEST_F(DemoParallaxTest, TheSwampsLayersFollowThePanningViewAtTheirSharesAndCove
       ASSERT_GT(width, 0);
       const double across_move = Number(is, "xx") - Number(was, "xx");
       const double view_across = global(dumps[k], "cam_x") - global(dumps[k - 1], "cam_x");
-      EXPECT_NEAR(std::remainder(across_move - layer.xfactor * view_across, width), 0, kTolerance)
+      EXPECT_NEAR(std::remainder(across_move - layer.xfactor * view_across, width), 0, kParallaxTolerance)
           << "moved " << across_move << " as the view moved " << view_across;
       const double view_down = global(dumps[k], "cam_y") - global(dumps[k - 1], "cam_y");
-      EXPECT_NEAR(Number(is, "yy") - Number(was, "yy"), kSeaYFactor * view_down, kTolerance);
+      EXPECT_NEAR(Number(is, "yy") - Number(was, "yy"), kSeaYFactor * view_down, kParallaxTolerance);
     }
     // Repeated across five view widths and stretched down: the drawn layer (its corner at xx, yy)
     // spans the view from side to side and reaches below its bottom.
@@ -76,7 +76,7 @@ TEST_F(DemoParallaxTest, TheSwampsLayersFollowThePanningViewAtTheirSharesAndCove
       json_object* placed = state_dump::ObjectOf(dump, layer.object);
       const double width = Number(placed, "parallax_width"), height = Number(placed, "parallax_height");
       const double view_left = global(dump, "cam_x"), view_right = view_left + global(dump, "camera_width");
-      EXPECT_NEAR(Number(placed, "xscl") * width, kRepeatWidths * global(dump, "camera_width"), kTolerance);
+      EXPECT_NEAR(Number(placed, "xscl") * width, kRepeatWidths * global(dump, "camera_width"), kParallaxTolerance);
       EXPECT_LE(Number(placed, "xx"), view_left);
       EXPECT_GE(Number(placed, "xx") + Number(placed, "xscl") * width, view_right);
       EXPECT_GE(Number(placed, "yy") + Number(placed, "yscl") * height, global(dump, "cam_y") + global(dump, "camera_height"));

@@ -27,7 +27,7 @@ const std::vector<std::string> kOpenWater{"-seed", "5", "-room", "rm_shallows_01
 constexpr int kAimX = 700, kAimY = 384;
 // Frames: the plasma gun charging, the beam just on (cold), the beam on at full heat, and the
 // beam gone after the button is let go.
-constexpr int kCold = kBeamFires + 5, kHot = kBeamFires + 200, kRelease = kHot + 1, kGone = kRelease + 40;
+constexpr int kCold = kBeamFires + 5, kHot = kBeamFires + 200, kRelease = kHot + 1, kBeamGone = kRelease + 40;
 // The beam starts 3 pixels behind the gun's place and its muzzle is 5 ahead of that; the doubled
 // beam's two lines run 6 pixels either side of it. The charge sparks gather within 24 of the muzzle.
 constexpr double kStartBack = 3, kMuzzleAhead = 5, kDoubleOffset = 6, kSparkReach = 26;
@@ -153,12 +153,12 @@ class DemoPlasmaDrawingTest : public DemoToolsTest {
 // player, where nothing amber was while the bubble gun was held.
 TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGun) {
   Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_overheat_damage_01": 1, "o_skill_double_plasma": 1)");
-  Screenshot(kGone + 1,
+  Screenshot(kBeamGone + 1,
              {kSwimDown, MoveMouse(kAimAtTarget, kAimX, kAimY),
               Click(kPress, kAimX, kAimY, kRelease - kPress, platform::kMouseRight)},
-             DumpsAt(kOpenWater, {kSettled, kCharging, kCold, kHot, kGone}));
+             DumpsAt(kOpenWater, {kSettled, kCharging, kCold, kHot, kBeamGone}));
   const Frame settled = FrameAt(kSettled), charging = FrameAt(kCharging), cold = FrameAt(kCold), hot = FrameAt(kHot),
-              gone = FrameAt(kGone);
+              gone = FrameAt(kBeamGone);
   for (const Frame* frame : {&settled, &charging, &cold, &hot, &gone}) {
     ASSERT_NE(frame->dump, nullptr);
     ASSERT_GT(frame->shot.width, 0);

@@ -20,7 +20,7 @@
 namespace app::demo_run {
 namespace {
 
-constexpr const char* kBlocks[] = {"o_crystal_block_01", "o_crystal_block_02", "o_crystal_block_03"};
+constexpr const char* kCrystalBlocks[] = {"o_crystal_block_01", "o_crystal_block_02", "o_crystal_block_03"};
 
 class DemoPlasmaShotsTest : public DemoToolsTest {
  protected:
@@ -36,7 +36,7 @@ class DemoPlasmaShotsTest : public DemoToolsTest {
   }
   static int64_t BlockCount(json_object* p_dump) {
     int64_t count = 0;
-    for (const char* block : kBlocks) count += state_dump::CountOf(p_dump, block);
+    for (const char* block : kCrystalBlocks) count += state_dump::CountOf(p_dump, block);
     return count;
   }
 };
@@ -139,7 +139,7 @@ TEST_F(DemoPlasmaShotsTest, TheChainGrowsLinkByLinkOnFreeBlocksAndEachLinkStrike
     }
     // A block at the end of link m that lost life since the step before took link m's bolt.
     if (before) {
-      for (const char* object : kBlocks) {
+      for (const char* object : kCrystalBlocks) {
         const std::string block = FirstId(dump, object);
         if (block.empty() || FirstId(before, object) != block) continue;
         const double lost = Number(state_dump::ObjectOf(before, object), "life") -

@@ -31,14 +31,14 @@ using testing_support::PadTilt;
 
 // A dive entered directly keeps its view centred on the room, above the player: S held first
 // swims the player down into it.
-constexpr int kSwimDown = 50, kSwum = 40;
+constexpr int kAidsSwimDown = 50, kAidsSwum = 40;
 // The pointer rests right of the player; the right button is held from kFire, long enough for the
 // plasma gun's two seconds of firing between its cool-downs, then the hint fades.
-constexpr int kPoint = 100, kShown = 200, kFire = 210, kFiring = 400, kLast = kFire + kFiring + 30;
+constexpr int kAidsPoint = 100, kShown = 200, kFire = 210, kFiring = 400, kAidsLast = kFire + kFiring + 30;
 // The plasma hint's line: centred on the player, 20 + 12 pixels above it when fully shown.
 constexpr double kHintAbove = 32;
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
-constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
+using testing_support::kKeyD;
+using testing_support::kKeyS;
 
 class DemoPlayerAidsTest : public DemoRunTest {
  protected:
@@ -64,8 +64,8 @@ class DemoPlayerAidsTest : public DemoRunTest {
 TEST_F(DemoPlayerAidsTest, InADiveThePlasmaHintShowsUntilTheGunHasFiredTwoSeconds) {
   WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_submarine": 1, "o_skill_plasma_tool": 1}})");
   const std::vector<testing_support::PlayerAction> actions{
-      Hold(kSwimDown, kKeyS, kSwum), MoveMouse(kPoint, 900, 384), Click(kFire, 900, 384, kFiring, platform::kMouseRight)};
-  json_object* shown = Dive(kLast, actions, kShown);
+      Hold(kAidsSwimDown, kKeyS, kAidsSwum), MoveMouse(kAidsPoint, 900, 384), Click(kFire, 900, 384, kFiring, platform::kMouseRight)};
+  json_object* shown = Dive(kAidsLast, actions, kShown);
   ASSERT_NE(shown, nullptr);
   json_object* player = state_dump::ObjectOf(shown, "o_turtle_player");
   EXPECT_TRUE(json_object_get_boolean(Member(player, "do_show_plasma_hint")));
@@ -126,7 +126,7 @@ TEST_F(DemoPlayerAidsTest, WithAPadInADiveTheAimGuidePointsAlongTheRightStick) {
   // The right stick's vertical axis, held up: the pad's vertical axes grow upwards.
   constexpr int kRightStickY = 3;
   constexpr float kStickUp = 1.0f;
-  const std::vector<testing_support::PlayerAction> actions{Hold(kSwimDown, kKeyS, kSwum), PadPress(kPadTakesOver, input::kPadFaceB),
+  const std::vector<testing_support::PlayerAction> actions{Hold(kAidsSwimDown, kKeyS, kAidsSwum), PadPress(kPadTakesOver, input::kPadFaceB),
                                                            PadTilt(kTilt, kRightStickY, kStickUp, kAimed - kTilt + 10)};
   json_object* aimed = Dive(kAimed + 1, actions, kAimed);
   ASSERT_NE(aimed, nullptr);

@@ -28,11 +28,11 @@ using testing_support::PadPress;
 // The run: a dive entered directly keeps its view centred on the room, so the player first swims
 // down into it with S held; then the pad takes over, the bubble gun's trigger is held until its
 // magazine is empty and the reload has begun; the screenshot is taken well into the reload.
-constexpr int kSwimDown = 50, kSwum = 40, kPadTakesOver = 100, kPull = 200, kHeld = 160, kMidReload = 410, kLast = 475;
-constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
+constexpr int kBarsSwimDown = 50, kBarsSwum = 40, kBarsPadTakesOver = 100, kBarsPull = 200, kBarsHeld = 160, kMidReload = 410, kBarsLast = 475;
+using testing_support::kKeyS;
 // The first drain of the level comes after its grace (about frame 263), the regeneration of the
 // skill bought after its 240 steps (about frame 443): dumps every step around each.
-constexpr int kLossFrom = 250, kLossTo = 290, kGainFrom = 430, kGainTo = kLast;
+constexpr int kLossFrom = 250, kLossTo = 290, kGainFrom = 430, kGainTo = kBarsLast;
 // The meter's delays: a loss holds the white layer, a gain the coloured one.
 constexpr int kWhiteWait = 12, kColouredWait = 24;
 // The reload bar's sprite is 32 wide, drawn twice as wide; its ends are light, its middle dark.
@@ -75,9 +75,9 @@ TEST_F(DemoPlayerBarsTest, TheMetersTrailsFollowLossesAndGainsAndTheReloadBarFil
   for (int frame = kLossFrom; frame <= kLossTo; ++frame) frames.push_back(frame);
   for (int frame = kGainFrom; frame <= kGainTo; ++frame) frames.push_back(frame);
   for (int frame : frames) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kLast + 1,
-                 {Hold(kSwimDown, kKeyS, kSwum), PadPress(kPadTakesOver, input::kPadFaceB),
-                  PadPress(kPull, input::kPadTriggerRight, kHeld)},
+  ASSERT_NE(Play(kBarsLast + 1,
+                 {Hold(kBarsSwimDown, kKeyS, kBarsSwum), PadPress(kBarsPadTakesOver, input::kPadFaceB),
+                  PadPress(kBarsPull, input::kPadTriggerRight, kBarsHeld)},
                  options),
             nullptr);
 
@@ -180,7 +180,7 @@ TEST_F(DemoPlayerBarsTest, ADrownedPlayerLiesInItsAirBubble_TexturedOnlyInside) 
                                    "ocean_depth=0", "-screenshot", m_folder.Path("shot.png")};
   for (int frame = kWatchFrom; frame <= kWatchTo; frame += kWatchStep)
     options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kWatchTo + 1, {Hold(kSwimDown, kKeyS, kSwum)}, options), nullptr);
+  ASSERT_NE(Play(kWatchTo + 1, {Hold(kBarsSwimDown, kKeyS, kBarsSwum)}, options), nullptr);
 
   // The first dump with the bubble shown after its pop has settled; the player's dumps before it
   // show no bubble.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,7 @@ using testing_support::Hold;
 using testing_support::MoveMouse;
 using testing_support::PlayerAction;
 
-constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
-constexpr double kPi = 3.14159265358979323846;
+using testing_support::kKeyS;
 // The room change that -room asks for happens during the runner's start-up: the player is made by
 // one of the first frames and has taken its first step by the frame after.
 constexpr int kMadeBy = 5;
@@ -34,18 +34,18 @@ constexpr int kNoOne = -4;
 constexpr double kNewGameMarkerX = 360, kIslandFloor = 432;
 
 // A shallows dive with the view held still by the free camera; the player leaves the submarine
-// and swims down into view with S held, and by kSettled floats at rest.
-const std::vector<std::string> kShallowsDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
+// and swims down into view with S held, and by kStartSettled floats at rest.
+const std::vector<std::string> kStartDive{"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
                                              "-global", "ocean_depth=0", "-global", "dbg_camera_free=1"};
-const PlayerAction kSwimDown = Hold(150, kKeyS, 40);
-constexpr int kSettled = 260;
+const PlayerAction kStartSwimDown = Hold(150, kKeyS, 40);
+constexpr int kStartSettled = 260;
 // The mouse put near the player, then a little further, then far away, each held for a few steps;
 // then the plasma gun's button (the right one) held, and the bubble gun's (the left one).
-constexpr int kAimNear = kSettled + 2, kAimMiddle = kAimNear + 6, kAimFar = kAimMiddle + 6, kAimEnd = kAimFar + 6;
-constexpr int kPressPlasma = kAimEnd + 4, kPressBubbles = kPressPlasma + 20, kLast = kPressBubbles + 4;
+constexpr int kAimNear = kStartSettled + 2, kAimMiddle = kAimNear + 6, kAimFar = kAimMiddle + 6, kAimEnd = kAimFar + 6;
+constexpr int kPressPlasma = kAimEnd + 4, kPressBubbles = kPressPlasma + 20, kStartLast = kPressBubbles + 4;
 
-std::string Text(json_object* p_object, const char* p_name) { return json_object_get_string(Member(p_object, p_name)); }
-bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
+using state_dump::Flag;
+using state_dump::Text;
 
 class DemoPlayerStartTest : public DemoRunTest {
  protected:
@@ -172,10 +172,10 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.plasma_unlocked ? "plasma gun unlocked" : "plasma gun locked");
     WriteProgress(c.progress);
-    std::vector<std::string> options = kShallowsDive;
+    std::vector<std::string> options = kStartDive;
     for (int frame = 1; frame <= kMadeBy + 1; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
     options = DumpsAt(options, {kPressPlasma - 1, kPressPlasma + 2, kPressBubbles + 2});
-    ASSERT_NE(Play(kLast, {kSwimDown, Click(kPressPlasma, 0, 0, 5, platform::kMouseRight),
+    ASSERT_NE(Play(kStartLast, {kStartSwimDown, Click(kPressPlasma, 0, 0, 5, platform::kMouseRight),
                            Click(kPressBubbles, 0, 0, 2, platform::kMouseLeft)},
                    options),
               nullptr);
@@ -247,8 +247,8 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
 // player floats in the held view.
 TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherThanItsReach) {
   constexpr double kEase = 0.35;
-  ASSERT_NE(Play(kSettled + 1, {kSwimDown}, DumpsAt(kShallowsDive, {kSettled})), nullptr);
-  json_object* view = KeptDumpAt(kSettled);
+  ASSERT_NE(Play(kStartSettled + 1, {kStartSwimDown}, DumpsAt(kStartDive, {kStartSettled})), nullptr);
+  json_object* view = KeptDumpAt(kStartSettled);
   json_object* resting = state_dump::ObjectOf(view, "o_turtle_player");
   const double middle_x = Number(resting, "x"), middle_y = Number(resting, "y") + Number(resting, "middle_yoffset");
   // The pointer's room position is whole pixels: even window positions keep it exact in a window
@@ -264,8 +264,8 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
   const Aim kAims[] = {{"near", kAimNear, kAimMiddle, {middle.x + 8 * away, middle.y - 8}},
                        {"further", kAimMiddle, kAimFar, {middle.x - 96 * away, middle.y + 128}},
                        {"far", kAimFar, kAimEnd, {middle.x + 400 * away, middle.y + 100}}};
-  std::vector<PlayerAction> actions{kSwimDown};
-  std::vector<std::string> options = kShallowsDive;
+  std::vector<PlayerAction> actions{kStartSwimDown};
+  std::vector<std::string> options = kStartDive;
   for (const Aim& aim : kAims) actions.push_back(MoveMouse(aim.from, aim.pointer.x, aim.pointer.y));
   for (int frame = kAimNear; frame <= kAimEnd; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kAimEnd + 1, actions, options), nullptr);
@@ -291,7 +291,7 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
       for (double shift_x : {-1.0, 0.0, 1.0}) {
         for (double shift_y : {-1.0, 0.0, 1.0}) {
           const double dx = mouse_x + shift_x - origin_x, dy = mouse_y + shift_y - origin_y;
-          const double direction = std::fmod(std::atan2(-dy, dx) * 180 / kPi + 360, 360);
+          const double direction = std::fmod(std::atan2(-dy, dx) * 180 / std::numbers::pi + 360, 360);
           const double length = std::clamp(std::max(std::hypot(dx, dy) - start, 0.0) * 0.2 * scale, 0.0, reach);
           least_direction = std::min(least_direction, direction);
           most_direction = std::max(most_direction, direction);
@@ -307,7 +307,7 @@ TEST_F(DemoPlayerStartTest, TheAimFollowsTheMouseFromThePlayersMiddleNoFurtherTh
         EXPECT_LE(direction, most_direction + 1e-3);
       }
       // The vector the camera reads, eased toward the aim.
-      const double goal_x = std::cos(direction * kPi / 180) * length, goal_y = -std::sin(direction * kPi / 180) * length;
+      const double goal_x = std::cos(direction * std::numbers::pi / 180) * length, goal_y = -std::sin(direction * std::numbers::pi / 180) * length;
       EXPECT_NEAR(Number(player, "aim_xoffset"), Number(before, "aim_xoffset") + (goal_x - Number(before, "aim_xoffset")) * kEase, 1e-6);
       EXPECT_NEAR(Number(player, "aim_yoffset"), Number(before, "aim_yoffset") + (goal_y - Number(before, "aim_yoffset")) * kEase, 1e-6);
       lengths[a] = length;

@@ -26,13 +26,13 @@ using testing_support::Hold;
 using testing_support::MoveMouse;
 using testing_support::Tap;
 
-constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
+using testing_support::Key;
 
 // The sounds the behaviours start, by asset index.
 constexpr int kSnore = 122, kWaveSound = 144, kFirstStroke = 140, kLastStroke = 143;
 
 // What one step's dump shows of the player (and of the sounds and particle systems it holds).
-struct Step {
+struct StateStep {
   std::string state;
   double sprite = 0, image = 0, image_number = 0, x = 0, sidex = 0, springx = 0, springy = 0;
   double vel = 0, walk_speed = 0, vel_progress = 0, timer_swim_vfx = 0, delay_swim_vfx = 0;
@@ -47,8 +47,8 @@ class DemoPlayerStatesTest : public DemoToolsTest {
  protected:
   // The steps p_from to p_to of the last run, read one dump at a time; the sprite set's indices
   // go into m_sprites.
-  std::vector<Step> Steps(int p_from, int p_to) {
-    std::vector<Step> steps;
+  std::vector<StateStep> Steps(int p_from, int p_to) {
+    std::vector<StateStep> steps;
     std::set<std::string> heard;
     for (int frame = p_from; frame <= p_to; ++frame) {
       const Dump dump = OwnedDumpAt(frame);
@@ -56,7 +56,7 @@ class DemoPlayerStatesTest : public DemoToolsTest {
       json_object* player = state_dump::ObjectOf(dump.get(), "o_turtle_player");
       if (!player) return {};
       if (!m_sprites) m_sprites = Member(player, "sprites") ? json_object_get(Member(player, "sprites")) : nullptr;
-      Step step;
+      StateStep step;
       step.state = Text(player, "state");
       step.sprite = Number(player, "sprite_index");
       step.image = Number(player, "image_index");
@@ -117,15 +117,15 @@ TEST_F(DemoPlayerStatesTest, ASleeperSnoresWakesIntoAWalkAndWavesToATurtleThatAn
   ASSERT_NE(Play(kLast + 1, {Hold(kWake, Key('A'), kWalked), Tap(kWave, Key('E')), Tap(kAgain, Key('E'))},
                  DumpsEvery(island, kFrom, kLast)),
             nullptr);
-  const std::vector<Step> steps = Steps(kFrom, kLast);
+  const std::vector<StateStep> steps = Steps(kFrom, kLast);
   ASSERT_EQ(steps.size(), size_t(kLast - kFrom + 1));
-  const auto at = [&](int p_frame) -> const Step& { return steps[size_t(p_frame - kFrom)]; };
+  const auto at = [&](int p_frame) -> const StateStep& { return steps[size_t(p_frame - kFrom)]; };
   {
     SCOPED_TRACE("asleep");
     int snores = 0;
     for (int frame = kFrom + 1; frame < kWake; ++frame) {
       SCOPED_TRACE("frame " + std::to_string(frame));
-      const Step &now = at(frame), &before = at(frame - 1);
+      const StateStep &now = at(frame), &before = at(frame - 1);
       ASSERT_EQ(now.state, "sleep");
       EXPECT_EQ(now.sprite, Sprite("ground_sleep"));
       const bool snored = before.snore_ready && !now.snore_ready;
@@ -144,7 +144,7 @@ TEST_F(DemoPlayerStatesTest, ASleeperSnoresWakesIntoAWalkAndWavesToATurtleThatAn
   {
     SCOPED_TRACE("woken");
     // A key pressed in a frame is read by the next step.
-    const Step& woke = at(kWake + 1);
+    const StateStep& woke = at(kWake + 1);
     EXPECT_EQ(at(kWake).state, "sleep");
     EXPECT_EQ(woke.state, "move");
     EXPECT_EQ(woke.sprite, Sprite("move_ground"));
@@ -173,13 +173,13 @@ TEST_F(DemoPlayerStatesTest, ASleeperSnoresWakesIntoAWalkAndWavesToATurtleThatAn
   {
     SCOPED_TRACE("the wave");
     EXPECT_EQ(at(kWave).state, "idle");
-    const Step& waving = at(kWave + 1);
+    const StateStep& waving = at(kWave + 1);
     EXPECT_EQ(waving.state, "wave");
     EXPECT_EQ(waving.sprite, Sprite("wave_ground"));
     EXPECT_EQ(waving.sidex, -turtle_side) << "facing the turtle";
     EXPECT_EQ(waving.waves, 1);
     for (int frame = kWave + 2; frame <= kLast && ended == 0; ++frame) {
-      const Step& now = at(frame);
+      const StateStep& now = at(frame);
       if (now.state != "wave") {
         ended = frame;
         break;
@@ -233,7 +233,7 @@ TEST_F(DemoPlayerStatesTest, AfterItsOpeningThePlayerStaysInvulnerableAWhileAndW
   ASSERT_NE(Play(kLast + 1, {Hold(kWalk, Key('D'), kLast - kWalk + 1)}, options), nullptr);
   {
     SCOPED_TRACE("held by the scene");
-    const std::vector<Step> held = Steps(kHeld, kHeld);
+    const std::vector<StateStep> held = Steps(kHeld, kHeld);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].state, "cutscene");
     EXPECT_TRUE(held[0].invulnerable);
@@ -241,7 +241,7 @@ TEST_F(DemoPlayerStatesTest, AfterItsOpeningThePlayerStaysInvulnerableAWhileAndW
   }
   {
     SCOPED_TRACE("let go");
-    const std::vector<Step> freed = Steps(kFreedFrom, kFreedTo);
+    const std::vector<StateStep> freed = Steps(kFreedFrom, kFreedTo);
     ASSERT_EQ(freed.size(), size_t(kFreedTo - kFreedFrom + 1));
     int first = 0;
     for (int frame = kFreedFrom; frame <= kFreedTo && first == 0; ++frame)
@@ -251,17 +251,17 @@ TEST_F(DemoPlayerStatesTest, AfterItsOpeningThePlayerStaysInvulnerableAWhileAndW
     const int last = first + int(kAfterCutscene) - 1;
     ASSERT_GT(last, kCountedFrom);
     ASSERT_LT(last, kCountedTo);
-    const std::vector<Step> counted = Steps(kCountedFrom, kCountedTo);
+    const std::vector<StateStep> counted = Steps(kCountedFrom, kCountedTo);
     ASSERT_EQ(counted.size(), size_t(kCountedTo - kCountedFrom + 1));
     for (int frame = kCountedFrom; frame <= kCountedTo; ++frame) {
-      const Step& now = counted[size_t(frame - kCountedFrom)];
+      const StateStep& now = counted[size_t(frame - kCountedFrom)];
       EXPECT_EQ(now.invulnerable, frame <= last) << frame;
       EXPECT_EQ(now.extra_invulnerability, std::max(0, last - frame)) << frame;
     }
   }
   {
     SCOPED_TRACE("tired");
-    const std::vector<Step> start = Steps(kWalk, kWalk + 3);
+    const std::vector<StateStep> start = Steps(kWalk, kWalk + 3);
     ASSERT_EQ(start.size(), 4u);
     EXPECT_FALSE(start[0].moving);
     EXPECT_TRUE(start[0].tired);
@@ -274,9 +274,9 @@ TEST_F(DemoPlayerStatesTest, AfterItsOpeningThePlayerStaysInvulnerableAWhileAndW
       EXPECT_EQ(start[size_t(i)].timer_tired, kTiredSteps - i);
       EXPECT_DOUBLE_EQ(start[size_t(i)].vel, start[size_t(i)].walk_speed * kTiredPace);
     }
-    const std::vector<Step> end = Steps(kLastTired - 1, kLast);
+    const std::vector<StateStep> end = Steps(kLastTired - 1, kLast);
     ASSERT_EQ(end.size(), size_t(kLast - kLastTired + 2));
-    const Step &last_tired = end[1], &rested = end[2], &after = end[3];
+    const StateStep &last_tired = end[1], &rested = end[2], &after = end[3];
     EXPECT_TRUE(end[0].tired);
     EXPECT_EQ(last_tired.timer_tired, 0);
     EXPECT_TRUE(last_tired.tired) << "read 1 before its last tired step";
@@ -305,9 +305,9 @@ TEST_F(DemoPlayerStatesTest, UnderWaterThePlayerSwimsFrontOrBackWithAStrokeACycl
                   MoveMouse(kTurn, kLeft, kMiddle)},
                  DumpsEvery(kShallowsDive, kSettled, kLast)),
             nullptr);
-  const std::vector<Step> steps = Steps(kSettled, kLast);
+  const std::vector<StateStep> steps = Steps(kSettled, kLast);
   ASSERT_EQ(steps.size(), size_t(kLast - kSettled + 1));
-  const auto at = [&](int p_frame) -> const Step& { return steps[size_t(p_frame - kSettled)]; };
+  const auto at = [&](int p_frame) -> const StateStep& { return steps[size_t(p_frame - kSettled)]; };
   for (int frame = kSettled; frame < kSwim; ++frame) {
     EXPECT_EQ(at(frame).state, "swim") << frame;
     EXPECT_EQ(at(frame).sprite, Sprite("idle_water")) << frame;
@@ -315,7 +315,7 @@ TEST_F(DemoPlayerStatesTest, UnderWaterThePlayerSwimsFrontOrBackWithAStrokeACycl
   int strokes = 0, bubbles = 0, turned = 0;
   for (int frame = kSwim + 1; frame < kStop; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
-    const Step &now = at(frame), &before = at(frame - 1);
+    const StateStep &now = at(frame), &before = at(frame - 1);
     ASSERT_TRUE(now.moving);
     // The behaviour sees the gun as its last step left it.
     const bool ahead = before.tool_yscale == before.sidex;

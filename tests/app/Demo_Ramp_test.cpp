@@ -18,10 +18,10 @@ namespace {
 
 using testing_support::Hold;
 
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
+using testing_support::kKeyD;
 
 constexpr int kLeftFrom = 40, kLeftFrames = 150, kRightFrom = kLeftFrom + kLeftFrames + 10, kRightFrames = 80;
-constexpr int kEnd = kRightFrom + kRightFrames + 10, kWatchFrom = kLeftFrom;
+constexpr int kEnd = kRightFrom + kRightFrames + 10, kRampWatchFrom = kLeftFrom;
 
 // The ground's top, the debug marker's x, the ramp's cell (1088 to 1119: 32 pixels high at its left,
 // against the pile, down to 1 at its right) and how far left of its x the player's box reaches:
@@ -40,18 +40,18 @@ TEST_F(DemoRampTest, ThePlayerClimbsTheRampPastThePileAndWalksBackDownItOnItsSur
   WriteProgress(R"({"is_tutorial_finished": true})");
   std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-global", "is_tutorial_finished=1",
                                    "-global", "player_spawn=2"};
-  for (int frame = kWatchFrom; frame <= kEnd; frame += 1) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+  for (int frame = kRampWatchFrom; frame <= kEnd; frame += 1) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kEnd + 1, {Hold(kLeftFrom, platform::kKeyA, kLeftFrames), Hold(kRightFrom, kKeyD, kRightFrames)}, options),
             nullptr);
   int on_slope_up = 0, on_slope_down = 0, at_top = 0;
   double last_x = kSpawnX;
-  for (int frame = kWatchFrom; frame <= kEnd; frame += 1) {
+  for (int frame = kRampWatchFrom; frame <= kEnd; frame += 1) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     Dump dump = OwnedDumpAt(frame);
     json_object* player = state_dump::ObjectOf(dump.get(), "o_turtle_player");
     ASSERT_NE(player, nullptr);
     const double x = Number(player, "x"), y = Number(player, "y");
-    if (frame == kWatchFrom) {
+    if (frame == kRampWatchFrom) {
       EXPECT_EQ(x, kSpawnX) << "placed on the debug marker";
     }
     EXPECT_TRUE(json_object_get_boolean(Member(player, "is_on_floor"))) << "standing, never falling";

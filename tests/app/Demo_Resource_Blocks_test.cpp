@@ -23,13 +23,13 @@ namespace {
 // The drift: eased toward the block's speed by 2% a step, toward 30% of it by 20% a step while a
 // hit is less than 60 steps old; it turns 2 degrees a step for each pixel of speed.
 constexpr double kRecoverEase = 0.02, kSlowedShare = 0.3, kSlowEase = 0.2, kTurnPerSpeed = 2;
-constexpr int kHitSlowdown = 60;
+constexpr int kBlockHitSlowdown = 60;
 // The health bar: its white part's least and added ease, the bar's ease in (growing with the bar)
 // and out; after the last hurt it stays shown for 60 steps.
 constexpr double kWhiteLeast = 0.0001, kWhiteEase = 0.9, kBarInEase = 0.1, kBarInGrowth = 0.2, kBarOutEase = 0.3;
 constexpr int kBarShown = 60;
 // Instances stand at single-precision positions.
-constexpr double kSingle = 1e-4;
+constexpr double kBlockSingle = 1e-4;
 // The beam watched for this long after it fires; a broken block's coins have all reached the
 // player this long after that.
 constexpr int kWatched = 120, kCollected = 220;
@@ -110,7 +110,7 @@ class DemoResourceBlocksTest : public DemoToolsTest {
     EXPECT_NEAR(Number(p_after, "vel_current"),
                 std::lerp(Number(p_before, "vel_current"), goal, slowed ? kSlowEase : kRecoverEase), 1e-12);
     const bool hit = Number(p_after, "life") < Number(p_before, "life");
-    EXPECT_EQ(Number(p_after, "delay_hit"), hit ? kHitSlowdown : Number(p_before, "delay_hit") - 1);
+    EXPECT_EQ(Number(p_after, "delay_hit"), hit ? kBlockHitSlowdown : Number(p_before, "delay_hit") - 1);
     return slowed;
   }
   // A block of the glacial dive drifting before any hit: from one step to the next its speed eases
@@ -120,8 +120,8 @@ class DemoResourceBlocksTest : public DemoToolsTest {
     EXPECT_NEAR(Number(p_after, "vel_current"), speed, 1e-12);
     EXPECT_EQ(Number(p_after, "lerp_in"), 1) << "appeared";
     EXPECT_GT(speed, 0.1);
-    EXPECT_NEAR(Number(p_after, "x") - Number(p_before, "x"), std::cos(Radians(Number(p_after, "dir"))) * speed, kSingle);
-    EXPECT_NEAR(Number(p_after, "y") - Number(p_before, "y"), -std::sin(Radians(Number(p_after, "dir"))) * speed, kSingle);
+    EXPECT_NEAR(Number(p_after, "x") - Number(p_before, "x"), std::cos(Radians(Number(p_after, "dir"))) * speed, kBlockSingle);
+    EXPECT_NEAR(Number(p_after, "y") - Number(p_before, "y"), -std::sin(Radians(Number(p_after, "dir"))) * speed, kBlockSingle);
     EXPECT_NEAR(Number(p_after, "imageangle") - Number(p_before, "imageangle"),
                 speed * Number(p_after, "angle_vel_side") * kTurnPerSpeed, 1e-9);
   }
@@ -213,7 +213,7 @@ TEST_F(DemoResourceBlocksTest, ABlockDriftsSlowsWhenHitAndItsBreakGivesOxygenAnd
 
 // A material: its block in its dive, its currency and the player's bonus for it (one level of its
 // value node), its three hit sounds.
-struct Material {
+struct BlockMaterial {
   const char* name;
   const std::vector<std::string>* dive;
   const char* block;
@@ -228,14 +228,14 @@ struct Material {
 // eighth or so; each hit that no hurt sound of the last two steps holds back sounds one of the
 // material's own three.
 TEST_F(DemoResourceBlocksTest, MushroomAndObsidianBlocksSoundTheirHitsThrowTheirDebrisAndDropTheirCurrency) {
-  const Material kMaterials[] = {
+  const BlockMaterial kMaterials[] = {
       {"mushroom", &kSwampDive, "o_mush_block_01", 5, "total_bonus_player_mushroom_amount", "o_skill_mushroom_value",
        0.35, 86, "mushroom_coins", "mushroom_collected"},
       {"obsidian", &kMagmaDive, "o_obsidian_block_01", 6, "total_bonus_player_obsidian_amount",
        "o_skill_obsidian_value", 0.4, 98, "obsidian_coins", "obsidian_collected"},
   };
   constexpr int kHitSounds = 3;
-  for (const Material& material : kMaterials) {
+  for (const BlockMaterial& material : kMaterials) {
     SCOPED_TRACE(material.name);
     Progress(std::string(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_10": 1, ")") + material.node + R"(": 1)");
     const Block block = Locate(material.block, *material.dive);

@@ -54,7 +54,7 @@ class DemoSceneProbeTest : public DemoRunTest {
   static json_object* Texts(json_object* p_dump) { return state_dump::GlobalOf(p_dump, "text_vfxs"); }
 };
 
-constexpr const char* kDive[] = {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
+constexpr const char* kProbeDive[] = {"-seed", "5", "-room", "rm_shallows_01", "-global", "ocean_biome=0",
                                  "-global", "ocean_depth=0", "-global", "has_light_surf=0"};
 
 // Without a light surface the bare light, hidden by the probe before its Create, is made visible
@@ -66,7 +66,7 @@ constexpr const char* kDive[] = {"-seed", "5", "-room", "rm_shallows_01", "-glob
 TEST_F(DemoSceneProbeTest, ABareLightDrawsItselfAndDamageTextsFlyFadeAndGo) {
   constexpr int kBefore = kAppear - 5, kLit = kAppear + 5, kMerged = kMerge + 5, kFlown = kMerge + 20;
   constexpr int kEnd = kAppear + 120;
-  std::vector<std::string> options(std::begin(kDive), std::end(kDive));
+  std::vector<std::string> options(std::begin(kProbeDive), std::end(kProbeDive));
   options.insert(options.end(), {"-screenshot", m_folder.Path("shot.png")});
   ASSERT_NE(Play(kEnd, {}, DumpsAt(options, {kBefore, kLit, kMerged, kFlown})), nullptr);
   json_object* before = KeptDumpAt(kBefore);

@@ -25,9 +25,9 @@
 namespace app {
 namespace {
 
-constexpr int kFrames = 90;
+constexpr int kSoundFrames = 90;
 constexpr int kPressFrame = 40;
-constexpr int kFramesPerSecond = 60;
+using testing_support::kFramesPerSecond;
 
 // The loudest sample of the mix between two times (seconds).
 int32_t Peak(const std::vector<int16_t>& p_samples, int32_t p_channels, int32_t p_rate, double p_from, double p_to) {
@@ -42,9 +42,9 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
   ::testing_support::TempFolder folder;
   const std::string playback = folder.Path("escape.rec");
   const std::string wav = folder.Path("mix.wav");
-  testing_support::WriteEscapePress(playback, kFrames, kPressFrame);
+  testing_support::WriteEscapePress(playback, kSoundFrames, kPressFrame);
   testing_support::RunnerRun run = testing_support::RunRunner(
-      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kFrames), "-virtualclock", "-playback", playback,
+      {"-game", test_paths::kDemoData, "-headless", "-frames", std::to_string(kSoundFrames), "-virtualclock", "-playback", playback,
        "-room", "rm_start", "-statedump", folder.Path("state.json")},
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root(), "RUNNER_AUDIO_WAV=" + wav});
   ASSERT_EQ(run.exit_code, 0) << run.output;

@@ -16,9 +16,7 @@
 namespace app::demo_story {
 namespace {
 
-// The player steps off its marker and uses the hammock; the sleep's own waits are not shortened,
-// so the ending's counting step begins about frame 634.
-constexpr int kStepAside = 30, kUseHammock = 45;
+// The sleep's own waits are not shortened, so the ending's counting step begins about frame 634.
 
 class DemoEndingTest : public DemoStoryTest {
  protected:

@@ -27,8 +27,12 @@ using demo_run::Member;
 using testing_support::PlayerAction;
 using testing_support::Tap;
 
-inline constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
-inline constexpr int kKeyE = platform::kKeyA + ('E' - 'A');
+using testing_support::kKeyD;
+using testing_support::kKeyE;
+
+// The frames on which the player steps off its marker and then uses the hammock.
+inline constexpr int kStepAside = 30;
+inline constexpr int kUseHammock = 45;
 
 // A part of a screenshot: its left, top, right and bottom edges as shares of the width and height.
 struct Box {

@@ -17,8 +17,6 @@ namespace {
 
 // The player has woken on its marker (44 pixels right of the hammock) by this frame: a step right
 // gets it up, the interact key (E) then uses the hammock.
-constexpr int kStepAside = 30;
-constexpr int kUseHammock = 45;
 
 class DemoSleepTest : public DemoStoryTest {
  protected:

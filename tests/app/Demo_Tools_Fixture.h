@@ -21,7 +21,7 @@ using testing_support::Hold;
 using testing_support::MoveMouse;
 using testing_support::PlayerAction;
 
-inline constexpr int kKeyS = platform::kKeyA + ('S' - 'A');
+using testing_support::kKeyS;
 
 // The third level of the glacial biome in its room, which spawns all three crystal block sizes,
 // with the oxygen kept full (and the jellyfish harmless), the carry cheat on and the view held

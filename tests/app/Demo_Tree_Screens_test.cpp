@@ -29,15 +29,15 @@ using demo_run::Member;
 constexpr int kWindowWidth = 1024, kWindowHeight = 768;
 constexpr int kGuiWidth = 512, kGuiHeight = 384;
 constexpr int kWindowScale = kWindowWidth / kGuiWidth;
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
-constexpr int kKeyE = platform::kKeyA + ('E' - 'A');
+using testing_support::kKeyD;
+using testing_support::kKeyE;
 
 // A finished tutorial lets the station be used at once: the player walks right from its marker,
 // jumps the low wall, stands at the station and presses E; the tree is open by frame 185.
-constexpr int kWalk = 60, kOpen = 150;
+constexpr int kWalk = 60, kTreeOpen = 150;
 const std::vector<testing_support::PlayerAction> kToTheTree{testing_support::Hold(kWalk, kKeyD, 48),
                                                             testing_support::Hold(kWalk + 2, platform::kKeySpace, 20),
-                                                            testing_support::Tap(kOpen, kKeyE)};
+                                                            testing_support::Tap(kTreeOpen, kKeyE)};
 
 // A rectangle in GUI pixels, its right and bottom edges excluded.
 struct GuiBox {
@@ -418,7 +418,7 @@ TEST_F(DemoTreeControlsTest, RareNodesWearTheRainbowBackgroundOfTheirState) {
   const int plasma_x = kRootX + kCellWindow, bubble_x = kRootX - kCellWindow, recovery_y = kRootY + 2 * kCellWindow;
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
-  actions.insert(actions.end(), {MoveMouse(kOpen + 1, kWindowWidth - 1, 0), MoveMouse(kAim, bubble_x, kRootY),
+  actions.insert(actions.end(), {MoveMouse(kTreeOpen + 1, kWindowWidth - 1, 0), MoveMouse(kAim, bubble_x, kRootY),
                                  Click(kFirst, bubble_x, kRootY), Click(kFirst + kApart, bubble_x, kRootY),
                                  Click(kFirst + 2 * kApart, bubble_x, kRootY), MoveMouse(kAway, kWindowWidth - 1, 0)});
   ASSERT_NE(Play(kAfter + 1, actions,

@@ -31,13 +31,13 @@
 namespace app::demo_run {
 namespace {
 
-constexpr const char* kBlue = "o_jellyfish_magma_blue";
-constexpr int kPlain = 0, kSilver = 1;
+constexpr const char* kBlueJellyfish = "o_jellyfish_magma_blue";
+constexpr int kPlain = 0, kOverlaySilver = 1;
 // The bell's opaque core at the drawn scale of 0.9: room points this far around a point just
 // below the jellyfish's origin, above the tentacles.
 constexpr double kCoreHalfWidth = 3, kCoreAbove = 3.5, kCoreBelow = 0.5, kCoreDrop = 0.9;
-// The free camera steered up and left from kPanFrom for kPanFrames; the view looked at on kSeen.
-constexpr int kPanFrom = 31, kPanFrames = 20, kSeen = 100;
+// The free camera steered up and left from kOverlayPanFrom for kOverlayPanFrames; the view looked at on kSeen.
+constexpr int kOverlayPanFrom = 31, kOverlayPanFrames = 20, kSeen = 100;
 // A pixel is lit when its channels together exceed its row's water (the row's commonest colour)
 // by kLit.
 constexpr int kLit = 12;
@@ -114,8 +114,8 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
   // on kSeen, where the first blue jellyfish rises.
   graphics::DecodedImage SeenBesideTheSubmarine() {
     return Screenshot(kSeen,
-                      {testing_support::Hold(kPanFrom, platform::kKeyLeft, kPanFrames),
-                       testing_support::Hold(kPanFrom, platform::kKeyUp, kPanFrames)},
+                      {testing_support::Hold(kOverlayPanFrom, platform::kKeyLeft, kOverlayPanFrames),
+                       testing_support::Hold(kOverlayPanFrom, platform::kKeyUp, kOverlayPanFrames)},
                       {"-room", "rm_magma_01", "-global", "ocean_biome=3", "-global", "ocean_depth=0", "-global",
                        "dbg_camera_free=1"});
   }
@@ -132,7 +132,7 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
       WriteProgress(R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_biovalue_silver": 1,)"
                     R"( "o_skill_biovalue_gold": 1, "o_skill_biovalue_rainbow": 1}})");
     const graphics::DecodedImage image = SeenBesideTheSubmarine();
-    json_object* blue = Object(kBlue);
+    json_object* blue = Object(kBlueJellyfish);
     if (image.width == 0 || blue == nullptr) return {};
     *out_rarity = int(Number(blue, "jellyfish_type"));
     EXPECT_EQ(Number(blue, "lerp_in"), 1) << "arrived";
@@ -179,7 +179,7 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     ASSERT_NE(before, nullptr);
     ASSERT_NE(there, nullptr);
     json_object* player = state_dump::ObjectOf(before, "o_turtle_player");
-    json_object* aimed = state_dump::ObjectOf(there, kBlue);
+    json_object* aimed = state_dump::ObjectOf(there, kBlueJellyfish);
     const double x = Number(aimed, "x"), y = Number(aimed, "y");
     const WindowPoint from = WindowPointOf(before, Number(player, "x"), Number(player, "y") + kMiddleYOffset);
     const WindowPoint to = WindowPointOf(there, x + kBesideTarget, y - kMiddleYOffset);
@@ -195,8 +195,8 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     int hit = 0, blinked = 0;
     for (int frame = press; frame <= press + kWatched; ++frame) {
       const Dump dump = OwnedDumpAt(frame);
-      if (FirstId(dump.get(), kBlue) != p_id) break;
-      const double delay = Number(state_dump::ObjectOf(dump.get(), kBlue), "delay_white");
+      if (FirstId(dump.get(), kBlueJellyfish) != p_id) break;
+      const double delay = Number(state_dump::ObjectOf(dump.get(), kBlueJellyfish), "delay_white");
       if (hit == 0 && delay > 0) hit = frame;
       if (hit > 0 && delay >= kFullBlink) blinked = frame;
     }
@@ -204,7 +204,7 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
     ASSERT_GT(blinked, 0);
     const auto core = [&](int p_frame) {
       const Dump dump = OwnedDumpAt(p_frame);
-      json_object* blue = state_dump::ObjectOf(dump.get(), kBlue);
+      json_object* blue = state_dump::ObjectOf(dump.get(), kBlueJellyfish);
       EXPECT_EQ(Number(blue, "red_blink"), 0) << "no red blink, frame " << p_frame;
       return CoreOf(Shot("shot-" + std::to_string(p_frame) + ".png"), dump.get(), blue, aim.x);
     };
@@ -260,9 +260,9 @@ TEST_F(DemoWorldOverlaysTest, TheRobotsLightAndARareJellyfishsGlowAndTurningRays
     EXPECT_LE(RingAround(image, robot_x + side, robot_y, kRobotRingFrom, kRobotRingTo).lit_share, kDarkShare)
         << "open water " << side << " beside the robot";
 
-  json_object* blue = Object(kBlue);
+  json_object* blue = Object(kBlueJellyfish);
   ASSERT_NE(blue, nullptr);
-  ASSERT_EQ(Number(blue, "jellyfish_type"), kSilver) << "the rarities' roll of the first blue";
+  ASSERT_EQ(Number(blue, "jellyfish_type"), kOverlaySilver) << "the rarities' roll of the first blue";
   const double x = Number(blue, "x"), y = Number(blue, "y");
   EXPECT_GE(RingAround(image, x, y, kGlowRingFrom, kGlowRingTo, true).lit_share, kLitShare) << "its glow";
   EXPECT_LE(RingAround(image, x + kBelow, y + kBelow, kGlowRingFrom, kGlowRingTo, true).lit_share, kDarkShare)
@@ -296,7 +296,7 @@ TEST_F(DemoWorldOverlaysTest, AJellyfishsBodyIsDrawnThroughItsRaritysColourRamp)
   EXPECT_GE(plain.spread, kBlueAbove);
 
   const Core silver = FirstBlue(true, &rarity);
-  ASSERT_EQ(rarity, kSilver);
+  ASSERT_EQ(rarity, kOverlaySilver);
   ASSERT_GT(silver.pixels, 20);
   EXPECT_LE(silver.spread, kGreyWithin) << "a grey: red " << silver.red << ", green " << silver.green << ", blue "
                                         << silver.blue;
@@ -322,16 +322,16 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
   constexpr int kFrom = kSettled + 20, kTo = 1000, kEvery = 10, kCharge = 120;
   constexpr double kBody = 20, kDiscShare = 0.8, kLeastDisc = 30, kBesidePath = 120, kAbove = 250;
   constexpr double kBlinkShown = 0.8, kRedder = 50;
-  const PlayerAction pan = Hold(kPanFrom, platform::kKeyLeft, kPanFrames);
+  const PlayerAction pan = Hold(kOverlayPanFrom, platform::kKeyLeft, kOverlayPanFrames);
   const std::vector<std::string> shot{"-screenshot", m_folder.Path("shot.png")};
   std::vector<std::string> options = DumpsAt(kMagmaDive, {kSettled});
   options.insert(options.end(), shot.begin(), shot.end());
   ASSERT_NE(Play(kSettled + 1, {kSwimDown, pan}, options), nullptr);
   json_object* settled = KeptDumpAt(kSettled);
   json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");
-  json_object* rising = state_dump::ObjectOf(settled, kBlue);
+  json_object* rising = state_dump::ObjectOf(settled, kBlueJellyfish);
   ASSERT_NE(rising, nullptr);
-  const std::string id = FirstId(settled, kBlue);
+  const std::string id = FirstId(settled, kBlueJellyfish);
   std::vector<PlayerAction> actions{pan};
   for (const PlayerAction& action :
        CarryAndFire(settled, Number(player, "x"), Number(player, "y"), Number(rising, "x") + kBesidePath,
@@ -347,8 +347,8 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
   std::map<int, json_object*> dumps;
   for (int frame = kFrom; frame <= kTo && charged == 0; frame += kEvery) {
     json_object* dump = dumps[frame] = KeptDumpAt(frame);
-    ASSERT_EQ(FirstId(dump, kBlue), id) << "the same first blue, frame " << frame;
-    json_object* charging = state_dump::ObjectOf(dump, kBlue);
+    ASSERT_EQ(FirstId(dump, kBlueJellyfish), id) << "the same first blue, frame " << frame;
+    json_object* charging = state_dump::ObjectOf(dump, kBlueJellyfish);
     const double delay = Number(charging, "jellyfish_explosion_delay");
     if (delay <= 0) calm = frame;
     if (delay > kCharge - kEvery) charged = frame;
@@ -360,7 +360,7 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
   ASSERT_GT(charged, calm) << "the first blue charged";
   const auto lit = [&](int p_frame, double p_reach) {
     Reread("state-" + std::to_string(p_frame) + ".json");
-    json_object* blue = Object(kBlue);
+    json_object* blue = Object(kBlueJellyfish);
     const double x = Number(blue, "x") + Number(blue, "explosion_xoffset") + Number(blue, "explosion_shake_x");
     const double y = Number(blue, "y") + Number(blue, "explosion_yoffset") + Number(blue, "explosion_shake_y");
     m_water.clear();
@@ -370,7 +370,7 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
     return RingAround(image, x, y, kBody, p_reach).lit_share;
   };
   Reread("state-" + std::to_string(charged) + ".json");
-  json_object* blue = Object(kBlue);
+  json_object* blue = Object(kBlueJellyfish);
   const double disc = Number(blue, "explosion_range") * Number(blue, "explosion_range_lerp") / 2 *
                       Number(blue, "jellyfish_explosion_icon_alpha") * kDiscShare;
   ASSERT_GT(disc, kLeastDisc) << "the red disc has grown";
@@ -381,7 +381,7 @@ TEST_F(DemoWorldOverlaysTest, AMagmaJellyfish_BlinksRedWhileChargingAndWhiteWhen
   ASSERT_GT(blink_off, 0) << "and one with it off";
   const auto core = [&](int p_frame) {
     return CoreOf(Shot("shot-" + std::to_string(p_frame) + ".png"), dumps[p_frame],
-                  state_dump::ObjectOf(dumps[p_frame], kBlue));
+                  state_dump::ObjectOf(dumps[p_frame], kBlueJellyfish));
   };
   const Core on = core(blink_on), off = core(blink_off);
   ASSERT_GT(on.pixels, 20);
@@ -460,7 +460,7 @@ TEST_F(DemoLifeBarTest, AStruckBlocksLifeBarShowsItsRedFillAheadOfItsWhiteTrail)
   Progress(R"("o_skill_plasma_tool": 1, "o_skill_plasma_damage_01": 10, "o_skill_plasma_damage_02": 10, )"
            R"("o_skill_plasma_damage_03": 10)");
   // The first small block drifts right of the still view: the free camera is steered right to it.
-  const PlayerAction pan = Hold(kPanFrom, platform::kKeyRight, kPanRight);
+  const PlayerAction pan = Hold(kOverlayPanFrom, platform::kKeyRight, kPanRight);
   ASSERT_NE(Play(kBeamFires + 1, {kSwimDown, pan}, DumpsAt(kGlacialDive, {kSettled, kBeamFires})), nullptr);
   json_object* settled = KeptDumpAt(kSettled);
   json_object* player = state_dump::ObjectOf(settled, "o_turtle_player");

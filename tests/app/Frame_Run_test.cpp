@@ -22,7 +22,7 @@ namespace {
 using testing_support::RunnerRun;
 
 constexpr int32_t kBox = 16;
-constexpr int32_t kFramesPerSecond = 60;
+using testing_support::kFramesPerSecond;
 
 // A 16 x 16 sprite whose bounding box is its whole frame, on a page of its own.
 void AddBoxSprite(wad::WadWriter& r_writer) {

@@ -14,6 +14,12 @@
 
 namespace app::testing_support {
 
+// The key code of an upper-case letter, and the letter keys the demo's tests press.
+constexpr int Key(char p_letter) { return platform::kKeyA + (p_letter - 'A'); }
+inline constexpr int kKeyD = Key('D');
+inline constexpr int kKeyE = Key('E');
+inline constexpr int kKeyS = Key('S');
+
 struct PlayerAction {
   enum class Kind { Key, MouseMove, Click, Wheel, PadButton, PadTilt };
   int frame;

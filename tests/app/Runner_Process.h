@@ -20,6 +20,8 @@
 
 namespace app::testing_support {
 
+// The runner's steps a second.
+inline constexpr int kFramesPerSecond = 60;
 inline constexpr int kHungAfterSeconds = 240;
 inline constexpr int kWallTimesProcessor = 6;
 

@@ -56,7 +56,7 @@ void ExpectInOrder(const std::string& p_output, const std::vector<std::string>& 
   }
 }
 
-size_t CountOf(const std::string& p_text, const std::string& p_needle) {
+size_t Occurrences(const std::string& p_text, const std::string& p_needle) {
   size_t count = 0;
   for (size_t at = p_text.find(p_needle); at != std::string::npos; at = p_text.find(p_needle, at + 1))
     ++count;
@@ -177,7 +177,7 @@ TEST_F(RunnerRunTest, ExitOption_RunsASecondCycleOnTheNamedGame) {
   ExpectInOrder(run.output,
                 {"Entering main loop.", "Frame limit reached after 2 frames", "RunnerLoadGame() - " + path,
                  "Entering main loop.", "Frame limit reached after 2 frames"});
-  EXPECT_EQ(CountOf(run.output, "Entering main loop."), 2u) << "one cycle more, not two";
+  EXPECT_EQ(Occurrences(run.output, "Entering main loop."), 2u) << "one cycle more, not two";
 }
 
 // The log never writes into the game's own files: -debugoutput naming the game file leaves it as
@@ -196,7 +196,7 @@ TEST_F(RunnerRunTest, LogFiles_NeverWriteIntoTheGamesOwnFilesAndAFailingOneIsRep
 
   testing_support::RunnerRun folder = Run({"-game", path, "-headless", "-debugoutput", m_folder});
   EXPECT_EQ(folder.exit_code, 0) << folder.output;
-  EXPECT_EQ(CountOf(folder.output, "The log file " + m_folder + " cannot be written"), 1u) << folder.output;
+  EXPECT_EQ(Occurrences(folder.output, "The log file " + m_folder + " cannot be written"), 1u) << folder.output;
 }
 
 // A word of the command line is never cut: cut to 4,095 bytes this one would name the game.

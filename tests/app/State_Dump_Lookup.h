@@ -9,6 +9,7 @@
 #include <json-c/json.h>
 
 #include <cstdint>
+#include <string>
 
 namespace app::state_dump {
 
@@ -28,6 +29,12 @@ inline int64_t CountOf(json_object* p_root, const char* p_object) {
 inline json_object* ObjectOf(json_object* p_root, const char* p_object) {
   return Member(Member(p_root, "objects"), p_object);
 }
+
+// A member's text and truth.
+inline std::string Text(json_object* p_object, const char* p_name) {
+  return json_object_get_string(Member(p_object, p_name));
+}
+inline bool Flag(json_object* p_object, const char* p_name) { return json_object_get_boolean(Member(p_object, p_name)); }
 
 inline json_object* GlobalOf(json_object* p_root, const char* p_name) { return Member(Member(p_root, "globals"), p_name); }
 

@@ -29,9 +29,9 @@ namespace {
 using testing_support::RunnerRun;
 using testing_support::WavSamples;
 
-constexpr int32_t kFramesPerSecond = 60;
+using testing_support::kFramesPerSecond;
 constexpr int32_t kRate = 48000;
-constexpr int16_t kLevel = 12000;
+constexpr int16_t kVoiceLevel = 12000;
 constexpr double kSoundSeconds = 0.25;
 
 // o_voice (code 4 of the frame test game) plays sound 0, a quarter second at one level, when it
@@ -72,7 +72,7 @@ wad::WadFile VoiceGame(bool p_fails = false) {
     room.creation_order.push_back(100002);
   }
   wad::AddRooms(writer, {room});
-  const std::vector<int16_t> samples(size_t(kSoundSeconds * kRate), kLevel);
+  const std::vector<int16_t> samples(size_t(kSoundSeconds * kRate), kVoiceLevel);
   wad::AddSounds(writer, {wad::SoundDesc{"snd_level", wad::kSoundWav, "", 1.0f, 0, 0, float(kSoundSeconds)}});
   wad::AddAudioGroups(writer, {"audiogroup_default"});
   wad::AddAudioData(writer, {wad::WavImage(samples, kRate)});
@@ -101,12 +101,12 @@ TEST(VoiceRunTest, AHeadlessRunRecordsTheSoundAScriptPlays) {
   size_t loud = 0;
   int16_t peak = 0;
   for (int16_t sample : samples) {
-    if (sample > kLevel / 4) ++loud;
+    if (sample > kVoiceLevel / 4) ++loud;
     peak = std::max(peak, sample);
   }
   const double loud_seconds = double(loud) / channels / kRate;
   EXPECT_NEAR(loud_seconds, kSoundSeconds, 0.05) << "peak " << peak << " of " << samples.size() << " samples";
-  EXPECT_LE(peak, kLevel);
+  EXPECT_LE(peak, kVoiceLevel);
   EXPECT_GT(samples.size() / size_t(channels), size_t(kRate / 2)) << "a second of frames was mixed";
   EXPECT_EQ(samples.back(), 0) << "silence after the sound";
 }

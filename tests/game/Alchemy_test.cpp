@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Station_Fixture.h"
 
 namespace {
@@ -17,7 +18,6 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-inline constinit tsl::Function t_layer_create{"layer_create"};
 
 class AlchemyTest : public StationTest {
  protected:

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Ocean_Life_Fixture.h"
 
 namespace {
@@ -16,9 +17,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_instance_find{"instance_find"};
 inline constinit tsl::Variable t_made{"made"};
 
 // create_plasma(x, y, block, dir) of the stand-in plasma gun: a bare plasma shot at (x, y), its

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
 #include "tests/world/Collision_Fixture.h"
@@ -19,11 +20,11 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-inline constinit tsl::Function t_layer_create{"layer_create"};
 inline constinit tsl::Function t_layer_get_visible{"layer_get_visible"};
 inline constinit tsl::Function t_layer_set_visible{"layer_set_visible"};
 
-script::RValue& Nothing(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int, script::RValue**) {
+script::RValue& NoAction(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                         script::RValue**) {
   script::RValueInitUndefined(&r_result);
   return r_result;
 }
@@ -65,8 +66,8 @@ class CutsceneTest : public GameTestOn<world::testing_support::CollisionTest> {
     player[v_walk_speed] = 2;
     player[v_can_use_ui] = true;
     player[v_input] = tsl::NewStruct({{v_is_moving_horizontal, false}, {v_jump, false}});
-    player[v_step_action] = tsl::Method(Nothing, m_player);
-    player[v_cutscene_function] = tsl::Method(Nothing, m_player);
+    player[v_step_action] = tsl::Method(NoAction, m_player);
+    player[v_cutscene_function] = tsl::Method(NoAction, m_player);
     player[v_sprites] = tsl::NewStruct({{v_idle_ground, assets::s_player_idle_ground},
                                         {v_move_ground, assets::s_player_move_ground}});
   }

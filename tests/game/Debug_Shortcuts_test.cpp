@@ -14,6 +14,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -22,9 +23,7 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_window_get_cursor{"window_get_cursor"};
-inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
 inline constinit tsl::Function t_variable_global_set{"variable_global_set"};
-inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

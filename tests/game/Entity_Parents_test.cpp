@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -13,9 +14,6 @@ namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
-
-// A test's own variable: how often a callback ran on the instance.
-inline constinit tsl::Variable t_calls{"calls"};
 
 // A callback bound to an instance that counts its calls in the instance's `calls`.
 script::RValue& CountCall(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,

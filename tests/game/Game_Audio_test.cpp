@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runner/audio/Audio.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Script_Table.h"
 #include "tests/game/Silent_Audio.h"
@@ -23,19 +24,12 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
 inline constinit tsl::Function t_audio_stop_sound{"audio_stop_sound"};
-inline constinit tsl::Function t_audio_sound_get_gain{"audio_sound_get_gain"};
-inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
 inline constinit tsl::Function t_audio_sound_get_track_position{"audio_sound_get_track_position"};
 inline constinit tsl::Function t_audio_group_get_gain{"audio_group_get_gain"};
 inline constinit tsl::Function t_audio_emitter_create{"audio_emitter_create"};
 inline constinit tsl::Function t_audio_emitter_exists{"audio_emitter_exists"};
 inline constinit tsl::Function t_audio_emitter_get_x{"audio_emitter_get_x"};
-inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
-inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
-inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
-inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 
 class GameAudioTest : public GameTest {
  protected:

@@ -11,6 +11,7 @@
 
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_number{"instance_number"};
 inline constinit tsl::Function t_window_set_size{"window_set_size"};
 inline constinit tsl::Function t_window_get_showborder{"window_get_showborder"};
 inline constinit tsl::Function t_display_get_width{"display_get_width"};
@@ -384,7 +384,6 @@ TEST_F(GameControllerTest, Pause_TheMenuHoldsThePauseAndAResumeReleasesItOnceFad
 
 // --- Particle systems ------------------------------------------------------------------------------
 
-inline constinit tsl::Function t_part_system_create{"part_system_create"};
 
 class ParticleHoldersTest : public GameControllerTest {
  protected:

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Pad_Buttons.h"
 
 namespace {
 
@@ -15,12 +17,6 @@ using namespace game::testing_support;
 using tsl::Value;
 
 inline constinit tsl::Function t_ds_list_size{"ds_list_size"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
-
-// Standard-layout button indices of the codes the tests press.
-constexpr size_t kFaceA = 12;
-constexpr size_t kStart = 4;
-constexpr size_t kDpadRight = 3;
 
 class InputGamepadTest : public GameTest {
  protected:
@@ -54,7 +50,7 @@ class InputGamepadTest : public GameTest {
   }
   // Face A pressed and released: the pad takes over.
   void TakeOver() {
-    PadFrame({kFaceA});
+    PadFrame({kPadFaceA});
     PadFrame();
     ASSERT_EQ(Input(v_state).Real(), 1);
   }
@@ -70,7 +66,7 @@ TEST_F(InputGamepadTest, APadTakesOverOnlyWhenAFaceOrStartButtonIsReleased) {
   PadFrame({}, {1, 0, 0, 0});
   PadFrame();
   EXPECT_EQ(Flag(v_state), 0) << "a stick does not switch";
-  PadFrame({kFaceA});
+  PadFrame({kPadFaceA});
   EXPECT_EQ(Flag(v_state), 0) << "the press does not switch";
   PadFrame();
   EXPECT_EQ(Flag(v_state), 1) << "the release does";
@@ -110,7 +106,7 @@ TEST_F(InputGamepadTest, SticksAndTheDpadMoveAndStartPauses) {
   } frames[] = {{{}, {0.15f, 0, 0, 0}, 0, 0, false},
                 {{}, {1, 0, 0, 0}, 1, 0, true},
                 {{}, {0, 1, 0, 0}, 1, 90, true},
-                {{kDpadRight}, {-1, 0, 0, 0}, 1, 0, true}};
+                {{kPadDpadRight}, {-1, 0, 0, 0}, 1, 0, true}};
   for (const auto& frame : frames) {
     PadFrame(frame.held, frame.axes);
     EXPECT_NEAR(Flag(v_move_force), frame.move_force, 1e-9) << frame.axes[0] << "," << frame.axes[1];
@@ -123,11 +119,11 @@ TEST_F(InputGamepadTest, SticksAndTheDpadMoveAndStartPauses) {
   PadFrame({}, {0, -1, 0, 0});
   EXPECT_EQ(Flag(v_jl_down_pressed), 0);
   EXPECT_EQ(Flag(v_crouch), 1);
-  PadFrame({kStart});
+  PadFrame({kPadStart});
   EXPECT_EQ(Flag(v_pause), 1);
   EXPECT_EQ(Flag(v_unpause), 1);
   EXPECT_EQ(Flag(v_ui_back), 1);
-  PadFrame({kFaceA});
+  PadFrame({kPadFaceA});
   EXPECT_EQ(Flag(v_enter_pressed), 1);
   EXPECT_EQ(Flag(v_jump_pressed), 1) << "A is the pad's default jump";
 }

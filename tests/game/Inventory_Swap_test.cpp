@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
 #include "tests/game/Silent_Audio.h"
@@ -21,8 +22,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 
 class InventorySwapTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Ocean_Life_Fixture.h"
 
 namespace {
@@ -15,8 +16,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_part_system_exists{"part_system_exists"};
-inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
 
 // when_hurt of the stand-in player: nothing.
 script::RValue& IgnoreHurt(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int, script::RValue**) {

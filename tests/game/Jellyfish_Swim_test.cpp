@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Ocean_Life_Fixture.h"
 
 namespace {
@@ -17,9 +18,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_instance_find{"instance_find"};
 
 constexpr double kRoomHeight = 1080;
 

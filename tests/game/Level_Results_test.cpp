@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "runner/world/World.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Level_Setup_Fixture.h"
 
@@ -18,8 +19,6 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
-inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
 
 class LevelResultsTest : public LevelSetupTest {
  protected:

@@ -125,11 +125,11 @@ TEST_F(LevelSetupTest, ARoomWithoutAPlayer_GetsOneRidingInsideTheSubmarine) {
 TEST_F(LevelSetupTest, TheMarkers_BecomeAreasAndGo) {
   EnterRoom(false);
   world::CInstance* small = Make(assets::o_jellyfish_area, 0, 0);
-  tsl::Holder{small}[v_image_xscale] = 10.0 / kSpriteSide;
-  tsl::Holder{small}[v_image_yscale] = 10.0 / kSpriteSide;
+  tsl::Holder{small}[v_image_xscale] = 10.0 / kLevelSpriteSide;
+  tsl::Holder{small}[v_image_yscale] = 10.0 / kLevelSpriteSide;
   world::CInstance* mirrored = Make(assets::o_jellyfish_area, 2000, 0);
-  tsl::Holder{mirrored}[v_image_xscale] = -1000.0 / kSpriteSide;
-  tsl::Holder{mirrored}[v_image_yscale] = 1000.0 / kSpriteSide;
+  tsl::Holder{mirrored}[v_image_xscale] = -1000.0 / kLevelSpriteSide;
+  tsl::Holder{mirrored}[v_image_yscale] = 1000.0 / kLevelSpriteSide;
   Make(assets::o_resource_area, 50, 60);
   world::CInstance* walkers = Make(assets::o_npc_area, 100, 468);
   tsl::Holder{walkers}[v_image_xscale] = 2;

@@ -9,24 +9,22 @@
 
 #include "runner/graphics/Graphics.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Test_Colours.h"
 
 namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_surface_create{"surface_create"};
 inline constinit tsl::Function t_surface_set_target{"surface_set_target"};
 inline constinit tsl::Function t_surface_reset_target{"surface_reset_target"};
-inline constinit tsl::Function t_surface_exists{"surface_exists"};
 inline constinit tsl::Function t_surface_get_width{"surface_get_width"};
 inline constinit tsl::Function t_surface_getpixel_ext{"surface_getpixel_ext"};
 inline constinit tsl::Function t_draw_clear_alpha{"draw_clear_alpha"};
 inline constinit tsl::Function t_sprite_create_from_surface{"sprite_create_from_surface"};
 
-constexpr int32_t kWhite = 0xFFFFFF;
-constexpr int32_t kRed = 0x0000FF;    // colours as the script writes them: blue in the high byte
 constexpr int32_t kGreen = 0x00FF00;
 constexpr int32_t kLightSize = 8;
 
@@ -53,7 +51,7 @@ class LightSurfaceTest : public GameTest {
     // A white square to light with; the camera sees half the surface's size from (100, 50).
     const Value square = t_surface_create(kLightSize, kLightSize);
     t_surface_set_target(square);
-    t_draw_clear_alpha(kWhite, 1);
+    t_draw_clear_alpha(kScriptWhite, 1);
     t_surface_reset_target();
     m_light_sprite = t_sprite_create_from_surface(square, 0, 0, kLightSize, kLightSize, false, false, 0, 0);
     tsl::global[v_has_light_surf] = true;
@@ -95,7 +93,7 @@ class LightSurfaceTest : public GameTest {
 
 TEST_F(LightSurfaceTest, ARoomsDefaultsPublishNoDarkeningAndItsDepthIsSet) {
   tsl::global[v_light_darken_amount] = 0.7;
-  tsl::global[v_light_darken_color] = kRed;
+  tsl::global[v_light_darken_color] = kScriptRed;
   world::CInstance* control = Make(game::assets::o_light_control);
   EXPECT_EQ(Global(v_light_darken_amount).Real(), 0);
   EXPECT_EQ(Global(v_light_darken_color).Real(), 0);
@@ -104,9 +102,9 @@ TEST_F(LightSurfaceTest, ARoomsDefaultsPublishNoDarkeningAndItsDepthIsSet) {
 
 TEST_F(LightSurfaceTest, LightsAddUpOnAnOpaqueBlackSurfaceWhereTheCameraSeesThem) {
   world::CInstance* control = Make(game::assets::o_light_control);
-  Light(100, 50, kRed);                           // the camera's top-left corner
+  Light(100, 50, kScriptRed);                     // the camera's top-left corner
   Light(100, 50, kGreen);                         // on top of it: the colours add
-  Light(100 + gal_test::kWidth / 2 - 1, 50, kRed);  // at the camera's right edge
+  Light(100 + gal_test::kWidth / 2 - 1, 50, kScriptRed);  // at the camera's right edge
   DrawLights(control);
   ASSERT_TRUE(t_surface_exists(Global(v_light_surf)));
   EXPECT_EQ(t_surface_get_width(Global(v_light_surf)).Real(), gal_test::kWidth) << "the application surface's size";
@@ -126,7 +124,7 @@ TEST_F(LightSurfaceTest, LightsAddUpOnAnOpaqueBlackSurfaceWhereTheCameraSeesThem
 TEST_F(LightSurfaceTest, WithoutTheSwitchNoSurfaceIsMadeAndNothingDrawn) {
   tsl::global[v_has_light_surf] = false;
   world::CInstance* control = Make(game::assets::o_light_control);
-  Light(100, 50, kRed);
+  Light(100, 50, kScriptRed);
   DrawLights(control);
   EXPECT_EQ(Global(v_light_surf).Real(), -1);
 }

@@ -8,19 +8,15 @@
 
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Test_Colours.h"
 
 namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
-
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr int kLogoFrames = 90;
 
 class LogoTest : public GameTest {
@@ -97,10 +93,10 @@ TEST_F(LogoTest, TheLogo_IsDrawnScaledInTheMiddleAndStillDrawnWhileATransitionHo
   const int cx = gal_test::kWidth / 2;
   const int cy = gal_test::kHeight / 2;
   // 8 pixels at scale 2 about the middle: 16 x 16 from (cx - 8, cy - 8).
-  EXPECT_EQ(m_renderer->Pixel(cx - 8, cy - 8), kWhite);
-  EXPECT_EQ(m_renderer->Pixel(cx + 7, cy + 7), kWhite);
-  EXPECT_EQ(m_renderer->Pixel(cx - 9, cy), kBlack);
-  EXPECT_EQ(m_renderer->Pixel(cx + 8, cy), kBlack);
+  EXPECT_EQ(m_renderer->Pixel(cx - 8, cy - 8), kPixelWhite);
+  EXPECT_EQ(m_renderer->Pixel(cx + 7, cy + 7), kPixelWhite);
+  EXPECT_EQ(m_renderer->Pixel(cx - 9, cy), kPixelBlack);
+  EXPECT_EQ(m_renderer->Pixel(cx + 8, cy), kPixelBlack);
 }
 
 TEST_F(LogoTest, AfterNinetyCountedFrames_TheFadeToTheTitleStartsOnceOnTheNextFrame) {

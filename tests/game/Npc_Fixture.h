@@ -37,7 +37,7 @@ class NpcTest : public LevelSetupTest {
       sprite::CSprite* sprite = sprite::FindSpriteByIndex(int32_t(index));
       ASSERT_NE(sprite, nullptr) << sprites[index].name;
       sprite->frame_count = sprites[index].frames;
-      sprite->x_origin = sprite->y_origin = kSpriteSide / 2;
+      sprite->x_origin = sprite->y_origin = kLevelSpriteSide / 2;
     }
     m_manager = MakeManager(5, true);
     SetAreas({{0, kGround, 600, kGround}});

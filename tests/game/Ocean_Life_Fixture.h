@@ -18,6 +18,7 @@
 #include "runner/layer/Layer.h"
 #include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
 #include "tests/world/Collision_Fixture.h"
@@ -39,9 +40,6 @@ inline script::RValue& StandInOxygenChange(script::VVObjectBase* p_self, script:
   script::RValueInitBool(&r_result, player[v_oxygen] != before);
   return r_result;
 }
-
-// camera_create_view, which no game code calls.
-inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
 
 class OceanLifeTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Ocean_Life_Fixture.h"
 
 namespace {
@@ -17,9 +18,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_instance_find{"instance_find"};
-inline constinit tsl::Function t_is_method{"is_method"};
 
 // The game started with every sprite a box (Ocean_Life_Fixture.h).
 class OceanObjectsTest : public OceanLifeTest {

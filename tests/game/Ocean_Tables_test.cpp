@@ -11,6 +11,7 @@
 
 #include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -18,10 +19,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_instance_find{"instance_find"};
-inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
-inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
 inline constinit tsl::Function t_variable_struct_exists{"variable_struct_exists"};
 
 class OceanTablesTest : public GameTest {

@@ -40,9 +40,9 @@ script::RValue& SetAction(script::VVObjectBase* p_self, script::VVObjectBase*, s
   return r_result;
 }
 
-enum class Kind { Add, Set };
+enum class Bonus { Add, Set };
 struct Skill {
-  Kind kind;
+  Bonus kind;
   const char* stat;
   double amount;
   double level;
@@ -79,7 +79,7 @@ class ParPlayerTest : public GameTestOn<world::testing_support::CollisionTest> {
     for (const Skill& skill : p_skills) {
       Value record = tsl::NewStruct({{t_stat, skill.stat}, {t_amount, skill.amount}, {v_level, skill.level}});
       record[v_priority] = skill.priority >= 0 ? Value(skill.priority) : Value();
-      record[v_action] = tsl::Method(skill.kind == Kind::Add ? AddAction : SetAction, record.Object());
+      record[v_action] = tsl::Method(skill.kind == Bonus::Add ? AddAction : SetAction, record.Object());
       f_array_push(records, record);
     }
     tsl::global[v_all_skills] = records;
@@ -161,8 +161,8 @@ TEST_F(ParPlayerTest, Create_GivesThePlayerAndTheStorageTheirRegisteredInventori
 }
 
 TEST_F(ParPlayerTest, Rebuild_SizesBothInventoriesFromTheSkills) {
-  Buy({{Kind::Add, "total_bonus_player_inventory_slot_number", 2, 1},
-       {Kind::Add, "total_bonus_submarine_inventory_slot_number", 1, 1}});
+  Buy({{Bonus::Add, "total_bonus_player_inventory_slot_number", 2, 1},
+       {Bonus::Add, "total_bonus_submarine_inventory_slot_number", 1, 1}});
   MakePlayer();
   BeginStep();
   const Value inventory = Player(v_inventory);
@@ -177,7 +177,7 @@ TEST_F(ParPlayerTest, Rebuild_SizesBothInventoriesFromTheSkills) {
 TEST_F(ParPlayerTest, Rebuild_WithNothingBoughtGivesTheBasesAndFillsTheMeters) {
   tsl::global[v_oxygen_jellyfish_permanent_increase] = 7;
   tsl::global[v_oxygen_resource_permanent_increase] = 3;
-  Buy({{Kind::Add, "total_bonus_bubble_damage", 5, 0}});  // not bought: level 0
+  Buy({{Bonus::Add, "total_bonus_bubble_damage", 5, 0}});  // not bought: level 0
   MakePlayer();
   BeginStep();
   EXPECT_EQ(Player(v_oxygen_max).Real(), 110);
@@ -214,32 +214,32 @@ struct TotalCase {
 
 TEST_F(ParPlayerTest, Rebuild_TotalsFollowTheBoughtSkills) {
   const std::vector<TotalCase> cases = {
-      {"a bonus adds per level", {{Kind::Add, "total_bonus_bubble_damage", 0.25, 3}}, &v_total_bonus_bubble_damage, 0.75},
-      {"a level of 0 does nothing", {{Kind::Add, "total_bonus_bubble_damage", 0.25, 0}}, &v_total_bonus_bubble_damage, 0},
-      {"an oxygen tank raises the maximum once", {{Kind::Add, "base_oxygen", 50, 1}}, &v_oxygen_max, 150},
-      {"a maximum bonus multiplies", {{Kind::Add, "total_bonus_player_oxygen_max", 0.25, 2}}, &v_oxygen_max, 150},
-      {"bubble and plasma tanks", {{Kind::Add, "total_bonus_player_bubbles_max", 0.5, 1}}, &v_bubbles_max, 54},
+      {"a bonus adds per level", {{Bonus::Add, "total_bonus_bubble_damage", 0.25, 3}}, &v_total_bonus_bubble_damage, 0.75},
+      {"a level of 0 does nothing", {{Bonus::Add, "total_bonus_bubble_damage", 0.25, 0}}, &v_total_bonus_bubble_damage, 0},
+      {"an oxygen tank raises the maximum once", {{Bonus::Add, "base_oxygen", 50, 1}}, &v_oxygen_max, 150},
+      {"a maximum bonus multiplies", {{Bonus::Add, "total_bonus_player_oxygen_max", 0.25, 2}}, &v_oxygen_max, 150},
+      {"bubble and plasma tanks", {{Bonus::Add, "total_bonus_player_bubbles_max", 0.5, 1}}, &v_bubbles_max, 54},
       {"oxygen capacity gives bubble damage",
-       {{Kind::Add, "base_oxygen", 400, 1}, {Kind::Add, "total_bonus_player_oxygen_bubble_damage", 0.02, 1}},
+       {{Bonus::Add, "base_oxygen", 400, 1}, {Bonus::Add, "total_bonus_player_oxygen_bubble_damage", 0.02, 1}},
        &v_total_bonus_bubble_damage, 0.1},
-      {"invulnerability grows", {{Kind::Add, "total_bonus_player_invulnerable_time", 0.5, 1}}, &v_total_timer_invulnerable, 90},
-      {"2.5 slots round to 2", {{Kind::Add, "total_bonus_player_inventory_slot_number", 1.5, 1}}, &v_inventory_slot_number, 2},
-      {"3.5 slots round to 4", {{Kind::Add, "total_bonus_player_inventory_slot_number", 2.5, 1}}, &v_inventory_slot_number, 4},
-      {"8 slots are 2 wide", {{Kind::Add, "total_bonus_player_inventory_slot_number", 7, 1}}, &v_inventory_hsize, 2},
-      {"9 slots are 3 wide", {{Kind::Add, "total_bonus_player_inventory_slot_number", 8, 1}}, &v_inventory_hsize, 3},
-      {"15 slots are 3 wide", {{Kind::Add, "total_bonus_player_inventory_slot_number", 14, 1}}, &v_inventory_hsize, 3},
-      {"16 slots are 4 wide", {{Kind::Add, "total_bonus_player_inventory_slot_number", 15, 1}}, &v_inventory_hsize, 4},
-      {"slot capacity is global", {{Kind::Add, "total_bonus_submarine_inventory_slot_number", 2, 1}},
+      {"invulnerability grows", {{Bonus::Add, "total_bonus_player_invulnerable_time", 0.5, 1}}, &v_total_timer_invulnerable, 90},
+      {"2.5 slots round to 2", {{Bonus::Add, "total_bonus_player_inventory_slot_number", 1.5, 1}}, &v_inventory_slot_number, 2},
+      {"3.5 slots round to 4", {{Bonus::Add, "total_bonus_player_inventory_slot_number", 2.5, 1}}, &v_inventory_slot_number, 4},
+      {"8 slots are 2 wide", {{Bonus::Add, "total_bonus_player_inventory_slot_number", 7, 1}}, &v_inventory_hsize, 2},
+      {"9 slots are 3 wide", {{Bonus::Add, "total_bonus_player_inventory_slot_number", 8, 1}}, &v_inventory_hsize, 3},
+      {"15 slots are 3 wide", {{Bonus::Add, "total_bonus_player_inventory_slot_number", 14, 1}}, &v_inventory_hsize, 3},
+      {"16 slots are 4 wide", {{Bonus::Add, "total_bonus_player_inventory_slot_number", 15, 1}}, &v_inventory_hsize, 4},
+      {"slot capacity is global", {{Bonus::Add, "total_bonus_submarine_inventory_slot_number", 2, 1}},
        &v_submarine_inventory_slot_number, 6},
       {"an own bonus of a fixed base has no effect", {}, &v_total_bonus_bubble_ammo, 12},
       {"of two setters the later decides",
-       {{Kind::Set, "total_bonus_bubble_execute_threshold", 0.1, 1}, {Kind::Set, "total_bonus_bubble_execute_threshold", 0.3, 1}},
+       {{Bonus::Set, "total_bonus_bubble_execute_threshold", 0.1, 1}, {Bonus::Set, "total_bonus_bubble_execute_threshold", 0.3, 1}},
        &v_total_bonus_bubble_execute_threshold, 0.3},
       {"priority 1 runs after every priority 0",
-       {{Kind::Set, "total_bonus_bubble_execute_threshold", 0.7, 1, 1}, {Kind::Set, "total_bonus_bubble_execute_threshold", 0.3, 1}},
+       {{Bonus::Set, "total_bonus_bubble_execute_threshold", 0.7, 1, 1}, {Bonus::Set, "total_bonus_bubble_execute_threshold", 0.3, 1}},
        &v_total_bonus_bubble_execute_threshold, 0.7},
       {"a record without a priority is left out",
-       {{Kind::Add, "total_bonus_bubble_damage", 1, 1, -1}, {Kind::Add, "total_bonus_bubble_damage", 2, 1}},
+       {{Bonus::Add, "total_bonus_bubble_damage", 1, 1, -1}, {Bonus::Add, "total_bonus_bubble_damage", 2, 1}},
        &v_total_bonus_bubble_damage, 2},
   };
   for (const TotalCase& c : cases) {

@@ -24,7 +24,8 @@ script::RValue& CountUse(script::VVObjectBase* p_self, script::VVObjectBase*, sc
   script::RValueSetReal(&r_result, 0);
   return r_result;
 }
-script::RValue& Nothing(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int, script::RValue**) {
+script::RValue& NoHook(script::VVObjectBase*, script::VVObjectBase*, script::RValue& r_result, int,
+                       script::RValue**) {
   script::RValueInitUndefined(&r_result);
   return r_result;
 }
@@ -74,7 +75,7 @@ class ParToolTest : public GameTestOn<world::testing_support::CollisionTest> {
     tool[t_uses] = 0;
     tool[v_tool_use] = tsl::Method(CountUse, m_tool);
     for (const tsl::Variable* hook : {&v_tool_use_effect, &v_tool_post_use, &v_tool_post_reload})
-      tool[*hook] = tsl::Method(Nothing, m_tool);
+      tool[*hook] = tsl::Method(NoHook, m_tool);
     ASSERT_TRUE(world::PerformEventSafe(m_tool, m_tool, world::EventKind::Create, 0));
     tool[v_total_fire_rate] = 5;
     tool[v_fire_rate_increase] = 0;

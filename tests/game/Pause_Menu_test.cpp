@@ -12,6 +12,7 @@
 
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -20,7 +21,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_number{"instance_number"};
 
 class PauseMenuTest : public GameTestOn<world::testing_support::CollisionTest> {
  protected:

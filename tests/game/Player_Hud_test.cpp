@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Silent_Audio.h"
 #include "tests/world/Collision_Fixture.h"
@@ -20,8 +21,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
 
 constexpr int32_t kDiveMode = 1, kIslandMode = 0;
 

@@ -18,6 +18,7 @@
 
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Player_Step_Fixture.h"
 #include "tests/game/Particle_Assets.h"
@@ -31,10 +32,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
-inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
-inline constinit tsl::Function t_audio_sound_get_gain{"audio_sound_get_gain"};
-inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
 
 // The submarine's submarine_enter: counts the entries on the submarine.
 script::RValue& CountEntry(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,

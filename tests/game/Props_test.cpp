@@ -13,23 +13,18 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
+#include "tests/game/Test_Colours.h"
 
 namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_exists{"instance_exists"};
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
-inline constinit tsl::Function t_layer_create{"layer_create"};
 inline constinit tsl::Function t_matrix_get{"matrix_get"};
-inline constinit tsl::Function t_part_system_exists{"part_system_exists"};
-inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0xFF000000;
 constexpr int32_t kMatrixWorld = 2;
 
 class PropsTest : public GameTest {
@@ -150,16 +145,16 @@ TEST_F(PropsTest, APlantIsDrawnWithItsTopSkewedAndTheWorldMatrixPutBack) {
   const std::string before = Json(t_matrix_get(kMatrixWorld));
   Draw(plant);
   EXPECT_EQ(Json(t_matrix_get(kMatrixWorld)), before);
-  EXPECT_EQ(Pixel(20, 9), kBlack) << "the top's left edge moved right";
-  EXPECT_EQ(Pixel(23, 9), kWhite);
-  EXPECT_EQ(Pixel(44, 9), kWhite) << "and its right edge";
-  EXPECT_EQ(Pixel(47, 9), kBlack);
-  EXPECT_EQ(Pixel(19, 19), kWhite) << "the bottom stays";
-  EXPECT_EQ(Pixel(44, 19), kBlack);
+  EXPECT_EQ(Pixel(20, 9), kPixelBlack) << "the top's left edge moved right";
+  EXPECT_EQ(Pixel(23, 9), kPixelWhite);
+  EXPECT_EQ(Pixel(44, 9), kPixelWhite) << "and its right edge";
+  EXPECT_EQ(Pixel(47, 9), kPixelBlack);
+  EXPECT_EQ(Pixel(19, 19), kPixelWhite) << "the bottom stays";
+  EXPECT_EQ(Pixel(44, 19), kPixelBlack);
   t_draw_clear(0);
   tsl::global[v_skill_tree_disable_draw] = true;
   Draw(plant);
-  EXPECT_EQ(Pixel(30, 15), kBlack);
+  EXPECT_EQ(Pixel(30, 15), kPixelBlack);
 }
 
 // --- Bubble corals -------------------------------------------------------------------------------
@@ -261,15 +256,15 @@ TEST_F(PropsTest, ATreeShowsTheSpriteOfItsStateAndFreezesWhilePaused) {
 TEST_F(PropsTest, ATreeDrawsItselfUnlessAnotherObjectOrTheSkillTreeTakesOver) {
   world::CInstance* tree = Make(game::assets::o_island_tree_03, 10, 10, WhiteSprite(4, 4));
   Draw(tree);
-  EXPECT_EQ(Pixel(11, 11), kWhite);
+  EXPECT_EQ(Pixel(11, 11), kPixelWhite);
   t_draw_clear(0);
   Set(tree, v_do_draw_self, false);
   Draw(tree);
-  EXPECT_EQ(Pixel(11, 11), kBlack);
+  EXPECT_EQ(Pixel(11, 11), kPixelBlack);
   Set(tree, v_do_draw_self, true);
   tsl::global[v_skill_tree_disable_draw] = true;
   Draw(tree);
-  EXPECT_EQ(Pixel(11, 11), kBlack);
+  EXPECT_EQ(Pixel(11, 11), kPixelBlack);
 }
 
 // --- Island water, backgrounds, blocks -----------------------------------------------------------
@@ -333,14 +328,14 @@ TEST_F(PropsTest, BlocksCarryTheirMaterialAndHideBehindTheSkillTree) {
   EXPECT_EQ(Var(block, v_material_type).Int(), -1);
   EXPECT_EQ(Var(stair, v_material_type).Int(), 3);
   for (world::CInstance* instance : {block, stair, prop}) Draw(instance);
-  EXPECT_EQ(Pixel(11, 11), kWhite);
-  EXPECT_EQ(Pixel(21, 11), kWhite);
-  EXPECT_EQ(Pixel(31, 11), kWhite);
+  EXPECT_EQ(Pixel(11, 11), kPixelWhite);
+  EXPECT_EQ(Pixel(21, 11), kPixelWhite);
+  EXPECT_EQ(Pixel(31, 11), kPixelWhite);
   t_draw_clear(0);
   tsl::global[v_skill_tree_disable_draw] = true;
   for (world::CInstance* instance : {block, stair, prop}) Draw(instance);
-  EXPECT_EQ(Pixel(11, 11), kBlack);
-  EXPECT_EQ(Pixel(31, 11), kBlack);
+  EXPECT_EQ(Pixel(11, 11), kPixelBlack);
+  EXPECT_EQ(Pixel(31, 11), kPixelBlack);
   services.take_self_sprite = nullptr;
 }
 

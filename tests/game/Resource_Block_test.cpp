@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Ocean_Life_Fixture.h"
 
 namespace {
@@ -14,9 +15,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
-inline constinit tsl::Function t_instance_find{"instance_find"};
 inline constinit tsl::Function t_array_length{"array_length"};
 // The player's bonus fractions, which the game reads by name only.
 inline constinit tsl::Variable t_crystal_bonus{"total_bonus_player_crystal_amount"};

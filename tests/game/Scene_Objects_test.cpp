@@ -9,21 +9,16 @@
 
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Test_Colours.h"
 
 namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_exists{"instance_exists"};
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
-inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
 inline constinit tsl::Function t_gpu_get_blendmode{"gpu_get_blendmode"};
-inline constinit tsl::Function t_layer_create{"layer_create"};
-
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0xFF000000;
 
 class SceneObjectsTest : public GameTest {
  protected:
@@ -155,9 +150,9 @@ TEST_F(SceneObjectsTest, TheEffect_DrawsInOneOfItsTwoPassesAndPutsTheBlendModeBa
   Set(effect, v_draw_on_gui, true);
   Set(effect, v_bm_mode, 1);
   Event(effect, world::EventKind::Draw, 0);
-  EXPECT_EQ(Pixel(11, 21), kBlack) << "the world pass leaves a GUI effect out";
+  EXPECT_EQ(Pixel(11, 21), kPixelBlack) << "the world pass leaves a GUI effect out";
   Event(effect, world::EventKind::Draw, 74);
-  EXPECT_EQ(Pixel(11, 21), kWhite) << "on the GUI, less the camera";
+  EXPECT_EQ(Pixel(11, 21), kPixelWhite) << "on the GUI, less the camera";
   EXPECT_EQ(t_gpu_get_blendmode().Real(), 0);
 
   t_draw_clear(0);
@@ -165,12 +160,12 @@ TEST_F(SceneObjectsTest, TheEffect_DrawsInOneOfItsTwoPassesAndPutsTheBlendModeBa
   Set(effect, v_x, 30);
   Set(effect, v_y, 5);
   Event(effect, world::EventKind::Draw, 74);
-  EXPECT_EQ(Pixel(31, 6), kWhite) << "its raw room position";
+  EXPECT_EQ(Pixel(31, 6), kPixelWhite) << "its raw room position";
 
   t_draw_clear(0);
   Set(effect, v_do_draw_self, false);
   Event(effect, world::EventKind::Draw, 74);
-  EXPECT_EQ(Pixel(31, 6), kBlack);
+  EXPECT_EQ(Pixel(31, 6), kPixelBlack);
 }
 
 // --- par_light ------------------------------------------------------------------------------------
@@ -198,7 +193,7 @@ TEST_F(SceneObjectsTest, TheLight_WithoutALightSurfaceShowsAndDrawsItselfAdded) 
   Set(hidden, v_light_sprite, light);
   t_draw_clear(0);
   Event(hidden, world::EventKind::Draw, 0);
-  EXPECT_EQ(Pixel(41, 5), kBlack) << "the light controller draws it";
+  EXPECT_EQ(Pixel(41, 5), kPixelBlack) << "the light controller draws it";
 }
 
 // --- par_parallax -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runner/graphics/Graphics.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -16,8 +17,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_surface_create{"surface_create"};
-inline constinit tsl::Function t_surface_exists{"surface_exists"};
 inline constinit tsl::Function t_camera_create{"camera_create"};
 inline constinit tsl::Function t_camera_set_view_pos{"camera_set_view_pos"};
 

@@ -11,6 +11,7 @@
 
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -18,19 +19,15 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_part_system_create{"part_system_create"};
 inline constinit tsl::Function t_part_type_create{"part_type_create"};
 inline constinit tsl::Function t_part_type_life{"part_type_life"};
 inline constinit tsl::Function t_part_emitter_create{"part_emitter_create"};
 inline constinit tsl::Function t_part_emitter_stream{"part_emitter_stream"};
 inline constinit tsl::Function t_sprite_get_number{"sprite_get_number"};
-inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
 inline constinit tsl::Function t_sprite_get_height{"sprite_get_height"};
 inline constinit tsl::Function t_sprite_get_xoffset{"sprite_get_xoffset"};
 inline constinit tsl::Function t_sprite_get_yoffset{"sprite_get_yoffset"};
 inline constinit tsl::Function t_draw_sprite{"draw_sprite"};
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
-inline constinit tsl::Function t_instance_number{"instance_number"};
 
 // --- Managed particle systems ----------------------------------------------------------------------
 

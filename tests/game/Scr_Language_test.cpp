@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
 inline constinit tsl::Function t_ds_map_size{"ds_map_size"};
 inline constinit tsl::Function t_ds_map_find_value{"ds_map_find_value"};
 inline constinit tsl::Function t_ds_exists{"ds_exists"};

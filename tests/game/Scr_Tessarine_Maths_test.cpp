@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -15,10 +16,6 @@ namespace {
 using game::testing_support::GameTest;
 using tsl::Value;
 
-inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
-inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
-inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
 
 class ScrTessarineMathsTest : public GameTest {
  protected:

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Test_Colours.h"
 
 namespace {
 
@@ -20,7 +22,6 @@ using tsl::Value;
 inline constinit tsl::Function t_string_width{"string_width"};
 inline constinit tsl::Function t_string_height{"string_height"};
 inline constinit tsl::Function t_draw_get_halign{"draw_get_halign"};
-inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
 inline constinit tsl::Function t_make_colour_hsv{"make_colour_hsv"};
 
 // One text draw as the outline makes it.
@@ -41,8 +42,7 @@ void RecordTextDraw(script::RValue& r_result, script::VVObjectBase*, script::VVO
 }
 
 constexpr int kCopies = 13;
-constexpr int32_t kWhite = 0xFFFFFF;
-constexpr int32_t kRed = 0x3128D1;
+constexpr int32_t kTagRed = 0x3128D1;  // the "[red]" tag's colour
 constexpr int32_t kBlue = 0xE75B46;
 constexpr int32_t kVariable = 0x22FF00;
 
@@ -77,7 +77,7 @@ TEST_F(TextTest, Outline_DrawsOutlineShadowAndTextCopiesAroundThePointInUnitsOfT
     int dx, dy;
     int32_t colour;
   } copies[kCopies] = {{-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {-1, 1, 0},
-                       {0, 1, 0},   {1, 1, 0},  {-1, 2, 0}, {0, 2, 0},  {1, 2, 0}, {0, 0, kWhite}};
+                       {0, 1, 0},   {1, 1, 0},  {-1, 2, 0}, {0, 2, 0},  {1, 2, 0}, {0, 0, kScriptWhite}};
   for (int i = 0; i < kCopies; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(g_draws[i].x, 100 + 2 * copies[i].dx);
@@ -101,12 +101,12 @@ TEST_F(TextTest, Outline_ScalesDefaultInOrderAndColoursAlphaAndAngleReachEveryCo
   EXPECT_EQ(g_draws.back().yscale, 1);
   EXPECT_EQ(g_draws[9].y, 2) << "the vertical offsets in units of yscale";
   g_draws.clear();
-  Run(tsl_Script_draw_text_outline, 0, 0, "A", 1, 1, kRed, kBlue, 0.5, 30, kVariable);
+  Run(tsl_Script_draw_text_outline, 0, 0, "A", 1, 1, kTagRed, kBlue, 0.5, 30, kVariable);
   ASSERT_EQ(g_draws.size(), size_t(kCopies));
   for (int i = 0; i < kCopies; ++i) {
     EXPECT_EQ(g_draws[i].alpha, 0.5);
     EXPECT_EQ(g_draws[i].angle, 30);
-    EXPECT_EQ(g_draws[i].colour, i < 6 ? kBlue : i < 12 ? kVariable : kRed) << i;
+    EXPECT_EQ(g_draws[i].colour, i < 6 ? kBlue : i < 12 ? kVariable : kTagRed) << i;
   }
 }
 
@@ -123,8 +123,8 @@ TEST_F(TextTest, TagColours_AreLookedUpExactlyAndTheRainbowFollowsTheClock) {
   const struct {
     const char* name;
     int32_t colour;
-  } cases[] = {{"red", kRed},        {"variable", kVariable}, {"stats_pe", 0x22D7FF}, {"magma", 0x4976BA},
-               {"obsidian", 0xFF347E}, {"RED", kWhite},       {"nothing", kWhite}};
+  } cases[] = {{"red", kTagRed},        {"variable", kVariable}, {"stats_pe", 0x22D7FF}, {"magma", 0x4976BA},
+               {"obsidian", 0xFF347E}, {"RED", kScriptWhite},       {"nothing", kScriptWhite}};
   for (const auto& row : cases) EXPECT_EQ(Run(tsl_Script_text_mode_get_color, row.name).Real(), row.colour) << row.name;
   // The clock runs on between the reads: the colour is the hue of some moment between them.
   const double before = Global(v_current_time).Real();
@@ -160,13 +160,13 @@ TEST_F(TextTest, Markup_DrawsEachPieceInItsSpansColourSideBySide) {
     bool variables;
     std::vector<std::pair<std::string, int32_t>> pieces;
   } cases[] = {
-      {"go [red]fast[] now", false, {{"go ", kWhite}, {"fast", kRed}, {" ", kWhite}, {"now", kWhite}}},
-      {"ab[red]cd[]ef", false, {{"ab", kWhite}, {"cd", kRed}, {"ef", kWhite}}},
+      {"go [red]fast[] now", false, {{"go ", kScriptWhite}, {"fast", kTagRed}, {" ", kScriptWhite}, {"now", kScriptWhite}}},
+      {"ab[red]cd[]ef", false, {{"ab", kScriptWhite}, {"cd", kTagRed}, {"ef", kScriptWhite}}},
       {"[blue]a [red]b[] c[] d", false,
-       {{"a ", kBlue}, {"b", kRed}, {" ", kBlue}, {"c", kBlue}, {" ", kWhite}, {"d", kWhite}}},
-      {"{0} coins", true, {{"3", kVariable}, {" ", kWhite}, {"coins", kWhite}}},
-      {"(hidden) shown", false, {{" ", kWhite}, {"shown", kWhite}}},
-      {"a[] [red b", false, {{"a", kWhite}, {" ", kWhite}, {"[red ", kWhite}, {"b", kWhite}}},
+       {{"a ", kBlue}, {"b", kTagRed}, {" ", kBlue}, {"c", kBlue}, {" ", kScriptWhite}, {"d", kScriptWhite}}},
+      {"{0} coins", true, {{"3", kVariable}, {" ", kScriptWhite}, {"coins", kScriptWhite}}},
+      {"(hidden) shown", false, {{" ", kScriptWhite}, {"shown", kScriptWhite}}},
+      {"a[] [red b", false, {{"a", kScriptWhite}, {" ", kScriptWhite}, {"[red ", kScriptWhite}, {"b", kScriptWhite}}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.text);

@@ -4,119 +4,38 @@
 // and a submarine inventory of four stacks; the store inventories made as needed; a view over the
 // hub's first screen; a method that counts its calls in the variable "calls" of its instance; the
 // flight of a handed-over jellyfish played to its landing.
+//
+// Threads: the test's own.
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
-#include "tests/game/Particle_Assets.h"
-#include "tests/game/Script_Table.h"
-#include "tests/game/Shader_Assets.h"
 
 namespace game::testing_support {
 
-inline constinit tsl::Variable t_calls{"calls"};
-inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
-
-// A method body counting its calls on its instance.
-inline script::RValue& CountCalls(script::VVObjectBase* p_self, script::VVObjectBase*,
-                                  script::RValue& r_result, int, script::RValue**) {
-  tsl::Holder self(p_self);
-  self[t_calls] = tsl::Value(self[t_calls]) + 1;
-  script::RValueInitUndefined(&r_result);
-  return r_result;
-}
+// A method body counting its calls on its instance (in t_calls).
+script::RValue& CountCalls(script::VVObjectBase* p_self, script::VVObjectBase*, script::RValue& r_result, int,
+                           script::RValue**);
 
 inline constexpr int32_t kStationSpriteSide = 32;
 
 class StationTest : public GameTest {
  protected:
-  StationTest() { m_runner_variables = true; }
-  void SetUp() override {
-    GameTest::SetUp();
-    ASSERT_TRUE(tsl::ResolveNames({&t_calls}, {&t_camera_create_view}).empty());
-    m_renderer = std::make_unique<gal_test::Renderer>("null");
-    m_particle_owner.emplace();
-    layer::InstallParticleHooks();
-    const int32_t systems = std::max(assets::ps_slot_burst, assets::ps_store_front_slot) + 1;
-    m_particles = LoadParticleSystems(EmptyParticleSystems(systems));
-    LoadGame();
-    LoadScriptTable(m_scripts_file);
-    m_shaders = LoadEmptyShaders();
-    // The sprites of the hub's stations, with their frame counts, of 32 x 32 pixels.
-    for (const assets::Asset& asset : assets::Sprites()) {
-      auto sprite = std::make_unique<sprite::CSprite>();
-      sprite->width = sprite->height = kStationSpriteSide;
-      sprite->bbox_right = sprite->bbox_bottom = kStationSpriteSide - 1;
-      sprite->frame_count = std::max(asset.frames, 1);
-      if (sprite::SpriteAdd(std::move(sprite), "spr_station") >= assets::s_jellyfish_store) break;
-    }
-    StartGame();
-    tsl::global[v_pause] = false;
-    tsl::global[v_game_mode] = 0;
-    tsl::global[v_can_use_store] = true;
-    tsl::global[v_submarine_storage_available] = true;
-    tsl::global[v_storage_position_x] = 100;
-    tsl::global[v_storage_position_y] = 100;
-    tsl::global[v_jellyfish_store_delay_sound] = 0;
-    tsl::global[v_total_all_inventory_slot_capacity] = 4;
-    tsl::global[v_cam_x] = 0;
-    tsl::global[v_cam_y] = 0;
-    tsl::global[v_camera_width] = 960;
-    tsl::global[v_camera_height] = 540;
-    tsl::global[v_camera] = t_camera_create_view(0, 0, 960, 540);
-    tsl::global[v_camera_size] = 1;
-    m_player = Spawn(assets::par_player, 100, 116);
-    tsl::Holder player(m_player);
-    player[v_can_interact] = true;
-    player[v_can_use_ui] = true;
-    player[v_lerp_inventory_side] = 0;
-    for (const tsl::Variable* bonus :
-         {&v_total_bonus_jellyfish_store, &v_total_bonus_station_output, &v_total_bonus_store_sell_speed,
-          &v_total_bonus_store_expedition_sell_speed_times, &v_total_bonus_jellyfish_value,
-          &v_total_bonus_store_transmutate_chance, &v_total_bonus_store_extra_sell_chance})
-      player[*bonus] = 0;
-    player[v_bonus_store_extra_sell_amount] = 1;
-    player[v_total_bonus_store_inventory_slot_number] = 4;
-    player[v_store_slot_base_number] = 4;
-    player[v_store_slot_base_capacity] = 4;
-    player[v_storage_auto_output] = false;
-    player[v_submarine_inventory] =
-        Make("submarine_inventory", 4, 5, {{0, 1, 2}, {1, 0, 1}, {2, 1, 1}, {3, 1, 3}});
-    player[v_inventory] = Make("player_inventory", 4, 5);
-  }
-  void TearDown() override {
-    layer::RemoveParticleHooks();
-    m_particle_owner.reset();
-    GameTest::TearDown();
-    m_renderer.reset();
-  }
+  StationTest();
+  ~StationTest() override;
+  void SetUp() override;
+  void TearDown() override;
 
   // A new inventory holding the stacks given as {id, type, quantity}, all shown.
-  static tsl::Value Make(const char* p_name, int p_slots, int p_capacity,
-                         std::vector<std::vector<int>> p_stacks = {}) {
-    const tsl::Value inventory = Run(tsl_Script_inventory_create, tsl::Value(p_name), p_slots, p_capacity);
-    for (size_t i = 0; i < p_stacks.size(); ++i) {
-      const tsl::Value slot = Slot(inventory, int(i));
-      slot[v_jellyfish][v_id] = p_stacks[i][0];
-      slot[v_jellyfish][v_type] = p_stacks[i][1];
-      slot[v_jellyfish][v_quantity] = p_stacks[i][2];
-      slot[v_text_quantity] = p_stacks[i][2];
-      slot[v_show_quantity] = p_stacks[i][2];
-    }
-    return inventory;
-  }
-  static tsl::Value Slot(const tsl::Value& p_inventory, int p_index) {
-    return tsl::Value(p_inventory[v_slots]).At(p_index);
-  }
-  static world::CInstance* Create(int32_t p_object, double p_x, double p_y) {
-    return world::FindInstanceById(f_instance_create_depth(p_x, p_y, 0, p_object).Int());
-  }
-  void Hold(bool p_held) { tsl::Holder{m_input}[v_interact_hold] = p_held; }
+  static tsl::Value Make(const char* p_name, int p_slots, int p_capacity, std::vector<std::vector<int>> p_stacks = {});
+  static tsl::Value Slot(const tsl::Value& p_inventory, int p_index);
+  static world::CInstance* Create(int32_t p_object, double p_x, double p_y);
+  void Hold(bool p_held);
   // The steps (counted from 1) of p_steps on which p_step made the method count a call.
   template <typename StepFunction>
   static std::vector<int> CallSteps(world::CInstance* p_counter, int p_steps, StepFunction&& p_step) {
@@ -130,29 +49,11 @@ class StationTest : public GameTest {
   }
   // Steps a flying jellyfish (with the motion the runner applies after each Step) until it has
   // landed, at most p_steps times; whether it landed.
-  static bool Land(const tsl::Value& p_flying, int p_steps = 400) {
-    for (int step = 0; step < p_steps; ++step) {
-      world::CInstance* flying = world::FindInstanceById(p_flying.Int());
-      if (flying == nullptr) return true;
-      if (!world::PerformEventSafe(flying, flying, world::EventKind::Step, 0)) return false;
-      if (!bool(f_instance_exists(p_flying))) return true;
-      tsl::Holder self{flying};
-      const tsl::Value direction = self[v_direction], speed = self[v_speed];
-      self[v_x] = tsl::Value(self[v_x]) + f_dcos(direction) * speed;
-      self[v_y] = tsl::Value(self[v_y]) - f_dsin(direction) * speed;
-    }
-    return false;
-  }
+  static bool Land(const tsl::Value& p_flying, int p_steps = 400);
   // The flying jellyfish now in the room (the last one launched), or -1.
-  static tsl::Value Flying() {
-    const tsl::Value count = f_instance_number(assets::o_vfx);
-    return count > 0 ? tsl::Value(f_instance_find(assets::o_vfx, count - 1)) : tsl::Value(-1);
-  }
-  static std::vector<int> Gaps(const std::vector<int>& p_steps) {
-    std::vector<int> gaps;
-    for (size_t i = 1; i < p_steps.size(); ++i) gaps.push_back(p_steps[i] - p_steps[i - 1]);
-    return gaps;
-  }
+  static tsl::Value Flying();
+  // The differences between consecutive steps.
+  static std::vector<int> Gaps(const std::vector<int>& p_steps);
 
   std::unique_ptr<gal_test::Renderer> m_renderer;
   wad::WadFile m_particles;

@@ -10,6 +10,7 @@
 
 #include "runner/layer/Layer.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Particle_Assets.h"
 #include "tests/game/Script_Table.h"
@@ -21,7 +22,6 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-inline constinit tsl::Function t_layer_create{"layer_create"};
 
 class StoreChestTest : public GameTest {
  protected:

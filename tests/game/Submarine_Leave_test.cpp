@@ -22,7 +22,7 @@ using namespace game::testing_support;
 using tsl::Value;
 namespace assets = game::assets;
 
-constexpr int32_t kSpriteSide = 32;
+constexpr int32_t kSubmarineSpriteSide = 32;
 
 // A test's own variable: how often the manager's end_expedition ran.
 inline constinit tsl::Variable t_ended{"ended"};
@@ -55,8 +55,8 @@ class SubmarineLeaveTest : public GameTest {
     // Sprites up to the refill area's, 32 x 32 pixels: the buttons' faces are measured.
     while (true) {
       auto sprite = std::make_unique<sprite::CSprite>();
-      sprite->width = sprite->height = kSpriteSide;
-      sprite->bbox_right = sprite->bbox_bottom = kSpriteSide - 1;
+      sprite->width = sprite->height = kSubmarineSpriteSide;
+      sprite->bbox_right = sprite->bbox_bottom = kSubmarineSpriteSide - 1;
       if (sprite::SpriteAdd(std::move(sprite), "spr_test") >= assets::s_refill_area) break;
     }
     StartGame();

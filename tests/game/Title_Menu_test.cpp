@@ -11,18 +11,14 @@
 
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Pad_Buttons.h"
 
 namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
-
-inline constinit tsl::Function t_instance_number{"instance_number"};
-
-// Standard-layout button indices.
-constexpr size_t kDpadDown = 1;
-constexpr size_t kFaceA = 12;
 
 class TitleMenuTest : public GameTest {
  protected:
@@ -95,11 +91,11 @@ TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
   EXPECT_EQ(Menu(v_current_page).Real(), 0);
   // The pad's confirm, pressed and released, makes it the device in use; its next press opens the
   // main page, built in the following step.
-  Step({kFaceA});
+  Step({kPadFaceA});
   Step();
   ASSERT_EQ(Input(v_state).Real(), 1) << "the pad is in use";
   EXPECT_EQ(Menu(v_current_page).Real(), 0);
-  Step({kFaceA});
+  Step({kPadFaceA});
   Step();
   EXPECT_EQ(Menu(v_current_page).Real(), 1);
   EXPECT_EQ(Canonical(Menu(v_menu)[v_pages]), "[0,1.0]");
@@ -110,12 +106,12 @@ TEST_F(TitleMenuTest, ThePadOpensTheMainPageAndThenTheOptionsPage) {
   for (int i = 0; i < 14; ++i) Step();
   for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(bool(Menu(v_buttons).At(i)[v_available])) << i;
   EXPECT_TRUE(bool(Menu(v_buttons).At(0)[v_selected])) << "the cursor stands on Play";
-  Step({kDpadDown});
+  Step({kPadDpadDown});
   Step();
   EXPECT_EQ(Global(v_menu_pos)[v_ypos].Get().Real(), 1);
   EXPECT_FALSE(bool(Menu(v_buttons).At(0)[v_selected]));
   EXPECT_TRUE(bool(Menu(v_buttons).At(1)[v_selected])) << "Options";
-  Step({kFaceA});
+  Step({kPadFaceA});
   Step();
   EXPECT_EQ(Menu(v_current_page).Real(), 2);
   EXPECT_EQ(Canonical(Menu(v_menu)), R"({"last_xpos":[0.0,0.0],"last_ypos":[0.0,1.0],"pages":[0,1.0,2.0]})");

@@ -8,6 +8,7 @@
 
 #include "runner/sprite/Sprite.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 
 namespace {
@@ -15,12 +16,11 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_number{"instance_number"};
 
 // The GUI layer the controls are laid out on, and the size of every control's sprite.
-constexpr double kGuiWidth = 640;
-constexpr double kGuiHeight = 360;
-constexpr int32_t kSpriteSide = 32;
+constexpr double kTouchGuiWidth = 640;
+constexpr double kTouchGuiHeight = 360;
+constexpr int32_t kTouchSpriteSide = 32;
 // Where the controls stand on that layer at scale 1: the stick's centre, the buttons' centres.
 constexpr int32_t kStickX = 120, kStickY = 250;
 constexpr int32_t kInteractX = 510, kInteractY = 282;
@@ -37,15 +37,15 @@ class TouchControlsTest : public GameTest {
     // areas; having no frames, they draw nothing.
     for (int32_t index = 0; index <= game::assets::s_touch_stick_knob; ++index) {
       auto sprite = std::make_unique<sprite::CSprite>();
-      sprite->width = sprite->height = kSpriteSide;
-      sprite->x_origin = sprite->y_origin = kSpriteSide / 2;
+      sprite->width = sprite->height = kTouchSpriteSide;
+      sprite->x_origin = sprite->y_origin = kTouchSpriteSide / 2;
       ASSERT_EQ(sprite::SpriteAdd(std::move(sprite), "spr_test"), index);
     }
     LoadGame();
     StartGame();
     tsl::global[v_ui_scale] = 1;
-    tsl::global[v_ui_width] = kGuiWidth;
-    tsl::global[v_ui_height] = kGuiHeight;
+    tsl::global[v_ui_width] = kTouchGuiWidth;
+    tsl::global[v_ui_height] = kTouchGuiHeight;
     tsl::global[v_in_game] = true;
     tsl::global[v_interactable_ui] = noone;
     tsl::global[v_is_platform_mobile] = true;
@@ -105,7 +105,7 @@ TEST_F(TouchControlsTest, TheStickFollowsItsFingerAndReachesTheInputManagerAFram
 }
 
 TEST_F(TouchControlsTest, TheStickIsTakenStrictlyInsideItsAreaByTheHighestFinger) {
-  input::TouchPointerDown(1, kStickX - kSpriteSide / 2, kStickY);  // on the left border
+  input::TouchPointerDown(1, kStickX - kTouchSpriteSide / 2, kStickY);  // on the left border
   TouchFrame();
   EXPECT_FALSE(MobileFlag(v_stick_follow)) << "a finger on the border does not count";
   input::TouchPointerDown(2, kStickX + 5, kStickY);

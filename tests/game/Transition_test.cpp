@@ -12,8 +12,10 @@
 
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/game/Silent_Audio.h"
+#include "tests/game/Test_Colours.h"
 #include "tests/world/Collision_Fixture.h"
 
 namespace {
@@ -21,14 +23,7 @@ namespace {
 using namespace game::testing_support;
 using tsl::Value;
 
-inline constinit tsl::Function t_instance_exists{"instance_exists"};
 inline constinit tsl::Function t_method{"method"};
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
-inline constinit tsl::Function t_is_method{"is_method"};
-inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
-inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
-inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
-inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
 
 // The calls of the test's callback built-in.
 int g_callbacks = 0;
@@ -38,8 +33,6 @@ void CountCallback(script::RValue& r_result, script::VVObjectBase*, script::VVOb
 }
 constexpr char kCallback[] = "transition_test_callback";
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kBlack = 0xFF000000;
 constexpr double kUiRed = 0x0000FF;
 
 class TransitionTest : public GameTestOn<world::testing_support::CollisionTest> {
@@ -320,12 +313,12 @@ TEST_F(TransitionTest, TheCircle_CoverIsADiscFromTheCentreAndTheOpeningAHoleFrom
     double progress;
     uint32_t centre, near_edge, corner;
   } cases[] = {
-      {true, 0, kRed, kRed, kRed},          // closing, start: nothing covered
-      {true, 0.5, kBlack, kRed, kRed},      // middle: a disc of a quarter of the radius
-      {true, 1, kBlack, kBlack, kBlack},    // end: all covered
-      {false, 1, kBlack, kBlack, kBlack},   // opening, start: all covered
-      {false, 0.5, kRed, kRed, kBlack},     // middle: a hole that leaves the corners black
-      {false, 0, kRed, kRed, kRed},         // end: all clear
+      {true, 0, kPixelRed, kPixelRed, kPixelRed},          // closing, start: nothing covered
+      {true, 0.5, kPixelBlack, kPixelRed, kPixelRed},      // middle: a disc of a quarter of the radius
+      {true, 1, kPixelBlack, kPixelBlack, kPixelBlack},    // end: all covered
+      {false, 1, kPixelBlack, kPixelBlack, kPixelBlack},   // opening, start: all covered
+      {false, 0.5, kPixelRed, kPixelRed, kPixelBlack},     // middle: a hole that leaves the corners black
+      {false, 0, kPixelRed, kPixelRed, kPixelRed},         // end: all clear
   };
   for (const auto& row : cases) {
     SetEffect(v_transition, row.closing);
@@ -339,8 +332,8 @@ TEST_F(TransitionTest, TheCircle_CoverIsADiscFromTheCentreAndTheOpeningAHoleFrom
   SetEffect(v_transition, true);
   SetEffect(v_progress, 0.5);
   Draw();
-  EXPECT_EQ(Pixel(cx + 9, cy), kBlack);
-  EXPECT_EQ(Pixel(cx + 13, cy), kRed);
+  EXPECT_EQ(Pixel(cx + 9, cy), kPixelBlack);
+  EXPECT_EQ(Pixel(cx + 13, cy), kPixelRed);
 }
 
 // The square's Draw GUI End lays its grid of animated tiles over the GUI in every step, closing

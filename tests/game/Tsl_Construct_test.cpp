@@ -8,30 +8,30 @@
 #include <string>
 
 #include "runner/script/Script.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/script/Object_Fixture.h"
 
 namespace {
 
 using tsl::Value;
 
-constinit tsl::Variable v_x{"x"};
 constinit tsl::Variable v_y{"y"};
 constinit tsl::Variable v_made_by{"made_by"};
 
 // function point(x, y) constructor { self.x = x; self.y = y ?? 0; made_by = other; }
 TSL_CONSTRUCTOR(point, x, y) {
-  self[v_x] = x;
+  self[t_x] = x;
   self[v_y] = y.IsUndefined() ? Value(0) : y;
   self[v_made_by] = Value(other);
 }
 // The constructor of a struct literal, spelled as the game data names it.
-TSL_CONSTRUCTOR(___struct___12_40_tsl_Object_o_a_Create_0) { self[v_x] = script::StackTraceInnermost()->name; }
+TSL_CONSTRUCTOR(___struct___12_40_tsl_Object_o_a_Create_0) { self[t_x] = script::StackTraceInnermost()->name; }
 
 class TslConstructTest : public script::testing_support::ScriptedObjectTest {
  protected:
   void SetUp() override {
     ScriptedObjectTest::SetUp();
-    (void)tsl::ResolveNames({&v_x, &v_y, &v_made_by}, {});
+    (void)tsl::ResolveNames({&t_x, &v_y, &v_made_by}, {});
     LoadScripts({{"tsl_Script_point", int32_t(0x80000000u), tsl_Script_point},
                  {"tsl_Script____struct___12@tsl_Object_o_a_Create_0", int32_t(0x80000001u),
                   tsl_Script____struct___12_40_tsl_Object_o_a_Create_0}});
@@ -43,7 +43,7 @@ TEST_F(TslConstructTest, NewRunsTheConstructorOnANewStructWithItsStaticStructAsP
   tsl::Context context("caller", caller, nullptr);
   const Value made = tsl::New(tsl_Script_point, 3);
   ASSERT_NE(made.Object(), nullptr);
-  EXPECT_EQ(Value(made[v_x]).Real(), 3.0);
+  EXPECT_EQ(Value(made[t_x]).Real(), 3.0);
   EXPECT_EQ(Value(made[v_y]).Real(), 0.0) << "a missing argument is undefined";
   EXPECT_EQ(Value(made[v_made_by]).Object(), caller) << "other is the struct that made it";
   EXPECT_EQ(made.Object()->m_prototype, script::GetScriptStaticStruct(script::kFirstScriptFunction + 0));
@@ -53,7 +53,7 @@ TEST_F(TslConstructTest, NewRunsTheConstructorOnANewStructWithItsStaticStructAsP
   EXPECT_EQ(Value(second[v_y]).Real(), 2.0);
 
   const Value literal = tsl::New(tsl_Script____struct___12_40_tsl_Object_o_a_Create_0);
-  EXPECT_EQ(Value(literal[v_x]).Text(), "tsl_Script____struct___12@tsl_Object_o_a_Create_0");
+  EXPECT_EQ(Value(literal[t_x]).Text(), "tsl_Script____struct___12@tsl_Object_o_a_Create_0");
 }
 
 TEST_F(TslConstructTest, AConstructorCalledWithoutNewIsReported) {

@@ -11,6 +11,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 
@@ -19,21 +20,19 @@ namespace {
 using tsl::undefined;
 using tsl::Value;
 
-constinit tsl::Variable v_hp{"hp"};
-constinit tsl::Variable v_log{"log"};
 constinit tsl::Variable v_frame{"frame"};
 
 // Each kind of result a script body can give. The entry points stand after the bodies, as the
 // generated units place them.
 TSL_SCRIPT(gives_number) { return 42; }
-TSL_SCRIPT(gives_variable) { return self[v_hp]; }
+TSL_SCRIPT(gives_variable) { return self[t_hp]; }
 TSL_SCRIPT(gives_text) { return "text"_s; }
 TSL_SCRIPT(gives_bool) { return true; }
 TSL_SCRIPT(gives_nothing) {
-  self[v_log] = "ran";
+  self[t_log] = "ran";
   return;
 }
-TSL_SCRIPT(falls_off) { self[v_log] = "fell"; }
+TSL_SCRIPT(falls_off) { self[t_log] = "fell"; }
 TSL_SCRIPT(gives_undefined_or_value, flag) {
   if (!flag) return undefined;
   return flag;
@@ -41,7 +40,7 @@ TSL_SCRIPT(gives_undefined_or_value, flag) {
 // Returns of different kinds, the result type said after the opening.
 TSL_SCRIPT(gives_mixed, which) -> Value {
   if (which == 0) return -1;
-  if (which == 1) return self[v_hp];
+  if (which == 1) return self[t_hp];
   if (which == 2) return "many"_s;
   return false;
 }
@@ -54,8 +53,8 @@ TSL_SCRIPT(counts_and_changes, a, b) {
 TSL_SCRIPT(anon_40_7_40_tsl_Object_o_tester_Create_0) { return script::StackTraceInnermost()->name; }
 // function scr_heal(amount) { hp += amount; return hp; }, called by name below.
 TSL_SCRIPT(scr_heal, amount) {
-  self[v_hp] += amount;
-  return self[v_hp];
+  self[t_hp] += amount;
+  return self[t_hp];
 }
 TSL_SCRIPT_ENTRY(gives_number, "tsl_Script_gives_number")
 TSL_SCRIPT_ENTRY(gives_variable, "tsl_Script_gives_variable")
@@ -74,21 +73,21 @@ constexpr tsl::Script scr_heal{tsl_Script_scr_heal};
 
 // Create: hp = 10; log = the frame's name; Step: hp = scr_heal(5) * 2, then a throw past 100.
 TSL_EVENT(o_tester, Create, 0) {
-  self[v_hp] = 10;
+  self[t_hp] = 10;
   self[v_frame] = script::StackTraceInnermost()->name;
 }
 TSL_EVENT(o_tester, Step, 0) {
-  self[v_hp] = scr_heal(5) * 2;
-  if (self[v_hp] > 100) tsl::Throw("too much");
+  self[t_hp] = scr_heal(5) * 2;
+  if (self[t_hp] > 100) tsl::Throw("too much");
 }
-TSL_GLOBAL_SCRIPT(scr_setup) { self[v_log] = "set up"; }
-TSL_ROOM_CREATION(rm_tester) { self[v_log] = script::StackTraceInnermost()->name; }
+TSL_GLOBAL_SCRIPT(scr_setup) { self[t_log] = "set up"; }
+TSL_ROOM_CREATION(rm_tester) { self[t_log] = script::StackTraceInnermost()->name; }
 
 class TslFunctionTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    (void)tsl::ResolveNames({&v_hp, &v_log, &v_frame}, {});
+    (void)tsl::ResolveNames({&t_hp, &t_log, &v_frame}, {});
     m_sites[0] = script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_tester_Step_0", nullptr, tsl_Object_o_tester_Step_0, nullptr};
     m_link.Install(m_sites);
@@ -111,7 +110,7 @@ class TslFunctionTest : public world::testing_support::WorldTest {
 
 TEST_F(TslFunctionTest, ScriptBodiesGiveWhatTheyReturnAndUndefinedForNothing) {
   world::CInstance* instance = Spawn(0);
-  tsl::Holder{instance}[v_hp] = 7;
+  tsl::Holder{instance}[t_hp] = 7;
   struct Case {
     const char* what;
     script::CompiledFunction entry;
@@ -130,7 +129,7 @@ TEST_F(TslFunctionTest, ScriptBodiesGiveWhatTheyReturnAndUndefinedForNothing) {
     EXPECT_EQ(script::KindOf(result), script::KindOf(test.expected)) << test.what << ": " << result.Text();
     EXPECT_TRUE(test.expected.IsUndefined() ? result.IsUndefined() : result == test.expected) << test.what;
   }
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_log]).Text(), "fell");
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "fell");
   EXPECT_TRUE(RunEntry(tsl_Script_gives_undefined_or_value, instance, {false}).IsUndefined());
   EXPECT_EQ(RunEntry(tsl_Script_gives_undefined_or_value, instance, {5}).Real(), 5.0);
   const std::vector<Case> mixed = {
@@ -164,19 +163,19 @@ TEST_F(TslFunctionTest, FramesCarryTheGameDataNameAndEventsRunThroughTheWorld) {
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Create, 0));
   EXPECT_EQ(Value(tsl::Holder(instance)[v_frame]).Text(), "tsl_Object_o_tester_Create_0");
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Step, 0));
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_hp]).Real(), 30.0) << "scr_heal(5) * 2, called by name";
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), 30.0) << "scr_heal(5) * 2, called by name";
 
   tsl_RoomCC_rm_tester(instance, nullptr);
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_log]).Text(), "tsl_RoomCC_rm_tester");
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "tsl_RoomCC_rm_tester");
   Value result("left over");
   tsl_GlobalScript_scr_setup(instance, nullptr, result, 0, nullptr);
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_log]).Text(), "set up");
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "set up");
   EXPECT_TRUE(result.IsUndefined());
 }
 
 TEST_F(TslFunctionTest, AThrowOutOfABodyPutsTheContextFrameAndCollectorStackBack) {
   world::CInstance* instance = Spawn(0);
-  tsl::Holder{instance}[v_hp] = 60;
+  tsl::Holder{instance}[t_hp] = 60;
   const int32_t depth_before = script::GCContextStackDepth();
   std::string caught;
   try {
@@ -192,7 +191,7 @@ TEST_F(TslFunctionTest, AThrowOutOfABodyPutsTheContextFrameAndCollectorStackBack
 
 TEST_F(TslFunctionTest, ScriptsCalledByNameTakeTheCallersSelfAndAllocateNothing) {
   world::CInstance* instance = Spawn(0);
-  tsl::Holder{instance}[v_hp] = 1;
+  tsl::Holder{instance}[t_hp] = 1;
   tsl::Context context("caller", instance, nullptr);
   EXPECT_EQ(scr_heal(4).Real(), 5.0);
   EXPECT_EQ(tsl::Call(tsl_Script_scr_heal, 1).Real(), 6.0);
@@ -200,7 +199,7 @@ TEST_F(TslFunctionTest, ScriptsCalledByNameTakeTheCallersSelfAndAllocateNothing)
   const uint64_t before = script::ThreadAllocationCount();
   for (int i = 0; i < 10; ++i) scr_heal(1);
   EXPECT_EQ(script::ThreadAllocationCount() - before, 0u);
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_hp]).Real(), 16.0);
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), 16.0);
 }
 
 }  // namespace

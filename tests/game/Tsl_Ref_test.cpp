@@ -13,6 +13,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/world/World_Fixture.h"
 
 namespace {
@@ -22,12 +23,9 @@ using tsl::Value;
 constinit tsl::Variable v_a{"a"};
 constinit tsl::Variable v_b{"b"};
 constinit tsl::Variable v_inner{"inner"};
-constinit tsl::Variable v_list{"list"};
 constinit tsl::Variable v_grid{"grid"};
 constinit tsl::Variable v_menu{"menu"};
 constinit tsl::Variable v_call{"call"};
-constinit tsl::Variable v_hp{"hp"};
-constinit tsl::Variable v_x{"x"};
 constinit tsl::Variable v_p{"p"};
 // The fixture's objects as the game's asset constants name them.
 constexpr tsl::ObjectIndex o_first{0};
@@ -40,14 +38,14 @@ script::RValue& Combine(script::VVObjectBase* p_self, script::VVObjectBase* p_ot
   TSL_SCRIPT_SCOPE(Combine, 2);
   const Value x = arguments[0].IsUndefined() ? Value(0) : arguments[0];
   const Value y = arguments[1].IsUndefined() ? Value(0) : arguments[1];
-  return tsl::Return(r_result, x * 10 + y + (self.Get() ? Value(self[v_hp]) : Value(0)));
+  return tsl::Return(r_result, x * 10 + y + (self.Get() ? Value(self[t_hp]) : Value(0)));
 }
 
 class TslRefTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &v_list, &v_grid, &v_menu, &v_call, &v_hp, &v_p}, {});
+    (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &t_list, &v_grid, &v_menu, &v_call, &t_hp, &v_p}, {});
     ASSERT_TRUE(LoadObjects({Named("o_first"), Named("o_second")}));
   }
 };
@@ -95,9 +93,9 @@ TEST_F(TslRefTest, ChainsReachMembersOfMembersAndElementsOfArrayMembers) {
 
   // An element of an array member: the variable's array made and grown in place.
   const Value record = tsl::NewStruct();
-  record[v_list][2] = 7;
-  record[v_list][0] += 3;
-  const Value list = record[v_list];
+  record[t_list][2] = 7;
+  record[t_list][0] += 3;
+  const Value list = record[t_list];
   ASSERT_EQ(list.Length(), 3);
   EXPECT_EQ(list.At(0).Real(), 3.0);
   EXPECT_EQ(list.At(1).Real(), 0.0) << "the grown tail reads as 0";
@@ -116,48 +114,48 @@ TEST_F(TslRefTest, TargetsAreResolvedAsTheRuntimeResolvesInstanceIdsAndObjectInd
   world::CInstance* second_a = Spawn(1);
   world::CInstance* second_b = Spawn(1);
   tsl::Context context("targets", first, nullptr);
-  const Value id = tsl::Holder(first)[v_hp].Get();  // unset yet: undefined
+  const Value id = tsl::Holder(first)[t_hp].Get();  // unset yet: undefined
   EXPECT_TRUE(id.IsUndefined());
 
   // An instance id names that instance.
   const Value first_id(double(first->id));
-  first_id[v_hp] = 10;
-  first_id[v_hp] += 5;
-  EXPECT_EQ(Value(tsl::Holder(first)[v_hp]).Real(), 15.0);
+  first_id[t_hp] = 10;
+  first_id[t_hp] += 5;
+  EXPECT_EQ(Value(tsl::Holder(first)[t_hp]).Real(), 15.0);
   // An object index writes every instance of the object and reads the first.
   const Value second_object(1);
-  second_object[v_hp] = 3;
-  EXPECT_EQ(Value(tsl::Holder(second_a)[v_hp]).Real(), 3.0);
-  EXPECT_EQ(Value(tsl::Holder(second_b)[v_hp]).Real(), 3.0);
-  EXPECT_EQ(Value(second_object[v_hp]).Real(), 3.0);
+  second_object[t_hp] = 3;
+  EXPECT_EQ(Value(tsl::Holder(second_a)[t_hp]).Real(), 3.0);
+  EXPECT_EQ(Value(tsl::Holder(second_b)[t_hp]).Real(), 3.0);
+  EXPECT_EQ(Value(second_object[t_hp]).Real(), 3.0);
   // An instance held as an object value, and `self` as a value.
   const Value held = context.Self();
   EXPECT_EQ(held.Object(), first);
-  EXPECT_EQ(Value(held[v_hp]).Real(), 15.0);
+  EXPECT_EQ(Value(held[t_hp]).Real(), 15.0);
   // noone reads undefined.
-  EXPECT_TRUE(Value(Value(script::kTargetNone)[v_hp]).IsUndefined());
+  EXPECT_TRUE(Value(Value(script::kTargetNone)[t_hp]).IsUndefined());
 }
 
 // An object constant as game code names one: its members are those of the object's instances,
 // and it stands for its index wherever a number does.
 TEST_F(TslRefTest, ObjectConstantsReadTheFirstInstanceAndWriteEveryInstance) {
   tsl::Context context("objects", m_global, nullptr);
-  EXPECT_TRUE(Value(o_second[v_hp]).IsUndefined()) << "no instance: reads undefined";
-  o_second[v_hp] = 5;  // no instance: writes nothing
+  EXPECT_TRUE(Value(o_second[t_hp]).IsUndefined()) << "no instance: reads undefined";
+  o_second[t_hp] = 5;  // no instance: writes nothing
   world::CInstance* second_a = Spawn(1);
   world::CInstance* second_b = Spawn(1);
-  EXPECT_TRUE(Value(tsl::Holder(second_a)[v_hp]).IsUndefined());
+  EXPECT_TRUE(Value(tsl::Holder(second_a)[t_hp]).IsUndefined());
 
-  tsl::Holder{second_a}[v_hp] = 10;
-  tsl::Holder{second_b}[v_hp] = 20;
-  EXPECT_EQ(Value(o_second[v_hp]).Real(), 10.0) << "the first instance";
-  o_second[v_hp] += 1;
-  EXPECT_EQ(Value(tsl::Holder(second_a)[v_hp]).Real(), 11.0);
-  EXPECT_EQ(Value(tsl::Holder(second_b)[v_hp]).Real(), 11.0) << "the first's value plus one, on every instance";
+  tsl::Holder{second_a}[t_hp] = 10;
+  tsl::Holder{second_b}[t_hp] = 20;
+  EXPECT_EQ(Value(o_second[t_hp]).Real(), 10.0) << "the first instance";
+  o_second[t_hp] += 1;
+  EXPECT_EQ(Value(tsl::Holder(second_a)[t_hp]).Real(), 11.0);
+  EXPECT_EQ(Value(tsl::Holder(second_b)[t_hp]).Real(), 11.0) << "the first's value plus one, on every instance";
   o_second[v_b] = tsl::NewStruct({{v_a, 2}});
   o_second[v_b][v_a] *= 3;
   EXPECT_EQ(Value(tsl::Holder(second_b)[v_b][v_a]).Real(), 6.0) << "a member of a member";
-  EXPECT_TRUE(Value(o_first[v_hp]).IsUndefined()) << "another object's instances are apart";
+  EXPECT_TRUE(Value(o_first[t_hp]).IsUndefined()) << "another object's instances are apart";
 
   // As an index: a number value, a switch label, a table index; two objects compare by index.
   EXPECT_TRUE(Value(o_second) == Value(1));
@@ -205,11 +203,11 @@ TEST_F(TslRefTest, AReferenceMadeFromATemporaryKeepsItsValue) {
 
 TEST_F(TslRefTest, MethodValuesAreCalledThroughVariablesMembersAndValues) {
   world::CInstance* instance = Spawn(0);
-  tsl::Holder{instance}[v_hp] = 100;
+  tsl::Holder{instance}[t_hp] = 100;
   tsl::Context context("calls", instance, nullptr);
   tsl::global[v_call] = tsl::Method(Combine, nullptr);
   EXPECT_EQ(tsl::global[v_call](1, 2).Real(), 112.0) << "unbound: the caller's self";
-  const Value owner = tsl::NewStruct({{v_hp, 1000}});
+  const Value owner = tsl::NewStruct({{t_hp, 1000}});
   const Value record = tsl::NewStruct({{v_call, tsl::Method(Combine, owner.Object())}});
   EXPECT_EQ(record[v_call](3).Real(), 1030.0) << "bound: the method's own self";
   const Value method = tsl::Method(Combine, instance);
@@ -260,21 +258,21 @@ TEST_F(TslRefTest, AnInstancesVariablesKeepTheKindAndValueOfEachStore) {
   tsl::Context context("stores", instance, nullptr);
   tsl::Holder& self = context.Self();
   for (const StoreCase& test : cases) {
-    self[v_hp] = test.start;
-    self[v_hp] = test.stored;
-    const Value read = self[v_hp];
+    self[t_hp] = test.start;
+    self[t_hp] = test.stored;
+    const Value read = self[t_hp];
     EXPECT_EQ(script::KindOf(read), test.kind) << test.what;
     EXPECT_EQ(read.Text(), test.stored.Text()) << test.what;
     // The runtime's own entry reads the same cell.
     Value entry;
-    script::GetObjectVariable(instance, v_hp.Slot(), script::kNoElementIndex, &entry, false, false);
+    script::GetObjectVariable(instance, t_hp.Slot(), script::kNoElementIndex, &entry, false, false);
     EXPECT_EQ(script::KindOf(entry), test.kind) << test.what << ": the runtime's read";
     EXPECT_EQ(entry.Text(), test.stored.Text()) << test.what << ": the runtime's read";
   }
   // A number read and written in one compound assignment.
-  self[v_hp] = 40;
-  self[v_hp] += 2;
-  EXPECT_EQ(Value(self[v_hp]).Real(), 42.0);
+  self[t_hp] = 40;
+  self[t_hp] += 2;
+  EXPECT_EQ(Value(self[t_hp]).Real(), 42.0);
 }
 
 // Reads and stores that go straight to an instance's cell stay right while the instance gains
@@ -284,39 +282,39 @@ TEST_F(TslRefTest, AnInstancesNumbersStayRightAsItGainsVariablesChangesObjectOrI
   world::CInstance* instance = Spawn(0);
   world::CInstance* neighbour = Spawn(0);
   tsl::Holder self(instance);
-  self[v_hp] = 1;
+  self[t_hp] = 1;
   self[v_a] = 2;
-  tsl::Holder{neighbour}[v_hp] = 100;
+  tsl::Holder{neighbour}[t_hp] = 100;
 
   // Enough new variables to turn the small map into a hash map.
   for (int i = 0; i < 24; ++i) {
     const std::string name = "gained_" + std::to_string(i);
     script::RValueSetReal(instance->GetOrCreateVariableByName(name.c_str()), double(i));
-    self[v_hp] += 1;
+    self[t_hp] += 1;
   }
-  EXPECT_EQ(Value(self[v_hp]).Real(), 25.0);
+  EXPECT_EQ(Value(self[t_hp]).Real(), 25.0);
   EXPECT_EQ(Value(self[v_a]).Real(), 2.0);
   EXPECT_EQ(instance->FindVariableByName("gained_23")->val, 23.0);
-  EXPECT_EQ(Value(tsl::Holder(neighbour)[v_hp]).Real(), 100.0) << "another instance's cell is its own";
+  EXPECT_EQ(Value(tsl::Holder(neighbour)[t_hp]).Real(), 100.0) << "another instance's cell is its own";
 
   // Another object: the variables go with the instance.
   RunInstanceBuiltin("instance_change", instance, {Value(1), Value(false)});
   ASSERT_EQ(instance->object_index, 1);
-  self[v_hp] = 7;
-  EXPECT_EQ(Value(self[v_hp]).Real(), 7.0);
+  self[t_hp] = 7;
+  EXPECT_EQ(Value(self[t_hp]).Real(), 7.0);
   EXPECT_EQ(Value(self[v_a]).Real(), 2.0);
-  EXPECT_EQ(Value(tsl::Holder(neighbour)[v_hp]).Real(), 100.0);
+  EXPECT_EQ(Value(tsl::Holder(neighbour)[t_hp]).Real(), 100.0);
 
   // Destroyed: a new instance starts without the old one's variables.
   RunInstanceBuiltin("instance_destroy", instance, {});
   EXPECT_FALSE(instance->IsLive());
   world::CInstance* next = Spawn(0);
   tsl::Holder fresh(next);
-  EXPECT_TRUE(Value(fresh[v_hp]).IsUndefined());
-  fresh[v_hp] = 3;
-  fresh[v_hp] *= 2;
-  EXPECT_EQ(Value(fresh[v_hp]).Real(), 6.0);
-  EXPECT_EQ(Value(tsl::Holder(neighbour)[v_hp]).Real(), 100.0);
+  EXPECT_TRUE(Value(fresh[t_hp]).IsUndefined());
+  fresh[t_hp] = 3;
+  fresh[t_hp] *= 2;
+  EXPECT_EQ(Value(fresh[t_hp]).Real(), 6.0);
+  EXPECT_EQ(Value(tsl::Holder(neighbour)[t_hp]).Real(), 100.0);
 }
 
 // A built-in instance variable, a property and a store refused by the rollback checks still go
@@ -325,13 +323,13 @@ TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRu
   script::ResetBuiltinVariableTable();
   world::RegisterInstanceVariables();
   script::MarkBuiltinInstanceVariablesEnd();
-  (void)tsl::ResolveNames({&v_x}, {});
-  ASSERT_LT(v_x.Slot(), script::BuiltinInstanceVariableCount()) << "x names the built-in";
+  (void)tsl::ResolveNames({&t_x}, {});
+  ASSERT_LT(t_x.Slot(), script::BuiltinInstanceVariableCount()) << "x names the built-in";
   world::CInstance* instance = Spawn(0, 5, 6);
   tsl::Holder self(instance);
-  self[v_x] = 12;
+  self[t_x] = 12;
   const float moved_to = instance->x;
-  const double read_back = Value(self[v_x]).Real();
+  const double read_back = Value(self[t_x]).Real();
   script::ClearBuiltinVariables();
   EXPECT_EQ(moved_to, 12.0f) << "the built-in's setter moved the instance";
   EXPECT_EQ(read_back, 12.0);
@@ -352,7 +350,7 @@ TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRu
   EXPECT_EQ(Value(self[v_p]).Real(), 1008.0) << "the property's getter answered";
 
   // A managed instance made read-only: the number store is refused with an error.
-  self[v_hp] = 1;
+  self[t_hp] = 1;
   instance->object->flags |= world::kObjectManaged;
   script::RollbackChecks& rollback = script::GetRollbackChecks();
   script::ErrorState& errors = script::GetErrorState();
@@ -360,14 +358,14 @@ TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRu
   rollback.read_only_depth = 1;
   errors.suppressed = true;
   errors.pending = false;
-  self[v_hp] = 2;
+  self[t_hp] = 2;
   const bool refused = errors.pending;
   errors.suppressed = false;
   errors.pending = false;
   rollback = script::RollbackChecks{};
   instance->object->flags &= ~world::kObjectManaged;
   EXPECT_TRUE(refused) << "the store reported its error";
-  EXPECT_EQ(Value(self[v_hp]).Real(), 1.0) << "the refused store left the value";
+  EXPECT_EQ(Value(self[t_hp]).Real(), 1.0) << "the refused store left the value";
 }
 
 }  // namespace

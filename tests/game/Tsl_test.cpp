@@ -8,6 +8,7 @@
 
 #include "runner/script/Script.h"
 #include "runner/world/World.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/support/Link_Record.h"
 #include "tests/world/World_Fixture.h"
 
@@ -15,10 +16,7 @@ namespace {
 
 using tsl::Value;
 
-constinit tsl::Variable v_hp{"hp"};
 constinit tsl::Variable v_spawned{"spawned"};
-constinit tsl::Variable v_log{"log"};
-constinit tsl::Variable v_list{"list"};
 constinit tsl::Variable v_message{"message"};
 constinit tsl::Function f_double_it{"double_it"};
 constinit tsl::Function f_seen{"seen"};
@@ -64,31 +62,31 @@ void RecordSeen(script::RValue& r_result, script::VVObjectBase* p_self, script::
   script::RValueSetReal(&r_result, p_argc);
 }
 
-// function scr_heal(amount) { hp += amount; return hp; }
-script::RValue& tsl_Script_scr_heal(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+// function scr_mend(amount) { hp += amount; return hp; }
+script::RValue& tsl_Script_scr_mend(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
                                     script::RValue& r_result, int p_argc, script::RValue** p_args) {
-  TSL_SCRIPT_SCOPE(tsl_Script_scr_heal, 1);
+  TSL_SCRIPT_SCOPE(tsl_Script_scr_mend, 1);
   TSL_LINE(2);
-  self[v_hp] += arguments[0];
-  return tsl::Return(r_result, self[v_hp]);
+  self[t_hp] += arguments[0];
+  return tsl::Return(r_result, self[t_hp]);
 }
 
 // Create: hp = 10; global.spawned += 1; log = "made";
-void tsl_Object_o_tester_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
-  TSL_SCOPE(tsl_Object_o_tester_Create_0);
-  self[v_hp] = 10;
+void tsl_Object_o_healer_Create_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_healer_Create_0);
+  self[t_hp] = 10;
   TSL_LINE(2);
   global[v_spawned] += 1;
   TSL_LINE(3);
-  self[v_log] = "made";
+  self[t_log] = "made";
 }
 
-// Step: hp = double_it(scr_heal(5)); if (hp > 100) throw "too much: " + string(hp);
-void tsl_Object_o_tester_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
-  TSL_SCOPE(tsl_Object_o_tester_Step_0);
-  self[v_hp] = f_double_it(tsl::Call(tsl_Script_scr_heal, 5));
+// Step: hp = double_it(scr_mend(5)); if (hp > 100) throw "too much: " + string(hp);
+void tsl_Object_o_healer_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
+  TSL_SCOPE(tsl_Object_o_healer_Step_0);
+  self[t_hp] = f_double_it(tsl::Call(tsl_Script_scr_mend, 5));
   TSL_LINE(2);
-  if (self[v_hp] > 100) tsl::Throw("too much: " + Value(self[v_hp]).Text());
+  if (self[t_hp] > 100) tsl::Throw("too much: " + Value(self[t_hp]).Text());
 }
 
 class TslTest : public world::testing_support::WorldTest {
@@ -100,13 +98,13 @@ class TslTest : public world::testing_support::WorldTest {
     script::RegisterBuiltinFunction("seen", RecordSeen, -1);
     script::RegisterBuiltinFunction("whoami", WhoAmI, 0);
     script::RegisterBuiltinFunction("forget", Forget, 1);
-    EXPECT_EQ(tsl::ResolveNames({&v_hp, &v_spawned, &v_log, &v_list, &v_message},
+    EXPECT_EQ(tsl::ResolveNames({&t_hp, &v_spawned, &t_log, &t_list, &v_message},
                                 {&f_double_it, &f_seen, &f_missing, &f_whoami, &f_forget}),
               std::vector<std::string>{"no_such_function"});
-    m_sites[0] = script::CallSite{"tsl_Object_o_tester_Create_0", nullptr, tsl_Object_o_tester_Create_0, nullptr};
-    m_sites[1] = script::CallSite{"tsl_Object_o_tester_Step_0", nullptr, tsl_Object_o_tester_Step_0, nullptr};
+    m_sites[0] = script::CallSite{"tsl_Object_o_healer_Create_0", nullptr, tsl_Object_o_healer_Create_0, nullptr};
+    m_sites[1] = script::CallSite{"tsl_Object_o_healer_Step_0", nullptr, tsl_Object_o_healer_Step_0, nullptr};
     m_link.Install(m_sites);
-    wad::ObjectDesc tester = Named("o_tester");
+    wad::ObjectDesc tester = Named("o_healer");
     tester.events = {{world::EventKind::Create, 0, 0}, {world::EventKind::Step, 0, 1}};
     ASSERT_TRUE(LoadObjects({tester}));
     tsl::global[v_spawned] = 0;
@@ -123,17 +121,17 @@ class TslTest : public world::testing_support::WorldTest {
 TEST_F(TslTest, EventsWrittenWithTheFacadeReadAndWriteVariablesAndCall) {
   world::CInstance* instance = Spawn(0);
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Create, 0));
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_hp]).Real(), 10.0);
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), 10.0);
   EXPECT_EQ(Value(tsl::global[v_spawned]).Real(), 1.0);
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_log]).Text(), "made");
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_log]).Text(), "made");
   ASSERT_TRUE(world::PerformEventSafe(instance, instance, world::EventKind::Step, 0));
-  EXPECT_EQ(Value(tsl::Holder(instance)[v_hp]).Real(), 30.0) << "(10 + 5) * 2";
+  EXPECT_EQ(Value(tsl::Holder(instance)[t_hp]).Real(), 30.0) << "(10 + 5) * 2";
   EXPECT_EQ(tsl::Context::Innermost(), nullptr);
 }
 
 TEST_F(TslTest, AThrowInsideAnEventPutsTheRuntimeBack) {
   world::CInstance* instance = Spawn(0);
-  tsl::Holder{instance}[v_hp] = 60;
+  tsl::Holder{instance}[t_hp] = 60;
   Value text("kept");
   int32_t count_before = text.pString->m_count.load();
   script::StackTraceFrame* frames_before = script::StackTraceInnermost();
@@ -173,7 +171,7 @@ TEST_F(TslTest, CallsTakeSelfAndOtherFromTheInnermostContext) {
       EXPECT_TRUE(g_seen.arguments.empty());
     }
     EXPECT_EQ(tsl::Context::Innermost(), &outer);
-    f_seen(tsl::Holder(a)[v_hp] = 4);
+    f_seen(tsl::Holder(a)[t_hp] = 4);
     EXPECT_EQ(g_seen.self, a);
     EXPECT_EQ(g_seen.arguments, (std::vector<double>{4}));
   }
@@ -227,15 +225,15 @@ TEST_F(TslTest, ABuiltinRunsAsTheCallByIndexEntryRunsIt) {
 
 TEST_F(TslTest, CallsPassTheirArgumentsWithoutAllocating) {
   world::CInstance* instance = Spawn(0);
-  tsl::Holder{instance}[v_hp] = 1;
+  tsl::Holder{instance}[t_hp] = 1;
   tsl::Context context("caller", instance, instance);
   Value number(2.0);
   const std::vector<std::pair<const char*, std::function<void()>>> calls = {
       {"a built-in without arguments", [] { f_seen(); }},
       {"a built-in with numbers, a value and a variable",
-       [&] { f_seen(1, 2.5, number, tsl::Holder(instance)[v_hp], false); }},
+       [&] { f_seen(1, 2.5, number, tsl::Holder(instance)[t_hp], false); }},
       {"a built-in with sixteen arguments", [] { f_seen(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); }},
-      {"a compiled script", [] { tsl::Call(tsl_Script_scr_heal, 1); }},
+      {"a compiled script", [] { tsl::Call(tsl_Script_scr_mend, 1); }},
   };
   for (const auto& [what, call] : calls) {
     call();  // the first call may set up what the runtime keeps for later ones
@@ -279,24 +277,24 @@ TEST_F(TslTest, VariableReferencesTakeCompoundAssignmentsIncrementsAndTruthTests
   };
   for (const VariableCase& test : cases) {
     tsl::Holder holder(instance);
-    holder[v_hp] = test.start;
-    Value given = test.operation(holder[v_hp]);
-    Value stored = holder[v_hp];
+    holder[t_hp] = test.start;
+    Value given = test.operation(holder[t_hp]);
+    Value stored = holder[t_hp];
     EXPECT_TRUE(stored == test.stored) << test.what << ": stored " << stored.Text();
     EXPECT_TRUE(given == test.given) << test.what << ": gave " << given.Text();
     EXPECT_EQ(script::KindOf(given), script::KindOf(test.given)) << test.what;
   }
   // Array elements and globals take the same operations.
   tsl::Holder holder(instance);
-  holder[v_list] = tsl::NewArray({Value(1), Value(2)});
-  holder[v_list][1] += 40;
-  ++holder[v_list][0];
-  EXPECT_EQ(Value(holder[v_list]).At(0).Real(), 2.0);
-  EXPECT_EQ(Value(holder[v_list]).At(1).Real(), 42.0);
+  holder[t_list] = tsl::NewArray({Value(1), Value(2)});
+  holder[t_list][1] += 40;
+  ++holder[t_list][0];
+  EXPECT_EQ(Value(holder[t_list]).At(0).Real(), 2.0);
+  EXPECT_EQ(Value(holder[t_list]).At(1).Real(), 42.0);
   tsl::global[v_spawned] = 5;
   tsl::global[v_spawned] *= 2;
   EXPECT_EQ(Value(tsl::global[v_spawned]).Real(), 10.0);
-  EXPECT_TRUE(holder[v_list][1] > 41) << "variables compare as values";
+  EXPECT_TRUE(holder[t_list][1] > 41) << "variables compare as values";
 }
 
 TEST_F(TslTest, WithRunsTheBodyForEachInstanceAndPutsSelfBack) {
@@ -306,7 +304,7 @@ TEST_F(TslTest, WithRunsTheBodyForEachInstanceAndPutsSelfBack) {
   tsl::Holder& self = context.Self();
   std::vector<script::VVObjectBase*> members, others;
   tsl::With(Value(0), [&] {
-    self[v_hp] = 7;
+    self[t_hp] = 7;
     members.push_back(self.Get());
     others.push_back(context.Other().Get());
     f_seen();
@@ -316,8 +314,8 @@ TEST_F(TslTest, WithRunsTheBodyForEachInstanceAndPutsSelfBack) {
   EXPECT_EQ(others, (std::vector<script::VVObjectBase*>{m_global, m_global}));
   EXPECT_EQ(self.Get(), m_global);
   EXPECT_EQ(context.Other().Get(), nullptr);
-  EXPECT_EQ(Value(tsl::Holder(a)[v_hp]).Real(), 7.0);
-  EXPECT_EQ(Value(tsl::Holder(b)[v_hp]).Real(), 7.0);
+  EXPECT_EQ(Value(tsl::Holder(a)[t_hp]).Real(), 7.0);
+  EXPECT_EQ(Value(tsl::Holder(b)[t_hp]).Real(), 7.0);
 
   // A throw out of the body puts self and other back too.
   EXPECT_THROW(tsl::With(Value(0), [&] { tsl::Throw("out"); }), script::VVTSLException);

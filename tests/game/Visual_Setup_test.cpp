@@ -11,17 +11,14 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/game/Test_Colours.h"
 
 namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
-
-inline constinit tsl::Function t_draw_clear{"draw_clear"};
-
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kBlack = 0xFF000000;
 
 class VisualSetupTest : public GameTest {
  protected:
@@ -172,13 +169,13 @@ TEST_F(VisualSetupTest, TheLetterbox_EasesTowardsItsGoalAndDrawsTwoBars) {
   tsl::global[v_ui_scale] = 4;
   t_draw_clear(255);
   Event(setup, world::EventKind::Draw, 64);
-  EXPECT_EQ(Pixel(10, 0), kBlack);
-  EXPECT_EQ(Pixel(10, 2), kBlack);
-  EXPECT_EQ(Pixel(10, 5), kRed);
-  EXPECT_EQ(Pixel(10, 16), kRed);
-  EXPECT_EQ(Pixel(10, 27), kRed);
-  EXPECT_EQ(Pixel(10, 30), kBlack);
-  EXPECT_EQ(Pixel(0, 31), kBlack) << "across the whole width";
+  EXPECT_EQ(Pixel(10, 0), kPixelBlack);
+  EXPECT_EQ(Pixel(10, 2), kPixelBlack);
+  EXPECT_EQ(Pixel(10, 5), kPixelRed);
+  EXPECT_EQ(Pixel(10, 16), kPixelRed);
+  EXPECT_EQ(Pixel(10, 27), kPixelRed);
+  EXPECT_EQ(Pixel(10, 30), kPixelBlack);
+  EXPECT_EQ(Pixel(0, 31), kPixelBlack) << "across the whole width";
 }
 
 }  // namespace

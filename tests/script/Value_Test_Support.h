@@ -1,19 +1,22 @@
 #pragma once
 // Helpers for tests of the value operations: values made in one expression, an owning value
 // that case tables can hold, and the capture of what runtime errors print.
+//
+// Threads: the test's own.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "runner/script/Error_Report.h"
-#include "tests/support/Show_Every_Error.h"
 #include "runner/script/Object_Base.h"
 #include "runner/script/Script_Exception.h"
 #include "runner/script/String_Record.h"
 #include "runner/script/Value.h"
+#include "tests/support/Show_Every_Error.h"
 
 namespace script::testing_support {
 
@@ -105,41 +108,7 @@ class OwnedValue {
 // What the consoles print while p_body runs, with each runtime error reduced to
 // "ERROR!!! :: <message>\n". Errors are shown rather than thrown (as before the game's code is
 // loaded), so p_body carries on after each report with the neutral result the report leaves.
-template <typename Body>
-std::string CapturedOutput(Body&& p_body) {
-  // The header names the event the context holds when no handler runs, as the installed names
-  // give it.
-  const ErrorContext& where = GetErrorContext();
-  const char* event = GetErrorServices().event_name ? GetErrorServices().event_name(where.event_type, where.event_subtype)
-                                                    : nullptr;
-  const std::string header = std::string("ERROR!!! :: ERROR in action number 1\nof ") +
-                             (event ? event : "<Unknown Event>") + " for object <undefined>:\n";
-  std::string output;
-  {
-    ::testing_support::ShowEveryError show;
-    ::testing::internal::CaptureStdout();
-    p_body();
-    output = ::testing::internal::GetCapturedStdout();
-  }
-  // Each shown error is "ERROR!!! :: " + header + message + "\n" (the long message) + "\n".
-  std::string reduced;
-  size_t at = 0;
-  while (at < output.size()) {
-    size_t found = output.find(header, at);
-    if (found == std::string::npos) {
-      reduced += output.substr(at);
-      break;
-    }
-    reduced += output.substr(at, found - at) + "ERROR!!! :: ";
-    size_t next = output.find(header, found + header.size());
-    std::string block = output.substr(found + header.size(),
-                                      (next == std::string::npos ? output.size() : next) - found - header.size());
-    if (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
-    reduced += block;
-    at = next == std::string::npos ? output.size() : next;
-  }
-  return reduced;
-}
+std::string CapturedOutput(const std::function<void()>& p_body);
 
 inline std::string ErrorLine(const std::string& p_message) {
   return "ERROR!!! :: " + p_message + "\n";

@@ -1,0 +1,43 @@
+#pragma once
+// The built-ins and variables that several of the game's tests call or read by name beside the
+// game's own names, one object each for every test of the program: a test resolves the ones it uses
+// at its set-up (tsl::ResolveNames), as before its first call.
+//
+// Threads: the test's own.
+
+#include "game/tsl/Tsl.h"
+
+inline constinit tsl::Function t_audio_is_playing{"audio_is_playing"};
+inline constinit tsl::Function t_audio_sound_get_asset{"audio_sound_get_asset"};
+inline constinit tsl::Function t_audio_sound_get_gain{"audio_sound_get_gain"};
+inline constinit tsl::Function t_audio_sound_get_pitch{"audio_sound_get_pitch"};
+inline constinit tsl::Function t_audio_stop_all{"audio_stop_all"};
+inline constinit tsl::Function t_camera_create_view{"camera_create_view"};
+inline constinit tsl::Function t_draw_clear{"draw_clear"};
+inline constinit tsl::Function t_draw_get_alpha{"draw_get_alpha"};
+inline constinit tsl::Function t_draw_get_colour{"draw_get_colour"};
+inline constinit tsl::Function t_draw_get_font{"draw_get_font"};
+inline constinit tsl::Function t_draw_get_valign{"draw_get_valign"};
+inline constinit tsl::Function t_instance_exists{"instance_exists"};
+inline constinit tsl::Function t_instance_find{"instance_find"};
+inline constinit tsl::Function t_instance_number{"instance_number"};
+inline constinit tsl::Function t_is_method{"is_method"};
+inline constinit tsl::Function t_layer_create{"layer_create"};
+inline constinit tsl::Function t_layer_exists{"layer_exists"};
+inline constinit tsl::Function t_part_system_create{"part_system_create"};
+inline constinit tsl::Function t_part_system_exists{"part_system_exists"};
+inline constinit tsl::Function t_random_set_seed{"random_set_seed"};
+inline constinit tsl::Function t_sprite_add_from_surface{"sprite_add_from_surface"};
+inline constinit tsl::Function t_sprite_get_width{"sprite_get_width"};
+inline constinit tsl::Function t_surface_create{"surface_create"};
+inline constinit tsl::Function t_surface_exists{"surface_exists"};
+inline constinit tsl::Function t_variable_global_get{"variable_global_get"};
+
+// A test's own variable: how often a callback ran on its instance.
+inline constinit tsl::Variable t_calls{"calls"};
+
+// The variables of the script library's own tests, beside no game names.
+inline constinit tsl::Variable t_hp{"hp"};
+inline constinit tsl::Variable t_list{"list"};
+inline constinit tsl::Variable t_log{"log"};
+inline constinit tsl::Variable t_x{"x"};
