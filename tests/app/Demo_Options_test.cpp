@@ -14,55 +14,29 @@
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
-#include "tests/app/Input_Script.h"
-#include "tests/app/Runner_Process.h"
-#include "tests/app/Shot_Colours.h"
-#include "tests/app/State_Dump_Lookup.h"
-#include "tests/support/Temp_Folder.h"
-#include "tests/support/Test_Paths.h"
+#include "tests/app/Demo_Run_Fixture.h"
 
 namespace app {
 namespace {
 
+using demo_run::kTitleReady;
+using state_dump::Member;
 using testing_support::Hold;
 using testing_support::PlayerAction;
 using testing_support::Tap;
 
-// The frame by which the title takes the start input (its intro over), and the frames at which
-// the main page, then the options page, have let their buttons in.
-constexpr int kTitleReady = 540;
+// The frames at which the main page, then the options page, have let their buttons in.
 constexpr int kOptionsOpen = kTitleReady + 30;
 constexpr int kSubPageOpen = kOptionsOpen + 40;
 
-using state_dump::Member;
-
-class DemoOptionsTest : public ::testing::Test {
+class DemoOptionsTest : public demo_run::DemoRunTest {
  protected:
-  // The demo run for p_frames frames doing p_actions, on the test's save area; its state dump.
+  // The demo run for p_frames frames doing p_actions, on the test's save area, with a screenshot
+  // into the folder's p_shot when one is named; its state dump.
   json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions, const std::string& p_shot = "") {
-    const std::string playback = m_folder.Path("input.rec");
-    testing_support::WritePlayerActions(playback, p_frames, p_actions);
-    std::vector<std::string> arguments{"-game", test_paths::kDemoData, "-frames", std::to_string(p_frames), "-virtualclock",
-                                       "-playback", playback, "-statedump", m_folder.Path("state.json")};
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
-    if (p_shot.empty()) {
-      arguments.push_back("-headless");
-    } else {
-      arguments.insert(arguments.end(), {"-screenshot", p_shot});
-      environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
-    }
-    testing_support::RunnerRun run = testing_support::RunRunner(arguments, m_folder.Path("output.txt"), environment);
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-    if (m_root) json_object_put(m_root);
-    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
-    EXPECT_NE(m_root, nullptr) << m_folder.Read("state.json");
-    return m_root;
+    if (p_shot.empty()) return DemoRunTest::Play(p_frames, p_actions);
+    return DemoRunTest::Play(p_frames, p_actions, {"-screenshot", m_folder.Path(p_shot)});
   }
-  void TearDown() override {
-    if (m_root) json_object_put(m_root);
-  }
-  json_object* Global(const char* p_name) { return Member(Member(m_root, "globals"), p_name); }
   // Start on the press-start page, then Options (second row of the main page).
   static std::vector<PlayerAction> ToOptions() {
     return {Tap(kTitleReady, platform::kKeyEnter), Tap(kTitleReady + 20, platform::kKeyDown),
@@ -100,9 +74,6 @@ class DemoOptionsTest : public ::testing::Test {
     }
     return bands;
   }
-
-  ::testing_support::TempFolder m_folder;
-  json_object* m_root = nullptr;
 };
 
 // The audio page: Left held on the general volume slider lowers it step by step; Escape goes back
@@ -113,7 +84,7 @@ TEST_F(DemoOptionsTest, TheGeneralVolumeTurnedDownIsKeptAfterARestart) {
   actions.push_back(Tap(kSubPageOpen + 140, platform::kKeyEscape));
   json_object* root = Play(kSubPageOpen + 160, actions);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(json_object_get_int(Member(Member(Member(root, "objects"), "o_menu"), "current_page")), 2) << "back on options";
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 2) << "back on options";
   const double lowered = json_object_get_double(Global("volume_general"));
   EXPECT_GT(lowered, 0.5);
   EXPECT_LT(lowered, 0.95) << "the held key moved the slider many steps";
@@ -149,15 +120,14 @@ TEST_F(DemoOptionsTest, TheLanguageSwitchedToFrenchChangesEveryTextOnTheOptionsP
   french.push_back(Tap(kSubPageOpen + 20, platform::kKeyRight));
   french.push_back(Tap(kSubPageOpen + 60, platform::kKeyEscape));
   const int end = kSubPageOpen + 120;
-  ASSERT_NE(Play(end, english, m_folder.Path("english.png")), nullptr);
+  ASSERT_NE(Play(end, english, "english.png"), nullptr);
   EXPECT_STREQ(json_object_get_string(Global("language")), "en");
-  ASSERT_NE(Play(end, french, m_folder.Path("french.png")), nullptr);
+  ASSERT_NE(Play(end, french, "french.png"), nullptr);
   EXPECT_STREQ(json_object_get_string(Global("language")), "fr");
   EXPECT_FALSE(json_object_get_boolean(Global("language_loading")));
-  json_object* menu = Member(Member(m_root, "objects"), "o_menu");
-  EXPECT_EQ(json_object_get_int(Member(menu, "current_page")), 2) << "back on the options page";
-  const graphics::DecodedImage before = testing_support::DecodeShot(m_folder.Read("english.png"));
-  const graphics::DecodedImage after = testing_support::DecodeShot(m_folder.Read("french.png"));
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 2) << "back on the options page";
+  const graphics::DecodedImage before = Shot("english.png");
+  const graphics::DecodedImage after = Shot("french.png");
   ASSERT_GT(before.width, 0);
   ASSERT_EQ(before.pixels.size(), after.pixels.size());
   // Accents stand above a line's letters, drawn in darker shades than the letters' bodies.
@@ -180,9 +150,8 @@ TEST_F(DemoOptionsTest, TheLanguageSwitchedToFrenchChangesEveryTextOnTheOptionsP
 
 // The audio page drawn: the three sliders' tracks and balls beside their labels and values.
 TEST_F(DemoOptionsTest, TheAudioPageIsDrawnWithItsSliders) {
-  const std::string shot = m_folder.Path("audio.png");
-  ASSERT_NE(Play(kSubPageOpen + 30, ToOptionsRow(1), shot), nullptr);
-  EXPECT_EQ(json_object_get_int(Member(Member(Member(m_root, "objects"), "o_menu"), "current_page")), 4);
+  ASSERT_NE(Play(kSubPageOpen + 30, ToOptionsRow(1), "audio.png"), nullptr);
+  EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 4);
   const std::string bytes = m_folder.Read("audio.png");
   const testing_support::ShotColours shot_colours = testing_support::CountShotColours(bytes);
   EXPECT_GE(shot_colours.distinct, 10u);
