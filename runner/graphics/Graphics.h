@@ -93,6 +93,18 @@ struct FrustumPlanes {
   float world_scale = 1.0f;
 };
 
+// The frustum planes with the world matrix and one draw depth folded in, for the cull test of
+// many sprites: a point (x, y) drawn at `depth` is outside plane i by a x + b y + c (negative
+// outside). Planes that no point at that depth lies outside of are left out. Made again after a
+// matrix change or at another depth.
+struct CullPlanes {
+  float plane[6][3] = {};
+  int32_t count = 0;
+  float world_scale = 1.0f;
+  float depth = 0;
+  bool valid = false;
+};
+
 struct GraphicsOptions {
   gal::DeviceOptions device;
 };
@@ -143,6 +155,11 @@ class Graphics final : public RenderStateSink {
   void SetViewFromMatrices(const Matrix44& p_view, const Matrix44& p_projection,
                            const Matrix44* p_inverse_view, const Matrix44* p_inverse_view_projection);
   const FrustumPlanes& GetFrustumPlanes();
+  // The planes for sprites drawn at the current draw depth.
+  const CullPlanes& GetCullPlanes() {
+    if (frustum_dirty || !m_cull.valid || m_cull.depth != m_draw_depth) return MakeCullPlanes();
+    return m_cull;
+  }
   [[nodiscard]] bool IsInterpolating() const { return render_states.GetSamplerState(0, kSsMagFilter) == 1; }
   void SetCurrentDrawDepth(float p_depth);
   [[nodiscard]] float CurrentDrawDepth() const { return m_draw_depth; }
@@ -163,6 +180,16 @@ class Graphics final : public RenderStateSink {
   // Corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
   bool AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0, float p_u1,
                        float p_v1, const uint32_t p_colours[4]);
+  // The same quad unrotated, one colour word at every corner, written in place.
+  void AddTexturedRect(GPUTexture* p_texture, float p_left, float p_top, float p_right, float p_bottom,
+                       float p_u0, float p_v0, float p_u1, float p_v1, uint32_t p_colour) {
+    auto* vertices = static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1));
+    const float z = m_draw_depth;
+    vertices[0] = {p_u0, p_v0, p_colour, p_left, p_top, z};
+    vertices[1] = {p_u1, p_v0, p_colour, p_right, p_top, z};
+    vertices[2] = {p_u1, p_v1, p_colour, p_right, p_bottom, z};
+    vertices[3] = {p_u0, p_v1, p_colour, p_left, p_bottom, z};
+  }
   [[nodiscard]] bool IsSurfaceFormatSupported(uint32_t p_format);
   // One pixel of the frame (RGBA8, red lowest); false and 0 outside it.
   bool ReadPixel(int32_t p_x, int32_t p_y, uint32_t* out_value);
@@ -232,6 +259,7 @@ class Graphics final : public RenderStateSink {
     textures.SetTextureStage(p_stage, p_texture);
   }
   void ResetDeviceStates();
+  const CullPlanes& MakeCullPlanes();
 
   GraphicsOptions m_options;
   platform::PlatformWindow* m_window = nullptr;
@@ -243,6 +271,7 @@ class Graphics final : public RenderStateSink {
   int32_t m_render_width = 0;
   int32_t m_render_height = 0;
   FrustumPlanes m_frustum;
+  CullPlanes m_cull;
 };
 
 // Registers the graphics built-ins (colours, textures, surfaces, drawing, windows, vertex formats

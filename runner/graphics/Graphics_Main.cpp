@@ -347,7 +347,35 @@ const FrustumPlanes& Graphics::GetFrustumPlanes() {
                                 w[axis * 4 + 2] * w[axis * 4 + 2]);
   m_frustum.world_scale = std::sqrt(scale);
   frustum_dirty = false;
+  m_cull.valid = false;
   return m_frustum;
+}
+
+// A world point is (x w0 + y w4 + z w8 + w12, ...): the plane's value at it is linear in x and
+// y, with the depth's part and the plane's distance together in the constant.
+const CullPlanes& Graphics::MakeCullPlanes() {
+  const FrustumPlanes& frustum = GetFrustumPlanes();
+  const std::array<float, 16>& w = targets.GetMatrix(kMatrixWorld).m;
+  const float z = m_draw_depth;
+  m_cull.count = 0;
+  for (const float* plane : frustum.plane) {
+    auto along = [&](int p_row) {
+      return w[p_row * 4] * plane[0] + w[p_row * 4 + 1] * plane[1] + w[p_row * 4 + 2] * plane[2];
+    };
+    const float a = along(0);
+    const float b = along(1);
+    const float c = z * along(2) + along(3) + plane[3];
+    // Neither x nor y moves the value, and no radius makes it negative: nothing is outside.
+    if (a == 0 && b == 0 && c >= 0) continue;
+    float* kept = m_cull.plane[m_cull.count++];
+    kept[0] = a;
+    kept[1] = b;
+    kept[2] = c;
+  }
+  m_cull.world_scale = frustum.world_scale;
+  m_cull.depth = z;
+  m_cull.valid = true;
+  return m_cull;
 }
 
 void Graphics::SetCurrentDrawDepth(float p_depth) {

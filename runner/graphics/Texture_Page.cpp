@@ -184,12 +184,12 @@ TexturePage* TexturePageTable::Borrow(TexturePage& p_page, int32_t p_source, Pag
   return &p_page;
 }
 
-TexturePage* TexturePageTable::Get(int32_t p_index, PageLoad p_load) {
+TexturePage* TexturePageTable::LookUp(int32_t p_index, PageLoad p_load) {
   TexturePage* page = Find(p_index);
   if (page == nullptr) return nullptr;
-  const bool plain = !p_load.accept_pending && !p_load.force && !p_load.synchronous && p_load.through_group;
   // A sprite drawn many times a frame asks for its page each time: the answer stands until a
-  // page changes or the frame ends.
+  // page changes or the frame ends (Get answers it then).
+  const bool plain = p_load.IsPlain();
   if (plain && page->ready_mark == m_ready_mark) return page;
   m_load_asked = false;
   if (EnsureLoaded(p_index, p_load)) {

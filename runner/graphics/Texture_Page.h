@@ -86,6 +86,9 @@ struct PageLoad {
   bool force = false;
   bool synchronous = false;
   bool through_group = true;
+
+  // Asks for no load beyond the usual one: the answer may be kept until a page changes.
+  [[nodiscard]] bool IsPlain() const { return !accept_pending && !force && !synchronous && through_group; }
 };
 
 class TexturePageTable {
@@ -123,8 +126,15 @@ class TexturePageTable {
   [[nodiscard]] int32_t AllocatedCount() const { return int32_t(m_pages.size()); }
   bool EnsureLoaded(int32_t p_index, PageLoad p_load = {});
   // The page to draw with, loading it on demand; a page borrowing the placeholder's or the
-  // fallback's texture while it loads; null when nothing can be drawn.
-  TexturePage* Get(int32_t p_index, PageLoad p_load = {});
+  // fallback's texture while it loads; null when nothing can be drawn. A plain lookup of a page
+  // found ready since the mark last moved is answered here, without a call.
+  TexturePage* Get(int32_t p_index, PageLoad p_load = {}) {
+    if (p_load.IsPlain() && p_index >= 0 && size_t(p_index) < m_pages.size()) {
+      TexturePage* page = m_pages[size_t(p_index)].get();
+      if (page->valid && page->ready_mark == m_ready_mark) return page;
+    }
+    return LookUp(p_index, p_load);
+  }
   [[nodiscard]] GPUTexture* GetNative(int32_t p_index);
   void Unload(int32_t p_index);
   // At each frame's start: what plain lookups found ready is asked again.
@@ -176,6 +186,7 @@ class TexturePageTable {
  private:
   void TakeTexture(TexturePage& p_page, GPUTexture* p_texture);
   void ForgetReady() { ++m_ready_mark; }
+  TexturePage* LookUp(int32_t p_index, PageLoad p_load);
   // A new valid page owning p_texture, drawn at the given size.
   int32_t AdoptTexture(GPUTexture* p_texture, int32_t p_width, int32_t p_height);
   TexturePage* Borrow(TexturePage& p_page, int32_t p_source, PageLoad p_load);

@@ -42,6 +42,34 @@ void CornerColours(const DrawState& p_draw, const uint32_t p_colours[4], float p
   if (p_draw.corner_id) ApplyCornerIds(out_colours);
 }
 
+// Edges of an axis-aligned rectangle: positions, or texture coordinates.
+struct Edges {
+  float left, top, right, bottom;
+};
+
+// An unrotated quad of one colour and alpha (rounded down): straight into the batch, or through
+// the corner colours when the draw state numbers the corners.
+void DrawUnrotated(Graphics& p_graphics, GPUTexture* p_texture, const Edges& p_at, const Edges& p_uv,
+                   uint32_t p_colour, float p_alpha) {
+  if (p_graphics.draw.corner_id) {
+    const float corners[8] = {p_at.left, p_at.top, p_at.right, p_at.top, p_at.right, p_at.bottom, p_at.left,
+                              p_at.bottom};
+    uint32_t colours[4];
+    SameColours(p_graphics.draw, p_colour, p_alpha, false, colours);
+    p_graphics.AddTexturedQuad(p_texture, corners, p_uv.left, p_uv.top, p_uv.right, p_uv.bottom, colours);
+    return;
+  }
+  p_graphics.AddTexturedRect(p_texture, p_at.left, p_at.top, p_at.right, p_at.bottom, p_uv.left, p_uv.top,
+                             p_uv.right, p_uv.bottom, Vertex(p_colour, AlphaByte(p_alpha, false)));
+}
+
+// The entry's region on its page as texture coordinates.
+Edges EntryTexels(const TPageEntry& p_entry, const TexturePage& p_page) {
+  return {float(p_entry.x) * p_page.texel_width, float(p_entry.y) * p_page.texel_height,
+          float(p_entry.x + p_entry.width) * p_page.texel_width,
+          float(p_entry.y + p_entry.height) * p_page.texel_height};
+}
+
 }  // namespace
 
 // p_offsets: (px, py) of P0..P3 relative to the anchor.
@@ -192,14 +220,19 @@ bool TexturePageTable::EntryDraw(TPageEntry* p_entry, float p_x_origin, float p_
   if (p_entry->crop_height == 0) p_entry->crop_height = 1;
   const float left = (float(p_entry->x_offset) - p_x_origin) * p_x_scale;
   const float top = (float(p_entry->y_offset) - p_y_origin) * p_y_scale;
+  const float right = left + float(p_entry->crop_width) * p_x_scale;
+  const float bottom = top + float(p_entry->crop_height) * p_y_scale;
+  const Edges texels = EntryTexels(*p_entry, *page);
+  if (std::fabs(p_angle) < kThreshold) {
+    DrawUnrotated(m_graphics, page->texture, {p_x + left, p_y + top, p_x + right, p_y + bottom}, texels, p_colour,
+                  p_alpha);
+    return true;
+  }
   float offsets[8];
-  Rect(left, top, left + float(p_entry->crop_width) * p_x_scale, top + float(p_entry->crop_height) * p_y_scale,
-       offsets);
+  Rect(left, top, right, bottom, offsets);
   uint32_t colours[4];
   SameColours(m_graphics.draw, p_colour, p_alpha, false, colours);
-  Quad(*page, offsets, p_x, p_y, p_angle, kThreshold, float(p_entry->x) * page->texel_width,
-       float(p_entry->y) * page->texel_height, float(p_entry->x + p_entry->width) * page->texel_width,
-       float(p_entry->y + p_entry->height) * page->texel_height, colours);
+  Quad(*page, offsets, p_x, p_y, p_angle, kThreshold, texels.left, texels.top, texels.right, texels.bottom, colours);
   return true;
 }
 
@@ -304,14 +337,11 @@ bool TexturePageTable::EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, fl
   if (page == nullptr) return false;
   if (p_entry->crop_width == 0) p_entry->crop_width = 1;
   if (p_entry->crop_height == 0) p_entry->crop_height = 1;
-  float offsets[8];
-  Rect(float(p_entry->x_offset), float(p_entry->y_offset), float(p_entry->x_offset + p_entry->crop_width),
-       float(p_entry->y_offset + p_entry->crop_height), offsets);
-  uint32_t colours[4];
-  SameColours(m_graphics.draw, 0xFFFFFF, p_alpha, false, colours);
-  Quad(*page, offsets, p_x, p_y, 0, kThreshold, float(p_entry->x) * page->texel_width,
-       float(p_entry->y) * page->texel_height, float(p_entry->x + p_entry->width) * page->texel_width,
-       float(p_entry->y + p_entry->height) * page->texel_height, colours);
+  // Each corner is the anchor moved by an edge of the cropped region.
+  const Edges at{p_x + float(p_entry->x_offset), p_y + float(p_entry->y_offset),
+                 p_x + float(p_entry->x_offset + p_entry->crop_width),
+                 p_y + float(p_entry->y_offset + p_entry->crop_height)};
+  DrawUnrotated(m_graphics, page->texture, at, EntryTexels(*p_entry, *page), 0xFFFFFF, p_alpha);
   return true;
 }
 

@@ -22,12 +22,6 @@ graphics::TexturePageTable* Pages() {
   return graphics ? &graphics->texture_pages : nullptr;
 }
 
-// The plain entries draw at the renderer's current draw alpha.
-float DrawAlpha() {
-  const graphics::Graphics* graphics = graphics::Graphics::Get();
-  return graphics ? graphics->draw.Alpha() : 1.0f;
-}
-
 // floor(p_subimage) wrapped into the frames.
 int32_t FrameOf(const CSprite& p_sprite, float p_subimage) {
   const float floored = std::floor(p_subimage);
@@ -36,20 +30,21 @@ int32_t FrameOf(const CSprite& p_sprite, float p_subimage) {
 }
 
 // True when the sphere (p_x, p_y, draw depth) of p_radius lies wholly outside the view.
-bool Culled(float p_x, float p_y, float p_radius) {
+bool Culled(graphics::Graphics& p_graphics, float p_x, float p_y, float p_radius) {
   if (!GetDrawSettings().cull) return false;
-  graphics::Graphics* graphics = graphics::Graphics::Get();
-  if (!graphics) return false;
-  const std::array<float, 16>& w = graphics->targets.GetMatrix(graphics::kMatrixWorld).m;
-  const float z = graphics->CurrentDrawDepth();
-  const float point[3] = {p_x * w[0] + p_y * w[4] + z * w[8] + w[12], p_x * w[1] + p_y * w[5] + z * w[9] + w[13],
-                          p_x * w[2] + p_y * w[6] + z * w[10] + w[14]};
-  // The planes and the world matrix's scale are kept until a matrix changes.
-  const graphics::FrustumPlanes& frustum = graphics->GetFrustumPlanes();
-  const float radius = p_radius * frustum.world_scale;
-  for (const float* plane : frustum.plane)
-    if (point[0] * plane[0] + point[1] * plane[1] + point[2] * plane[2] + plane[3] < -radius) return true;
+  // The planes are kept until a matrix or the draw depth changes.
+  const graphics::CullPlanes& planes = p_graphics.GetCullPlanes();
+  const float radius = p_radius * planes.world_scale;
+  for (int32_t i = 0; i < planes.count; ++i) {
+    const float* plane = planes.plane[i];
+    if (p_x * plane[0] + p_y * plane[1] + plane[2] < -radius) return true;
+  }
   return false;
+}
+
+bool Culled(float p_x, float p_y, float p_radius) {
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  return graphics != nullptr && Culled(*graphics, p_x, p_y, p_radius);
 }
 
 bool NineSliceOn(const CSprite& p_sprite) {
@@ -94,18 +89,22 @@ void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
     ReportFailure(p_sprite, p_failure);
 }
 
-// A frame at its own size, white, at the current draw alpha (white and opaque for nine-slice).
-void DrawFramePlain(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_y, float p_alpha,
-                    const char* p_failure) {
+// What alpha a nine-slice sprite drawn plain takes: the draw alpha, or opaque.
+enum class SliceAlpha { Draw, Opaque };
+
+// A frame at its own size, white, at the current draw alpha (nine-slice sprites at p_slices).
+void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphics, int32_t p_frame, float p_x, float p_y,
+                    SliceAlpha p_slices, const char* p_failure) {
+  const float alpha = p_graphics ? p_graphics->draw.Alpha() : 1.0f;
   if (NineSliceOn(p_sprite)) {
-    DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width), float(p_sprite.height), 0, 0xFFFFFF, p_alpha,
-                  true);
+    DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width), float(p_sprite.height), 0, 0xFFFFFF,
+                  p_slices == SliceAlpha::Opaque ? 1.0f : alpha, true);
     return;
   }
   graphics::TPageEntry* entry = EntryOrReport(p_sprite, p_frame);
-  graphics::TexturePageTable* pages = Pages();
-  if (!entry || !pages) return;
-  if (!pages->EntryDrawAt(entry, p_x - float(p_sprite.x_origin), p_y - float(p_sprite.y_origin), p_alpha))
+  if (!entry || !p_graphics) return;
+  if (!p_graphics->texture_pages.EntryDrawAt(entry, p_x - float(p_sprite.x_origin), p_y - float(p_sprite.y_origin),
+                                             alpha))
     ReportFailure(p_sprite, p_failure);
 }
 
@@ -130,17 +129,20 @@ void CSprite::DrawForInstance(float p_image_index, float p_x, float p_y, float p
 }
 
 void CSprite::DrawForInstanceSimple(float p_image_index, float p_x, float p_y) const {
-  if (Culled(p_x, p_y, float(cull_radius)) || frame_count < 1 || kind != SpriteKind::Bitmap) return;
+  if (frame_count < 1 || kind != SpriteKind::Bitmap) return;
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics != nullptr && Culled(*graphics, p_x, p_y, float(cull_radius))) return;
   // Truncated, not floored: -0.5 is frame 0.
   const int32_t frame = WrapFrame(int32_t(std::clamp(p_image_index, -2147483648.0f, 2147483520.0f)));
-  DrawFramePlain(*this, frame, p_x, p_y, NineSliceOn(*this) ? 1.0f : DrawAlpha(),
-                 "Error attempting to draw sprite (9) %s\n");
+  DrawFramePlain(*this, graphics, frame, p_x, p_y, SliceAlpha::Opaque, "Error attempting to draw sprite (9) %s\n");
 }
 
 void CSprite::Draw(float p_subimage, float p_x, float p_y) const {
-  if (frame_count < 1 || (sequence && p_subimage < 0)) return;
-  if (Culled(p_x, p_y, float(cull_radius)) || kind != SpriteKind::Bitmap) return;
-  DrawFramePlain(*this, FrameOf(*this, p_subimage), p_x, p_y, DrawAlpha(), "Error attempting to draw sprite (7) %s\n");
+  if (frame_count < 1 || (sequence && p_subimage < 0) || kind != SpriteKind::Bitmap) return;
+  graphics::Graphics* graphics = graphics::Graphics::Get();
+  if (graphics != nullptr && Culled(*graphics, p_x, p_y, float(cull_radius))) return;
+  DrawFramePlain(*this, graphics, FrameOf(*this, p_subimage), p_x, p_y, SliceAlpha::Draw,
+                 "Error attempting to draw sprite (7) %s\n");
 }
 
 void CSprite::DrawStretched(float p_subimage, float p_x, float p_y, float p_width, float p_height, uint32_t p_colour,

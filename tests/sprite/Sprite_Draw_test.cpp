@@ -2,6 +2,7 @@
 // back from the frame on llvmpipe.
 #include <gtest/gtest.h>
 
+#include "runner/platform/Platform.h"
 #include "runner/sprite/Sprite_Shapes.h"
 #include "tests/sprite/Sprite_Draw_Fixture.h"
 
@@ -81,6 +82,43 @@ TEST_F(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
   EXPECT_TRUE(drawn(-20));
   f.r.graphics->targets.SetMatrix(graphics::kMatrixWorld, graphics::Matrix44::Identity());
   EXPECT_FALSE(drawn(-20));
+}
+
+// The cull test keeps its planes while sprites draw: they must follow every change of the view
+// (also one whose frustum something else asked for first) and of the draw depth.
+TEST_F(SpriteDraw, CullingFollowsTheViewAndTheDrawDepth) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  sprite::CSprite& plain = f.Sprite();  // 4 x 4 from its top-left corner: cull radius 6
+  graphics::Graphics& g = *f.r.graphics;
+  const auto drawn = [&](float p_x) {
+    g.FlushBatch();
+    const uint32_t before = g.batch.Count();
+    plain.DrawForInstanceSimple(0, p_x, 8);
+    return g.batch.Count() != before;
+  };
+  g.SetViewRectangle(0, 0, 64, 32, 0);
+  EXPECT_TRUE(drawn(60));
+  EXPECT_FALSE(drawn(80));
+  EXPECT_TRUE(drawn(20));
+  g.SetViewRectangle(40, 0, 64, 32, 0);
+  EXPECT_TRUE(drawn(80));
+  EXPECT_FALSE(drawn(20));
+  g.SetViewRectangle(0, 0, 64, 32, 0);
+  (void)g.GetFrustumPlanes();
+  EXPECT_FALSE(drawn(80));
+  EXPECT_TRUE(drawn(20));
+  // A far plane 100 past the near one: depth 0 lies beyond it, the depth 50 past the eye within.
+  g.targets.SetMatrix(graphics::kMatrixProjection, graphics::BuildOrtho(64, -32, 1, 100));
+  EXPECT_FALSE(drawn(20));
+  g.SetCurrentDrawDepth(50 - platform::kOrthoEyeDistance);
+  EXPECT_TRUE(drawn(20));
+  EXPECT_FALSE(drawn(80));
+  g.SetCurrentDrawDepth(0);
+  EXPECT_FALSE(drawn(20));
+  sprite::GetDrawSettings().cull = false;
+  EXPECT_TRUE(drawn(20));
+  sprite::GetDrawSettings().cull = true;
 }
 
 }  // namespace
