@@ -19,7 +19,8 @@ constexpr float kFineThreshold = 0.0001f;
 
 uint32_t AlphaByte(float p_alpha, bool p_round) {
   const float scaled = p_alpha * 255.0f;
-  const float value = p_round ? std::nearbyint(scaled) : std::trunc(scaled);
+  // Unrounded, the conversion of the clamped value truncates it.
+  const float value = p_round ? std::nearbyint(scaled) : scaled;
   return uint32_t(std::clamp(value, 0.0f, 255.0f));
 }
 
@@ -49,8 +50,8 @@ struct Edges {
 
 // An unrotated quad of one colour and alpha (rounded down): straight into the batch, or through
 // the corner colours when the draw state numbers the corners.
-void DrawUnrotated(Graphics& p_graphics, GPUTexture* p_texture, const Edges& p_at, const Edges& p_uv,
-                   uint32_t p_colour, float p_alpha) {
+inline void DrawUnrotated(Graphics& p_graphics, GPUTexture* p_texture, const Edges& p_at, const Edges& p_uv,
+                          uint32_t p_colour, float p_alpha) {
   if (p_graphics.draw.corner_id) {
     const float corners[8] = {p_at.left, p_at.top, p_at.right, p_at.top, p_at.right, p_at.bottom, p_at.left,
                               p_at.bottom};

@@ -30,7 +30,7 @@ int32_t FrameOf(const CSprite& p_sprite, float p_subimage) {
 }
 
 // True when the sphere (p_x, p_y, draw depth) of p_radius lies wholly outside the view.
-bool Culled(graphics::Graphics& p_graphics, float p_x, float p_y, float p_radius) {
+inline bool Culled(graphics::Graphics& p_graphics, float p_x, float p_y, float p_radius) {
   if (!GetDrawSettings().cull) return false;
   // The planes are kept until a matrix or the draw depth changes.
   const graphics::CullPlanes& planes = p_graphics.GetCullPlanes();
@@ -93,8 +93,8 @@ void DrawFrameScaled(const CSprite& p_sprite, int32_t p_frame, float p_x, float 
 enum class SliceAlpha { Draw, Opaque };
 
 // A frame at its own size, white, at the current draw alpha (nine-slice sprites at p_slices).
-void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphics, int32_t p_frame, float p_x, float p_y,
-                    SliceAlpha p_slices, const char* p_failure) {
+inline void DrawFramePlain(const CSprite& p_sprite, graphics::Graphics* p_graphics, int32_t p_frame, float p_x,
+                           float p_y, SliceAlpha p_slices, const char* p_failure) {
   const float alpha = p_graphics ? p_graphics->draw.Alpha() : 1.0f;
   if (NineSliceOn(p_sprite)) {
     DrawNineSlice(p_sprite, p_frame, p_x, p_y, float(p_sprite.width), float(p_sprite.height), 0, 0xFFFFFF,
