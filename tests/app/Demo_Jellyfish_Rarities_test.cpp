@@ -136,13 +136,13 @@ struct Species {
   bool (*own_colour)(int, int, int);
 };
 // A level to search: its options and the species that swim in it.
-struct Level {
+struct ShallowsLevel {
   const std::vector<std::string>* options;
   std::vector<Species> species;
 };
-const Level kSecondShallows{&kPinkAndGreenShallows,
+const ShallowsLevel kSecondShallows{&kPinkAndGreenShallows,
                             {{"o_jellyfish_shallows_pink", Pink}, {"o_jellyfish_shallows_green", GreenBody}}};
-const Level kFirstShallows{&kPinkShallows, {{"o_jellyfish_shallows_pink", Pink}}};
+const ShallowsLevel kFirstShallows{&kPinkShallows, {{"o_jellyfish_shallows_pink", Pink}}};
 
 // The border darkens the dive room's sides (1280 pixels across) this far in; a jellyfish there
 // shows little of its colours.
@@ -187,7 +187,7 @@ class DemoJellyfishInDiveTest : public demo_run::DemoRunTest {
   // The first candidate from p_start on (all of them in turn) whose warm-up in p_level leaves a
   // jellyfish of rarity p_rarity first of its species (out of the dark sides when p_lit);
   // candidate -1 when none does.
-  Found Search(const char* p_rarity_node, int p_rarity, int p_start, const Level& p_level, bool p_lit = false) {
+  Found Search(const char* p_rarity_node, int p_rarity, int p_start, const ShallowsLevel& p_level, bool p_lit = false) {
     for (int i = 0; i < kCandidates; ++i) {
       const int candidate = (p_start + i) % kCandidates;
       WriteProgress(CandidateProgress(candidate, p_rarity_node, true));
