@@ -96,6 +96,31 @@ class DemoPlayerStatesTest : public DemoToolsTest {
   }
   // The index of the player's sprite p_name.
   double Sprite(const char* p_name) const { return Number(m_sprites, p_name); }
+  // The snores of a sleeper in the state p_state with the sprite p_sprite over the frames p_from
+  // to p_to (p_at gives a frame's step): a snore sounds in the one step that takes the snore that
+  // was ready, once the frame has reached p_snore_frame, and a new cycle makes the next ready.
+  template <typename At>
+  static int Snores(const At& p_at, int p_from, int p_to, const char* p_state, double p_sprite,
+                    double p_snore_frame) {
+    int snores = 0;
+    for (int frame = p_from + 1; frame <= p_to; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      const StateStep &now = p_at(frame), &before = p_at(frame - 1);
+      EXPECT_EQ(now.state, p_state);
+      EXPECT_EQ(now.sprite, p_sprite);
+      const bool snored = before.snore_ready && !now.snore_ready;
+      EXPECT_EQ(now.snores, snored ? 1 : 0);
+      if (snored) {
+        ++snores;
+        EXPECT_GE(now.image, p_snore_frame);
+        EXPECT_GE(before.image, p_snore_frame - 1);
+      }
+      if (now.image < before.image) {
+        EXPECT_TRUE(now.snore_ready) << "ready again after the cycle";
+      }
+    }
+    return snores;
+  }
   json_object* m_sprites = nullptr;
 };
 
@@ -122,24 +147,7 @@ TEST_F(DemoPlayerStatesTest, ASleeperSnoresWakesIntoAWalkAndWavesToATurtleThatAn
   const auto at = [&](int p_frame) -> const StateStep& { return steps[size_t(p_frame - kFrom)]; };
   {
     SCOPED_TRACE("asleep");
-    int snores = 0;
-    for (int frame = kFrom + 1; frame < kWake; ++frame) {
-      SCOPED_TRACE("frame " + std::to_string(frame));
-      const StateStep &now = at(frame), &before = at(frame - 1);
-      ASSERT_EQ(now.state, "sleep");
-      EXPECT_EQ(now.sprite, Sprite("ground_sleep"));
-      const bool snored = before.snore_ready && !now.snore_ready;
-      EXPECT_EQ(now.snores, snored ? 1 : 0);
-      if (snored) {
-        ++snores;
-        EXPECT_GE(now.image, kSnoreFrame);
-        EXPECT_GE(before.image, kSnoreFrame - 1);
-      }
-      if (now.image < before.image) {
-        EXPECT_TRUE(now.snore_ready) << "ready again after the cycle";
-      }
-    }
-    EXPECT_GE(snores, 2) << "one a cycle";
+    EXPECT_GE(Snores(at, kFrom, kWake - 1, "sleep", Sprite("ground_sleep"), kSnoreFrame), 2) << "one a cycle";
   }
   {
     SCOPED_TRACE("woken");
@@ -214,6 +222,48 @@ TEST_F(DemoPlayerStatesTest, ASleeperSnoresWakesIntoAWalkAndWavesToATurtleThatAn
     EXPECT_EQ(answered - ended, kAnswer + 1);
     EXPECT_EQ(at(kAgain + 1).state, "idle") << "no wave while the turtle answers";
     EXPECT_EQ(at(kAgain + 1).waves, 0);
+  }
+}
+
+// The island with the hammock bought and its first sleep long played: the player sleeps on its
+// marker with the hammock's lying sprite of 8 frames, snoring once a cycle as the frame reaches 6.
+// Woken by a step right and sent to the hammock (E), it walks there and lies in it, held by the
+// scene with the same sprite, and snores there the same way.
+TEST_F(DemoPlayerStatesTest, WithTheHammockBoughtASleeperSnoresOnceACycleFromTheSixthFrame) {
+  constexpr int kFrom = 20, kStepAside = 90, kUse = 105, kLyingFrom = kUse + 120, kLast = kUse + 320;
+  constexpr double kSnoreFrame = 6, kLyingFrames = 8;
+  const std::vector<std::string> island{
+      "-room",   "rm_main_island",      "-global", "is_tutorial_finished=1",
+      "-global", "hammock_available=1", "-global", "has_played_hammock_cutscene=1"};
+  ASSERT_NE(Play(kLast + 1, {Tap(kStepAside, Key('D')), Tap(kUse, Key('E'))},
+                 DumpsEvery(DumpsEvery(island, kFrom, kStepAside), kLyingFrom, kLast)),
+            nullptr);
+  const Dump first = OwnedDumpAt(kFrom);
+  ASSERT_NE(first, nullptr);
+  json_object* hammock = state_dump::ObjectOf(first.get(), "o_hammock");
+  ASSERT_NE(hammock, nullptr);
+  const double lying = Number(Member(hammock, "sprites"), "sleep_02");
+  {
+    SCOPED_TRACE("on the marker");
+    const std::vector<StateStep> steps = Steps(kFrom, kStepAside);
+    ASSERT_EQ(steps.size(), size_t(kStepAside - kFrom + 1));
+    EXPECT_EQ(steps.front().image_number, kLyingFrames);
+    const auto at = [&](int p_frame) -> const StateStep& { return steps[size_t(p_frame - kFrom)]; };
+    EXPECT_GE(Snores(at, kFrom, kStepAside, "sleep", lying, kSnoreFrame), 2) << "one a cycle";
+  }
+  {
+    SCOPED_TRACE("in the hammock");
+    const std::vector<StateStep> steps = Steps(kLyingFrom, kLast);
+    ASSERT_EQ(steps.size(), size_t(kLast - kLyingFrom + 1));
+    const auto at = [&](int p_frame) -> const StateStep& { return steps[size_t(p_frame - kLyingFrom)]; };
+    int lain = 0;
+    for (int frame = kLyingFrom; frame <= kLast && lain == 0; ++frame)
+      if (at(frame).state == "cutscene" && at(frame).sprite == lying) lain = frame;
+    ASSERT_GT(lain, kLyingFrom) << "lying in the hammock";
+    const Dump lain_dump = OwnedDumpAt(lain);
+    ASSERT_NE(lain_dump, nullptr);
+    EXPECT_EQ(at(lain).x, Number(state_dump::ObjectOf(lain_dump.get(), "o_hammock"), "x"));
+    EXPECT_GE(Snores(at, lain, kLast, "cutscene", lying, kSnoreFrame), 2) << "one a cycle";
   }
 }
 
