@@ -143,9 +143,11 @@ int32_t TruncatedWithin(float p_value, int32_t p_low, int32_t p_high) {
 struct CellRange {
   int32_t first_column, end_column, first_row, end_row;
 };
-CellRange VisibleCells(const world::CTilemapElement& p_tilemap, const world::CBackground& p_tileset,
-                       const graphics::ViewBounds& p_cull, float p_x, float p_y) {
-  if (!sprite::GetDrawSettings().cull) return {0, p_tilemap.width, 0, p_tilemap.height};
+// Every cell while sprite culling is off (the runner's own switch or gpu_set_sprite_cull).
+CellRange VisibleCells(const graphics::Graphics& p_renderer, const world::CTilemapElement& p_tilemap,
+                       const world::CBackground& p_tileset, const graphics::ViewBounds& p_cull, float p_x, float p_y) {
+  if (!sprite::GetDrawSettings().cull || p_renderer.surfaces.sprite_cull_off)
+    return {0, p_tilemap.width, 0, p_tilemap.height};
   const float tw = float(p_tileset.tile_width), th = float(p_tileset.tile_height);
   const float x0 = std::trunc(p_x), y0 = std::trunc(p_y);
   return {TruncatedWithin((p_cull.left - x0) / tw, 0, p_tilemap.width),
@@ -218,8 +220,8 @@ void DrawTilemapElement(const graphics::ViewBounds& p_cull, const world::CLayer*
   const float frame = std::isfinite(p_tilemap.frame) ? std::trunc(p_tilemap.frame) : 0.0f;
   const int32_t frame_index = WrapFrame(*tileset, int64_t(std::clamp(frame, -1e9f, 1e9f)));
   if (texture.mode == TileMode::Direct)
-    DrawDirect(*renderer, texture, *tileset, p_tilemap, VisibleCells(p_tilemap, *tileset, p_cull, p_x, p_y), p_x, p_y,
-               p_depth, frame_index);
+    DrawDirect(*renderer, texture, *tileset, p_tilemap, VisibleCells(*renderer, p_tilemap, *tileset, p_cull, p_x, p_y),
+               p_x, p_y, p_depth, frame_index);
   else if (texture.mode == TileMode::PerTile)
     DrawPerTile(texture, *tileset, p_tilemap, p_x, p_y, frame_index);
 }

@@ -29,9 +29,10 @@ int32_t FrameOf(const CSprite& p_sprite, float p_subimage) {
   return p_sprite.WrapFrame(int32_t(frame % p_sprite.frame_count));
 }
 
-// True when the sphere (p_x, p_y, draw depth) of p_radius lies wholly outside the view.
+// True when the sphere (p_x, p_y, draw depth) of p_radius lies wholly outside the view; never
+// while culling is off (the runner's own switch or gpu_set_sprite_cull).
 inline bool Culled(graphics::Graphics& p_graphics, float p_x, float p_y, float p_radius) {
-  if (!GetDrawSettings().cull) return false;
+  if (!GetDrawSettings().cull || p_graphics.surfaces.sprite_cull_off) return false;
   // The planes are kept until a matrix or the draw depth changes.
   const graphics::CullPlanes& planes = p_graphics.GetCullPlanes();
   const float radius = p_radius * planes.world_scale;

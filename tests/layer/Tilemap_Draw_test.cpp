@@ -235,6 +235,11 @@ TEST_F(TilemapDraw, CullingVisitsOnlyTheCellsInTheRectangleUnlessSwitchedOff) {
   sprite::GetDrawSettings().cull = false;
   EXPECT_EQ(drawn({8, 0, 24, 8}), 200u * 6u);
   sprite::GetDrawSettings().cull = true;
+  // gpu_set_sprite_cull(false) visits every cell too.
+  f.r.graphics->surfaces.sprite_cull_off = true;
+  EXPECT_EQ(drawn({8, 0, 24, 8}), 200u * 6u);
+  f.r.graphics->surfaces.sprite_cull_off = false;
+  EXPECT_EQ(drawn({8, 0, 24, 8}), 2u * 3u * 6u);
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ TEST_F(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
   sprite::GetDrawSettings().cull = false;
   EXPECT_TRUE(drawn(-100));
   sprite::GetDrawSettings().cull = true;
+  // gpu_set_sprite_cull(false) switches the test off as well, until it is switched on again.
+  f.r.graphics->surfaces.sprite_cull_off = true;
+  EXPECT_TRUE(drawn(-100));
+  f.r.graphics->surfaces.sprite_cull_off = false;
+  EXPECT_FALSE(drawn(-100));
   // A world matrix set within the frame scales the sprite's sphere by its longest axis: at x -20
   // the sprite is culled, then drawn once y is stretched 4 times (its sphere then reaches the view).
   EXPECT_FALSE(drawn(-20));
@@ -119,6 +124,33 @@ TEST_F(SpriteDraw, CullingFollowsTheViewAndTheDrawDepth) {
   sprite::GetDrawSettings().cull = false;
   EXPECT_TRUE(drawn(20));
   sprite::GetDrawSettings().cull = true;
+}
+
+// A surface set as the target brings its own view, and resetting the target brings the old one
+// back: the kept planes follow both, so a sprite is culled by the view it is drawn into.
+TEST_F(SpriteDraw, CullingFollowsTheSurfaceTargetAndItsReset) {
+  DrawFixture f;
+  ASSERT_TRUE(f.r.Ready());
+  sprite::CSprite& plain = f.Sprite();  // cull radius 6
+  graphics::Graphics& g = *f.r.graphics;
+  const auto drawn = [&](float p_x) {
+    g.FlushBatch();
+    const uint32_t before = g.batch.Count();
+    plain.DrawForInstanceSimple(0, p_x, 4);
+    return g.batch.Count() != before;
+  };
+  const int32_t surface = g.surfaces.Create(16, 16, -1, graphics::kSurfaceRgba8);
+  ASSERT_GE(surface, 0);
+  g.SetViewRectangle(0, 0, 64, 32, 0);
+  EXPECT_TRUE(drawn(40));
+  ASSERT_TRUE(g.surfaces.SetTargetStage(0, surface, -1));
+  EXPECT_FALSE(drawn(40));
+  EXPECT_TRUE(drawn(10));
+  ASSERT_TRUE(g.surfaces.ResetTarget());
+  EXPECT_TRUE(drawn(40));
+  EXPECT_FALSE(drawn(80));
+  g.FlushBatch();
+  g.surfaces.Free(surface, false);
 }
 
 }  // namespace
