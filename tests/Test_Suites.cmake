@@ -2,12 +2,16 @@
 #
 #   cmake -DTEST_EXECUTABLE=<program> -DCTEST_FILE=<file> -DFOLDER=<label>
 #         [-DENVIRONMENT=<NAME=value;...>] [-DENVIRONMENT_MODIFICATION=<NAME=op:value;...>]
-#         -P Test_Suites.cmake
+#         [-DEACH_TEST=ON] -P Test_Suites.cmake
 #
 # A suite's tests run in one process (`<program> --gtest_filter=<Suite>.*`), named
 # <folder>.<Suite> and labelled with the folder. Starting a sanitizer-built program costs more than
 # most tests, so one process per suite keeps the suite's time in its tests. One test alone still
 # runs as `<program> --gtest_filter=<Suite>.<Test>`.
+#
+# With EACH_TEST, every test is an entry of its own, <folder>.<Suite>.<Test>: for programs whose
+# tests each take many seconds (runs of the runner), so that CTest spreads a suite's tests over the
+# cores instead of one long entry bounding the whole run.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,22 +25,32 @@ if(NOT listed EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${listed}):\n${listing}")
 endif()
 
+# One entry: p_name running the tests p_filter selects.
+function(add_entry name filter)
+  string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+  string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${FOLDER}")
+  if(ENVIRONMENT)
+    string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+  endif()
+  if(ENVIRONMENT_MODIFICATION)
+    string(APPEND script " ENVIRONMENT_MODIFICATION [==[${ENVIRONMENT_MODIFICATION}]==]")
+  endif()
+  string(APPEND script ")\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
 string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
 foreach(line IN LISTS lines)
-  # A suite line starts in the first column and ends in '.', before any "# TypeParam" note.
+  # A suite line starts in the first column and ends in '.', before any "# TypeParam" note; its
+  # tests follow, indented, before any "# GetParam()" note.
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
-    set(name "${FOLDER}.${suite}")
-    string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n")
-    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${FOLDER}")
-    if(ENVIRONMENT)
-      string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+    if(NOT EACH_TEST)
+      add_entry("${FOLDER}.${suite}" "${suite}.*")
     endif()
-    if(ENVIRONMENT_MODIFICATION)
-      string(APPEND script " ENVIRONMENT_MODIFICATION [==[${ENVIRONMENT_MODIFICATION}]==]")
-    endif()
-    string(APPEND script ")\n")
+  elseif(EACH_TEST AND line MATCHES "^  ([^ #]+)")
+    add_entry("${FOLDER}.${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 
