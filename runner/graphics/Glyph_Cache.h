@@ -30,6 +30,8 @@ class GlyphCache {
     uint64_t last_used = 0;  // the frame the glyph was last drawn in
   };
   static constexpr int32_t kPad = 2;
+  // The distance field's spread in pixels until the font that made the cache sets its own.
+  static constexpr int32_t kDefaultSpread = 8;
 
   // Makes the cache texture for a face whose font has p_glyph_count glyphs (a line height of
   // p_line_height, a widest advance of p_max_advance pixels): halved from p_page_size while it
@@ -46,7 +48,7 @@ class GlyphCache {
 
   void SetSDFMode(bool p_on) { m_sdf = p_on; }
   [[nodiscard]] bool SDFMode() const { return m_sdf; }
-  int32_t applied_spread = 8;
+  int32_t applied_spread = kDefaultSpread;
 
   [[nodiscard]] FT_FaceRec_* Face() const { return m_face; }
   [[nodiscard]] int32_t TexturePageIndex() const { return m_texture_page; }
