@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/Platform.h"
 #include "tests/app/Demo_Run_Fixture.h"
 
 namespace app::demo_run {
 namespace {
 
-constexpr int kKeyD = platform::kKeyA + ('D' - 'A');
-constexpr int kKeyE = platform::kKeyA + ('E' - 'A');
+using testing_support::kKeyD;
+using testing_support::kKeyE;
 
 // A finished tutorial with one skill level bought (so that the stations serve) and 2700 shell
 // coins waiting in the store chest, of which the chest's first coin carries a 26th.
@@ -31,7 +30,7 @@ constexpr const char* kChestSave =
     R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1}, "store_shell_coins": 2700})";
 // A step of D wakes the diver, the rest walk it past the store to the chest; interact is held
 // for fewer steps than the chest waits before its second coin.
-constexpr int kWalk = 60, kWalkFrames = 230, kTake = 300, kTakeFrames = 4;
+constexpr int kChestWalk = 60, kWalkFrames = 230, kTake = 300, kTakeFrames = 4;
 // The steps watched: from before the coin can land until after the count has ended.
 constexpr int kFrom = 325, kTo = 495;
 
@@ -41,12 +40,12 @@ constexpr size_t kShellCounter = 0, kLetters = 10;
 // wider and flatter; a changed character pops to 1.1. A tick holds the next back for two steps,
 // and none restarts one that has played 0.03 seconds or less, which the mixer reports in blocks:
 // a change this many steps after a tick ticks.
-constexpr int kHeld = 60;
+constexpr int kChangeHeld = 60;
 constexpr double kFirstFadeIn = 0.1, kBumpWiden = 1.2, kBumpFlatten = 0.85, kLetterPop = 1.1;
 constexpr double kTickHold = 2;
 constexpr int kTickQuiet = 4;
 // Faded out: at most this visible.
-constexpr double kFaded = 0.01;
+constexpr double kCounterFaded = 0.01;
 // A count passes through several shown numbers and ticks several times.
 constexpr int kSeveralNumbers = 5, kSeveralTicks = 3;
 // On screen: the difference text covers at least this many window pixels in its green, and each
@@ -140,7 +139,7 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   WriteProgress(kChestSave);
   std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")};
   for (int frame = kFrom; frame <= kTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kTo + 1, {testing_support::Hold(kWalk, kKeyD, kWalkFrames), testing_support::Hold(kTake, kKeyE, kTakeFrames)},
+  ASSERT_NE(Play(kTo + 1, {testing_support::Hold(kChestWalk, kKeyD, kWalkFrames), testing_support::Hold(kTake, kKeyE, kTakeFrames)},
                  options),
             nullptr);
   const std::vector<CounterStep> steps = Steps();
@@ -164,7 +163,7 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
     SCOPED_TRACE("step " + std::to_string(steps[i].frame));
     EXPECT_EQ(steps[i].value, 0);
     EXPECT_EQ(steps[i].last_value, 0);
-    EXPECT_LE(steps[i].lerp_last_value, kFaded);
+    EXPECT_LE(steps[i].lerp_last_value, kCounterFaded);
     EXPECT_EQ(steps[i].tick, "-1");
     EXPECT_EQ(*std::max_element(steps[i].letter_xscl.begin(), steps[i].letter_xscl.end()), 1);
   }
@@ -174,12 +173,12 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   const CounterStep& change = steps[noticed];
   EXPECT_EQ(change.last_value, amount);
   EXPECT_EQ(change.value, 0);
-  EXPECT_EQ(change.delay_last_value, kHeld - 1);
+  EXPECT_EQ(change.delay_last_value, kChangeHeld - 1);
   EXPECT_DOUBLE_EQ(change.lerp_last_value, kFirstFadeIn);
   EXPECT_DOUBLE_EQ(change.last_value_xscl, kBumpWiden);
   EXPECT_DOUBLE_EQ(change.last_value_yscl, kBumpFlatten);
-  ASSERT_LT(noticed + kHeld, steps.size()) << "the count watched";
-  for (size_t i = noticed + 1; i < noticed + kHeld; ++i) {
+  ASSERT_LT(noticed + kChangeHeld, steps.size()) << "the count watched";
+  for (size_t i = noticed + 1; i < noticed + kChangeHeld; ++i) {
     SCOPED_TRACE("step " + std::to_string(steps[i].frame));
     EXPECT_EQ(steps[i].value, 0) << "held";
     EXPECT_GE(steps[i].lerp_last_value, steps[i - 1].lerp_last_value) << "fading in";
@@ -190,7 +189,7 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   // character that changes pops, and a change ticks unless a tick sounded just before.
   size_t ended = 0;
   int ticks = 0, last_tick = 0, changes = 0;
-  for (size_t i = noticed + kHeld; i < steps.size(); ++i) {
+  for (size_t i = noticed + kChangeHeld; i < steps.size(); ++i) {
     const CounterStep& before = steps[i - 1];
     const CounterStep& now = steps[i];
     SCOPED_TRACE("step " + std::to_string(now.frame));
@@ -225,7 +224,7 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   ASSERT_GT(ended, 0u) << "the count reached " << amount << "; it stands at " << steps.back().value;
   EXPECT_GE(changes, kSeveralNumbers) << "the number passed through several values";
   EXPECT_GE(ticks, kSeveralTicks);
-  EXPECT_LE(steps[ended].lerp_last_value, kFaded) << "the difference text gone when the count ends";
+  EXPECT_LE(steps[ended].lerp_last_value, kCounterFaded) << "the difference text gone when the count ends";
   for (size_t i = ended + 1; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].value, amount) << "step " << steps[i].frame;
     EXPECT_EQ(steps[i].tick, steps[ended].tick) << "no tick after the count, step " << steps[i].frame;
@@ -233,12 +232,12 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
 
   // On screen: the number 0 alone; then 0 with the green difference beside it; then, counting,
   // a number of two digits with the difference fading; in the end the amount's three digits alone.
-  const size_t two_digits = size_t(std::find_if(steps.begin() + std::ptrdiff_t(noticed + kHeld), steps.end(),
+  const size_t two_digits = size_t(std::find_if(steps.begin() + std::ptrdiff_t(noticed + kChangeHeld), steps.end(),
                                                 [](const CounterStep& p_step) { return Shown(p_step.value).size() == 2; }) -
                                    steps.begin());
   ASSERT_LT(two_digits, ended);
   const CounterRow still = RowAt(steps[landed - 1].frame);
-  const CounterRow held = RowAt(steps[noticed + kHeld / 2].frame);
+  const CounterRow held = RowAt(steps[noticed + kChangeHeld / 2].frame);
   const CounterRow counting = RowAt(steps[two_digits].frame);
   const CounterRow counted = RowAt(kTo);
   EXPECT_EQ(still.green, 0);

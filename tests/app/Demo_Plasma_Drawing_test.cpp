@@ -45,7 +45,7 @@ struct Colour {
 // the sparks added over the water make.
 bool Bright(Colour p_c) { return p_c.r >= 200 && p_c.g >= 170; }
 // The same pulled toward red at full heat.
-bool Red(Colour p_c) { return p_c.r >= 200 && p_c.g <= 130; }
+bool BeamRed(Colour p_c) { return p_c.r >= 200 && p_c.g <= 130; }
 // The placeholder plasma gun's amber (240, 170, 40) as the scene passes leave it.
 bool Amber(Colour p_c) { return p_c.r >= 180 && p_c.g >= 120 && p_c.g <= 200 && p_c.b <= 100 && p_c.r - p_c.g >= 40; }
 
@@ -200,8 +200,8 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
     const Beam beam = BeamOf(firing);
     const int samples = int(beam.Samples().size());
     ASSERT_GE(samples, 4);
-    EXPECT_EQ(CountAlong(hot, beam, -kDoubleOffset, Red), samples);
-    EXPECT_EQ(CountAlong(hot, beam, kDoubleOffset, Red), samples);
+    EXPECT_EQ(CountAlong(hot, beam, -kDoubleOffset, BeamRed), samples);
+    EXPECT_EQ(CountAlong(hot, beam, kDoubleOffset, BeamRed), samples);
     EXPECT_LT(MiddleGreen(hot, beam), MiddleGreen(cold, beam) - 40) << "the glow turned red";
   }
   {
@@ -210,7 +210,7 @@ TEST_F(DemoPlasmaDrawingTest, TheChargeTheDoubledBeamAndItsHeatAreDrawnFromTheGu
     ASSERT_LE(Number(idle, "laser_alpha"), 0.01);
     ASSERT_EQ(Number(idle, "firing_laser_progress"), 0);
     const Beam was = BeamOf(hot.Gun());
-    EXPECT_EQ(CountAlong(gone, was, kDoubleOffset, Bright) + CountAlong(gone, was, kDoubleOffset, Red), 0)
+    EXPECT_EQ(CountAlong(gone, was, kDoubleOffset, Bright) + CountAlong(gone, was, kDoubleOffset, BeamRed), 0)
         << "the beam gone";
     EXPECT_GT(gone.CountNear(Number(idle, "x"), Number(idle, "y"), kGunReach, Amber), 40) << "the plasma gun's sprite";
     EXPECT_LT(settled.CountNear(gun_x, gun_y, kGunReach, Amber), 5) << "not held before the press";
@@ -293,7 +293,7 @@ TEST_F(DemoPlasmaDrawingTest, TheChainLasersAreDrawnFromBlockToBlockAndRedden) {
     ASSERT_NE(hot, nullptr);
     if (Number(hot, "lerp_in") < 0.999) continue;
     const auto hot_points = LinkSamples(hot);
-    EXPECT_GE(CountOn(red, hot_points, Red) * 5, int(hot_points.size()) * 4) << "reddened with the heat";
+    EXPECT_GE(CountOn(red, hot_points, BeamRed) * 5, int(hot_points.size()) * 4) << "reddened with the heat";
     // The beamed block's hit sparks may cross the start of the first link.
     EXPECT_LE(CountOn(red, hot_points, Bright) * 5, int(hot_points.size())) << "no longer yellow";
   }

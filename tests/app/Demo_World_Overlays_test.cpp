@@ -62,7 +62,7 @@ uint32_t Pixel(const graphics::DecodedImage& p_image, int p_x, int p_y) {
   const size_t at = (size_t(p_y) * size_t(p_image.width) + size_t(p_x)) * 4;
   return uint32_t(p_image.pixels[at]) | uint32_t(p_image.pixels[at + 1]) << 8 | uint32_t(p_image.pixels[at + 2]) << 16;
 }
-int Sum(uint32_t p_rgb) { return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int(p_rgb >> 16); }
+int RgbSum(uint32_t p_rgb) { return int(p_rgb & 0xFF) + int((p_rgb >> 8) & 0xFF) + int(p_rgb >> 16); }
 // How far apart two colours are: their channels' differences together.
 int Apart(uint32_t p_one, uint32_t p_other) {
   int apart = 0;
@@ -102,7 +102,7 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
         if (distance < p_from || distance > p_to || !Inside(p_image, x, y)) continue;
         const uint32_t pixel = Pixel(p_image, x, y), water = Water(p_image, y);
         ++all;
-        lit += Sum(pixel) >= Sum(water) + kLit;
+        lit += RgbSum(pixel) >= RgbSum(water) + kLit;
         red += int(pixel & 0xFF) - int(water & 0xFF);
         blue += int(pixel >> 16) - int(water >> 16);
       }
@@ -228,7 +228,7 @@ class DemoWorldOverlaysTest : public DemoToolsTest {
       const WindowPoint at = WindowPointOf(m_root, p_x + std::cos(radians) * out, p_y - std::sin(radians) * out);
       if (!Inside(p_image, at.x, at.y)) continue;
       ++all;
-      lift += Sum(Pixel(p_image, at.x, at.y)) - Sum(Water(p_image, at.y));
+      lift += RgbSum(Pixel(p_image, at.x, at.y)) - RgbSum(Water(p_image, at.y));
     }
     return all ? double(lift) / all : 0;
   }

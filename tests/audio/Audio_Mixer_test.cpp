@@ -138,7 +138,7 @@ TEST_F(MixerTest, AGainFadeRampsTheOutput) {
 }
 
 // |H| of the analog prototype at the frequency the bilinear transform maps p_frequency to.
-double PrototypeGain(EffectType p_type, double p_f0, double p_q, double p_gain, double p_frequency) {
+double EffectPrototypeGain(EffectType p_type, double p_f0, double p_q, double p_gain, double p_frequency) {
   const double w = std::tan(M_PI * p_frequency / kMixerRate) / std::tan(M_PI * p_f0 / kMixerRate);
   const std::complex<double> s(0.0, w);
   const double a = std::sqrt(p_gain);
@@ -181,7 +181,7 @@ TEST_F(MixerTest, SinesThroughEachFilterAreShapedAsItsResponseSays) {
       double sum = 0.0;
       for (size_t i = out.size() / 2; i < out.size(); ++i) sum += double(out[i]) * double(out[i]);
       const double amplitude = std::sqrt(2.0 * sum / double(out.size() / 2));
-      const double expected = 0.5 * PrototypeGain(c.type, c.f0, c.q, c.gain, frequency);
+      const double expected = 0.5 * EffectPrototypeGain(c.type, c.f0, c.q, c.gain, frequency);
       EXPECT_NEAR(amplitude, expected, 0.01 * expected + 2e-4)
           << "type " << int(c.type) << " at " << frequency << " Hz";
     }

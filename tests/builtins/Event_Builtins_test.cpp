@@ -29,17 +29,17 @@ void RunBuiltin(const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other)
   script::RValueFree(&result);
 }
 
-void Record(const char* p_name) {
+void RecordEventCall(const char* p_name) {
   g_calls.push_back(std::string(p_name) + ":" + std::to_string(world::EventType()) + "/" +
                     std::to_string(world::EventNumber()));
 }
-void TopStep(VVObjectBase*, VVObjectBase*) { Record("top_step"); }
+void TopStep(VVObjectBase*, VVObjectBase*) { RecordEventCall("top_step"); }
 void LeafStep(VVObjectBase* p_self, VVObjectBase* p_other) {
-  Record("leaf_step");
+  RecordEventCall("leaf_step");
   RunBuiltin("event_inherited", p_self, p_other);
 }
-void User0(VVObjectBase*, VVObjectBase*) { Record("user0"); }
-void User15(VVObjectBase*, VVObjectBase*) { Record("user15"); }
+void User0(VVObjectBase*, VVObjectBase*) { RecordEventCall("user0"); }
+void User15(VVObjectBase*, VVObjectBase*) { RecordEventCall("user15"); }
 
 class EventBuiltinsTest : public testing_support::BuiltinCallTestOn<world::testing_support::WorldTest> {
  protected:

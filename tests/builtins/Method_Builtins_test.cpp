@@ -17,7 +17,7 @@ using script::VVObjectBase;
 using V = std::vector<double>;
 
 // What the recording functions saw: one line per call, the arguments' numbers joined by ",".
-std::vector<std::string>& Calls() {
+std::vector<std::string>& MethodCalls() {
   static std::vector<std::string> calls;
   return calls;
 }
@@ -31,16 +31,16 @@ std::string Joined(int p_argc, const RValue* p_args) {
   return line;
 }
 
-void Record(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  Calls().push_back(Joined(p_argc, p_args));
+void RecordMethodCall(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
+  MethodCalls().push_back(Joined(p_argc, p_args));
   script::RValueSetReal(&r_result, p_argc);
 }
 void Twice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  Calls().push_back(Joined(p_argc, p_args));
+  MethodCalls().push_back(Joined(p_argc, p_args));
   script::RValueSetReal(&r_result, p_args[0].val * 2);
 }
 void IsEven(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  Calls().push_back(Joined(p_argc, p_args));
+  MethodCalls().push_back(Joined(p_argc, p_args));
   script::RValueSetBool(&r_result, int(p_args[0].val) % 2 == 0);
 }
 void IsOdd(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
@@ -48,7 +48,7 @@ void IsOdd(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) 
 }
 void Nothing(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {}
 void Add(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
-  Calls().push_back(Joined(p_argc, p_args));
+  MethodCalls().push_back(Joined(p_argc, p_args));
   script::RValueSetReal(&r_result, p_args[0].val + p_args[1].val);
 }
 // The index argument's kind: 1 when it is a real number.
@@ -56,9 +56,9 @@ void IndexIsReal(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_
   script::RValueSetBool(&r_result, script::IsKind(p_args[1], script::ValueKind::Real));
 }
 // Its self's identity, for the binding tests.
-VVObjectBase* g_seen_self = nullptr;
+VVObjectBase* g_method_self = nullptr;
 void SeeSelf(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  g_seen_self = p_self;
+  g_method_self = p_self;
 }
 
 class MethodTest : public testing_support::BuiltinCallTest {
@@ -67,7 +67,7 @@ class MethodTest : public testing_support::BuiltinCallTest {
     BuiltinCallTest::SetUp();
     m_world_owner.emplace();  // instance targets are looked up in an empty world
     RegisterMathFunctions();
-    for (auto [name, routine] : {std::pair{"record", &Record},
+    for (auto [name, routine] : {std::pair{"record", &RecordMethodCall},
                                  {"twice", &Twice},
                                  {"is_even", &IsEven},
                                  {"is_odd", &IsOdd},
@@ -76,7 +76,7 @@ class MethodTest : public testing_support::BuiltinCallTest {
                                  {"index_is_real", &IndexIsReal},
                                  {"see_self", &SeeSelf}})
       script::RegisterBuiltinFunction(name, routine, -1);
-    Calls().clear();
+    MethodCalls().clear();
   }
   void TearDown() override {
     ForgetMethodCache();
@@ -138,13 +138,13 @@ TEST_F(MethodTest, Method_CachesUnboundFunctionsAndBindsSelves) {
 
   // A bound method runs with its bound self.
   Call("method_call", {Call("method", {self, Function("see_self")})});
-  EXPECT_EQ(g_seen_self, self.pObj);
+  EXPECT_EQ(g_method_self, self.pObj);
   TearDownStructs();
 }
 
 // A compiled function's method value that no script asset names: its self, for the rebinding test.
 RValue& SeeCompiledSelf(VVObjectBase* p_self, VVObjectBase*, RValue& r_result, int, RValue**) {
-  g_seen_self = p_self;
+  g_method_self = p_self;
   return r_result;
 }
 
@@ -156,9 +156,9 @@ TEST_F(MethodTest, Method_RebindsACompiledFunctionsMethodToTheNewSelf) {
   const RValue& bound = Call("method", {self, unbound});
   EXPECT_NE(bound.pObj, unbound.pObj);
   EXPECT_EQ(Call("method_get_self", {bound}).pObj, self.pObj);
-  g_seen_self = nullptr;
+  g_method_self = nullptr;
   Call("method_call", {bound});
-  EXPECT_EQ(g_seen_self, self.pObj);
+  EXPECT_EQ(g_method_self, self.pObj);
   TearDownStructs();
 }
 
@@ -185,7 +185,7 @@ TEST_F(MethodTest, MethodCall_TakesTheRangeOfTheArray) {
       {{Num(3), Num(-5)}, "3,2,1"},  // a backward walk from the end starts at the last element
   };
   for (const Case& test : cases) {
-    Calls().clear();
+    MethodCalls().clear();
     std::vector<RValue> args = {Function("record"), Numbers({1, 2, 3})};
     args.insert(args.end(), test.extra.begin(), test.extra.end());
     int32_t index = -1;
@@ -199,8 +199,8 @@ TEST_F(MethodTest, MethodCall_TakesTheRangeOfTheArray) {
       script::BuiltinFunctionAt(index)->function(result, nullptr, nullptr, int(copies.size()), copies.data());
       for (RValue& copy : copies) script::RValueFree(&copy);
     }
-    ASSERT_EQ(Calls().size(), 1u);
-    EXPECT_EQ(Calls()[0], test.expected) << "extra arguments: " << test.extra.size();
+    ASSERT_EQ(MethodCalls().size(), 1u);
+    EXPECT_EQ(MethodCalls()[0], test.expected) << "extra arguments: " << test.extra.size();
     script::RValueFree(&result);
   }
   EXPECT_TRUE(Reports([&] { Call("method_call", {}); }, "method_call : wrong number of arguments"));
@@ -262,10 +262,10 @@ TEST_F(MethodTest, WeakRefAnyAlive_NegativeOffsetShortensTheRange) {
 
 TEST_F(MethodTest, HigherOrder_MapFilterAndSearch) {
   EXPECT_EQ(Contents(Call("array_map", {Numbers({1, 2, 3}), Function("twice")})), (V{2, 4, 6}));
-  Calls().clear();
+  MethodCalls().clear();
   EXPECT_EQ(Contents(Call("array_map", {Numbers({1, 2, 3}), Function("twice"), Num(-1), Num(-2)})),
             (V{6, 4}));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"3,2", "2,1"}));
+  EXPECT_EQ(MethodCalls(), (std::vector<std::string>{"3,2", "2,1"}));
   EXPECT_EQ(Call("array_all", {Numbers({5}), Function("index_is_real")}).val, 1);
   EXPECT_TRUE(
       Reports([&] { Call("array_map", {Numbers({1})}); }, "array_map : requires at least 2 arguments"));
@@ -281,9 +281,9 @@ TEST_F(MethodTest, HigherOrder_MapFilterAndSearch) {
   EXPECT_EQ(Contents(doubled), (V{2, 4}));
   EXPECT_EQ(Real(Call("array_map_ext", {Numbers({}), Function("twice")})), 0);
 
-  Calls().clear();
+  MethodCalls().clear();
   EXPECT_EQ(Real(Call("array_find_index", {Numbers({}), Function("is_even")})), -1);
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(MethodCalls().empty());
   EXPECT_EQ(Real(Call("array_find_index", {Numbers({1, 3, 4, 6}), Function("is_even")})), 2);
   EXPECT_EQ(Call("array_all", {Numbers({}), Function("is_even")}).val, 1);
   EXPECT_EQ(Call("array_any", {Numbers({}), Function("is_even")}).val, 0);
@@ -297,12 +297,12 @@ TEST_F(MethodTest, HigherOrder_MapFilterAndSearch) {
 }
 
 TEST_F(MethodTest, HigherOrder_ReduceAndCreate) {
-  Calls().clear();
+  MethodCalls().clear();
   EXPECT_EQ(Real(Call("array_reduce", {Numbers({1, 2, 3}), Function("add")})), 6);
-  EXPECT_EQ(Calls().size(), 2u);
-  Calls().clear();
+  EXPECT_EQ(MethodCalls().size(), 2u);
+  MethodCalls().clear();
   EXPECT_EQ(Real(Call("array_reduce", {Numbers({}), Function("add"), Num(10)})), 10);
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(MethodCalls().empty());
   EXPECT_EQ(Real(Call("array_reduce", {Numbers({1, 2, 3}), Function("add"), Num(0), Num(1)})), 5);
   EXPECT_TRUE(Reports(
       [&] {
@@ -310,12 +310,12 @@ TEST_F(MethodTest, HigherOrder_ReduceAndCreate) {
       },
       "array_reduce :: called with both empty array and no initial value"));
 
-  Calls().clear();
+  MethodCalls().clear();
   EXPECT_EQ(Contents(Call("array_create_ext", {Num(3), Function("twice")})), (V{0, 2, 4}));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"0", "1", "2"}));
-  Calls().clear();
+  EXPECT_EQ(MethodCalls(), (std::vector<std::string>{"0", "1", "2"}));
+  MethodCalls().clear();
   EXPECT_EQ(script::ArrayLength(Call("array_create_ext", {Num(0), Function("twice")})), 0);
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(MethodCalls().empty());
 }
 
 }  // namespace

@@ -15,18 +15,18 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-std::vector<std::string>& Calls() {
+std::vector<std::string>& ScriptCalls() {
   static std::vector<std::string> calls;
   return calls;
 }
-VVObjectBase* g_seen_self = nullptr;
+VVObjectBase* g_script_self = nullptr;
 
 // Records its arguments (numbers joined by ",") and answers their count.
-void Record(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
+void RecordScriptCall(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int p_argc, RValue* p_args) {
   std::string line;
   for (int i = 0; i < p_argc; ++i) line += (i ? "," : "") + std::to_string(int(p_args[i].val));
-  Calls().push_back(line);
-  g_seen_self = p_self;
+  ScriptCalls().push_back(line);
+  g_script_self = p_self;
   script::RValueSetReal(&r_result, p_argc);
 }
 
@@ -36,9 +36,9 @@ class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
     BuiltinCallTest::SetUp();
     m_world_owner.emplace();
     RegisterMathFunctions();  // method and its kin
-    script::RegisterBuiltinFunction("record", Record, -1);
+    script::RegisterBuiltinFunction("record", RecordScriptCall, -1);
     RegisterScriptBuiltins();
-    Calls().clear();
+    ScriptCalls().clear();
   }
   void TearDown() override {
     ForgetMethodCache();
@@ -55,14 +55,14 @@ class ScriptBuiltinsTest : public testing_support::BuiltinCallTest {
 
 TEST_F(ScriptBuiltinsTest, ScriptExecuteCallsBuiltinsByNumberAndMethod) {
   EXPECT_EQ(Real(Call("script_execute", {Function("record"), Num(4), Num(5)})), 2);
-  ASSERT_EQ(Calls().size(), 1u);
-  EXPECT_EQ(Calls()[0], "4,5");
+  ASSERT_EQ(ScriptCalls().size(), 1u);
+  EXPECT_EQ(ScriptCalls()[0], "4,5");
   // A method value bound to a struct: the call passes the caller's self.
   RValue bound;
   script::CreateStructValue(&bound);
   const RValue& method = Call("method", {bound, Function("record")});
   Call("script_execute", {method, Num(1)});
-  EXPECT_EQ(Calls().back(), "1");
+  EXPECT_EQ(ScriptCalls().back(), "1");
   script::RValueFree(&bound);
   EXPECT_EQ(Raised([&] { Call("script_execute", {Num(100000 + 5)}); }), "Trying to execute non-existing script.");
 }
@@ -74,16 +74,16 @@ TEST_F(ScriptBuiltinsTest, ScriptExecuteExtTakesARangeOfTheArray) {
   };
   for (const Case& c : {Case{{}, "1,2,3,4,5"}, Case{{1, 2}, "2,3"}, Case{{5}, ""}, Case{{3, 9}, "4,5"},
                         Case{{0, -1}, ""}}) {
-    Calls().clear();
+    ScriptCalls().clear();
     std::vector<RValue> args = {Function("record"), Numbers({1, 2, 3, 4, 5})};
     for (double value : c.extra) args.push_back(Num(value));
     CallWith(nullptr, nullptr, "script_execute_ext", args);
-    ASSERT_EQ(Calls().size(), 1u);
-    EXPECT_EQ(Calls()[0], c.passed);
+    ASSERT_EQ(ScriptCalls().size(), 1u);
+    EXPECT_EQ(ScriptCalls()[0], c.passed);
   }
-  Calls().clear();
+  ScriptCalls().clear();
   Call("script_execute_ext", {Function("record")});
-  EXPECT_EQ(Calls(), std::vector<std::string>{""});
+  EXPECT_EQ(ScriptCalls(), std::vector<std::string>{""});
   EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Numbers({1, 2, 3, 4, 5}), Num(6)}); }),
             "array base offset 6 is out of range 0..5");
   EXPECT_EQ(Raised([&] { Call("script_execute_ext", {Function("record"), Num(3)}); }),

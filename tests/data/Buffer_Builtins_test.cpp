@@ -22,7 +22,7 @@ namespace {
 using script::RValue;
 
 constexpr double kFixed = 0, kGrow = 1, kWrap = 2, kFast = 3;
-constexpr double kU8 = 1, kU32 = 5;
+constexpr double kTypeU8 = 1, kTypeU32 = 5;
 
 class BufferBuiltinTest : public ::testing_support::BuiltinCallTest {
  protected:
@@ -93,17 +93,17 @@ TEST_F(BufferBuiltinTest, DeletedAndBusyBuffers) {
 
 TEST_F(BufferBuiltinTest, ReadsOutsideReportOnlyForTypedKinds) {
   RValue fixed = Holding("a");
-  Call("buffer_read", {fixed, Num(kU8)});
+  Call("buffer_read", {fixed, Num(kTypeU8)});
   double result = -1;
-  EXPECT_NE(LastError([&] { result = Call("buffer_read", {fixed, Num(kU8)}).val; })
+  EXPECT_NE(LastError([&] { result = Call("buffer_read", {fixed, Num(kTypeU8)}).val; })
                 .find("Attempting to read from outside the buffer, returning 0"),
             std::string::npos);
   EXPECT_EQ(result, 0);
   RValue fast = Holding("a", kFast);
-  Call("buffer_read", {fast, Num(kU8)});
-  EXPECT_EQ(LastError([&] { result = Call("buffer_read", {fast, Num(kU8)}).val; }), "");
+  Call("buffer_read", {fast, Num(kTypeU8)});
+  EXPECT_EQ(LastError([&] { result = Call("buffer_read", {fast, Num(kTypeU8)}).val; }), "");
   EXPECT_EQ(result, 0);
-  EXPECT_NE(LastError([&] { Call("buffer_write", {fixed, Num(kU8), Undefined()}); })
+  EXPECT_NE(LastError([&] { Call("buffer_write", {fixed, Num(kTypeU8), Undefined()}); })
                 .find("buffer_write: argument 3 incorrect type (undefined) expecting a Number (VVGR)"),
             std::string::npos);
 }
@@ -147,9 +147,9 @@ TEST_F(BufferBuiltinTest, FillAlignsValuesAndZeroesGaps) {
     std::string expected;
   };
   const Case cases[] = {
-      {4, kU8, 7, std::string("\7\0\0\0\7\0\0\0\7\0", 10)},
-      {1, kU8, 7, std::string(10, '\7')},
-      {1, kU32, 0x01010101, std::string(8, '\1') + "!!"},
+      {4, kTypeU8, 7, std::string("\7\0\0\0\7\0\0\0\7\0", 10)},
+      {1, kTypeU8, 7, std::string(10, '\7')},
+      {1, kTypeU32, 0x01010101, std::string(8, '\1') + "!!"},
   };
   for (const Case& c : cases) {
     RValue ref = Holding(std::string(10, '!'), kFixed, c.alignment);
@@ -157,7 +157,7 @@ TEST_F(BufferBuiltinTest, FillAlignsValuesAndZeroesGaps) {
     EXPECT_EQ(Bytes(ref), c.expected) << c.alignment << " " << c.type;
   }
   RValue wrap = Holding("....", kWrap);
-  Call("buffer_fill", {wrap, Num(3), Num(kU8), Num(65), Num(6)});
+  Call("buffer_fill", {wrap, Num(3), Num(kTypeU8), Num(65), Num(6)});
   EXPECT_EQ(Bytes(wrap), "AAAA");
 }
 

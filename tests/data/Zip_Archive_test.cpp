@@ -162,8 +162,8 @@ TEST_F(ZipTest, SizesBeyondTheLimitsOrTheBytesHeldLeaveNoFile) {
 }
 
 // The (id, status) of each save/load event the asynchronous phase runs.
-std::vector<std::pair<double, double>> g_events;
-void RecordEvent(int32_t p_subtype) {
+std::vector<std::pair<double, double>> g_save_load_events;
+void RecordSaveLoadEvent(int32_t p_subtype) {
   EXPECT_EQ(p_subtype, kAsyncSubtypeSaveLoad);
   double values[2] = {-100, -100};
   if (CDS_Map* map = FindDsMapByIndex(Ds().async_load_map)) {
@@ -175,21 +175,22 @@ void RecordEvent(int32_t p_subtype) {
       script::RValueFree(&name);
     }
   }
-  g_events.emplace_back(values[0], values[1]);
+  g_save_load_events.emplace_back(values[0], values[1]);
 }
 
 TEST_F(ZipTest, AsynchronousUnzipReportsOneEventAndRefusesInsideAGroup) {
   RegisterBufferBuiltins();
-  g_events.clear();
+  g_save_load_events.clear();
   Save("pack.zip", MakeArchive({{"a.txt", "alpha"}, {"../b.txt", "evil"}}));
   Save("good.zip", MakeArchive({{"a.txt", "alpha"}}));
   const double hostile = Real(Call("zip_unzip_async", {Str("pack.zip"), Str("later")}));
   const double good = Real(Call("zip_unzip_async", {Str("good.zip"), Str("fine")}));
   const double missing = Real(Call("zip_unzip_async", {Str("missing.zip"), Str("none")}));
   EXPECT_FALSE(IsSaved("later/a.txt")) << "nothing happens before the asynchronous phase";
-  DispatchAsyncEvents(RecordEvent);
-  std::sort(g_events.begin(), g_events.end());  // requests are served newest first
-  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{hostile, -1}, {good, 0}, {missing, -1}}));
+  DispatchAsyncEvents(RecordSaveLoadEvent);
+  std::sort(g_save_load_events.begin(), g_save_load_events.end());  // requests are served newest first
+  EXPECT_EQ(g_save_load_events,
+            (std::vector<std::pair<double, double>>{{hostile, -1}, {good, 0}, {missing, -1}}));
   EXPECT_EQ(Saved("later/a.txt"), "alpha");
   EXPECT_FALSE(IsSaved("b.txt"));
   EXPECT_EQ(Saved("fine/a.txt"), "alpha");
@@ -203,7 +204,7 @@ TEST_F(ZipTest, AsynchronousUnzipReportsOneEventAndRefusesInsideAGroup) {
 
 TEST_F(ZipTest, ScriptsBuildArchivesThatUnpackBackAndAMissingSourceWritesNone) {
   RegisterBufferBuiltins();
-  g_events.clear();
+  g_save_load_events.clear();
   Save("save.json", "{\"coins\": 3}");
   Bundle("level.txt", "level one");
   const RValue& zip = Call("zip_create", {Num(12)});  // a bad level reverts to the default
@@ -216,17 +217,17 @@ TEST_F(ZipTest, ScriptsBuildArchivesThatUnpackBackAndAMissingSourceWritesNone) {
             "zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
   EXPECT_EQ(Raised([&] { Call("zip_add_file", {zip, Str("x"), Str("y")}); }),
             "zip_add_file() - can't add new file as specified zip file is currently being saved");
-  DispatchAsyncEvents(RecordEvent);
-  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{id, 0}}));
+  DispatchAsyncEvents(RecordSaveLoadEvent);
+  EXPECT_EQ(g_save_load_events, (std::vector<std::pair<double, double>>{{id, 0}}));
   EXPECT_EQ(Unzip("backup/pack.zip", "restored"), 2);
   EXPECT_EQ(Saved("restored/data/save.json"), "{\"coins\": 3}");
   EXPECT_EQ(Saved("restored/level.txt"), "level one");
 
-  g_events.clear();
+  g_save_load_events.clear();
   Call("zip_add_file", {zip, Str("gone.txt"), Str("missing.txt")});
   const double failed = Real(Call("zip_save", {zip, Str("broken.zip")}));
-  DispatchAsyncEvents(RecordEvent);
-  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{failed, -1}}));
+  DispatchAsyncEvents(RecordSaveLoadEvent);
+  EXPECT_EQ(g_save_load_events, (std::vector<std::pair<double, double>>{{failed, -1}}));
   EXPECT_FALSE(IsSaved("broken.zip"));
 
   const RValue& empty = Call("zip_create");
@@ -241,7 +242,7 @@ TEST_F(ZipTest, ScriptsBuildArchivesThatUnpackBackAndAMissingSourceWritesNone) {
 // one event with its own id, and the whole-file writer leaves no temporary file behind.
 TEST_F(ZipTest, SavesStayInsideTheSaveAreaAndEachEndsInItsOwnEvent) {
   RegisterBufferBuiltins();
-  g_events.clear();
+  g_save_load_events.clear();
   m_folder.Write("outside/secret.txt", "secret");
   Save("note.txt", "note");
   const size_t before = OutsideCount();
@@ -256,25 +257,25 @@ TEST_F(ZipTest, SavesStayInsideTheSaveAreaAndEachEndsInItsOwnEvent) {
       {"an archive aimed at a folder outside", "note.txt", m_folder.Path("outside/c.zip")},
   };
   for (const SaveCase& each : refused) {
-    g_events.clear();
+    g_save_load_events.clear();
     const RValue& zip = Call("zip_create");
     Call("zip_add_file", {zip, Str("entry.txt"), Str(each.source.c_str())});
     const double id = Real(Call("zip_save", {zip, Str(each.output.c_str())}));
-    DispatchAsyncEvents(RecordEvent);
-    EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{id, -1}})) << each.what;
+    DispatchAsyncEvents(RecordSaveLoadEvent);
+    EXPECT_EQ(g_save_load_events, (std::vector<std::pair<double, double>>{{id, -1}})) << each.what;
   }
   EXPECT_EQ(OutsideCount(), before);
   EXPECT_EQ(FilesIn(""), std::vector<std::string>{"note.txt"});
 
-  g_events.clear();
+  g_save_load_events.clear();
   const RValue& zip = Call("zip_create", {Num(9)});
   Call("zip_add_file", {zip, Str("n.txt"), Str("note.txt")});
   const double first = Real(Call("zip_save", {zip, Str("../../climbing.zip")}));
-  DispatchAsyncEvents(RecordEvent);
+  DispatchAsyncEvents(RecordSaveLoadEvent);
   const double second = Real(Call("zip_save", {zip, Str("again.zip")}));
-  DispatchAsyncEvents(RecordEvent);
+  DispatchAsyncEvents(RecordSaveLoadEvent);
   EXPECT_NE(first, second);
-  EXPECT_EQ(g_events, (std::vector<std::pair<double, double>>{{first, -1}, {second, 0}}))
+  EXPECT_EQ(g_save_load_events, (std::vector<std::pair<double, double>>{{first, -1}, {second, 0}}))
       << "a name climbing out of the save area is refused";
   EXPECT_EQ(OutsideCount(), before);
   EXPECT_FALSE(std::filesystem::exists(m_folder.Path("climbing.zip")));

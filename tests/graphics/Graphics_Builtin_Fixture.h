@@ -16,6 +16,9 @@ namespace graphics_test {
 
 using script::RValue;
 
+// Colours as scripts give them (0xBBGGRR).
+inline constexpr double kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+
 class GraphicsBuiltinTest : public testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {

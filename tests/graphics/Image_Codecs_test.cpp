@@ -14,12 +14,7 @@ namespace {
 using graphics::DecodeImage;
 using graphics::DecodedImage;
 using graphics::ImageContainer;
-
-std::vector<uint32_t> Words(const DecodedImage& p_image) {
-  std::vector<uint32_t> words(p_image.pixels.size() / 4);
-  std::memcpy(words.data(), p_image.pixels.data(), words.size() * 4);
-  return words;
-}
+using image_test::Words;
 
 std::vector<uint8_t> Qoi(uint16_t p_width, uint16_t p_height, std::vector<uint8_t> p_ops) {
   std::vector<uint8_t> out = {'f', 'i', 'o', 'q', uint8_t(p_width), uint8_t(p_width >> 8), uint8_t(p_height),

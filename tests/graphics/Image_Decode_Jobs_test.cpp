@@ -16,6 +16,7 @@ namespace {
 using graphics::DecodedImage;
 using graphics::ImageDecodeJob;
 using graphics::ImageResult;
+using image_test::Words;
 
 // A job service of one thread per job, joined by the test; it refuses when told to.
 std::vector<std::thread> g_threads;
@@ -54,12 +55,6 @@ class ImageDecodeJobsTest : public ::testing::Test {
   }
   Outcome m_outcome;
 };
-
-std::vector<uint32_t> Words(const DecodedImage& p_image) {
-  std::vector<uint32_t> words(p_image.pixels.size() / 4);
-  std::memcpy(words.data(), p_image.pixels.data(), words.size() * 4);
-  return words;
-}
 
 TEST_F(ImageDecodeJobsTest, EachFormatDecodesOnTheJobThreadAndHalvesAsAsked) {
   const std::vector<uint32_t> source = image_test::Pattern(4, 4);

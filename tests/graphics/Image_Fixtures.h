@@ -132,4 +132,17 @@ inline constexpr uint32_t kDxt5 = 0x35545844;
 inline constexpr uint32_t kDxt1 = 0x31545844;
 inline constexpr uint32_t kDx10 = 0x30315844;
 
+inline constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// 4 x 2 opaque texels in colours a palette, a JPEG (flat 8 x 8 blocks) and BC3 can all carry.
+inline const std::vector<uint32_t> kTexels = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite,
+                                              0xFF000000, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+
+// A decoded image's pixels as colour words.
+inline std::vector<uint32_t> Words(const graphics::DecodedImage& p_image) {
+  std::vector<uint32_t> words(p_image.pixels.size() / 4);
+  std::memcpy(words.data(), p_image.pixels.data(), words.size() * 4);
+  return words;
+}
+
 }  // namespace image_test

@@ -10,7 +10,6 @@
 namespace graphics_test {
 namespace {
 
-constexpr double kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 constexpr uint32_t kOpaqueRed = 0xFF0000FF, kOpaqueGreen = 0xFF00FF00, kOpaqueBlue = 0xFFFF0000, kBlack = 0xFF000000;
 
 class PrimitiveTest : public GraphicsBuiltinTest {

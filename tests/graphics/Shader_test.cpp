@@ -22,7 +22,7 @@ using wad::ShaderSpec;
 using wad::ShaderStageSpec;
 using wad::UniformType;
 
-constexpr uint32_t kClear = 0xFF000000;
+constexpr uint32_t kShaderClear = 0xFF000000;
 
 // Draws textured quads: position, colour and texture coordinates in; the texel times the colour
 // mixed towards its inverse by u_strength out.
@@ -60,7 +60,7 @@ struct ShaderFixture {
   ShaderFixture() {
     if (!r.Ready()) return;
     EXPECT_TRUE(r.graphics->BeginFrame());
-    r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+    r.graphics->targets.Clear(kShaderClear, 1.0f, 0, graphics::kClearColour);
   }
 
   // Loads the chunk of p_shaders; the debug console's output meanwhile goes to out_log.
@@ -182,7 +182,7 @@ TEST(ShaderTable, InvertingShaderReadBackWithItsUniform) {
     f.DrawQuad(0xFF0000FF, 0xFF00FF00);
     EXPECT_TRUE(gal_test::Near(f.r.Pixel(4, 16), c.left, 2)) << std::hex << f.r.Pixel(4, 16);
     EXPECT_TRUE(gal_test::Near(f.r.Pixel(28, 16), c.right, 2)) << std::hex << f.r.Pixel(28, 16);
-    EXPECT_EQ(f.r.Pixel(48, 16), kClear) << "outside the quad";
+    EXPECT_EQ(f.r.Pixel(48, 16), kShaderClear) << "outside the quad";
   }
   table.Reset();
   f.DrawQuad(0xFF0000FF, 0xFF00FF00);

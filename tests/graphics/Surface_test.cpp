@@ -15,8 +15,6 @@ namespace {
 
 using graphics::kSurfaceR8;
 
-constexpr double kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-
 // Pixel p_index of a decoded image as a colour word.
 uint32_t Word(const graphics::DecodedImage& p_image, size_t p_index) {
   uint32_t word = 0;

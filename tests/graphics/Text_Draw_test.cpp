@@ -12,18 +12,18 @@
 
 namespace {
 
-constexpr uint32_t kClear = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kTextClear = 0xFF000000;
+constexpr uint32_t kTextWhite = 0xFFFFFFFF;
 constexpr char kBoldFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Blocks 5 x 8, advance 6; line height 10.
-const std::vector<font_test::Glyph> kGlyphs = {{' ', 6, 0, 0}, {'a', 6, 5, 8}};
+const std::vector<font_test::Glyph> kDrawGlyphs = {{' ', 6, 0, 0}, {'a', 6, 5, 8}};
 
 struct DrawFixture {
   DrawFixture() {
     if (!r.Ready()) return;
     EXPECT_TRUE(r.graphics->BeginFrame());
-    r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+    r.graphics->targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
     r.graphics->draw.SetColour(0xFFFFFF);
   }
   // The columns of row p_y that are lit (not the clear colour).
@@ -31,7 +31,7 @@ struct DrawFixture {
     const std::vector<uint32_t> frame = r.Frame();
     std::vector<int32_t> lit;
     for (int32_t x = 0; x < gal_test::kWidth; ++x)
-      if (frame[size_t(p_y) * gal_test::kWidth + size_t(x)] != kClear) lit.push_back(x);
+      if (frame[size_t(p_y) * gal_test::kWidth + size_t(x)] != kTextClear) lit.push_back(x);
     return lit;
   }
   gal_test::Renderer r{"sdl"};
@@ -50,7 +50,7 @@ std::vector<int32_t> Join(std::vector<int32_t> p_a, const std::vector<int32_t>& 
 TEST(TextDraw, FixedWidthGlyphPositionsByAlignment) {
   DrawFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
-  font_test::FontFile file(*f.r.graphics, kGlyphs, 10);
+  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10);
   graphics::Graphics& g = *f.r.graphics;
   g.text.SetCurrentFont(0, g.fonts);
   const struct {
@@ -70,7 +70,7 @@ TEST(TextDraw, FixedWidthGlyphPositionsByAlignment) {
       {0, 0, "a", 10, 4, 12, {}},  // below the ink
   };
   for (const auto& c : cases) {
-    g.targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+    g.targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
     g.text.SetHAlign(c.halign);
     g.text.SetVAlign(c.valign);
     graphics::DrawText(g, c.x, c.y, c.text, -1, -1);
@@ -78,15 +78,15 @@ TEST(TextDraw, FixedWidthGlyphPositionsByAlignment) {
   }
   g.text.SetHAlign(0);
   g.text.SetVAlign(0);
-  g.targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  g.targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
   graphics::DrawText(g, 10, 4, "a", -1, -1);
-  EXPECT_TRUE(gal_test::Near(f.r.Pixel(12, 8), kWhite, 2)) << std::hex << f.r.Pixel(12, 8);
+  EXPECT_TRUE(gal_test::Near(f.r.Pixel(12, 8), kTextWhite, 2)) << std::hex << f.r.Pixel(12, 8);
 }
 
 TEST(TextDraw, ColourGradientRunsAcrossTheLine) {
   DrawFixture f;
   if (!f.r.Ready()) GTEST_SKIP() << "no GL device";
-  font_test::FontFile file(*f.r.graphics, kGlyphs, 10);
+  font_test::FontFile file(*f.r.graphics, kDrawGlyphs, 10);
   graphics::Graphics& g = *f.r.graphics;
   g.text.SetCurrentFont(0, g.fonts);
   const graphics::TextCornerColours red_to_blue{{0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF}};
@@ -147,7 +147,7 @@ TEST(TextDraw, DistanceFieldFontWithAnOutline) {
   EXPECT_LT(outlined[3], outlined[2]) << "the outline lies outside the core";
   EXPECT_EQ(g.shaders.Applied(), nullptr) << "the SDF shader is unbound after drawing";
 
-  g.targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  g.targets.Clear(kTextClear, 1.0f, 0, graphics::kClearColour);
   font.effects.enabled = false;
   graphics::DrawText(g, 20, 0, "I", -1, -1);
   const auto plain = classify(16);

@@ -16,7 +16,7 @@ using graphics::CFontTS;
 using graphics::TStringList;
 
 // Advances: letters 6, 'W' 20, space 4; line height 15.
-const std::vector<font_test::Glyph> kGlyphs = {{' ', 4, 0, 0},  {'a', 6, 5, 8}, {'b', 6, 5, 8}, {'c', 6, 5, 8},
+const std::vector<font_test::Glyph> kLayoutGlyphs = {{' ', 4, 0, 0},  {'a', 6, 5, 8}, {'b', 6, 5, 8}, {'c', 6, 5, 8},
                                                {'d', 6, 5, 8},  {'W', 20, 18, 8}};
 
 std::vector<std::u32string> Lines(const TStringList& p_list) {
@@ -26,7 +26,7 @@ std::vector<std::u32string> Lines(const TStringList& p_list) {
 }
 
 struct LayoutFixture {
-  LayoutFixture() : font_file(*r.graphics, kGlyphs, 15) {}
+  LayoutFixture() : font_file(*r.graphics, kLayoutGlyphs, 15) {}
   CFontTS& font() { return *r.graphics->fonts.Find(0); }
 
   gal_test::Renderer r{"null"};

@@ -13,11 +13,8 @@ using gal_test::Renderer;
 using graphics::GPUTexture;
 using graphics::TextureInfo;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-
-// 4 x 2 opaque texels in colours a palette, a JPEG (flat 8 x 8 blocks) and BC3 can all carry.
-const std::vector<uint32_t> kTexels = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite,
-                                       0xFF000000, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+using image_test::kTexels;
+using image_test::kWhite;
 
 // Draws the texture over 32 x 16 pixels (each texel a 8 x 8 block) and checks every block's
 // centre against p_expected (4 x 2 words), within p_tolerance a channel.

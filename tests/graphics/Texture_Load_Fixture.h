@@ -25,6 +25,9 @@ using graphics::TextureLoadManager;
 inline std::map<std::string, std::vector<uint8_t>> g_files;
 inline std::vector<std::function<void()>> g_jobs;
 
+// A 2 x 2 red image's pixels, for the page files.
+inline const std::vector<uint32_t> kRedImage(4, 0xFF0000FF);
+
 inline std::optional<std::vector<uint8_t>> ReadFile(const std::string& p_name) {
   auto found = g_files.find(p_name);
   if (found == g_files.end()) return std::nullopt;

@@ -10,13 +10,10 @@
 #include "tests/graphics/Image_Fixtures.h"
 #include "tests/graphics/Texture_Load_Fixture.h"
 
+namespace texture_load_test {
 namespace {
 
 using graphics::GroupStatus;
-using graphics::TextureLoadManager;
-using namespace texture_load_test;
-
-const std::vector<uint32_t> kRed(4, 0xFF0000FF);
 
 TEST(TextureLoad, GroupsNamePagesAndLoadAtOnce) {
   LoadFixture f;
@@ -29,8 +26,8 @@ TEST(TextureLoad, GroupsNamePagesAndLoadAtOnce) {
   EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Unloaded);
   EXPECT_EQ(f.loads.GetGroupStatus(1), GroupStatus::Loaded);  // a default group is in the file
   EXPECT_EQ(f.loads.GetGroupStatus(7), GroupStatus::Unknown);
-  g_files["tex/level1_0.png"] = image_test::Png(kRed, 2, 2);
-  g_files["tex/level1_3.png"] = graphics::EncodeQoiImage(kRed.data(), 2, 2, false);
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+  g_files["tex/level1_3.png"] = graphics::EncodeQoiImage(kRedImage.data(), 2, 2, false);
   EXPECT_TRUE(f.loads.LoadGroup(0, false, false));
   EXPECT_TRUE(f.Page(0).Ready());
   EXPECT_EQ(f.Page(1).width, 2);
@@ -42,8 +39,8 @@ TEST(TextureLoad, GroupsNamePagesAndLoadAtOnce) {
 
 TEST(TextureLoad, QueuedLoadDecodesOnAJobAndFinishesOnUpdate) {
   LoadFixture f;
-  g_files["tex/level1_0.png"] = image_test::Png(kRed, 2, 2);
-  g_files["tex/level1_3.png"] = image_test::Png(kRed, 2, 2);
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+  g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
   EXPECT_TRUE(f.loads.LoadGroup(0, false, true));
   EXPECT_EQ(f.loads.GetGroupStatus(0), GroupStatus::Loading);
   f.loads.Update();  // the files are read
@@ -60,7 +57,7 @@ TEST(TextureLoad, QueuedLoadDecodesOnAJobAndFinishesOnUpdate) {
 
 TEST(TextureLoad, MissingOrBrokenFilesFailTheGroup) {
   LoadFixture f;
-  g_files["tex/level1_0.png"] = image_test::Png(kRed, 2, 2);
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
   g_files["tex/level1_3.png"] = {0x89, 'P', 'N', 'G', 1, 2};  // broken: refused by the decoder
   EXPECT_FALSE(f.loads.LoadGroup(0, false, false));
   EXPECT_FALSE(f.Page(1).Ready());
@@ -73,8 +70,8 @@ TEST(TextureLoad, MissingOrBrokenFilesFailTheGroup) {
 
 TEST(TextureLoad, CancelledLoadsBuildNothing) {
   LoadFixture f;
-  g_files["tex/level1_0.png"] = image_test::Png(kRed, 2, 2);
-  g_files["tex/level1_3.png"] = image_test::Png(kRed, 2, 2);
+  g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+  g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
   EXPECT_TRUE(f.loads.LoadGroup(0, false, true));
   f.loads.Update();
   f.loads.Update();
@@ -100,3 +97,4 @@ TEST(TextureLoad, DefaultGroupsAndBadIndicesAreRefusedWithTheirMessages) {
 }
 
 }  // namespace
+}  // namespace texture_load_test

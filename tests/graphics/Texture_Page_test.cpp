@@ -15,17 +15,17 @@ using graphics::PageLoad;
 using graphics::TexturePageTable;
 using graphics::TPageEntry;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kClear = 0xFF202020;
-const std::vector<uint32_t> kTexels = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, kWhite,
-                                       0xFF000000, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+using image_test::kTexels;
+using image_test::kWhite;
+
+constexpr uint32_t kPageClear = 0xFF202020;
 
 struct PageFixture {
   PageFixture() {
     if (!r.Ready()) return;
     r.graphics->render_states.SetStagePreset(false);
     EXPECT_TRUE(r.graphics->BeginFrame());
-    r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+    r.graphics->targets.Clear(kPageClear, 1.0f, 0, graphics::kClearColour);
   }
   // A 4 x 2 page of kTexels from a PNG, as the game data file holds it.
   int32_t ChunkPage() {
@@ -64,8 +64,8 @@ TEST(TexturePage, WholePagePartAndEntryLandWhereAsked) {
     int32_t x, y;
     uint32_t expected;
   } cases[] = {{8, 4, kTexels[0]},   {15, 5, kTexels[3]},  {9, 7, kTexels[4]},   {14, 6, kTexels[7]},
-               {16, 4, kClear},      {41, 21, kTexels[5]}, {46, 23, kTexels[6]}, {48, 21, kClear},
-               {23, 11, kTexels[1]}, {24, 12, kTexels[6]}, {22, 11, kClear},     {50, 2, kClear}};
+               {16, 4, kPageClear},  {41, 21, kTexels[5]}, {46, 23, kTexels[6]}, {48, 21, kPageClear},
+               {23, 11, kTexels[1]}, {24, 12, kTexels[6]}, {22, 11, kPageClear}, {50, 2, kPageClear}};
   for (const auto& c : cases) EXPECT_EQ(f.Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
@@ -78,8 +78,8 @@ TEST(TexturePage, RotatedAndTintedQuads) {
   // x 10..14 and y 12..20, tinted blue.
   ASSERT_TRUE(f.pages().Draw(page, 0, 0, 10, 20, 4, 2, 1.5707964f, 0xFF0000, 1));
   EXPECT_EQ(f.Pixel(12, 15), 0xFFFF0000u);
-  EXPECT_EQ(f.Pixel(15, 15), kClear);
-  EXPECT_EQ(f.Pixel(12, 21), kClear);
+  EXPECT_EQ(f.Pixel(15, 15), kPageClear);
+  EXPECT_EQ(f.Pixel(12, 21), kPageClear);
 }
 
 TEST(TexturePage, TiledDrawStartsBeforeTheAreaAndCoversIt) {
@@ -89,10 +89,10 @@ TEST(TexturePage, TiledDrawStartsBeforeTheAreaAndCoversIt) {
   const int32_t page = f.pages().CreateFromPixels(2, 2, quad.data(), 16, graphics::kFormatRgba8);
   // Tiles of 16 x 16 (texels 8 x 8) from x = 37: the first column starts at -11.
   ASSERT_TRUE(f.pages().DrawTiled(page, 0, 0, 37, 0, 8, 8, true, false, 0, 0, 64, 32, 0xFFFFFF, 1));
-  EXPECT_EQ(f.Pixel(0, 0), quad[1]);   // -11..-3 texel 0, -3..5 texel 1
-  EXPECT_EQ(f.Pixel(5, 0), quad[0]);   // the next tile starts at 5
-  EXPECT_EQ(f.Pixel(60, 9), quad[2]);  // the tile at 53: texel (0, 1)
-  EXPECT_EQ(f.Pixel(0, 20), kClear);   // one row only
+  EXPECT_EQ(f.Pixel(0, 0), quad[1]);      // -11..-3 texel 0, -3..5 texel 1
+  EXPECT_EQ(f.Pixel(5, 0), quad[0]);      // the next tile starts at 5
+  EXPECT_EQ(f.Pixel(60, 9), quad[2]);     // the tile at 53: texel (0, 1)
+  EXPECT_EQ(f.Pixel(0, 20), kPageClear);  // one row only
 }
 
 // With corner ids on, the low bits of red and blue carry each corner's number (top-left 0,
@@ -157,8 +157,8 @@ TEST(TexturePage, TiledEntryUnderAPerspectiveCameraIsDrawnOnce) {
   f.r.graphics->services.active_camera_perspective = [] { return g_perspective; };
   ASSERT_TRUE(f.pages().EntryDrawTiled(&entry, 0, 0, 20, 8, 2, 2, true, true, view, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(21, 9), kWhite);
-  EXPECT_EQ(f.Pixel(13, 9), kClear) << "no tile beside it";
-  EXPECT_EQ(f.Pixel(21, 17), kClear) << "nor below";
+  EXPECT_EQ(f.Pixel(13, 9), kPageClear) << "no tile beside it";
+  EXPECT_EQ(f.Pixel(21, 17), kPageClear) << "nor below";
   g_perspective = false;
   ASSERT_TRUE(f.pages().EntryDrawTiled(&entry, 0, 0, 20, 8, 2, 2, true, true, view, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(13, 9), kWhite) << "orthographic: tiled";
@@ -303,7 +303,7 @@ TEST(TexturePage, ChunkPageIsDecodedAgainAfterADeviceLoss) {
   ASSERT_FALSE(f.r.graphics->DeviceLost());
   ASSERT_TRUE(f.r.graphics->BeginFrame());
   f.r.graphics->render_states.SetStagePreset(false);
-  f.r.graphics->targets.Clear(kClear, 1.0f, 0, graphics::kClearColour);
+  f.r.graphics->targets.Clear(kPageClear, 1.0f, 0, graphics::kClearColour);
   ASSERT_TRUE(f.pages().Draw(page, 0, 0, 0, 0, 2, 2, 0, 0xFFFFFF, 1));
   EXPECT_EQ(f.Pixel(3, 3), kTexels[5]);
   EXPECT_EQ(f.Pixel(7, 1), kTexels[3]);

@@ -106,7 +106,7 @@ TEST_F(GamepadMappingTest, LookupFindsTheNewestWindowsMappingIgnoringCase) {
 
 TEST_F(GamepadMappingTest, FileAndEnvironmentJoinTheDatabaseInOrder) {
   const data::DataSystem data_tables;  // the sandbox the file is read through
-  testing_support::TempFolder folder;
+  ::testing_support::TempFolder folder;
   data::SetSandboxRoots((folder.Root() + "/bundle/").c_str(), (folder.Root() + "/save/").c_str());
   std::filesystem::create_directories(folder.Path("bundle"));
   folder.Write("bundle/gamecontrollerdb.txt", "03000000300f00000a01000000000000,From File,a:b0,\n");

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::pair<int32_t, bool>> g_synthesized;
 
-class InputBuiltinsTest : public testing_support::BuiltinCallTest {
+class InputBuiltinsTest : public ::testing_support::BuiltinCallTest {
  protected:
   void SetUp() override {
     BuiltinCallTest::SetUp();

@@ -102,7 +102,7 @@ class DialogTest : public world::testing_support::WorldTest {
 
   script::CallSite m_sites[1];
   ::testing_support::TestLinkRecord m_link;
-  testing_support::TempFolder m_temp;
+  ::testing_support::TempFolder m_temp;
   std::string m_saved_path;
 };
 

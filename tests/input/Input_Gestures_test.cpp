@@ -21,7 +21,7 @@ namespace {
 
 using world::EventKind;
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_gesture_log;
 int64_t g_now = 0;
 
 // A number of the running event's map, -1 when absent.
@@ -35,14 +35,14 @@ double MapNumber(const char* p_key) {
   return entry ? script::RValueAsReal(entry->value) : -1;
 }
 
-void Record(script::VVObjectBase*, script::VVObjectBase*) {
+void RecordGesture(script::VVObjectBase*, script::VVObjectBase*) {
   std::string entry = "g" + std::to_string(world::EventNumber());
   const int32_t kind = world::EventNumber() % kGestureGlobalOffset;
   if (kind == int32_t(GestureKind::Tap)) entry += "x" + std::to_string(int(MapNumber("tapcount")));
   if (kind == int32_t(GestureKind::DragEnd)) entry += MapNumber("isflick") == 1 ? "flick" : "";
   if (kind == int32_t(GestureKind::PinchOut)) entry += MapNumber("relativescale") > 1 ? ">1" : "";
   if (kind == int32_t(GestureKind::PinchEnd)) entry += MapNumber("absolutescale") == 1 ? "=1" : "";
-  g_log.push_back(entry);
+  g_gesture_log.push_back(entry);
 }
 
 class GestureTest : public world::testing_support::CollisionTest {
@@ -54,8 +54,8 @@ class GestureTest : public world::testing_support::CollisionTest {
     GetGestureSettings() = GestureSettings{};
     GetInputServices().now_us = [] { return g_now; };
     g_now = 1000000;
-    g_log.clear();
-    m_sites[0] = {"record", nullptr, Record, nullptr};
+    g_gesture_log.clear();
+    m_sites[0] = {"record", nullptr, RecordGesture, nullptr};
     m_link.Install(m_sites);
   }
   void TearDown() override {
@@ -81,7 +81,7 @@ class GestureTest : public world::testing_support::CollisionTest {
   }
   static std::vector<std::string> TakeLog() {
     std::vector<std::string> log;
-    log.swap(g_log);
+    log.swap(g_gesture_log);
     return log;
   }
   using Log = std::vector<std::string>;

@@ -21,7 +21,7 @@
 namespace input {
 namespace {
 
-constexpr int32_t kFrames = 120;
+constexpr int32_t kRecorderFrames = 120;
 constexpr int32_t kAllDevicesAndKeyboard = 7;
 constexpr int32_t kKeyboardOnly = 4;
 constexpr size_t kHeaderSize = 89;  // with the empty label's terminator
@@ -56,7 +56,7 @@ std::string RecordedState() {
 
 // Input of frame p_frame; p_text false leaves out typing (live text during a playback would join
 // the played text).
-void InjectFrameInput(int32_t p_frame, bool p_text = true) {
+void InjectRecorderFrame(int32_t p_frame, bool p_text = true) {
   bool queued = platform::InjectMouseMove(p_frame % 320, (p_frame * 7) % 240);
   if (p_frame % 3 == 0) queued = queued && platform::InjectKey('A' + p_frame % 7, true);
   if (p_frame % 3 == 2) queued = queued && platform::InjectKey('A' + (p_frame - 2) % 7, false);
@@ -143,15 +143,15 @@ TEST_F(InputRecorderTest, PlaybackRepeatsTheRecordedStatesAndTheRandomState) {
   InputRecorderStart(kAllDevicesAndKeyboard);
   ASSERT_TRUE(InputRecorderRecording());
   std::vector<std::string> states, texts;
-  for (int32_t frame = 0; frame < kFrames; ++frame) {
-    InjectFrameInput(frame);
+  for (int32_t frame = 0; frame < kRecorderFrames; ++frame) {
+    InjectRecorderFrame(frame);
     Frame();
     states.push_back(RecordedState());
     texts.push_back(GetKeyboardString());
   }
   InputRecorderSave("play.rec");
   EXPECT_FALSE(InputRecorderRecording());
-  EXPECT_EQ(S32At(Saved("play.rec"), 80), kFrames);
+  EXPECT_EQ(S32At(Saved("play.rec"), 80), kRecorderFrames);
 
   IOInit();  // a fresh input state
   Random() = {};
@@ -162,8 +162,8 @@ TEST_F(InputRecorderTest, PlaybackRepeatsTheRecordedStatesAndTheRandomState) {
   EXPECT_EQ(Random().seed, 7u);
   EXPECT_EQ(Random().index, 3u);
   EXPECT_EQ(Random().words[15], 1015u);
-  for (int32_t frame = 0; frame < kFrames; ++frame) {
-    InjectFrameInput(frame + 4, false);  // live input, which the recording overrides
+  for (int32_t frame = 0; frame < kRecorderFrames; ++frame) {
+    InjectRecorderFrame(frame + 4, false);  // live input, which the recording overrides
     Frame();
     ASSERT_EQ(RecordedState(), states[size_t(frame)]) << "frame " << frame;
     // The text of a frame reaches keyboard_string at the next step.

@@ -14,7 +14,7 @@ using sprite_test::kBlue;
 using sprite_test::kYellow;
 using world::LayerKind;
 
-constexpr uint32_t kNothing = 0x00000000;
+using render_test::kNothing;
 
 class LayerRenderTest : public render_test::RenderTest {
  protected:

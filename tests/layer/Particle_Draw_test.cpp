@@ -15,13 +15,13 @@
 namespace layer {
 namespace {
 
+using render_test::kNothing;
 using sprite_test::kClear;
+using sprite_test::kGreen;
+using sprite_test::kRed;
 using sprite_test::kYellow;
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kNothing = 0x00000000;  // what the room's draw clears the window to
 // A square shape at this size covers 8 x 8 pixels around its centre.
 constexpr float kEighth = 0.125f;
 

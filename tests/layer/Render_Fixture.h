@@ -18,6 +18,9 @@
 
 namespace layer::render_test {
 
+// What the room's draw clears the window to: its colour (black) with alpha 0.
+inline constexpr uint32_t kNothing = 0x00000000;
+
 // What the draw events saw, in order.
 inline std::vector<std::string>& DrawLog() {
   static std::vector<std::string> log;

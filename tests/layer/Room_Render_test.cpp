@@ -16,7 +16,7 @@ using sprite_test::kYellow;
 using render_test::DrawLog;
 using world::LayerKind;
 
-constexpr uint32_t kNothing = 0x00000000;  // the window colour (black) with alpha 0
+using render_test::kNothing;
 
 class RoomRenderTest : public render_test::RenderTest {};
 

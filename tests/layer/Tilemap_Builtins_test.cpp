@@ -14,7 +14,7 @@ using script::testing_support::ErrorLine;
 using script::testing_support::Ref;
 using testing_support::TilemapTest;
 
-constexpr double kMirror = 0x10000000, kFlip = 0x20000000, kRotate = 0x40000000;
+constexpr double kMirrorBit = 0x10000000, kFlipBit = 0x20000000, kRotateBit = 0x40000000;
 
 TEST_F(TilemapTest, TileWordsKeepEveryBitTheyDoNotChange) {
   struct Case {
@@ -25,19 +25,19 @@ TEST_F(TilemapTest, TileWordsKeepEveryBitTheyDoNotChange) {
   const double high = double(int32_t(0x80000000u | 0x1234));  // bit 31 set, index 0x1234
   for (const Case& c : std::vector<Case>{
            {"tile_set_flip", {5, 0.5}, 5},
-           {"tile_set_flip", {5, 0.51}, kFlip + 5},
-           {"tile_set_flip", {kFlip + 5, 0}, 5},
-           {"tile_set_mirror", {5, 1}, kMirror + 5},
-           {"tile_set_rotate", {5, 1}, kRotate + 5},
-           {"tile_set_index", {kMirror + 5, 7}, kMirror + 7},
+           {"tile_set_flip", {5, 0.51}, kFlipBit + 5},
+           {"tile_set_flip", {kFlipBit + 5, 0}, 5},
+           {"tile_set_mirror", {5, 1}, kMirrorBit + 5},
+           {"tile_set_rotate", {5, 1}, kRotateBit + 5},
+           {"tile_set_index", {kMirrorBit + 5, 7}, kMirrorBit + 7},
            {"tile_set_index", {0, 0x80000}, 0x80000},  // the new index is not masked
-           {"tile_set_empty", {kMirror + kFlip + 5}, kMirror + kFlip},
-           {"tile_get_empty", {kMirror + kFlip}, 1},
-           {"tile_get_empty", {kMirror + kFlip + 5}, 0},
+           {"tile_set_empty", {kMirrorBit + kFlipBit + 5}, kMirrorBit + kFlipBit},
+           {"tile_get_empty", {kMirrorBit + kFlipBit}, 1},
+           {"tile_get_empty", {kMirrorBit + kFlipBit + 5}, 0},
            {"tile_get_index", {high}, 0x1234},
-           {"tile_get_mirror", {kMirror + 5}, 1},
-           {"tile_get_flip", {kMirror + 5}, 0},
-           {"tile_get_rotate", {kRotate}, 1},
+           {"tile_get_mirror", {kMirrorBit + 5}, 1},
+           {"tile_get_flip", {kMirrorBit + 5}, 0},
+           {"tile_get_rotate", {kRotateBit}, 1},
            {"tile_set_mirror", {high, 1}, double(int32_t(0x90001234u))},  // results are signed
        }) {
     std::vector<RValue> args;
@@ -55,8 +55,8 @@ TEST_F(TilemapTest, TileWordsKeepEveryBitTheyDoNotChange) {
 TEST_F(TilemapTest, CellsAreReadAndWrittenInsideTheMapOnly) {
   const int32_t id = AddTilemap(AddTileset(), 3, 2);
   const RValue map = Ref(testing_support::kTilemapTag, id);
-  EXPECT_TRUE(Call("tilemap_set", {map, Num(kMirror + 9), Num(2), Num(1)}).val);
-  EXPECT_EQ(Real(Call("tilemap_get", {Num(id), Num(2), Num(1)})), kMirror + 9);
+  EXPECT_TRUE(Call("tilemap_set", {map, Num(kMirrorBit + 9), Num(2), Num(1)}).val);
+  EXPECT_EQ(Real(Call("tilemap_get", {Num(id), Num(2), Num(1)})), kMirrorBit + 9);
   for (auto [x, y] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, 2}, std::pair{0, -1}}) {
     EXPECT_FALSE(Call("tilemap_set", {map, Num(1), Num(x), Num(y)}).val) << x << "," << y;
     EXPECT_EQ(Real(Call("tilemap_get", {map, Num(x), Num(y)})), -1) << x << "," << y;

@@ -11,14 +11,20 @@
 #include "runner/sprite/Sprite.h"
 #include "runner/world/World.h"
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/world/World_Fixture.h"
 
 namespace layer {
 namespace {
 
-constexpr uint32_t kClear = 0xFF202020;
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kWhite = 0xFFFFFFFF;
-constexpr uint32_t kYellow = 0xFF00FFFF, kMagenta = 0xFFFF00FF, kCyan = 0xFFFFFF00, kOrange = 0xFF0080FF;
+using sprite_test::kBlue;
+using sprite_test::kClear;
+using sprite_test::kGreen;
+using sprite_test::kRed;
+using sprite_test::kWhite;
+using sprite_test::kYellow;
+
+constexpr uint32_t kMagenta = 0xFFFF00FF, kCyan = 0xFFFFFF00, kOrange = 0xFF0080FF;
 constexpr int32_t kTile = 8, kBorder = 1, kColumns = 4, kTiles = 8, kFrames = 3;
 constexpr int32_t kImageWidth = kColumns * (kTile + 2 * kBorder);               // 40
 constexpr int32_t kImageHeight = (kTiles / kColumns) * (kTile + 2 * kBorder);  // 20

@@ -6,13 +6,14 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
+#include "tests/sprite/Sprite_Draw_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 
 namespace {
 
 using testing_support::RValue;
 
-constexpr uint32_t kSpriteTag = 0x1000001;
+using sprite_test::kSpriteTag;
 
 class SpriteBuiltins : public testing_support::BuiltinCallTest {
  protected:

@@ -16,8 +16,6 @@ namespace {
 using namespace sprite_test;
 using script::RValue;
 
-constexpr uint32_t kSpriteTag = 0x1000001;
-
 int32_t g_room_width = 0;  // what the fixture's room service answers; 0: no room
 
 class SpriteDrawBuiltins : public testing_support::BuiltinCallTest {

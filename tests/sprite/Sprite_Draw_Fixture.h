@@ -19,6 +19,9 @@ inline constexpr uint32_t kGreen = 0xFF00FF00;
 inline constexpr uint32_t kBlue = 0xFFFF0000;
 inline constexpr uint32_t kWhite = 0xFFFFFFFF;
 
+// The tag of sprite references.
+inline constexpr uint32_t kSpriteTag = 0x1000001;
+
 struct DrawFixture {
   DrawFixture() {
     if (!r.Ready()) return;

@@ -21,7 +21,6 @@ using namespace sprite_test;
 using script::RValue;
 
 constexpr uint32_t kFontTag = 0x1000006;
-constexpr uint32_t kSpriteTag = 0x1000001;
 constexpr char kMonoFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 std::vector<uint32_t> Codes(const std::string& p_text) { return {p_text.begin(), p_text.end()}; }

@@ -11,12 +11,10 @@
 #include "tests/graphics/Texture_Load_Fixture.h"
 #include "tests/support/Builtin_Call.h"
 
+namespace texture_load_test {
 namespace {
 
-using namespace texture_load_test;
 using script::RValue;
-
-const std::vector<uint32_t> kRed(4, 0xFF0000FF);
 
 class TextureGroupBuiltins : public testing_support::BuiltinCallTest {
  protected:
@@ -24,8 +22,8 @@ class TextureGroupBuiltins : public testing_support::BuiltinCallTest {
     BuiltinCallTest::SetUp();
     f = std::make_unique<LoadFixture>();
     sprite::RegisterTextureGroupBuiltins();
-    g_files["tex/level1_0.png"] = image_test::Png(kRed, 2, 2);
-    g_files["tex/level1_3.png"] = image_test::Png(kRed, 2, 2);
+    g_files["tex/level1_0.png"] = image_test::Png(kRedImage, 2, 2);
+    g_files["tex/level1_3.png"] = image_test::Png(kRedImage, 2, 2);
   }
   void TearDown() override {
     sprite::GetTextureDebugSettings() = {};
@@ -95,3 +93,4 @@ TEST_F(TextureGroupBuiltins, PrefetchFlushModeAndDebugMessages) {
 }
 
 }  // namespace
+}  // namespace texture_load_test

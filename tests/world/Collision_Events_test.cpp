@@ -17,10 +17,10 @@ namespace world {
 namespace {
 
 // Collision events seen: (self id, other id) per call.
-std::vector<std::pair<int32_t, int32_t>> g_events;
+std::vector<std::pair<int32_t, int32_t>> g_collisions;
 
 void RecordCollision(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
-  g_events.emplace_back(static_cast<CInstance*>(p_self)->id, static_cast<CInstance*>(p_other)->id);
+  g_collisions.emplace_back(static_cast<CInstance*>(p_self)->id, static_cast<CInstance*>(p_other)->id);
 }
 
 // Objects: 0 o_a and 1 o_b have collision events with each other; 2 o_c has one with o_a only;
@@ -29,7 +29,7 @@ class CollisionEventTest : public testing_support::CollisionTest {
  protected:
   void SetUp() override {
     CollisionTest::SetUp();
-    g_events.clear();
+    g_collisions.clear();
     m_sites[0] = script::CallSite{"tsl_Object_o_any_Collision", nullptr, RecordCollision, nullptr};
     m_link.Install(m_sites);
     wad::ObjectDesc a = Named("o_a");
@@ -71,14 +71,14 @@ TEST_F(CollisionEventTest, ARestingPairRunsOncePerStepAlternatingWhichComesFirst
   using Pairs_ = std::vector<std::pair<int32_t, int32_t>>;
   HandleCollisionEvents();
   EXPECT_EQ(Pairs(), (Pairs_{{b->id, a->id}})) << "the newest queued instance is examined first";
-  EXPECT_EQ(g_events, (Pairs_{{b->id, a->id}, {a->id, b->id}}));
+  EXPECT_EQ(g_collisions, (Pairs_{{b->id, a->id}, {a->id, b->id}}));
   for (int step = 0; step < 4; ++step) {
-    g_events.clear();
+    g_collisions.clear();
     HandleCollisionEvents();
     const CInstance* first = step % 2 == 0 ? a : b;
     const CInstance* second = step % 2 == 0 ? b : a;
     EXPECT_EQ(Pairs(), (Pairs_{{first->id, second->id}})) << "step " << step;
-    EXPECT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_collisions.size(), 2u);
   }
   b->SetPosition(100, 100);
   HandleCollisionEvents();
@@ -93,7 +93,7 @@ TEST_F(CollisionEventTest, AOneSidedEventStillFormsThePair) {
   HandleCollisionEvents();
   using Pairs_ = std::vector<std::pair<int32_t, int32_t>>;
   EXPECT_EQ(Pairs(), (Pairs_{{c->id, a->id}}));
-  EXPECT_EQ(g_events, (Pairs_{{c->id, a->id}})) << "o_a's missing event does nothing";
+  EXPECT_EQ(g_collisions, (Pairs_{{c->id, a->id}})) << "o_a's missing event does nothing";
   Place(4, 15, 15);  // a bystander with no collision events is never paired
   HandleCollisionEvents();
   EXPECT_EQ(Pairs().size(), 1u);
@@ -125,12 +125,12 @@ TEST_F(CollisionEventTest, ASolidPairGoesBackToItsPreviousPlaces) {
   a->yprevious = 10;
   wall->xprevious = 30;
   HandleCollisionEvents();
-  EXPECT_EQ(g_events.size(), 1u) << "o_a's event with the wall";
+  EXPECT_EQ(g_collisions.size(), 1u) << "o_a's event with the wall";
   EXPECT_EQ(a->x, 0.0f);
   EXPECT_EQ(wall->x, 30.0f);
-  g_events.clear();
+  g_collisions.clear();
   HandleCollisionEvents();
-  EXPECT_TRUE(g_events.empty()) << "back apart, they stay there";
+  EXPECT_TRUE(g_collisions.empty()) << "back apart, they stay there";
   EXPECT_EQ(a->x, 0.0f);
 }
 
@@ -140,7 +140,7 @@ TEST_F(CollisionEventTest, InstancesOfDifferentPartitionsNeverPair) {
   b->flags |= kInstanceOnGuiLayer;  // on a kind-4 layer
   HandleCollisionEvents();
   EXPECT_TRUE(Pairs().empty());
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_collisions.empty());
 }
 
 }  // namespace

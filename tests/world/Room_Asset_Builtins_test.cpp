@@ -15,7 +15,7 @@ using script::RValue;
 using script::testing_support::Ref;
 using testing_support::kPlain;
 
-constexpr uint32_t kRoomTag = script::AssetTag(script::AssetKind::Room);
+using testing_support::kRoomTag;
 
 class RoomAssetBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testing_support::RoomTest> {
  protected:

@@ -19,7 +19,7 @@ using script::testing_support::CapturedOutput;
 using script::testing_support::ErrorLine;
 using script::testing_support::Ref;
 
-constexpr uint32_t kRoomTag = script::AssetTag(script::AssetKind::Room);
+using testing_support::kRoomTag;
 
 class RoomBuiltinsTest : public ::testing_support::BuiltinCallTestOn<testing_support::RoomTest> {
  protected:

@@ -33,6 +33,9 @@ inline int32_t g_goto_target = 1;
 inline int32_t g_victim = 0;
 inline int32_t g_game_end_runs = 0;
 
+// The tag of room references.
+inline constexpr uint32_t kRoomTag = script::AssetTag(script::AssetKind::Room);
+
 std::string IdOf(script::VVObjectBase* p_self);
 
 // The call sites' bodies: each records what ran in g_log.

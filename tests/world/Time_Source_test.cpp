@@ -25,20 +25,20 @@ std::map<int, int>& Firings() {
   return firings;
 }
 // The source the "destroy_me" callback destroys, and what it saw right after.
-int32_t g_victim = -1;
+int32_t g_victim_source = -1;
 bool g_exists_after_destroy = true;
 
 void CountFiring(RValue&, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
   ++Firings()[p_argc > 0 ? int(p_args[0].val) : -1];
 }
-void DestroyVictim(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
-  ++Firings()[g_victim];
-  TimeSourceDestroy(g_victim);
-  g_exists_after_destroy = TimeSourceExists(g_victim);
+void DestroyVictimSource(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
+  ++Firings()[g_victim_source];
+  TimeSourceDestroy(g_victim_source);
+  g_exists_after_destroy = TimeSourceExists(g_victim_source);
 }
 void CancelVictim(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
-  ++Firings()[g_victim];
-  TimeSourceCallCancel(g_victim);
+  ++Firings()[g_victim_source];
+  TimeSourceCallCancel(g_victim_source);
 }
 
 class TimeSourceTest : public ::testing_support::BuiltinCallTestOn<testing_support::WorldTest> {
@@ -47,7 +47,7 @@ class TimeSourceTest : public ::testing_support::BuiltinCallTestOn<testing_suppo
     BuiltinCallTestOn::SetUp();
     RegisterTimeSourceBuiltins();
     script::RegisterBuiltinFunction("count_firing", CountFiring, -1);
-    script::RegisterBuiltinFunction("destroy_victim", DestroyVictim, 0);
+    script::RegisterBuiltinFunction("destroy_victim", DestroyVictimSource, 0);
     script::RegisterBuiltinFunction("cancel_victim", CancelVictim, 0);
     Firings().clear();
   }
@@ -155,10 +155,10 @@ TEST_F(TimeSourceTest, NearestExpiryFiresWhenNowIsCloserThanTheNextStep) {
 
 TEST_F(TimeSourceTest, DestroyFromOwnCallbackAndRefusals) {
   RValue destroy = Function("destroy_victim");
-  g_victim = TimeSourceCreate(kGameTimeSource, {1, int32_t(TimeSourceUnits::Steps), &destroy, nullptr, -1, 1});
-  TimeSourceStart(g_victim);
+  g_victim_source = TimeSourceCreate(kGameTimeSource, {1, int32_t(TimeSourceUnits::Steps), &destroy, nullptr, -1, 1});
+  TimeSourceStart(g_victim_source);
   Frames(3);
-  EXPECT_EQ(Firings()[g_victim], 1) << "gone after the callback that destroyed it";
+  EXPECT_EQ(Firings()[g_victim_source], 1) << "gone after the callback that destroyed it";
   EXPECT_FALSE(g_exists_after_destroy);
   EXPECT_EQ(TimeSourceUserCount(), 0);
 
@@ -195,9 +195,9 @@ TEST_F(TimeSourceTest, CallLaterRunsOnceOrLoopsUntilCancelled) {
   EXPECT_EQ(Firings()[-1], 1);
   EXPECT_EQ(TimeSourceUserCount(), 0);
 
-  g_victim = TimeSourceCallLater(3, int32_t(TimeSourceUnits::Steps), Function("cancel_victim"), true);
+  g_victim_source = TimeSourceCallLater(3, int32_t(TimeSourceUnits::Steps), Function("cancel_victim"), true);
   Frames(12);
-  EXPECT_EQ(Firings()[g_victim], 1) << "cancelled from its own callback";
+  EXPECT_EQ(Firings()[g_victim_source], 1) << "cancelled from its own callback";
   EXPECT_EQ(TimeSourceUserCount(), 0);
 
   // Ending the game takes the pending ones.
