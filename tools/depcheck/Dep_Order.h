@@ -29,6 +29,7 @@ struct Finding {
   std::string message;
 };
 
+// One include that the rules refuse, kept by an allow line of the order.
 struct Allowance {
   std::string file;    // the including file, from the root
   std::string header;  // the included header, from the root
