@@ -3,8 +3,8 @@
 // holding interact just long enough for one coin, which flies out and lands on the player. The
 // counter does not jump: a green difference text stands beside the old number for a second, then
 // fades while the number counts up to the new amount, each character that changes popping and
-// the changes ticking. Checked in a dump and a screenshot after every step from before the coin
-// lands to after the count has ended.
+// the changes ticking. Checked in a dump after every step from before the coin lands to after the
+// count has ended, and in screenshots of four of those steps from a second run, drawn.
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,12 +137,15 @@ class DemoCountersTest : public DemoRunTest {
 };
 
 TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWithPopsAndTicks) {
+  // Every watched step's dump from a run without a window; the screenshots, four of them, come
+  // from a second run of the same input drawn (a screenshot of every step cost more than the
+  // second run).
   WriteProgress(kChestSave);
-  std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")};
+  const std::vector<PlayerAction> actions{testing_support::Hold(kChestWalk, kKeyD, kWalkFrames),
+                                          testing_support::Hold(kTake, kKeyE, kTakeFrames)};
+  std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island"};
   for (int frame = kFrom; frame <= kTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kTo + 1, {testing_support::Hold(kChestWalk, kKeyD, kWalkFrames), testing_support::Hold(kTake, kKeyE, kTakeFrames)},
-                 options),
-            nullptr);
+  ASSERT_NE(Play(kTo + 1, actions, options), nullptr);
   const std::vector<CounterStep> steps = Steps();
   ASSERT_EQ(steps.size(), size_t(kTo - kFrom + 1));
 
@@ -236,6 +240,22 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
                                                 [](const CounterStep& p_step) { return Shown(p_step.value).size() == 2; }) -
                                    steps.begin());
   ASSERT_LT(two_digits, ended);
+  const int shots[] = {steps[landed - 1].frame, steps[noticed + kChangeHeld / 2].frame, steps[two_digits].frame,
+                       kTo};
+  std::filesystem::remove_all(m_folder.Path("Tessarine"));
+  WriteProgress(kChestSave);
+  ASSERT_NE(Play(kTo + 1, actions,
+                 DumpsAt({"-seed", "5", "-room", "rm_main_island", "-screenshot", m_folder.Path("shot.png")},
+                         {shots[0], shots[1], shots[2], shots[3]})),
+            nullptr);
+  const Dump drawn = OwnedDumpAt(steps[two_digits].frame);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(
+      Number(json_object_array_get_idx(
+                 Member(state_dump::ObjectOf(drawn.get(), "o_turtle_player"), "collectables"), kShellCounter),
+             "value"),
+      steps[two_digits].value)
+      << "the drawn run repeats the first";
   const CounterRow still = RowAt(steps[landed - 1].frame);
   const CounterRow held = RowAt(steps[noticed + kChangeHeld / 2].frame);
   const CounterRow counting = RowAt(steps[two_digits].frame);
