@@ -112,6 +112,57 @@ TEST_F(DemoTitleTest, TheCreditsRollAndGoBackToTheTitleWithoutItsIntro) {
   EXPECT_STREQ(json_object_get_string(Member(Title(), "state")), "over");
 }
 
+// The credits drawn without a display, at two frames of one run: white headings and grey names in
+// the window's middle column, the roll standing higher at the later frame by the distance the
+// screen's own scroll gives between the two dumps, scaled from interface pixels to the window.
+TEST_F(DemoTitleTest, TheCreditsAreDrawnRollingUpTheMiddleOfTheWindow) {
+  const int start = kTitleReady;
+  constexpr int kEarly = kTitleReady + 200, kLate = kTitleReady + 320;
+  ASSERT_NE(Play(kLate + 1,
+                 {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
+                  Tap(start + 45, platform::kKeyDown), Tap(start + 50, platform::kKeyEnter)},
+                 DumpsAt({"-screenshot", m_folder.Path("shot.png")}, {kEarly, kLate})),
+            nullptr);
+  json_object* early = KeptDumpAt(kEarly);
+  json_object* late = KeptDumpAt(kLate);
+  ASSERT_NE(early, nullptr);
+  ASSERT_NE(late, nullptr);
+  ASSERT_STREQ(json_object_get_string(Member(early, "room")), "rm_credits");
+  ASSERT_STREQ(json_object_get_string(Member(late, "room")), "rm_credits");
+  const double scrolled = Number(state_dump::ObjectOf(early, "o_credits"), "ygui") -
+                          Number(state_dump::ObjectOf(late, "o_credits"), "ygui");
+  ASSERT_GT(scrolled, 0.0) << "the roll moves up";
+
+  // The topmost row of the roll's white text, and its white and grey pixel counts, in the middle
+  // half of the window's width (the guide row stands in the bottom-right corner).
+  struct Roll {
+    int top = -1, white = 0, grey = 0;
+  };
+  const auto roll_of = [](const graphics::DecodedImage& p_image) {
+    Roll roll;
+    for (int y = 0; y < p_image.height; ++y) {
+      for (int x = p_image.width / 4; x < p_image.width * 3 / 4; ++x) {
+        const uint32_t rgb = Rgb(p_image, (size_t(y) * size_t(p_image.width) + size_t(x)) * 4);
+        if (rgb == 0xFFFFFF && roll.top < 0) roll.top = y;
+        roll.white += rgb == 0xFFFFFF;
+        roll.grey += rgb == 0xAAAAAA;
+      }
+    }
+    return roll;
+  };
+  const graphics::DecodedImage early_shot = Shot("shot-" + std::to_string(kEarly) + ".png");
+  const graphics::DecodedImage late_shot = Shot("shot-" + std::to_string(kLate) + ".png");
+  ASSERT_GT(early_shot.width, 0);
+  ASSERT_EQ(early_shot.width, late_shot.width);
+  const Roll before = roll_of(early_shot), after = roll_of(late_shot);
+  EXPECT_GE(before.white, 20) << "a heading";
+  EXPECT_GE(after.grey, 20) << "the names under the headings";
+  ASSERT_GE(before.top, 0);
+  ASSERT_GE(after.top, 0);
+  const double window_per_ui = double(early_shot.width) / Number(Member(early, "globals"), "ui_width");
+  EXPECT_NEAR(before.top - after.top, scrolled * window_per_ui, 2.0);
+}
+
 // The mouse: pointing at Play and clicking it starts the game, the pointer taking the selection
 // from the cursor. The button's box comes from a first run's dump, in interface pixels, which the
 // window shows at the interface's scale.
