@@ -42,7 +42,7 @@ constexpr int kStartSettled = 260;
 // The mouse put near the player, then a little further, then far away, each held for a few steps;
 // then the plasma gun's button (the right one) held, and the bubble gun's (the left one).
 constexpr int kAimNear = kStartSettled + 2, kAimMiddle = kAimNear + 6, kAimFar = kAimMiddle + 6, kAimEnd = kAimFar + 6;
-constexpr int kPressPlasma = kAimEnd + 4, kPressBubbles = kPressPlasma + 20, kStartLast = kPressBubbles + 4;
+constexpr int kPressPlasma = kAimEnd + 4, kStartPressBubbles = kPressPlasma + 20, kStartLast = kStartPressBubbles + 4;
 
 using state_dump::Flag;
 using state_dump::Text;
@@ -174,9 +174,9 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
     WriteProgress(c.progress);
     std::vector<std::string> options = kStartDive;
     for (int frame = 1; frame <= kMadeBy + 1; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-    options = DumpsAt(options, {kPressPlasma - 1, kPressPlasma + 2, kPressBubbles + 2});
+    options = DumpsAt(options, {kPressPlasma - 1, kPressPlasma + 2, kStartPressBubbles + 2});
     ASSERT_NE(Play(kStartLast, {kStartSwimDown, Click(kPressPlasma, 0, 0, 5, platform::kMouseRight),
-                           Click(kPressBubbles, 0, 0, 2, platform::kMouseLeft)},
+                           Click(kStartPressBubbles, 0, 0, 2, platform::kMouseLeft)},
                    options),
               nullptr);
     int made = 0;
@@ -230,7 +230,7 @@ TEST_F(DemoPlayerStartTest, TheFirstStepMakesBothToolsAndTheOtherToolsButtonSwit
     EXPECT_EQ(Number(json_object_array_get_idx(Member(player, "tools"), 1), "selected_effect") > 0, c.plasma_unlocked)
         << "the plasma gun's flash on the tools bar";
     // The bubble gun's button: back to the bubble gun.
-    json_object* back = KeptDumpAt(kPressBubbles + 2);
+    json_object* back = KeptDumpAt(kStartPressBubbles + 2);
     player = state_dump::ObjectOf(back, "o_turtle_player");
     EXPECT_EQ(Number(player, "tool_index"), 0);
     EXPECT_EQ(Text(player, "current_tool"), bubble_gun);
