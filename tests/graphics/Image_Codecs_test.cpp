@@ -8,6 +8,7 @@
 
 #include "runner/graphics/Image_Codecs.h"
 #include "tests/graphics/Image_Fixtures.h"
+#include "tests/support/Temp_Folder.h"
 
 namespace {
 
@@ -326,7 +327,8 @@ TEST(ImageDecode, TheMostCompressedImagesStillDecode) {
 }
 
 TEST(PngFile, WrittenFileReadsBack) {
-  const std::string path = ::testing::TempDir() + "/written.png";
+  const testing_support::TempFolder folder;
+  const std::string path = folder.Path("written.png");
   const std::vector<uint32_t> pixels = image_test::Pattern(7, 5);
   std::string error;
   ASSERT_TRUE(graphics::WritePngFile(path.c_str(), pixels.data(), 7, 5, &error)) << error;

@@ -16,6 +16,15 @@ class SpriteDraw : public ::testing::Test {
   sprite::SpriteSystem m_sprites;
 };
 
+// True when p_draw put vertices into the batch (the batch is flushed first, so a cull shows as none).
+template <class Draw>
+bool AddsToBatch(graphics::Graphics& p_graphics, Draw&& p_draw) {
+  p_graphics.FlushBatch();
+  const uint32_t before = p_graphics.batch.Count();
+  p_draw();
+  return p_graphics.batch.Count() != before;
+}
+
 TEST_F(SpriteDraw, EntriesPlaceFramesWhereAsked) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
@@ -60,12 +69,8 @@ TEST_F(SpriteDraw, CullingSkipsSpritesOutsideTheViewUnlessSwitchedOff) {
   DrawFixture f;
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();
-  graphics::VertexBatch& batch = f.r.graphics->batch;
   const auto drawn = [&](float p_x) {
-    f.r.graphics->FlushBatch();
-    const uint32_t before = batch.Count();
-    plain.DrawExt(0, p_x, 0, 1, 1, 0, 0xFFFFFF, 1);
-    return batch.Count() != before;
+    return AddsToBatch(*f.r.graphics, [&] { plain.DrawExt(0, p_x, 0, 1, 1, 0, 0xFFFFFF, 1); });
   };
   EXPECT_TRUE(drawn(60));
   EXPECT_FALSE(drawn(-100));
@@ -96,12 +101,7 @@ TEST_F(SpriteDraw, CullingFollowsTheViewAndTheDrawDepth) {
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();  // 4 x 4 from its top-left corner: cull radius 6
   graphics::Graphics& g = *f.r.graphics;
-  const auto drawn = [&](float p_x) {
-    g.FlushBatch();
-    const uint32_t before = g.batch.Count();
-    plain.DrawForInstanceSimple(0, p_x, 8);
-    return g.batch.Count() != before;
-  };
+  const auto drawn = [&](float p_x) { return AddsToBatch(g, [&] { plain.DrawForInstanceSimple(0, p_x, 8); }); };
   g.SetViewRectangle(0, 0, 64, 32, 0);
   EXPECT_TRUE(drawn(60));
   EXPECT_FALSE(drawn(80));
@@ -133,12 +133,7 @@ TEST_F(SpriteDraw, CullingFollowsTheSurfaceTargetAndItsReset) {
   ASSERT_TRUE(f.r.Ready());
   sprite::CSprite& plain = f.Sprite();  // cull radius 6
   graphics::Graphics& g = *f.r.graphics;
-  const auto drawn = [&](float p_x) {
-    g.FlushBatch();
-    const uint32_t before = g.batch.Count();
-    plain.DrawForInstanceSimple(0, p_x, 4);
-    return g.batch.Count() != before;
-  };
+  const auto drawn = [&](float p_x) { return AddsToBatch(g, [&] { plain.DrawForInstanceSimple(0, p_x, 4); }); };
   const int32_t surface = g.surfaces.Create(16, 16, -1, graphics::kSurfaceRgba8);
   ASSERT_GE(surface, 0);
   g.SetViewRectangle(0, 0, 64, 32, 0);
