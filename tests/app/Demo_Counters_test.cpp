@@ -31,7 +31,7 @@ constexpr const char* kChestSave =
     R"({"is_tutorial_finished": true, "skills_saved": {"o_skill_bubble_damage_01": 1}, "store_shell_coins": 2700})";
 // A step of D wakes the diver, the rest walk it past the store to the chest; interact is held
 // for fewer steps than the chest waits before its second coin.
-constexpr int kChestWalk = 60, kWalkFrames = 230, kTake = 300, kTakeFrames = 4;
+constexpr int kChestWalk = 60, kWalkFrames = 230, kChestTake = 300, kTakeFrames = 4;
 // The steps watched: from before the coin can land until after the count has ended.
 constexpr int kFrom = 325, kTo = 495;
 
@@ -142,7 +142,7 @@ TEST_F(DemoCountersTest, AShellCoinTaken_IsHeldAsAGreenDifferenceThenCountedUpWi
   // second run).
   WriteProgress(kChestSave);
   const std::vector<PlayerAction> actions{testing_support::Hold(kChestWalk, kKeyD, kWalkFrames),
-                                          testing_support::Hold(kTake, kKeyE, kTakeFrames)};
+                                          testing_support::Hold(kChestTake, kKeyE, kTakeFrames)};
   std::vector<std::string> options{"-seed", "5", "-room", "rm_main_island"};
   for (int frame = kFrom; frame <= kTo; ++frame) options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
   ASSERT_NE(Play(kTo + 1, actions, options), nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/gal/Gal_Fixture.h"
+#include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
 #include "tests/world/Collision_Fixture.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 using namespace game::testing_support;
 using tsl::Value;
-
-inline constinit tsl::Function t_instance_number{"instance_number"};
 
 // The test's sparkle: a white square of kSparkle pixels about its centre, so that its drawing
 // reaches hypot(4, 4) from its place.
