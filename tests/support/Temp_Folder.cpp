@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 namespace testing_support {
@@ -40,8 +39,16 @@ std::string TempFolder::Write(const std::string& p_name, const std::string& p_te
 }
 
 std::string TempFolder::Read(const std::string& p_name) const {
-  std::ifstream in(Path(p_name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One read of the whole size: a stream iterator's character-by-character copy, unoptimised and
+  // instrumented in this build, cost tens of milliseconds for each state dump the demo tests read.
+  std::ifstream in(Path(p_name), std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size < 0) return {};
+  std::string text(size_t(size), '\0');
+  in.seekg(0);
+  in.read(text.data(), std::streamsize(size));
+  text.resize(size_t(in.gcount()));
+  return text;
 }
 
 }  // namespace testing_support
