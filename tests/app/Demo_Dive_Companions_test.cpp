@@ -1,5 +1,5 @@
-// A shallows dive in the real runner with companions bought: the saved progress of a first run
-// given levels of the robot and starfish nodes, then a dive entered with -room. The dump shows the
+// A shallows dive in the real runner with companions bought: a new game's saved progress given
+// levels of the robot and starfish nodes, then a dive entered with -room. The dump shows the
 // entity parents at work (the jellyfish started, swimming, with their life), the companions
 // summoned around the dive's submarine, flying in, landing, resting and searching, the robot
 // breaking a block beside the player swum down to the blocks (its charge, its bolt and the plasma
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "tests/app/Demo_Run_Fixture.h"
-#include "tests/app/Game_Save.h"
 
 namespace app {
 namespace {
@@ -29,16 +28,13 @@ using testing_support::Key;
 
 class DemoDiveCompanionsTest : public demo_run::DemoRunTest {
  protected:
-  // A short run into the island, which writes the first saved progress; then the progress given
-  // the node levels p_levels.
+  // A new game's saved progress with the node levels p_levels, for the dive to load (the game
+  // gives every value the progress leaves out its new game's default).
   void SaveWithSkills(const std::vector<std::pair<const char*, int>>& p_levels) {
-    ASSERT_NE(Play(60, {}, {"-headless", "-room", "rm_main_island"}), nullptr);
-    const std::string saved = m_folder.Read("Tessarine/save/Game.json");
-    ASSERT_FALSE(saved.empty());
-    json_object* progress = json_tokener_parse(game_save::ProgressOf(saved).c_str());
-    ASSERT_NE(progress, nullptr) << saved;
-    for (const auto& [name, level] : p_levels)
-      json_object_object_add(Member(progress, "skills_saved"), name, json_object_new_int(level));
+    json_object* progress = json_object_new_object();
+    json_object* skills = json_object_new_object();
+    for (const auto& [name, level] : p_levels) json_object_object_add(skills, name, json_object_new_int(level));
+    json_object_object_add(progress, "skills_saved", skills);
     WriteProgress(json_object_to_json_string_ext(progress, JSON_C_TO_STRING_PLAIN));
     json_object_put(progress);
   }
