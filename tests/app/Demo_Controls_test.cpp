@@ -98,11 +98,13 @@ TEST_F(DemoControlsTest, TheResetButtonRestoresTheDefaultsOnItsSecondPress) {
   int frame = BindRow(actions, kPanelReady, 0, platform::kKeyA + ('K' - 'A'));
   for (int i = 0; i < kResetRow; ++i) actions.push_back(Tap(frame + 4 * i, platform::kKeyDown));
   frame += 4 * kResetRow + 4;
+  const int asked = frame + 10;
   actions.push_back(Tap(frame, platform::kKeyEnter));
-  ASSERT_NE(Play(frame + 10, actions), nullptr);
+  actions.push_back(Tap(asked, platform::kKeyEnter));
+  ASSERT_NE(Play(frame + 20, actions, DumpsAt({}, {asked})), nullptr);
+  DumpAt(asked);
   EXPECT_EQ(Bound("up"), "K") << "the first press only asks";
-  actions.push_back(Tap(frame + 10, platform::kKeyEnter));
-  ASSERT_NE(Play(frame + 20, actions), nullptr);
+  LastDump();
   EXPECT_EQ(Bound("up"), "W");
   EXPECT_EQ(Saved("up"), R"(["keyboard","W"])");
 }

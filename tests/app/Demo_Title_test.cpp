@@ -56,17 +56,18 @@ TEST_F(DemoTitleTest, TheTitleWaitsOnItsPressStartPageOnceTheBackgroundHasRisen)
 // Keys: Down moves the cursor to Options, Enter opens the options page (pushed on the history);
 // Escape goes back to the main page with the cursor where it was.
 TEST_F(DemoTitleTest, KeysOpenTheOptionsPageAndEscapeComesBackToTheSameRow) {
-  const int start = kTitleReady;
-  json_object* root = Play(start + 120, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
-                                         Tap(start + 50, platform::kKeyEnter)});
-  ASSERT_NE(root, nullptr);
+  const int start = kTitleReady, opened = start + 120;
+  ASSERT_NE(Play(start + 160,
+                 {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
+                  Tap(start + 50, platform::kKeyEnter), Tap(opened, platform::kKeyEscape)},
+                 DumpsAt({}, {opened})),
+            nullptr);
+  DumpAt(opened);
   EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 2);
   EXPECT_EQ(Plain(Member(Global("main_menu"), "pages")), "[0,1,2]");
-  EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_button")), 6)
+  EXPECT_EQ(json_object_get_int(Member(Member(m_root, "instances"), "o_button")), 6)
       << "game, audio, video, language, controls and back";
-  root = Play(start + 160, {Tap(start, platform::kKeyEnter), Tap(start + 40, platform::kKeyDown),
-                            Tap(start + 50, platform::kKeyEnter), Tap(start + 120, platform::kKeyEscape)});
-  ASSERT_NE(root, nullptr);
+  LastDump();
   EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 1);
   EXPECT_EQ(Plain(Member(Global("main_menu"), "pages")), "[0,1]");
   EXPECT_EQ(json_object_get_int(Member(Global("menu_pos"), "ypos")), 1) << "back on Options";
@@ -78,25 +79,23 @@ TEST_F(DemoTitleTest, KeysOpenTheOptionsPageAndEscapeComesBackToTheSameRow) {
 // and the D-pad's Up and A start the game from Play.
 TEST_F(DemoTitleTest, APadOpensTheOptionsPageComesBackAndStartsTheGame) {
   using testing_support::PadPress;
-  const int start = kTitleReady;
-  const std::vector<PlayerAction> to_options{PadPress(start - 40, input::kPadFaceA), PadPress(start, input::kPadFaceA),
-                                             PadPress(start + 40, input::kPadDpadDown),
-                                             PadPress(start + 50, input::kPadFaceA)};
-  json_object* root = Play(start + 120, to_options);
-  ASSERT_NE(root, nullptr);
+  const int start = kTitleReady, opened = start + 120, back = start + 160;
+  const std::vector<PlayerAction> actions{PadPress(start - 40, input::kPadFaceA), PadPress(start, input::kPadFaceA),
+                                          PadPress(start + 40, input::kPadDpadDown),
+                                          PadPress(start + 50, input::kPadFaceA),
+                                          PadPress(opened, input::kPadFaceB),
+                                          PadPress(back, input::kPadDpadUp),
+                                          PadPress(back + 10, input::kPadFaceA)};
+  ASSERT_NE(Play(start + 320, actions, DumpsAt({}, {opened, back})), nullptr);
+  DumpAt(opened);
   EXPECT_EQ(json_object_get_int(Member(Object("o_input"), "state")), 1) << "the pad in use";
   EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 2);
   EXPECT_EQ(Plain(Member(Global("main_menu"), "pages")), "[0,1,2]");
-  std::vector<PlayerAction> back_and_play = to_options;
-  back_and_play.insert(back_and_play.end(), {PadPress(start + 120, input::kPadFaceB)});
-  root = Play(start + 160, back_and_play);
-  ASSERT_NE(root, nullptr);
+  DumpAt(back);
   EXPECT_EQ(json_object_get_int(Member(Title(), "current_page")), 1);
   EXPECT_EQ(json_object_get_int(Member(Global("menu_pos"), "ypos")), 1) << "back on Options";
-  back_and_play.insert(back_and_play.end(), {PadPress(start + 160, input::kPadDpadUp), PadPress(start + 170, input::kPadFaceA)});
-  root = Play(start + 320, back_and_play);
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(Plain(Member(root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
+  LastDump();
+  EXPECT_EQ(Plain(Member(m_root, "rooms_visited")), R"(["rm_init","rm_start","rm_logo","rm_title","rm_main_island"])");
 }
 
 // The credits button (third on the main page) opens the credits room; going back returns to the
