@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -28,21 +29,43 @@ constexpr int kSilence = 0;
 // a silence lasts are drawn at random, so the run's phases are found in the dumps. A track and the
 // silence after it take at most 2,260 frames (played twice, 400 frames played out, a silence of 420
 // made 1,200 longer by the one-in-five chance), so kFrames takes in three tracks whatever is drawn;
-// each phase lasts longer than kApart.
+// each phase lasts longer than kApart. The run first plays kLikelyFrames, enough for the draws of
+// its seed (its third track begins near frame 3,240), and plays kFrames only when the third track
+// has not begun by then.
 constexpr int kApart = 40;
 constexpr int kFrames = 4800;
+constexpr int kLikelyFrames = 3400;
 
 class DemoMusicTest : public demo_run::DemoRunTest {
  protected:
-  void SetUp() override {
-    // A finished tutorial: no opening scene takes over the island's music.
-    WriteProgress(R"({"is_tutorial_finished": true})");
-  }
+  // A finished tutorial: no opening scene takes over the island's music.
+  void SetUp() override { WriteProgress(R"({"is_tutorial_finished": true})"); }
   json_object* Level() { return Object("o_level_setup"); }
   int Music() { return json_object_get_int(Global("current_music")); }
   int LastMusic() { return json_object_get_int(Member(Level(), "last_music")); }
   bool Flag(const char* p_name) { return json_object_get_boolean(Member(Level(), p_name)); }
   // The bag of tracks still to play, as the manager and the biome's record hold it.
+  // The frames at which the island run's phases begin (multiples of kApart), each found in the
+  // dumps after the one before; p_frames for a phase a run of p_frames frames does not reach.
+  struct Phases {
+    int played_out, first_silence, second_track, second_silence, third_track;
+  };
+  Phases FindPhases(int p_frames) {
+    const auto find = [&](int p_from, const std::function<bool()>& p_test) {
+      for (int frame = p_from; frame < p_frames; frame += kApart) {
+        DumpAt(frame);
+        if (p_test()) return frame;
+      }
+      return p_frames;
+    };
+    Phases phases{};
+    phases.played_out = find(kApart, [&] { return Flag("do_music_goto_noone"); });
+    phases.first_silence = find(phases.played_out, [&] { return Music() == kSilence; });
+    phases.second_track = find(phases.first_silence, [&] { return Music() != kSilence; });
+    phases.second_silence = find(phases.second_track, [&] { return Music() == kSilence; });
+    phases.third_track = find(phases.second_silence, [&] { return Music() != kSilence; });
+    return phases;
+  }
   std::set<int> Bag() {
     json_object* bag = Member(Level(), "current_music_options");
     std::set<int> tracks;
@@ -57,18 +80,22 @@ class DemoMusicTest : public demo_run::DemoRunTest {
 };
 
 TEST_F(DemoMusicTest, TheIslandRotatesItsTracksThroughSilencesWithoutRepeatingOne) {
-  std::vector<std::string> options{"-room", "rm_main_island", "-seed", "5"};
-  for (int frame = kApart; frame < kFrames; frame += kApart)
-    options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
-  ASSERT_NE(Play(kFrames, {}, options), nullptr);
-  // The first dump at or after p_from whose state passes p_test, read into m_root; kFrames when none.
-  const auto find = [&](int p_from, const std::function<bool()>& p_test) {
-    for (int frame = p_from; frame < kFrames; frame += kApart) {
-      DumpAt(frame);
-      if (p_test()) return frame;
+  int frames = 0;
+  Phases phases{};
+  for (const int run : {kLikelyFrames, kFrames}) {
+    if (frames > 0) {
+      // The longer run starts from the same save as the first.
+      std::filesystem::remove_all(m_folder.Path("Tessarine"));
+      SetUp();
     }
-    return kFrames;
-  };
+    frames = run;
+    std::vector<std::string> options{"-room", "rm_main_island", "-seed", "5"};
+    for (int frame = kApart; frame < frames; frame += kApart)
+      options.insert(options.end(), {"-statedumpat", std::to_string(frame)});
+    ASSERT_NE(Play(frames, {}, options), nullptr);
+    phases = FindPhases(frames);
+    if (phases.third_track < frames) break;
+  }
 
   DumpAt(kApart);
   const int first = Music();
@@ -80,28 +107,28 @@ TEST_F(DemoMusicTest, TheIslandRotatesItsTracksThroughSilencesWithoutRepeatingOn
   EXPECT_EQ(Bag(), rest) << "the other two tracks wait in the bag";
   EXPECT_NE(json_object_get_int(Member(Level(), "ambience_sound")), -1) << "the island's ambience plays";
 
-  const int played_out = find(kApart, [&] { return Flag("do_music_goto_noone"); });
-  ASSERT_LT(played_out, kFrames) << "the first track plays out";
+  ASSERT_LT(phases.played_out, frames) << "the first track plays out";
+  DumpAt(phases.played_out);
   EXPECT_EQ(Music(), first) << "still fading out";
   EXPECT_TRUE(Flag("update_music")) << "silence comes next";
 
-  const int first_silence = find(played_out, [&] { return Music() == kSilence; });
-  ASSERT_LT(first_silence, kFrames);
+  ASSERT_LT(phases.first_silence, frames);
+  DumpAt(phases.first_silence);
   EXPECT_TRUE(Flag("update_music")) << "the next track waits for the silence to pass";
   EXPECT_FALSE(Flag("do_music_goto_noone"));
 
-  const int second_track = find(first_silence, [&] { return Music() != kSilence; });
-  ASSERT_LT(second_track, kFrames);
+  ASSERT_LT(phases.second_track, frames);
+  DumpAt(phases.second_track);
   const int second = Music();
   EXPECT_TRUE(rest.count(second)) << second << " comes from the bag, never " << first << " again";
   EXPECT_FALSE(Flag("update_music"));
   rest.erase(second);
   EXPECT_EQ(Bag(), rest);
 
-  const int second_silence = find(second_track, [&] { return Music() == kSilence; });
-  ASSERT_LT(second_silence, kFrames) << "the second track plays out into silence";
+  ASSERT_LT(phases.second_silence, frames) << "the second track plays out into silence";
 
-  ASSERT_LT(find(second_silence, [&] { return Music() != kSilence; }), kFrames) << "a third track";
+  ASSERT_LT(phases.third_track, frames) << "a third track";
+  DumpAt(phases.third_track);
   const int third = Music();
   EXPECT_EQ(third, *rest.begin()) << "the last track of the bag";
   EXPECT_EQ(Bag().size(), 2u) << "the bag refilled with the two others";
