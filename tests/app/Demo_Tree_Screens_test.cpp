@@ -552,10 +552,8 @@ TEST_F(DemoTreePrestigeTest, TheLevelThatReachesTheNextThreshold_RaisesThePresti
   using testing_support::Click, testing_support::MoveMouse;
   std::vector<testing_support::PlayerAction> actions = kToTheTree;
   actions.insert(actions.end(), {MoveMouse(kPoint, kNodeX, kNodeY), Click(kBuy, kNodeX, kNodeY)});
-  ASSERT_NE(Screenshot(kEnd, actions,
-                       DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld}))
-                .pixels.size(),
-            0u);
+  ASSERT_NE(Play(kEnd, actions, DumpsAt({"-seed", "7", "-room", "rm_main_island"}, {kBuy - 1, kBuy + kSeen, kHeld})),
+            nullptr);
 
   DumpAt(kBuy - 1);
   EXPECT_EQ(json_object_get_int(Global("total_skill_levels_upgraded")), kBefore);
