@@ -6,7 +6,8 @@
 # Checked: a branch made before main moved lands without rewriting the files main changed since
 # its base (ninja would recompile them); a batch keeps its order, refuses a branch that does not
 # rebase cleanly ("conflict"), tries its branches one by one when it fails ("failed LOG",
-# "landed"), and leaves out commits main already holds; main only ever fast-forwards.
+# "landed"), and leaves out commits main already holds; the fuzz replay runs after the tests and a
+# branch that fails only there does not land; main only ever fast-forwards.
 set -uo pipefail
 root="$(cd "${1:?usage: tests/Land_test.sh ROOT}" && pwd)"
 work="$(mktemp -d)"
@@ -47,6 +48,15 @@ echo build >> "$LAND_TEST_WRITTEN"
 [ ! -e broken.txt ]
 EOF
 chmod +x scripts/build
+# The stand-in fuzz replay, which CI runs after the tests: fails when the checkout holds
+# fuzz-broken.txt.
+cat > scripts/fuzz <<'EOF'
+#!/usr/bin/env bash
+cd "$(dirname "$0")/.."
+echo "fuzz $*" >> "$LAND_TEST_WRITTEN"
+[ ! -e fuzz-broken.txt ]
+EOF
+chmod +x scripts/fuzz
 echo build/ > .gitignore
 for name in a b c d; do echo "$name" > "$name.txt"; done
 git add . && git commit -q -m base
@@ -56,14 +66,25 @@ git checkout -q -b two main && commit_file b.txt b-two "two changes b"
 git checkout -q -b three two && commit_file c.txt c-three "three changes c"
 git checkout -q -b clash main && commit_file a.txt a-clash "clash changes a"
 git checkout -q -b broken main && commit_file broken.txt broken "broken breaks the build"
+git checkout -q -b fuzzy main && commit_file fuzz-broken.txt fuzzy "fuzzy breaks the fuzz replay"
 git checkout -q main
 
 land() { "$repo/scripts/land" "$@" > "$work/land.out" 2>&1; }
 
-# The first landing builds the tree anew.
+# The first landing builds the tree anew, then replays the fuzz inputs after the tests.
 land one || fail "one did not land: $(cat "$work/land.out")"
 expect_equal "one's status" landed "$(status_of one)"
 expect_equal "main after one" "$(git rev-parse one)" "$(git rev-parse main)"
+expect_equal "one's steps" "build build fuzz replay" "$(grep -v '^written' "$LAND_TEST_WRITTEN" | paste -sd' ')"
+
+# A branch that breaks only the fuzz replay does not land.
+main_before="$(git rev-parse main)"
+land fuzzy && fail "the lander landed a branch whose fuzz replay fails"
+case "$(status_of fuzzy)" in
+  failed*) ;;
+  *) fail "fuzzy's status: expected 'failed LOG', got '$(status_of fuzzy)'" ;;
+esac
+expect_equal "main after fuzzy" "$main_before" "$(git rev-parse main)"
 
 # two was made before one landed: its rebase writes b.txt alone, not a.txt back to its base's text
 # and then to main's.
