@@ -126,12 +126,42 @@ void* VertexBatch::AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uin
   if (!m_quads || p_texture != m_texture || p_format_word != m_format_word ||
       m_graphics.render_states.AnyDirty() || m_count + vertices > uint64_t{kMaxQuadBatch} * kQuadVertices) {
     StartBatch(kPrimitiveTriangleList, p_texture, p_format_word, true);
+    MapQuadRegion();
   }
-  const uint64_t bytes = (m_count + vertices) * m_stride;
-  if (bytes > m_block_bytes) Grow(bytes);  // the block keeps what the batch holds
-  uint8_t* memory = m_block + uint64_t{m_count} * m_stride;
+  uint8_t* base = m_mapped;
+  if (base == nullptr) {
+    const uint64_t bytes = (m_count + vertices) * m_stride;
+    if (bytes > m_block_bytes) Grow(bytes);  // the block keeps what the batch holds
+    base = m_block;
+  }
+  uint8_t* memory = base + uint64_t{m_count} * m_stride;
   m_count += static_cast<uint32_t>(vertices);
   return memory;
+}
+
+// The region holds a full quad batch. A buffer made for it holds two, so that small quad batches
+// share a buffer before the next is taken.
+void VertexBatch::MapQuadRegion() {
+  gal::Device* device = m_graphics.Device();
+  if (device == nullptr) return;
+  const uint32_t region = kMaxQuadBatch * kQuadVertices * m_stride;
+  DeviceVertexBuffer* ring = ChooseRingBuffer(region, 2 * region);
+  if (ring == nullptr) return;
+  const gal::MapType map_type =
+      ring->write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
+  gal::MappedSubresource mapped;
+  const gal::Result mapped_result = device->Map(*ring->buffer, 0, map_type, &mapped);
+  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (mapped_result.Failed()) return;  // the block takes the batch, copied at submission
+  ring->frame_stamp = m_frame;
+  m_mapped_ring = ring;
+  m_mapped = static_cast<uint8_t*>(mapped.data) + ring->write_offset;
+}
+
+void VertexBatch::UnmapQuadRegion() {
+  if (gal::Device* device = m_graphics.Device()) device->Unmap(*m_mapped_ring->buffer, 0);
+  m_mapped_ring = nullptr;
+  m_mapped = nullptr;
 }
 
 void VertexBatch::ReturnVerts(uint32_t p_count) {
@@ -145,6 +175,7 @@ void VertexBatch::ForgetTexture(const GPUTexture* p_texture) {
 }
 
 void VertexBatch::BeginFrameBatch() {
+  if (m_mapped_ring != nullptr) UnmapQuadRegion();  // an unsubmitted batch is dropped
   ++m_frame;
   m_type = kPrimitiveNone;
   m_count = 0;
@@ -161,7 +192,7 @@ void VertexBatch::FlushBatch() {
   if (m_graphics.render_states.AnyDirty()) m_graphics.render_states.ApplyDirty();
 }
 
-DeviceVertexBuffer* VertexBatch::ChooseRingBuffer(uint32_t p_bytes) {
+DeviceVertexBuffer* VertexBatch::ChooseRingBuffer(uint32_t p_bytes, uint32_t p_made_bytes) {
   if (DeviceVertexBuffer* current = m_ring_current) {
     current->write_offset = static_cast<int32_t>(
         (static_cast<uint32_t>(current->write_offset) + m_stride - 1) / m_stride * m_stride);
@@ -183,8 +214,7 @@ DeviceVertexBuffer* VertexBatch::ChooseRingBuffer(uint32_t p_bytes) {
     } while (candidate != current);
   }
   auto* made = new DeviceVertexBuffer;
-  const uint32_t bytes = std::max(p_bytes, kMaxBatchBytes);
-  made->Create(m_graphics, m_format_word, bytes / m_stride, kBufferDynamic);
+  made->Create(m_graphics, m_format_word, std::max(p_bytes, p_made_bytes) / m_stride, kBufferDynamic);
   if (!made->buffer) {
     delete made;
     return nullptr;
@@ -210,10 +240,28 @@ void VertexBatch::CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count)
   }
 }
 
+DeviceVertexBuffer* VertexBatch::CopyIntoRing(int32_t p_type, uint32_t p_count, uint32_t p_bytes) {
+  DeviceVertexBuffer* ring = ChooseRingBuffer(p_bytes, kMaxBatchBytes);
+  if (ring == nullptr) return nullptr;
+  const gal::MapType map_type =
+      ring->write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
+  ring->frame_stamp = m_frame;
+  gal::Device* device = m_graphics.Device();
+  gal::MappedSubresource mapped;
+  const gal::Result mapped_result = device->Map(*ring->buffer, 0, map_type, &mapped);
+  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (mapped_result.Failed()) return nullptr;
+  CopyVertices(static_cast<uint8_t*>(mapped.data) + ring->write_offset, p_type, p_count);
+  device->Unmap(*ring->buffer, 0);
+  return ring;
+}
+
 void VertexBatch::Submit() {
   const int32_t type = m_type;
   const uint32_t count = m_count;
   const bool quads = m_quads;
+  DeviceVertexBuffer* ring = m_mapped_ring;  // the quads are in place already
+  if (ring != nullptr) UnmapQuadRegion();
   m_type = kPrimitiveNone;
   m_count = 0;
   m_closed = true;
@@ -228,17 +276,8 @@ void VertexBatch::Submit() {
   gal::Device* device = m_graphics.Device();
   if (draw_count == 0 || device == nullptr) return;
   const uint32_t bytes = draw_count * m_stride;
-  DeviceVertexBuffer* ring = ChooseRingBuffer(bytes);
+  if (ring == nullptr) ring = CopyIntoRing(type, count, bytes);
   if (ring == nullptr) return;
-  const gal::MapType map_type =
-      ring->write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
-  ring->frame_stamp = m_frame;
-  gal::MappedSubresource mapped;
-  const gal::Result mapped_result = device->Map(*ring->buffer, 0, map_type, &mapped);
-  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
-  if (mapped_result.Failed()) return;
-  CopyVertices(static_cast<uint8_t*>(mapped.data) + ring->write_offset, type, count);
-  device->Unmap(*ring->buffer, 0);
   BindBatchTexture(m_texture);
   const auto offset = static_cast<uint32_t>(ring->write_offset);
   if (!quads) {
@@ -393,6 +432,13 @@ void VertexBatch::MakeQuadIndices() {
 }
 
 void VertexBatch::FreeVertexResources() {
+  if (m_mapped_ring != nullptr) {  // the quads written into the ring go with it
+    UnmapQuadRegion();
+    m_type = kPrimitiveNone;
+    m_count = 0;
+    m_closed = true;
+    m_quads = false;
+  }
   while (m_ring_head != nullptr) {
     DeviceVertexBuffer* next = m_ring_head->next;
     delete m_ring_head;

@@ -7,10 +7,11 @@
 // pending, when the batch is closed (strips and fans are never extended), when it cannot grow,
 // and before any change of state, target, matrix or texture stage (`FlushBatch`).
 //
-// Submission copies the vertices into a ring of dynamic device buffers: within one frame batches
-// are appended behind each other (write without overwrite); a buffer is rewritten from its start
-// (discarding its contents) only in a later frame than the one that last wrote it, so the device
-// never waits for a buffer it may still be reading.
+// Batches live in a ring of dynamic device buffers: within one frame batches are appended behind
+// each other (write without overwrite); a buffer is rewritten from its start (discarding its
+// contents) only in a later frame than the one that last wrote it, so the device never waits for
+// a buffer it may still be reading. Other batches are written into a block and copied into the
+// ring at submission.
 //
 // Fans exist only here: a fan of n vertices is drawn as 3 x (n - 2) list vertices; a fan of
 // fewer than 3 vertices has no triangle and is dropped without a device call.
@@ -19,7 +20,10 @@
 // triangles (0 1 2, 2 3 0) through one shared index buffer of 16-bit indices; a quad batch holds
 // up to kMaxQuadBatch quads, the most 16-bit indices can name, and stays apart from triangle
 // lists (a change between them submits). The triangles are those of the same quad written as
-// 6 list vertices, so what is drawn does not change.
+// 6 list vertices, so what is drawn does not change. A quad batch is written straight into the
+// ring: its start maps a region of a ring buffer with room for a full quad batch, the callers
+// write their vertices there, and the submission unmaps it and draws. The memory is write-only
+// (never read back) while mapped; without a device the block stands in for it.
 //
 // Threads: main thread only.
 
@@ -158,7 +162,14 @@ class VertexBatch {
   // Submits when the next reservation cannot join the batch, then takes on its key.
   void StartBatch(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word, bool p_quads);
   void BindBatchTexture(GPUTexture* p_texture);
-  DeviceVertexBuffer* ChooseRingBuffer(uint32_t p_bytes);
+  // A ring buffer with p_bytes free behind its write offset; a new one holds p_made_bytes.
+  DeviceVertexBuffer* ChooseRingBuffer(uint32_t p_bytes, uint32_t p_made_bytes);
+  // Maps the region of the ring that the quad batch just started is written into.
+  void MapQuadRegion();
+  // Unmaps the quad batch's region (the vertices in it stay for its draw).
+  void UnmapQuadRegion();
+  // Copies a batch written into the block into the ring; null when it cannot be drawn.
+  DeviceVertexBuffer* CopyIntoRing(int32_t p_type, uint32_t p_count, uint32_t p_bytes);
   void Submit();
   // Writes the batch's vertices for drawing: as they are, or a fan as a triangle list.
   void CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count) const;
@@ -177,6 +188,9 @@ class VertexBatch {
   bool m_closed = true;
   bool m_quads = false;  // the batch holds quads of 4 vertices
   uint8_t* m_block = nullptr;
+  // The quad batch's mapped region in m_mapped_ring at its write offset (null: the block).
+  uint8_t* m_mapped = nullptr;
+  DeviceVertexBuffer* m_mapped_ring = nullptr;
   uint64_t m_block_bytes = 0;
   uint64_t m_capacity = 0;
   DeviceVertexBuffer* m_ring_head = nullptr;

@@ -337,8 +337,8 @@ TEST(Batch, QuadsShareABatchUpToTheIndexRange) {
 }  // namespace
 
 // Each frame draws what it wrote, although its batches go into ring buffers that the frame
-// before drew from: a full quad batch rewrites its own buffer from the start every frame, and
-// small batches follow each other inside the shared one.
+// before drew from: a full quad batch and the small batches after it take the regions that no
+// draw of the same frame reads.
 TEST(Batch, RewrittenRingBuffersDrawEachFramesOwnVertices) {
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
@@ -367,4 +367,82 @@ TEST(Batch, RewrittenRingBuffersDrawEachFramesOwnVertices) {
     ASSERT_TRUE(r.graphics->PresentFrame(true));
   }
   EXPECT_EQ(r.graphics->batch.Statistics().ring_buffers, 2u);
+}
+
+namespace {
+
+void QuadAt(Renderer& r, GPUTexture* p_texture, float p_x, float p_y, uint32_t p_colour) {
+  const float corners[8] = {p_x, p_y, p_x + 4, p_y, p_x + 4, p_y + 4, p_x, p_y + 4};
+  const uint32_t colours[4] = {p_colour, p_colour, p_colour, p_colour};
+  r.graphics->AddTexturedQuad(p_texture, corners, 0, 0, 1, 1, colours);
+}
+
+}  // namespace
+
+// Quads go straight into a ring buffer that holds a full quad batch: many small quad batches a
+// frame (each texture change starts one) share a buffer instead of taking one each, frame after
+// frame, and each draws what was written for it.
+TEST(Batch, SmallQuadBatchesShareTheRing) {
+  for (const char* backend : {"sdl", "null"}) {
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready()) << backend;
+    const uint32_t texel = 0xFFFFFFFF;
+    TextureInfo info;
+    GPUTexture* other = r.graphics->textures.CreateTextureFromPixels(&texel, sizeof(texel), 1, 1, &info, 6);
+    GPUTexture* white = r.graphics->textures.WhiteTexture();
+    constexpr int kQuadBatchesAFrame = 40;
+    uint32_t first_frame_rings = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      ASSERT_TRUE(r.graphics->BeginFrame());
+      r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+      const uint64_t batches = r.graphics->batch.Statistics().batches;
+      for (int i = 0; i < kQuadBatchesAFrame; ++i) {
+        const uint32_t colour = (i + frame) % 2 == 0 ? 0xFF0000FF : 0xFF00FF00;
+        QuadAt(r, i % 2 == 0 ? white : other, float(4 * (i % 16)), float(4 * (i / 16)), colour);
+      }
+      r.graphics->FlushBatch();
+      EXPECT_EQ(r.graphics->batch.Statistics().batches - batches, uint64_t{kQuadBatchesAFrame}) << backend;
+      if (std::string_view(backend) == "sdl") {
+        EXPECT_EQ(r.Pixel(2, 2), frame % 2 == 0 ? 0xFF0000FFu : 0xFF00FF00u) << "frame " << frame;
+        EXPECT_EQ(r.Pixel(6, 2), frame % 2 == 0 ? 0xFF00FF00u : 0xFF0000FFu) << "frame " << frame;
+      }
+      ASSERT_TRUE(r.graphics->PresentFrame(true));
+      if (frame == 0) first_frame_rings = r.graphics->batch.Statistics().ring_buffers;
+    }
+    // One buffer for the frame's quads, beside the one any earlier draw made.
+    EXPECT_LE(first_frame_rings, 2u) << backend;
+    EXPECT_EQ(r.graphics->batch.Statistics().ring_buffers, first_frame_rings) << backend;
+  }
+}
+
+// A quad batch still open when the device objects are made again, or when the next frame
+// begins, goes with its ring buffer: the quads after it start a batch of their own and draw.
+TEST(Batch, AnOpenQuadBatchIsDroppedWithItsRing) {
+  for (const char* backend : {"sdl", "null"}) {
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready()) << backend;
+    GPUTexture* white = r.graphics->textures.WhiteTexture();
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    QuadAt(r, white, 0, 0, 0xFF0000FF);
+    r.graphics->batch.FreeVertexResources();
+    EXPECT_EQ(r.graphics->batch.Count(), 0u) << backend;
+    r.graphics->batch.CreateVertexResources();
+    r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+    QuadAt(r, white, 8, 0, 0xFF00FF00);
+    QuadAt(r, white, 16, 0, 0xFF00FF00);
+    EXPECT_EQ(r.graphics->batch.Count(), 2 * kQuadVertices) << backend;
+    if (std::string_view(backend) == "sdl") {
+      EXPECT_EQ(r.Pixel(18, 2), 0xFF00FF00u);
+    }
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
+    QuadAt(r, white, 0, 8, 0xFFFF0000);
+    r.graphics->batch.BeginFrameBatch();  // the frame's quads so far are dropped, not drawn
+    QuadAt(r, white, 8, 8, 0xFFFF0000);
+    if (std::string_view(backend) == "sdl") {
+      EXPECT_EQ(r.Pixel(10, 10), 0xFFFF0000u);
+      EXPECT_EQ(r.Pixel(2, 10), 0xFF000000u);
+    }
+  }
 }
