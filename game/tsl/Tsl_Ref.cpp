@@ -21,16 +21,6 @@ bool IsGameWideBuiltin(int32_t p_slot) {
          script::BuiltinVariableAt(p_slot);
 }
 
-// The cell of a script variable (not a built-in) in the holder's own map whose value is a plain
-// number, or null. Reading or overwriting such a cell with another number is all that the
-// runtime's object variable entries do for it: no property, no array, no reference to count or
-// to tell the collector about, no context to push. Anything else takes the entries.
-RValue* PlainNumberCell(VVObjectBase* p_holder, int32_t p_slot, int32_t p_index) {
-  if (!p_holder || p_index != script::kNoElementIndex || p_slot < script::kBuiltinSlotBound) return nullptr;
-  RValue* cell = p_holder->FindVariable(p_slot);
-  return cell && script::IsNumberKind(*cell) ? cell : nullptr;
-}
-
 }  // namespace
 
 VariableRef VariableRef::OfTarget(const Value& p_target, int32_t p_slot) {
@@ -66,14 +56,10 @@ VariableRef::VariableRef(const VariableRef& p_other)
   if (p_other.m_value == &p_other.m_owned) m_value = &m_owned;
 }
 
-Value VariableRef::Get() const {
-  Value value;
+void VariableRef::GetThrough(Value* r_value) const {
+  Value& value = *r_value;
   switch (m_way) {
     case Way::Object:
-      if (const RValue* cell = PlainNumberCell(m_holder, m_slot, m_index)) {
-        static_cast<RValue&>(value) = *cell;
-        return value;
-      }
       if (IsGameWideBuiltin(m_slot))
         script::GetBuiltinVariable(m_holder, m_slot, m_index, &value);
       else
@@ -83,22 +69,15 @@ Value VariableRef::Get() const {
       script::GetTargetVariable(*m_value, m_slot, m_index, &value, false, false);
       break;
     case Way::Element:
-      return m_value->At(m_index);
+      value = m_value->At(m_index);
+      return;
   }
-  return Defined(std::move(value));
+  value = Defined(std::move(value));
 }
 
-void VariableRef::Set(const Value& p_value) const {
+void VariableRef::SetThrough(const Value& p_value) const {
   switch (m_way) {
     case Way::Object:
-      // The store's checks pass a number over a number unless the rollback checks are on; a
-      // holder with a fixed slot array keeps its variables there.
-      if (script::IsNumberKind(p_value) && m_holder && !m_holder->m_slots && !script::GetRollbackChecks().enabled) {
-        if (RValue* cell = PlainNumberCell(m_holder, m_slot, m_index)) {
-          *cell = p_value;
-          return;
-        }
-      }
       script::SetObjectVariable(m_holder, m_slot, m_index, &p_value);
       return;
     case Way::Target:

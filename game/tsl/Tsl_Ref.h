@@ -46,9 +46,31 @@ class VariableRef {
 
   operator Value() const { return Get(); }  // NOLINT: reads as the script reads
   explicit operator bool() const { return bool(Get()); }
-  [[nodiscard]] Value Get() const;
-  void Set(const Value& p_value) const;
-  VariableRef& operator=(const Value& p_value) {
+  // A number in the holder's own cell is read and overwritten here, always inline (on a
+  // reference just made the way, index and slot checks fold away); the rest goes through the
+  // runtime's entries.
+  [[nodiscard, gnu::always_inline]] Value Get() const {
+    Value value;
+    if (const RValue* cell = OwnNumberCell()) {
+      static_cast<RValue&>(value) = *cell;
+      return value;
+    }
+    GetThrough(&value);
+    return value;
+  }
+  [[gnu::always_inline]] void Set(const Value& p_value) const {
+    // The store's checks pass a number over a number unless the rollback checks are on; a
+    // holder with a fixed slot array keeps its variables there.
+    if (script::IsNumberKind(p_value) && m_holder && !m_holder->m_slots) {
+      RValue* cell = OwnNumberCell();
+      if (cell && !script::GetRollbackChecks().enabled) {
+        *cell = p_value;
+        return;
+      }
+    }
+    SetThrough(p_value);
+  }
+  [[gnu::always_inline]] VariableRef& operator=(const Value& p_value) {
     Set(p_value);
     return *this;
   }
@@ -81,6 +103,19 @@ class VariableRef {
   };
   VariableRef(Way p_way, Value* p_value, int32_t p_slot, int32_t p_index)
       : m_way(p_way), m_value(p_value), m_slot(p_slot), m_index(p_index) {}
+  // The cell of a script variable (not a built-in) in the holder's own map whose value is a
+  // plain number, or null. Reading or overwriting such a cell with another number is all that
+  // the runtime's object variable entries do for it: no property, no array, no reference to
+  // count or to tell the collector about, no context to push.
+  [[nodiscard, gnu::always_inline]] RValue* OwnNumberCell() const {
+    if (m_way != Way::Object || !m_holder || m_index != script::kNoElementIndex || m_slot < script::kBuiltinSlotBound)
+      return nullptr;
+    RValue* cell = m_holder->FindVariable(m_slot);
+    return cell && script::IsNumberKind(*cell) ? cell : nullptr;
+  }
+  // Get and Set through the runtime's entries (p_value holds undefined on entry).
+  void GetThrough(Value* r_value) const;
+  void SetThrough(const Value& p_value) const;
   // Changes the place's value through one of the runtime's in-place operators.
   template <typename Operation>
   VariableRef& Combine(Operation p_operation);

@@ -350,12 +350,6 @@ RValue* VVObjectBase::FindVariableByName(const char* p_name) {
   return FindVariable(slot);
 }
 
-RValue* VVObjectBase::FindVariable(int32_t p_slot) {
-  if (!m_variables) return nullptr;
-  RValue** found = m_variables->Find(p_slot);
-  return found ? *found : nullptr;
-}
-
 bool VVObjectBase::HasVariable(const char* p_name) {
   if (!m_variables) return false;
   int32_t slot = VariableSlotFromNameOrBuiltin(p_name);

@@ -141,7 +141,12 @@ class VVObjectBase : public CInstanceBase {
   // Null for a name never seen, and without creating a slot id. As GetOrCreateVariable, without
   // creating.
   RValue* FindVariableByName(const char* p_name);
-  RValue* FindVariable(int32_t p_slot);
+  // The map's cell of p_slot, or null. Inline: compiled code's number reads and stores ask it.
+  RValue* FindVariable(int32_t p_slot) {
+    if (!m_variables) return nullptr;
+    RValue** found = m_variables->Find(p_slot);
+    return found ? *found : nullptr;
+  }
   bool HasVariable(const char* p_name);
   void CopyVariablesFrom(VVObjectBase* p_source, bool p_merge);
   static RValue* LookupVariable(VVObjectBase* p_object, int32_t p_slot) { return p_object->GetVariableRef(p_slot); }

@@ -115,6 +115,8 @@ void VariableMap::Insert(VariableMap*& r_map, int32_t p_slot, RValue* p_cell) {
   ++map->m_used;
 }
 
+RValue** VariableMap::FindLarge(int32_t p_slot) { return Large()->Find(p_slot); }
+
 bool VariableMap::Remove(int32_t p_slot) {
   if (IsLarge()) return Large()->Remove(p_slot);
   int32_t* keys = Keys();

@@ -42,9 +42,11 @@ class VariableMap {
   VariableMap(const VariableMap&) = delete;
   VariableMap& operator=(const VariableMap&) = delete;
 
-  // The cell pointer's address, or null. Valid until the next insertion or removal.
+  // The cell pointer's address, or null. Valid until the next insertion or removal. The small
+  // arrays' search is inline (compiled code's variable reads take it); the hash map's is not.
   [[nodiscard]] RValue** Find(int32_t p_slot) {
-    if (IsLarge()) return Large()->Find(p_slot);
+    if (IsLarge()) [[unlikely]]
+      return FindLarge(p_slot);
     const int32_t* keys = Keys();
     for (uint32_t i = 0; i < m_used; ++i)
       if (keys[i] == p_slot) return &Cells()[i];
@@ -119,6 +121,7 @@ class VariableMap {
     return reinterpret_cast<VariableHashMap*>(reinterpret_cast<char*>(this) + kLargeOffset);
   }
   [[nodiscard]] const VariableHashMap* LargeConst() const { return const_cast<VariableMap*>(this)->Large(); }
+  [[nodiscard]] RValue** FindLarge(int32_t p_slot);
   // A copy of this small map with room for p_capacity members (a hash map past kSmallMembers).
   [[nodiscard]] VariableMap* Regrown(uint32_t p_capacity);
 
