@@ -161,6 +161,11 @@ class CInstance final : public script::VVObjectBase {
 
   // --- Motion and paths (Instance_Motion.cpp) -------------------------------------------------
   // Angles in degrees, anticlockwise, y down; sine and cosine in single precision.
+  // Whether the motion pass leaves the instance as it is: no speed, friction, gravity or path,
+  // and no skeleton (whose bounding box a move renews even to the same place).
+  [[nodiscard]] bool AtRest() const {
+    return hspeed == 0 && vspeed == 0 && friction == 0 && gravity == 0 && !path_state && !skeleton_draw;
+  }
   // One step of friction (towards speed 0, never past it) and then gravity.
   void ApplyFrictionAndGravity();
   // Adds a motion of p_speed along p_direction to the speed components.

@@ -168,7 +168,7 @@ void MoveInstances() {
   if (!room) return;
   const int64_t stamp = TakeEventPhaseStamp();
   room->active.Walk(nullptr, [stamp](CInstance* p_instance) {
-    if (!p_instance->IsLive()) return;
+    if (!p_instance->IsLive() || p_instance->AtRest()) return;
     p_instance->ApplyFrictionAndGravity();
     // Instances made during this phase do not see the end of their path yet.
     if (p_instance->AdvancePath() && p_instance->creation_stamp <= stamp)

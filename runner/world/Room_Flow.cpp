@@ -357,8 +357,9 @@ void FreeLiveRooms() {
 
 namespace {
 
-// The frame rate for the image pass, asked for once and asked again only after an event ran
-// (an Animation End may change the game speed for the instances after it).
+// What the image pass asks once for many instances: the frame rate, and the sprite of the
+// index the instance before had. Both are asked again only after an event ran (an Animation
+// End may change the game speed or the sprites for the instances after it).
 class PassFrameRate {
  public:
   double Get() {
@@ -368,15 +369,26 @@ class PassFrameRate {
     }
     return m_rate;
   }
-  void Forget() { m_known = false; }
+  const sprite::CSprite* Sprite(int32_t p_index) {
+    if (!m_sprite_known || p_index != m_sprite_index) {
+      m_sprite = sprite::FindSpriteByIndex(p_index);
+      m_sprite_index = p_index;
+      m_sprite_known = true;
+    }
+    return m_sprite;
+  }
+  void Forget() { m_known = m_sprite_known = false; }
 
  private:
   double m_rate = 0;
   bool m_known = false;
+  bool m_sprite_known = false;
+  int32_t m_sprite_index = -1;
+  const sprite::CSprite* m_sprite = nullptr;
 };
 
 void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
+  const sprite::CSprite* sprite = r_rate.Sprite(p_instance.sprite_index);
   if (!sprite) {
     p_instance.image_index += p_instance.image_speed;
   } else if (sprite->playback_speed_type == 1) {

@@ -63,6 +63,8 @@ TEST_F(InstanceMotionTest, FrictionAndGravityOverSeveralStepsGiveTheHandComputed
   };
   const Case cases[] = {
       {"friction slows to a stop", 3, 0, 1, 0, 270, 4, 10 + 2 + 1 + 0 + 0, 10},
+      {"vertical speed alone", 0, -2, 0, 0, 270, 3, 10, 10 - 6},
+      {"at rest stays", 0, 0, 0, 0, 270, 2, 10, 10},
       {"friction never reverses", 0.3f, 0, 0.5f, 0, 270, 3, 10, 10},
       {"friction along a diagonal", 3, -4, 1, 0, 270, 2, 10 + 2.4f + 1.8f, 10 - 3.2f - 2.4f},
       {"gravity downwards accumulates", 0, 0, 0, 0.5f, 270, 3, 10, 10 + 0.5f + 1 + 1.5f},

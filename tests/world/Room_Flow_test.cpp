@@ -143,6 +143,38 @@ TEST_F(RoomFlowTest, TheImageAdvanceWrapsWithAnimationEndAndReportsAPendingChang
   EXPECT_EQ(script::GetRunState().pending_room_change, 0);
 }
 
+// The image pass keeps the sprite it found for the next instance of the same sprite index only:
+// instances of two sprites visited in turn each wrap at their own sprite's frame count.
+TEST_F(RoomFlowTest, TheImagePassFindsEachInstancesOwnSprite) {
+  ASSERT_EQ(StartRoom(1, false), StepStatus::Continue);
+  const auto add = [](int32_t p_frames, const char* p_name) {
+    auto made = std::make_unique<sprite::CSprite>();
+    made->frame_count = p_frames;
+    made->playback_speed = 1;
+    made->playback_speed_type = 1;  // frames a step
+    return sprite::SpriteAdd(std::move(made), p_name);
+  };
+  const int32_t four = add(4, "spr_pass_four");
+  const int32_t two = add(2, "spr_pass_two");
+  std::vector<CInstance*> instances{FindInstanceById(100003)};
+  for (int i = 0; i < 3; ++i)
+    instances.push_back(InstanceCreateDepth(testing_support::kPlain, 0, 0, 0, nullptr, nullptr));
+  for (size_t i = 0; i < instances.size(); ++i) {
+    ASSERT_NE(instances[i], nullptr);
+    instances[i]->sprite_index = i % 2 == 0 ? four : two;
+    instances[i]->image_index = 1.5f;
+    instances[i]->image_speed = 1;
+    instances[i]->image_wrap = 0;
+  }
+  TakeLog();
+  EXPECT_EQ(StepInstanceImages(), StepStatus::Continue);
+  for (size_t i = 0; i < instances.size(); ++i) {
+    EXPECT_EQ(instances[i]->image_index, i % 2 == 0 ? 2.5f : 0.5f) << i;
+    EXPECT_EQ(instances[i]->image_wrap, i % 2 == 0 ? 0.0f : 2.0f) << i;
+  }
+  EXPECT_EQ(TakeLog().size(), 2u) << "the two-frame ones wrapped";
+}
+
 // The image pass asks for the frame rate once, and again after an Animation End ran: here the
 // rate doubles once any event is recorded, so the second instance to wrap advances by half.
 TEST_F(RoomFlowTest, TheImagePassTakesTheFrameRateAgainAfterAnAnimationEnd) {
