@@ -149,10 +149,46 @@ bool TileVisible(const ViewBounds& p_cull, float p_x, float p_y, float p_width, 
          std::max(p_x, x2) >= p_cull.left && std::max(p_y, y2) >= p_cull.top;
 }
 
+// The sprite of an index, found once for each run of instances with the same sprite index, and
+// found again after any event ran (a script may add or delete sprites).
+class SpriteLookup {
+ public:
+  [[nodiscard]] const sprite::CSprite* Find(int32_t p_index) {
+    if (!m_known || p_index != m_index) {
+      m_sprite = sprite::FindSpriteByIndex(p_index);
+      m_index = p_index;
+      m_known = true;
+    }
+    return m_sprite;
+  }
+  void Forget() { m_known = false; }
+
+ private:
+  const sprite::CSprite* m_sprite = nullptr;
+  int32_t m_index = -1;
+  bool m_known = false;
+};
+
+// What the walk of one layer looks up once for many instance elements.
+struct ElementLookups {
+  ObjectEventLookup draw_event{world::EventKind::Draw, kDrawNormal};
+  SpriteLookup sprites;
+};
+
+void DrawSprite(const world::CInstance& p_instance, const sprite::CSprite& p_sprite) {
+  if ((p_instance.flags & world::kInstanceSimpleDraw) != 0) {
+    p_sprite.DrawForInstanceSimple(p_instance.image_index, p_instance.x, p_instance.y);
+    return;
+  }
+  p_sprite.DrawForInstance(p_instance.image_index, p_instance.x, p_instance.y, p_instance.image_xscale,
+                           p_instance.image_yscale, p_instance.image_angle, p_instance.image_blend,
+                           p_instance.image_alpha);
+}
+
 // Draw (8, 0) of an instance element; false when the walk of this layer ends here (a deactivated
 // instance on a room layer: the deactivated ones are last).
 bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p_element,
-                         ObjectEventLookup& r_draw_event) {
+                         ElementLookups& r_lookups) {
   world::CInstance* instance = p_element.instance;
   if (instance == nullptr) return true;
   if ((instance->flags & world::kInstanceDeactivated) != 0) return p_layer.kind != world::LayerKind::kRoom;
@@ -160,10 +196,12 @@ bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p
   const uint32_t sequence_drawn = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
   if ((instance->flags & sequence_drawn) == sequence_drawn) return true;
   if (instance->object == nullptr) return true;
-  if (r_draw_event.Has(*instance->object))
+  if (r_lookups.draw_event.Has(*instance->object)) {
     (void)world::PerformEventSafe(instance, instance, world::EventKind::Draw, kDrawNormal);
-  else
-    DrawInstanceSprite(*instance);
+    r_lookups.sprites.Forget();
+  } else if (const sprite::CSprite* sprite = r_lookups.sprites.Find(instance->sprite_index)) {
+    DrawSprite(*instance, *sprite);
+  }
   return true;
 }
 
@@ -220,14 +258,13 @@ void LoadAhead(const CLayerElement* p_next) {
 
 // One element by kind; false when the layer's walk ends.
 bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element,
-                 ObjectEventLookup& r_draw_event) {
+                 ElementLookups& r_lookups) {
   switch (p_element.kind) {
     case LayerElementKind::kBackground:
       DrawBackgroundElement(p_cull, p_layer, static_cast<const world::CBackgroundElement&>(p_element));
       return true;
     case LayerElementKind::kInstance:
-      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element),
-                                 r_draw_event);
+      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element), r_lookups);
     case LayerElementKind::kOldTileGroup:
       DrawOldTiles(p_cull, p_layer, static_cast<const world::COldTileGroupElement&>(p_element));
       return true;
@@ -287,13 +324,13 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
     RunLayerScript(p_layer.id, p_layer.begin_script, world::EventKind::Draw, kDrawNormal);
     {
       ElementClip clip(p_graphics);
-      ObjectEventLookup draw_event(world::EventKind::Draw, kDrawNormal);
+      ElementLookups lookups;
       for (CLayerElement* element = p_layer.elements.first; element != nullptr;) {
         // A draw event may take elements out of the layer; a next element that left it ends the walk.
         CLayerElement* next = element->next;
         LoadAhead(next);
         clip.Apply(p_layer, element->clip_rect.get());
-        if (!DrawElement(p_cull, p_layer, *element, draw_event)) break;
+        if (!DrawElement(p_cull, p_layer, *element, lookups)) break;
         element = next != nullptr && next->layer == &p_layer ? next : nullptr;
       }
     }
@@ -305,15 +342,7 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
 }  // namespace
 
 void DrawInstanceSprite(const world::CInstance& p_instance) {
-  const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index);
-  if (sprite == nullptr) return;
-  if ((p_instance.flags & world::kInstanceSimpleDraw) != 0) {
-    sprite->DrawForInstanceSimple(p_instance.image_index, p_instance.x, p_instance.y);
-    return;
-  }
-  sprite->DrawForInstance(p_instance.image_index, p_instance.x, p_instance.y, p_instance.image_xscale,
-                          p_instance.image_yscale, p_instance.image_angle, p_instance.image_blend,
-                          p_instance.image_alpha);
+  if (const sprite::CSprite* sprite = sprite::FindSpriteByIndex(p_instance.sprite_index)) DrawSprite(p_instance, *sprite);
 }
 
 void DrawLayers(const ViewBounds& p_cull, uint32_t p_mask) {

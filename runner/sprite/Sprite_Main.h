@@ -168,8 +168,11 @@ class CSprite {
   // and each mask by p_shape (precise masks from the frames' pixels with alpha above
   // p_tolerance, which is the threshold in the top byte).
   void SetCollisionMask(bool p_separate, int32_t p_mode, const RectF& p_box, int32_t p_shape, uint32_t p_tolerance);
-  // The nine-slice settings in force: the linked struct's, else the sprite's own.
-  [[nodiscard]] const NineSliceSettings& NineSlice() const;
+  // The nine-slice settings in force: the linked struct's, else the sprite's own (inline: every
+  // sprite draw asks).
+  [[nodiscard]] const NineSliceSettings& NineSlice() const {
+    return m_nine_slice_data ? LinkedNineSlice() : nine_slice;
+  }
   // How many times the linked struct's grid changed (0 without one).
   [[nodiscard]] uint32_t NineSliceChanges() const;
   // Links p_data (null: unlinks) as the sprite's nine-slice settings.
@@ -295,6 +298,7 @@ class CSprite {
   bool from_game_data = false;
 
  private:
+  [[nodiscard]] const NineSliceSettings& LinkedNineSlice() const;  // m_nine_slice_data's
   CNineSliceData* m_nine_slice_data = nullptr;  // linked struct, kept alive by the link
   const script::GCObjectContainer* m_nine_slice_container = nullptr;  // where the link keeps it
 };

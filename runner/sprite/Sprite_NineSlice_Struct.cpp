@@ -237,9 +237,7 @@ void CNineSliceData::RemoveLink() {
   if (links > 0 && --links == 0) script::RemoveFromObjectContainer(this);
 }
 
-const NineSliceSettings& CSprite::NineSlice() const {
-  return m_nine_slice_data ? m_nine_slice_data->settings : nine_slice;
-}
+const NineSliceSettings& CSprite::LinkedNineSlice() const { return m_nine_slice_data->settings; }
 
 uint32_t CSprite::NineSliceChanges() const { return m_nine_slice_data ? m_nine_slice_data->changes : 0; }
 
