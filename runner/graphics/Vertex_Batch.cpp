@@ -75,6 +75,8 @@ void DeviceVertexBuffer::Update(Graphics& p_graphics, const void* p_data, uint32
 
 // ---- Reserving ----------------------------------------------------------------------------
 
+VertexBatch::VertexBatch(Graphics& p_graphics) : m_graphics(p_graphics), m_render_states(p_graphics.render_states) {}
+
 VertexBatch::~VertexBatch() {
   FreeVertexResources();
   script::MemFree(m_block);
@@ -119,7 +121,7 @@ void* VertexBatch::AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_
   return memory;
 }
 
-void* VertexBatch::AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads) {
+void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads) {
   RUNNER_ASSERT(p_quads <= kMaxQuadBatch, "more quads than one batch holds");
   ++m_statistics.reservations;
   const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;

@@ -33,6 +33,7 @@
 
 #include "runner/gal/Gal.h"
 #include "runner/graphics/Builtin_Shaders.h"
+#include "runner/graphics/Render_State.h"
 #include "runner/graphics/Vertex_Format.h"
 
 namespace graphics {
@@ -101,7 +102,7 @@ struct BatchStatistics {
 
 class VertexBatch {
  public:
-  explicit VertexBatch(Graphics& p_graphics) : m_graphics(p_graphics) {}
+  explicit VertexBatch(Graphics& p_graphics);
   ~VertexBatch();
   VertexBatch(const VertexBatch&) = delete;
   VertexBatch& operator=(const VertexBatch&) = delete;
@@ -110,8 +111,19 @@ class VertexBatch {
   [[nodiscard]] void* AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
                                  uint32_t p_count);
   // Room for p_quads quads of 4 vertices each (see the top of this file), drawn as triangles;
-  // valid until the next batch call.
-  [[nodiscard]] void* AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads);
+  // valid until the next batch call. Inline when the quads join the quad batch being written
+  // into the ring (same texture and format, room left, no render state pending).
+  [[nodiscard]] void* AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads) {
+    const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;
+    if (m_mapped != nullptr && p_texture == m_texture && p_format_word == m_format_word &&
+        m_count + vertices <= uint64_t{kMaxQuadBatch} * kQuadVertices && !m_render_states.AnyDirty()) {
+      ++m_statistics.reservations;
+      uint8_t* memory = m_mapped + uint64_t{m_count} * m_stride;
+      m_count += static_cast<uint32_t>(vertices);
+      return memory;
+    }
+    return StartQuads(p_texture, p_format_word, p_quads);
+  }
   // Gives back reserved vertices that were not written (never more than the batch holds).
   void ReturnVerts(uint32_t p_count);
   // Submits the batch when it holds vertices, then hands the pending render states down.
@@ -157,6 +169,8 @@ class VertexBatch {
   };
 
   void Grow(uint64_t p_bytes);
+  // AllocQuads when the quads start a batch, or join one kept in the block.
+  [[nodiscard]] void* StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads);
   // The shared index buffer of the quad batches.
   void MakeQuadIndices();
   // Submits when the next reservation cannot join the batch, then takes on its key.
@@ -180,6 +194,7 @@ class VertexBatch {
   gal::InputLayout* ChooseBuiltin(uint32_t p_format_word, uint32_t p_stride, BuiltinPair* out_pair);
 
   Graphics& m_graphics;
+  const RenderStateManager& m_render_states;  // the graphics' own
   int32_t m_type = kPrimitiveNone;
   GPUTexture* m_texture = nullptr;
   uint32_t m_format_word = 0;
