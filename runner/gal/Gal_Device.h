@@ -193,7 +193,10 @@ class Device {
   // p_box null: the whole subresource. Default-usage resources only.
   virtual void UpdateSubresource(Resource& p_resource, uint32_t p_subresource, const Box* p_box,
                                  const void* p_data, uint32_t p_row_pitch) = 0;
-  // Copies p_box of level p_src_sub of the source to (p_x, p_y) of level p_dst_sub.
+  // Copies p_box of level p_src_sub of the source to (p_x, p_y) of level p_dst_sub. Both have
+  // one format, or else are GPU textures of the two eight-bit colour orders (RGBA into BGRA or
+  // back), whose channels the copy reorders (FormatsSwapRedBlue): the texels a same-size
+  // textured quad without blending would write. Other pairs copy nothing.
   virtual void CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32_t p_x, uint32_t p_y,
                                      Resource& p_src, uint32_t p_src_sub, const Box* p_box) = 0;
   virtual void CopyResource(Resource& p_dst, Resource& p_src) = 0;
@@ -201,7 +204,9 @@ class Device {
   virtual void ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) = 0;
 
   // ---- Drawing --------------------------------------------------------------------------
-  // Clears ignore viewport, scissor and write masks, as on the platform.
+  // Clears ignore viewport, scissor and write masks, as on the platform. A backend may hold a
+  // clear back until the target is next drawn into, sampled, read or copied, and drop it when a
+  // copy covers the whole level first; what is read back is the same.
   virtual void ClearRenderTargetView(RenderTargetView& p_view, const float p_rgba[4]) = 0;
   virtual void ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
                                      uint8_t p_stencil) = 0;

@@ -106,6 +106,11 @@ uint32_t FormatBlockBytes(Format p_format) {
   }
 }
 
+bool FormatsSwapRedBlue(Format p_first, Format p_second) {
+  return (p_first == Format::R8G8B8A8Unorm && p_second == Format::B8G8R8A8Unorm) ||
+         (p_first == Format::B8G8R8A8Unorm && p_second == Format::R8G8B8A8Unorm);
+}
+
 uint32_t FormatRowPitch(Format p_format, uint32_t p_width) {
   const uint32_t block = FormatBlockBytes(p_format);
   if (block != 0) {

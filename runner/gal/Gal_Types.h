@@ -90,6 +90,9 @@ enum class Format : uint32_t {
 [[nodiscard]] uint32_t FormatRowPitch(Format p_format, uint32_t p_width);
 // Bytes of a whole level of p_width x p_height texels.
 [[nodiscard]] uint64_t FormatLevelBytes(Format p_format, uint32_t p_width, uint32_t p_height);
+// Whether the two formats are the eight-bit colour orders RGBA and BGRA, one each: a copy
+// between GPU textures of these reorders the channels texel by texel.
+[[nodiscard]] bool FormatsSwapRedBlue(Format p_first, Format p_second);
 
 enum class FeatureLevel : uint32_t {
   Level9_1 = 0x9100,

@@ -177,6 +177,18 @@ class Graphics final : public RenderStateSink {
   bool WriteDepthFromFloats(const float* p_depths, GPUTexture* p_texture);
   void CopyTextureRegion(GPUTexture* p_destination, float p_x, float p_y, GPUTexture* p_source,
                          float p_source_x, float p_source_y, float p_width, float p_height);
+  // In place of a textured quad of the batch over the whole bound target (the first colour
+  // target of the top level, or the back buffer when the level names none), one texel to a
+  // pixel from p_source of the target's size, white at full alpha: copies the texels on the
+  // device when the quad would write exactly them, which is when the built-in shaders draw with
+  // fog, lighting, the alpha test, blending, depth and stencil tests and culling off, every
+  // colour channel written, solid fill, and the viewport and scissor over the whole target, and
+  // neither texture is multisampled nor the source mipmapped. True when it copied; false, with
+  // nothing done, when the caller draws the quad. The caller answers for the quad's geometry.
+  bool CopyInPlaceOfQuad(GPUTexture& p_source);
+  // Whether the world, view and projection put the rectangle (0, 0) to (p_width, p_height) at
+  // the current draw depth over the whole viewport, unrotated and inside the depth range.
+  [[nodiscard]] bool TransformCoversViewport(float p_width, float p_height) const;
   // Corners top-left, top-right, bottom-right, bottom-left as (x, y) pairs.
   bool AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0, float p_u1,
                        float p_v1, const uint32_t p_colours[4]);

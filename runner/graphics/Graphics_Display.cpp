@@ -294,7 +294,8 @@ void Display::EndDeviceFrame() {
 }
 
 // One quad copies the window target to the back buffer with states set on the device layer
-// directly (bypassing the render-state manager), which are put back afterwards.
+// directly (bypassing the render-state manager), which are put back afterwards. At the same
+// size, with nothing on the way that changes texels, a device copy stands in for it.
 void Display::DrawFrameToBackBuffer() {
   Graphics& g = m_graphics;
   RenderTargets& targets = g.targets;
@@ -312,13 +313,16 @@ void Display::DrawFrameToBackBuffer() {
   g.states.SetRenderState(kRsCullMode, 0);
   g.states.SetRenderState(kRsDepthTest, 0);
   g.ApplyViewport(0, 0, m_back_buffer_size.width, m_back_buffer_size.height);
-  void* memory = g.batch.AllocVerts(kPrimitiveTriangleStrip, g.textures.WindowTarget(), 24, 4);
-  const FrameVertex corners[4] = {{0, 1, 0xFFFFFFFF, -1, -1, 0},
-                                  {0, 0, 0xFFFFFFFF, -1, 1, 0},
-                                  {1, 1, 0xFFFFFFFF, 1, -1, 0},
-                                  {1, 0, 0xFFFFFFFF, 1, 1, 0}};
-  std::memcpy(memory, corners, sizeof(corners));
-  g.FlushBatch();
+  GPUTexture* frame = g.textures.WindowTarget();
+  if (frame == nullptr || !g.CopyInPlaceOfQuad(*frame)) {
+    void* memory = g.batch.AllocVerts(kPrimitiveTriangleStrip, frame, 24, 4);
+    const FrameVertex corners[4] = {{0, 1, 0xFFFFFFFF, -1, -1, 0},
+                                    {0, 0, 0xFFFFFFFF, -1, 1, 0},
+                                    {1, 1, 0xFFFFFFFF, 1, -1, 0},
+                                    {1, 0, 0xFFFFFFFF, 1, 1, 0}};
+    std::memcpy(memory, corners, sizeof(corners));
+    g.FlushBatch();
+  }
   targets.SetViewProjection(&world, &view, &projection);
   g.states.RestoreShadow();
   g.states.SetRenderState(kRsBlendEnable, 1);

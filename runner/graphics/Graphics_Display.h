@@ -8,7 +8,8 @@
 // window functions (-1 when none), and the remembered windowed size.
 //
 // Every frame is drawn into the window target; one full-screen quad copies it to the back
-// buffer just before presenting.
+// buffer just before presenting, or a device copy where that quad would write the texels
+// unchanged (the same size, nothing on the way that changes them).
 //
 // Threads: main thread only.
 

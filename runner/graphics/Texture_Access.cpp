@@ -1,12 +1,15 @@
 // Reading and writing texture rectangles and depth buffers, copying a texture region by drawing
-// it, the textured quad, and the surface-format question.
+// it, the copy that stands in for a plain full-target quad, the textured quad, and the
+// surface-format question.
 //
 // Rectangles are clipped to the texture by one rule: a rectangle that starts left of or above
 // the texture keeps its own coordinate frame (the texels outside stay 0 in a read). Sizes above
 // the largest texture side are refused, so no size product can overflow.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "runner/graphics/Device_State.h"
 #include "runner/graphics/Graphics.h"
 
 namespace graphics {
@@ -213,6 +216,79 @@ void Graphics::CopyTextureRegion(GPUTexture* p_destination, float p_x, float p_y
   targets.SetViewProjection(&saved.matrix[kMatrixWorld], &saved.matrix[kMatrixView],
                             &saved.matrix[kMatrixProjection]);
   ApplyViewport(viewport_record.x, viewport_record.y, viewport_record.width, viewport_record.height);
+}
+
+namespace {
+
+// Clip-space error allowed at the corners: far below a pixel's share of any target's side.
+constexpr float kCornerTolerance = 1e-5f;
+constexpr uint32_t kAllChannels = 15;
+constexpr uint32_t kPointFill = 1;
+constexpr uint32_t kWireFill = 2;
+
+bool Near(float p_value, float p_wanted) {
+  return std::fabs(p_value - p_wanted) <= kCornerTolerance;
+}
+
+// Whether the device states would let a plain textured quad write its texels unchanged.
+bool StatesLeaveTexelsAlone(const DeviceStateShadow& p_shadow) {
+  const uint32_t* render = p_shadow.render;
+  constexpr int kOff[] = {kRsBlendEnable, kRsAlphaTest,     kRsFogEnable, kRsLighting,
+                          kRsDepthTest,   kRsStencilEnable, kRsCullMode};
+  for (const int state : kOff) {
+    if (render[state] != 0) return false;
+  }
+  const uint32_t fill = render[kRsFillMode];
+  return (render[kRsColourWrite] & kAllChannels) == kAllChannels && fill != kPointFill && fill != kWireFill;
+}
+
+}  // namespace
+
+bool Graphics::CopyInPlaceOfQuad(GPUTexture& p_source) {
+  if (!m_device || shaders.AppliedNative() != nullptr) return false;
+  FlushBatch();
+  if (!StatesLeaveTexelsAlone(states.Shadow())) return false;
+  const TargetEntry& level = targets.Top();
+  if (level.colour[1] != nullptr || level.colour[2] != nullptr || level.colour[3] != nullptr) return false;
+  gal::Texture2D* destination = nullptr;
+  if (GPUTexture* colour = level.colour[0]; colour != nullptr) {
+    if (!colour->device || (colour->device->flags & kDevMultisampled) != 0) return false;
+    destination = colour->device->texture.get();
+  } else if (level.depth == nullptr && display.SwapChain() != nullptr) {
+    destination = display.SwapChain()->GetBuffer();
+  }
+  textures.EnsureDeviceTexture(&p_source, false, -1);
+  const GPUTextureDevice* source = p_source.device.get();
+  if (destination == nullptr || source == nullptr || !source->texture || (source->flags & kDevMultisampled) != 0)
+    return false;
+  const gal::Texture2DDesc& from = source->texture->Desc();
+  const gal::Texture2DDesc& to = destination->Desc();
+  const bool formats_copy = from.format == to.format || gal::FormatsSwapRedBlue(from.format, to.format);
+  if (!formats_copy || from.mip_levels != 1 || from.width != to.width || from.height != to.height) return false;
+  const auto width = static_cast<int32_t>(to.width);
+  const auto height = static_cast<int32_t>(to.height);
+  const ViewportRecord& viewport = viewport_record;
+  const ViewportRecord& scissor = scissor_record;
+  if (viewport.x != 0 || viewport.y != 0 || viewport.width != width || viewport.height != height) return false;
+  if (scissor.x > 0 || scissor.y > 0 || scissor.x + scissor.width < width || scissor.y + scissor.height < height)
+    return false;
+  m_device->CopySubresourceRegion(*destination, 0, 0, 0, *source->texture, 0, nullptr);
+  return true;
+}
+
+bool Graphics::TransformCoversViewport(float p_width, float p_height) const {
+  const Matrix44& transform = targets.GetMatrix(kMatrixWorldViewProjection);
+  const std::array<float, 16>& m = transform.m;
+  // Affine (w stays 1) and unrotated.
+  if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1 || m[1] != 0 || m[4] != 0) return false;
+  const float top_left[4] = {0, 0, m_draw_depth, 1};
+  const float bottom_right[4] = {p_width, p_height, m_draw_depth, 1};
+  float first[4];
+  float last[4];
+  TransformRow(transform, top_left, first);
+  TransformRow(transform, bottom_right, last);
+  return Near(first[0], -1) && Near(first[1], 1) && Near(last[0], 1) && Near(last[1], -1) && first[2] >= 0 &&
+         first[2] <= 1;
 }
 
 bool Graphics::AddTexturedQuad(GPUTexture* p_texture, const float p_corners[8], float p_u0, float p_v0,

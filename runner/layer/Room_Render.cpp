@@ -455,6 +455,25 @@ bool ReapplyGuiSpace() {
   return true;
 }
 
+namespace {
+
+// A surface drawn whole at its own size over the whole target, one texel to a pixel, is copied
+// there when nothing on the way would change its texels (Graphics::CopyInPlaceOfQuad).
+bool CopySurfaceInPlace(Graphics& p_graphics, int32_t p_id, float p_x, float p_y, float p_width, float p_height) {
+  graphics::SurfaceTable& surfaces = p_graphics.surfaces;
+  const graphics::TexturePage* page = p_graphics.texture_pages.Find(surfaces.GetTexture(p_id));
+  if (page == nullptr || page->texture == nullptr || p_graphics.draw.corner_id) return false;
+  const float width = float(page->width);
+  const float height = float(page->height);
+  if (p_x != 0 || p_y != 0 || p_width != width || p_height != height || page->texture->width != page->width ||
+      page->texture->height != page->height || !p_graphics.TransformCoversViewport(width, height)) {
+    return false;
+  }
+  return p_graphics.CopyInPlaceOfQuad(*page->texture);
+}
+
+}  // namespace
+
 void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, float p_height,
                             bool p_keep_aspect, bool p_reset_states) {
   Graphics& graphics = *Graphics::Get();
@@ -488,7 +507,8 @@ void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, f
       right = left + drawn;
     }
   }
-  surfaces.DrawStretchedExt(p_id, p_x + left, p_y + top, right - left, bottom - top, 0xFFFFFF, 1.0f);
+  if (!CopySurfaceInPlace(graphics, p_id, p_x + left, p_y + top, right - left, bottom - top))
+    surfaces.DrawStretchedExt(p_id, p_x + left, p_y + top, right - left, bottom - top, 0xFFFFFF, 1.0f);
   graphics.FlushBatch();
   if (p_reset_states) {
     graphics.render_states.ApplyAll();

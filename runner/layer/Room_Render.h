@@ -134,7 +134,8 @@ void DrawVirtualKeys();
 bool ReapplyGuiSpace();
 // Draws the application surface over (x, y, w, h), letterboxed with p_keep_aspect; with
 // p_reset_states culling, depth, lighting, fog, blending, alpha test, stencil and the shader are
-// off for the copy and restored after it.
+// off for the copy and restored after it. Drawn at its own size over the whole target with
+// nothing that changes texels, it is copied there on the device instead of drawn.
 void DrawApplicationSurface(int32_t p_id, float p_x, float p_y, float p_width, float p_height,
                             bool p_keep_aspect, bool p_reset_states);
 // Clears the current target with the window colour (alpha 0), depth 1 and stencil 0.

@@ -291,7 +291,9 @@ void GlDevice::OMSetBlendState(BlendState* p_state) {
 }
 
 void GlDevice::OMSetDepthStencilState(DepthStencilState* p_state, uint32_t p_stencil_ref) {
+  const bool depth_used = DepthStateUsed();
   m_bind.depth_stencil = Downcast<GlDepthStencilState>(p_state);
+  if (DepthStateUsed() != depth_used) m_dirty.framebuffer = true;  // the depth view comes or goes
   m_bind.stencil_ref = p_stencil_ref;
   m_dirty.states = true;
 }

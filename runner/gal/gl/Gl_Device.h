@@ -120,6 +120,8 @@ class GlDevice final : public Device {
   // Brings the window's pixels into the back buffer's texture, which is drawn into from now on.
   void LeaveWindow();
   [[nodiscard]] bool OnWindow(const GlTexture& p_texture) const { return m_window_texture == &p_texture; }
+  // Gives the texture's held clear to GL now (on the window while it stands in for the texture).
+  void GiveHeldClear(GlTexture& p_texture);
 
  private:
   Made<Texture2D> MakeTexture(const Texture2DDesc& p_desc, const SubresourceData* p_initial);
@@ -131,6 +133,18 @@ class GlDevice final : public Device {
                        uint32_t p_src_level, const Box& p_box);
   void BlitTexture(GlTexture& p_dst, uint32_t p_dst_level, uint32_t p_x, uint32_t p_y, GlTexture& p_src,
                    uint32_t p_src_level, const Box& p_box);
+  // Copies p_box of a texture's level to (p_x, p_y) of the back buffer the window stands in for.
+  void BlitToWindow(uint32_t p_x, uint32_t p_y, GlTexture& p_src, uint32_t p_src_level, const Box& p_box);
+  // A copy over the whole level makes its held clear pointless.
+  void DropHeldClear(GlTexture& p_texture, uint32_t p_level);
+  void ClearColourNow(const GlTexture& p_texture, uint32_t p_level, const float p_rgba[4]);
+  void ClearDepthNow(const GlTexture& p_texture, const GlPendingClear& p_clear);
+  // The held clears of every texture the bound draw writes (its depth only when it is attached)
+  // or samples.
+  void GiveDrawClears();
+  // Whether the bound depth-stencil state tests depth or stencil: only then is a depth-stencil
+  // view attached.
+  [[nodiscard]] bool DepthStateUsed() const;
 
   [[nodiscard]] GlName ProgramFor(const GlVertexShader& p_vertex, const GlPixelShader& p_pixel);
   [[nodiscard]] bool ApplyFramebuffer();

@@ -19,6 +19,10 @@
 // - Depth-stencil texels are kept in the platform's order (depth in the low 24 bits, stencil in
 //   the top byte) wherever the CPU sees them; GL's order is converted on the way in and out.
 // - Staging textures live in CPU memory; copies into them read back through a framebuffer.
+// - Clears are held back on their texture (`GlPendingClear`) and given to GL when the texture is
+//   next drawn into, sampled, read, copied from or partly written; a copy over the whole level
+//   drops them. A depth-stencil view is attached only to draws whose state tests depth or
+//   stencil, so that the rasteriser neither clears nor touches it for the others.
 
 #include <cstdint>
 #include <map>
@@ -88,6 +92,18 @@ class GlBuffer final : public GlChild<Buffer> {
   GlName m_name;
 };
 
+// A whole-level clear of one texture not yet given to GL: colour for a colour texture, depth and
+// stencil (kClearDepth, kClearStencil) for a depth one.
+struct GlPendingClear {
+  bool colour = false;
+  float rgba[4] = {};
+  uint32_t depth_flags = 0;
+  float depth = 1.0f;
+  uint8_t stencil = 0;
+  uint32_t level = 0;
+  [[nodiscard]] bool Any() const { return colour || depth_flags != 0; }
+};
+
 class GlTexture final : public GlChild<Texture2D> {
  public:
   GlTexture(GlDevice& p_device, const Texture2DDesc& p_desc, GlName p_name, unsigned p_target);
@@ -100,6 +116,7 @@ class GlTexture final : public GlChild<Texture2D> {
   [[nodiscard]] uint32_t LevelHeight(uint32_t p_level) const;
   // CPU memory of a staging texture's level; empty for other textures.
   std::vector<uint8_t>& StagingLevel(uint32_t p_level) { return m_staging[p_level]; }
+  GlPendingClear pending;  // Gl_Resources.cpp
 
  private:
   Texture2DDesc m_desc;
@@ -108,8 +125,9 @@ class GlTexture final : public GlChild<Texture2D> {
   std::vector<std::vector<uint8_t>> m_staging;
 };
 
-// A view names its texture's GL object; it does not own it.
+// A view names its texture's GL object; it does not own it (views go before their texture).
 struct GlViewInfo {
+  GlTexture* owner = nullptr;
   GlName texture = 0;
   unsigned target = 0;
   Format format = Format::Unknown;

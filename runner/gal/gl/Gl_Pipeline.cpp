@@ -308,7 +308,7 @@ bool GlDevice::ApplyFramebuffer() {
     buffers[i] = target ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
     any = any || target != nullptr;
   }
-  const GlDepthStencilView* depth = m_bind.depth;
+  const GlDepthStencilView* depth = DepthStateUsed() ? m_bind.depth : nullptr;
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
                          depth ? depth->info.target : GL_TEXTURE_2D, depth ? depth->info.texture : 0, 0);
   glDrawBuffers(kMaxColourTargets, buffers);
@@ -453,6 +453,7 @@ bool GlDevice::PrepareDraw(uint32_t* out_first) {
   }
   const GlName program = ProgramFor(*b.vertex_shader, *b.pixel_shader);
   if (m_window_texture != nullptr && !WindowServesBindings()) LeaveWindow();
+  GiveDrawClears();
   if (program == 0 || !ApplyFramebuffer()) return false;
   if (program != m_current_program) {
     glUseProgram(program);
@@ -463,6 +464,22 @@ bool GlDevice::PrepareDraw(uint32_t* out_first) {
   if (m_dirty.textures) ApplyTextures();
   if (m_dirty.blocks) ApplyBlocks();
   return ApplyVertexInput(out_first);
+}
+
+bool GlDevice::DepthStateUsed() const {
+  const DepthStencilDesc depth = m_bind.depth_stencil ? m_bind.depth_stencil->desc : DepthStencilDesc{};
+  return depth.depth_enable || depth.stencil_enable;
+}
+
+void GlDevice::GiveDrawClears() {
+  const GlBindings& b = m_bind;
+  for (const GlRenderTargetView* target : b.targets) {
+    if (target != nullptr) GiveHeldClear(*target->info.owner);
+  }
+  if (b.depth != nullptr && DepthStateUsed()) GiveHeldClear(*b.depth->info.owner);
+  for (const GlShaderResourceView* view : b.views) {
+    if (view != nullptr) GiveHeldClear(*view->info.owner);
+  }
 }
 
 bool GlDevice::VerticesInBuffer(uint32_t p_first, uint32_t p_count) const {

@@ -237,10 +237,10 @@ void GlDevice::UploadLevel(const GlTexture& p_texture, uint32_t p_level, const B
 namespace {
 
 // A view of p_texture as p_desc asks, or false when the texture cannot be seen that way.
-bool DescribeView(const GlTexture& p_texture, const ViewDesc* p_desc, GlViewInfo* out_info) {
+bool DescribeView(GlTexture& p_texture, const ViewDesc* p_desc, GlViewInfo* out_info) {
   const Texture2DDesc& desc = p_texture.Desc();
   if (p_texture.IsStaging()) return false;
-  GlViewInfo info{p_texture.Name(), p_texture.Target(), desc.format, 0, desc.mip_levels};
+  GlViewInfo info{&p_texture, p_texture.Name(), p_texture.Target(), desc.format, 0, desc.mip_levels};
   if (p_desc != nullptr) {
     const bool multisampled = p_desc->dimension == ViewDimension::Texture2DMultisample;
     if (multisampled != (desc.sample_count > 1) || p_desc->most_detailed_mip >= desc.mip_levels) return false;
@@ -258,7 +258,7 @@ bool DescribeView(const GlTexture& p_texture, const ViewDesc* p_desc, GlViewInfo
 Made<ShaderResourceView> GlDevice::CreateShaderResourceView(Texture2D& p_texture, const ViewDesc* p_desc) {
   if (IsLost()) return {kDeviceRemoved, nullptr};
   GlViewInfo info;
-  const GlTexture& texture = static_cast<GlTexture&>(p_texture);
+  auto& texture = static_cast<GlTexture&>(p_texture);
   if ((texture.Desc().bind_flags & kBindShaderResource) == 0 || !DescribeView(texture, p_desc, &info)) {
     return {kInvalidArg, nullptr};
   }
@@ -268,7 +268,7 @@ Made<ShaderResourceView> GlDevice::CreateShaderResourceView(Texture2D& p_texture
 Made<RenderTargetView> GlDevice::CreateRenderTargetView(Texture2D& p_texture, const ViewDesc* p_desc) {
   if (IsLost()) return {kDeviceRemoved, nullptr};
   GlViewInfo info;
-  const GlTexture& texture = static_cast<GlTexture&>(p_texture);
+  auto& texture = static_cast<GlTexture&>(p_texture);
   if ((texture.Desc().bind_flags & kBindRenderTarget) == 0 || !DescribeView(texture, p_desc, &info) ||
       IsDepthFormat(info.format)) {
     return {kInvalidArg, nullptr};
@@ -279,7 +279,7 @@ Made<RenderTargetView> GlDevice::CreateRenderTargetView(Texture2D& p_texture, co
 Made<DepthStencilView> GlDevice::CreateDepthStencilView(Texture2D& p_texture, const ViewDesc* p_desc) {
   if (IsLost()) return {kDeviceRemoved, nullptr};
   GlViewInfo info;
-  const GlTexture& texture = static_cast<GlTexture&>(p_texture);
+  auto& texture = static_cast<GlTexture&>(p_texture);
   if ((texture.Desc().bind_flags & kBindDepthStencil) == 0 || !DescribeView(texture, p_desc, &info) ||
       !IsDepthFormat(info.format)) {
     return {kInvalidArg, nullptr};
@@ -339,6 +339,7 @@ void GlDevice::UpdateSubresource(Resource& p_resource, uint32_t p_subresource, c
   if (texture.IsStaging() || texture.Desc().sample_count > 1 || p_subresource >= texture.Desc().mip_levels)
     return;
   if (OnWindow(texture)) LeaveWindow();
+  GiveHeldClear(texture);
   const Box box = ClipBox(p_box, texture.LevelWidth(p_subresource), texture.LevelHeight(p_subresource));
   UploadLevel(texture, p_subresource, box, p_data, p_row_pitch);
 }
@@ -416,27 +417,56 @@ void GlDevice::BlitTexture(GlTexture& p_dst, uint32_t p_dst_level, uint32_t p_x,
   m_dirty.framebuffer = true;
 }
 
+// The window's rows run bottom-up: the rectangle lands turned over, the picture upright.
+void GlDevice::BlitToWindow(uint32_t p_x, uint32_t p_y, GlTexture& p_src, uint32_t p_src_level, const Box& p_box) {
+  BindReadTexture(p_src, p_src_level);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  const GLint width = static_cast<GLint>(p_box.right - p_box.left);
+  const GLint height = static_cast<GLint>(p_box.bottom - p_box.top);
+  const GLint bottom = WindowRow(static_cast<int32_t>(p_y), height);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(static_cast<GLint>(p_box.left), static_cast<GLint>(p_box.top),
+                    static_cast<GLint>(p_box.right), static_cast<GLint>(p_box.bottom),
+                    static_cast<GLint>(p_x), bottom + height, static_cast<GLint>(p_x) + width, bottom,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glEnable(GL_SCISSOR_TEST);
+  m_dirty.framebuffer = true;
+}
+
 void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32_t p_x, uint32_t p_y,
                                      Resource& p_src, uint32_t p_src_sub, const Box* p_box) {
   if (IsLost()) return;
   auto* destination = dynamic_cast<GlTexture*>(&p_dst);
   auto* source = dynamic_cast<GlTexture*>(&p_src);
-  if (destination == nullptr || source == nullptr || destination->Desc().format != source->Desc().format)
-    return;
+  if (destination == nullptr || source == nullptr) return;
+  const Format format = source->Desc().format;
+  const bool reordered = FormatsSwapRedBlue(destination->Desc().format, format) && !destination->IsStaging() &&
+                         !source->IsStaging();
+  if (destination->Desc().format != format && !reordered) return;
   if (p_dst_sub >= destination->Desc().mip_levels || p_src_sub >= source->Desc().mip_levels) return;
-  if (OnWindow(*destination) || OnWindow(*source)) LeaveWindow();
-  if (FormatBlockBytes(source->Desc().format) != 0 && (destination->IsStaging() || !source->IsStaging()))
-    return;
+  if (FormatBlockBytes(format) != 0 && (destination->IsStaging() || !source->IsStaging())) return;
+  // Into the window straight from a texture; anything else needs the back buffer's own texture.
+  const bool to_window = OnWindow(*destination) && !source->IsStaging() && !IsDepthFormat(format);
+  if (OnWindow(*source) || (OnWindow(*destination) && !to_window)) LeaveWindow();
   Box box = ClipBox(p_box, source->LevelWidth(p_src_sub), source->LevelHeight(p_src_sub));
   const uint32_t dst_width = destination->LevelWidth(p_dst_sub);
   const uint32_t dst_height = destination->LevelHeight(p_dst_sub);
   if (p_x >= dst_width || p_y >= dst_height) return;
   box.right = std::min(box.right, box.left + (dst_width - p_x));
   box.bottom = std::min(box.bottom, box.top + (dst_height - p_y));
+  GiveHeldClear(*source);
+  const bool whole = p_x == 0 && p_y == 0 && box.right - box.left == dst_width && box.bottom - box.top == dst_height;
+  if (whole && destination->pending.level == p_dst_sub) {
+    DropHeldClear(*destination, p_dst_sub);
+  } else {
+    GiveHeldClear(*destination);
+  }
   if (destination->IsStaging()) {
     CopyIntoStaging(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   } else if (source->IsStaging()) {
     CopyFromStaging(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
+  } else if (to_window && OnWindow(*destination)) {
+    BlitToWindow(p_x, p_y, *source, p_src_sub, box);
   } else {
     BlitTexture(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   }
@@ -457,6 +487,8 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
   auto& source = static_cast<GlTexture&>(p_src);
   if (destination.IsStaging() || source.IsStaging()) return;
   if (OnWindow(destination) || OnWindow(source)) LeaveWindow();
+  GiveHeldClear(source);
+  GiveHeldClear(destination);
   const Box box{0,
                 0,
                 0,
@@ -468,21 +500,57 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
 
 // ---- Clearing -----------------------------------------------------------------------------
 
+// A clear is held on its texture and given to GL at the texture's next use (see Gl_Internal.h);
+// a later clear of the same level replaces the colour, and the depth or stencil it clears.
 void GlDevice::ClearRenderTargetView(RenderTargetView& p_view, const float p_rgba[4]) {
   if (IsLost()) return;
   const GlViewInfo& view = static_cast<GlRenderTargetView&>(p_view).info;
-  if (IsWindowView(&view)) {
+  GlPendingClear& pending = view.owner->pending;
+  if (pending.Any() && pending.level != view.base_level) GiveHeldClear(*view.owner);
+  pending.colour = true;
+  std::copy_n(p_rgba, 4, pending.rgba);
+  pending.level = view.base_level;
+}
+
+void GlDevice::ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
+                                     uint8_t p_stencil) {
+  p_flags &= kClearDepth | kClearStencil;
+  if (IsLost() || p_flags == 0) return;
+  const GlViewInfo& view = static_cast<GlDepthStencilView&>(p_view).info;
+  GlPendingClear& pending = view.owner->pending;
+  if (pending.Any() && pending.level != view.base_level) GiveHeldClear(*view.owner);
+  pending.depth_flags |= p_flags;
+  if ((p_flags & kClearDepth) != 0) pending.depth = p_depth;
+  if ((p_flags & kClearStencil) != 0) pending.stencil = p_stencil;
+  pending.level = view.base_level;
+}
+
+void GlDevice::GiveHeldClear(GlTexture& p_texture) {
+  if (!p_texture.pending.Any()) return;
+  const GlPendingClear pending = p_texture.pending;
+  p_texture.pending = GlPendingClear{};
+  if (pending.colour) ClearColourNow(p_texture, pending.level, pending.rgba);
+  if (pending.depth_flags != 0) ClearDepthNow(p_texture, pending);
+}
+
+void GlDevice::DropHeldClear(GlTexture& p_texture, uint32_t p_level) {
+  if (p_texture.pending.level == p_level) p_texture.pending = GlPendingClear{};
+}
+
+void GlDevice::ClearColourNow(const GlTexture& p_texture, uint32_t p_level, const float p_rgba[4]) {
+  const bool on_window = OnWindow(p_texture);
+  if (on_window) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   } else {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, view.target, view.texture,
-                           static_cast<GLint>(view.base_level));
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, p_texture.Target(), p_texture.Name(),
+                           static_cast<GLint>(p_level));
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
   }
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (IsWindowView(&view)) {
+  if (on_window) {
     // Mesa's software rasteriser leaves the window of an offscreen surface as it was on
     // glClearBufferfv; the classic clear reaches it.
     glClearColor(p_rgba[0], p_rgba[1], p_rgba[2], p_rgba[3]);
@@ -495,23 +563,22 @@ void GlDevice::ClearRenderTargetView(RenderTargetView& p_view, const float p_rgb
   m_dirty.states = true;
 }
 
-void GlDevice::ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags, float p_depth,
-                                     uint8_t p_stencil) {
-  if (IsLost() || (p_flags & (kClearDepth | kClearStencil)) == 0) return;
-  const GlViewInfo& view = static_cast<GlDepthStencilView&>(p_view).info;
+void GlDevice::ClearDepthNow(const GlTexture& p_texture, const GlPendingClear& p_clear) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_scratch_fbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, view.target, view.texture,
-                         static_cast<GLint>(view.base_level));
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, p_texture.Target(), p_texture.Name(),
+                         static_cast<GLint>(p_clear.level));
   glDrawBuffer(GL_NONE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
-  const GLint stencil = p_stencil;
-  if ((p_flags & kClearDepth) != 0 && (p_flags & kClearStencil) != 0) {
-    glClearBufferfi(GL_DEPTH_STENCIL, 0, p_depth, stencil);
-  } else if ((p_flags & kClearDepth) != 0) {
-    glClearBufferfv(GL_DEPTH, 0, &p_depth);
+  const GLint stencil = p_clear.stencil;
+  const bool depth = (p_clear.depth_flags & kClearDepth) != 0;
+  const bool stencil_too = (p_clear.depth_flags & kClearStencil) != 0;
+  if (depth && stencil_too) {
+    glClearBufferfi(GL_DEPTH_STENCIL, 0, p_clear.depth, stencil);
+  } else if (depth) {
+    glClearBufferfv(GL_DEPTH, 0, &p_clear.depth);
   } else {
     glClearBufferiv(GL_STENCIL, 0, &stencil);
   }

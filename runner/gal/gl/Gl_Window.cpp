@@ -3,9 +3,10 @@
 // While the back buffer has the window's size (and clip control lets the origin be chosen), its
 // texture is not drawn into: a draw into one of its views goes straight to the window's
 // framebuffer, with the lower-left origin and flipped viewports that keep the picture upright
-// there, and `Present` only swaps. Anything that needs the texture itself (a copy from or into
-// it, sampling it, other colour targets or a depth test beside it) first brings the window's
-// pixels into the texture and leaves the window; the next `Present` goes back to it.
+// there, and so does a copy into it from another GPU texture (turned over); `Present` only
+// swaps. Anything that needs the texture itself (a copy from it, a copy into it from CPU
+// memory, sampling it, other colour targets or a depth test beside it) first brings the
+// window's pixels into the texture and leaves the window; the next `Present` goes back to it.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -24,11 +25,14 @@ void GlDevice::EnterWindow(const GlTexture& p_back_buffer) {
   m_dirty.framebuffer = true;
 }
 
-// The window's picture is turned over into the texture (GL keeps the window's bottom row first).
+// The window's picture is turned over into the texture (GL keeps the window's bottom row first);
+// a held clear of the whole picture stays held, for the texture now.
 void GlDevice::LeaveWindow() {
   const GlTexture* texture = m_window_texture;
   if (texture == nullptr) return;
   m_window_texture = nullptr;
+  m_dirty.framebuffer = true;
+  if (texture->pending.colour) return;
   const auto width = static_cast<GLint>(texture->Desc().width);
   const auto height = static_cast<GLint>(texture->Desc().height);
   // Read from the buffer draws went to: the window's own read buffer can be another one (an
@@ -44,7 +48,6 @@ void GlDevice::LeaveWindow() {
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glEnable(GL_SCISSOR_TEST);
-  m_dirty.framebuffer = true;
 }
 
 bool GlDevice::IsWindowView(const GlViewInfo* p_view) const {
@@ -132,6 +135,7 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
     SDL_GL_SetSwapInterval(interval);  // a driver that refuses keeps its own pacing
     m_swap_interval = interval;
   }
+  m_device.GiveHeldClear(*m_back_buffer);
   if (!m_device.OnWindow(*m_back_buffer)) {
     int width = 0;
     int height = 0;

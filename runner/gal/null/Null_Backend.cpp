@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "runner/gal/Gal_Backend.h"
@@ -65,6 +66,13 @@ class NullTexture final : public Texture2D {
   // Every texel of the level becomes p_texel (p_size bytes), written when next needed.
   void ClearLevel(uint32_t p_level, const uint8_t* p_texel, uint32_t p_size) {
     m_pending[p_level].assign(p_texel, p_texel + p_size);
+  }
+  // The texel every texel of the level is held to be, or empty when the level holds its own bytes.
+  [[nodiscard]] const std::vector<uint8_t>& HeldClear(uint32_t p_level) const { return m_pending[p_level]; }
+  // The level's bytes, about to be overwritten whole: a held clear is not written first.
+  std::vector<uint8_t>& TexelsToReplace(uint32_t p_level) {
+    m_pending[p_level].clear();
+    return m_levels[p_level];
   }
 
  private:
@@ -305,23 +313,38 @@ class NullDevice final : public Device {
     WriteRows(texture, p_subresource, Clip(texture, p_subresource, p_box), p_data, p_row_pitch);
   }
 
+  // A copy over the whole destination level from a level held cleared holds the same clear.
   void CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32_t p_x, uint32_t p_y, Resource& p_src,
                              uint32_t p_src_sub, const Box* p_box) override {
     auto* destination = dynamic_cast<NullTexture*>(&p_dst);
     auto* source = dynamic_cast<NullTexture*>(&p_src);
     if (Lost() || destination == nullptr || source == nullptr || p_dst_sub >= destination->LevelCount() ||
-        p_src_sub >= source->LevelCount() || destination->Desc().format != source->Desc().format) {
+        p_src_sub >= source->LevelCount()) {
       return;
     }
+    const Format format = source->Desc().format;
+    const bool reordered = FormatsSwapRedBlue(destination->Desc().format, format) &&
+                           destination->Desc().usage != Usage::Staging && source->Desc().usage != Usage::Staging;
+    if (destination->Desc().format != format && !reordered) return;
     Box box = Clip(*source, p_src_sub, p_box);
     if (p_x >= destination->Width(p_dst_sub) || p_y >= destination->Height(p_dst_sub)) return;
     box.right = std::min(box.right, box.left + destination->Width(p_dst_sub) - p_x);
     box.bottom = std::min(box.bottom, box.top + destination->Height(p_dst_sub) - p_y);
-    const uint32_t bytes_per_pixel = FormatBytesPerPixel(source->Desc().format);
+    const Box target{p_x, p_y, 0, p_x + box.right - box.left, p_y + box.bottom - box.top, 1};
+    const bool whole = p_x == 0 && p_y == 0 && target.right == destination->Width(p_dst_sub) &&
+                       target.bottom == destination->Height(p_dst_sub);
+    if (whole && !source->HeldClear(p_src_sub).empty()) {
+      std::vector<uint8_t> texel = source->HeldClear(p_src_sub);
+      if (reordered) std::swap(texel[0], texel[2]);
+      destination->ClearLevel(p_dst_sub, texel.data(), static_cast<uint32_t>(texel.size()));
+      return;
+    }
+    const uint32_t bytes_per_pixel = FormatBytesPerPixel(format);
     const uint8_t* in = source->Texels(p_src_sub).data() +
                         static_cast<size_t>(box.top) * source->Pitch(p_src_sub) + box.left * bytes_per_pixel;
-    const Box target{p_x, p_y, 0, p_x + box.right - box.left, p_y + box.bottom - box.top, 1};
+    if (whole) (void)destination->TexelsToReplace(p_dst_sub);
     WriteRows(*destination, p_dst_sub, target, in, source->Pitch(p_src_sub));
+    if (reordered) SwapRedBlue(*destination, p_dst_sub, target);
   }
 
   void CopyResource(Resource& p_dst, Resource& p_src) override {
@@ -399,6 +422,16 @@ class NullDevice final : public Device {
     box.right = std::clamp(p_box->right, box.left, width);
     box.bottom = std::clamp(p_box->bottom, box.top, height);
     return box;
+  }
+
+  // Four-byte texels of the box turned between the RGBA and BGRA orders.
+  static void SwapRedBlue(NullTexture& p_texture, uint32_t p_level, const Box& p_box) {
+    std::vector<uint8_t>& texels = p_texture.Texels(p_level);
+    const uint32_t pitch = p_texture.Pitch(p_level);
+    for (uint32_t row = p_box.top; row < p_box.bottom; ++row) {
+      uint8_t* texel = texels.data() + static_cast<size_t>(row) * pitch + static_cast<size_t>(p_box.left) * 4;
+      for (uint32_t column = p_box.left; column < p_box.right; ++column, texel += 4) std::swap(texel[0], texel[2]);
+    }
   }
 
   static void WriteRows(NullTexture& p_texture, uint32_t p_level, const Box& p_box, const void* p_data,

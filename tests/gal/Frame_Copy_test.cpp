@@ -1,0 +1,271 @@
+// Copies that stand in for plain full-target quads, copies between the two colour orders and into
+// the window's back buffer, and clears held until their target is used.
+#include <functional>
+#include <string>
+
+#include "tests/gal/Gal_Fixture.h"
+
+namespace {
+
+using gal_test::kHeight;
+using gal_test::kWidth;
+using gal_test::Renderer;
+using namespace graphics;
+
+constexpr uint32_t kBackground = 0xFF302010;
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
+
+// Texel (x, y): every channel differs from its neighbours', alpha included, so that a sample
+// one texel off, a blend or a lost channel shows.
+uint32_t PatternTexel(int32_t p_x, int32_t p_y) {
+  return static_cast<uint32_t>(p_x * 4) | static_cast<uint32_t>(p_y * 8) << 8 |
+         static_cast<uint32_t>((p_x ^ p_y) * 5 & 0xFF) << 16 | static_cast<uint32_t>(0x40 + p_x * 3) << 24;
+}
+
+// p_opaque: alpha 1 everywhere, for the window, whose alpha is not kept.
+std::vector<uint32_t> Pattern(int32_t p_width, int32_t p_height, bool p_opaque = false) {
+  std::vector<uint32_t> texels(static_cast<size_t>(p_width) * p_height);
+  for (int32_t y = 0; y < p_height; ++y) {
+    for (int32_t x = 0; x < p_width; ++x) {
+      texels[static_cast<size_t>(y) * p_width + x] = PatternTexel(x, y) | (p_opaque ? 0xFF000000u : 0u);
+    }
+  }
+  return texels;
+}
+
+GPUTexture* PatternTexture(Graphics& p_graphics, int32_t p_width, int32_t p_height) {
+  const std::vector<uint32_t> texels = Pattern(p_width, p_height);
+  TextureInfo info;
+  return p_graphics.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, p_width, p_height, &info,
+                                                     kFormatRgba8);
+}
+
+GPUTexture* Target(Graphics& p_graphics, int32_t p_width = kWidth, int32_t p_height = kHeight) {
+  return p_graphics.textures.CreateTexture(p_width, p_height, 0, kCreateNoCpuCopy | kCreateTarget, kFormatRgba8);
+}
+
+std::vector<uint32_t> Texels(Graphics& p_graphics, GPUTexture* p_texture) {
+  const std::vector<uint8_t> bytes = p_graphics.ReadTextureRect(p_texture, 0, 0, p_texture->width, p_texture->height);
+  std::vector<uint32_t> texels(bytes.size() / 4);
+  if (!bytes.empty()) std::memcpy(texels.data(), bytes.data(), bytes.size());
+  return texels;
+}
+
+// Draws into p_target, made the top level's only colour target with the view over it, then puts
+// the level back; blending is switched off for the drawing.
+void IntoTarget(Graphics& p_graphics, GPUTexture* p_target, const std::function<void()>& p_draw) {
+  RenderTargets& targets = p_graphics.targets;
+  ASSERT_TRUE(targets.PushRenderTarget());
+  ASSERT_TRUE(targets.SetRenderTarget(0, p_target, nullptr));
+  p_graphics.SetViewport(0, 0, p_target->width, p_target->height);
+  p_graphics.SetViewRectangle(0, 0, float(p_target->width), float(p_target->height), 0);
+  p_graphics.render_states.SetRenderState(kRsBlendEnable, 0);
+  targets.Clear(kBackground, 1.0f, 0, kClearColour);
+  p_draw();
+  p_graphics.FlushBatch();
+  p_graphics.render_states.SetRenderState(kRsBlendEnable, 1);
+  targets.RestoreRenderTarget();
+  p_graphics.SetViewport(0, 0, kWidth, kHeight);
+  p_graphics.SetViewRectangle(0, 0, kWidth, kHeight, 0);
+}
+
+// The copy gives exactly the texels that the quad it stands in for draws on the rasteriser, with
+// linear and with point sampling, and the source's alpha comes along unblended.
+TEST(FrameCopy, TheCopyWritesWhatThePlainQuadDraws) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  Graphics& g = *r.graphics;
+  GPUTexture* source = PatternTexture(g, kWidth, kHeight);
+  GPUTexture* copied = Target(g);
+  GPUTexture* drawn = Target(g);
+  for (const bool linear : {true, false}) {
+    SCOPED_TRACE(linear ? "linear" : "point");
+    g.render_states.SetStagePreset(linear);
+    ASSERT_TRUE(g.BeginFrame());
+    bool did_copy = false;
+    IntoTarget(g, copied, [&] { did_copy = g.CopyInPlaceOfQuad(*source); });
+    IntoTarget(g, drawn, [&] { g.AddTexturedRect(source, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kWhite); });
+    EXPECT_TRUE(did_copy);
+    const std::vector<uint32_t> by_copy = Texels(g, copied);
+    EXPECT_EQ(by_copy, Pattern(kWidth, kHeight));
+    EXPECT_EQ(by_copy, Texels(g, drawn));
+    ASSERT_TRUE(g.PresentFrame(true));
+  }
+}
+
+// Every state that could make the quad's pixels differ from the source's texels keeps the quad.
+TEST(FrameCopy, AnythingThatChangesThePixelsKeepsTheQuad) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  Graphics& g = *r.graphics;
+  GPUTexture* source = PatternTexture(g, kWidth, kHeight);
+  GPUTexture* smaller = PatternTexture(g, kWidth / 2, kHeight);
+  GPUTexture* target = Target(g);
+  const auto state = [&g](int p_index, uint32_t p_value) {
+    return [&g, p_index, p_value] { g.render_states.SetRenderState(p_index, p_value); };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> setup;
+    GPUTexture* source;
+  } cases[] = {
+      {"blending", state(kRsBlendEnable, 1), source},
+      {"alpha test", state(kRsAlphaTest, 1), source},
+      {"fog", state(kRsFogEnable, 1), source},
+      {"lighting", state(kRsLighting, 1), source},
+      {"depth test", state(kRsDepthTest, 1), source},
+      {"stencil test", state(kRsStencilEnable, 1), source},
+      {"culling", state(kRsCullMode, 2), source},
+      {"wireframe", state(kRsFillMode, 2), source},
+      {"three channels written", state(kRsColourWrite, 7), source},
+      {"a smaller viewport", [&g] { g.ApplyViewport(0, 0, kWidth - 1, kHeight); }, source},
+      {"a smaller scissor", [&g] { g.SetScissorRect(1, 0, kWidth - 1, kHeight); }, source},
+      {"a source of another size", [] {}, smaller},
+  };
+  ASSERT_TRUE(g.BeginFrame());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool did_copy = true;
+    g.render_states.PushState();
+    IntoTarget(g, target, [&] {
+      c.setup();
+      did_copy = g.CopyInPlaceOfQuad(*c.source);
+    });
+    g.render_states.PopState(false);
+    EXPECT_FALSE(did_copy);
+    EXPECT_EQ(Texels(g, target), std::vector<uint32_t>(kPixels, kBackground));
+  }
+  bool did_copy = false;
+  IntoTarget(g, target, [&] { did_copy = g.CopyInPlaceOfQuad(*source); });
+  EXPECT_TRUE(did_copy);  // the same target and source with none of the above
+  EXPECT_EQ(Texels(g, target), Pattern(kWidth, kHeight));
+}
+
+gal::Texture2DDesc ColourDesc(gal::Format p_format, gal::Usage p_usage = gal::Usage::Default) {
+  const bool staging = p_usage == gal::Usage::Staging;
+  return gal::Texture2DDesc{.width = kWidth,
+                            .height = kHeight,
+                            .format = p_format,
+                            .usage = p_usage,
+                            .bind_flags = staging ? 0u : gal::kBindShaderResource | gal::kBindRenderTarget,
+                            .cpu_access = staging ? gal::kCpuAccessRead : 0u};
+}
+
+// The four bytes of every texel of a texture, through a staging copy of its own format.
+std::vector<uint32_t> Read(gal::Device& p_device, gal::Texture2D& p_texture) {
+  gal::Made<gal::Texture2D> staging =
+      p_device.CreateTexture2D(ColourDesc(p_texture.Desc().format, gal::Usage::Staging), nullptr);
+  if (!staging.object) return {};
+  p_device.CopyResource(*staging.object, p_texture);
+  gal::MappedSubresource mapped;
+  if (p_device.Map(*staging.object, 0, gal::MapType::Read, &mapped).Failed()) return {};
+  std::vector<uint32_t> texels(kPixels);
+  for (int32_t row = 0; row < kHeight; ++row) {
+    std::memcpy(texels.data() + static_cast<size_t>(row) * kWidth,
+                static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch, kWidth * 4);
+  }
+  p_device.Unmap(*staging.object, 0);
+  return texels;
+}
+
+uint32_t SwapRedBlue(uint32_t p_texel) {
+  return (p_texel & 0xFF00FF00u) | (p_texel & 0xFFu) << 16 | (p_texel >> 16 & 0xFFu);
+}
+
+// RGBA into BGRA and back reorders the channels on both devices; a staging texture of the other
+// order takes nothing.
+TEST(FrameCopy, CopiesBetweenTheColourOrdersReorderTheChannels) {
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    gal::Device& device = *r.graphics->Device();
+    const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight);
+    const gal::SubresourceData initial{pattern.data(), kWidth * 4};
+    gal::Made<gal::Texture2D> rgba = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+    gal::Made<gal::Texture2D> bgra = device.CreateTexture2D(ColourDesc(gal::Format::B8G8R8A8Unorm), nullptr);
+    gal::Made<gal::Texture2D> back = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), nullptr);
+    ASSERT_TRUE(rgba.object && bgra.object && back.object);
+    device.CopySubresourceRegion(*bgra.object, 0, 0, 0, *rgba.object, 0, nullptr);
+    std::vector<uint32_t> swapped(kPixels);
+    for (size_t i = 0; i < kPixels; ++i) swapped[i] = SwapRedBlue(pattern[i]);
+    EXPECT_EQ(Read(device, *bgra.object), swapped);
+    device.CopySubresourceRegion(*back.object, 0, 0, 0, *bgra.object, 0, nullptr);
+    EXPECT_EQ(Read(device, *back.object), pattern);
+
+    gal::Made<gal::Texture2D> staging =
+        device.CreateTexture2D(ColourDesc(gal::Format::B8G8R8A8Unorm, gal::Usage::Staging), nullptr);
+    ASSERT_TRUE(staging.object);
+    device.CopySubresourceRegion(*staging.object, 0, 0, 0, *rgba.object, 0, nullptr);
+    gal::MappedSubresource mapped;
+    ASSERT_TRUE(device.Map(*staging.object, 0, gal::MapType::Read, &mapped).Succeeded());
+    EXPECT_EQ(static_cast<const uint8_t*>(mapped.data)[4 * 5 + 3], 0u);  // still the zeros it was made with
+    device.Unmap(*staging.object, 0);
+  }
+}
+
+// A copy into the back buffer, which the window stands in for on the GPU, lands upright where it
+// was put; the frame's clear stays around a part and is gone under a whole copy.
+TEST(FrameCopy, ACopyIntoTheBackBufferLandsUprightAtItsPlace) {
+  constexpr uint32_t kLeft = 8, kTop = 4, kBoxWidth = 16, kBoxHeight = 8;
+  for (const char* backend : {"sdl", "null"}) {
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(std::string(backend) + (whole ? " whole" : " part"));
+      Renderer r(backend);
+      ASSERT_TRUE(r.Ready());
+      Graphics& g = *r.graphics;
+      ASSERT_TRUE(g.BeginFrame());
+      ASSERT_TRUE(g.PresentFrame(true));  // the window stands in for the back buffer from here
+      ASSERT_TRUE(g.BeginFrame());
+      gal::Device& device = *g.Device();
+      const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight, true);
+      const gal::SubresourceData initial{pattern.data(), kWidth * 4};
+      gal::Made<gal::Texture2D> source = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+      ASSERT_TRUE(source.object);
+      constexpr float kBackgroundRgba[4] = {0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1};
+      device.ClearRenderTargetView(*g.display.BackBufferView(), kBackgroundRgba);
+      const gal::Box box{0, 0, 0, kBoxWidth, kBoxHeight, 1};
+      device.CopySubresourceRegion(*g.display.SwapChain()->GetBuffer(), 0, whole ? 0 : kLeft, whole ? 0 : kTop,
+                                   *source.object, 0, whole ? nullptr : &box);
+      const std::vector<uint32_t> back_buffer = gal_test::BackBuffer(g);
+      ASSERT_EQ(back_buffer.size(), kPixels);
+      for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+          const bool inside = whole || (x >= kLeft && x < kLeft + kBoxWidth && y >= kTop && y < kTop + kBoxHeight);
+          const uint32_t from_x = whole ? x : x - kLeft;
+          const uint32_t from_y = whole ? y : y - kTop;
+          const uint32_t expected = inside ? pattern[from_y * kWidth + from_x] : kBackground;
+          ASSERT_EQ(back_buffer[y * kWidth + x], expected) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A depth clear held back while draws leave depth alone reaches the first draw that tests it.
+TEST(FrameCopy, AHeldDepthClearReachesTheFirstDrawThatTestsDepth) {
+  for (const float cleared_depth : {0.0f, 1.0f}) {
+    SCOPED_TRACE(cleared_depth);
+    Renderer r("sdl");
+    ASSERT_TRUE(r.Ready());
+    Graphics& g = *r.graphics;
+    ASSERT_TRUE(g.BeginFrame());
+    g.targets.Clear(kBackground, cleared_depth, 0, kClearColour | kClearDepthBit);
+    r.Rectangle(0, 0, 32, 32, kRed, 0.5f);  // no depth test: drawn whatever the depth holds
+    g.FlushBatch();
+    g.render_states.SetRenderState(kRsDepthTest, 1);
+    r.Rectangle(16, 0, 48, 32, kGreen, 0.5f);
+    g.FlushBatch();
+    g.render_states.SetRenderState(kRsDepthTest, 0);
+    const bool passes = cleared_depth > 0.5f;
+    EXPECT_EQ(r.Pixel(8, 8), kRed);
+    EXPECT_EQ(r.Pixel(24, 8), passes ? kGreen : kRed);
+    EXPECT_EQ(r.Pixel(40, 8), passes ? kGreen : kBackground);
+    EXPECT_EQ(r.Pixel(56, 8), kBackground);
+  }
+}
+
+}  // namespace
