@@ -6,6 +6,8 @@
 //          search that bench/bunny/love/main.lua runs in LÖVE (see Search), printing each stretch;
 //   empty  on llvmpipe, the median frame of the room without bunnies (clear, application surface
 //          to the window, GUI pass, present);
+//   frame N  on llvmpipe, the median frame with N bunnies, measured as the empty frame is (to
+//          profile a count near the limit);
 //   cpu N  on the headless device (no GL driver at all) under the virtual clock, N bunnies, and
 //          prints the runner's own processor time per bunny and frame (the step, the draw into
 //          the batch, the frame), waits excluded.
@@ -140,11 +142,11 @@ struct Search {
   }
 };
 
-enum class Mode { Find, Empty, Cpu };
+enum class Mode { Find, Empty, Frame, Cpu };
 
 struct Controller {
   Mode mode = Mode::Find;
-  int32_t target = 0;  // bunnies of the cpu mode
+  int32_t target = 0;  // bunnies of the frame and cpu modes
   int32_t frame = 0;
   uint32_t seed = 12345;
   Search search;
@@ -231,14 +233,20 @@ void FindStep() {
 
 // The empty room's frame: the clear, the application surface drawn to the window, the GUI pass
 // and the present, with no instance drawn.
+// With the frame mode's bunnies, the same measure of a frame that draws them.
 void EmptyStep() {
   Controller& c = g_controller;
+  if (c.frame == 0) SetCount(c.target);
   const double median = StretchMedian(kEmptyFrames);
   if (median < 0) return;
   c.empty_medians.push_back(median);
   std::printf("bunnymark empty stretch median %.3f ms\n", median);
   if (int32_t(c.empty_medians.size()) < kEmptyStretches) return;
-  std::printf("bunnymark empty frame %.3f ms\n", Median(c.empty_medians));
+  if (c.mode == Mode::Frame) {
+    std::printf("bunnymark frame %zu bunnies %.3f ms\n", c.bunnies.size(), Median(c.empty_medians));
+  } else {
+    std::printf("bunnymark empty frame %.3f ms\n", Median(c.empty_medians));
+  }
   std::fflush(stdout);
   EndGame();
 }
@@ -264,7 +272,8 @@ void tsl_Object_o_counter_Step_0(script::VVObjectBase* p_self, script::VVObjectB
   TSL_SCOPE(tsl_Object_o_counter_Step_0);
   switch (g_controller.mode) {
     case Mode::Find: FindStep(); break;
-    case Mode::Empty: EmptyStep(); break;
+    case Mode::Empty:
+    case Mode::Frame: EmptyStep(); break;
     case Mode::Cpu: CpuStep(); break;
   }
 }
@@ -402,6 +411,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc >= 2 ? argv[1] : "";
   if (mode == "find") return RunGame(Mode::Find, 0);
   if (mode == "empty") return RunGame(Mode::Empty, 0);
+  if (mode == "frame" && argc >= 3) return RunGame(Mode::Frame, std::atoi(argv[2]));
   if (mode == "cpu" && argc >= 3) return RunGame(Mode::Cpu, std::atoi(argv[2]));
   int32_t held = 0;
   for (const std::string& line : RunSelf({"find"}))

@@ -3,6 +3,7 @@
 -- in a 1280 x 720 window, one love.graphics.draw each, found with the same search:
 --   love bench/bunny/love find    the count held at 60 frames a second
 --   love bench/bunny/love empty   the median frame of the empty scene
+--   love bench/bunny/love frame N the median frame with N bunnies, measured as the empty one
 -- The loop is LÖVE's own without its 1 ms sleep, so that a frame's time is its work, as in the
 -- runner (room speed far above the frame rate).
 local kWidth, kHeight, kSide = 1280, 720, 32
@@ -110,22 +111,28 @@ end
 function love.load(args)
   mode = args[1] or "find"
   image = BunnyImage()
-  SetCount(mode == "find" and search.probe or 0)
+  local fixed = mode == "frame" and (tonumber(args[2]) or 0) or 0
+  SetCount(mode == "find" and search.probe or fixed)
 end
 
 local function Stretch(ms)
   frame = frame + 1
   if frame <= kSettle then return end
   frames[#frames + 1] = ms
-  local wanted = mode == "empty" and kEmptyFrames or kMeasured
+  local fixed = mode == "empty" or mode == "frame"
+  local wanted = fixed and kEmptyFrames or kMeasured
   if #frames < wanted then return end
   local median = Median(frames)
   frames, frame = {}, 0
-  if mode == "empty" then
+  if fixed then
     empties[#empties + 1] = median
     Say(string.format("bunnymark empty stretch median %.3f ms", median))
     if #empties == kEmptyStretches then
-      Say(string.format("bunnymark empty frame %.3f ms", Median(empties)))
+      if mode == "frame" then
+        Say(string.format("bunnymark frame %d bunnies %.3f ms", #bunnies, Median(empties)))
+      else
+        Say(string.format("bunnymark empty frame %.3f ms", Median(empties)))
+      end
       love.event.quit()
     end
     return
