@@ -3,7 +3,8 @@
 // Vertex colours arrive as four normalised bytes (red first). Positions are row vectors times
 // row-major matrices. Fog mixes towards the fog colour by the view-space depth between fog start
 // and fog end; the alpha test discards pixels whose alpha is not above the reference. Each pixel
-// shader has a plain twin without either, for draws with both off.
+// shader has a plain twin without either, for draws with both off, and the textured one a twin
+// that writes the texel alone, for batches whose every vertex is opaque white.
 #include "runner/graphics/Builtin_Shaders.h"
 
 #include <string>
@@ -163,6 +164,16 @@ void main() {
 }
 )";
 
+// The plain textured shader's pixels where every vertex colour is 1 (it multiplies by exactly 1),
+// without interpolating the colour.
+constexpr const char kPixelTexelBody[] = R"(uniform sampler2D simpleTexture;
+in vec2 v_TexCoord;
+layout(location = 0) out vec4 out_Colour;
+void main() {
+  out_Colour = texture(simpleTexture, v_TexCoord);
+}
+)";
+
 constexpr gal::ShaderInput kInputsC[] = {{"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}};
 constexpr gal::ShaderInput kInputsD[] = {
     {"POSITION", 0, "in_Position"}, {"COLOR", 0, "in_Colour"}, {"TEXCOORD", 0, "in_TexCoord"}};
@@ -220,6 +231,12 @@ const gal::ShaderCode& BuiltinPlainPixelCode(BuiltinPair p_pair) {
   static const gal::ShaderCode untextured{untextured_source, {}, {}, {}};
   static const gal::ShaderCode textured{textured_source, {}, {}, kPixelSamplers};
   return p_pair == BuiltinPair::C ? untextured : textured;
+}
+
+const gal::ShaderCode& BuiltinTexelPixelCode() {
+  static const std::string source = std::string(kVersion) + kPixelTexelBody;
+  static const gal::ShaderCode code{source, {}, {}, kPixelSamplers};
+  return code;
 }
 
 }  // namespace graphics

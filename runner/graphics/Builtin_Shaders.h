@@ -28,5 +28,8 @@ inline constexpr int kBuiltinPairCount = 4;
 // The pair's pixel shader without fog and alpha test (it reads no pixel material): the same
 // pixels as BuiltinPixelCode while both are off.
 [[nodiscard]] const gal::ShaderCode& BuiltinPlainPixelCode(BuiltinPair p_pair);
+// Pair D's plain pixel shader for vertices that are all opaque white: the texel alone, the same
+// pixels as BuiltinPlainPixelCode(D) draws for them.
+[[nodiscard]] const gal::ShaderCode& BuiltinTexelPixelCode();
 
 }  // namespace graphics

@@ -195,7 +195,8 @@ class Graphics final : public RenderStateSink {
   // The same quad unrotated, one colour word at every corner, written in place.
   void AddTexturedRect(GPUTexture* p_texture, float p_left, float p_top, float p_right, float p_bottom,
                        float p_u0, float p_v0, float p_u1, float p_v1, uint32_t p_colour) {
-    auto* vertices = static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1));
+    auto* vertices =
+        static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex));
     const float z = m_draw_depth;
     vertices[0] = {p_u0, p_v0, p_colour, p_left, p_top, z};
     vertices[1] = {p_u1, p_v0, p_colour, p_right, p_top, z};

@@ -97,6 +97,7 @@ void VertexBatch::StartBatch(int32_t p_type, GPUTexture* p_texture, uint32_t p_f
   m_texture = p_texture;
   m_format_word = p_format_word;
   m_quads = p_quads;
+  m_white = p_quads;
   m_stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
   m_capacity = m_block_bytes / m_stride;
   m_closed = IsClosedType(p_type);
@@ -121,7 +122,7 @@ void* VertexBatch::AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_
   return memory;
 }
 
-void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads) {
+void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads, bool p_white) {
   RUNNER_ASSERT(p_quads <= kMaxQuadBatch, "more quads than one batch holds");
   ++m_statistics.reservations;
   const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;
@@ -130,6 +131,7 @@ void* VertexBatch::StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uin
     StartBatch(kPrimitiveTriangleList, p_texture, p_format_word, true);
     MapQuadRegion();
   }
+  m_white = m_white && p_white;
   uint8_t* base = m_mapped;
   if (base == nullptr) {
     const uint64_t bytes = (m_count + vertices) * m_stride;
@@ -262,6 +264,7 @@ void VertexBatch::Submit() {
   const int32_t type = m_type;
   const uint32_t count = m_count;
   const bool quads = m_quads;
+  const bool white = DrawsTexelsAlone();
   DeviceVertexBuffer* ring = m_mapped_ring;  // the quads are in place already
   if (ring != nullptr) UnmapQuadRegion();
   m_type = kPrimitiveNone;
@@ -283,8 +286,10 @@ void VertexBatch::Submit() {
   BindBatchTexture(m_texture);
   const auto offset = static_cast<uint32_t>(ring->write_offset);
   if (!quads) {
-    DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, offset, m_format_word, ring->buffer.get());
-  } else if (m_quad_indices && BindForDraw(kPrimitiveTriangleList, offset, m_format_word, ring->buffer.get())) {
+    DrawVertexBuffer(fan ? kPrimitiveTriangleList : type, draw_count, offset, m_format_word, ring->buffer.get(),
+                     white);
+  } else if (m_quad_indices &&
+             BindForDraw(kPrimitiveTriangleList, offset, m_format_word, ring->buffer.get(), white)) {
     device->IASetIndexBuffer(m_quad_indices.get(), 0);
     device->DrawIndexed(count / kQuadVertices * kQuadIndices, 0, 0);
   }
@@ -337,8 +342,13 @@ gal::InputLayout* VertexBatch::ChooseBuiltin(uint32_t p_format_word, uint32_t p_
   }
 }
 
+bool VertexBatch::DrawsTexelsAlone() const {
+  return m_white && m_quads && m_stride == sizeof(Vertex24) && (m_format_word & kFormatIdBit) == 0 &&
+         m_texel_pixel && m_graphics.shaders.AppliedNative() == nullptr && !m_graphics.states.PixelMaterialUsed();
+}
+
 bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p_format_word,
-                              gal::Buffer* p_buffer) {
+                              gal::Buffer* p_buffer, bool p_white) {
   gal::Device* device = m_graphics.Device();
   if (device == nullptr || p_buffer == nullptr) return false;
   const uint32_t stride = StrideOfFormatWord(m_graphics.vertex_formats, p_format_word);
@@ -360,6 +370,10 @@ bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p
   const BuiltinShaders& shaders = m_builtin[static_cast<int>(pair)];
   gal::PixelShader* pixel =
       m_graphics.states.PixelMaterialUsed() ? shaders.pixel.get() : shaders.plain_pixel.get();
+  if (p_white && pair == BuiltinPair::D) {
+    pixel = m_texel_pixel.get();
+    ++m_statistics.white_batches;
+  }
   if (layout == nullptr || !shaders.vertex || pixel == nullptr) {
     platform::DebugConsole().OutputError("Draw failed due to invalid input layout\n");
     return false;
@@ -374,8 +388,8 @@ bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p
 }
 
 void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
-                                   uint32_t p_format_word, gal::Buffer* p_buffer) {
-  if (BindForDraw(p_type, p_byte_offset, p_format_word, p_buffer)) m_graphics.Device()->Draw(p_count, 0);
+                                   uint32_t p_format_word, gal::Buffer* p_buffer, bool p_white) {
+  if (BindForDraw(p_type, p_byte_offset, p_format_word, p_buffer, p_white)) m_graphics.Device()->Draw(p_count, 0);
 }
 
 void VertexBatch::SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
@@ -406,6 +420,9 @@ void VertexBatch::CreateVertexResources() {
     m_builtin[i].pixel = std::move(pixel.object);
     m_builtin[i].plain_pixel = std::move(plain.object);
   }
+  gal::Made<gal::PixelShader> texel = device->CreatePixelShader(BuiltinTexelPixelCode());
+  m_graphics.CheckResult(texel.result, "GR_D3D_Device->CreatePixelShader", __FILE__, __LINE__);
+  m_texel_pixel = std::move(texel.object);
   auto make_fixed = [&](uint32_t p_stride, BuiltinPair p_pair) {
     gal::Made<gal::InputLayout> made =
         device->CreateInputLayout(FixedLayoutElements(p_stride), BuiltinVertexCode(p_pair));
@@ -452,6 +469,7 @@ void VertexBatch::FreeVertexResources() {
   m_fixed24.reset();
   m_fixed36.reset();
   m_quad_indices.reset();
+  m_texel_pixel.reset();
   for (BuiltinShaders& shaders : m_builtin) {
     shaders.cache.Clear();
     shaders.vertex.reset();

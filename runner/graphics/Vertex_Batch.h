@@ -25,6 +25,11 @@
 // write their vertices there, and the submission unmaps it and draws. The memory is write-only
 // (never read back) while mapped; without a device the block stands in for it.
 //
+// A quad batch of fixed 24-byte textured vertices whose every reservation said its vertices are
+// opaque white (`AllocQuads`' p_white), drawn by the built-in shaders without fog and alpha
+// test, takes the pixel shader that writes the texel alone: the same pixels, without the colour's
+// interpolation and multiply in every pixel. A reservation that says nothing counts as tinted.
+//
 // Threads: main thread only.
 
 #include <cstdint>
@@ -56,6 +61,9 @@ struct Vertex16 {
   float x, y, z;
   uint32_t colour;
 };
+// A vertex colour word of opaque white (what `AllocQuads`' p_white promises).
+inline constexpr uint32_t kOpaqueWhiteVertex = 0xFFFFFFFF;
+
 struct Vertex24 {
   float u, v;
   uint32_t colour;
@@ -98,6 +106,7 @@ struct BatchStatistics {
   uint32_t ring_buffers = 0;
   uint32_t longest_ring_search = 0;
   uint64_t dropped_fans = 0;  // fans of fewer than 3 vertices
+  uint64_t white_batches = 0;  // drawn with the texel-only pixel shader
 };
 
 class VertexBatch {
@@ -111,18 +120,21 @@ class VertexBatch {
   [[nodiscard]] void* AllocVerts(int32_t p_type, GPUTexture* p_texture, uint32_t p_format_word,
                                  uint32_t p_count);
   // Room for p_quads quads of 4 vertices each (see the top of this file), drawn as triangles;
-  // valid until the next batch call. Inline when the quads join the quad batch being written
-  // into the ring (same texture and format, room left, no render state pending).
-  [[nodiscard]] void* AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads) {
+  // valid until the next batch call. p_white: the caller writes every vertex's colour as opaque
+  // white. Inline when the quads join the quad batch being written into the ring (same texture
+  // and format, room left, no render state pending).
+  [[nodiscard]] void* AllocQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads,
+                                 bool p_white = false) {
     const uint64_t vertices = uint64_t{p_quads} * kQuadVertices;
     if (m_mapped != nullptr && p_texture == m_texture && p_format_word == m_format_word &&
         m_count + vertices <= uint64_t{kMaxQuadBatch} * kQuadVertices && !m_render_states.AnyDirty()) {
       ++m_statistics.reservations;
+      m_white = m_white && p_white;
       uint8_t* memory = m_mapped + uint64_t{m_count} * m_stride;
       m_count += static_cast<uint32_t>(vertices);
       return memory;
     }
-    return StartQuads(p_texture, p_format_word, p_quads);
+    return StartQuads(p_texture, p_format_word, p_quads, p_white);
   }
   // Gives back reserved vertices that were not written (never more than the batch holds).
   void ReturnVerts(uint32_t p_count);
@@ -130,9 +142,9 @@ class VertexBatch {
   void FlushBatch();
   // Once per frame, at the frame's start.
   void BeginFrameBatch();
-  // One device draw from a device buffer.
+  // One device draw from a device buffer; p_white: its vertices are all opaque white.
   void DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset, uint32_t p_format_word,
-                        gal::Buffer* p_buffer);
+                        gal::Buffer* p_buffer, bool p_white = false);
   void SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset, uint32_t p_format_word,
                           GPUTexture* p_texture, DeviceVertexBuffer* p_record);
   // Drops a texture that is being freed as the batch texture (the batch is flushed first).
@@ -170,7 +182,7 @@ class VertexBatch {
 
   void Grow(uint64_t p_bytes);
   // AllocQuads when the quads start a batch, or join one kept in the block.
-  [[nodiscard]] void* StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads);
+  [[nodiscard]] void* StartQuads(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads, bool p_white);
   // The shared index buffer of the quad batches.
   void MakeQuadIndices();
   // Submits when the next reservation cannot join the batch, then takes on its key.
@@ -189,7 +201,9 @@ class VertexBatch {
   void CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count) const;
   // Binds what a draw from p_buffer needs; false (after reporting) when it cannot be drawn.
   [[nodiscard]] bool BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p_format_word,
-                                 gal::Buffer* p_buffer);
+                                 gal::Buffer* p_buffer, bool p_white = false);
+  // Whether the batch is drawn with the texel-only pixel shader (see the top of this file).
+  [[nodiscard]] bool DrawsTexelsAlone() const;
   // The layout and pair for a format word drawn without a script shader.
   gal::InputLayout* ChooseBuiltin(uint32_t p_format_word, uint32_t p_stride, BuiltinPair* out_pair);
 
@@ -198,6 +212,7 @@ class VertexBatch {
   int32_t m_type = kPrimitiveNone;
   GPUTexture* m_texture = nullptr;
   uint32_t m_format_word = 0;
+  bool m_white = false;  // every reservation of the batch wrote opaque white
   uint32_t m_stride = 1;
   uint32_t m_count = 0;
   bool m_closed = true;
@@ -218,6 +233,7 @@ class VertexBatch {
   std::unique_ptr<gal::InputLayout> m_fixed24;
   std::unique_ptr<gal::InputLayout> m_fixed36;
   std::unique_ptr<gal::Buffer> m_quad_indices;  // 0 1 2 2 3 0 for each of kMaxQuadBatch quads
+  std::unique_ptr<gal::PixelShader> m_texel_pixel;  // pair D's for all-white vertices
 };
 
 // The smallest power of two not below p_value (1 for 0).

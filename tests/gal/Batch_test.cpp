@@ -446,3 +446,45 @@ TEST(Batch, AnOpenQuadBatchIsDroppedWithItsRing) {
     }
   }
 }
+
+namespace {
+
+// Textured quads of opaque white at fractional places over a half-transparent texture of
+// varied texels, linearly sampled and blended over a coloured frame; with p_tinted one quad of
+// the same batch (the same texture) is tinted and lies outside the window, so only the choice of
+// pixel shader differs between the two frames.
+std::vector<uint32_t> WhiteQuadsFrame(Renderer& r, GPUTexture* p_texture, bool p_tinted) {
+  Graphics& g = *r.graphics;
+  g.targets.Clear(0xFF406080, 1.0f, 0, kClearColour);
+  g.render_states.SetStagePreset(true);
+  const float places[][2] = {{1.25f, 0.5f}, {17.6f, 3.3f}, {30.1f, 9.75f}, {44.5f, 14.2f}};
+  for (const auto& place : places) {
+    g.AddTexturedRect(p_texture, place[0], place[1], place[0] + 13.5f, place[1] + 11.25f, 0, 0, 1, 1, 0xFFFFFFFF);
+  }
+  if (p_tinted) g.AddTexturedRect(p_texture, -40, -40, -20, -20, 0, 0, 1, 1, 0xFF8040FF);
+  g.FlushBatch();
+  return r.Frame();
+}
+
+}  // namespace
+
+// A batch of opaque white vertices is drawn by the texel-only pixel shader, with the pixels the
+// colour-multiplying one draws; one tinted vertex keeps the multiplying shader.
+TEST(Batch, AllWhiteQuadsDrawTheSamePixelsWithTheTexelAlone) {
+  Renderer r("sdl");
+  ASSERT_TRUE(r.Ready());
+  Graphics& g = *r.graphics;
+  std::vector<uint32_t> texels(8 * 8);
+  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = (i * 37 % 256) | (i * 91 % 256) << 8 | (i * 53 % 256) << 16 | (64 + i * 3) << 24;
+  TextureInfo info;
+  GPUTexture* texture = g.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, 8, 8, &info, kFormatRgba8);
+  ASSERT_TRUE(g.BeginFrame());
+  const uint64_t before = g.batch.Statistics().white_batches;
+  const std::vector<uint32_t> white = WhiteQuadsFrame(r, texture, false);
+  EXPECT_EQ(g.batch.Statistics().white_batches, before + 1);
+  const std::vector<uint32_t> tinted = WhiteQuadsFrame(r, texture, true);
+  EXPECT_EQ(g.batch.Statistics().white_batches, before + 1);
+  ASSERT_EQ(white.size(), size_t{kWidth} * gal_test::kHeight);
+  EXPECT_EQ(white, tinted);
+  EXPECT_NE(white[size_t{5} * kWidth + 6], 0xFF406080u);  // a quad was drawn there
+}
