@@ -12,10 +12,10 @@ using gal_test::kWidth;
 using gal_test::Renderer;
 using namespace graphics;
 
-constexpr uint32_t kBackground = 0xFF302010;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kCopyBackground = 0xFF302010;
+constexpr uint32_t kCopyRed = 0xFF0000FF;
+constexpr uint32_t kCopyGreen = 0xFF00FF00;
+constexpr uint32_t kCopyWhite = 0xFFFFFFFF;
 constexpr size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
 
 // Texel (x, y): every channel differs from its neighbours', alpha included, so that a sample
@@ -36,7 +36,7 @@ std::vector<uint32_t> Pattern(int32_t p_width, int32_t p_height, bool p_opaque =
   return texels;
 }
 
-GPUTexture* PatternTexture(Graphics& p_graphics, int32_t p_width, int32_t p_height) {
+GPUTexture* CopyPatternTexture(Graphics& p_graphics, int32_t p_width, int32_t p_height) {
   const std::vector<uint32_t> texels = Pattern(p_width, p_height);
   TextureInfo info;
   return p_graphics.textures.CreateTextureFromPixels(texels.data(), texels.size() * 4, p_width, p_height, &info,
@@ -63,7 +63,7 @@ void IntoTarget(Graphics& p_graphics, GPUTexture* p_target, const std::function<
   p_graphics.SetViewport(0, 0, p_target->width, p_target->height);
   p_graphics.SetViewRectangle(0, 0, float(p_target->width), float(p_target->height), 0);
   p_graphics.render_states.SetRenderState(kRsBlendEnable, 0);
-  targets.Clear(kBackground, 1.0f, 0, kClearColour);
+  targets.Clear(kCopyBackground, 1.0f, 0, kClearColour);
   p_draw();
   p_graphics.FlushBatch();
   p_graphics.render_states.SetRenderState(kRsBlendEnable, 1);
@@ -78,7 +78,7 @@ TEST(FrameCopy, TheCopyWritesWhatThePlainQuadDraws) {
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   Graphics& g = *r.graphics;
-  GPUTexture* source = PatternTexture(g, kWidth, kHeight);
+  GPUTexture* source = CopyPatternTexture(g, kWidth, kHeight);
   GPUTexture* copied = Target(g);
   GPUTexture* drawn = Target(g);
   for (const bool linear : {true, false}) {
@@ -87,7 +87,7 @@ TEST(FrameCopy, TheCopyWritesWhatThePlainQuadDraws) {
     ASSERT_TRUE(g.BeginFrame());
     bool did_copy = false;
     IntoTarget(g, copied, [&] { did_copy = g.CopyInPlaceOfQuad(*source); });
-    IntoTarget(g, drawn, [&] { g.AddTexturedRect(source, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kWhite); });
+    IntoTarget(g, drawn, [&] { g.AddTexturedRect(source, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kCopyWhite); });
     EXPECT_TRUE(did_copy);
     const std::vector<uint32_t> by_copy = Texels(g, copied);
     EXPECT_EQ(by_copy, Pattern(kWidth, kHeight));
@@ -101,8 +101,8 @@ TEST(FrameCopy, AnythingThatChangesThePixelsKeepsTheQuad) {
   Renderer r("null");
   ASSERT_TRUE(r.Ready());
   Graphics& g = *r.graphics;
-  GPUTexture* source = PatternTexture(g, kWidth, kHeight);
-  GPUTexture* smaller = PatternTexture(g, kWidth / 2, kHeight);
+  GPUTexture* source = CopyPatternTexture(g, kWidth, kHeight);
+  GPUTexture* smaller = CopyPatternTexture(g, kWidth / 2, kHeight);
   GPUTexture* target = Target(g);
   const auto state = [&g](int p_index, uint32_t p_value) {
     return [&g, p_index, p_value] { g.render_states.SetRenderState(p_index, p_value); };
@@ -136,7 +136,7 @@ TEST(FrameCopy, AnythingThatChangesThePixelsKeepsTheQuad) {
     });
     g.render_states.PopState(false);
     EXPECT_FALSE(did_copy);
-    EXPECT_EQ(Texels(g, target), std::vector<uint32_t>(kPixels, kBackground));
+    EXPECT_EQ(Texels(g, target), std::vector<uint32_t>(kPixels, kCopyBackground));
   }
   bool did_copy = false;
   IntoTarget(g, target, [&] { did_copy = g.CopyInPlaceOfQuad(*source); });
@@ -237,7 +237,7 @@ TEST(FrameCopy, ACopyIntoTheBackBufferLandsUprightAtItsPlace) {
           const bool inside = whole || (x >= kLeft && x < kLeft + kBoxWidth && y >= kTop && y < kTop + kBoxHeight);
           const uint32_t from_x = whole ? x : x - kLeft;
           const uint32_t from_y = whole ? y : y - kTop;
-          const uint32_t expected = inside ? pattern[from_y * kWidth + from_x] : kBackground;
+          const uint32_t expected = inside ? pattern[from_y * kWidth + from_x] : kCopyBackground;
           ASSERT_EQ(back_buffer[y * kWidth + x], expected) << x << "," << y;
         }
       }
@@ -253,18 +253,18 @@ TEST(FrameCopy, AHeldDepthClearReachesTheFirstDrawThatTestsDepth) {
     ASSERT_TRUE(r.Ready());
     Graphics& g = *r.graphics;
     ASSERT_TRUE(g.BeginFrame());
-    g.targets.Clear(kBackground, cleared_depth, 0, kClearColour | kClearDepthBit);
-    r.Rectangle(0, 0, 32, 32, kRed, 0.5f);  // no depth test: drawn whatever the depth holds
+    g.targets.Clear(kCopyBackground, cleared_depth, 0, kClearColour | kClearDepthBit);
+    r.Rectangle(0, 0, 32, 32, kCopyRed, 0.5f);  // no depth test: drawn whatever the depth holds
     g.FlushBatch();
     g.render_states.SetRenderState(kRsDepthTest, 1);
-    r.Rectangle(16, 0, 48, 32, kGreen, 0.5f);
+    r.Rectangle(16, 0, 48, 32, kCopyGreen, 0.5f);
     g.FlushBatch();
     g.render_states.SetRenderState(kRsDepthTest, 0);
     const bool passes = cleared_depth > 0.5f;
-    EXPECT_EQ(r.Pixel(8, 8), kRed);
-    EXPECT_EQ(r.Pixel(24, 8), passes ? kGreen : kRed);
-    EXPECT_EQ(r.Pixel(40, 8), passes ? kGreen : kBackground);
-    EXPECT_EQ(r.Pixel(56, 8), kBackground);
+    EXPECT_EQ(r.Pixel(8, 8), kCopyRed);
+    EXPECT_EQ(r.Pixel(24, 8), passes ? kCopyGreen : kCopyRed);
+    EXPECT_EQ(r.Pixel(40, 8), passes ? kCopyGreen : kCopyBackground);
+    EXPECT_EQ(r.Pixel(56, 8), kCopyBackground);
   }
 }
 
