@@ -156,6 +156,19 @@ TEST_F(LayerRenderTest, InstanceElementsDrawUnlessHiddenOrDrawnBySequence) {
   EXPECT_EQ(Pixel(41, 21), kYellow);
 }
 
+// Instances without a Draw event draw their own sprites when sprites alternate along the layer:
+// the walk finds a sprite again for each change of sprite index.
+TEST_F(LayerRenderTest, InstancesOfAlternatingSpritesDrawTheirOwn) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0, LayerKind::kUiRoom);
+  const int32_t yellow = f.Sprite(0, 0, {&f.entries[0]}).index;
+  const int32_t quarters = f.Sprite(0, 0, {&f.entries[1]}).index;  // red at its top left
+  const int32_t order[] = {yellow, quarters, yellow, quarters};
+  for (int i = 0; i < 4; ++i) Painter(layer, 3, float(10 * i), 20, 1, 1, sprite_test::kWhite)->sprite_index = order[i];
+  DrawLayers(f.r.graphics->view_bounds, kViewLayers);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(10 * i, 20), i % 2 == 0 ? kYellow : sprite_test::kRed) << i;
+}
+
 // An instance's Draw event drawing through the sprite drawing built-ins: draw_self draws its
 // sprite at its image index plus the pending wrap offset (then cleared), with its scales and
 // blend; draw_sprite at sub-image -1 draws its image index.
