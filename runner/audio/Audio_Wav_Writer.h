@@ -17,6 +17,10 @@ namespace audio {
 
 class WavFileWriter {
  public:
+  WavFileWriter() = default;
+  // The writer owns its file: a copy would close it twice.
+  WavFileWriter(const WavFileWriter&) = delete;
+  WavFileWriter& operator=(const WavFileWriter&) = delete;
   // Opens (truncates) the file and writes a header for the format; false when it cannot.
   [[nodiscard]] bool Open(const std::string& p_path, int32_t p_channels, int32_t p_bits, int32_t p_rate);
   void Append(std::span<const uint8_t> p_bytes);
