@@ -269,3 +269,55 @@ TEST(FrameCopy, AHeldDepthClearReachesTheFirstDrawThatTestsDepth) {
 }
 
 }  // namespace
+
+// The same copy made again brings what its source holds now, whatever was written in between: into
+// the source, into the destination (through an update or a map), or a new source texture made in
+// place of a freed one.
+TEST(FrameCopy, ACopyMadeAgainBringsTheSourcesTexelsOfNow) {
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    gal::Device& device = *r.graphics->Device();
+    const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight);
+    const std::vector<uint32_t> green(kPixels, kCopyGreen);
+    const gal::SubresourceData initial{pattern.data(), kWidth * 4};
+    gal::Made<gal::Texture2D> source = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+    gal::Texture2DDesc target_desc = ColourDesc(gal::Format::R8G8B8A8Unorm, gal::Usage::Staging);
+    target_desc.cpu_access |= gal::kCpuAccessWrite;
+    gal::Made<gal::Texture2D> target = device.CreateTexture2D(target_desc, nullptr);
+    ASSERT_TRUE(source.object && target.object);
+    const auto copy_and_read = [&] {
+      device.CopySubresourceRegion(*target.object, 0, 0, 0, *source.object, 0, nullptr);
+      std::vector<uint32_t> texels(kPixels);
+      gal::MappedSubresource mapped;
+      if (device.Map(*target.object, 0, gal::MapType::Read, &mapped).Failed()) return texels;
+      for (int32_t row = 0; row < kHeight; ++row) {
+        std::memcpy(texels.data() + static_cast<size_t>(row) * kWidth,
+                    static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch,
+                    kWidth * 4);
+      }
+      device.Unmap(*target.object, 0);
+      return texels;
+    };
+    EXPECT_EQ(copy_and_read(), pattern);
+    EXPECT_EQ(copy_and_read(), pattern);
+
+    device.UpdateSubresource(*source.object, 0, nullptr, green.data(), kWidth * 4);
+    EXPECT_EQ(copy_and_read(), green) << "the source written";
+
+    device.UpdateSubresource(*source.object, 0, nullptr, pattern.data(), kWidth * 4);
+    EXPECT_EQ(copy_and_read(), pattern);
+    gal::MappedSubresource mapped;
+    ASSERT_TRUE(device.Map(*target.object, 0, gal::MapType::Write, &mapped).Succeeded());
+    std::memcpy(mapped.data, &kCopyRed, 4);
+    device.Unmap(*target.object, 0);
+    EXPECT_EQ(copy_and_read(), pattern) << "the destination written through a map";
+
+    source.object.reset();
+    const gal::SubresourceData greens{green.data(), kWidth * 4};
+    source = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &greens);
+    ASSERT_TRUE(source.object);
+    EXPECT_EQ(copy_and_read(), green) << "a new source";
+  }
+}

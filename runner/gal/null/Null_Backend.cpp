@@ -39,10 +39,29 @@ NullBuffer* AsBuffer(Resource& p_resource) {
 // A level cleared whole keeps the clear's texel and is filled with it only when something reads
 // or writes part of it: a target cleared every frame and drawn into (which the device does not
 // rasterise) costs nothing.
+//
+// Each level counts the changes of what it holds (a write access, a clear, a map) and, apart, the
+// writes into its bytes, and remembers the last copy into it: the same copy again, from a source
+// level unchanged since and onto a level whose bytes are untouched since (a clear held over them
+// is dropped by a whole copy), finds its texels in place and copies nothing. A frame's unchanged
+// surface copied over the cleared window every frame would otherwise cost the processor a
+// full-screen copy.
 class NullTexture final : public Texture2D {
  public:
-  explicit NullTexture(const Texture2DDesc& p_desc)
-      : m_desc(p_desc), m_levels(p_desc.mip_levels), m_pending(p_desc.mip_levels) {
+  // What the last copy into a level was made from.
+  struct CopyRecord {
+    uint64_t source_id = 0;  // 0: none since the level was last written otherwise
+    uint32_t source_level = 0;
+    uint64_t source_changes = 0;
+    uint64_t own_byte_writes = 0;
+    Box box{};
+    uint32_t x = 0;
+    uint32_t y = 0;
+  };
+
+  NullTexture(const Texture2DDesc& p_desc, uint64_t p_id)
+      : m_desc(p_desc), m_id(p_id), m_levels(p_desc.mip_levels), m_pending(p_desc.mip_levels),
+        m_changes(p_desc.mip_levels, 0), m_byte_writes(p_desc.mip_levels, 0), m_copied(p_desc.mip_levels) {
     for (uint32_t level = 0; level < p_desc.mip_levels; ++level) {
       m_levels[level].assign(FormatLevelBytes(p_desc.format, Width(level), Height(level)), 0);
     }
@@ -54,28 +73,61 @@ class NullTexture final : public Texture2D {
     return FormatRowPitch(m_desc.format, Width(p_level));
   }
   [[nodiscard]] uint32_t LevelCount() const { return static_cast<uint32_t>(m_levels.size()); }
-  // The level's bytes, the pending clear written into them first.
+  // The level's bytes to write into, the pending clear written into them first.
   std::vector<uint8_t>& Texels(uint32_t p_level) {
-    std::vector<uint8_t>& pending = m_pending[p_level];
-    if (!pending.empty()) {
-      Fill(m_levels[p_level], pending.data(), static_cast<uint32_t>(pending.size()));
-      pending.clear();
-    }
-    return m_levels[p_level];
+    ++m_changes[p_level];
+    ++m_byte_writes[p_level];
+    return Filled(p_level);
   }
+  // The level's bytes to read, the pending clear written into them first (the same texels).
+  const std::vector<uint8_t>& ReadTexels(uint32_t p_level) { return Filled(p_level); }
   // Every texel of the level becomes p_texel (p_size bytes), written when next needed.
   void ClearLevel(uint32_t p_level, const uint8_t* p_texel, uint32_t p_size) {
+    ++m_changes[p_level];
     m_pending[p_level].assign(p_texel, p_texel + p_size);
+  }
+  // Whether the level's bytes already hold p_box of the source level at (p_x, p_y): the last copy
+  // into it was that one, the source has not changed since and these bytes were not written since.
+  [[nodiscard]] bool BytesHoldCopy(uint32_t p_level, const NullTexture& p_source, uint32_t p_source_level,
+                                   const Box& p_box, uint32_t p_x, uint32_t p_y) const {
+    const CopyRecord& copy = m_copied[p_level];
+    return copy.source_id == p_source.m_id && copy.source_level == p_source_level &&
+           copy.source_changes == p_source.m_changes[p_source_level] &&
+           copy.own_byte_writes == m_byte_writes[p_level] &&
+           copy.x == p_x && copy.y == p_y && copy.box.left == p_box.left && copy.box.top == p_box.top &&
+           copy.box.right == p_box.right && copy.box.bottom == p_box.bottom;
+  }
+  // Remembers the copy just made into the level.
+  void CopiedFrom(uint32_t p_level, const NullTexture& p_source, uint32_t p_source_level, const Box& p_box,
+                  uint32_t p_x, uint32_t p_y) {
+    m_copied[p_level] = {.source_id = p_source.m_id,
+                         .source_level = p_source_level,
+                         .source_changes = p_source.m_changes[p_source_level],
+                         .own_byte_writes = m_byte_writes[p_level],
+                         .box = p_box,
+                         .x = p_x,
+                         .y = p_y};
   }
   // The texel every texel of the level is held to be, or empty when the level holds its own bytes.
   [[nodiscard]] const std::vector<uint8_t>& HeldClear(uint32_t p_level) const { return m_pending[p_level]; }
   // The level's bytes, about to be overwritten whole: a held clear is not written first.
   std::vector<uint8_t>& TexelsToReplace(uint32_t p_level) {
+    ++m_changes[p_level];
+    ++m_byte_writes[p_level];
     m_pending[p_level].clear();
     return m_levels[p_level];
   }
 
  private:
+  std::vector<uint8_t>& Filled(uint32_t p_level) {
+    std::vector<uint8_t>& pending = m_pending[p_level];
+    if (!pending.empty()) {
+      Fill(m_levels[p_level], pending.data(), static_cast<uint32_t>(pending.size()));
+      pending.clear();
+      ++m_byte_writes[p_level];
+    }
+    return m_levels[p_level];
+  }
   // One texel, then the filled part copied onto what follows it, doubling each time.
   static void Fill(std::vector<uint8_t>& p_level, const uint8_t* p_texel, uint32_t p_size) {
     const size_t whole = p_level.size() / p_size * p_size;
@@ -86,8 +138,12 @@ class NullTexture final : public Texture2D {
   }
 
   Texture2DDesc m_desc;
+  uint64_t m_id;  // unique for the device's life, unlike an address
   std::vector<std::vector<uint8_t>> m_levels;
   std::vector<std::vector<uint8_t>> m_pending;  // per level: the clear texel not yet written, or empty
+  std::vector<uint64_t> m_changes;              // per level: changes of what it holds
+  std::vector<uint64_t> m_byte_writes;          // per level: writes into its bytes
+  std::vector<CopyRecord> m_copied;             // per level: the last copy into it
 };
 
 template <class Base>
@@ -103,14 +159,16 @@ class NullObject final : public Base {};
 
 class NullSwapChain final : public SwapChain {
  public:
-  NullSwapChain(const Device& p_device, const Texture2DDesc& p_desc)
-      : m_device(p_device), m_back_buffer(std::make_unique<NullTexture>(p_desc)) {}
+  // r_textures_made: the device's count of textures, which gives each its id.
+  NullSwapChain(const Device& p_device, const Texture2DDesc& p_desc, uint64_t& r_textures_made)
+      : m_device(p_device), m_textures_made(r_textures_made),
+        m_back_buffer(std::make_unique<NullTexture>(p_desc, ++m_textures_made)) {}
   Texture2D* GetBuffer() override { return m_back_buffer.get(); }
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override {
     Texture2DDesc desc = m_back_buffer->Desc();
     desc.width = std::max(p_width, 1u);
     desc.height = std::max(p_height, 1u);
-    m_back_buffer = std::make_unique<NullTexture>(desc);
+    m_back_buffer = std::make_unique<NullTexture>(desc, ++m_textures_made);
     return kOk;
   }
   Result Present(uint32_t) override {
@@ -120,6 +178,7 @@ class NullSwapChain final : public SwapChain {
 
  private:
   const Device& m_device;
+  uint64_t& m_textures_made;
   std::unique_ptr<NullTexture> m_back_buffer;
 };
 
@@ -190,7 +249,7 @@ class NullDevice final : public Device {
     }
     Texture2DDesc desc = p_desc;
     desc.mip_levels = std::max(desc.mip_levels, 1u);
-    auto texture = std::make_unique<NullTexture>(desc);
+    auto texture = std::make_unique<NullTexture>(desc, ++m_textures_made);
     for (uint32_t level = 0; p_initial != nullptr && level < desc.mip_levels; ++level) {
       if (p_initial[level].data == nullptr) continue;
       const Box box{0, 0, 0, texture->Width(level), texture->Height(level), 1};
@@ -240,7 +299,7 @@ class NullDevice final : public Device {
                              .height = std::max(p_desc.height, 1u),
                              .format = p_desc.format,
                              .bind_flags = kBindRenderTarget | kBindShaderResource};
-    return {kOk, std::make_unique<NullSwapChain>(*this, desc)};
+    return {kOk, std::make_unique<NullSwapChain>(*this, desc, m_textures_made)};
   }
 
   Result CheckMultisampleQualityLevels(Format p_format, uint32_t p_samples, uint32_t* out_levels) override {
@@ -333,18 +392,27 @@ class NullDevice final : public Device {
     const Box target{p_x, p_y, 0, p_x + box.right - box.left, p_y + box.bottom - box.top, 1};
     const bool whole = p_x == 0 && p_y == 0 && target.right == destination->Width(p_dst_sub) &&
                        target.bottom == destination->Height(p_dst_sub);
+    if (destination->BytesHoldCopy(p_dst_sub, *source, p_src_sub, box, p_x, p_y)) {
+      if (destination->HeldClear(p_dst_sub).empty()) return;
+      if (whole) {
+        (void)destination->TexelsToReplace(p_dst_sub);  // the held clear goes; the bytes are the copy
+        destination->CopiedFrom(p_dst_sub, *source, p_src_sub, box, p_x, p_y);
+        return;
+      }
+    }
     if (whole && !source->HeldClear(p_src_sub).empty()) {
       std::vector<uint8_t> texel = source->HeldClear(p_src_sub);
       if (reordered) std::swap(texel[0], texel[2]);
       destination->ClearLevel(p_dst_sub, texel.data(), static_cast<uint32_t>(texel.size()));
-      return;
+    } else {
+      const uint32_t bytes_per_pixel = FormatBytesPerPixel(format);
+      const uint8_t* in = source->ReadTexels(p_src_sub).data() +
+                          static_cast<size_t>(box.top) * source->Pitch(p_src_sub) + box.left * bytes_per_pixel;
+      if (whole) (void)destination->TexelsToReplace(p_dst_sub);
+      WriteRows(*destination, p_dst_sub, target, in, source->Pitch(p_src_sub));
+      if (reordered) SwapRedBlue(*destination, p_dst_sub, target);
     }
-    const uint32_t bytes_per_pixel = FormatBytesPerPixel(format);
-    const uint8_t* in = source->Texels(p_src_sub).data() +
-                        static_cast<size_t>(box.top) * source->Pitch(p_src_sub) + box.left * bytes_per_pixel;
-    if (whole) (void)destination->TexelsToReplace(p_dst_sub);
-    WriteRows(*destination, p_dst_sub, target, in, source->Pitch(p_src_sub));
-    if (reordered) SwapRedBlue(*destination, p_dst_sub, target);
+    destination->CopiedFrom(p_dst_sub, *source, p_src_sub, box, p_x, p_y);
   }
 
   void CopyResource(Resource& p_dst, Resource& p_src) override {
@@ -451,6 +519,7 @@ class NullDevice final : public Device {
   }
 
   Result m_removed_reason = kOk;
+  uint64_t m_textures_made = 0;  // the last texture's id
 };
 
 }  // namespace
