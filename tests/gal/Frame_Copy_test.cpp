@@ -154,21 +154,26 @@ gal::Texture2DDesc ColourDesc(gal::Format p_format, gal::Usage p_usage = gal::Us
                             .cpu_access = staging ? gal::kCpuAccessRead : 0u};
 }
 
+// The four bytes of every texel of a staging texture, read through a map.
+std::vector<uint32_t> MappedTexels(gal::Device& p_device, gal::Texture2D& p_staging) {
+  gal::MappedSubresource mapped;
+  if (p_device.Map(p_staging, 0, gal::MapType::Read, &mapped).Failed()) return {};
+  std::vector<uint32_t> texels(kPixels);
+  for (int32_t row = 0; row < kHeight; ++row) {
+    std::memcpy(texels.data() + static_cast<size_t>(row) * kWidth,
+                static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch, kWidth * 4);
+  }
+  p_device.Unmap(p_staging, 0);
+  return texels;
+}
+
 // The four bytes of every texel of a texture, through a staging copy of its own format.
 std::vector<uint32_t> Read(gal::Device& p_device, gal::Texture2D& p_texture) {
   gal::Made<gal::Texture2D> staging =
       p_device.CreateTexture2D(ColourDesc(p_texture.Desc().format, gal::Usage::Staging), nullptr);
   if (!staging.object) return {};
   p_device.CopyResource(*staging.object, p_texture);
-  gal::MappedSubresource mapped;
-  if (p_device.Map(*staging.object, 0, gal::MapType::Read, &mapped).Failed()) return {};
-  std::vector<uint32_t> texels(kPixels);
-  for (int32_t row = 0; row < kHeight; ++row) {
-    std::memcpy(texels.data() + static_cast<size_t>(row) * kWidth,
-                static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch, kWidth * 4);
-  }
-  p_device.Unmap(*staging.object, 0);
-  return texels;
+  return MappedTexels(p_device, *staging.object);
 }
 
 uint32_t SwapRedBlue(uint32_t p_texel) {
@@ -289,16 +294,7 @@ TEST(FrameCopy, ACopyMadeAgainBringsTheSourcesTexelsOfNow) {
     ASSERT_TRUE(source.object && target.object);
     const auto copy_and_read = [&] {
       device.CopySubresourceRegion(*target.object, 0, 0, 0, *source.object, 0, nullptr);
-      std::vector<uint32_t> texels(kPixels);
-      gal::MappedSubresource mapped;
-      if (device.Map(*target.object, 0, gal::MapType::Read, &mapped).Failed()) return texels;
-      for (int32_t row = 0; row < kHeight; ++row) {
-        std::memcpy(texels.data() + static_cast<size_t>(row) * kWidth,
-                    static_cast<const uint8_t*>(mapped.data) + static_cast<size_t>(row) * mapped.row_pitch,
-                    kWidth * 4);
-      }
-      device.Unmap(*target.object, 0);
-      return texels;
+      return MappedTexels(device, *target.object);
     };
     EXPECT_EQ(copy_and_read(), pattern);
     EXPECT_EQ(copy_and_read(), pattern);
