@@ -50,7 +50,7 @@ class NullTexture final : public Texture2D {
  public:
   // What the last copy into a level was made from.
   struct CopyRecord {
-    uint64_t source_id = 0;  // 0: none since the level was last written otherwise
+    uint64_t source_id = 0;  // 0: no copy yet (ids start at 1)
     uint32_t source_level = 0;
     uint64_t source_changes = 0;
     uint64_t own_byte_writes = 0;
