@@ -151,15 +151,21 @@ void VertexBatch::MapQuadRegion() {
   const uint32_t region = kMaxQuadBatch * kQuadVertices * m_stride;
   DeviceVertexBuffer* ring = ChooseRingBuffer(region, 2 * region);
   if (ring == nullptr) return;
-  const gal::MapType map_type =
-      ring->write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
-  gal::MappedSubresource mapped;
-  const gal::Result mapped_result = device->Map(*ring->buffer, 0, map_type, &mapped);
-  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
-  if (mapped_result.Failed()) return;  // the block takes the batch, copied at submission
-  ring->frame_stamp = m_frame;
+  uint8_t* memory = MapAtWriteOffset(*ring);
+  if (memory == nullptr) return;  // the block takes the batch, copied at submission
   m_mapped_ring = ring;
-  m_mapped = static_cast<uint8_t*>(mapped.data) + ring->write_offset;
+  m_mapped = memory;
+}
+
+uint8_t* VertexBatch::MapAtWriteOffset(DeviceVertexBuffer& p_ring) {
+  const gal::MapType map_type =
+      p_ring.write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
+  p_ring.frame_stamp = m_frame;
+  gal::MappedSubresource mapped;
+  const gal::Result mapped_result = m_graphics.Device()->Map(*p_ring.buffer, 0, map_type, &mapped);
+  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
+  if (mapped_result.Failed()) return nullptr;
+  return static_cast<uint8_t*>(mapped.data) + p_ring.write_offset;
 }
 
 void VertexBatch::UnmapQuadRegion() {
@@ -247,16 +253,10 @@ void VertexBatch::CopyVertices(uint8_t* p_out, int32_t p_type, uint32_t p_count)
 DeviceVertexBuffer* VertexBatch::CopyIntoRing(int32_t p_type, uint32_t p_count, uint32_t p_bytes) {
   DeviceVertexBuffer* ring = ChooseRingBuffer(p_bytes, kMaxBatchBytes);
   if (ring == nullptr) return nullptr;
-  const gal::MapType map_type =
-      ring->write_offset == 0 ? gal::MapType::WriteDiscard : gal::MapType::WriteNoOverwrite;
-  ring->frame_stamp = m_frame;
-  gal::Device* device = m_graphics.Device();
-  gal::MappedSubresource mapped;
-  const gal::Result mapped_result = device->Map(*ring->buffer, 0, map_type, &mapped);
-  m_graphics.CheckResult(mapped_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
-  if (mapped_result.Failed()) return nullptr;
-  CopyVertices(static_cast<uint8_t*>(mapped.data) + ring->write_offset, p_type, p_count);
-  device->Unmap(*ring->buffer, 0);
+  uint8_t* memory = MapAtWriteOffset(*ring);
+  if (memory == nullptr) return nullptr;
+  CopyVertices(memory, p_type, p_count);
+  m_graphics.Device()->Unmap(*ring->buffer, 0);
   return ring;
 }
 

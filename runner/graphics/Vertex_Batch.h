@@ -192,6 +192,9 @@ class VertexBatch {
   DeviceVertexBuffer* ChooseRingBuffer(uint32_t p_bytes, uint32_t p_made_bytes);
   // Maps the region of the ring that the quad batch just started is written into.
   void MapQuadRegion();
+  // Maps p_ring for writing at its write offset (discarding it when that is 0), stamped with the
+  // frame; null (after reporting) when the map fails.
+  uint8_t* MapAtWriteOffset(DeviceVertexBuffer& p_ring);
   // Unmaps the quad batch's region (the vertices in it stay for its draw).
   void UnmapQuadRegion();
   // Copies a batch written into the block into the ring; null when it cannot be drawn.
