@@ -176,6 +176,12 @@ std::vector<uint32_t> Read(gal::Device& p_device, gal::Texture2D& p_texture) {
   return MappedTexels(p_device, *staging.object);
 }
 
+// A colour texture in the RGBA order holding p_texels (kPixels of them).
+gal::Made<gal::Texture2D> RgbaTexture(gal::Device& p_device, const std::vector<uint32_t>& p_texels) {
+  const gal::SubresourceData initial{p_texels.data(), kWidth * 4};
+  return p_device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+}
+
 uint32_t SwapRedBlue(uint32_t p_texel) {
   return (p_texel & 0xFF00FF00u) | (p_texel & 0xFFu) << 16 | (p_texel >> 16 & 0xFFu);
 }
@@ -286,8 +292,7 @@ TEST(FrameCopy, ACopyMadeAgainBringsTheSourcesTexelsOfNow) {
     gal::Device& device = *r.graphics->Device();
     const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight);
     const std::vector<uint32_t> green(kPixels, kCopyGreen);
-    const gal::SubresourceData initial{pattern.data(), kWidth * 4};
-    gal::Made<gal::Texture2D> source = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &initial);
+    gal::Made<gal::Texture2D> source = RgbaTexture(device, pattern);
     gal::Texture2DDesc target_desc = ColourDesc(gal::Format::R8G8B8A8Unorm, gal::Usage::Staging);
     target_desc.cpu_access |= gal::kCpuAccessWrite;
     gal::Made<gal::Texture2D> target = device.CreateTexture2D(target_desc, nullptr);
@@ -311,9 +316,58 @@ TEST(FrameCopy, ACopyMadeAgainBringsTheSourcesTexelsOfNow) {
     EXPECT_EQ(copy_and_read(), pattern) << "the destination written through a map";
 
     source.object.reset();
-    const gal::SubresourceData greens{green.data(), kWidth * 4};
-    source = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), &greens);
+    source = RgbaTexture(device, green);
     ASSERT_TRUE(source.object);
     EXPECT_EQ(copy_and_read(), green) << "a new source";
+  }
+}
+
+// A frame's chain of copies through a level cleared before each copy into it (the application
+// surface onto the cleared window target, that onto the back buffer) brings the first source's
+// texels of now to the end, and a copy made from the middle level while its clear is held brings
+// that clear, however often the clear under a copy is dropped and another clear held again.
+TEST(FrameCopy, ACopyThroughALevelClearedEachFrameBringsWhatItHoldsNow) {
+  constexpr float kRedRgba[4] = {1, 0, 0, 1};
+  constexpr float kBlueRgba[4] = {0, 0, 1, 1};
+  constexpr uint32_t kCopyBlue = 0xFFFF0000;
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    gal::Device& device = *r.graphics->Device();
+    const std::vector<uint32_t> pattern = Pattern(kWidth, kHeight);
+    const std::vector<uint32_t> green(kPixels, kCopyGreen);
+    gal::Made<gal::Texture2D> source = RgbaTexture(device, pattern);
+    gal::Made<gal::Texture2D> middle =
+        device.CreateTexture2D(ColourDesc(gal::Format::B8G8R8A8Unorm), nullptr);
+    gal::Made<gal::Texture2D> end = device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), nullptr);
+    gal::Made<gal::Texture2D> beside =
+        device.CreateTexture2D(ColourDesc(gal::Format::R8G8B8A8Unorm), nullptr);
+    ASSERT_TRUE(source.object && middle.object && end.object && beside.object);
+    gal::Made<gal::RenderTargetView> middle_view = device.CreateRenderTargetView(*middle.object, nullptr);
+    ASSERT_TRUE(middle_view.object);
+    const auto frame = [&] {
+      device.ClearRenderTargetView(*middle_view.object, kRedRgba);
+      device.CopySubresourceRegion(*middle.object, 0, 0, 0, *source.object, 0, nullptr);
+      device.CopySubresourceRegion(*end.object, 0, 0, 0, *middle.object, 0, nullptr);
+    };
+    for (int32_t round = 0; round < 3; ++round) {
+      frame();
+      frame();
+      EXPECT_EQ(Read(device, *end.object), pattern) << "round " << round;
+    }
+    device.UpdateSubresource(*source.object, 0, nullptr, green.data(), kWidth * 4);
+    frame();
+    EXPECT_EQ(Read(device, *end.object), green) << "the first source written";
+
+    device.ClearRenderTargetView(*middle_view.object, kRedRgba);
+    device.CopySubresourceRegion(*beside.object, 0, 0, 0, *middle.object, 0, nullptr);
+    EXPECT_EQ(Read(device, *beside.object), std::vector<uint32_t>(kPixels, kCopyRed)) << "the held clear";
+    device.CopySubresourceRegion(*middle.object, 0, 0, 0, *source.object, 0, nullptr);
+    device.CopySubresourceRegion(*end.object, 0, 0, 0, *middle.object, 0, nullptr);
+    EXPECT_EQ(Read(device, *end.object), green) << "the clear dropped under the copy";
+    device.ClearRenderTargetView(*middle_view.object, kBlueRgba);
+    device.CopySubresourceRegion(*beside.object, 0, 0, 0, *middle.object, 0, nullptr);
+    EXPECT_EQ(Read(device, *beside.object), std::vector<uint32_t>(kPixels, kCopyBlue)) << "another clear";
   }
 }

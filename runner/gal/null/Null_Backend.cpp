@@ -40,19 +40,24 @@ NullBuffer* AsBuffer(Resource& p_resource) {
 // or writes part of it: a target cleared every frame and drawn into (which the device does not
 // rasterise) costs nothing.
 //
-// Each level counts the changes of what it holds (a write access, a clear, a map) and, apart, the
-// writes into its bytes, and remembers the last copy into it: the same copy again, from a source
-// level unchanged since and onto a level whose bytes are untouched since (a clear held over them
-// is dropped by a whole copy), finds its texels in place and copies nothing. A frame's unchanged
-// surface copied over the cleared window every frame would otherwise cost the processor a
-// full-screen copy.
+// Each level has a version of what it holds, new at every change (a write access, a clear, a map),
+// counts the writes into its bytes apart, and remembers the last copy into it: the same copy
+// again, from a source level unchanged since and onto a level whose bytes are untouched since,
+// finds its texels in place and copies nothing. A whole copy that finds them so under a clear
+// held over them drops the clear, and the level holds again what it held after that copy: it
+// takes back that copy's version, so that a copy made from it onwards (the window target onto
+// the back buffer) finds its source unchanged too. A version is never given twice, so a version
+// taken back cannot stand for other texels. A frame's unchanged surface copied over the cleared
+// window, and that onto the back buffer, every frame would otherwise cost the processor two
+// full-screen copies.
 class NullTexture final : public Texture2D {
  public:
   // What the last copy into a level was made from.
   struct CopyRecord {
     uint64_t source_id = 0;  // 0: no copy yet (ids start at 1)
     uint32_t source_level = 0;
-    uint64_t source_changes = 0;
+    uint64_t source_version = 0;
+    uint64_t own_version = 0;  // the level's version right after the copy
     uint64_t own_byte_writes = 0;
     Box box{};
     uint32_t x = 0;
@@ -60,8 +65,14 @@ class NullTexture final : public Texture2D {
   };
 
   NullTexture(const Texture2DDesc& p_desc, uint64_t p_id)
-      : m_desc(p_desc), m_id(p_id), m_levels(p_desc.mip_levels), m_pending(p_desc.mip_levels),
-        m_changes(p_desc.mip_levels, 0), m_byte_writes(p_desc.mip_levels, 0), m_copied(p_desc.mip_levels) {
+      : m_desc(p_desc),
+        m_id(p_id),
+        m_levels(p_desc.mip_levels),
+        m_pending(p_desc.mip_levels),
+        m_version(p_desc.mip_levels, 0),
+        m_versions_given(p_desc.mip_levels, 0),
+        m_byte_writes(p_desc.mip_levels, 0),
+        m_copied(p_desc.mip_levels) {
     for (uint32_t level = 0; level < p_desc.mip_levels; ++level) {
       m_levels[level].assign(FormatLevelBytes(p_desc.format, Width(level), Height(level)), 0);
     }
@@ -75,7 +86,7 @@ class NullTexture final : public Texture2D {
   [[nodiscard]] uint32_t LevelCount() const { return static_cast<uint32_t>(m_levels.size()); }
   // The level's bytes to write into, the pending clear written into them first.
   std::vector<uint8_t>& Texels(uint32_t p_level) {
-    ++m_changes[p_level];
+    Changed(p_level);
     ++m_byte_writes[p_level];
     return Filled(p_level);
   }
@@ -83,7 +94,7 @@ class NullTexture final : public Texture2D {
   const std::vector<uint8_t>& ReadTexels(uint32_t p_level) { return Filled(p_level); }
   // Every texel of the level becomes p_texel (p_size bytes), written when next needed.
   void ClearLevel(uint32_t p_level, const uint8_t* p_texel, uint32_t p_size) {
-    ++m_changes[p_level];
+    Changed(p_level);
     m_pending[p_level].assign(p_texel, p_texel + p_size);
   }
   // Whether the level's bytes already hold p_box of the source level at (p_x, p_y): the last copy
@@ -92,17 +103,18 @@ class NullTexture final : public Texture2D {
                                    const Box& p_box, uint32_t p_x, uint32_t p_y) const {
     const CopyRecord& copy = m_copied[p_level];
     return copy.source_id == p_source.m_id && copy.source_level == p_source_level &&
-           copy.source_changes == p_source.m_changes[p_source_level] &&
-           copy.own_byte_writes == m_byte_writes[p_level] &&
-           copy.x == p_x && copy.y == p_y && copy.box.left == p_box.left && copy.box.top == p_box.top &&
-           copy.box.right == p_box.right && copy.box.bottom == p_box.bottom;
+           copy.source_version == p_source.m_version[p_source_level] &&
+           copy.own_byte_writes == m_byte_writes[p_level] && copy.x == p_x && copy.y == p_y &&
+           copy.box.left == p_box.left && copy.box.top == p_box.top && copy.box.right == p_box.right &&
+           copy.box.bottom == p_box.bottom;
   }
   // Remembers the copy just made into the level.
   void CopiedFrom(uint32_t p_level, const NullTexture& p_source, uint32_t p_source_level, const Box& p_box,
                   uint32_t p_x, uint32_t p_y) {
     m_copied[p_level] = {.source_id = p_source.m_id,
                          .source_level = p_source_level,
-                         .source_changes = p_source.m_changes[p_source_level],
+                         .source_version = p_source.m_version[p_source_level],
+                         .own_version = m_version[p_level],
                          .own_byte_writes = m_byte_writes[p_level],
                          .box = p_box,
                          .x = p_x,
@@ -110,15 +122,22 @@ class NullTexture final : public Texture2D {
   }
   // The texel every texel of the level is held to be, or empty when the level holds its own bytes.
   [[nodiscard]] const std::vector<uint8_t>& HeldClear(uint32_t p_level) const { return m_pending[p_level]; }
+  // The level's bytes hold its last copy (BytesHoldCopy) under a held clear that a whole copy of
+  // the same drops: it holds what it held after that copy again, and takes back that version.
+  void DropClearOverCopy(uint32_t p_level) {
+    m_pending[p_level].clear();
+    m_version[p_level] = m_copied[p_level].own_version;
+  }
   // The level's bytes, about to be overwritten whole: a held clear is not written first.
   std::vector<uint8_t>& TexelsToReplace(uint32_t p_level) {
-    ++m_changes[p_level];
+    Changed(p_level);
     ++m_byte_writes[p_level];
     m_pending[p_level].clear();
     return m_levels[p_level];
   }
 
  private:
+  void Changed(uint32_t p_level) { m_version[p_level] = ++m_versions_given[p_level]; }
   std::vector<uint8_t>& Filled(uint32_t p_level) {
     std::vector<uint8_t>& pending = m_pending[p_level];
     if (!pending.empty()) {
@@ -141,7 +160,8 @@ class NullTexture final : public Texture2D {
   uint64_t m_id;  // unique for the device's life, unlike an address
   std::vector<std::vector<uint8_t>> m_levels;
   std::vector<std::vector<uint8_t>> m_pending;  // per level: the clear texel not yet written, or empty
-  std::vector<uint64_t> m_changes;              // per level: changes of what it holds
+  std::vector<uint64_t> m_version;              // per level: the version of what it holds
+  std::vector<uint64_t> m_versions_given;       // per level: the last version given
   std::vector<uint64_t> m_byte_writes;          // per level: writes into its bytes
   std::vector<CopyRecord> m_copied;             // per level: the last copy into it
 };
@@ -395,8 +415,7 @@ class NullDevice final : public Device {
     if (destination->BytesHoldCopy(p_dst_sub, *source, p_src_sub, box, p_x, p_y)) {
       if (destination->HeldClear(p_dst_sub).empty()) return;
       if (whole) {
-        (void)destination->TexelsToReplace(p_dst_sub);  // the held clear goes; the bytes are the copy
-        destination->CopiedFrom(p_dst_sub, *source, p_src_sub, box, p_x, p_y);
+        destination->DropClearOverCopy(p_dst_sub);  // the held clear goes; the bytes are the copy
         return;
       }
     }
