@@ -291,7 +291,11 @@ void VertexBatch::Submit() {
   } else if (m_quad_indices &&
              BindForDraw(kPrimitiveTriangleList, offset, m_format_word, ring->buffer.get(), white)) {
     device->IASetIndexBuffer(m_quad_indices.get(), 0);
-    device->DrawIndexed(count / kQuadVertices * kQuadIndices, 0, 0);
+    const uint32_t quad_count = count / kQuadVertices;
+    for (uint32_t first = 0; first < quad_count; first += kQuadsPerDraw) {
+      const uint32_t run = std::min(kQuadsPerDraw, quad_count - first);
+      device->DrawIndexed(run * kQuadIndices, 0, first * kQuadVertices);
+    }
   }
   ring->write_offset += static_cast<int32_t>(bytes);
   m_statistics.frame_vertices += draw_count;

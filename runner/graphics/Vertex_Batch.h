@@ -20,10 +20,12 @@
 // triangles (0 1 2, 2 3 0) through one shared index buffer of 16-bit indices; a quad batch holds
 // up to kMaxQuadBatch quads, the most 16-bit indices can name, and stays apart from triangle
 // lists (a change between them submits). The triangles are those of the same quad written as
-// 6 list vertices, so what is drawn does not change. A quad batch is written straight into the
-// ring: its start maps a region of a ring buffer with room for a full quad batch, the callers
-// write their vertices there, and the submission unmaps it and draws. The memory is write-only
-// (never read back) while mapped; without a device the block stands in for it.
+// 6 list vertices, so what is drawn does not change. The batch is drawn in runs of up to
+// kQuadsPerDraw quads, in order, so what is drawn and its order are those of one draw. A quad
+// batch is written straight into the ring: its start maps a region of a ring buffer with room
+// for a full quad batch, the callers write their vertices there, and the submission unmaps it
+// and draws. The memory is write-only (never read back) while mapped; without a device the
+// block stands in for it.
 //
 // A quad batch of fixed 24-byte textured vertices whose every reservation said its vertices are
 // opaque white (`AllocQuads`' p_white), drawn by the built-in shaders without fog and alpha
@@ -77,6 +79,12 @@ inline constexpr uint32_t kBufferDynamic = 2;
 inline constexpr uint32_t kMaxQuadBatch = 0x4000;  // 65536 vertices: the range of 16-bit indices
 inline constexpr uint32_t kQuadVertices = 4;
 inline constexpr uint32_t kQuadIndices = 6;
+// The most quads one device draw of a quad batch holds: a longer batch is drawn in runs of this
+// many (each run's indices from 0, its first vertex as the base vertex). llvmpipe sets up a list
+// of up to 1,024 indices whole and cuts a longer one into runs of 1,023, which part the two
+// triangles of a quad; in whole runs it finds each quad's two triangles to be one rectangle and
+// sets up and shades it as one, without the per-pixel edge tests of a triangle.
+inline constexpr uint32_t kQuadsPerDraw = 170;  // 1,020 indices
 
 // One device vertex buffer: a ring buffer of the batch, or the device side of a frozen vertex
 // buffer that scripts built.
