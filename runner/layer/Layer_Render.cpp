@@ -149,30 +149,11 @@ bool TileVisible(const ViewBounds& p_cull, float p_x, float p_y, float p_width, 
          std::max(p_x, x2) >= p_cull.left && std::max(p_y, y2) >= p_cull.top;
 }
 
-// The sprite of an index, found once for each run of instances with the same sprite index, and
-// found again after any event ran (a script may add or delete sprites).
-class SpriteLookup {
- public:
-  [[nodiscard]] const sprite::CSprite* Find(int32_t p_index) {
-    if (!m_known || p_index != m_index) {
-      m_sprite = sprite::FindSpriteByIndex(p_index);
-      m_index = p_index;
-      m_known = true;
-    }
-    return m_sprite;
-  }
-  void Forget() { m_known = false; }
-
- private:
-  const sprite::CSprite* m_sprite = nullptr;
-  int32_t m_index = -1;
-  bool m_known = false;
-};
-
-// What the walk of one layer looks up once for many instance elements.
+// What the walk of one layer looks up once for many instance elements. The sprites are found
+// again after any Draw event ran (a script may add or delete sprites).
 struct ElementLookups {
   ObjectEventLookup draw_event{world::EventKind::Draw, kDrawNormal};
-  SpriteLookup sprites;
+  sprite::SpriteIndexMemo sprites;
 };
 
 void DrawSprite(const world::CInstance& p_instance, const sprite::CSprite& p_sprite) {

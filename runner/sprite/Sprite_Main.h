@@ -336,6 +336,26 @@ void InstallSpriteFontServices();
 // --- The sprite table --------------------------------------------------------------------------
 // The sprite in that slot, or null (negative, too large, or empty).
 CSprite* FindSpriteByIndex(int32_t p_index);
+// FindSpriteByIndex for a walk that asks for many instances' sprites in turn: the sprite is found
+// once for each stretch of look-ups of the same index. Forget makes the next look-up find it
+// again; a walk calls it after anything ran that may add, replace or delete sprites (an event).
+class SpriteIndexMemo {
+ public:
+  [[nodiscard]] CSprite* Find(int32_t p_index) {
+    if (!m_known || p_index != m_index) {
+      m_sprite = FindSpriteByIndex(p_index);
+      m_index = p_index;
+      m_known = true;
+    }
+    return m_sprite;
+  }
+  void Forget() { m_known = false; }
+
+ private:
+  CSprite* m_sprite = nullptr;
+  int32_t m_index = -1;
+  bool m_known = false;
+};
 bool SpriteExists(int32_t p_index);
 int32_t SpriteCount();
 // Appends a sprite under p_name (copied) and returns its index; a null sprite is an empty slot.

@@ -369,22 +369,16 @@ class PassFrameRate {
     }
     return m_rate;
   }
-  const sprite::CSprite* Sprite(int32_t p_index) {
-    if (!m_sprite_known || p_index != m_sprite_index) {
-      m_sprite = sprite::FindSpriteByIndex(p_index);
-      m_sprite_index = p_index;
-      m_sprite_known = true;
-    }
-    return m_sprite;
+  const sprite::CSprite* Sprite(int32_t p_index) { return m_sprites.Find(p_index); }
+  void Forget() {
+    m_known = false;
+    m_sprites.Forget();
   }
-  void Forget() { m_known = m_sprite_known = false; }
 
  private:
   double m_rate = 0;
   bool m_known = false;
-  bool m_sprite_known = false;
-  int32_t m_sprite_index = -1;
-  const sprite::CSprite* m_sprite = nullptr;
+  sprite::SpriteIndexMemo m_sprites;
 };
 
 void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
