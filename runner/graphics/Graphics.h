@@ -197,11 +197,8 @@ class Graphics final : public RenderStateSink {
                        float p_u0, float p_v0, float p_u1, float p_v1, uint32_t p_colour) {
     auto* vertices =
         static_cast<Vertex24*>(batch.AllocQuads(p_texture, sizeof(Vertex24), 1, p_colour == kOpaqueWhiteVertex));
-    const float z = m_draw_depth;
-    vertices[0] = {p_u0, p_v0, p_colour, p_left, p_top, z};
-    vertices[1] = {p_u1, p_v0, p_colour, p_right, p_top, z};
-    vertices[2] = {p_u1, p_v1, p_colour, p_right, p_bottom, z};
-    vertices[3] = {p_u0, p_v1, p_colour, p_left, p_bottom, z};
+    WriteTexturedRect(vertices, p_left, p_top, p_right, p_bottom, p_u0, p_v0, p_u1, p_v1, p_colour,
+                      m_draw_depth);
   }
   [[nodiscard]] bool IsSurfaceFormatSupported(uint32_t p_format);
   // One pixel of the frame (RGBA8, red lowest); false and 0 outside it.

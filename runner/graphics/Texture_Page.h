@@ -63,6 +63,14 @@ struct TPageEntry {
 };
 static_assert(sizeof(TPageEntry) == 22, "texture-page entries are read in place");
 
+// An entry drawn at its own size, unrotated: its page's texture, its cropped region's edges as
+// offsets from the anchor, and its texels on the page as texture coordinates.
+struct EntryQuad {
+  GPUTexture* texture = nullptr;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
 // What the table asks of the texture load manager and of the sprites, installed by their owners.
 struct TexturePageServices {
   // Loads (or queues) page p_index; true when a load was run or is on its way. Null: pages
@@ -175,6 +183,11 @@ class TexturePageTable {
                         float p_alpha);
   bool EntryDrawPos(TPageEntry* p_entry, const float p_points[8], uint32_t p_colour, float p_alpha);
   bool EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha);
+  // What EntryDrawAt draws of an entry wherever it is put: its page (null when the page cannot
+  // be had) and into out_quad its quad; a crop size of 0 becomes 1 in the entry, as drawing does.
+  TexturePage* EntryQuadAt(TPageEntry* p_entry, EntryQuad* out_quad);
+  // The colour word of EntryDrawAt's quads at p_alpha (white, the alpha byte on top).
+  [[nodiscard]] static uint32_t PlainColourWord(float p_alpha);
   // p_view: left, top, right, bottom of the view the tiles must cover. Under an active camera
   // with perspective, or tiling neither way, the entry is drawn once.
   bool EntryDrawTiled(TPageEntry* p_entry, float p_x_origin, float p_y_origin, float p_x, float p_y,

@@ -332,17 +332,35 @@ bool TexturePageTable::EntryDrawPos(TPageEntry* p_entry, const float p_points[8]
   return true;
 }
 
-bool TexturePageTable::EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha) {
-  if (p_entry == nullptr) return false;
+TexturePage* TexturePageTable::EntryQuadAt(TPageEntry* p_entry, EntryQuad* out_quad) {
+  if (p_entry == nullptr) return nullptr;
   TexturePage* page = Get(p_entry->texture_page);
-  if (page == nullptr) return false;
+  if (page == nullptr) return nullptr;
   if (p_entry->crop_width == 0) p_entry->crop_width = 1;
   if (p_entry->crop_height == 0) p_entry->crop_height = 1;
+  const Edges texels = EntryTexels(*p_entry, *page);
+  *out_quad = {.texture = page->texture,
+               .left = float(p_entry->x_offset),
+               .top = float(p_entry->y_offset),
+               .right = float(p_entry->x_offset + p_entry->crop_width),
+               .bottom = float(p_entry->y_offset + p_entry->crop_height),
+               .u0 = texels.left,
+               .v0 = texels.top,
+               .u1 = texels.right,
+               .v1 = texels.bottom};
+  return page;
+}
+
+uint32_t TexturePageTable::PlainColourWord(float p_alpha) {
+  return Vertex(0xFFFFFF, AlphaByte(p_alpha, false));
+}
+
+bool TexturePageTable::EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha) {
+  EntryQuad quad;
+  if (EntryQuadAt(p_entry, &quad) == nullptr) return false;
   // Each corner is the anchor moved by an edge of the cropped region.
-  const Edges at{p_x + float(p_entry->x_offset), p_y + float(p_entry->y_offset),
-                 p_x + float(p_entry->x_offset + p_entry->crop_width),
-                 p_y + float(p_entry->y_offset + p_entry->crop_height)};
-  DrawUnrotated(m_graphics, page->texture, at, EntryTexels(*p_entry, *page), 0xFFFFFF, p_alpha);
+  const Edges at{p_x + quad.left, p_y + quad.top, p_x + quad.right, p_y + quad.bottom};
+  DrawUnrotated(m_graphics, quad.texture, at, {quad.u0, quad.v0, quad.u1, quad.v1}, 0xFFFFFF, p_alpha);
   return true;
 }
 

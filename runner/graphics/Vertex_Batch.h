@@ -73,6 +73,17 @@ struct Vertex24 {
 };
 static_assert(sizeof(Vertex16) == 16 && sizeof(Vertex24) == 24, "the fixed layouts' strides");
 
+// The four vertices of an unrotated textured quad of one colour word at depth p_z, corners in
+// the quad batch's order (top-left, top-right, bottom-right, bottom-left).
+inline void WriteTexturedRect(Vertex24* out_vertices, float p_left, float p_top, float p_right,
+                              float p_bottom, float p_u0, float p_v0, float p_u1, float p_v1,
+                              uint32_t p_colour, float p_z) {
+  out_vertices[0] = {p_u0, p_v0, p_colour, p_left, p_top, p_z};
+  out_vertices[1] = {p_u1, p_v0, p_colour, p_right, p_top, p_z};
+  out_vertices[2] = {p_u1, p_v1, p_colour, p_right, p_bottom, p_z};
+  out_vertices[3] = {p_u0, p_v1, p_colour, p_left, p_bottom, p_z};
+}
+
 inline constexpr uint32_t kMaxBatchVertices = 0x4000;
 inline constexpr uint32_t kMaxBatchBytes = 0x90000;
 inline constexpr uint32_t kBufferDynamic = 2;
@@ -143,6 +154,21 @@ class VertexBatch {
       return memory;
     }
     return StartQuads(p_texture, p_format_word, p_quads, p_white);
+  }
+  // Room for up to p_quads quads for a caller that writes a run of them: as AllocQuads, but when
+  // they join the quad batch being written and not all fit behind it, only as many as fit
+  // (*out_quads says how many), so that the batch is submitted where one reservation a quad
+  // would submit it. The caller gives back the quads it does not write (ReturnVerts) before any
+  // other batch call.
+  [[nodiscard]] void* AllocQuadRun(GPUTexture* p_texture, uint32_t p_format_word, uint32_t p_quads,
+                                   bool p_white, uint32_t* out_quads) {
+    uint32_t quads = p_quads < kMaxQuadBatch ? p_quads : kMaxQuadBatch;
+    const bool joins = m_quads && m_type != kPrimitiveNone && p_texture == m_texture &&
+                       p_format_word == m_format_word && !m_render_states.AnyDirty();
+    const uint32_t room = kMaxQuadBatch - m_count / kQuadVertices;
+    if (joins && room > 0 && room < quads) quads = room;
+    *out_quads = quads;
+    return AllocQuads(p_texture, p_format_word, quads, p_white);
   }
   // Gives back reserved vertices that were not written (never more than the batch holds).
   void ReturnVerts(uint32_t p_count);

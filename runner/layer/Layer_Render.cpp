@@ -166,22 +166,105 @@ void DrawSprite(const world::CInstance& p_instance, const sprite::CSprite& p_spr
                            p_instance.image_alpha);
 }
 
-// Draw (8, 0) of an instance element; false when the walk of this layer ends here (a deactivated
-// instance on a room layer: the deactivated ones are last).
-bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p_element,
-                         ElementLookups& r_lookups) {
-  world::CInstance* instance = p_element.instance;
-  if (instance == nullptr) return true;
-  if ((instance->flags & world::kInstanceDeactivated) != 0) return p_layer.kind != world::LayerKind::kRoom;
-  if (!IsDrawable(*instance)) return true;
+// The flags of an instance that ClassifyInstance finds drawn plain by its sprite, when its object
+// has no Draw event: visible, live, simple, not held by a sequence.
+constexpr uint32_t kPlainTestFlags =
+    kInstanceDrawTestFlags | world::kInstanceSimpleDraw | kInstanceHeldBySequence;
+constexpr uint32_t kPlainFlags = world::kInstanceVisible | world::kInstanceSimpleDraw;
+
+// What Draw (8, 0) of an instance element does.
+enum class InstanceDraw {
+  kNothing,
+  kEndWalk,      // a deactivated instance on a room layer: the deactivated ones are last
+  kEvent,        // its Draw event
+  kSprite,       // its sprite, scaled, turned or tinted
+  kPlainSprite,  // its sprite drawn plain: it may join a run (sprite::PlainInstanceRun)
+};
+
+// What the element's instance draws, and out_sprite its sprite when it draws that.
+InstanceDraw ClassifyInstance(const CLayer& p_layer, const world::CInstance* p_instance,
+                              ElementLookups& r_lookups, const sprite::CSprite** out_sprite) {
+  if (p_instance == nullptr) return InstanceDraw::kNothing;
+  if ((p_instance->flags & world::kInstanceDeactivated) != 0)
+    return p_layer.kind == world::LayerKind::kRoom ? InstanceDraw::kEndWalk : InstanceDraw::kNothing;
+  if (!IsDrawable(*p_instance)) return InstanceDraw::kNothing;
   const uint32_t sequence_drawn = kInstanceHeldBySequence | world::kInstanceDrawnBySequence;
-  if ((instance->flags & sequence_drawn) == sequence_drawn) return true;
-  if (instance->object == nullptr) return true;
-  if (r_lookups.draw_event.Has(*instance->object)) {
-    (void)world::PerformEventSafe(instance, instance, world::EventKind::Draw, kDrawNormal);
-    r_lookups.sprites.Forget();
-  } else if (const sprite::CSprite* sprite = r_lookups.sprites.Find(instance->sprite_index)) {
-    DrawSprite(*instance, *sprite);
+  if ((p_instance->flags & sequence_drawn) == sequence_drawn) return InstanceDraw::kNothing;
+  if (p_instance->object == nullptr) return InstanceDraw::kNothing;
+  if (r_lookups.draw_event.Has(*p_instance->object)) return InstanceDraw::kEvent;
+  *out_sprite = r_lookups.sprites.Find(p_instance->sprite_index);
+  if (*out_sprite == nullptr) return InstanceDraw::kNothing;
+  return (p_instance->flags & world::kInstanceSimpleDraw) != 0 ? InstanceDraw::kPlainSprite
+                                                               : InstanceDraw::kSprite;
+}
+
+// Starts loading the instance of the next element while this one draws: the fields the drawing
+// reads, from the flags to the position.
+void LoadAhead(const CLayerElement* p_next) {
+  if (p_next == nullptr || p_next->kind != LayerElementKind::kInstance) return;
+  const world::CInstance* instance = static_cast<const world::CInstanceElement*>(p_next)->instance;
+  if (instance == nullptr) return;
+  __builtin_prefetch(&instance->flags);
+  __builtin_prefetch(&instance->x);
+}
+
+// Draws the plain instance element p_first and, as one run with it, the instance elements after
+// it that draw plain with the same sprite under the same clip (those that draw nothing between
+// them included); answers the first element after the run. Nothing runs a script in between, so
+// the elements stay where they are.
+CLayerElement* DrawPlainRun(const CLayer& p_layer, const CLayerElement& p_first,
+                            const sprite::CSprite& p_sprite, ElementLookups& r_lookups) {
+  sprite::PlainInstanceRun run(p_sprite);
+  const world::CInstance* instance = static_cast<const world::CInstanceElement&>(p_first).instance;
+  const int32_t sprite_index = instance->sprite_index;
+  const world::CObjectDef* object = instance->object;
+  const world::ElementClipRect* clip = p_first.clip_rect.get();
+  CLayerElement* element = p_first.next;
+  while (true) {
+    run.Draw(instance->image_index, instance->x, instance->y);
+    // The next element that draws: a plain instance of the same sprite joins the run.
+    for (;; element = element->next) {
+      if (element == nullptr || element->layer != &p_layer || element->kind != LayerElementKind::kInstance ||
+          element->clip_rect.get() != clip)
+        return element;
+      LoadAhead(element->next);
+      instance = static_cast<const world::CInstanceElement*>(element)->instance;
+      // The common case without a look-up: visible, live, drawn plain, not held by a sequence,
+      // of the run's object (no Draw event) and sprite.
+      if (instance != nullptr && (instance->flags & kPlainTestFlags) == kPlainFlags &&
+          instance->object == object && instance->sprite_index == sprite_index)
+        break;
+      const sprite::CSprite* sprite = nullptr;
+      const InstanceDraw draw = ClassifyInstance(p_layer, instance, r_lookups, &sprite);
+      if (draw == InstanceDraw::kNothing) continue;
+      if (draw != InstanceDraw::kPlainSprite || instance->sprite_index != sprite_index) return element;
+      break;
+    }
+    element = element->next;
+  }
+}
+
+// Draw (8, 0) of an instance element, and of the run it starts when it draws plain (io_next: the
+// element after the run); false when the walk of this layer ends here.
+bool DrawInstanceElement(const CLayer& p_layer, const world::CInstanceElement& p_element,
+                         ElementLookups& r_lookups, CLayerElement** io_next) {
+  world::CInstance* instance = p_element.instance;
+  const sprite::CSprite* sprite = nullptr;
+  switch (ClassifyInstance(p_layer, instance, r_lookups, &sprite)) {
+    case InstanceDraw::kNothing:
+      return true;
+    case InstanceDraw::kEndWalk:
+      return false;
+    case InstanceDraw::kEvent:
+      (void)world::PerformEventSafe(instance, instance, world::EventKind::Draw, kDrawNormal);
+      r_lookups.sprites.Forget();
+      return true;
+    case InstanceDraw::kSprite:
+      DrawSprite(*instance, *sprite);
+      return true;
+    case InstanceDraw::kPlainSprite:
+      *io_next = DrawPlainRun(p_layer, p_element, *sprite, r_lookups);
+      return true;
   }
   return true;
 }
@@ -227,25 +310,16 @@ void DrawTileElement(const ViewBounds& p_cull, const CLayer& p_layer, const worl
                    p_element.xscale, p_element.yscale, p_element.blend, p_element.alpha);
 }
 
-// Starts loading the instance of the next element while this one draws: the fields the drawing
-// reads, from the flags to the position.
-void LoadAhead(const CLayerElement* p_next) {
-  if (p_next == nullptr || p_next->kind != LayerElementKind::kInstance) return;
-  const world::CInstance* instance = static_cast<const world::CInstanceElement*>(p_next)->instance;
-  if (instance == nullptr) return;
-  __builtin_prefetch(&instance->flags);
-  __builtin_prefetch(&instance->x);
-}
-
-// One element by kind; false when the layer's walk ends.
+// One element by kind (io_next: the element to go on with); false when the layer's walk ends.
 bool DrawElement(const ViewBounds& p_cull, const CLayer& p_layer, const CLayerElement& p_element,
-                 ElementLookups& r_lookups) {
+                 ElementLookups& r_lookups, CLayerElement** io_next) {
   switch (p_element.kind) {
     case LayerElementKind::kBackground:
       DrawBackgroundElement(p_cull, p_layer, static_cast<const world::CBackgroundElement&>(p_element));
       return true;
     case LayerElementKind::kInstance:
-      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element), r_lookups);
+      return DrawInstanceElement(p_layer, static_cast<const world::CInstanceElement&>(p_element), r_lookups,
+                                 io_next);
     case LayerElementKind::kOldTileGroup:
       DrawOldTiles(p_cull, p_layer, static_cast<const world::COldTileGroupElement&>(p_element));
       return true;
@@ -311,7 +385,7 @@ void DrawLayer(Graphics& p_graphics, const ViewBounds& p_cull, CLayer& p_layer) 
         CLayerElement* next = element->next;
         LoadAhead(next);
         clip.Apply(p_layer, element->clip_rect.get());
-        if (!DrawElement(p_cull, p_layer, *element, lookups)) break;
+        if (!DrawElement(p_cull, p_layer, *element, lookups, &next)) break;
         element = next != nullptr && next->layer == &p_layer ? next : nullptr;
       }
     }

@@ -6,6 +6,9 @@
 //
 // Element kinds drawn: backgrounds, instances (their Draw event, else their sprite), old-style
 // tiles, sprites, tilemaps, tiles, particle systems and text items. Sequences draw nothing yet.
+// Instances that follow one another drawing their sprite plain (the same sprite, no Draw event,
+// the same clip) are drawn as one run (sprite::PlainInstanceRun): the same quads in the same
+// order as one by one.
 //
 // Invariant: an element clip never outlives its layer: the scissor in force before the walk is
 // back before the layer's end script runs.

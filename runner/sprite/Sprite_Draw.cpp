@@ -1,12 +1,15 @@
 // The sprite drawing entries: each checks the sprite, picks the frame, culls whole sprites
 // against the view where it may, and hands bitmap frames to the texture-page entry routines.
 // Nine-slice sprites go to the nine-slice drawing; vector and skeleton sprites draw nothing yet.
+// The run of plain instance draws (Sprite_Instance_Run.h) is here beside the entry it stands for.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
 #include "runner/script/Script.h"
+#include "runner/sprite/Sprite_Instance_Run.h"
 #include "runner/sprite/Sprite_Main.h"
 #include "runner/sprite/Sprite_NineSlice.h"
 
@@ -16,6 +19,9 @@ namespace {
 
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr char kNineSliceRefused[] = "This function can't be used to draw sprites that have nine-slice drawing enabled";
+constexpr char kPlainDrawFailed[] = "Error attempting to draw sprite (9) %s\n";
+// The quads a plain instance run reserves at a time (fewer where the batch ends).
+constexpr uint32_t kRunQuads = 256;
 
 graphics::TexturePageTable* Pages() {
   graphics::Graphics* graphics = graphics::Graphics::Get();
@@ -135,7 +141,74 @@ void CSprite::DrawForInstanceSimple(float p_image_index, float p_x, float p_y) c
   if (graphics != nullptr && Culled(*graphics, p_x, p_y, float(cull_radius))) return;
   // Truncated, not floored: -0.5 is frame 0.
   const int32_t frame = WrapFrame(int32_t(std::clamp(p_image_index, -2147483648.0f, 2147483520.0f)));
-  DrawFramePlain(*this, graphics, frame, p_x, p_y, SliceAlpha::Opaque, "Error attempting to draw sprite (9) %s\n");
+  DrawFramePlain(*this, graphics, frame, p_x, p_y, SliceAlpha::Opaque, kPlainDrawFailed);
+}
+
+PlainInstanceRun::PlainInstanceRun(const CSprite& p_sprite)
+    : m_sprite(p_sprite), m_graphics(graphics::Graphics::Get()) {
+  if (p_sprite.frame_count < 1 || p_sprite.kind != SpriteKind::Bitmap) return;
+  m_way = Way::kAlone;
+  if (m_graphics == nullptr || NineSliceOn(p_sprite) || m_graphics->draw.corner_id) return;
+  m_way = Way::kRun;
+  if (GetDrawSettings().cull && !m_graphics->surfaces.sprite_cull_off) {
+    const graphics::CullPlanes& planes = m_graphics->GetCullPlanes();
+    static_assert(std::extent_v<decltype(graphics::CullPlanes::plane)> == kMostPlanes,
+                  "a run holds every plane");
+    m_plane_count = planes.count;
+    for (int32_t i = 0; i < planes.count; ++i) {
+      m_plane_x[i] = planes.plane[i][0];
+      m_plane_y[i] = planes.plane[i][1];
+      m_plane_c[i] = planes.plane[i][2];
+    }
+    for (int32_t i = 0; i < kSidePlanes; ++i) {
+      m_side_x[i] = m_plane_x[i];
+      m_side_y[i] = m_plane_y[i];
+      m_side_c[i] = m_plane_c[i];
+    }
+    m_least_distance = -(float(p_sprite.cull_radius) * planes.world_scale);
+  }
+  m_x_origin = float(p_sprite.x_origin);
+  m_y_origin = float(p_sprite.y_origin);
+  m_colour = graphics::TexturePageTable::PlainColourWord(m_graphics->draw.Alpha());
+  m_depth = m_graphics->CurrentDrawDepth();
+}
+
+void PlainInstanceRun::DrawAlone(float p_image_index, float p_x, float p_y) {
+  if (m_way == Way::kNothing) return;
+  GiveBack();
+  m_sprite.DrawForInstanceSimple(p_image_index, p_x, p_y);
+}
+
+// A page that is not ready yet is asked for again by the next instance, as each draw asks.
+bool PlainInstanceRun::TakeFrame(int32_t p_frame) {
+  m_frame = kNoFrame;
+  graphics::TPageEntry* entry = EntryOrReport(m_sprite, m_sprite.WrapFrame(p_frame));
+  if (entry == nullptr) return false;
+  graphics::EntryQuad quad;
+  const graphics::TexturePage* page = m_graphics->texture_pages.EntryQuadAt(entry, &quad);
+  if (page == nullptr) {
+    ReportFailure(m_sprite, kPlainDrawFailed);
+    return false;
+  }
+  if (quad.texture != m_quad.texture) GiveBack();
+  m_quad = quad;
+  if (page->Ready()) m_frame = p_frame;
+  return true;
+}
+
+bool PlainInstanceRun::Reserve() {
+  uint32_t quads = 0;
+  void* memory = m_graphics->batch.AllocQuadRun(m_quad.texture, sizeof(graphics::Vertex24), kRunQuads,
+                                                m_colour == graphics::kOpaqueWhiteVertex, &quads);
+  m_out = static_cast<graphics::Vertex24*>(memory);
+  m_quads_left = memory != nullptr ? quads : 0;
+  return m_quads_left > 0;
+}
+
+void PlainInstanceRun::GiveBack() {
+  if (m_quads_left == 0) return;
+  m_graphics->batch.ReturnVerts(m_quads_left * graphics::kQuadVertices);
+  m_quads_left = 0;
 }
 
 void CSprite::Draw(float p_subimage, float p_x, float p_y) const {

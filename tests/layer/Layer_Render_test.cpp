@@ -2,9 +2,11 @@
 // clips and text items.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 
+#include "runner/layer/Layer_Scopes.h"
 #include "tests/layer/Render_Fixture.h"
 
 namespace layer {
@@ -167,6 +169,139 @@ TEST_F(LayerRenderTest, InstancesOfAlternatingSpritesDrawTheirOwn) {
   for (int i = 0; i < 4; ++i) Painter(layer, 3, float(10 * i), 20, 1, 1, sprite_test::kWhite)->sprite_index = order[i];
   DrawLayers(f.r.graphics->view_bounds, kViewLayers);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(10 * i, 20), i % 2 == 0 ? kYellow : sprite_test::kRed) << i;
+}
+
+// The layer walk draws a stretch of instances that draw plain with one sprite as one run; what
+// each instance draws, and in which order, must be what the general entries draw one by one.
+class PlainRunTest : public LayerRenderTest {
+ protected:
+  // An instance of the object without events on p_layer drawing p_sprite: plain, unless tinted.
+  world::CInstance* SpriteInstance(world::CLayer* p_layer, int32_t p_sprite, float p_x, float p_y,
+                                   float p_image_index = 0, uint32_t p_blend = sprite_test::kWhite) {
+    world::CInstance* instance = Painter(p_layer, kPlainObject, p_x, p_y, 1, 1, p_blend);
+    instance->sprite_index = p_sprite;
+    instance->image_index = p_image_index;
+    instance->UpdateSimpleDrawFlag();
+    return instance;
+  }
+  // What the frame holds after p_draw, drawn over the clear, and the batches and vertices it sent.
+  struct Drawn {
+    std::vector<uint32_t> frame;
+    uint64_t batches = 0;
+    uint32_t vertices = 0;
+  };
+  Drawn DrawFrame(const std::function<void()>& p_draw) {
+    graphics::Graphics& graphics = *f.r.graphics;
+    graphics.targets.Clear(sprite_test::kClear, 1.0f, 0, graphics::kClearColour);
+    graphics.FlushBatch();
+    const graphics::BatchStatistics before = graphics.batch.Statistics();
+    p_draw();
+    graphics.FlushBatch();
+    const graphics::BatchStatistics& after = graphics.batch.Statistics();
+    return {f.r.Frame(), after.batches - before.batches, after.frame_vertices - before.frame_vertices};
+  }
+  // The layer drawn through the general entries, each instance alone in the layer's order: its
+  // Draw event, else its sprite through DrawInstanceSprite.
+  Drawn DrawnOneByOne(const world::CLayer& p_layer) {
+    return DrawFrame([&] {
+      f.r.graphics->SetCurrentDrawDepth(LayerDrawDepth(p_layer));
+      for (const world::CLayerElement* element = p_layer.elements.first; element != nullptr;
+           element = element->next) {
+        world::CInstance* instance = static_cast<const world::CInstanceElement*>(element)->instance;
+        if ((instance->flags & world::kInstanceVisible) == 0) continue;
+        if (instance->object_index == kPainterObject)
+          (void)world::PerformEventSafe(instance, instance, world::EventKind::Draw, kDrawNormal);
+        else
+          DrawInstanceSprite(*instance);
+      }
+    });
+  }
+  Drawn DrawnByTheWalk() {
+    return DrawFrame([&] { DrawLayers(f.r.graphics->view_bounds, kViewLayers); });
+  }
+
+  static constexpr int32_t kPainterObject = 0;
+  static constexpr int32_t kPlainObject = 3;
+};
+
+// Plain instances of a two-frame sprite, overlapping, broken by a Draw event, a tinted instance
+// and other sprites, with a hidden and a culled instance and frame changes inside runs.
+TEST_F(PlainRunTest, RunsDrawWhatEachInstanceDrawsAloneInTheSameOrder) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  const int32_t frames = f.Sprite().index;                        // yellow, then quarters
+  const int32_t centred = f.Sprite(2, 2, {&f.entries[1]}).index;  // quarters about its centre
+  constexpr int32_t kPainter = -1;                                // the painter's blue square
+  const struct {
+    int32_t sprite;
+    float x, y, image_index;
+    uint32_t blend;
+    bool hidden;
+  } scene[] = {
+      // in the order drawn
+      {frames, 0, 0, 0, sprite_test::kWhite, false},
+      {frames, 2, 0, 1, sprite_test::kWhite, false},  // over the first: quarters, red at its top left
+      {frames, 0, 0, 0, sprite_test::kWhite, true},
+      {frames, -40, 0, 0, sprite_test::kWhite, false},  // outside the view
+      {kPainter, 3, 1, 0, kBlue, false},
+      {frames, 4, 1, 0, sprite_test::kWhite, false},  // over the square's right half
+      {frames, 6, 1, 0, sprite_test::kRed, false},    // tinted: not plain
+      {centred, 12, 2, 0, sprite_test::kWhite, false},
+      {frames, 12, 2, 1.5f, sprite_test::kWhite, false},
+      {frames, 20, 0, -0.5f, sprite_test::kWhite, false},  // truncated to frame 0
+      {frames, 26, 0, 3.7f, sprite_test::kWhite, false},   // frame 3 wraps to 1
+      {centred, 40, 20, 0, sprite_test::kWhite, false},
+  };
+  // An instance enters a room layer at its front: the last made is drawn first.
+  for (auto it = std::rbegin(scene); it != std::rend(scene); ++it) {
+    world::CInstance* instance =
+        it->sprite == kPainter ? Painter(layer, kPainterObject, it->x, it->y, 2, 2, it->blend)
+                               : SpriteInstance(layer, it->sprite, it->x, it->y, it->image_index, it->blend);
+    if (it->hidden) instance->flags &= ~world::kInstanceVisible;
+  }
+  ASSERT_EQ(static_cast<const world::CInstanceElement*>(layer->elements.first)->instance->x, scene[0].x);
+
+  const Drawn walk = DrawnByTheWalk();
+  const Drawn alone = DrawnOneByOne(*layer);
+  EXPECT_EQ(walk.frame, alone.frame);
+  EXPECT_EQ(walk.batches, alone.batches);
+  EXPECT_EQ(walk.vertices, alone.vertices);
+  EXPECT_EQ(alone.vertices, 9u * graphics::kQuadVertices + 4u) << "nine sprite quads, the painter's square";
+  for (const auto& [x, y, expected] : {std::tuple{0, 0, kYellow},
+                                       {2, 0, sprite_test::kRed},
+                                       {3, 1, kBlue},
+                                       {4, 1, kYellow},
+                                       {6, 1, sprite_test::kRed},
+                                       {11, 3, kBlue},
+                                       {13, 3, sprite_test::kRed},
+                                       {20, 0, kYellow},
+                                       {26, 0, sprite_test::kRed}})
+    EXPECT_EQ(walk.frame[size_t(y * gal_test::kWidth + x)], expected) << x << "," << y;
+}
+
+// A run longer than the room a quad batch has left: the batch is sent where one reservation a
+// quad sends it (full batches of the most quads), and the culled instances take no room.
+TEST_F(PlainRunTest, ARunAcrossTheBatchsEndSendsTheBatchesOfOneQuadAtATime) {
+  ASSERT_TRUE(f.r.Ready());
+  world::CLayer* layer = Layer(0);
+  const int32_t frames = f.Sprite().index;
+  constexpr int32_t kInstances = int32_t(graphics::kMaxQuadBatch) * 5 / 4;  // more than a batch drawn
+  constexpr int32_t kCulledEvery = 7;
+  int32_t drawn = 0;
+  for (int32_t i = 0; i < kInstances; ++i) {
+    const bool culled = i % kCulledEvery == 0;
+    SpriteInstance(layer, frames, culled ? -40.0f : float(i % 60), float(i % 28), float(i % 2));
+    drawn += culled ? 0 : 1;
+  }
+  const Drawn walk = DrawnByTheWalk();
+  const Drawn alone = DrawnOneByOne(*layer);
+  EXPECT_EQ(walk.batches, 2u);
+  EXPECT_EQ(walk.batches, alone.batches);
+  EXPECT_EQ(walk.vertices, uint32_t(drawn) * graphics::kQuadVertices);
+  EXPECT_EQ(walk.vertices, alone.vertices);
+  EXPECT_EQ(f.r.graphics->batch.Statistics().largest_batch,
+            graphics::kMaxQuadBatch * graphics::kQuadVertices);
+  EXPECT_EQ(walk.frame, alone.frame);
 }
 
 // An instance's Draw event drawing through the sprite drawing built-ins: draw_self draws its
