@@ -6,20 +6,6 @@
 
 namespace tsl {
 
-Context::Context(const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other)
-    : m_frame(p_name, 1),
-      m_gc_depth(script::GCContextStackDepth()),
-      m_outer(s_innermost),
-      m_self(p_self),
-      m_other(p_other) {
-  s_innermost = this;
-}
-
-Context::~Context() {
-  s_innermost = m_outer;
-  script::GCContextStackRestore(m_gc_depth);
-}
-
 Value Arguments::operator[](int p_index) const {
   if (p_index < 0 || p_index >= m_passed) return Value();
   return Value::Copy(*m_args[p_index]);

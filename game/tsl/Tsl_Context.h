@@ -36,8 +36,12 @@ namespace tsl {
 
 class Context {
  public:
-  Context(const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other);
-  ~Context();
+  // Inline: every compiled function opens and closes one.
+  Context(const char* p_name, VVObjectBase* p_self, VVObjectBase* p_other)
+      : m_frame(p_name, 1), m_outer(s_innermost), m_self(p_self), m_other(p_other) {
+    s_innermost = this;
+  }
+  ~Context() { s_innermost = m_outer; }
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -57,8 +61,7 @@ class Context {
   void With(const Value& p_target, Body&& p_body);
 
  private:
-  script::FrameScope m_frame;
-  int32_t m_gc_depth;
+  script::CodeFrameScope m_frame;  // the stack-trace frame and the collector's context stack
   Context* m_outer;
   Holder m_self;
   Holder m_other;

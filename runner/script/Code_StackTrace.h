@@ -26,6 +26,12 @@ void StackTracePop(StackTraceFrame* p_frame);
 // The innermost frame, or null while no script code runs.
 StackTraceFrame* StackTraceInnermost();
 
+// A compiled function's opening and closing, each through one reach of the script state: pushes
+// p_frame and answers the collector's context-stack depth; pops the frame and puts that depth
+// back (a depth above the stack's, which only a mismatched close gives, is left alone).
+int32_t OpenCodeFrame(StackTraceFrame* p_frame, const char* p_name, int32_t p_line);
+void CloseCodeFrame(StackTraceFrame* p_frame, int32_t p_gc_depth);
+
 // Pushes a frame on construction and pops it on every way out of the enclosing scope.
 class FrameScope {
  public:
@@ -39,6 +45,23 @@ class FrameScope {
 
  private:
   StackTraceFrame m_frame;
+};
+
+// A FrameScope that also keeps the collector's context stack: the depth it had at the opening is
+// put back on every way out, so that what the function pushed on it is gone.
+class CodeFrameScope {
+ public:
+  CodeFrameScope(const char* p_name, int32_t p_line) : m_gc_depth(OpenCodeFrame(&m_frame, p_name, p_line)) {}
+  ~CodeFrameScope() { CloseCodeFrame(&m_frame, m_gc_depth); }
+  CodeFrameScope(const CodeFrameScope&) = delete;
+  CodeFrameScope& operator=(const CodeFrameScope&) = delete;
+
+  void SetLine(int32_t p_line) { m_frame.line = p_line; }
+  const StackTraceFrame& Frame() const { return m_frame; }
+
+ private:
+  StackTraceFrame m_frame;
+  int32_t m_gc_depth;
 };
 
 }  // namespace script

@@ -22,15 +22,18 @@ static_assert(kEventTypeCount <= 32, "the type mask holds a bit for every event 
 
 int32_t& Nesting() { return World::State().event_nesting; }
 
-// Saves the event context and the nesting depth and puts them back on every exit.
+// Saves the event context and the nesting depth (r_nesting, the world's) and puts them back on
+// every exit.
 class EventScope {
  public:
-  EventScope(script::ErrorContext& p_context, EventKind p_type, int32_t p_subtype, int32_t p_object)
+  EventScope(script::ErrorContext& p_context, EventKind p_type, int32_t p_subtype, int32_t p_object,
+             int32_t& r_nesting = Nesting())
       : m_context(p_context),
+        m_nesting(r_nesting),
         m_type(p_context.event_type),
         m_number(p_context.event_subtype),
         m_object(p_context.object_index) {
-    ++Nesting();
+    ++m_nesting;
     p_context.event_subtype = p_subtype;
     p_context.object_index = p_object;
     p_context.event_type = EventTypeNumber(p_type);
@@ -39,13 +42,14 @@ class EventScope {
     m_context.event_type = m_type;
     m_context.event_subtype = m_number;
     m_context.object_index = m_object;
-    --Nesting();
+    --m_nesting;
   }
   EventScope(const EventScope&) = delete;
   EventScope& operator=(const EventScope&) = delete;
 
  private:
   script::ErrorContext& m_context;
+  int32_t& m_nesting;
   int32_t m_type;
   int32_t m_number;
   int32_t m_object;
@@ -130,7 +134,9 @@ EventRun::EventRun(EventKind p_type, int32_t p_subtype)
       m_general(p_type == EventKind::CleanUp),
       m_context(script::GetErrorContext()),
       m_errors(script::GetErrorState()),
-      m_run(script::GetRunState()) {}
+      m_run(script::GetRunState()),
+      m_nesting(Nesting()),
+      m_relative(ArgumentRelative()) {}
 
 void EventRun::Resolve(int32_t p_object) {
   m_resolved = true;
@@ -149,11 +155,11 @@ bool EventRun::Perform(CInstance* p_instance) {
   if (!CurrentRoom()) return false;
   if (!m_resolved || p_instance->object_index != m_object) Resolve(p_instance->object_index);
   if (!m_event) return true;
-  if (!m_function || Nesting() + 1 > kMaxEventNesting)
+  if (!m_function || m_nesting + 1 > kMaxEventNesting)
     return PerformEventSafe(p_instance, p_instance, m_type, m_subtype);
   try {
-    EventScope scope(m_context, m_type, m_subtype, m_event->Owner());
-    ArgumentRelativeCleared relative;  // as the event's Execute does
+    EventScope scope(m_context, m_type, m_subtype, m_event->Owner(), m_nesting);
+    ArgumentRelativeCleared relative(m_relative);  // as the event's Execute does
     m_errors.pending = false;  // as every code run starts
     m_function(p_instance, p_instance);
   } catch (...) {

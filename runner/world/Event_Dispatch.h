@@ -38,15 +38,19 @@ int32_t EventNestingDepth();
 // with it cleared and put it back afterwards.
 bool& ArgumentRelative();
 
-// Clears the relative flag for an event's code and puts the caller's back on every exit.
+// Clears the relative flag (r_flag: ArgumentRelative()'s, which a caller may keep for many
+// events) for an event's code and puts the caller's back on every exit.
 class ArgumentRelativeCleared {
  public:
-  ArgumentRelativeCleared() : m_saved(ArgumentRelative()) { ArgumentRelative() = false; }
-  ~ArgumentRelativeCleared() { ArgumentRelative() = m_saved; }
+  explicit ArgumentRelativeCleared(bool& r_flag = ArgumentRelative()) : m_flag(r_flag), m_saved(r_flag) {
+    r_flag = false;
+  }
+  ~ArgumentRelativeCleared() { m_flag = m_saved; }
   ArgumentRelativeCleared(const ArgumentRelativeCleared&) = delete;
   ArgumentRelativeCleared& operator=(const ArgumentRelativeCleared&) = delete;
 
  private:
+  bool& m_flag;
   bool m_saved;
 };
 
@@ -67,9 +71,10 @@ bool EventInherited(script::VVObjectBase* p_self, script::VVObjectBase* p_other)
 // Runs one event on a sequence of instances, each exactly as PerformEventSafe(instance, instance,
 // type, subtype) would, with the work that does not depend on the instance done once: the handler
 // is looked up again only when an instance's object differs from the previous one's, and the
-// context, error and run state are reached once. A dispatch off the common road (Clean Up, a
-// pending room change, nesting at the limit, code that is not a compiled event) goes through
-// PerformEventSafe. Object event maps and event code must not change while a run is alive.
+// context, error and run state, the nesting depth and the relative flag are reached once. A
+// dispatch off the common road (Clean Up, a pending room change, nesting at the limit, code that
+// is not a compiled event) goes through PerformEventSafe. Object event maps and event code must
+// not change while a run is alive.
 class EventRun {
  public:
   EventRun(EventKind p_type, int32_t p_subtype);
@@ -92,6 +97,8 @@ class EventRun {
   script::ErrorContext& m_context;
   script::ErrorState& m_errors;
   const script::RunState& m_run;
+  int32_t& m_nesting;  // the world's event nesting depth
+  bool& m_relative;    // the world's relative flag
 };
 
 // Whether the current room is persistent (set by the room flow).
