@@ -381,7 +381,22 @@ class PassFrameRate {
   sprite::SpriteIndexMemo m_sprites;
 };
 
-void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
+// An image index past either end of the p_count frames wraps once, and the Animation End event
+// runs.
+void WrapImage(CInstance& p_instance, float p_count, PassFrameRate& r_rate) {
+  if (p_instance.image_index >= p_count) {
+    p_instance.image_index -= p_count;
+    p_instance.image_wrap += p_count;
+  } else {
+    p_instance.image_index += p_count;
+    p_instance.image_wrap -= p_count;
+  }
+  PerformEventSafe(&p_instance, &p_instance, EventKind::Other, kOtherAnimationEnd);
+  r_rate.Forget();
+}
+
+// Inline in the pass: the wrap, seldom taken, is the call.
+inline void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
   const sprite::CSprite* sprite = r_rate.Sprite(p_instance.sprite_index);
   if (!sprite) {
     p_instance.image_index += p_instance.image_speed;
@@ -392,17 +407,7 @@ void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
   }
   // The sprite found above: nothing ran since.
   const float count = sprite ? float(sprite->frame_count) : 0.0f;
-  if (p_instance.image_index >= count) {
-    p_instance.image_index -= count;
-    p_instance.image_wrap += count;
-  } else if (p_instance.image_index < 0) {
-    p_instance.image_index += count;
-    p_instance.image_wrap -= count;
-  } else {
-    return;
-  }
-  PerformEventSafe(&p_instance, &p_instance, EventKind::Other, kOtherAnimationEnd);
-  r_rate.Forget();
+  if (p_instance.image_index >= count || p_instance.image_index < 0) WrapImage(p_instance, count, r_rate);
 }
 
 }  // namespace
