@@ -40,24 +40,32 @@ using script::ValueKind;
 // their kind.
 constexpr int32_t kDeepestLevel = 4;
 
+// Whether a text byte is written as an escape rather than as itself.
+bool NeedsEscape(unsigned char p_byte) { return p_byte < 0x20 || p_byte == '"' || p_byte == '\\'; }
+
 void AppendText(std::string& r_out, const char* p_text) {
   r_out += '"';
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(p_text ? p_text : ""); *c; ++c) {
-    switch (*c) {
+  const char* run = p_text ? p_text : "";
+  for (;;) {
+    // The bytes up to the next one that needs an escape go in one append.
+    const char* end = run;
+    while (*end && !NeedsEscape(static_cast<unsigned char>(*end))) ++end;
+    r_out.append(run, end);
+    if (!*end) break;
+    const auto byte = static_cast<unsigned char>(*end);
+    switch (byte) {
       case '"': r_out += "\\\""; break;
       case '\\': r_out += "\\\\"; break;
       case '\n': r_out += "\\n"; break;
       case '\r': r_out += "\\r"; break;
       case '\t': r_out += "\\t"; break;
-      default:
-        if (*c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(*c));
-          r_out += escaped;
-        } else {
-          r_out += char(*c);
-        }
+      default: {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
+        r_out += escaped;
+      }
     }
+    run = end + 1;
   }
   r_out += '"';
 }
@@ -70,10 +78,19 @@ void AppendNumber(std::string& r_out, double p_value) {
   r_out.append(digits, written.ptr);
 }
 
-void AppendInteger(std::string& r_out, int64_t p_value) { r_out += std::to_string(p_value); }
+void AppendInteger(std::string& r_out, int64_t p_value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, p_value);
+  r_out.append(digits, written.ptr);
+}
 
+// "ref <kind> <index>"; the kinds' names need no escapes.
 void AppendReference(std::string& r_out, const char* p_kind, int64_t p_index) {
-  AppendText(r_out, ("ref " + std::string(p_kind) + " " + std::to_string(p_index)).c_str());
+  r_out += "\"ref ";
+  r_out += p_kind;
+  r_out += ' ';
+  AppendInteger(r_out, p_index);
+  r_out += '"';
 }
 
 void AppendValue(std::string& r_out, const RValue& p_value, int32_t p_level);

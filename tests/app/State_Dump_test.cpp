@@ -44,6 +44,16 @@ class StateDumpTest : public world::testing_support::WorldTest {
     script::RValueInitStringCopy(&value, p_text);
     return value;
   }
+  static RValue Reference(uint32_t p_tag, int32_t p_index) {
+    RValue value;
+    script::RValueInitRef(&value, p_tag, p_index);
+    return value;
+  }
+  static RValue Int64(int64_t p_number) {
+    RValue value;
+    script::RValueInitInt64(&value, p_number);
+    return value;
+  }
   // An array nested p_depth deep: [[...[7]...]].
   static RValue Nested(int32_t p_depth) {
     RValue value = Real(7);
@@ -68,6 +78,12 @@ TEST_F(StateDumpTest, ValuesAreWrittenByKind) {
       {"a_number", Real(2.5), "\"a_number\":2.5"},
       {"a_nan", Real(std::nan("")), "\"a_nan\":\"NaN\""},
       {"a_text", Text("say \"hi\"\n"), "\"a_text\":\"say \\\"hi\\\"\\n\""},
+      // Escapes at either end and side by side, control bytes by their code, other bytes as they are.
+      {"escapes", Text("\\a\tb\r\x01\x1f\"\""), "\"escapes\":\"\\\\a\\tb\\r\\u0001\\u001f\\\"\\\"\""},
+      {"plain", Text("caf\xc3\xa9 ~"), "\"plain\":\"caf\xc3\xa9 ~\""},
+      {"empty", Text(""), "\"empty\":\"\""},
+      {"a_sound", Reference(script::AssetTag(script::AssetKind::Sound), 42), "\"a_sound\":\"ref sound 42\""},
+      {"a_count", Int64(-9000000000), "\"a_count\":-9000000000"},
       {"shallow", Nested(2), "\"shallow\":[[7]]"},
       {"deep", Nested(6), "\"deep\":[[[[\"array\"]]]]"},
   };
