@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace graphics {
 
@@ -54,6 +55,24 @@ std::unique_ptr<TBitmap> ConvertTo32(TBitmap& p_source) {
 }
 
 }  // namespace
+
+CBitmap32::CBitmap32(CBitmap32&& r_other) noexcept
+    : m_valid(std::exchange(r_other.m_valid, false)),
+      m_width(std::exchange(r_other.m_width, 0)),
+      m_height(std::exchange(r_other.m_height, 0)),
+      m_pixels(std::move(r_other.m_pixels)) {
+  r_other.m_pixels.clear();
+}
+
+CBitmap32& CBitmap32::operator=(CBitmap32&& r_other) noexcept {
+  if (this == &r_other) return *this;
+  m_valid = std::exchange(r_other.m_valid, false);
+  m_width = std::exchange(r_other.m_width, 0);
+  m_height = std::exchange(r_other.m_height, 0);
+  m_pixels = std::move(r_other.m_pixels);
+  r_other.m_pixels.clear();
+  return *this;
+}
 
 CBitmap32 CBitmap32::FromPixels(std::vector<uint32_t> p_pixels, int32_t p_width, int32_t p_height) {
   CBitmap32 bitmap;

@@ -30,6 +30,10 @@ class CBitmap32 {
   virtual ~CBitmap32() = default;
   CBitmap32(const CBitmap32&) = default;
   CBitmap32& operator=(const CBitmap32&) = default;
+  // A move takes the pixels and leaves the source invalid (0 x 0, no pixels), so that a frame
+  // list growing moves its bitmaps instead of copying them.
+  CBitmap32(CBitmap32&& r_other) noexcept;
+  CBitmap32& operator=(CBitmap32&& r_other) noexcept;
 
   // At least 1 x 1; every pixel 0xFF000000 | red << 16 | green << 8 | blue of the BGR colour.
   [[nodiscard]] static CBitmap32 FromColour(int32_t p_width, int32_t p_height, uint32_t p_colour);

@@ -7,6 +7,7 @@
 // at once, sprite_add_ext and sprite_add post the "Image Loaded" event with status -4.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
@@ -201,7 +202,7 @@ EDIT_BUILTIN(SpriteAddFromSurface) {
   if (script::ArgumentToReal(p_args, 6) > 0)
     if (std::unique_ptr<graphics::TBitmap> plain = image.ToTBitmap())
       image = graphics::CBitmap32::FromTBitmap32(*plain, true, script::ArgumentToReal(p_args, 7) > 0);
-  sprite->AddFrameFromBitmap(image);
+  sprite->AddFrameFromBitmap(std::move(image));
   InvalidateSpriteUsers(sprite->index);
 }
 

@@ -157,7 +157,7 @@ class CSprite {
   void SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_collision, bool p_transparent, bool p_smooth,
                      bool p_preload, int32_t p_x_origin, int32_t p_y_origin);
   // One frame more, from p_image cut or padded to the sprite's size (its size when it had none).
-  void AddFrameFromBitmap(const graphics::CBitmap32& p_image);
+  void AddFrameFromBitmap(graphics::CBitmap32 p_image);
   // This sprite becomes a copy of a bitmap sprite (its own name, index and speed kept); false
   // for another kind of source.
   bool Assign(const CSprite& p_source);

@@ -7,6 +7,7 @@
 // kept.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/script/Script.h"
@@ -18,7 +19,7 @@ namespace sprite {
 namespace {
 
 // p_image cut to (or padded with transparent pixels to) p_width x p_height, its top-left kept.
-graphics::CBitmap32 CutToSize(const graphics::CBitmap32& p_image, int32_t p_width, int32_t p_height) {
+graphics::CBitmap32 CutToSize(graphics::CBitmap32 p_image, int32_t p_width, int32_t p_height) {
   if (!p_image.IsValid() || p_width <= 0 || p_height <= 0) return {};
   if (p_image.GetWidth() == p_width && p_image.GetHeight() == p_height) return p_image;
   std::vector<uint32_t> pixels(size_t(p_width) * size_t(p_height), 0);
@@ -167,7 +168,7 @@ void CSprite::SetFromBitmap(const graphics::CBitmap32& p_image, CollisionKind p_
   BuildMasksFromBitmaps();
 }
 
-void CSprite::AddFrameFromBitmap(const graphics::CBitmap32& p_image) {
+void CSprite::AddFrameFromBitmap(graphics::CBitmap32 p_image) {
   if (frame_count == 0) {
     width = p_image.GetWidth();
     height = p_image.GetHeight();
@@ -176,7 +177,7 @@ void CSprite::AddFrameFromBitmap(const graphics::CBitmap32& p_image) {
   // a sprite grown frame by frame does not remake every page on every frame.
   const bool pages_kept = frames_owned && bitmaps.size() == size_t(frame_count) && own_textures.size() == bitmaps.size();
   bitmaps.resize(size_t(frame_count));
-  bitmaps.push_back(CutToSize(p_image, width, height));
+  bitmaps.push_back(CutToSize(std::move(p_image), width, height));
   frame_count = int32_t(bitmaps.size());
   frames.clear();
   frames_owned = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "runner/graphics/Bitmap32.h"
@@ -143,6 +144,38 @@ TEST(Bitmap32, AlphaFromAnotherBitmapAndBackToTBitmap) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(CBitmap32::FromTBitmap32(*out, false, false).GetPixels(), bitmap.GetPixels());
   EXPECT_EQ(CBitmap32().ToTBitmap(), nullptr);
+}
+
+// A move hands the pixels over and leaves an invalid source; a growing list of bitmaps moves them
+// (their pixel blocks stay where they were) instead of copying each one.
+TEST(Bitmap32, AMoveTakesThePixelsAndLeavesTheSourceInvalid) {
+  CBitmap32 source = CBitmap32::FromColour(3, 2, 0x0000FF);
+  const uint32_t* block = source.GetPixels().data();
+  CBitmap32 taken(std::move(source));
+  EXPECT_TRUE(taken.IsValid());
+  EXPECT_EQ(taken.GetPixels().data(), block);
+  EXPECT_EQ(taken.GetWidth(), 3);
+  EXPECT_EQ(taken.GetHeight(), 2);
+  EXPECT_FALSE(source.IsValid());
+  EXPECT_EQ(source.GetWidth(), 0);
+  EXPECT_EQ(source.GetHeight(), 0);
+  EXPECT_TRUE(source.GetPixels().empty());
+
+  CBitmap32 assigned = CBitmap32::FromColour(1, 1, 0);
+  assigned = std::move(taken);
+  EXPECT_EQ(assigned.GetPixels().data(), block);
+  EXPECT_EQ(assigned.GetWidth(), 3);
+  EXPECT_FALSE(taken.IsValid());
+  EXPECT_EQ(taken.GetWidth(), 0);
+  EXPECT_TRUE(taken.GetPixels().empty());
+
+  std::vector<CBitmap32> frames;
+  std::vector<const uint32_t*> blocks;
+  for (int32_t i = 0; i < 20; ++i) {
+    frames.push_back(CBitmap32::FromColour(4, 4, uint32_t(i)));
+    blocks.push_back(frames.back().GetPixels().data());
+  }
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].GetPixels().data(), blocks[i]) << i;
 }
 
 }  // namespace
