@@ -149,6 +149,37 @@ TEST(Texture, WritingOverTheRightEdgeUpdatesOnlyColumnsInside) {
   }
 }
 
+// The headless device makes a level's bytes when first used: a texture made without texels reads
+// zero, and a write into part of it leaves the rest zero; one made from texels reads them whole.
+TEST(Texture, AHeadlessTextureMadeWithoutTexelsReadsZeroAroundWhatIsWritten) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  GPUTexture* empty = r.graphics->textures.CreateTexture(40, 30, 0, 0, graphics::kFormatRgba8);
+  r.graphics->textures.SetupD3DTexture(empty, 1, nullptr, 0, 0);
+  ASSERT_TRUE(empty->device);
+  const std::vector<uint8_t> untouched = r.graphics->ReadTextureRect(empty, 0, 0, 40, 30);
+  ASSERT_EQ(untouched.size(), 40u * 30u * 4u);
+  EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t p_byte) { return p_byte == 0; }));
+
+  const std::vector<uint32_t> source(3 * 2, 0xCD000000u | 0x123456u);
+  r.graphics->WriteTextureRect(source.data(), empty, 38, 29, 3, 2);
+  const std::vector<uint8_t> bytes = r.graphics->ReadTextureRect(empty, 36, 28, 4, 2);
+  ASSERT_EQ(bytes.size(), 4u * 2u * 4u);
+  std::vector<uint32_t> read(8);
+  std::memcpy(read.data(), bytes.data(), bytes.size());
+  EXPECT_EQ(read, (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 0xCD123456u, 0xCD123456u}));
+
+  GPUTexture* pattern = PatternTexture(*r.graphics, 40, 30, 7);
+  r.graphics->textures.SetupD3DTexture(pattern, 1, nullptr, 0, 0);
+  const std::vector<uint8_t> whole = r.graphics->ReadTextureRect(pattern, 0, 0, 40, 30);
+  ASSERT_EQ(whole.size(), 40u * 30u * 4u);
+  std::vector<uint32_t> texels(40 * 30);
+  std::memcpy(texels.data(), whole.data(), whole.size());
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 40; ++x)
+      ASSERT_EQ(texels[y * 40 + x], x | y << 8 | 7u << 16 | 0xFF000000u) << x << "," << y;
+}
+
 TEST(Texture, DepthRoundTripClampsAndCoversEveryRow) {
   for (const char* backend : {"sdl", "null"}) {
     SCOPED_TRACE(backend);

@@ -50,6 +50,9 @@ NullBuffer* AsBuffer(Resource& p_resource) {
 // taken back cannot stand for other texels. A frame's unchanged surface copied over the cleared
 // window, and that onto the back buffer, every frame would otherwise cost the processor two
 // full-screen copies.
+//
+// A level's bytes are made when first read or written (a target cleared and never read holds
+// none), and a level given whole at creation takes its bytes as they are, not zeroed first.
 class NullTexture final : public Texture2D {
  public:
   // What the last copy into a level was made from.
@@ -72,11 +75,7 @@ class NullTexture final : public Texture2D {
         m_version(p_desc.mip_levels, 0),
         m_versions_given(p_desc.mip_levels, 0),
         m_byte_writes(p_desc.mip_levels, 0),
-        m_copied(p_desc.mip_levels) {
-    for (uint32_t level = 0; level < p_desc.mip_levels; ++level) {
-      m_levels[level].assign(FormatLevelBytes(p_desc.format, Width(level), Height(level)), 0);
-    }
-  }
+        m_copied(p_desc.mip_levels) {}
   const Texture2DDesc& Desc() const override { return m_desc; }
   [[nodiscard]] uint32_t Width(uint32_t p_level) const { return std::max(m_desc.width >> p_level, 1u); }
   [[nodiscard]] uint32_t Height(uint32_t p_level) const { return std::max(m_desc.height >> p_level, 1u); }
@@ -133,12 +132,29 @@ class NullTexture final : public Texture2D {
     Changed(p_level);
     ++m_byte_writes[p_level];
     m_pending[p_level].clear();
-    return m_levels[p_level];
+    return Storage(p_level);
+  }
+  // The level becomes the LevelBytes bytes at p_bytes, written whole.
+  void ReplaceLevel(uint32_t p_level, const uint8_t* p_bytes) {
+    Changed(p_level);
+    ++m_byte_writes[p_level];
+    m_pending[p_level].clear();
+    m_levels[p_level].assign(p_bytes, p_bytes + LevelBytes(p_level));
+  }
+  [[nodiscard]] size_t LevelBytes(uint32_t p_level) const {
+    return FormatLevelBytes(m_desc.format, Width(p_level), Height(p_level));
   }
 
  private:
   void Changed(uint32_t p_level) { m_version[p_level] = ++m_versions_given[p_level]; }
+  // The level's bytes, made (zero) when the level has none yet.
+  std::vector<uint8_t>& Storage(uint32_t p_level) {
+    std::vector<uint8_t>& level = m_levels[p_level];
+    if (level.empty()) level.resize(LevelBytes(p_level));
+    return level;
+  }
   std::vector<uint8_t>& Filled(uint32_t p_level) {
+    Storage(p_level);
     std::vector<uint8_t>& pending = m_pending[p_level];
     if (!pending.empty()) {
       Fill(m_levels[p_level], pending.data(), static_cast<uint32_t>(pending.size()));
@@ -272,6 +288,11 @@ class NullDevice final : public Device {
     auto texture = std::make_unique<NullTexture>(desc, ++m_textures_made);
     for (uint32_t level = 0; p_initial != nullptr && level < desc.mip_levels; ++level) {
       if (p_initial[level].data == nullptr) continue;
+      // Rows given without padding (or a block-compressed level) are the level's bytes as they are.
+      if (FormatBytesPerPixel(desc.format) == 0 || p_initial[level].row_pitch == texture->Pitch(level)) {
+        texture->ReplaceLevel(level, static_cast<const uint8_t*>(p_initial[level].data));
+        continue;
+      }
       const Box box{0, 0, 0, texture->Width(level), texture->Height(level), 1};
       WriteRows(*texture, level, box, p_initial[level].data, p_initial[level].row_pitch);
     }
