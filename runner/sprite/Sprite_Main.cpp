@@ -19,6 +19,9 @@
 
 namespace sprite {
 
+// The sprite table's first room (it doubles after).
+constexpr size_t kFirstSlots = 64;
+
 struct SpriteTable {
   std::vector<std::unique_ptr<CSprite>> sprites;
   std::vector<std::unique_ptr<char[]>> names;  // parallel to `sprites`
@@ -325,8 +328,14 @@ int32_t SpriteCount() {
 
 int32_t SpriteAdd(std::unique_ptr<CSprite> p_sprite, const char* p_name) {
   SpriteTable& table = Globals().table;
-  table.names.reserve(table.names.size() + 1);
-  table.sprites.reserve(table.sprites.size() + 1);
+  // Room for one more slot in both lists before anything is made, so that the pushes below cannot
+  // fail; the room doubles, since room for exactly one more moved the whole table at every add
+  // (a thousand at the data file's load).
+  if (table.sprites.size() == table.sprites.capacity() || table.names.size() == table.names.capacity()) {
+    const size_t room = std::max(kFirstSlots, 2 * table.sprites.size());
+    table.sprites.reserve(room);
+    table.names.reserve(room);
+  }
   const auto index = int32_t(table.sprites.size());
   std::unique_ptr<char[]> name;
   if (p_sprite) {

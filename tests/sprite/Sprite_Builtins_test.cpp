@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/sprite/Sprite.h"
@@ -95,6 +97,29 @@ TEST_F(SpriteBuiltins, DeletionEmptiesTheSlot) {
   EXPECT_EQ(Real(Call("sprite_exists", {Num(0)})), 0);
   EXPECT_EQ(Real(Call("sprite_exists", {Num(1)})), 1);
   EXPECT_EQ(Real(Call("asset_get_index", {Str("s_one")})), -1);
+}
+
+// The table's room doubles: a thousand adds ask the memory manager for about two blocks each (the
+// name and its place in the name index), not for a new copy of the whole table as well.
+TEST_F(SpriteBuiltins, AThousandSpritesAddedAreFoundWithoutTheTableCopiedAtEveryAdd) {
+  constexpr int32_t kAdded = 1000;
+  std::vector<std::unique_ptr<sprite::CSprite>> made(kAdded);
+  std::vector<std::string> names(kAdded);
+  for (int32_t i = 0; i < kAdded; ++i) {
+    made[size_t(i)] = std::make_unique<sprite::CSprite>();
+    names[size_t(i)] = "s_many_" + std::to_string(i);
+  }
+  const uint64_t before = script::ThreadAllocationCount();
+  std::vector<int32_t> indices(kAdded);
+  for (int32_t i = 0; i < kAdded; ++i)
+    indices[size_t(i)] = sprite::SpriteAdd(std::move(made[size_t(i)]), names[size_t(i)].c_str());
+  const uint64_t blocks = script::ThreadAllocationCount() - before;
+  EXPECT_LT(blocks, uint64_t{kAdded} * 5 / 2) << blocks << " blocks for " << kAdded << " adds";
+  for (int32_t i = 0; i < kAdded; i += 111) {
+    EXPECT_EQ(indices[size_t(i)], i + 2);  // after the fixture's two
+    EXPECT_EQ(sprite::Sprite_Find(names[size_t(i)].c_str()), i + 2);
+    EXPECT_STREQ(sprite::Sprite_GetName(i + 2), names[size_t(i)].c_str());
+  }
 }
 
 TEST_F(SpriteBuiltins, AssetsFoundByName) {
