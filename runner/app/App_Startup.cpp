@@ -38,7 +38,7 @@ using detail::StartupState;
 
 StartupState& State() { return Runner::State().startup; }
 
-platform::tagIConsole& Stage() {
+platform::tagIConsole& StartupStage() {
   return platform::StartupConsole();
 }
 
@@ -127,8 +127,8 @@ std::unique_ptr<platform::PlatformWindow> MakeWindow() {
 }
 
 bool InitGraphics() {
-  Stage().Output("Init Graphics\n");
-  Stage().Output("GR_D3D_Init()\n");
+  StartupStage().Output("Init Graphics\n");
+  StartupStage().Output("GR_D3D_Init()\n");
   platform::PlatformWindow* window = host::MainWindow();
   if (!window) return false;
   StartRenderer(*window, host::GetGeneralSettings().window_flags);
@@ -136,8 +136,8 @@ bool InitGraphics() {
   pacing.vsync_counting_failed = true;  // presents never wait for vertical syncs: the host paces
   float refresh = host::GetRefreshRate();
   pacing.refresh_rate = refresh > 0.0f ? refresh : float(platform::kFallbackRateHz);
-  Stage().Output("Tileset_InitTextures()\n");
-  Stage().Output("Sprite_InitTextures()\n");
+  StartupStage().Output("Tileset_InitTextures()\n");
+  StartupStage().Output("Sprite_InitTextures()\n");
   world::BackgroundsPrepareTextures();
   return true;
 }
@@ -164,7 +164,7 @@ void RunSplash() {
 // "Create Window" and "Init Graphics". False when either failed: nothing can run without them,
 // and the run ends as a failed start.
 bool StartWindowAndDevice() {
-  Stage().Output("Create Window\n");
+  StartupStage().Output("Create Window\n");
   const host::GeneralSettings& general = host::GetGeneralSettings();
   if (host::CreateMainWindow(MakeWindow(), int32_t(general.window_width), int32_t(general.window_height)) &&
       InitGraphics())
@@ -175,8 +175,8 @@ bool StartWindowAndDevice() {
 
 void LoadAndStartGame() {
   host::HostState& host_state = host::GetHostState();
-  Stage().Output("Create Load Form\n");
-  Stage().Output("Do The Work\n");
+  StartupStage().Output("Create Load Form\n");
+  StartupStage().Output("Do The Work\n");
   const host::HostOptions& options = host::GetHostOptions();
   uint32_t seed = options.seed ? *options.seed : options.virtual_clock ? 0u : uint32_t(std::time(nullptr));
   std::srand(seed);
@@ -192,19 +192,19 @@ void LoadAndStartGame() {
   input::SetGamepadPollingGate((host::GetGeneralSettings().feature_mask & kFeaturePadPolling) != 0);
   platform::ReleaseConsole().Output("Variable_Global_Init()\n");
   script::ResetGlobalSlotFlags();
-  Stage().Output("PrepareGame()\n");
+  StartupStage().Output("PrepareGame()\n");
   if (!PrepareGame()) {
     host_state.exit_code = 1;
     return;
   }
-  Stage().Output("Run_Start\n");
+  StartupStage().Output("Run_Start\n");
   Run_Start();
 }
 
 StartOutcome StartStages() {
   host::HostState& host_state = host::GetHostState();
   script::SetMainThread();
-  Stage().Output("Create Error Form\n");
+  StartupStage().Output("Create Error Form\n");
   host::JobManager::Create();
   host::GameFileResult found = host::RunnerLoadGame();
   host_state.start_time = host::GetHostOptions().virtual_clock ? 0 : int64_t(std::time(nullptr));
@@ -213,7 +213,7 @@ StartOutcome StartStages() {
     return StartOutcome::Exit;
   }
   data::SetSandboxWorkingDirectory(data::GetGameDirectory());
-  Stage().Output("Get Resolution\n");
+  StartupStage().Output("Get Resolution\n");
   if (!host::PreloadGameChunks(host::GameData())) {
     // The file cannot be walked: no window is opened for a game that cannot be read.
     platform::DebugConsole().OutputError("Failed to load the game\n");
@@ -221,21 +221,21 @@ StartOutcome StartStages() {
     return StartOutcome::Exit;
   }
   if (!StartWindowAndDevice()) return StartOutcome::Exit;
-  Stage().Output("IO Init\n");
+  StartupStage().Output("IO Init\n");
   StartInputDevices();
   input::IOInit();
-  Stage().Output("Process Messages\n");
+  StartupStage().Output("Process Messages\n");
   host::ProcessMessages();
-  Stage().Output("Splash!\n");
+  StartupStage().Output("Splash!\n");
   RunSplash();
-  Stage().Output("Start Frame\n");
+  StartupStage().Output("Start Frame\n");
   Renderer().StepDisplayReset();
   (void)Renderer().BeginFrame();
-  Stage().Output("Part Create Textures\n");
-  Stage().Output("Debug Init Remote Interface\n");
-  Stage().Output("VM Init\n");
+  StartupStage().Output("Part Create Textures\n");
+  StartupStage().Output("Debug Init Remote Interface\n");
+  StartupStage().Output("VM Init\n");
   vm::VMBreakpointsClear();
-  if (host::GetHostOptions().wallpaper) Stage().Output("Wallpaper Network\n");
+  if (host::GetHostOptions().wallpaper) StartupStage().Output("Wallpaper Network\n");
   LoadAndStartGame();
   return StartOutcome::Started;
 }
@@ -284,10 +284,10 @@ StartOutcome StartRunner() {
 
 void RegisterAllBuiltins() {
   for (const BuiltinGroup& group : kBuiltinGroups) {
-    Stage().Output("%s", group.label);
+    StartupStage().Output("%s", group.label);
     if (group.register_group) group.register_group();
   }
-  Stage().Output("Fini\n");
+  StartupStage().Output("Fini\n");
   if (const std::string& path = host::GetHostOptions().builtins_file; !path.empty()) (void)WriteBuiltinList(path);
 }
 

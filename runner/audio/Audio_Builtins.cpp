@@ -21,7 +21,7 @@ constexpr int32_t kOptionalCount = 4;  // gain, offset, pitch, listener mask
 constexpr double kSmallestPitch = std::numeric_limits<double>::min();
 constexpr double kNoOffset = -1.0;
 
-enum class PlayMode : int32_t { Plain = 0, At = 1, OnEmitter = 2 };
+enum class PlayArgumentMode : int32_t { Plain = 0, At = 1, OnEmitter = 2 };
 
 double ClampGain(double p_gain) { return p_gain > 0.0 ? p_gain : 0.0; }
 // -1 stays "no offset"; anything else is at least 0 (not-a-number too).
@@ -62,7 +62,7 @@ SOUND_BUILTIN(PlaySound) {
 SOUND_BUILTIN(PlaySoundAt) {
   if (!HasArguments(p_argc, kRequiredAt, "audio_play_sound_at")) return;
   SoundPlayParams params;
-  params.mode = int32_t(PlayMode::At);
+  params.mode = int32_t(PlayArgumentMode::At);
   params.sound = SoundArgument(p_args, 0);
   params.x = script::ArgumentToFloat(p_args, 1);
   params.y = script::ArgumentToFloat(p_args, 2);
@@ -79,7 +79,7 @@ SOUND_BUILTIN(PlaySoundAt) {
 SOUND_BUILTIN(PlaySoundOn) {
   if (!HasArguments(p_argc, kRequiredOn, "audio_play_sound_on")) return;
   SoundPlayParams params;
-  params.mode = int32_t(PlayMode::OnEmitter);
+  params.mode = int32_t(PlayArgumentMode::OnEmitter);
   params.emitter = script::ArgumentToInt32(p_args, 0);
   params.sound = SoundArgument(p_args, 1);
   params.loop = script::ArgumentToBool(p_args, 2);
@@ -122,11 +122,11 @@ SoundPlayParams ParamsFromStruct(script::VVObjectBase* p_settings) {
   if (const RValue* value = Member(p_settings, "offset")) params.offset = ClampOffset(script::RValueToReal(*value));
   if (const RValue* value = Member(p_settings, "pitch")) params.pitch = ClampPitch(script::RValueToReal(*value));
   if (const RValue* value = Member(p_settings, "emitter")) {
-    params.mode = int32_t(PlayMode::OnEmitter);
+    params.mode = int32_t(PlayArgumentMode::OnEmitter);
     params.emitter = script::RValueToInt32(*value);
     if (Audio_EmitterExists(params.emitter)) params.listener_mask = Audio_EmitterGetListenerMask(params.emitter);
   } else if (const RValue* position = Member(p_settings, "position")) {
-    params.mode = int32_t(PlayMode::At);
+    params.mode = int32_t(PlayArgumentMode::At);
     if (script::IsKind(*position, script::ValueKind::Object) && position->pObj != nullptr)
       ReadPosition(params, position->pObj);
   }

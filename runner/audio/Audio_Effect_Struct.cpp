@@ -110,34 +110,34 @@ double SingleOf(const RValue& p_value) {
   return double(float(value));
 }
 
-AudioEffectStruct* Self(VVObjectBase* p_self) {
+AudioEffectStruct* EffectSelf(VVObjectBase* p_self) {
   return p_self != nullptr && p_self->m_kind == kAudioEffectKind ? static_cast<AudioEffectStruct*>(p_self) : nullptr;
 }
 
 // Members: getters take (index), setters (value, index).
-void GetType(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioEffectStruct* effect = Self(p_self)) {
+void GetEffectType(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
+  if (AudioEffectStruct* effect = EffectSelf(p_self)) {
     script::RValueFree(&r_result);
     script::RValueInitInt32(&r_result, int32_t(effect->Type()));
   }
 }
-void GetBypass(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioEffectStruct* effect = Self(p_self)) script::RValueSetBool(&r_result, effect->GetParamValues()[0] != 0.0);
+void GetEffectBypass(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
+  if (AudioEffectStruct* effect = EffectSelf(p_self)) script::RValueSetBool(&r_result, effect->GetParamValues()[0] != 0.0);
 }
-void SetBypass(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (AudioEffectStruct* effect = Self(p_self)) effect->SetParam(0, script::RValueToBool(p_args[0]) ? 1.0 : 0.0);
+void SetEffectBypass(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
+  if (AudioEffectStruct* effect = EffectSelf(p_self)) effect->SetParam(0, script::RValueToBool(p_args[0]) ? 1.0 : 0.0);
 }
 template <int32_t Index>
 void GetParam(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  if (AudioEffectStruct* effect = Self(p_self)) script::RValueSetReal(&r_result, effect->GetParamValues()[Index]);
+  if (AudioEffectStruct* effect = EffectSelf(p_self)) script::RValueSetReal(&r_result, effect->GetParamValues()[Index]);
 }
 template <int32_t Index>
 void SetParam(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (AudioEffectStruct* effect = Self(p_self)) effect->SetParam(Index, SingleOf(p_args[0]));
+  if (AudioEffectStruct* effect = EffectSelf(p_self)) effect->SetParam(Index, SingleOf(p_args[0]));
 }
 template <int32_t Band>
 void GetBand(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RValue*) {
-  AudioEffectStruct* effect = Self(p_self);
+  AudioEffectStruct* effect = EffectSelf(p_self);
   if (effect != nullptr && effect->Band(Band) != nullptr) script::RValueSetObject(&r_result, effect->Band(Band));
 }
 
@@ -194,8 +194,8 @@ AudioEffectStruct::AudioEffectStruct(EffectType p_type) : m_type(p_type) {
   const EffectClass& effect_class = ClassOf(p_type);
   SetClassName(effect_class.class_name);
   m_values.assign(effect_class.params.size(), 0.0);
-  AddProperty(*this, "type", GetType, nullptr);
-  AddProperty(*this, "bypass", GetBypass, SetBypass);
+  AddProperty(*this, "type", GetEffectType, nullptr);
+  AddProperty(*this, "bypass", GetEffectBypass, SetEffectBypass);
   for (size_t i = 1; i < effect_class.params.size(); ++i)
     AddProperty(*this, effect_class.params[i].name, kParamGetters[i], kParamSetters[i]);
   if (p_type == EffectType::EQ)
@@ -288,7 +288,7 @@ AudioEffectStruct* MakeAudioEffectStruct(int32_t p_type, VVObjectBase* p_init) {
 }
 
 AudioEffectStruct* EffectOfValue(const RValue& p_value) {
-  return script::IsKind(p_value, script::ValueKind::Object) ? Self(p_value.pObj) : nullptr;
+  return script::IsKind(p_value, script::ValueKind::Object) ? EffectSelf(p_value.pObj) : nullptr;
 }
 
 AudioEffectStruct* Audio_EffectStructCreate(int32_t p_type, VVObjectBase* p_init) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char kModule[] = "VVAL/src/Audio_Listener";
 constexpr const char kNoEmitter[] = "Index did not map to an existing audio emitter\n";
-constexpr const char kNoBus[] = "Handle did not map to an existing audio bus\n";
+constexpr const char kEmittersNoBus[] = "Handle did not map to an existing audio bus\n";
 constexpr const char kListenerName[] = "default";
 
 void Check(const char* p_step, const char* p_operation, int32_t p_line) {
@@ -122,7 +122,7 @@ AudioResult VVAL_EmitterGetBus(int32_t p_index, int32_t* out_bus) {
   if (out_bus == nullptr) return ReportNullParameter();
   AudioEmitter* emitter = Audio_GetEmitter(p_index);
   if (emitter == nullptr) return ReportNoSuchHandle(kNoEmitter);
-  if (emitter->GetBus() == nullptr) return ReportNoSuchHandle(kNoBus);
+  if (emitter->GetBus() == nullptr) return ReportNoSuchHandle(kEmittersNoBus);
   *out_bus = emitter->GetBus()->GetId();
   return AudioResult::Ok;
 }
@@ -187,7 +187,7 @@ AudioResult VVAL_EmitterSetBus(int32_t p_index, int32_t p_bus) {
   if (manager == nullptr)
     return ReportAudioError(AudioResult::NotInitialised, "Audio mixer has not been initialised\n");
   AudioBus* bus = manager->FindBus(p_bus);
-  if (bus == nullptr) return ReportNoSuchHandle(kNoBus);
+  if (bus == nullptr) return ReportNoSuchHandle(kEmittersNoBus);
   return WithEmitter(p_index, [&](AudioEmitter& emitter) { manager->MoveEmitterToBus(&emitter, bus); });
 }
 

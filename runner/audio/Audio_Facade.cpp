@@ -20,7 +20,7 @@ namespace {
 constexpr const char kUndefinedName[] = "<undefined>";
 constexpr const char kUnknownError[] = "Unknown vval error - please report this as a bug!\n";
 
-bool ThrowOnError() {
+bool FacadeThrowsOnError() {
   const AudioSystem* system = AudioSystem::Get();
   return system == nullptr || system->throw_on_error;
 }
@@ -59,7 +59,7 @@ AudioResult Audio_CheckResult(AudioResult p_code) {
   }
   const bool known = int32_t(p_code) >= 0 && int32_t(p_code) <= int32_t(AudioResult::Empty);
   const char* text = known ? VVAL_GetErrorString() : kUnknownError;
-  if (ThrowOnError())
+  if (FacadeThrowsOnError())
     script::ReportRuntimeError("%s", text);
   else
     platform::DebugConsole().Output("Error: %s", text);

@@ -12,10 +12,10 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/Audio_Noise";
+constexpr const char kNoiseModule[] = "VVAL/src/Audio_Noise";
 
-void Check(const char* p_step, const char* p_operation, int32_t p_line) {
-  (void)CheckDeviceError(p_step, kModule, p_operation, p_line);
+void CheckNoise(const char* p_step, const char* p_operation, int32_t p_line) {
+  (void)CheckDeviceError(p_step, kNoiseModule, p_operation, p_line);
 }
 
 // A loop change: a decoded voice's goes to its decoding task, another's to its source.
@@ -29,7 +29,7 @@ void ApplyLoopChange(const AudioNoise& p_voice, DecoderMessageKind p_kind, Sourc
     vvalSourcei(p_voice.source_id, p_param, p_value != 0.0 ? 1 : 0);
   else
     vvalSourced(p_voice.source_id, p_param, p_value);
-  Check(p_step, p_operation, __LINE__);
+  CheckNoise(p_step, p_operation, __LINE__);
 }
 
 }  // namespace
@@ -126,48 +126,48 @@ void AudioNoise::ConfigureSource(const NoisePlayParams& p_params) {
   int32_t notifications = 0;
   if (sound.IsStreamed()) {
     vvalSourcei(source, SourceParam::SourceType, int32_t(SourceType::Streaming));
-    Check("Setting source type", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source type", "ConfigureSource", __LINE__);
     vvalSourcei(source, SourceParam::Looping, 0);
-    Check("Setting source loop state", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source loop state", "ConfigureSource", __LINE__);
     vvalSourcei(source, SourceParam::Buffer, 0);
-    Check("Setting source buffer", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source buffer", "ConfigureSource", __LINE__);
   } else if (sound.IsQueue()) {
     vvalSourcei(source, SourceParam::SourceType, int32_t(SourceType::Streaming));
-    Check("Setting source type", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source type", "ConfigureSource", __LINE__);
     notifications = 1;
   } else {
     vvalSourcei(source, SourceParam::SourceType, int32_t(SourceType::Static));
-    Check("Setting source type", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source type", "ConfigureSource", __LINE__);
     vvalSourcei(source, SourceParam::Buffer, sound.buffer_id);
-    Check("Setting source buffer", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source buffer", "ConfigureSource", __LINE__);
     vvalSourcef(source, SourceParam::SecOffset, GetStartOffset());
-    Check("Setting source offset", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source offset", "ConfigureSource", __LINE__);
     vvalSourcei(source, SourceParam::Looping, loop);
-    Check("Setting source loop state", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source loop state", "ConfigureSource", __LINE__);
     vvalSourced(source, SourceParam::LoopStart, loop_start);
-    Check("Setting source loop start", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source loop start", "ConfigureSource", __LINE__);
     vvalSourced(source, SourceParam::LoopEnd, loop_end);
-    Check("Setting source loop end", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source loop end", "ConfigureSource", __LINE__);
   }
   vvalSourcei(source, SourceParam::BufferNotifications, notifications);
-  Check("Setting buffer notifications", "ConfigureSource", __LINE__);
+  CheckNoise("Setting buffer notifications", "ConfigureSource", __LINE__);
   vvalSourcef(source, SourceParam::Gain, GetGain());
-  Check("Setting source gain", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source gain", "ConfigureSource", __LINE__);
   vvalSourcef(source, SourceParam::Pitch, GetPitch());
-  Check("Setting source pitch", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source pitch", "ConfigureSource", __LINE__);
   vvalSourcep(source, SourceParam::Bus, GetBus());
-  Check("Setting source bus", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source bus", "ConfigureSource", __LINE__);
   SetContextListenerMask(listener_mask);
 
   if (p_params.mode == PlayMode::Plain) {
     vvalSourcef(source, SourceParam::MaxDistance, kPlainMaxDistance);
-    Check("Setting source max distance", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source max distance", "ConfigureSource", __LINE__);
     vvalSourcei(source, SourceParam::Relative, 1);
-    Check("Setting source relativity", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source relativity", "ConfigureSource", __LINE__);
     vvalSource3f(source, SourceParam::Position, 0.0f, 0.0f, 0.0f);
-    Check("Setting source position", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source position", "ConfigureSource", __LINE__);
     vvalSource3f(source, SourceParam::Velocity, 0.0f, 0.0f, 0.0f);
-    Check("Setting source velocity", "ConfigureSource", __LINE__);
+    CheckNoise("Setting source velocity", "ConfigureSource", __LINE__);
     return;
   }
   const bool on_emitter = p_params.mode == PlayMode::Emitter;
@@ -178,22 +178,22 @@ void AudioNoise::ConfigureSource(const NoisePlayParams& p_params) {
   const float position[3] = {on_emitter ? at->position[0] : p_params.x, on_emitter ? at->position[1] : p_params.y,
                              on_emitter ? at->position[2] : p_params.z};
   vvalSourcef(source, SourceParam::MaxDistance, maximum);
-  Check("Setting source max distance", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source max distance", "ConfigureSource", __LINE__);
   vvalSourcei(source, SourceParam::Relative, 0);
-  Check("Setting source relativity", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source relativity", "ConfigureSource", __LINE__);
   vvalSource3f(source, SourceParam::Position, position[0], position[1], position[2]);
-  Check("Setting source position", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source position", "ConfigureSource", __LINE__);
   if (on_emitter)
     vvalSource3f(source, SourceParam::Velocity, at->velocity[0], at->velocity[1], at->velocity[2]);
   else
     vvalSource3f(source, SourceParam::Velocity, 0.0f, 0.0f, 0.0f);
-  Check("Setting source velocity", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source velocity", "ConfigureSource", __LINE__);
   vvalSourcef(source, SourceParam::ReferenceDistance, reference);
-  Check("Setting source reference distance", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source reference distance", "ConfigureSource", __LINE__);
   vvalSourcef(source, SourceParam::RolloffFactor, factor);
-  Check("Setting source rolloff factor", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source rolloff factor", "ConfigureSource", __LINE__);
   vvalSourcei(source, SourceParam::DistanceModel, int32_t(GetSourceDistanceModel()));
-  Check("Setting source distance model", "ConfigureSource", __LINE__);
+  CheckNoise("Setting source distance model", "ConfigureSource", __LINE__);
 }
 
 float AudioNoise::GetGain() const {

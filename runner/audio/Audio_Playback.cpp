@@ -12,16 +12,16 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/Audio_Main";
+constexpr const char kPlaybackModule[] = "VVAL/src/Audio_Main";
 
-void Check(const char* p_step, const char* p_operation, int32_t p_line) {
-  (void)CheckDeviceError(p_step, kModule, p_operation, p_line);
+void CheckPlayback(const char* p_step, const char* p_operation, int32_t p_line) {
+  (void)CheckDeviceError(p_step, kPlaybackModule, p_operation, p_line);
 }
 
 SourceState StateOf(uint32_t p_source) {
   int32_t state = 0;
   vvalGetSourcei(p_source, SourceParam::State, &state);
-  Check("Getting source state", "Audio_TickPlayback", __LINE__);
+  CheckPlayback("Getting source state", "Audio_TickPlayback", __LINE__);
   return static_cast<SourceState>(state);
 }
 
@@ -36,13 +36,13 @@ void Audio_CreateSources(int64_t p_count) {
   std::vector<uint32_t>& ids = Sounds().source_ids;
   ids.assign(size_t(std::max<int64_t>(p_count, 0)), 0);
   vvalGenSources(int32_t(ids.size()), ids.data());
-  Check("Generating sources", "Audio_CreateSources", __LINE__);
+  CheckPlayback("Generating sources", "Audio_CreateSources", __LINE__);
 }
 
 void Audio_DeleteSources() {
   std::vector<uint32_t>& ids = Sounds().source_ids;
   vvalDeleteSources(int32_t(ids.size()), ids.data());
-  Check("Deleting sources", "Audio_DeleteSources", __LINE__);
+  CheckPlayback("Deleting sources", "Audio_DeleteSources", __LINE__);
   ids.clear();
 }
 
@@ -52,7 +52,7 @@ void Audio_InitPlayback() {
   const AudioEngineState* engine = AudioEngineState::Get();
   Audio_CreateSources(engine != nullptr ? engine->GetNumVoices() : AudioEngineState::kInitialVoices);
   vvalDistanceModel(static_cast<uint32_t>(DistanceModel::Inverse));
-  Check("Setting distance model", "Audio_InitPlayback", __LINE__);
+  CheckPlayback("Setting distance model", "Audio_InitPlayback", __LINE__);
   Listener& listener = *sounds.listener;
   std::fill_n(listener.position, 3, 0.0f);
   listener.at[0] = listener.at[1] = 0.0f;
@@ -98,7 +98,7 @@ void HandleFailedDecodingTasks() {
     if (voice == nullptr) continue;
     Library().events->MarkStopped(voice->source_id);
     vvalSourceStopImmediate(voice->source_id);
-    Check("Stopping source", "HandleFailedDecodingTasks", __LINE__);
+    CheckPlayback("Stopping source", "HandleFailedDecodingTasks", __LINE__);
     Audio_ReleaseNoise(*voice);
   }
 }
@@ -119,7 +119,7 @@ void Audio_TickPlayback(int64_t p_now) {
   for (const auto& voice : sounds.voices) {
     if (!voice->active || voice->stopping != 0) continue;
     vvalSourcef(voice->source_id, SourceParam::Gain, voice->GetGain());
-    Check("Setting source gain", "Audio_TickPlayback", __LINE__);
+    CheckPlayback("Setting source gain", "Audio_TickPlayback", __LINE__);
   }
   for (const auto& emitter : sounds.emitters) {
     if (emitter->active == 0) continue;
@@ -127,10 +127,10 @@ void Audio_TickPlayback(int64_t p_now) {
       if (voice == nullptr) continue;
       vvalSource3f(voice->source_id, SourceParam::Position, emitter->position[0], emitter->position[1],
                    emitter->position[2]);
-      Check("Setting source position", "Audio_TickPlayback", __LINE__);
+      CheckPlayback("Setting source position", "Audio_TickPlayback", __LINE__);
       vvalSource3f(voice->source_id, SourceParam::Velocity, emitter->velocity[0], emitter->velocity[1],
                    emitter->velocity[2]);
-      Check("Setting source velocity", "Audio_TickPlayback", __LINE__);
+      CheckPlayback("Setting source velocity", "Audio_TickPlayback", __LINE__);
     }
   }
   for (size_t slot = 0; slot < sounds.queues.size(); ++slot) {

@@ -8,12 +8,12 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/Audio_Main";
+constexpr const char kQueuesModule[] = "VVAL/src/Audio_Main";
 constexpr const char kNoQueue[] = "Index did not map to an existing audio queue\n";
 constexpr float kQueuePriority = 10.0f;
 
-bool Check(const char* p_step, const char* p_operation, int32_t p_line) {
-  return CheckDeviceError(p_step, kModule, p_operation, p_line) != 0;
+bool CheckQueue(const char* p_step, const char* p_operation, int32_t p_line) {
+  return CheckDeviceError(p_step, kQueuesModule, p_operation, p_line) != 0;
 }
 
 // The first empty slot of a table, or a new one at its end.
@@ -59,14 +59,14 @@ AudioResult VVAL_BufferSoundCreate(const uint8_t* p_data, int32_t p_host_buffer,
   const int32_t id = kBufferSoundBase + int32_t(slot);
   uint32_t buffer = 0;
   vvalGenBuffers(1, &buffer);
-  if (Check("Generating buffer", "VVAL_BufferSoundCreate", __LINE__) || buffer == 0) {
+  if (CheckQueue("Generating buffer", "VVAL_BufferSoundCreate", __LINE__) || buffer == 0) {
     table[slot].reset();
     return ReportAudioError(AudioResult::Failed, "Failed to generate an audio buffer for a buffer sound\n");
   }
   sound.buffer_id = int32_t(buffer);
   const uint8_t* start = p_data != nullptr ? p_data + p_offset : nullptr;
   vvalBufferData(buffer, DeviceFormat(p_format, p_channels), start, p_length, p_rate);
-  if (Check("Buffering data", "VVAL_BufferSoundCreate", __LINE__)) {
+  if (CheckQueue("Buffering data", "VVAL_BufferSoundCreate", __LINE__)) {
     table[slot].reset();
     return ReportAudioError(AudioResult::Failed, "Failed to buffer the given data\n");
   }
@@ -138,9 +138,9 @@ AudioResult VVAL_QueueBuffer(int32_t p_queue, const uint8_t* p_data, int32_t p_h
   }
   const uint32_t buffer = uint32_t(sound->buffer_id);
   vvalSourceQueueBuffers(voice->source_id, 1, &buffer);
-  (void)Check("Queueing source buffer", "VVAL_QueueBuffer", __LINE__);
+  (void)CheckQueue("Queueing source buffer", "VVAL_QueueBuffer", __LINE__);
   vvalSourcei(voice->source_id, SourceParam::Looping, 0);
-  (void)Check("Setting source loop state", "VVAL_QueueBuffer", __LINE__);
+  (void)CheckQueue("Setting source loop state", "VVAL_QueueBuffer", __LINE__);
   *out_handle = voice->noise_id;
   return AudioResult::Ok;
 }
@@ -178,9 +178,9 @@ AudioResult VVAL_QueueFree(int32_t p_queue) {
   if (voice != nullptr && voice->sound_id == p_queue) {
     // Played and stopped at once, the source counts every queued buffer as processed.
     vvalSourcePlay(voice->source_id);
-    (void)Check("Playing source", "VVAL_QueueFree", __LINE__);
+    (void)CheckQueue("Playing source", "VVAL_QueueFree", __LINE__);
     vvalSourceStopImmediate(voice->source_id);
-    (void)Check("Stopping source", "VVAL_QueueFree", __LINE__);
+    (void)CheckQueue("Stopping source", "VVAL_QueueFree", __LINE__);
     Audio_FreeQueueBuffers(voice, p_queue, true);
     Audio_StopSoundNoise(voice, true);
   }
@@ -195,7 +195,7 @@ AudioResult VVAL_QueueGetNumBuffers(int32_t p_id, int32_t* out_count) {
   int32_t count = 0;
   if (voice != nullptr) {
     vvalGetSourcei(voice->source_id, SourceParam::BuffersQueued, &count);
-    (void)Check("Getting source buffers queued", "VVAL_QueueGetNumBuffers", __LINE__);
+    (void)CheckQueue("Getting source buffers queued", "VVAL_QueueGetNumBuffers", __LINE__);
   }
   *out_count = count;
   return AudioResult::Ok;

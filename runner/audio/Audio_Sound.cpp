@@ -13,7 +13,7 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/Audio_Main";
+constexpr const char kSoundModule[] = "VVAL/src/Audio_Main";
 constexpr int32_t kIdSpan = 100000;
 constexpr const char kNoAsset[] = "Index did not map to an existing audio asset\n";
 constexpr const char kQueueNoLoop[] = "Audio queues do not support looping operations\n";
@@ -118,7 +118,7 @@ void SoundAsset::Prepare() {
     buffer_id = int32_t(DecodeMemoryStream());
     if (buffer_id == 0) return;
     vvalBufferOwnData(uint32_t(buffer_id));
-    (void)CheckDeviceError("Flagging buffer", kModule, "SoundAsset::Prepare", __LINE__);
+    (void)CheckDeviceError("Flagging buffer", kSoundModule, "SoundAsset::Prepare", __LINE__);
     return;
   }
   if (compressed != 0) {
@@ -127,7 +127,7 @@ void SoundAsset::Prepare() {
     return;
   }
   const uint32_t id = LoadWavImage(payload, length);
-  const int32_t error = CheckDeviceError("Creating buffer from image", kModule, "SoundAsset::Prepare", __LINE__);
+  const int32_t error = CheckDeviceError("Creating buffer from image", kSoundModule, "SoundAsset::Prepare", __LINE__);
   if (error != 0 || id == 0) {
     Log(LogLevel::Error, "Error: Failed to create AL buffer from file image\n");
     return;
@@ -139,7 +139,7 @@ uint32_t SoundAsset::DecodeMemoryStream() {
   Log(LogLevel::Note, "Decoding %s...\n", name.c_str());
   uint32_t id = 0;
   vvalGenBuffers(1, &id);
-  (void)CheckDeviceError("Generating buffer", kModule, "DecodeMemoryStream", __LINE__);
+  (void)CheckDeviceError("Generating buffer", kSoundModule, "DecodeMemoryStream", __LINE__);
   DecodedChunk chunk = DecodeMemoryStreamToChunk(compressed_data, compressed_size);
   if (chunk == nullptr) {
     vvalDeleteBuffers(1, &id);
@@ -147,7 +147,7 @@ uint32_t SoundAsset::DecodeMemoryStream() {
   }
   // The buffer takes the samples over: the chunk lets go of them.
   vvalBufferData(id, uint32_t(chunk->format), chunk->data, int32_t(chunk->used), chunk->rate);
-  if (CheckDeviceError("Buffering data", kModule, "DecodeMemoryStream", __LINE__) != 0) {
+  if (CheckDeviceError("Buffering data", kSoundModule, "DecodeMemoryStream", __LINE__) != 0) {
     vvalDeleteBuffers(1, &id);
     return 0;
   }
@@ -159,7 +159,7 @@ void SoundAsset::FreeALBuffer() {
   if (buffer_id <= 0 || !vvalIsBuffer(uint32_t(buffer_id))) return;
   const uint32_t id = uint32_t(buffer_id);
   vvalDeleteBuffers(1, &id);
-  (void)CheckDeviceError("Deleting buffer", kModule, "FreeALBuffer", __LINE__);
+  (void)CheckDeviceError("Deleting buffer", kSoundModule, "FreeALBuffer", __LINE__);
   buffer_id = -1;
 }
 

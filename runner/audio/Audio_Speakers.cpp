@@ -81,7 +81,7 @@ const LayoutGroup& GroupOf(uint32_t p_format) {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kSpeakersTwoPi = 6.2831855f;
 
 // The horizontal direction of pan step p: 0 ahead, 128 right (+90°), 256 behind, 384 left.
 float StepDirection(int p_step) {
@@ -105,8 +105,8 @@ void FillPanRow(std::array<float, kSpeakerSlotCount>& r_row, std::span<const flo
     }
   }
   // Between the last speaker and the first, across the back.
-  const float theta = p_theta < p_angles[0] ? p_theta + kTwoPi : p_theta;
-  const float alpha = kHalfPi * (theta - p_angles[k - 1]) / (kTwoPi + p_angles[0] - p_angles[k - 1]);
+  const float theta = p_theta < p_angles[0] ? p_theta + kSpeakersTwoPi : p_theta;
+  const float alpha = kHalfPi * (theta - p_angles[k - 1]) / (kSpeakersTwoPi + p_angles[0] - p_angles[k - 1]);
   r_row[size_t(p_speakers[k - 1].slot)] = std::cos(alpha);
   r_row[size_t(p_speakers[0].slot)] = std::sin(alpha);
 }

@@ -12,19 +12,19 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/SyncGroup";
-constexpr const char kNoGroup[] = "Index did not map to an existing audio sync group\n";
+constexpr const char kSyncGroupModule[] = "VVAL/src/SyncGroup";
+constexpr const char kNoSyncGroup[] = "Index did not map to an existing audio sync group\n";
 
-void Check(const char* p_step, const char* p_operation, int32_t p_line) {
-  (void)CheckDeviceError(p_step, kModule, p_operation, p_line);
+void CheckSyncGroup(const char* p_step, const char* p_operation, int32_t p_line) {
+  (void)CheckDeviceError(p_step, kSyncGroupModule, p_operation, p_line);
 }
 
 // Runs p_body on the group of the slot; code 5 without one.
 template <typename Body>
-AudioResult WithGroup(int32_t p_index, Body p_body) {
+AudioResult WithSyncGroup(int32_t p_index, Body p_body) {
   AudioEngineState* engine = AudioEngineState::Get();
   SyncGroup* group = engine != nullptr ? engine->SyncGroupSlotsGet(p_index) : nullptr;
-  if (group == nullptr) return ReportNoSuchHandle(kNoGroup);
+  if (group == nullptr) return ReportNoSuchHandle(kNoSyncGroup);
   p_body(*group);
   return AudioResult::Ok;
 }
@@ -68,7 +68,7 @@ void SyncGroup::AbandonPlay() {
     if (!TrackPlays(track)) continue;
     Library().events->MarkStopped(track.voice->source_id);
     vvalSourceStopImmediate(track.voice->source_id);
-    Check("Stopping source", "SyncGroup::Play", __LINE__);
+    CheckSyncGroup("Stopping source", "SyncGroup::Play", __LINE__);
     Audio_ReleaseNoise(*track.voice);
   }
   Reset();
@@ -98,7 +98,7 @@ void SyncGroup::Play() {
     }
     m_source_ids.push_back(voice->source_id);
     vvalSourcei(voice->source_id, SourceParam::SyncMaster, int32_t(m_source_ids.front()));
-    Check("Setting source sync master", "SyncGroup::Play", __LINE__);
+    CheckSyncGroup("Setting source sync master", "SyncGroup::Play", __LINE__);
     SoundAsset& sound = *request.sound;
     voice->decoded = sound.IsStreamed() ? 1 : 0;
     voice->Init(request);
@@ -109,12 +109,12 @@ void SyncGroup::Play() {
       Audio_StartDecoding(sound, *voice);
     } else {
       vvalBufferName(uint32_t(std::max(sound.buffer_id, 0)), sound.name.c_str());
-      Check("Setting source buffer name", "SyncGroup::Play", __LINE__);
+      CheckSyncGroup("Setting source buffer name", "SyncGroup::Play", __LINE__);
     }
     Library().events->Register(voice->source_id, voice->noise_id, track.sound_id);
   }
   vvalSourcePlayv(int32_t(m_source_ids.size()), m_source_ids.data());
-  Check("Playing sources", "SyncGroup::Play", __LINE__);
+  CheckSyncGroup("Playing sources", "SyncGroup::Play", __LINE__);
   m_state = SyncGroupState::Playing;
 }
 
@@ -124,7 +124,7 @@ void SyncGroup::Pause() {
     return;
   }
   vvalSourcePausev(int32_t(m_source_ids.size()), m_source_ids.data());
-  Check("Pausing sources", "SyncGroup::Pause", __LINE__);
+  CheckSyncGroup("Pausing sources", "SyncGroup::Pause", __LINE__);
   m_state = SyncGroupState::Paused;
 }
 
@@ -134,7 +134,7 @@ void SyncGroup::Resume() {
     return;
   }
   vvalSourcePlayv(int32_t(m_source_ids.size()), m_source_ids.data());
-  Check("Playing sources", "SyncGroup::Resume", __LINE__);
+  CheckSyncGroup("Playing sources", "SyncGroup::Resume", __LINE__);
   m_state = SyncGroupState::Playing;
 }
 
@@ -146,7 +146,7 @@ void SyncGroup::Stop() {
   MarkTracksStopped();
   m_stopped_now.assign(m_tracks.size(), 0);
   vvalSourceStopv(int32_t(m_source_ids.size()), m_source_ids.data(), m_stopped_now.data());
-  Check("Fading sources", "SyncGroup::Stop", __LINE__);
+  CheckSyncGroup("Fading sources", "SyncGroup::Stop", __LINE__);
   bool all_stopped = true;
   for (size_t i = 0; i < m_tracks.size(); ++i) {
     if (m_stopped_now[i] == 1 && m_tracks[i].voice != nullptr)
@@ -167,7 +167,7 @@ void SyncGroup::ForceStop() {
   }
   if (m_state != SyncGroupState::Stopping) MarkTracksStopped();
   vvalSourceStopImmediatev(int32_t(m_source_ids.size()), m_source_ids.data());
-  Check("Stopping sources", "SyncGroup::ForceStop", __LINE__);
+  CheckSyncGroup("Stopping sources", "SyncGroup::ForceStop", __LINE__);
   for (const Track& track : m_tracks)
     if (track.voice != nullptr) Audio_ReleaseNoise(*track.voice);
   Reset();
@@ -183,7 +183,7 @@ float SyncGroup::GetPlaybackPosition() const {
   if ((m_state != SyncGroupState::Playing && m_state != SyncGroupState::Paused) || m_source_ids.empty()) return 0.0f;
   float seconds = 0.0f;
   vvalGetSourcef(m_source_ids.front(), SourceParam::SecOffset, &seconds);
-  Check("Getting source offset", "SyncGroup::GetPlaybackPosition", __LINE__);
+  CheckSyncGroup("Getting source offset", "SyncGroup::GetPlaybackPosition", __LINE__);
   return seconds;
 }
 
@@ -192,14 +192,14 @@ float SyncGroup::GetPlaybackPosition() const {
 AudioResult VVAL_SyncGroupCreate(bool p_loop, int32_t* out_index) {
   if (out_index == nullptr) return ReportNullParameter();
   AudioEngineState* engine = AudioEngineState::Get();
-  if (engine == nullptr) return ReportNoSuchHandle(kNoGroup);
+  if (engine == nullptr) return ReportNoSuchHandle(kNoSyncGroup);
   *out_index = engine->SyncGroupSlotsCreate(p_loop);
   return AudioResult::Ok;
 }
 
 AudioResult VVAL_SyncGroupFree(int32_t p_index) {
   AudioEngineState* engine = AudioEngineState::Get();
-  if (engine == nullptr || !engine->SyncGroupSlotsDestroy(p_index)) return ReportNoSuchHandle(kNoGroup);
+  if (engine == nullptr || !engine->SyncGroupSlotsDestroy(p_index)) return ReportNoSuchHandle(kNoSyncGroup);
   return AudioResult::Ok;
 }
 
@@ -210,41 +210,41 @@ AudioResult VVAL_SyncGroupAddSound(int32_t p_index, int32_t p_sound, int32_t* ou
     return ReportNoSuchHandle("Index did not map to an existing audio asset\n");
   if (!Sounds().groups.IsLoaded(sound->group_id))
     return ReportAudioError(AudioResult::NotAllowed, "Audio group for asset has not been loaded\n");
-  return WithGroup(p_index, [&](SyncGroup& group) {
+  return WithSyncGroup(p_index, [&](SyncGroup& group) {
     group.AddSound(p_sound);
     *out_track = group.GetNumTracks() - 1;
   });
 }
 
 AudioResult VVAL_SyncGroupPlay(int32_t p_index) {
-  return WithGroup(p_index, [](SyncGroup& group) { group.Play(); });
+  return WithSyncGroup(p_index, [](SyncGroup& group) { group.Play(); });
 }
 
 AudioResult VVAL_SyncGroupPause(int32_t p_index) {
-  return WithGroup(p_index, [](SyncGroup& group) { group.Pause(); });
+  return WithSyncGroup(p_index, [](SyncGroup& group) { group.Pause(); });
 }
 
 AudioResult VVAL_SyncGroupResume(int32_t p_index) {
-  return WithGroup(p_index, [](SyncGroup& group) { group.Resume(); });
+  return WithSyncGroup(p_index, [](SyncGroup& group) { group.Resume(); });
 }
 
 AudioResult VVAL_SyncGroupStop(int32_t p_index) {
-  return WithGroup(p_index, [](SyncGroup& group) { group.Stop(); });
+  return WithSyncGroup(p_index, [](SyncGroup& group) { group.Stop(); });
 }
 
 AudioResult VVAL_SyncGroupGetPlaybackPosition(int32_t p_index, float* out_seconds) {
   if (out_seconds == nullptr) return ReportNullParameter();
-  return WithGroup(p_index, [&](SyncGroup& group) { *out_seconds = group.GetPlaybackPosition(); });
+  return WithSyncGroup(p_index, [&](SyncGroup& group) { *out_seconds = group.GetPlaybackPosition(); });
 }
 
 AudioResult VVAL_SyncGroupIsPaused(int32_t p_index, bool* out_paused) {
   if (out_paused == nullptr) return ReportNullParameter();
-  return WithGroup(p_index, [&](SyncGroup& group) { *out_paused = group.GetState() == SyncGroupState::Paused; });
+  return WithSyncGroup(p_index, [&](SyncGroup& group) { *out_paused = group.GetState() == SyncGroupState::Paused; });
 }
 
 AudioResult VVAL_SyncGroupIsPlaying(int32_t p_index, bool* out_playing) {
   if (out_playing == nullptr) return ReportNullParameter();
-  return WithGroup(p_index, [&](SyncGroup& group) {
+  return WithSyncGroup(p_index, [&](SyncGroup& group) {
     *out_playing = group.GetState() == SyncGroupState::Playing || group.GetState() == SyncGroupState::Paused;
   });
 }

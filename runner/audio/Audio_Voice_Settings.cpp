@@ -10,12 +10,12 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/Audio_Main";
-constexpr const char kNoAsset[] = "Index did not map to an existing audio asset\n";
-constexpr const char kInstanceNoAsset[] = "Sound instance did not map to a valid audio asset\n";
+constexpr const char kVoiceSettingsModule[] = "VVAL/src/Audio_Main";
+constexpr const char kSettingsNoAsset[] = "Index did not map to an existing audio asset\n";
+constexpr const char kSettingsInstanceNoAsset[] = "Sound instance did not map to a valid audio asset\n";
 
-void Check(const char* p_step, const char* p_operation, int32_t p_line) {
-  (void)CheckDeviceError(p_step, kModule, p_operation, p_line);
+void CheckVoiceSettings(const char* p_step, const char* p_operation, int32_t p_line) {
+  (void)CheckDeviceError(p_step, kVoiceSettingsModule, p_operation, p_line);
 }
 
 // The fade clock: the tick's time, on which the tick steps the running fades.
@@ -24,12 +24,12 @@ int64_t FadeNow() { return Library().tick_time.load(); }
 void ApplyGain(const AudioNoise& p_voice) {
   if (!p_voice.IsLive()) return;
   vvalSourcef(p_voice.source_id, SourceParam::Gain, p_voice.GetGain());
-  Check("Setting source gain", "VVAL_AudioSetGain", __LINE__);
+  CheckVoiceSettings("Setting source gain", "VVAL_AudioSetGain", __LINE__);
 }
 
 void ApplyPitch(const AudioNoise& p_voice) {
   vvalSourcef(p_voice.source_id, SourceParam::Pitch, p_voice.GetPitch());
-  Check("Setting source pitch", "VVAL_AudioSetPitch", __LINE__);
+  CheckVoiceSettings("Setting source pitch", "VVAL_AudioSetPitch", __LINE__);
 }
 
 // A sound id's sound (code 5) or an instance's live voice (code 6).
@@ -41,7 +41,7 @@ AudioResult WithSoundOrVoice(int32_t p_id, OnSound p_on_sound, OnVoice p_on_voic
     return p_on_voice(*voice);
   }
   SoundAsset* sound = Audio_GetSound(p_id);
-  if (sound == nullptr) return ReportNoSuchHandle(kNoAsset);
+  if (sound == nullptr) return ReportNoSuchHandle(kSettingsNoAsset);
   return p_on_sound(*sound);
 }
 
@@ -108,7 +108,7 @@ AudioResult VVAL_AudioSetListenerMask(int32_t p_handle, uint32_t p_mask) {
   if (voice == nullptr) return ReportNoSuchInstance();
   voice->listener_mask = p_mask;
   vvalSourceSetListenerMask(voice->source_id, voice->GetListenerMask());
-  Check("Setting source listener mask", "VVAL_AudioSetListenerMask", __LINE__);
+  CheckVoiceSettings("Setting source listener mask", "VVAL_AudioSetListenerMask", __LINE__);
   return AudioResult::Ok;
 }
 
@@ -128,23 +128,23 @@ AudioResult VVAL_AudioGetPlaybackPosition(int32_t p_id, float* out_seconds) {
     voice = Audio_GetNoiseForAsset(p_id);
   } else if (p_id >= 0) {
     SoundAsset* sound = Audio_GetSound(p_id);
-    if (sound == nullptr) return ReportNoSuchHandle(kNoAsset);
+    if (sound == nullptr) return ReportNoSuchHandle(kSettingsNoAsset);
     *out_seconds = sound->start_position;
     return AudioResult::Ok;
   }
   if (voice == nullptr) return ReportNoSuchInstance();
   SoundAsset* sound = voice->Sound();
-  if (sound == nullptr) return ReportAudioError(AudioResult::Failed, kInstanceNoAsset);
+  if (sound == nullptr) return ReportAudioError(AudioResult::Failed, kSettingsInstanceNoAsset);
   int32_t state = 0;
   vvalGetSourcei(voice->source_id, SourceParam::State, &state);
-  Check("Getting source state", "VVAL_AudioGetPlaybackPosition", __LINE__);
+  CheckVoiceSettings("Getting source state", "VVAL_AudioGetPlaybackPosition", __LINE__);
   if (static_cast<SourceState>(state) == SourceState::Waiting) {
     *out_seconds = voice->start_offset != -1.0f ? voice->start_offset : sound->start_position;
     return AudioResult::Ok;
   }
   float offset = 0.0f;
   vvalGetSourcef(voice->source_id, SourceParam::SecOffset, &offset);
-  Check("Getting source offset", "VVAL_AudioGetPlaybackPosition", __LINE__);
+  CheckVoiceSettings("Getting source offset", "VVAL_AudioGetPlaybackPosition", __LINE__);
   *out_seconds = offset;
   return AudioResult::Ok;
 }
@@ -154,7 +154,7 @@ AudioResult VVAL_AudioSetPlaybackPosition(int32_t p_id, float p_seconds) {
   if (!IsInstanceHandle(p_id)) {
     if (Audio_IsQueueId(p_id)) return ReportNoSuchHandle("Audio queues do not support seek operations\n");
     SoundAsset* sound = Audio_GetSound(p_id);
-    if (sound == nullptr) return ReportNoSuchHandle(kNoAsset);
+    if (sound == nullptr) return ReportNoSuchHandle(kSettingsNoAsset);
     if (!(sound->info.duration > double(position)))
       return ReportAudioError(AudioResult::OutOfRange, "Audio playback position cannot be greater than its duration\n");
     sound->start_position = position;
@@ -166,13 +166,13 @@ AudioResult VVAL_AudioSetPlaybackPosition(int32_t p_id, float p_seconds) {
   SoundAsset* sound = voice->Sound();
   if (sound != nullptr && sound->IsStreamed()) {
     vvalSourceFlush(voice->source_id);
-    Check("Invalidating source buffers", "VVAL_AudioSetPlaybackPosition", __LINE__);
+    CheckVoiceSettings("Invalidating source buffers", "VVAL_AudioSetPlaybackPosition", __LINE__);
     if (AudioEngineState* engine = AudioEngineState::Get())
       engine->PostMessage(voice->noise_id, {DecoderMessageKind::Position, double(position)});
     return AudioResult::Ok;
   }
   vvalSourcef(voice->source_id, SourceParam::SecOffset, position);
-  Check("Setting source offset", "VVAL_AudioSetPlaybackPosition", __LINE__);
+  CheckVoiceSettings("Setting source offset", "VVAL_AudioSetPlaybackPosition", __LINE__);
   return AudioResult::Ok;
 }
 

@@ -12,16 +12,16 @@ namespace audio {
 
 namespace {
 
-constexpr const char kModule[] = "VVAL/src/Audio_Main";
+constexpr const char kVoicesModule[] = "VVAL/src/Audio_Main";
 
-void Check(const char* p_step, const char* p_operation, int32_t p_line) {
-  (void)CheckDeviceError(p_step, kModule, p_operation, p_line);
+void CheckVoices(const char* p_step, const char* p_operation, int32_t p_line) {
+  (void)CheckDeviceError(p_step, kVoicesModule, p_operation, p_line);
 }
 
 SourceState VoiceState(const AudioNoise& p_voice, SourceParam p_param = SourceParam::State) {
   int32_t state = 0;
   vvalGetSourcei(p_voice.source_id, p_param, &state);
-  Check(p_param == SourceParam::State ? "Getting source state" : "Getting source pending state", "VoiceState",
+  CheckVoices(p_param == SourceParam::State ? "Getting source state" : "Getting source pending state", "VoiceState",
         __LINE__);
   return static_cast<SourceState>(state);
 }
@@ -29,7 +29,7 @@ SourceState VoiceState(const AudioNoise& p_voice, SourceParam p_param = SourcePa
 int32_t SourceCount(uint32_t p_source, SourceParam p_param, const char* p_step) {
   int32_t count = 0;
   vvalGetSourcei(p_source, p_param, &count);
-  Check(p_step, "SourceCount", __LINE__);
+  CheckVoices(p_step, "SourceCount", __LINE__);
   return count;
 }
 
@@ -136,7 +136,7 @@ bool Audio_StartSoundNoise(SoundAsset& r_sound, AudioNoise& r_voice) {
     if (pending > 0) {
       SetContextListenerMask(r_voice.GetListenerMask());
       vvalSourcePlay(r_voice.source_id);
-      Check("Playing source", "Audio_StartSoundNoise", __LINE__);
+      CheckVoices("Playing source", "Audio_StartSoundNoise", __LINE__);
       started = true;
     } else {
       Log(LogLevel::Error, "Error: Audio queue has no queued buffers\n");
@@ -144,13 +144,13 @@ bool Audio_StartSoundNoise(SoundAsset& r_sound, AudioNoise& r_voice) {
   } else if (r_sound.IsStreamed()) {
     Audio_StartDecoding(r_sound, r_voice);
     vvalSourcePlay(r_voice.source_id);
-    Check("Playing source", "Audio_StartSoundNoise", __LINE__);
+    CheckVoices("Playing source", "Audio_StartSoundNoise", __LINE__);
     started = true;
   } else if (r_sound.buffer_id > 0) {
     vvalBufferName(uint32_t(r_sound.buffer_id), r_sound.name.c_str());
-    Check("Setting source buffer name", "Audio_StartSoundNoise", __LINE__);
+    CheckVoices("Setting source buffer name", "Audio_StartSoundNoise", __LINE__);
     vvalSourcePlay(r_voice.source_id);
-    Check("Playing source", "Audio_StartSoundNoise", __LINE__);
+    CheckVoices("Playing source", "Audio_StartSoundNoise", __LINE__);
     started = true;
   }
   if (started) {
@@ -192,13 +192,13 @@ void Audio_StopSoundNoise(AudioNoise* p_voice, bool p_immediate) {
   }
   if (p_immediate) {
     vvalSourceStopImmediate(p_voice->source_id);
-    Check("Stopping source", "Audio_StopSoundNoise", __LINE__);
+    CheckVoices("Stopping source", "Audio_StopSoundNoise", __LINE__);
     Audio_ReleaseNoise(*p_voice);
     return;
   }
   int32_t stopped = 1;
   vvalSourceStop(p_voice->source_id, &stopped);
-  Check("Fading source", "Audio_StopSoundNoise", __LINE__);
+  CheckVoices("Fading source", "Audio_StopSoundNoise", __LINE__);
   if (stopped != 0) {
     Audio_ReleaseNoise(*p_voice);
     return;
@@ -210,14 +210,14 @@ void Audio_StopSoundNoise(AudioNoise* p_voice, bool p_immediate) {
 void Audio_PauseSoundNoise(AudioNoise& r_voice) {
   if (!r_voice.active || r_voice.stopping != 0) return;
   vvalSourcePause(r_voice.source_id);
-  Check("Pausing source", "Audio_PauseSoundNoise", __LINE__);
+  CheckVoices("Pausing source", "Audio_PauseSoundNoise", __LINE__);
 }
 
 void Audio_ResumeSoundNoise(AudioNoise& r_voice) {
   if (!r_voice.active || r_voice.stopping != 0) return;
   SetContextListenerMask(r_voice.GetListenerMask());
   vvalSourcePlay(r_voice.source_id);
-  Check("Playing source", "Audio_ResumeSoundNoise", __LINE__);
+  CheckVoices("Playing source", "Audio_ResumeSoundNoise", __LINE__);
 }
 
 bool Audio_NoiseIsPlaying(const AudioNoise* p_voice) {

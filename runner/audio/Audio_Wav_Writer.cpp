@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kHeaderBytes = 44;
 constexpr long kRiffSizeAt = 4;
 constexpr long kDataSizeAt = 40;
-constexpr uint16_t kIntegerPcm = 1;
+constexpr uint16_t kWriterIntegerPcm = 1;
 
 void PutU32(uint8_t* r_at, uint32_t p_value) {
   for (int i = 0; i < 4; ++i) r_at[i] = uint8_t(p_value >> (8 * i));
@@ -41,7 +41,7 @@ bool WavFileWriter::Open(const std::string& p_path, int32_t p_channels, int32_t 
   PutU32(&header[4], kHeaderBytes - 8);
   std::copy_n("WAVEfmt ", 8, header.begin() + 8);
   PutU32(&header[16], 16);
-  PutU16(&header[20], kIntegerPcm);
+  PutU16(&header[20], kWriterIntegerPcm);
   PutU16(&header[22], uint16_t(p_channels));
   PutU32(&header[24], uint32_t(p_rate));
   PutU32(&header[28], uint32_t(p_rate) * block_align);

@@ -96,7 +96,7 @@ struct SetNames {
   const char* index;
 };
 
-void Set(RValue& r_result, int p_argc, RValue* p_args, SetResult p_result, const SetNames& p_names) {
+void SetArrayResult(RValue& r_result, int p_argc, RValue* p_args, SetResult p_result, const SetNames& p_names) {
   RValue* array = Followed(&p_args[0]);
   int32_t index = ArgumentToInt32(p_args, 1);
   if (p_result == SetResult::Post) {
@@ -123,16 +123,16 @@ void Set(RValue& r_result, int p_argc, RValue* p_args, SetResult p_result, const
 }
 
 ARRAY_BUILTIN(ArraySet) {
-  Set(r_result, p_argc, p_args, SetResult::None,
+  SetArrayResult(r_result, p_argc, p_args, SetResult::None,
       {"array_set :: takes 3 arguments", "array_set :: argument 0 is not an array", "array_set :: variable Index [%d] out of range [%d]"});
 }
 ARRAY_BUILTIN(ArraySetPre) {
-  Set(r_result, p_argc, p_args, SetResult::Pre,
+  SetArrayResult(r_result, p_argc, p_args, SetResult::Pre,
       {"array_set_pre :: takes 3 arguments", "array_set_pre :: argument 0 is not an array",
        "array_set_pre :: variable Index [%d] out of range [%d]"});
 }
 ARRAY_BUILTIN(ArraySetPost) {
-  Set(r_result, p_argc, p_args, SetResult::Post, {"", "", "array_set_post :: variable Index [%d] out of range [%d]"});
+  SetArrayResult(r_result, p_argc, p_args, SetResult::Post, {"", "", "array_set_post :: variable Index [%d] out of range [%d]"});
 }
 
 // The two-level forms: element j of the array that is element i of the first argument.

@@ -67,12 +67,12 @@ int64_t SecondsIntoYear(const tm& p_fields) {
 }
 
 double Date(const RValue* p_args, int32_t p_index) { return script::ArgumentToReal(p_args, p_index); }
-void Return(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void ReturnDateReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
 
 #define DATE_BUILTIN(name) \
   void name(RValue& r_result, VVObjectBase* p_self, VVObjectBase* p_other, int p_argc, RValue* p_args)
 
-DATE_BUILTIN(CurrentDatetime) { Return(r_result, (double(host::CalendarSeconds()) + 0.5) / kSecondsPerDay + kUnixEpochDay); }
+DATE_BUILTIN(CurrentDatetime) { ReturnDateReal(r_result, (double(host::CalendarSeconds()) + 0.5) / kSecondsPerDay + kUnixEpochDay); }
 
 DATE_BUILTIN(CreateDatetime) {
   int32_t year = script::ArgumentToInt32(p_args, 0);
@@ -84,12 +84,12 @@ DATE_BUILTIN(CreateDatetime) {
   fields.tm_min = script::ArgumentToInt32(p_args, 4);
   fields.tm_sec = script::ArgumentToInt32(p_args, 5);
   std::optional<double> date = Compose(fields);
-  Return(r_result, 0);
+  ReturnDateReal(r_result, 0);
   if (!date) {
     script::ReportRuntimeError("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
     return;
   }
-  Return(r_result, *date);
+  ReturnDateReal(r_result, *date);
 }
 
 DATE_BUILTIN(ValidDatetime) {
@@ -98,7 +98,7 @@ DATE_BUILTIN(ValidDatetime) {
   const auto& [year, month, day, hour, minute, second] = field;
   bool valid = year >= 1970 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month - 1) &&
                hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-  Return(r_result, valid ? 1 : 0);
+  ReturnDateReal(r_result, valid ? 1 : 0);
 }
 
 // Which field date_inc_* moves, and by how much per unit.
@@ -112,30 +112,30 @@ DATE_BUILTIN(IncDate) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
   int32_t units = script::ArgumentToInt32(p_args, 1);
   if (!fields) {
-    Return(r_result, -1);
+    ReturnDateReal(r_result, -1);
     return;
   }
   (*fields).*kShift.field += units * kShift.per_unit;
-  Return(r_result, Compose(*fields).value_or(-1));
+  ReturnDateReal(r_result, Compose(*fields).value_or(-1));
 }
 
 // The calendar field getters: -1 for an invalid date.
 template <int tm::*kField, int32_t kOffset>
 DATE_BUILTIN(GetField) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  Return(r_result, fields ? double((*fields).*kField + kOffset) : -1);
+  ReturnDateReal(r_result, fields ? double((*fields).*kField + kOffset) : -1);
 }
 
 DATE_BUILTIN(GetWeek) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  Return(r_result, fields ? double((SecondsIntoYear(*fields) / 86400 + 1) / 7) : -1);
+  ReturnDateReal(r_result, fields ? double((SecondsIntoYear(*fields) / 86400 + 1) / 7) : -1);
 }
 
 // Whole units since the start of the year: 0 for an invalid date.
 template <int64_t kUnitSeconds, int64_t kFrom>
 DATE_BUILTIN(GetOfYear) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  Return(r_result, fields ? double(SecondsIntoYear(*fields) / kUnitSeconds + kFrom) : 0);
+  ReturnDateReal(r_result, fields ? double(SecondsIntoYear(*fields) / kUnitSeconds + kFrom) : 0);
 }
 
 // The span in units of kDays / kUnits days. (The ratio is two integers: clang 14 takes no
@@ -143,15 +143,15 @@ DATE_BUILTIN(GetOfYear) {
 template <int64_t kUnits, int64_t kDays>
 DATE_BUILTIN(Span) {
   constexpr double kFactor = double(kUnits) / double(kDays);
-  Return(r_result, std::fabs(Date(p_args, 0) - Date(p_args, 1)) * kFactor);
+  ReturnDateReal(r_result, std::fabs(Date(p_args, 0) - Date(p_args, 1)) * kFactor);
 }
 
 int32_t Compare(double p_a, double p_b) { return p_a == p_b ? 0 : p_a > p_b ? 1 : -1; }
 
-DATE_BUILTIN(CompareDatetime) { Return(r_result, Compare(Date(p_args, 0), Date(p_args, 1))); }
+DATE_BUILTIN(CompareDatetime) { ReturnDateReal(r_result, Compare(Date(p_args, 0), Date(p_args, 1))); }
 
 DATE_BUILTIN(CompareDate) {
-  Return(r_result, Compare(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1)));
+  ReturnDateReal(r_result, Compare(script::ArgumentToInt32(p_args, 0), script::ArgumentToInt32(p_args, 1)));
 }
 
 int64_t TimeOfDaySeconds(double p_date) {
@@ -160,29 +160,29 @@ int64_t TimeOfDaySeconds(double p_date) {
 }
 
 DATE_BUILTIN(CompareTime) {
-  Return(r_result, Compare(double(TimeOfDaySeconds(Date(p_args, 0))), double(TimeOfDaySeconds(Date(p_args, 1)))));
+  ReturnDateReal(r_result, Compare(double(TimeOfDaySeconds(Date(p_args, 0))), double(TimeOfDaySeconds(Date(p_args, 1)))));
 }
 
 DATE_BUILTIN(DateOf) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
   if (!fields) {
-    Return(r_result, -1);
+    ReturnDateReal(r_result, -1);
     return;
   }
   fields->tm_hour = fields->tm_min = fields->tm_sec = 0;
-  Return(r_result, Compose(*fields).value_or(-1));
+  ReturnDateReal(r_result, Compose(*fields).value_or(-1));
 }
 
 DATE_BUILTIN(TimeOf) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
   if (!fields) {
-    Return(r_result, -1);
+    ReturnDateReal(r_result, -1);
     return;
   }
   fields->tm_year = 70;
   fields->tm_mon = 0;
   fields->tm_mday = 1;
-  Return(r_result, Compose(*fields).value_or(-1));
+  ReturnDateReal(r_result, Compose(*fields).value_or(-1));
 }
 
 template <const char* kFormat>
@@ -195,17 +195,17 @@ DATE_BUILTIN(DateText) {
 
 DATE_BUILTIN(DaysInMonthBuiltin) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  Return(r_result, fields ? DaysInMonth(int64_t(fields->tm_year) + 1900, fields->tm_mon) : 0);
+  ReturnDateReal(r_result, fields ? DaysInMonth(int64_t(fields->tm_year) + 1900, fields->tm_mon) : 0);
 }
 
 DATE_BUILTIN(DaysInYear) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  Return(r_result, fields && IsLeapYear(int64_t(fields->tm_year) + 1900) ? 366 : 365);
+  ReturnDateReal(r_result, fields && IsLeapYear(int64_t(fields->tm_year) + 1900) ? 366 : 365);
 }
 
 DATE_BUILTIN(LeapYear) {
   std::optional<tm> fields = BreakDown(Date(p_args, 0));
-  Return(r_result, fields && IsLeapYear(int64_t(fields->tm_year) + 1900) ? 1 : 0);
+  ReturnDateReal(r_result, fields && IsLeapYear(int64_t(fields->tm_year) + 1900) ? 1 : 0);
 }
 
 DATE_BUILTIN(IsToday) {
@@ -213,15 +213,15 @@ DATE_BUILTIN(IsToday) {
   std::optional<tm> now = BreakDownSeconds(host::CalendarSeconds());
   bool today = fields && now && fields->tm_year == now->tm_year && fields->tm_mon == now->tm_mon &&
                fields->tm_yday == now->tm_yday;
-  Return(r_result, today ? 1 : 0);
+  ReturnDateReal(r_result, today ? 1 : 0);
 }
 
 DATE_BUILTIN(SetTimezone) {
   Zone() = script::ArgumentToInt32(p_args, 0) == 0 ? DateZone::Local : DateZone::Utc;
-  Return(r_result, 0);
+  ReturnDateReal(r_result, 0);
 }
 
-DATE_BUILTIN(GetTimezone) { Return(r_result, Zone() == DateZone::Utc ? 1 : 0); }
+DATE_BUILTIN(GetTimezone) { ReturnDateReal(r_result, Zone() == DateZone::Utc ? 1 : 0); }
 
 constexpr char kFormatDatetime[] = "%c";
 constexpr char kFormatDate[] = "%x";

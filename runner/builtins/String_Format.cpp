@@ -24,7 +24,7 @@ std::vector<std::string>& PlaceholderTexts() {
   return texts;
 }
 
-void ReturnText(RValue& r_result, const std::string& p_text) {
+void ReturnFormatted(RValue& r_result, const std::string& p_text) {
   script::RValueFree(&r_result);
   script::RValueInitStringCopy(&r_result, p_text.data(), p_text.size());
 }
@@ -80,20 +80,20 @@ namespace {
 
 FORMAT_BUILTIN(String) {
   if (p_argc <= 0) {
-    ReturnText(r_result, "");
+    ReturnFormatted(r_result, "");
     return;
   }
   if (p_args[0].kind == uint32_t(script::ValueKind::String) && p_argc >= 2) {
     std::vector<std::string> texts;
     for (int i = 1; i < p_argc; ++i) texts.emplace_back(ArgumentToString(p_args, i));
-    ReturnText(r_result, PlaceholderFormat(ArgumentToString(p_args, 0), texts));
+    ReturnFormatted(r_result, PlaceholderFormat(ArgumentToString(p_args, 0), texts));
     return;
   }
   if (script::IsUnset(p_args[0])) {
     script::ReportRuntimeError("STRING argument is unset");
     return;
   }
-  ReturnText(r_result, ArgumentToString(p_args, 0));
+  ReturnFormatted(r_result, ArgumentToString(p_args, 0));
 }
 
 FORMAT_BUILTIN(StringExt) {
@@ -108,7 +108,7 @@ FORMAT_BUILTIN(StringExt) {
   std::vector<std::string> texts;
   if (script::ArrayRecord* array = p_args[1].pArray)
     for (int32_t i = 0; i < array->m_length; ++i) texts.emplace_back(ArgumentToString(array->m_elements, i));
-  ReturnText(r_result, PlaceholderFormat(ArgumentToString(p_args, 0), texts));
+  ReturnFormatted(r_result, PlaceholderFormat(ArgumentToString(p_args, 0), texts));
 }
 
 FORMAT_BUILTIN(StringFormat) {
@@ -125,7 +125,7 @@ FORMAT_BUILTIN(StringFormat) {
   std::string text(size_t(std::max(length, 0)) + 1, '\0');
   std::snprintf(text.data(), text.size(), "%*.*f", int(std::min<int64_t>(width, 1 << 20)), decimals, value);
   text.resize(size_t(std::max(length, 0)));
-  ReturnText(r_result, text);
+  ReturnFormatted(r_result, text);
 }
 
 FORMAT_BUILTIN(StringConcat) {
@@ -135,7 +135,7 @@ FORMAT_BUILTIN(StringConcat) {
   }
   std::string result;
   for (int i = 0; i < p_argc; ++i) result += ArgumentToString(p_args, i);
-  ReturnText(r_result, result);
+  ReturnFormatted(r_result, result);
 }
 
 FORMAT_BUILTIN(StringConcatExt) {
@@ -149,7 +149,7 @@ FORMAT_BUILTIN(StringConcatExt) {
                           p_argc > 2 ? script::ArgumentToReal(p_args, 2) : double(length));
   std::string result;
   for (int32_t k = 0; k < range.count; ++k) result += ArgumentToString(array->m_elements, range.first + k * range.direction);
-  ReturnText(r_result, result);
+  ReturnFormatted(r_result, result);
 }
 
 constexpr BuiltinRow kFormat[] = {

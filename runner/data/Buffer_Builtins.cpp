@@ -13,7 +13,7 @@ using script::RValue;
 
 namespace {
 
-void SetNumber(RValue& r_result, double p_value) {
+void SetBufferNumber(RValue& r_result, double p_value) {
   script::RValueFree(&r_result);
   script::RValueInitReal(&r_result, p_value);
 }
@@ -21,7 +21,7 @@ void SetNumber(RValue& r_result, double p_value) {
 bool IsWrapBuffer(const IBuffer& p_buffer) { return p_buffer.Kind() == BufferKind::Wrap; }
 
 DS_BUILTIN(BufferCreateBuiltin) {
-  SetNumber(r_result, -1);
+  SetBufferNumber(r_result, -1);
   int32_t size = script::ArgumentToInt32(p_args, 0);
   int32_t kind = script::ArgumentToInt32(p_args, 1);
   int32_t alignment = script::ArgumentToInt32(p_args, 2);
@@ -43,13 +43,13 @@ DS_BUILTIN(BufferDelete) {
 }
 
 DS_BUILTIN(BufferWriteBuiltin) {
-  SetNumber(r_result, -1);
+  SetBufferNumber(r_result, -1);
   IBuffer* buffer = ArgumentToBuffer(p_args, 0);
   if (!buffer) return;
   if (script::IsUndefined(p_args[2]))
     return script::ReportRuntimeError("%s: argument 3 incorrect type (%s) expecting a Number (VVGR)",
                                       script::CurrentBuiltinName(), script::KindName(p_args[2]));
-  SetNumber(r_result, buffer->Write(script::ArgumentToInt32(p_args, 1), p_args[2]));
+  SetBufferNumber(r_result, buffer->Write(script::ArgumentToInt32(p_args, 1), p_args[2]));
 }
 
 DS_BUILTIN(BufferRead) {
@@ -59,7 +59,7 @@ DS_BUILTIN(BufferRead) {
   if (status == kBufferDone) return;
   bool outside = status == kBufferBadType && script::IsKind(r_result, script::ValueKind::Real) &&
                  r_result.val == kBufferOutsideMarker;
-  SetNumber(r_result, 0);
+  SetBufferNumber(r_result, 0);
   if (outside) script::ReportRuntimeError("Attempting to read from outside the buffer, returning 0");
 }
 
@@ -73,10 +73,10 @@ DS_BUILTIN(BufferPeek) {
   if (buffer) buffer->Peek(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2), &r_result);
 }
 
-DS_BUILTIN(BufferSeek) {
-  SetNumber(r_result, -1);
+DS_BUILTIN(BufferSeekTo) {
+  SetBufferNumber(r_result, -1);
   IBuffer* buffer = ArgumentToBuffer(p_args, 0);
-  if (buffer) SetNumber(r_result, buffer->Seek(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2)));
+  if (buffer) SetBufferNumber(r_result, buffer->Seek(script::ArgumentToInt32(p_args, 1), script::ArgumentToInt32(p_args, 2)));
 }
 
 // A buffer argument of buffer_copy and its kin: their own message for a free slot.
@@ -89,7 +89,7 @@ IBuffer* ArgumentToNamedBuffer(const RValue* p_args, int32_t p_index, const char
 }
 
 DS_BUILTIN(BufferCopy) {
-  SetNumber(r_result, 0);
+  SetBufferNumber(r_result, 0);
   IBuffer* source = ArgumentToNamedBuffer(p_args, 0, "Illegal Source Buffer Index %d");
   if (!source) return;
   IBuffer* destination = ArgumentToNamedBuffer(p_args, 3, "Illegal Destination Buffer Index %d");
@@ -109,7 +109,7 @@ int64_t StrideByte(const IBuffer& p_buffer, int64_t p_position) {
 }
 
 DS_BUILTIN(BufferCopyStride) {
-  SetNumber(r_result, 0);
+  SetBufferNumber(r_result, 0);
   int32_t source_index = script::ArgumentToInt32(p_args, 0);
   int32_t destination_index = script::ArgumentToInt32(p_args, 5);
   IBuffer* source = FindBufferByIndex(source_index);
@@ -179,12 +179,12 @@ DS_BUILTIN(BufferExists) {
 
 DS_BUILTIN(BufferGetType) {
   IBuffer* buffer = QuietBuffer(p_args, 0);
-  SetNumber(r_result, buffer ? int32_t(buffer->Kind()) : -1);
+  SetBufferNumber(r_result, buffer ? int32_t(buffer->Kind()) : -1);
 }
 
 DS_BUILTIN(BufferGetAlignment) {
   IBuffer* buffer = QuietBuffer(p_args, 0);
-  SetNumber(r_result, buffer ? buffer->Alignment() : -1);
+  SetBufferNumber(r_result, buffer ? buffer->Alignment() : -1);
 }
 
 DS_BUILTIN(BufferFill) {
@@ -195,13 +195,13 @@ DS_BUILTIN(BufferFill) {
 }
 
 DS_BUILTIN(BufferGetSize) {
-  SetNumber(r_result, -1);
-  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) SetNumber(r_result, buffer->Size());
+  SetBufferNumber(r_result, -1);
+  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) SetBufferNumber(r_result, buffer->Size());
 }
 
 DS_BUILTIN(BufferTell) {
-  SetNumber(r_result, -1);
-  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) SetNumber(r_result, buffer->Position());
+  SetBufferNumber(r_result, -1);
+  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) SetBufferNumber(r_result, buffer->Position());
 }
 
 DS_BUILTIN(BufferResize) {
@@ -242,7 +242,7 @@ DS_BUILTIN(BufferBase64DecodeExt) {
     (void)buffer->Base64DecodeInto(script::ArgumentToString(p_args, 1), script::ArgumentToInt32(p_args, 2), -1);
 }
 
-DS_BUILTIN(BufferSizeof) { SetNumber(r_result, BufferTypeSize(script::ArgumentToInt32(p_args, 0))); }
+DS_BUILTIN(BufferSizeof) { SetBufferNumber(r_result, BufferTypeSize(script::ArgumentToInt32(p_args, 0))); }
 
 DS_BUILTIN(BufferGetAddress) {
   if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) {
@@ -296,8 +296,8 @@ DS_BUILTIN(BufferSetSurfaceDepth) {
 }
 
 DS_BUILTIN(BufferGetUsedSize) {
-  SetNumber(r_result, -1);
-  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) SetNumber(r_result, buffer->UsedSize());
+  SetBufferNumber(r_result, -1);
+  if (IBuffer* buffer = ArgumentToBuffer(p_args, 0)) SetBufferNumber(r_result, buffer->UsedSize());
 }
 
 DS_BUILTIN(BufferSetUsedSize) {
@@ -430,7 +430,7 @@ constexpr DsBuiltinRow kBufferBuiltins[] = {
     {"buffer_read", 2, BufferRead},
     {"buffer_poke", 4, BufferPoke},
     {"buffer_peek", 3, BufferPeek},
-    {"buffer_seek", 3, BufferSeek},
+    {"buffer_seek", 3, BufferSeekTo},
     {"buffer_save", 2, BufferSave},
     {"buffer_save_ext", 4, BufferSaveExt},
     {"buffer_load", 1, BufferLoad},

@@ -24,7 +24,7 @@ int32_t RoundAlignment(int32_t p_requested) {
 }
 
 // p_value mod p_modulus in [0, p_modulus), p_modulus > 0.
-int64_t Mod(int64_t p_value, int64_t p_modulus) { return ((p_value % p_modulus) + p_modulus) % p_modulus; }
+int64_t TypedMod(int64_t p_value, int64_t p_modulus) { return ((p_value % p_modulus) + p_modulus) % p_modulus; }
 
 int32_t ClampToInt32(int64_t p_value) {
   return p_value > INT32_MAX ? INT32_MAX : (p_value < INT32_MIN ? INT32_MIN : int32_t(p_value));
@@ -102,7 +102,7 @@ void DecodeValue(int32_t p_type, const unsigned char* p_bytes, RValue* r_out) {
   }
 }
 
-void SetNumber(RValue* r_out, double p_value) { script::RValueSetReal(r_out, p_value); }
+void SetTypedNumber(RValue* r_out, double p_value) { script::RValueSetReal(r_out, p_value); }
 
 }  // namespace
 
@@ -275,10 +275,10 @@ int32_t IBuffer::ReadText(int32_t p_offset, RValue* r_out) {
 }
 
 int32_t IBuffer::Read(int32_t p_type, RValue* r_out) {
-  SetNumber(r_out, 0);
+  SetTypedNumber(r_out, 0);
   AlignPosition();
   if (m_position >= m_size && !IsWrap()) {
-    SetNumber(r_out, kBufferOutsideMarker);
+    SetTypedNumber(r_out, kBufferOutsideMarker);
     return kBufferBadType;
   }
   if (IsTextType(p_type)) {
@@ -289,7 +289,7 @@ int32_t IBuffer::Read(int32_t p_type, RValue* r_out) {
   int32_t count = BufferTypeSize(p_type);
   int64_t position = m_position;
   if (position + count > m_size && !IsWrap()) {
-    SetNumber(r_out, kBufferOutsideMarker);
+    SetTypedNumber(r_out, kBufferOutsideMarker);
     return kBufferBadType;
   }
   unsigned char bytes[8] = {};
@@ -347,7 +347,7 @@ void IBuffer::Peek(int32_t p_offset, int32_t p_type, RValue* r_out) {
     ReadText(int32_t(offset), r_out);
     return;
   }
-  SetNumber(r_out, 0);
+  SetTypedNumber(r_out, 0);
   int32_t count = BufferTypeSize(p_type);
   if (count == 0) return;
   unsigned char bytes[8] = {};
@@ -435,7 +435,7 @@ int32_t IBuffer::WriteBlock(const void* p_bytes, int32_t p_element_size, int32_t
   }
   if (m_size < 1) return 0;
   if (m_kind == BufferKind::Wrap) {
-    int64_t position = Mod(m_position, m_size);
+    int64_t position = TypedMod(m_position, m_size);
     for (int64_t done = 0; done < count;) {
       int64_t piece = count - done < m_size - position ? count - done : m_size - position;
       std::memcpy(m_data + position, bytes + done, size_t(piece));
@@ -461,7 +461,7 @@ int32_t IBuffer::ReadBlock(void* p_bytes, int32_t p_element_size, int32_t p_coun
   if (!p_bytes || count <= 0 || m_size < 1) return 0;
   auto* bytes = static_cast<unsigned char*>(p_bytes);
   if (m_kind == BufferKind::Wrap) {
-    int64_t position = Mod(m_position, m_size);
+    int64_t position = TypedMod(m_position, m_size);
     for (int64_t done = 0; done < count;) {
       int64_t piece = count - done < m_size - position ? count - done : m_size - position;
       std::memcpy(bytes + done, m_data + position, size_t(piece));
@@ -573,16 +573,16 @@ int32_t Buffer_Fast::Write(int32_t p_type, const RValue& p_value) {
 }
 
 int32_t Buffer_Fast::Read(int32_t p_type, RValue* r_out) {
-  SetNumber(r_out, 0);
+  SetTypedNumber(r_out, 0);
   if (p_type != kTypeU8) return kBufferUnsupported;
   if (m_position < 0 || m_position >= m_size) return kBufferNoRoom;
-  SetNumber(r_out, m_data[m_position++]);
+  SetTypedNumber(r_out, m_data[m_position++]);
   return kBufferDone;
 }
 
 void Buffer_Fast::Peek(int32_t p_offset, int32_t p_type, RValue* r_out) {
-  SetNumber(r_out, 0);
-  if (p_type == kTypeU8 && p_offset >= 0 && p_offset < m_size) SetNumber(r_out, m_data[p_offset]);
+  SetTypedNumber(r_out, 0);
+  if (p_type == kTypeU8 && p_offset >= 0 && p_offset < m_size) SetTypedNumber(r_out, m_data[p_offset]);
 }
 
 void Buffer_Fast::Poke(int32_t p_offset, int32_t p_type, const RValue& p_value) {

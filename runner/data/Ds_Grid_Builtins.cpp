@@ -104,13 +104,13 @@ void Cell(RValue* p_args, GridOp p_op) {
 DS_BUILTIN(ds_grid_add) { Cell(p_args, GridOp::Add); }
 DS_BUILTIN(ds_grid_multiply) { Cell(p_args, GridOp::Multiply); }
 
-void Region(RValue* p_args, GridOp p_op) {
+void CellRegion(RValue* p_args, GridOp p_op) {
   if (CDS_Grid* grid = ArgumentToGrid(p_args, 0))
     grid->ApplyRegion(p_op, I(p_args, 1), I(p_args, 2), I(p_args, 3), I(p_args, 4), p_args[5]);
 }
-DS_BUILTIN(ds_grid_set_region) { Region(p_args, GridOp::Set); }
-DS_BUILTIN(ds_grid_add_region) { Region(p_args, GridOp::Add); }
-DS_BUILTIN(ds_grid_multiply_region) { Region(p_args, GridOp::Multiply); }
+DS_BUILTIN(ds_grid_set_region) { CellRegion(p_args, GridOp::Set); }
+DS_BUILTIN(ds_grid_add_region) { CellRegion(p_args, GridOp::Add); }
+DS_BUILTIN(ds_grid_multiply_region) { CellRegion(p_args, GridOp::Multiply); }
 
 void Disk(RValue* p_args, GridOp p_op) {
   if (CDS_Grid* grid = ArgumentToGrid(p_args, 0)) grid->ApplyDisk(p_op, R(p_args, 1), R(p_args, 2), R(p_args, 3), p_args[4]);

@@ -152,7 +152,7 @@ DS_BUILTIN(ds_map_find_value) {
     script::RValueSetUndefined(&r_result);
 }
 
-void ReadMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
+void ReadMapMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
   platform::MutexLock lock(DsMutex());
   CDS_Map* map = Map(p_args);
   if (!map) return;
@@ -162,8 +162,8 @@ void ReadMark(RValue& r_result, RValue* p_args, uint32_t p_mark) {
     script::RValueSetUndefined(&r_result);
 }
 
-DS_BUILTIN(ds_map_is_list) { ReadMark(r_result, p_args, kMarkList); }
-DS_BUILTIN(ds_map_is_map) { ReadMark(r_result, p_args, kMarkMap); }
+DS_BUILTIN(ds_map_is_list) { ReadMapMark(r_result, p_args, kMarkList); }
+DS_BUILTIN(ds_map_is_map) { ReadMapMark(r_result, p_args, kMarkMap); }
 
 // Hands back a found key without its flags, or undefined.
 void ReturnKey(RValue& r_result, const RValue* p_key) {

@@ -40,12 +40,12 @@ std::string MapExisting(const char* p_name) {
   return {};
 }
 
-void ReturnReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void ReturnSystemReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
 void ReturnText(RValue& r_result, const std::string& p_text) { script::RValueSetStringCopy(&r_result, p_text.c_str()); }
 
 DS_BUILTIN(FileDelete) {
   const char* name = script::ArgumentToString(p_args, 0);
-  ReturnReal(r_result, FileExistsInSaveArea(name) && DeleteSaveAreaFile(name) ? 1 : 0);
+  ReturnSystemReal(r_result, FileExistsInSaveArea(name) && DeleteSaveAreaFile(name) ? 1 : 0);
 }
 
 DS_BUILTIN(FileRename) {
@@ -58,7 +58,7 @@ DS_BUILTIN(FileRename) {
     renamed = !mapped_from.empty() && !mapped_to.empty() && !IsSaveAreaRoot(mapped_to.c_str()) &&
               RenameFileUtf8(mapped_from.c_str(), mapped_to.c_str()) == 0;
   }
-  ReturnReal(r_result, renamed ? 1 : 0);
+  ReturnSystemReal(r_result, renamed ? 1 : 0);
 }
 
 DS_BUILTIN(FileCopy) {
@@ -69,12 +69,12 @@ DS_BUILTIN(FileCopy) {
                                                                : ReadBundleFile(source.c_str(), &size);
   if (!bytes) {
     platform::ReleaseConsole().OutputError("Unable to open source file %s\n", source.c_str());
-    return ReturnReal(r_result, -1);
+    return ReturnSystemReal(r_result, -1);
   }
   const bool written = WriteFileToSaveArea(destination.c_str(), bytes, size);
   script::MemFree(bytes);
   if (!written) platform::ReleaseConsole().OutputError("Unable to open destination file %s\n", destination.c_str());
-  ReturnReal(r_result, written ? 0 : -1);
+  ReturnSystemReal(r_result, written ? 0 : -1);
 }
 
 DS_BUILTIN(DirectoryExists) {
@@ -85,12 +85,12 @@ DS_BUILTIN(DirectoryExists) {
     std::string own = MapForRead(name);
     exists = !own.empty() && DirectoryExistsUtf8(own.c_str());
   }
-  ReturnReal(r_result, exists ? 1 : 0);
+  ReturnSystemReal(r_result, exists ? 1 : 0);
 }
 
 DS_BUILTIN(DirectoryCreate) {
   std::string path = MapForWrite(script::ArgumentToString(p_args, 0));
-  ReturnReal(r_result, !path.empty() && CreateDirectoryTree(path.c_str()) ? 1 : 0);
+  ReturnSystemReal(r_result, !path.empty() && CreateDirectoryTree(path.c_str()) ? 1 : 0);
 }
 
 DS_BUILTIN(DirectoryDestroy) {
@@ -134,7 +134,7 @@ DS_BUILTIN(FileAttributes) {
     std::string own = MapForRead(name);
     bits = own.empty() ? -1 : FileAttributesOf(own.c_str());
   }
-  ReturnReal(r_result, bits < 0 ? 0 : double(uint32_t(bits) & kAttributeMask & mask));
+  ReturnSystemReal(r_result, bits < 0 ? 0 : double(uint32_t(bits) & kAttributeMask & mask));
 }
 
 // The text of a file-name argument, or null when it is no text.

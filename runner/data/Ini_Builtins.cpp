@@ -33,7 +33,7 @@ std::string CloseIni() {
   return text;
 }
 
-void ReturnText(RValue& r_result, const std::string& p_text) {
+void ReturnIniText(RValue& r_result, const std::string& p_text) {
   script::RValueSetStringCopy(&r_result, p_text.c_str());
 }
 
@@ -51,7 +51,7 @@ DS_BUILTIN(IniOpenFromString) {
   Files().ini = std::move(ini);
 }
 
-DS_BUILTIN(IniClose) { ReturnText(r_result, CloseIni()); }
+DS_BUILTIN(IniClose) { ReturnIniText(r_result, CloseIni()); }
 
 // The value under p_args[0], p_args[1] of the open ini, or null (an error when none is open).
 const char* ReadIniValue(const RValue* p_args) {
@@ -63,7 +63,7 @@ const char* ReadIniValue(const RValue* p_args) {
 
 DS_BUILTIN(IniReadString) {
   const char* value = ReadIniValue(p_args);
-  if (value) return ReturnText(r_result, value);
+  if (value) return ReturnIniText(r_result, value);
   script::TextTriple text(64);
   text.AppendValue(p_args[2]);
   script::RValueSetStringCopy(&r_result, text.Text());

@@ -12,7 +12,7 @@ namespace data {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kIniByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCommandSection = "SYSTEM_COMMAND";
 constexpr std::string_view kFlushKey = "INI_FILE_FLUSH";
 constexpr std::string_view kFlushValue = "NOW";
@@ -35,7 +35,7 @@ bool IsComment(char p_character) {
 class Parser {
  public:
   explicit Parser(std::string_view p_text) : m_text(p_text) {
-    if (m_text.size() > 2 && m_text.substr(0, 3) == kByteOrderMark) m_position = 3;
+    if (m_text.size() > 2 && m_text.substr(0, 3) == kIniByteOrderMark) m_position = 3;
   }
 
   std::vector<IniFile::Section> Run() {

@@ -27,9 +27,9 @@ constexpr int32_t kSpreadMax = 32;
 Graphics& G() { return *Graphics::Get(); }
 float Real(RValue* p_args, int p_index) { return script::ArgumentToFloat(p_args, p_index); }
 int32_t Int(RValue* p_args, int p_index) { return script::ArgumentToInt32(p_args, p_index); }
-uint32_t Colour(RValue* p_args, int p_index) { return uint32_t(script::ArgumentToInt32(p_args, p_index)); }
+uint32_t FontColour(RValue* p_args, int p_index) { return uint32_t(script::ArgumentToInt32(p_args, p_index)); }
 TextCornerColours Corners(RValue* p_args, int p_first) {
-  return {{Colour(p_args, p_first), Colour(p_args, p_first + 1), Colour(p_args, p_first + 2), Colour(p_args, p_first + 3)}};
+  return {{FontColour(p_args, p_first), FontColour(p_args, p_first + 1), FontColour(p_args, p_first + 2), FontColour(p_args, p_first + 3)}};
 }
 
 // A font argument: range-checked against the table (reported), the index returned in any case.

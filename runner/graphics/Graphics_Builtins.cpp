@@ -127,13 +127,13 @@ GRAPHICS_BUILTIN(TextureSetPriority) {
 }
 
 
-struct Row {
+struct GraphicsRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
 
-constexpr Row kRows[] = {
+constexpr GraphicsRow kGraphicsRows[] = {
     {"colour_get_red", 1, ColourRed},         {"color_get_red", 1, ColourRed},
     {"colour_get_green", 1, ColourGreen},     {"color_get_green", 1, ColourGreen},
     {"colour_get_blue", 1, ColourBlue},       {"color_get_blue", 1, ColourBlue},
@@ -151,7 +151,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void RegisterGraphicsBuiltins(void (*p_register_sprite_drawing)()) {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const GraphicsRow& row : kGraphicsRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
   RegisterSurfaceBuiltins();
   RegisterDrawBuiltins(p_register_sprite_drawing);
   RegisterTextBuiltins();

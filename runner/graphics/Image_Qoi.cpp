@@ -28,7 +28,7 @@ constexpr size_t kHeaderSize = 12;
 constexpr uint64_t kLongestRun = 8224;         // pixels one two-byte op can write
 constexpr uint64_t kLongestOpPerPixel = 5;     // a full-colour op: 5 bytes for one pixel
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
+uint32_t QoiLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 int32_t Signed(uint32_t p_value, int p_bits) {
@@ -48,7 +48,7 @@ uint8_t Add(uint8_t p_channel, int32_t p_delta) { return static_cast<uint8_t>(p_
 std::string CheckHeader(std::span<const uint8_t> p_data, uint32_t* out_magic, int32_t* out_width,
                         int32_t* out_height) {
   if (p_data.size() < kHeaderSize) return "QOI image is shorter than its 12-byte header";
-  *out_magic = Le32(p_data.data());
+  *out_magic = QoiLe32(p_data.data());
   if (*out_magic != kMagicPlain && *out_magic != kMagicBzip2) return "not a QOI image";
   *out_width = Le16(p_data.data() + 4);
   *out_height = Le16(p_data.data() + 6);
@@ -192,7 +192,7 @@ ImageResult<DecodedImage> DecodeQoiImage(std::span<const uint8_t> p_data) {
   std::vector<uint8_t> unpacked;
   std::span<const uint8_t> image = p_data;
   if (magic == kMagicBzip2) {
-    const uint64_t expected = Le32(p_data.data() + 8);
+    const uint64_t expected = QoiLe32(p_data.data() + 8);
     if (expected < kHeaderSize + shortest || expected > kHeaderSize + kLongestOpPerPixel * count)
       return {.value = std::nullopt, .error = "bzip2 content size does not fit the image size"};
     error = Unpack(p_data.subspan(kHeaderSize), static_cast<size_t>(expected), &unpacked);

@@ -40,7 +40,7 @@ MatrixRead ReadMatrix(const RValue& p_value, Matrix44* out_matrix) {
 
 void SetMatrixResult(RValue& r_result, const Matrix44& p_matrix) { SetRealArray(r_result, p_matrix.m); }
 
-float F(const RValue* p_args, int p_index) { return script::ArgumentToFloat(p_args, p_index); }
+float MatrixF(const RValue* p_args, int p_index) { return script::ArgumentToFloat(p_args, p_index); }
 
 GRAPHICS_BUILTIN(MatrixGet) {
   const int32_t kind = script::ArgumentToInt32(p_args, 0);
@@ -76,39 +76,39 @@ GRAPHICS_BUILTIN(MatrixBuildIdentity) { SetMatrixResult(r_result, Matrix44::Iden
 
 GRAPHICS_BUILTIN(MatrixBuild) {
   if (p_argc != 9) return script::ReportRuntimeError("Illegal argument count or type");
-  const float a = -F(p_args, 3) * kDegrees, b = -F(p_args, 4) * kDegrees, c = -F(p_args, 5) * kDegrees;
+  const float a = -MatrixF(p_args, 3) * kDegrees, b = -MatrixF(p_args, 4) * kDegrees, c = -MatrixF(p_args, 5) * kDegrees;
   const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b), sc = std::sin(c),
               cc = std::cos(c);
-  const float xs = F(p_args, 6), ys = F(p_args, 7), zs = F(p_args, 8);
+  const float xs = MatrixF(p_args, 6), ys = MatrixF(p_args, 7), zs = MatrixF(p_args, 8);
   Matrix44 m;
   m.m = {(cc * cb - sa * sc * sb) * xs, (sc * cb + sa * cc * sb) * ys, -sb * ca * zs, 0,
          -sc * ca * xs, cc * ca * ys, sa * zs, 0,
          (sa * sc * cb + cc * sb) * xs, (-sa * cc * cb + sc * sb) * ys, cb * ca * zs, 0,
-         F(p_args, 0), F(p_args, 1), F(p_args, 2), 1};
+         MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), 1};
   SetMatrixResult(r_result, m);
 }
 
 GRAPHICS_BUILTIN(MatrixBuildLookAt) {
-  const float eye[3] = {F(p_args, 0), F(p_args, 1), F(p_args, 2)};
-  const float target[3] = {F(p_args, 3), F(p_args, 4), F(p_args, 5)};
-  const float up[3] = {F(p_args, 6), F(p_args, 7), F(p_args, 8)};
+  const float eye[3] = {MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2)};
+  const float target[3] = {MatrixF(p_args, 3), MatrixF(p_args, 4), MatrixF(p_args, 5)};
+  const float up[3] = {MatrixF(p_args, 6), MatrixF(p_args, 7), MatrixF(p_args, 8)};
   SetMatrixResult(r_result, BuildLookAt(eye, target, up));
 }
 
 GRAPHICS_BUILTIN(MatrixBuildOrtho) {
-  SetMatrixResult(r_result, BuildOrtho(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3)));
+  SetMatrixResult(r_result, BuildOrtho(MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
 }
 
 GRAPHICS_BUILTIN(MatrixBuildPerspective) {
-  if (F(p_args, 0) == 0 || F(p_args, 1) == 0)
+  if (MatrixF(p_args, 0) == 0 || MatrixF(p_args, 1) == 0)
     return script::ReportRuntimeError("matrix_build_projection_perspective() - can't have width or height of zero");
-  SetMatrixResult(r_result, BuildPerspective(F(p_args, 0), F(p_args, 1), F(p_args, 2), F(p_args, 3)));
+  SetMatrixResult(r_result, BuildPerspective(MatrixF(p_args, 0), MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
 }
 
 GRAPHICS_BUILTIN(MatrixBuildPerspectiveFov) {
-  if (F(p_args, 0) == 0 || F(p_args, 1) == 0)
+  if (MatrixF(p_args, 0) == 0 || MatrixF(p_args, 1) == 0)
     return script::ReportRuntimeError("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
-  SetMatrixResult(r_result, BuildPerspectiveFov(F(p_args, 0) * kDegrees, F(p_args, 1), F(p_args, 2), F(p_args, 3)));
+  SetMatrixResult(r_result, BuildPerspectiveFov(MatrixF(p_args, 0) * kDegrees, MatrixF(p_args, 1), MatrixF(p_args, 2), MatrixF(p_args, 3)));
 }
 
 GRAPHICS_BUILTIN(MatrixMultiply) {
@@ -129,8 +129,8 @@ GRAPHICS_BUILTIN(MatrixTransformVertex) {
   if (read == MatrixRead::NotArray) return script::ReportRuntimeError("Illegal argument type");
   if (read == MatrixRead::WrongLength || p_argc < 4)
     return script::ReportRuntimeError("Illegal matrix expected array with 16 elements");
-  const float x = F(p_args, 1), y = F(p_args, 2), z = F(p_args, 3);
-  const float w = p_argc > 4 ? F(p_args, 4) : 1.0f;
+  const float x = MatrixF(p_args, 1), y = MatrixF(p_args, 2), z = MatrixF(p_args, 3);
+  const float w = p_argc > 4 ? MatrixF(p_args, 4) : 1.0f;
   const float out[4] = {m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12] * w,
                         m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13] * w,
                         m.m[2] * x + m.m[6] * y + m.m[10] * z + m.m[14] * w,

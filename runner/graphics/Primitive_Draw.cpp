@@ -15,7 +15,7 @@ namespace {
 constexpr float kOffset = 1.0f;  // the primitive offset added to shape coordinates
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kPrimitiveWhite = 0xFFFFFF;
 constexpr uint32_t kCornerRedBit = 0x1;
 constexpr uint32_t kCornerBlueBit = 0x10000;
 constexpr uint32_t kCornerBits = kCornerRedBit | kCornerBlueBit;
@@ -264,7 +264,7 @@ void DrawState::Arrow(float p_x1, float p_y1, float p_x2, float p_y2, float p_si
 }
 
 void DrawState::Button(float p_x1, float p_y1, float p_x2, float p_y2, bool p_up) {
-  const uint32_t first = WithAlpha(p_up ? kWhite : kGrey), second = WithAlpha(p_up ? kGrey : kWhite);
+  const uint32_t first = WithAlpha(p_up ? kPrimitiveWhite : kGrey), second = WithAlpha(p_up ? kGrey : kPrimitiveWhite);
   const uint32_t c1[3] = {first, first, first}, c2[3] = {second, second, second};
   TriangleColour(p_x1, p_y1, p_x2, p_y1, p_x1, p_y2, c1, false);
   TriangleColour(p_x1, p_y2, p_x2, p_y1, p_x2, p_y2, c2, false);
@@ -381,11 +381,11 @@ void DrawState::ClearExt(bool p_colour, uint32_t p_colour_word, bool p_depth, fl
 
 const uint32_t* DrawState::PrepareVertexColours(uint32_t p_colour, float p_alpha) {
   const uint32_t alpha = uint32_t(std::clamp(int32_t(p_alpha * 255.0f), 0, 255));
-  if ((p_colour & 0xFFFFFF) == kWhite) {
+  if ((p_colour & 0xFFFFFF) == kPrimitiveWhite) {
     if (std::fabs(p_alpha - m_white_alpha) > 0.0001f) {
       m_white_alpha = p_alpha;
-      std::fill_n(m_white_plain, 4, alpha << 24 | kWhite);
-      CornerIdSet(alpha << 24 | kWhite, m_white_corner);
+      std::fill_n(m_white_plain, 4, alpha << 24 | kPrimitiveWhite);
+      CornerIdSet(alpha << 24 | kPrimitiveWhite, m_white_corner);
     }
     return corner_id ? m_white_corner : m_white_plain;
   }

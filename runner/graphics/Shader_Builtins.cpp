@@ -258,13 +258,13 @@ SHADER_BUILTIN(TextureGetTexelHeight) {
 
 #undef SHADER_BUILTIN
 
-struct Row {
+struct ShaderRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
 
-constexpr Row kRows[] = {
+constexpr ShaderRow kShaderRows[] = {
     {"shader_set", 1, ShaderSetBuiltin},
     {"shader_get_name", 1, ShaderGetName},
     {"shader_reset", 1, ShaderResetBuiltin},
@@ -288,7 +288,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void RegisterShaderBuiltins() {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const ShaderRow& row : kShaderRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace graphics

@@ -19,11 +19,11 @@ namespace {
 
 using script::RValue;
 
-constexpr const char* kNoSurface = "Trying to use non-existing surface.";
+constexpr const char* kSurfaceMissing = "Trying to use non-existing surface.";
 constexpr int32_t kMaxSurfaceSide = 8192;
 constexpr int32_t kSurfaceLogLevel = 4;  // the message log's level of surface lines
 
-Graphics& G() { return *Graphics::Get(); }
+Graphics& SurfaceG() { return *Graphics::Get(); }
 SurfaceTable& Surfaces() { return Graphics::Get()->surfaces; }
 
 float HalfToFloat(uint16_t p_half) {
@@ -82,7 +82,7 @@ GRAPHICS_BUILTIN(SurfaceCreate) {
         "Can't create a surface with either a width or height with a value less than or equal to zero");
   const uint32_t format = p_argc > 2 ? uint32_t(script::ArgumentToInt32(p_args, 2)) : kSurfaceRgba8;
   if (!IsSurfaceFormat(format)) return script::ReportRuntimeError("Surface can't be created with format %d\n", format);
-  if (!G().IsSurfaceFormatSupported(format))
+  if (!SurfaceG().IsSurfaceFormatSupported(format))
     return script::ReportRuntimeError("Platform doesn't support surface created with format %d\n", format);
   const int32_t id = Surfaces().Create(width, height, -1, format);
   platform::DebugMessageLogAdd(kSurfaceLogLevel, "Create %ix%i surface (id %i)", width, height, id);
@@ -133,7 +133,7 @@ GRAPHICS_BUILTIN(SurfaceGetHeight) { SetReal(r_result, Surfaces().GetHeight(Surf
 GRAPHICS_BUILTIN(SurfaceGetFormat) { SetReal(r_result, Surfaces().GetFormat(SurfaceArgument(p_args, 0))); }
 GRAPHICS_BUILTIN(SurfaceFormatIsSupported) {
   const auto format = uint32_t(script::ArgumentToInt32(p_args, 0));
-  SetReal(r_result, IsSurfaceFormat(format) && G().IsSurfaceFormatSupported(format) ? 1 : 0);
+  SetReal(r_result, IsSurfaceFormat(format) && SurfaceG().IsSurfaceFormatSupported(format) ? 1 : 0);
 }
 GRAPHICS_BUILTIN(SurfaceGetTexture) {
   script::RValueFree(&r_result);
@@ -175,12 +175,12 @@ bool ReadSurfacePixel(RValue& r_result, const RValue* p_args) {
   const int32_t id = SurfaceArgument(p_args, 0);
   const SurfaceRecord* record = Surfaces().Find(id);
   if (record == nullptr) {
-    script::ReportRuntimeError(kNoSurface);
+    script::ReportRuntimeError(kSurfaceMissing);
     return false;
   }
-  const TexturePage* page = G().texture_pages.Find(record->texture);
+  const TexturePage* page = SurfaceG().texture_pages.Find(record->texture);
   if (page == nullptr || page->texture == nullptr) return false;
-  const std::vector<uint8_t> pixel = G().ReadTextureRect(page->texture, script::ArgumentToInt32(p_args, 1),
+  const std::vector<uint8_t> pixel = SurfaceG().ReadTextureRect(page->texture, script::ArgumentToInt32(p_args, 1),
                                                          script::ArgumentToInt32(p_args, 2), 1, 1);
   const uint32_t format = page->texture->format;
   if (pixel.size() < SurfaceFormatBytesPerPixel(format)) return false;
@@ -203,9 +203,9 @@ GRAPHICS_BUILTIN(SurfaceGetPixel) {
 void CopySurfaceRect(int32_t p_destination, float p_x, float p_y, int32_t p_source, const float p_rect[4]) {
   SurfaceTable& surfaces = Surfaces();
   if (!surfaces.Exists(p_destination) || !surfaces.Exists(p_source))
-    return script::ReportRuntimeError(kNoSurface);
+    return script::ReportRuntimeError(kSurfaceMissing);
   if (!surfaces.SetTargetStage(0, p_destination, -1)) return;
-  Graphics& graphics = G();
+  Graphics& graphics = SurfaceG();
   graphics.FlushBatch();
   graphics.render_states.PushState();
   graphics.render_states.SetRenderState(kRsBlendEnable, 0);
@@ -242,7 +242,7 @@ void WritePng(const char* p_name, const std::vector<uint32_t>& p_pixels, int32_t
 void SaveSurface(const RValue* p_args, const char* p_routine, const int32_t* p_rect) {
   const int32_t id = SurfaceArgument(p_args, 0);
   SurfaceTable& surfaces = Surfaces();
-  if (!surfaces.Exists(id)) return script::ReportRuntimeError(kNoSurface);
+  if (!surfaces.Exists(id)) return script::ReportRuntimeError(kSurfaceMissing);
   const uint32_t format = surfaces.GetFormat(id);
   if (format != kSurfaceRgba8)
     return script::ReportRuntimeError("%s: surface format is %s but must be %s", p_routine, SurfaceFormatName(format),
@@ -264,7 +264,7 @@ GRAPHICS_BUILTIN(SurfaceSavePart) {
 void SaveScreen(const char* p_name, const char* p_routine, int32_t p_x, int32_t p_y, int32_t p_width,
                 int32_t p_height) {
   uint32_t format = 0;
-  const std::vector<uint8_t> bytes = G().GrabScreenRect(p_x, p_y, p_width, p_height, &format);
+  const std::vector<uint8_t> bytes = SurfaceG().GrabScreenRect(p_x, p_y, p_width, p_height, &format);
   if (format != 0 && format != kSurfaceRgba8)
     return script::ReportRuntimeError("%s trying to save screen from surface with unsupported format %s", p_routine,
                                       SurfaceFormatName(format));
@@ -276,8 +276,8 @@ void SaveScreen(const char* p_name, const char* p_routine, int32_t p_x, int32_t 
 }
 
 GRAPHICS_BUILTIN(ScreenSave) {
-  SaveScreen(script::ArgumentToString(p_args, 0), "screen_save()", 0, 0, G().display.FrameWidth(),
-             G().display.FrameHeight());
+  SaveScreen(script::ArgumentToString(p_args, 0), "screen_save()", 0, 0, SurfaceG().display.FrameWidth(),
+             SurfaceG().display.FrameHeight());
 }
 
 GRAPHICS_BUILTIN(ScreenSavePart) {
@@ -291,13 +291,13 @@ GRAPHICS_BUILTIN(ScreenSavePart) {
     height += y;
     y = 0;
   }
-  width = std::min(width, G().WindowRecord().client_width - x);
-  height = std::min(height, G().WindowRecord().client_height - y);
+  width = std::min(width, SurfaceG().WindowRecord().client_width - x);
+  height = std::min(height, SurfaceG().WindowRecord().client_height - y);
   if (width <= 0 || height <= 0) return;
   SaveScreen(script::ArgumentToString(p_args, 0), "screen_save_part()", x, y, width, height);
 }
 
-constexpr BuiltinRow kRows[] = {
+constexpr BuiltinRow kSurfaceRows[] = {
     {"surface_create", -1, SurfaceCreate},
     {"surface_create_ext", 3, SurfaceCreateExt},
     {"surface_free", 1, SurfaceFree},
@@ -413,7 +413,7 @@ void InstallSurfaceHooks() {
 }  // namespace
 
 void RegisterSurfaceBuiltins() {
-  RegisterRows(kRows);
+  RegisterRows(kSurfaceRows);
 }
 
 void InstallDataServices() {

@@ -7,27 +7,27 @@ namespace graphics {
 
 namespace {
 
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kEmbeddedVersion = 1;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
+uint32_t EmbeddedLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
 
 }  // namespace
 
 bool EmbeddedImages::Load(std::span<const uint8_t> p_payload, std::span<uint8_t> p_file, std::string* out_error) {
   m_images.clear();
-  if (p_payload.size() < 8 || Le32(p_payload.data()) != kVersion) {
+  if (p_payload.size() < 8 || EmbeddedLe32(p_payload.data()) != kEmbeddedVersion) {
     *out_error = "the embedded-image chunk is not of version 1";
     return false;
   }
-  const uint32_t count = Le32(p_payload.data() + 4);
+  const uint32_t count = EmbeddedLe32(p_payload.data() + 4);
   if (count > (p_payload.size() - 8) / 8) {
     *out_error = "the embedded-image count runs past the chunk";
     return false;
   }
   std::vector<EmbeddedImage> images;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t name_at = Le32(p_payload.data() + 8 + 8 * size_t(i));
-    const uint32_t entry_at = Le32(p_payload.data() + 12 + 8 * size_t(i));
+    const uint32_t name_at = EmbeddedLe32(p_payload.data() + 8 + 8 * size_t(i));
+    const uint32_t entry_at = EmbeddedLe32(p_payload.data() + 12 + 8 * size_t(i));
     EmbeddedImage image;
     if (name_at != 0) {
       const void* end = name_at < p_file.size() ? std::memchr(p_file.data() + name_at, 0, p_file.size() - name_at) : nullptr;

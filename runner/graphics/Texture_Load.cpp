@@ -24,7 +24,7 @@ constexpr size_t kGroupRecordSize = 32;
 constexpr uint32_t kGroupsVersion = 1;
 constexpr const char* kInternalPrefix = "__VV__";
 
-uint32_t Le32(std::span<const uint8_t> p_bytes, size_t p_at) {
+uint32_t LoadLe32(std::span<const uint8_t> p_bytes, size_t p_at) {
   const uint8_t* p = p_bytes.data() + p_at;
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
 }
@@ -46,9 +46,9 @@ bool ReadList(std::span<const uint8_t> p_file, uint32_t p_offset, std::vector<in
   out_list->clear();
   if (p_offset == 0) return true;
   if (p_offset > p_file.size() || p_file.size() - p_offset < 4) return false;
-  const uint32_t count = Le32(p_file, p_offset);
+  const uint32_t count = LoadLe32(p_file, p_offset);
   if (count > (p_file.size() - p_offset - 4) / 4) return false;
-  for (uint32_t i = 0; i < count; ++i) out_list->push_back(int32_t(Le32(p_file, p_offset + 4 + 4 * size_t(i))));
+  for (uint32_t i = 0; i < count; ++i) out_list->push_back(int32_t(LoadLe32(p_file, p_offset + 4 + 4 * size_t(i))));
   return true;
 }
 
@@ -112,30 +112,30 @@ bool TextureLoadManager::ReadGroups(std::span<const uint8_t> p_payload, std::spa
     *out_error = "the group chunk is shorter than its header";
     return false;
   }
-  if (Le32(p_payload, 0) > kGroupsVersion) {
+  if (LoadLe32(p_payload, 0) > kGroupsVersion) {
     *out_error = "the group chunk's version is newer than this runner reads";
     return false;
   }
-  const uint32_t count = Le32(p_payload, 4);
+  const uint32_t count = LoadLe32(p_payload, 4);
   if (count > (p_payload.size() - 8) / 4) {
     *out_error = "the group count runs past the chunk";
     return false;
   }
   std::vector<TextureGroup> groups(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t at = Le32(p_payload, 8 + 4 * size_t(i));
+    const uint32_t at = LoadLe32(p_payload, 8 + 4 * size_t(i));
     if (at > p_file.size() || p_file.size() - at < kGroupRecordSize) {
       *out_error = "a group record lies outside the file";
       return false;
     }
     TextureGroup& group = groups[i];
-    group.type = Le32(p_file, at + 12) == 1 ? GroupType::Dynamic : GroupType::Default;
-    if (!ReadText(p_file, Le32(p_file, at), &group.name) || !ReadText(p_file, Le32(p_file, at + 4), &group.directory) ||
-        !ReadText(p_file, Le32(p_file, at + 8), &group.extension) ||
-        !ReadList(p_file, Le32(p_file, at + 16), &group.textures) ||
-        !ReadList(p_file, Le32(p_file, at + 20), &group.sprites) ||
-        !ReadList(p_file, Le32(p_file, at + 24), &group.fonts) ||
-        !ReadList(p_file, Le32(p_file, at + 28), &group.tilesets)) {
+    group.type = LoadLe32(p_file, at + 12) == 1 ? GroupType::Dynamic : GroupType::Default;
+    if (!ReadText(p_file, LoadLe32(p_file, at), &group.name) || !ReadText(p_file, LoadLe32(p_file, at + 4), &group.directory) ||
+        !ReadText(p_file, LoadLe32(p_file, at + 8), &group.extension) ||
+        !ReadList(p_file, LoadLe32(p_file, at + 16), &group.textures) ||
+        !ReadList(p_file, LoadLe32(p_file, at + 20), &group.sprites) ||
+        !ReadList(p_file, LoadLe32(p_file, at + 24), &group.fonts) ||
+        !ReadList(p_file, LoadLe32(p_file, at + 28), &group.tilesets)) {
       *out_error = "a group's name or list lies outside the file";
       return false;
     }

@@ -25,12 +25,12 @@ uint32_t AlphaByte(float p_alpha, bool p_round) {
 }
 
 // Colour word: BGR with the alpha byte on top.
-uint32_t Vertex(uint32_t p_colour, uint32_t p_alpha) { return (p_colour & 0xFFFFFF) | p_alpha << 24; }
+uint32_t PageVertexColour(uint32_t p_colour, uint32_t p_alpha) { return (p_colour & 0xFFFFFF) | p_alpha << 24; }
 
 // The four corner colours of one colour, with the corner ids when the draw state asks for them.
 void SameColours(const DrawState& p_draw, uint32_t p_colour, float p_alpha, bool p_round,
                  uint32_t out_colours[4]) {
-  const uint32_t word = Vertex(p_colour, AlphaByte(p_alpha, p_round));
+  const uint32_t word = PageVertexColour(p_colour, AlphaByte(p_alpha, p_round));
   std::fill_n(out_colours, 4, word);
   if (p_draw.corner_id) ApplyCornerIds(out_colours);
 }
@@ -39,7 +39,7 @@ void SameColours(const DrawState& p_draw, uint32_t p_colour, float p_alpha, bool
 void CornerColours(const DrawState& p_draw, const uint32_t p_colours[4], float p_alpha, bool p_round,
                    uint32_t out_colours[4]) {
   const uint32_t alpha = AlphaByte(p_alpha, p_round);
-  for (int i = 0; i < 4; ++i) out_colours[i] = Vertex(p_colours[i], alpha);
+  for (int i = 0; i < 4; ++i) out_colours[i] = PageVertexColour(p_colours[i], alpha);
   if (p_draw.corner_id) ApplyCornerIds(out_colours);
 }
 
@@ -61,7 +61,7 @@ inline void DrawUnrotated(Graphics& p_graphics, GPUTexture* p_texture, const Edg
     return;
   }
   p_graphics.AddTexturedRect(p_texture, p_at.left, p_at.top, p_at.right, p_at.bottom, p_uv.left, p_uv.top,
-                             p_uv.right, p_uv.bottom, Vertex(p_colour, AlphaByte(p_alpha, false)));
+                             p_uv.right, p_uv.bottom, PageVertexColour(p_colour, AlphaByte(p_alpha, false)));
 }
 
 // The entry's region on its page as texture coordinates.
@@ -352,7 +352,7 @@ TexturePage* TexturePageTable::EntryQuadAt(TPageEntry* p_entry, EntryQuad* out_q
 }
 
 uint32_t TexturePageTable::PlainColourWord(float p_alpha) {
-  return Vertex(0xFFFFFF, AlphaByte(p_alpha, false));
+  return PageVertexColour(0xFFFFFF, AlphaByte(p_alpha, false));
 }
 
 bool TexturePageTable::EntryDrawAt(TPageEntry* p_entry, float p_x, float p_y, float p_alpha) {

@@ -18,7 +18,7 @@ namespace {
 
 using script::RValue;
 
-Graphics& G() { return *Graphics::Get(); }
+Graphics& VertexG() { return *Graphics::Get(); }
 VertexBufferTable& Buffers() { return Graphics::Get()->vertex_buffers; }
 
 // ---- Formats ----------------------------------------------------------------------------------
@@ -59,7 +59,7 @@ GRAPHICS_BUILTIN(FormatEnd) {
   if (!builder.format)
     return script::ReportRuntimeError("vertex_format_end(): Can't end format, you haven't started one yet.");
   builder.format->Finish();
-  const uint32_t id = G().vertex_formats.Add(std::move(*builder.format));
+  const uint32_t id = VertexG().vertex_formats.Add(std::move(*builder.format));
   builder.format.reset();
   builder.next_bit = 0;
   script::RValueFree(&r_result);
@@ -67,8 +67,8 @@ GRAPHICS_BUILTIN(FormatEnd) {
 }
 
 GRAPHICS_BUILTIN(FormatDelete) {
-  G().FlushBatch();
-  G().vertex_formats.Remove(VertexFormatArgument(p_args, 0));
+  VertexG().FlushBatch();
+  VertexG().vertex_formats.Remove(VertexFormatArgument(p_args, 0));
 }
 
 void AddNamedElement(const char* p_name, uint32_t p_type, uint32_t p_usage) {
@@ -96,7 +96,7 @@ GRAPHICS_BUILTIN(AddCustom) {
 }
 
 GRAPHICS_BUILTIN(FormatGetInfo) {
-  const VertexFormat* format = G().vertex_formats.Find(VertexFormatArgument(p_args, 0));
+  const VertexFormat* format = VertexG().vertex_formats.Find(VertexFormatArgument(p_args, 0));
   if (format == nullptr) return script::RValueSetUndefined(&r_result);
   script::RValueFree(&r_result);
   script::RValueInitNewStruct(&r_result);
@@ -149,7 +149,7 @@ GRAPHICS_BUILTIN(Begin) {
   const uint32_t format = VertexFormatArgument(p_args, 1);
   VertexBuffer* buffer = OpenBuffer(p_args);
   if (buffer == nullptr) return script::ReportRuntimeError("Illegal vertex buffer specified");
-  if (G().vertex_formats.Find(format) == nullptr) return script::ReportRuntimeError("Illegal vertex format specified");
+  if (VertexG().vertex_formats.Find(format) == nullptr) return script::ReportRuntimeError("Illegal vertex format specified");
   Buffers().Begin(*buffer, format);
 }
 

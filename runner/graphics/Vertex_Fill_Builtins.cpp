@@ -17,7 +17,7 @@ namespace {
 
 using script::RValue;
 
-VertexBufferTable& Buffers() { return Graphics::Get()->vertex_buffers; }
+VertexBufferTable& FillBuffers() { return Graphics::Get()->vertex_buffers; }
 const VertexFormat* FindFormat(uint32_t p_id) { return Graphics::Get()->vertex_formats.Find(p_id); }
 
 data::IBuffer* ByteBuffer(const RValue* p_args, int p_index) {
@@ -87,8 +87,8 @@ int32_t CreateFilled(const RValue* p_args, int p_argc, int p_expected, const cha
   }
   const uint64_t size = p_sized_by_count ? uint64_t(format->ByteSize()) * uint64_t(std::max(p_count, 0))
                                          : std::max<uint64_t>(uint64_t(bytes->UsedSize()), kVertexBufferMinimumSize);
-  const int32_t index = size <= INT32_MAX ? Buffers().Create(uint32_t(size)) : -1;
-  VertexBuffer* buffer = Buffers().Find(index);
+  const int32_t index = size <= INT32_MAX ? FillBuffers().Create(uint32_t(size)) : -1;
+  VertexBuffer* buffer = FillBuffers().Find(index);
   if (buffer == nullptr) {
     script::ReportRuntimeError("%s: could not create vertex buffer", p_name);
     return -1;
@@ -124,7 +124,7 @@ bool OnElementUnit(const VertexFormat& p_format, uint32_t p_offset) {
 GRAPHICS_BUILTIN(UpdateFromBuffer) {
   auto fail = [](const char* p_text) { script::ReportRuntimeError("vertex_update_buffer_from_buffer: %s", p_text); };
   if (p_argc < 3 || p_argc > 5) return fail("Illegal argument count");
-  VertexBuffer* buffer = Buffers().Find(VertexBufferArgument(p_args, 0));
+  VertexBuffer* buffer = FillBuffers().Find(VertexBufferArgument(p_args, 0));
   if (buffer == nullptr) return fail("Vertex Buffer index is out of range");
   const int32_t destination = script::ArgumentToInt32(p_args, 1);
   if (destination < 0) return fail("destination offset must be a positive number");
@@ -153,12 +153,12 @@ GRAPHICS_BUILTIN(UpdateFromVertex) {
   auto fail = [](const char* p_text) { script::ReportRuntimeError("vertex_update_buffer_from_vertex: %s", p_text); };
   if (p_argc < 3 || p_argc > 5) return fail("Illegal argument count");
   const int32_t destination_index = VertexBufferArgument(p_args, 0);
-  VertexBuffer* destination = Buffers().Find(destination_index);
+  VertexBuffer* destination = FillBuffers().Find(destination_index);
   if (destination == nullptr) return fail("destination vertex buffer index is out of range");
   const int32_t destination_vertex = script::ArgumentToInt32(p_args, 1);
   if (destination_vertex < 0) return fail("destination vertex must be a positive number");
   const int32_t source_index = VertexBufferArgument(p_args, 2);
-  VertexBuffer* source = Buffers().Find(source_index);
+  VertexBuffer* source = FillBuffers().Find(source_index);
   if (source == nullptr) return fail("source vertex buffer index is out of range");
   if (source_index == destination_index) return fail("source and destination cannot be the same vertex buffer");
   if (destination->frozen) return fail("destination vertex buffer cannot be frozen");
@@ -186,7 +186,7 @@ GRAPHICS_BUILTIN(UpdateFromVertex) {
   Settle(*destination, *format, uint32_t(source->content_format), uint32_t(end));
 }
 
-constexpr BuiltinRow kRows[] = {
+constexpr BuiltinRow kFillRows[] = {
     {"vertex_create_buffer_from_buffer", 2, CreateFromBuffer},
     {"vertex_create_buffer_from_buffer_ext", 4, CreateFromBufferExt},
     {"vertex_update_buffer_from_buffer", -1, UpdateFromBuffer},
@@ -195,6 +195,6 @@ constexpr BuiltinRow kRows[] = {
 
 }  // namespace
 
-void RegisterVertexFillBuiltins() { RegisterRows(kRows); }
+void RegisterVertexFillBuiltins() { RegisterRows(kFillRows); }
 
 }  // namespace graphics

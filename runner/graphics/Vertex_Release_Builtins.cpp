@@ -44,21 +44,21 @@ void AppendFloats(RValue& r_result, const RValue* p_args) {
   Append(p_args, values, sizeof(values));
 }
 
-GRAPHICS_BUILTIN(Float1) { AppendFloats<1>(r_result, p_args); }
-GRAPHICS_BUILTIN(Float2) { AppendFloats<2>(r_result, p_args); }
-GRAPHICS_BUILTIN(Float3) { AppendFloats<3>(r_result, p_args); }
-GRAPHICS_BUILTIN(Float4) { AppendFloats<4>(r_result, p_args); }
-GRAPHICS_BUILTIN(Colour) {
+GRAPHICS_BUILTIN(ReleaseFloat1) { AppendFloats<1>(r_result, p_args); }
+GRAPHICS_BUILTIN(ReleaseFloat2) { AppendFloats<2>(r_result, p_args); }
+GRAPHICS_BUILTIN(ReleaseFloat3) { AppendFloats<3>(r_result, p_args); }
+GRAPHICS_BUILTIN(ReleaseFloat4) { AppendFloats<4>(r_result, p_args); }
+GRAPHICS_BUILTIN(ReleaseColour) {
   SetReal(r_result, 0);
   const uint32_t colour = (ColourArg(p_args, 1) & 0xFFFFFF) | AlphaToByte(script::ArgumentToFloat(p_args, 2)) << 24;
   Append(p_args, &colour, 4);
 }
-GRAPHICS_BUILTIN(Argb) {
+GRAPHICS_BUILTIN(ReleaseArgb) {
   SetReal(r_result, 0);
   const uint32_t value = script::ArgumentToUInt32(p_args, 1);
   Append(p_args, &value, 4);
 }
-GRAPHICS_BUILTIN(Ubyte4) {
+GRAPHICS_BUILTIN(ReleaseUbyte4) {
   SetReal(r_result, 0);
   uint8_t bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(script::ArgumentToUInt32(p_args, i + 1) & 0xFF);
@@ -75,11 +75,11 @@ void SubmitRelease(RValue& r_result, const RValue* p_args, int32_t p_first, int3
   (void)Graphics::Get()->vertex_buffers.Submit(VertexBufferArgument(p_args, 0), script::ArgumentToInt32(p_args, 1),
                                                page, is_entry, p_first, p_count);
 }
-GRAPHICS_BUILTIN(Submit) { SubmitRelease(r_result, p_args, 0, -1); }
-GRAPHICS_BUILTIN(SubmitExt) {
+GRAPHICS_BUILTIN(ReleaseSubmit) { SubmitRelease(r_result, p_args, 0, -1); }
+GRAPHICS_BUILTIN(ReleaseSubmitExt) {
   SubmitRelease(r_result, p_args, script::ArgumentToInt32(p_args, 3), script::ArgumentToInt32(p_args, 4));
 }
-GRAPHICS_BUILTIN(Freeze) {
+GRAPHICS_BUILTIN(ReleaseFreeze) {
   SetReal(r_result, -1);
   VertexBuffer* buffer = Graphics::Get()->vertex_buffers.Find(VertexBufferArgument(p_args, 0));
   if (buffer != nullptr && !buffer->frozen && !buffer->BuilderOpen())
@@ -93,11 +93,11 @@ struct ModeRow {
 
 // The fifteen names the mode switches, with their release forms.
 constexpr ModeRow kReleaseRows[] = {
-    {"vertex_position", Float2},   {"vertex_position_3d", Float3}, {"vertex_colour", Colour},
-    {"vertex_color", Colour},      {"vertex_argb", Argb},          {"vertex_texcoord", Float2},
-    {"vertex_normal", Float3},     {"vertex_float1", Float1},      {"vertex_float2", Float2},
-    {"vertex_float3", Float3},     {"vertex_float4", Float4},      {"vertex_ubyte4", Ubyte4},
-    {"vertex_submit", Submit},     {"vertex_submit_ext", SubmitExt}, {"vertex_freeze", Freeze},
+    {"vertex_position", ReleaseFloat2},   {"vertex_position_3d", ReleaseFloat3}, {"vertex_colour", ReleaseColour},
+    {"vertex_color", ReleaseColour},      {"vertex_argb", ReleaseArgb},          {"vertex_texcoord", ReleaseFloat2},
+    {"vertex_normal", ReleaseFloat3},     {"vertex_float1", ReleaseFloat1},      {"vertex_float2", ReleaseFloat2},
+    {"vertex_float3", ReleaseFloat3},     {"vertex_float4", ReleaseFloat4},      {"vertex_ubyte4", ReleaseUbyte4},
+    {"vertex_submit", ReleaseSubmit},     {"vertex_submit_ext", ReleaseSubmitExt}, {"vertex_freeze", ReleaseFreeze},
 };
 static_assert(std::size(kReleaseRows) == 15, "the mode switches fifteen built-ins");
 

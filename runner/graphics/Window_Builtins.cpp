@@ -209,7 +209,7 @@ GRAPHICS_BUILTIN(WindowMouseGetLocked) {
   script::RValueInitBool(&r_result, Record().mouse_locked);
 }
 
-constexpr BuiltinRow kRows[] = {
+constexpr BuiltinRow kWindowRows[] = {
     {"display_get_width", 0, DisplayGetWidth},
     {"display_get_height", 0, DisplayGetHeight},
     {"display_get_frequency", 0, DisplayGetFrequency},
@@ -280,6 +280,6 @@ constexpr BuiltinRow kRows[] = {
 
 }  // namespace
 
-void RegisterWindowBuiltins() { RegisterRows(kRows); }
+void RegisterWindowBuiltins() { RegisterRows(kWindowRows); }
 
 }  // namespace graphics

@@ -457,7 +457,7 @@ int32_t ArrayLength(const RValue* p_value) noexcept {
   if (!p_value || !script::IsKind(*p_value, ValueKind::Array) || !p_value->pArray) return -1;
   return script::ArrayLength(*p_value);
 }
-const char* ExtensionVersion(const char* p_package) noexcept {
+const char* ServiceExtensionVersion(const char* p_package) noexcept {
   std::string& held = HostSystem::State().extension_services.version_text;
   return Guarded(static_cast<const char*>(""), [&] {
     script::ScopedRValue value;
@@ -509,7 +509,7 @@ void BuildRunnerInterface(VVRunnerInterface* out_table) {
       Entry(IsDirectory),    Entry(FindBuffer),         Entry(BufferPosition),     Entry(BufferAddress),
       Entry(SaveAreaPrefix), Entry(StructSetInt32),     Entry(StructSetInt64),     Entry(StructMember),
       Entry(StructMemberNames), Entry(ArgumentStruct),  Entry(OptionValue),        Entry(OptionText),
-      Entry(OptionReal),     Entry(GeneralFlag),        Entry(ArrayLength),        Entry(ExtensionVersion),
+      Entry(OptionReal),     Entry(GeneralFlag),        Entry(ArrayLength),        Entry(ServiceExtensionVersion),
   };
   std::memcpy(out_table->entries, entries, sizeof entries);
 }

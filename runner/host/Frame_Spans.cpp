@@ -12,16 +12,16 @@ namespace {
 using detail::OpenSpan;
 using detail::SpanState;
 
-SpanState& State() { return HostSystem::State().spans; }
+SpanState& HostSpans() { return HostSystem::State().spans; }
 
 }  // namespace
 
 void DebugTimingBegin(uint32_t p_colour, const char* p_name) {
-  State().open.push_back(OpenSpan{p_name, p_colour, GetTimeMicroseconds()});
+  HostSpans().open.push_back(OpenSpan{p_name, p_colour, GetTimeMicroseconds()});
 }
 
 void DebugTimingEnd() {
-  SpanState& state = State();
+  SpanState& state = HostSpans();
   if (state.open.empty()) return;
   OpenSpan span = state.open.back();
   state.open.pop_back();
@@ -31,19 +31,19 @@ void DebugTimingEnd() {
 }
 
 void DebugTimingNewFrame() {
-  State().closed.clear();
+  HostSpans().closed.clear();
 }
 
 std::span<const TimingSpanRecord> DebugTimingSpans() {
-  return State().closed;
+  return HostSpans().closed;
 }
 
 void FrameStatisticsStore(int64_t p_frame_start, int64_t p_now) {
-  if (p_now - p_frame_start > 0) State().real_fps = 1000000.0 / double(p_now - p_frame_start);
+  if (p_now - p_frame_start > 0) HostSpans().real_fps = 1000000.0 / double(p_now - p_frame_start);
 }
 
 double FrameStatisticsRealFps() {
-  return State().real_fps;
+  return HostSpans().real_fps;
 }
 
 }  // namespace host

@@ -33,9 +33,9 @@ constexpr const char* kUnexpectedSizeMessage =
 using detail::DebugTables;
 using detail::LoadState;
 
-LoadState& State() { return HostSystem::State().load; }
+LoadState& HostLoad() { return HostSystem::State().load; }
 
-platform::TConsole& Log() {
+platform::TConsole& LoadLog() {
   return platform::ReleaseConsole();
 }
 
@@ -98,7 +98,7 @@ bool ChunksTileTheFile(std::span<const uint8_t> p_file, const char* p_what) {
   while (cursor.Next(&chunk)) {
   }
   if (!cursor.Problem()) return true;
-  Log().OutputError("%s refused: %s\n", p_what, cursor.Problem());
+  LoadLog().OutputError("%s refused: %s\n", p_what, cursor.Problem());
   return false;
 }
 
@@ -195,9 +195,9 @@ void ReadOptionsIni(LoadState& p_state) {
   p_state.options_file.reset();
   p_state.options_path = OptionsIniPathFor(p_state.game_file);
   if (!p_state.options_path.empty()) {
-    Log().Output("Checking if INIFile exists at %s\n", p_state.options_path.c_str());
+    LoadLog().Output("Checking if INIFile exists at %s\n", p_state.options_path.c_str());
     if (platform::RegularFileOpens(p_state.options_path)) {
-      Log().Output("INIFile %s Exists, loading....\n", p_state.options_path.c_str());
+      LoadLog().Output("INIFile %s Exists, loading....\n", p_state.options_path.c_str());
       p_state.options_file = data::IniFile::Load(p_state.options_path);
     }
   }
@@ -212,14 +212,14 @@ void ReadDebugChunk(DebugTables& r_tables, const ChunkPlace& p_chunk) {
   if (p_chunk.tag == ChunkTagValue("DBGI")) {
     uint32_t code_count = payload.U32();
     if (!payload.Fits(code_count, 4)) {
-      Log().OutputError("Debug file refused: its DBGI code count %u points past the end of the chunk\n",
+      LoadLog().OutputError("Debug file refused: its DBGI code count %u points past the end of the chunk\n",
                         code_count);
       return;
     }
     platform::ByteReader record_of_code = payload.Take(size_t{code_count} * 4);
     uint32_t record_count = payload.U32();
     if (!payload.Fits(record_count, 4)) {
-      Log().OutputError("Debug file refused: its DBGI record count %u points past the end of the chunk\n",
+      LoadLog().OutputError("Debug file refused: its DBGI record count %u points past the end of the chunk\n",
                         record_count);
       return;
     }
@@ -249,7 +249,7 @@ void ReadDebugFile(LoadState& p_state) {
   if (!ChunksTileTheFile(p_state.debug.file, "Debug file")) return;
   ChunkCursor cursor(p_state.debug.file);
   for (ChunkPlace chunk; cursor.Next(&chunk);) {
-    Log().Output("Process Chunk: %s   %d\n", ChunkTagName(chunk.tag).text, static_cast<int>(chunk.size));
+    LoadLog().Output("Process Chunk: %s   %d\n", ChunkTagName(chunk.tag).text, static_cast<int>(chunk.size));
     if (chunk.size != 0) ReadDebugChunk(p_state.debug, chunk);
   }
 }
@@ -363,7 +363,7 @@ bool WalkMainPass(std::span<uint8_t> p_data) {
   ChunkCursor cursor(p_data);
   for (ChunkPlace chunk; cursor.Next(&chunk);) {
     ChunkInput input = InputFor(p_data, chunk);
-    Log().Output("Process Chunk: %s   %u  (%4.2fMB)\n", input.Tag(), static_cast<unsigned>(chunk.size),
+    LoadLog().Output("Process Chunk: %s   %u  (%4.2fMB)\n", input.Tag(), static_cast<unsigned>(chunk.size),
                  static_cast<double>(chunk.size) / 1048576.0);
     if (chunk.size == 0) continue;
     ChunkReader reader = FindReader(chunk.tag, ChunkPass::Main);
@@ -373,7 +373,7 @@ bool WalkMainPass(std::span<uint8_t> p_data) {
       continue;
     }
     if (reader(input) == ChunkStatus::Refused) all_read = false;
-    if (State().exit_code != 0) return false;
+    if (HostLoad().exit_code != 0) return false;
   }
   return all_read;
 }
@@ -394,13 +394,13 @@ std::string DebugFilePathFor(const std::string& p_game_file) {
 }
 
 GameLoadSwitches& GetGameLoadSwitches() {
-  return State().switches;
+  return HostLoad().switches;
 }
 void RequestLoadExit(int p_code) {
-  State().exit_code = p_code;
+  HostLoad().exit_code = p_code;
 }
 int RequestedExitCode() {
-  return State().exit_code;
+  return HostLoad().exit_code;
 }
 
 std::string FindGameFile(std::string_view p_named) {
@@ -417,8 +417,8 @@ std::string FindGameFile(std::string_view p_named) {
 }
 
 GameFileResult RunnerLoadGame() {
-  LoadState& state = State();
-  Log().Output("RunnerLoadGame: %s\n", state.switches.game_file.c_str());
+  LoadState& state = HostLoad();
+  LoadLog().Output("RunnerLoadGame: %s\n", state.switches.game_file.c_str());
   MakeLinkRecord(state);
   const bool embedded = state.link && state.link->embedded_data && state.link->embedded_size > 0;
   std::string name;
@@ -432,32 +432,32 @@ GameFileResult RunnerLoadGame() {
     name = GetGameLoadServices().open_game_file_dialog ? GetGameLoadServices().open_game_file_dialog() : std::string();
     if (name.empty()) return GameMissing(GameFileResult{false, 1, {}});
   }
-  Log().Output("RunnerLoadGame() - %s\n", name.c_str());
+  LoadLog().Output("RunnerLoadGame() - %s\n", name.c_str());
   state.game_file = name;
   data::SetGameFileName(name.c_str());
 
-  Log().Output("VVG Game launching. Game file: %s\n", name.c_str());
+  LoadLog().Output("VVG Game launching. Game file: %s\n", name.c_str());
   ReadOptionsIni(state);
   ReadDebugFile(state);
 
-  Log().Output("Reading File %s\n", name.c_str());
+  LoadLog().Output("Reading File %s\n", name.c_str());
   state.data.clear();
   if (embedded) {
     const auto* bytes = static_cast<const uint8_t*>(state.link->embedded_data);
     // The chunk readers patch the data in place: they work on a copy.
     state.data.assign(bytes, bytes + state.link->embedded_size);
   } else if (std::optional<GameFileResult> failed = ReadGameFile(name, state.data)) {
-    Log().OutputError("FAILED to load File %s\n", name.c_str());
+    LoadLog().OutputError("FAILED to load File %s\n", name.c_str());
     return *failed;
   } else {
-    Log().Output("Loaded File %s(%llu)\n", name.c_str(), static_cast<unsigned long long>(state.data.size()));
+    LoadLog().Output("Loaded File %s(%llu)\n", name.c_str(), static_cast<unsigned long long>(state.data.size()));
   }
   return GameFileResult{true, 0, {}};
 }
 
 int ReportGameFileFailure(const GameFileResult& p_result) {
   if (!p_result.message.empty()) {
-    Log().OutputError("%s\n", p_result.message.c_str());
+    LoadLog().OutputError("%s\n", p_result.message.c_str());
     if (const GameLoadServices& services = GetGameLoadServices(); services.show_message_box)
       services.show_message_box(p_result.message.c_str());
   }
@@ -469,7 +469,7 @@ int ReportGameFileFailure(const GameFileResult& p_result) {
 }
 
 bool PreloadGameChunks(std::span<uint8_t> p_data) {
-  LoadState& state = State();
+  LoadState& state = HostLoad();
   state.preloaded = nullptr;
   state.exit_code = 0;
   ForgetFirstPassRecords();
@@ -498,18 +498,18 @@ bool PreloadGameChunks(std::span<uint8_t> p_data) {
 }
 
 bool LoadGameData() {
-  Log().Output("LoadGameData()\n");
-  return ProcessGameChunks(State().data);
+  LoadLog().Output("LoadGameData()\n");
+  return ProcessGameChunks(HostLoad().data);
 }
 
 bool ProcessGameChunks(std::span<uint8_t> p_data) {
-  LoadState& state = State();
-  Log().Output("initialise everything! %p, %u\n", static_cast<void*>(p_data.data()),
+  LoadState& state = HostLoad();
+  LoadLog().Output("initialise everything! %p, %u\n", static_cast<void*>(p_data.data()),
                static_cast<unsigned>(p_data.size()));
   // No chunk is read from data whose first pass did not succeed: the container size, the chunk
   // layout or a first-pass chunk was refused, and that was reported then.
   if (!state.preloaded || state.preloaded != p_data.data() || state.preloaded_size != p_data.size()) {
-    Log().Output("The game data was not read: its first pass did not succeed\n");
+    LoadLog().Output("The game data was not read: its first pass did not succeed\n");
     return false;
   }
   // Until the link at the end, errors are shown rather than thrown into code that is not there.
@@ -531,7 +531,7 @@ bool ProcessGameChunks(std::span<uint8_t> p_data) {
 }
 
 void ReleaseGameData() {
-  LoadState& state = State();
+  LoadState& state = HostLoad();
   state.data = std::vector<uint8_t>();
   state.preloaded = nullptr;
   state.preloaded_size = 0;
@@ -547,26 +547,26 @@ void ReleaseGameData() {
 }
 
 std::span<uint8_t> GameData() {
-  return State().data;
+  return HostLoad().data;
 }
 const std::string& GameFileName() {
-  return State().game_file;
+  return HostLoad().game_file;
 }
 const std::string& OptionsFilePath() {
-  return State().options_path;
+  return HostLoad().options_path;
 }
 const data::IniFile* OptionsFile() {
-  const LoadState& state = State();
+  const LoadState& state = HostLoad();
   return state.options_file ? &*state.options_file : nullptr;
 }
 
 script::StackTraceFrame** CompiledStackFrameHead() {
-  const script::CompiledCodeLinkRecord* link = State().link;
+  const script::CompiledCodeLinkRecord* link = HostLoad().link;
   return link ? link->stack_frame_head : nullptr;
 }
 
 platform::ByteReader GetCodeDebugInfo(int32_t p_code_index) {
-  DebugTables& tables = State().debug;
+  DebugTables& tables = HostLoad().debug;
   if (p_code_index < 0 || size_t(p_code_index) >= tables.record_of_code.Size() / 4) return {};
   int32_t record = tables.record_of_code.I32At(size_t(p_code_index) * 4);
   if (record < 0 || size_t(record) >= tables.record_offsets.Size() / 4) return {};
@@ -576,13 +576,13 @@ platform::ByteReader GetCodeDebugInfo(int32_t p_code_index) {
 }
 
 platform::ByteReader ScriptDebugTable() {
-  return State().debug.scripts;
+  return HostLoad().debug.scripts;
 }
 uint32_t InstanceDebugCount() {
-  return State().debug.instance_count;
+  return HostLoad().debug.instance_count;
 }
 platform::ByteReader InstanceDebugTable() {
-  return State().debug.instances;
+  return HostLoad().debug.instances;
 }
 
 }  // namespace host

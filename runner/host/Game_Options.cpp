@@ -32,7 +32,7 @@ constexpr size_t kConstantSize = 8;
 
 using detail::OptionRecords;
 
-OptionRecords& Records() { return HostSystem::State().options; }
+OptionRecords& HostOptionRecords() { return HostSystem::State().options; }
 
 // The C library's decimal conversion, kept inside 32 bits (no digits read as 0).
 int32_t DecimalNumber(const char* p_text) {
@@ -115,7 +115,7 @@ void ApplyRuntimeSwitches(uint64_t p_flags) {
 }
 
 void Commit(OptionsChunk& p_options) {
-  GameOptions& game = Records().game;
+  GameOptions& game = HostOptionRecords().game;
   const uint64_t flags = p_options.flags;
   game.show_cursor = Bit(flags, kOptionShowCursor);
   game.alt_enter_switch = Bit(flags, kOptionAltEnterSwitch);
@@ -129,7 +129,7 @@ void Commit(OptionsChunk& p_options) {
   if (p_options.draw_colour) game.draw_colour = p_options.draw_colour;
   game.version = p_options.version;
   if (p_options.sleep_margin)
-    Records().runner.sleep_margin_ms = *p_options.sleep_margin < 0 ? 0 : *p_options.sleep_margin;
+    HostOptionRecords().runner.sleep_margin_ms = *p_options.sleep_margin < 0 ? 0 : *p_options.sleep_margin;
   ApplyRuntimeSwitches(flags);
   if (game.sandbox_off_requested)
     platform::ReleaseConsole().Output("The game options ask for the file sandbox to be off; it stays on\n");
@@ -154,7 +154,7 @@ void ReadSecureMapKey(const data::IniFile& p_ini) {
 }
 
 void ReadDefaultOptions(const data::IniFile& p_ini) {
-  RunnerOptions& runner = Records().runner;
+  RunnerOptions& runner = HostOptionRecords().runner;
   ReadOrientation(p_ini, "OrientLandscape", runner.orient_landscape);
   ReadOrientation(p_ini, "OrientLandscapeFlipped", runner.orient_landscape_flipped);
   ReadOrientation(p_ini, "OrientPortrait", runner.orient_portrait);
@@ -170,10 +170,10 @@ void ReadDefaultOptions(const data::IniFile& p_ini) {
 }  // namespace
 
 GameOptions& GetGameOptions() {
-  return Records().game;
+  return HostOptionRecords().game;
 }
 RunnerOptions& GetRunnerOptions() {
-  return Records().runner;
+  return HostOptionRecords().runner;
 }
 
 bool IniBoolean(const char* p_value) {
@@ -183,7 +183,7 @@ bool IniBoolean(const char* p_value) {
 }
 
 void ResetGameOptions() {
-  GameOptions& game = Records().game;
+  GameOptions& game = HostOptionRecords().game;
   GameVersion version = game.version;
   game = GameOptions{};
   game.version = version;
@@ -206,13 +206,13 @@ ChunkStatus ReadOptionsChunk(ChunkInput& p_chunk) {
   OptionsChunk options;
   options.flags = payload.U64At(kFlagsAt);
   options.window_colour = payload.U32At(kWindowColourAt);
-  if (!ParseConstants(p_chunk, payload, options, Records().game.version)) return ChunkStatus::Refused;
+  if (!ParseConstants(p_chunk, payload, options, HostOptionRecords().game.version)) return ChunkStatus::Refused;
   Commit(options);
   return ChunkStatus::Read;
 }
 
 void ReadWindowsOptions(const data::IniFile& p_ini) {
-  RunnerOptions& runner = Records().runner;
+  RunnerOptions& runner = HostOptionRecords().runner;
   for (const data::IniFile::Section& section : p_ini.Sections()) {
     const std::string* file = section.Find("PreGraphicsInitFile");
     if (!file) continue;

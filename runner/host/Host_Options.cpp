@@ -19,7 +19,7 @@ namespace {
 
 using detail::CommandLineState;
 
-CommandLineState& State() { return HostSystem::State().command_line; }
+CommandLineState& HostCommandLine() { return HostSystem::State().command_line; }
 
 // Bytes 0x01 to 0x20 separate tokens outside quotes; other bytes, non-ASCII ones included,
 // stay inside a token.
@@ -29,7 +29,7 @@ bool IsSeparator(char p_byte) {
 }
 
 void AppendParameter(const std::string& p_token) {
-  std::vector<std::string>& parameters = State().parameters;
+  std::vector<std::string>& parameters = HostCommandLine().parameters;
   if (parameters.size() < kParameterCapacity) parameters.push_back(p_token);
 }
 
@@ -44,7 +44,7 @@ class TokenCursor {
   // since a cut name could name another file.
   bool Next(std::string* out_token) {
     out_token->clear();
-    if (!State().refusal.empty()) return false;  // the refusal ends the parse
+    if (!HostCommandLine().refusal.empty()) return false;  // the refusal ends the parse
     bool more = false;
     if (m_from_vector) {
       if (m_index >= m_tokens.size()) return false;
@@ -62,7 +62,7 @@ class TokenCursor {
       std::snprintf(refusal, sizeof refusal,
                     "Command-line argument %zu is %zu bytes long, more than the %zu allowed: the runner does not start",
                     m_from_vector ? m_index - 1 : m_count, out_token->size(), kTokenCapacity - 1);
-      State().refusal = refusal;
+      HostCommandLine().refusal = refusal;
       out_token->clear();
       return false;
     }
@@ -98,7 +98,7 @@ class TokenCursor {
 std::optional<int64_t> WholeNumberValue(TokenCursor& r_cursor, std::string_view p_option, int64_t p_lowest,
                                         int64_t p_highest) {
   std::string text = r_cursor.Value();
-  if (!State().refusal.empty()) return std::nullopt;
+  if (!HostCommandLine().refusal.empty()) return std::nullopt;
   const bool signed_or_digit = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) ||
                                                  text[0] == '-' || text[0] == '+');
   errno = 0;
@@ -111,7 +111,7 @@ std::optional<int64_t> WholeNumberValue(TokenCursor& r_cursor, std::string_view 
   char range[96];
   std::snprintf(range, sizeof range, "a whole number from %lld to %lld", static_cast<long long>(p_lowest),
                 static_cast<long long>(p_highest));
-  State().refusal = text.empty() ? std::string(p_option) + " needs " + range + " after it"
+  HostCommandLine().refusal = text.empty() ? std::string(p_option) + " needs " + range + " after it"
                                  : std::string(p_option) + " takes " + range + ", not \"" + text + "\"";
   return std::nullopt;
 }
@@ -120,10 +120,10 @@ std::optional<int64_t> WholeNumberValue(TokenCursor& r_cursor, std::string_view 
 // command line, so that a mistyped set-up never runs the game from a state nobody asked for.
 std::optional<std::pair<std::string, std::string>> GlobalAssignment(TokenCursor& r_cursor) {
   std::string text = r_cursor.Value();
-  if (!State().refusal.empty()) return std::nullopt;
+  if (!HostCommandLine().refusal.empty()) return std::nullopt;
   const size_t equals = text.find('=');
   if (equals != std::string::npos && equals > 0) return std::pair(text.substr(0, equals), text.substr(equals + 1));
-  State().refusal = "-global takes NAME=VALUE, not \"" + text + "\"";
+  HostCommandLine().refusal = "-global takes NAME=VALUE, not \"" + text + "\"";
   return std::nullopt;
 }
 
@@ -257,9 +257,9 @@ constexpr OptionRow kOptions[] = {
 };
 
 bool Parse(TokenCursor& r_cursor) {
-  State().parameters.clear();
-  State().refusal.clear();
-  HostOptions& options = State().options;
+  HostCommandLine().parameters.clear();
+  HostCommandLine().refusal.clear();
+  HostOptions& options = HostCommandLine().options;
   std::string token;
   while (r_cursor.Next(&token)) {
     for (const OptionRow& row : kOptions) {
@@ -269,16 +269,16 @@ bool Parse(TokenCursor& r_cursor) {
       }
     }
   }
-  return State().refusal.empty();
+  return HostCommandLine().refusal.empty();
 }
 
 }  // namespace
 
 HostOptions& GetHostOptions() {
-  return State().options;
+  return HostCommandLine().options;
 }
 const std::vector<std::string>& ParameterList() {
-  return State().parameters;
+  return HostCommandLine().parameters;
 }
 
 size_t ReadCommandLineToken(std::string_view p_line, size_t p_position, std::string* out_token) {
@@ -312,25 +312,25 @@ void ResetPerParse(HostOptions& r_options) {
 }
 
 bool ParseCommandLine(const char* p_line) {
-  ResetPerParse(State().options);
-  State().refusal.clear();
+  ResetPerParse(HostCommandLine().options);
+  HostCommandLine().refusal.clear();
   if (!p_line) return true;
   TokenCursor cursor{std::string_view(p_line)};
   return Parse(cursor);
 }
 
 bool ParseCommandTokens(std::span<const std::string> p_tokens) {
-  ResetPerParse(State().options);
+  ResetPerParse(HostCommandLine().options);
   TokenCursor cursor{p_tokens};
   return Parse(cursor);
 }
 
 const std::string& CommandLineRefusal() {
-  return State().refusal;
+  return HostCommandLine().refusal;
 }
 
 void ApplyCommandLineOptions() {
-  const HostOptions& options = State().options;
+  const HostOptions& options = HostCommandLine().options;
   platform::ConsoleSettings& consoles = platform::GetConsoleSettings();
   consoles.output_file = options.output_file;
   consoles.debug_output_file = options.debug_output_file;
@@ -370,7 +370,7 @@ std::vector<std::string_view> OptionNames() {
 }
 
 bool MinidumpsWanted() {
-  const HostOptions& options = State().options;
+  const HostOptions& options = HostCommandLine().options;
   return options.minidump || options.full_minidump || options.headless;
 }
 

@@ -10,7 +10,7 @@ namespace host {
 
 namespace {
 
-void AnswerZero(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+void StubAnswerZero(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
   script::RValueSetReal(&r_result, 0.0);
 }
 void AnswerMinusOne(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
@@ -258,11 +258,11 @@ constexpr StubName kUwp[] = {
 
 std::span<const StubGroup> OtherPlatformStubGroups() {
   static constexpr StubGroup kGroups[] = {
-      {"virtual_key_hide", AnswerZero, kAfterVirtualKeyHide},
-      {"url_get_domain", AnswerZero, kAfterUrlGetDomain},
-      {"display_set_gui_maximize", AnswerZero, kAfterDisplaySetGuiMaximize},
-      {"analytics_event_ext", AnswerZero, kAfterAnalyticsEventExt},
-      {"application_surface_is_enabled", AnswerZero, kAfterApplicationSurfaceIsEnabled},
+      {"virtual_key_hide", StubAnswerZero, kAfterVirtualKeyHide},
+      {"url_get_domain", StubAnswerZero, kAfterUrlGetDomain},
+      {"display_set_gui_maximize", StubAnswerZero, kAfterDisplaySetGuiMaximize},
+      {"analytics_event_ext", StubAnswerZero, kAfterAnalyticsEventExt},
+      {"application_surface_is_enabled", StubAnswerZero, kAfterApplicationSurfaceIsEnabled},
       {"extension_stubfunc_string", AnswerMinusOne, kAfterExtensionStubfuncString},
       {"debug_input_playback", AnswerMinusOne, kAfterDebugInputPlayback},
       {"video_get_volume", AnswerMinusOne, kAfterVideoGetVolume},

@@ -22,7 +22,7 @@ using platform::WindowEventKind;
 
 using detail::MainWindowState;
 
-MainWindowState& State() { return HostSystem::State().window; }
+MainWindowState& HostWindow() { return HostSystem::State().window; }
 
 // --- Keys --------------------------------------------------------------------------------------------
 
@@ -159,7 +159,7 @@ WindowGeometry ComputeWindowGeometry(const WindowGeometryInput& p_input) {
 }
 
 bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_t p_width, int32_t p_height) {
-  MainWindowState& state = State();
+  MainWindowState& state = HostWindow();
   DestroyMainWindow();
   if (!p_window) {
     platform::ReleaseConsole().OutputError("Failed to create mainwindow\n");
@@ -195,13 +195,13 @@ bool CreateMainWindow(std::unique_ptr<platform::PlatformWindow> p_window, int32_
 }
 
 void DestroyMainWindow() {
-  MainWindowState& state = State();
+  MainWindowState& state = HostWindow();
   if (state.platform_window) state.platform_window->Shutdown();
   state.platform_window.reset();
 }
 
 platform::PlatformWindow* MainWindow() {
-  return State().platform_window.get();
+  return HostWindow().platform_window.get();
 }
 
 float GetRefreshRate() {

@@ -15,7 +15,7 @@ namespace input {
 
 namespace {
 
-constexpr int32_t kStateFinished = 7;
+constexpr int32_t kDialogFinished = 7;
 
 using detail::DialogModule;
 using detail::DialogRequest;
@@ -155,7 +155,7 @@ std::optional<DialogRequest> TakeFinished() {
   DialogModule& module = Dialogs();
   platform::MutexLock lock(module.http_mutex);
   for (auto it = module.requests.begin(); it != module.requests.end(); ++it) {
-    if (it->state != kStateFinished) continue;
+    if (it->state != kDialogFinished) continue;
     DialogRequest finished = std::move(*it);
     module.requests.erase(it);
     return finished;
@@ -196,7 +196,7 @@ void DialogShowNext() {
   {
     platform::MutexLock lock(module.http_mutex);
     for (const DialogRequest& request : module.requests)
-      if (request.state != kStateFinished) {
+      if (request.state != kDialogFinished) {
         next = request;
         break;
       }
@@ -222,7 +222,7 @@ void DialogComplete(int32_t p_id, int32_t p_status, std::string_view p_text) {
   platform::MutexLock lock(module.http_mutex);
   for (DialogRequest& request : module.requests) {
     if (request.id != p_id) continue;
-    request.state = kStateFinished;
+    request.state = kDialogFinished;
     request.status = p_status;
     request.data = std::string(p_text);
     return;

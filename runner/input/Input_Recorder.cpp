@@ -31,7 +31,7 @@ constexpr int32_t kRecordDevice0 = 0x1;
 constexpr int32_t kRecordKeyboard = 0x4;
 constexpr size_t kEndMargin = 16;  // playback ends this many bytes before the end
 constexpr uLong kMaxRecordingBytes = 256u << 20;  // the largest recording a file may unpack to
-constexpr int32_t kAsyncSubtypeSystem = 75;
+constexpr int32_t kRecorderAsyncSubtypeSystem = 75;
 constexpr size_t kPathCapacity = 4096;
 
 using InputRecorder = detail::InputRecorderState;
@@ -216,7 +216,7 @@ void EndPlayback(InputRecorder& r_recorder) {
   const char* keys[] = {"type"};
   const double reals[] = {0};
   const char* texts[] = {"ReplayPlaybackStopped"};
-  (void)data::PostAsyncEvent(data::CreateDsMapFromPairs(1, keys, reals, texts), kAsyncSubtypeSystem);
+  (void)data::PostAsyncEvent(data::CreateDsMapFromPairs(1, keys, reals, texts), kRecorderAsyncSubtypeSystem);
 }
 
 // ---- The random generator -------------------------------------------------------------------

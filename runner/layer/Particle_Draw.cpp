@@ -21,7 +21,7 @@ namespace {
 using graphics::Graphics;
 using graphics::Matrix44;
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kDrawDegreesToRadians = 0.017453292f;
 constexpr float kHalfShape = float(kParticleShapeSize) / 2;
 constexpr float kAngleThreshold = 0.0001f;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -156,7 +156,7 @@ void EmitterDraw::DrawShape(graphics::GPUTexture* p_texture, float p_x, float p_
   float dx[4] = {-kHalfShape * p_x_scale, kHalfShape * p_x_scale, kHalfShape * p_x_scale, -kHalfShape * p_x_scale};
   float dy[4] = {-kHalfShape * p_y_scale, -kHalfShape * p_y_scale, kHalfShape * p_y_scale, kHalfShape * p_y_scale};
   if (std::fabs(p_angle) >= kAngleThreshold) {
-    const float a = p_angle * kDegreesToRadians;
+    const float a = p_angle * kDrawDegreesToRadians;
     const float c = std::cos(a), s = std::sin(a);
     for (int i = 0; i < 4; ++i) {
       const float x = dx[i] * c + dy[i] * s;
@@ -226,7 +226,7 @@ void EmitterDraw::Draw(const CParticle& p_particle) {
   EndRun();  // the general draws reserve on their own
   if (replacement)
     m_graphics.texture_pages.EntryDraw(replacement, kHalfShape, kHalfShape, x, y, x_scale, y_scale,
-                                       angle * kDegreesToRadians, colour, alpha);
+                                       angle * kDrawDegreesToRadians, colour, alpha);
   else
     sprite->DrawExt(p_particle.image, x, y, x_scale, y_scale, angle, colour, alpha);
 }

@@ -15,7 +15,7 @@ using script::VVObjectBase;
 
 constexpr uint32_t kRefTagSprite = 0x1000001;
 
-void SetRef(VVObjectBase* p_struct, const char* p_name, uint32_t p_tag, int32_t p_index) {
+void SetStructRef(VVObjectBase* p_struct, const char* p_name, uint32_t p_tag, int32_t p_index) {
   RValue ref;
   script::RValueInitRef(&ref, p_tag, p_index);
   p_struct->SetMemberRValue(p_name, &ref);
@@ -38,8 +38,8 @@ void StoreMember(VVObjectBase* p_struct, const char* p_name, RValue* p_value) {
 }
 
 void FillType(VVObjectBase* p_struct, int32_t p_index, const CParticleType& p_type) {
-  SetRef(p_struct, "ind", kRefTagParticleType, p_index);
-  SetRef(p_struct, "sprite", kRefTagSprite, p_type.sprite);
+  SetStructRef(p_struct, "ind", kRefTagParticleType, p_index);
+  SetStructRef(p_struct, "sprite", kRefTagSprite, p_type.sprite);
   p_struct->SetMemberReal("frame", p_type.frame);
   p_struct->SetMemberBool("animate", p_type.animate);
   p_struct->SetMemberBool("stretch", p_type.stretch);
@@ -78,7 +78,7 @@ void FillType(VVObjectBase* p_struct, int32_t p_index, const CParticleType& p_ty
 
 // The emitter at position p_position of the emitters array.
 void FillEmitter(VVObjectBase* p_struct, int32_t p_position, const EmitterSettings& p_emitter) {
-  SetRef(p_struct, "ind", kRefTagParticleEmitter, p_position);
+  SetStructRef(p_struct, "ind", kRefTagParticleEmitter, p_position);
   p_struct->SetMemberString("name", p_emitter.name);
   const struct {
     const char* name;

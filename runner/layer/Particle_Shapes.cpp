@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int32_t kSamples = 4;  // per pixel and axis
-constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kShapeWhite = 0x00FFFFFF;
 
 // Each coverage function takes a point of the image as (x, y) from -1 to 1 (y downwards) and
 // gives its opacity from 0 to 1.
@@ -66,7 +66,7 @@ float Circle(float p_x, float p_y) {
   const float r = Radius(p_x, p_y);
   return r <= 0.97f && r >= 0.85f ? 1.0f : 0.0f;
 }
-float Ring(float p_x, float p_y) {
+float RingShape(float p_x, float p_y) {
   const float d = (Radius(p_x, p_y) - 0.75f) / 0.18f;
   return Clamp01(std::exp(-d * d) * 1.1f - 0.05f);
 }
@@ -85,15 +85,15 @@ float Spark(float p_x, float p_y) {
   const float arms = std::exp(-std::fabs(p_x * p_y) * 60) * Clamp01(1 - r);
   return Clamp01(arms * arms + Clamp01(1 - r * 5));
 }
-float Explosion(float p_x, float p_y) {
+float ExplosionShape(float p_x, float p_y) {
   const float r = Radius(p_x, p_y) + (Fractal(p_x, p_y, 11) - 0.5f) * 0.5f;
   return Clamp01((0.85f - r) * 4) * (0.55f + 0.45f * Fractal(p_x + 5, p_y, 12));
 }
-float Cloud(float p_x, float p_y) {
+float CloudShape(float p_x, float p_y) {
   const float r = Radius(p_x, p_y);
   return Clamp01((1 - r) * 2) * Clamp01(Fractal(p_x, p_y, 21) * 1.6f - 0.2f);
 }
-float Smoke(float p_x, float p_y) {
+float SmokeShape(float p_x, float p_y) {
   const float r = Radius(p_x, p_y);
   return 0.7f * Clamp01(1 - r) * Clamp01(Fractal(p_x, p_y, 31) * 1.4f - 0.1f);
 }
@@ -116,8 +116,8 @@ float Snow(float p_x, float p_y) {
 }
 
 using Coverage = float (*)(float p_x, float p_y);
-constexpr Coverage kShapes[kParticleShapeCount] = {Pixel,  Disk,  Square, Line,      Star,  Circle, Ring,
-                                                   Sphere, Flare, Spark,  Explosion, Cloud, Smoke,  Snow};
+constexpr Coverage kShapes[kParticleShapeCount] = {Pixel,  Disk,  Square, Line,      Star,  Circle, RingShape,
+                                                   Sphere, Flare, Spark,  ExplosionShape, CloudShape, SmokeShape,  Snow};
 
 }  // namespace
 
@@ -131,7 +131,7 @@ void ParticleShapeImage(int32_t p_shape, uint32_t* out_pixels) {
         for (int32_t sx = 0; sx < kSamples; ++sx)
           sum += coverage(-1 + (float(x * kSamples + sx) + 0.5f) * kStep, -1 + (float(y * kSamples + sy) + 0.5f) * kStep);
       const auto alpha = uint32_t(std::lround(Clamp01(sum / (kSamples * kSamples)) * 255));
-      out_pixels[y * kParticleShapeSize + x] = alpha << 24 | kWhite;
+      out_pixels[y * kParticleShapeSize + x] = alpha << 24 | kShapeWhite;
     }
 }
 

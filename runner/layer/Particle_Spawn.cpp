@@ -28,13 +28,13 @@ constexpr double kSixth = 0.16666667;
 double Uniform(double p_a, double p_b) { return p_b > p_a ? p_a + world::RandomReal(1) * (p_b - p_a) : p_a; }
 
 // The whole part of p_value within the int32 range (0 for NaN).
-int32_t WholePart(double p_value) {
+int32_t SpawnWholePart(double p_value) {
   if (!(p_value == p_value)) return 0;
   return int32_t(std::clamp(std::trunc(p_value), double(std::numeric_limits<int32_t>::min()),
                             double(std::numeric_limits<int32_t>::max())));
 }
 
-CParticleEmitter* AnySlot(CParticleSystem& p_system, int32_t p_emitter) {
+CParticleEmitter* AnySpawnSlot(CParticleSystem& p_system, int32_t p_emitter) {
   if (p_emitter < 0 || size_t(p_emitter) >= p_system.emitters.size()) return nullptr;
   return p_system.emitters[size_t(p_emitter)].get();
 }
@@ -53,15 +53,15 @@ uint32_t BirthColour(const CParticle& p_particle) {
     case ParticleColourMode::kThree:
       return uint32_t(words[0]);
     case ParticleColourMode::kRgb: {
-      const int32_t red = WholePart(Uniform(words[0], words[1]));
-      const int32_t green = WholePart(Uniform(words[2], words[3]));
-      const int32_t blue = WholePart(Uniform(words[4], words[5]));
+      const int32_t red = SpawnWholePart(Uniform(words[0], words[1]));
+      const int32_t green = SpawnWholePart(Uniform(words[2], words[3]));
+      const int32_t blue = SpawnWholePart(Uniform(words[4], words[5]));
       return graphics::PackColourRGB(red, green, blue);
     }
     case ParticleColourMode::kHsv: {
-      const float hue = float(WholePart(Uniform(words[0], words[1])));
-      const float saturation = float(WholePart(Uniform(words[2], words[3])));
-      const float value = float(WholePart(Uniform(words[4], words[5])));
+      const float hue = float(SpawnWholePart(Uniform(words[0], words[1])));
+      const float saturation = float(SpawnWholePart(Uniform(words[2], words[3])));
+      const float value = float(SpawnWholePart(Uniform(words[4], words[5])));
       return graphics::HSVToColour(graphics::ClampHSV({hue, saturation, value}));
     }
     case ParticleColourMode::kMix:
@@ -81,7 +81,7 @@ void SpawnOne(const CParticleSystem& p_system, CParticleEmitter& r_emitter, floa
   particle.speed = float(Uniform(p_type.speed_min, p_type.speed_max));
   particle.direction = float(Uniform(p_type.direction_min, p_type.direction_max));
   particle.angle = float(Uniform(p_type.angle_min, p_type.angle_max));
-  particle.life = WholePart(Uniform(float(p_type.life_min), float(p_type.life_max)));
+  particle.life = SpawnWholePart(Uniform(float(p_type.life_min), float(p_type.life_max)));
   particle.age = 0;
   particle.colour_mode = int32_t(p_type.colour_mode);
   particle.colours = p_type.colours;
@@ -143,11 +143,11 @@ void RegionPoint(int32_t p_shape, int32_t p_distribution, double* out_u, double*
 int32_t EmissionCount(float p_number) {
   if (p_number < 0) {
     // A chance between -1 and 0 has no whole part; it is taken as a certainty.
-    const int32_t bound = std::max(WholePart(-double(p_number)), 1);
+    const int32_t bound = std::max(SpawnWholePart(-double(p_number)), 1);
     if (world::RandomInt(bound) != 0) return 0;
     p_number = 1;
   }
-  int32_t count = WholePart(p_number);
+  int32_t count = SpawnWholePart(p_number);
   const double fraction = double(p_number) - double(count);
   if (fraction > 0 && world::RandomReal(1) <= fraction) ++count;
   return count;
@@ -158,7 +158,7 @@ int32_t EmissionCount(float p_number) {
 void ParticleSpawnAt(int32_t p_system, int32_t p_emitter, float p_x, float p_y, int32_t p_type, int32_t p_count,
                      bool p_use_colour, uint32_t p_colour) {
   CParticleSystem* system = ParticleSystemGet(p_system);
-  CParticleEmitter* emitter = system ? AnySlot(*system, p_emitter) : nullptr;
+  CParticleEmitter* emitter = system ? AnySpawnSlot(*system, p_emitter) : nullptr;
   if (!emitter || p_count <= 0) return;
   Reserve(*emitter, p_count);
   for (int32_t i = 0; i < p_count; ++i) {
@@ -177,7 +177,7 @@ void ParticleEmitterSpawnInRegion(int32_t p_system, int32_t p_emitter, float p_c
                                   float p_width, float p_height, int32_t p_shape, int32_t p_distribution,
                                   int32_t p_type, float p_number) {
   CParticleSystem* system = ParticleSystemGet(p_system);
-  CParticleEmitter* emitter = system ? AnySlot(*system, p_emitter) : nullptr;
+  CParticleEmitter* emitter = system ? AnySpawnSlot(*system, p_emitter) : nullptr;
   if (!emitter) return;
   if (emitter->relative) p_number = float(double(p_width) * p_height * p_number * kRelativeNumberScale);
   const int32_t count = EmissionCount(p_number);

@@ -13,9 +13,9 @@ namespace layer {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.295776f;
-constexpr float kFullTurn = 360;
+constexpr float kStepDegreesToRadians = 0.017453292f;
+constexpr float kStepRadiansToDegrees = 57.295776f;
+constexpr float kStepFullTurn = 360;
 
 // Moves the live particles up over the dead ones, in their order, when the life pass ends (also
 // when a script error leaves it early, so that no dead particle stays counted).
@@ -83,19 +83,19 @@ void LifePass(int32_t p_system, int32_t p_emitter_index, CParticleEmitter& r_emi
 // The direction and speed after gravity pulls for a step (the direction brought into 0..360).
 void ApplyGravity(CParticle& r_particle, const CParticleType& p_type) {
   const float g = p_type.gravity_amount;
-  const float direction = r_particle.direction * kDegreesToRadians;
-  const float gravity = p_type.gravity_direction * kDegreesToRadians;
+  const float direction = r_particle.direction * kStepDegreesToRadians;
+  const float gravity = p_type.gravity_direction * kStepDegreesToRadians;
   const float vx = r_particle.speed * std::cos(direction) + g * std::cos(gravity);
   const float vy = -r_particle.speed * std::sin(direction) - g * std::sin(gravity);  // y grows downwards
   if (vx != 0) {
-    const float a = std::atan2(vy, vx) * kRadiansToDegrees;
-    r_particle.direction = a <= 0 ? -a : kFullTurn - a;
+    const float a = std::atan2(vy, vx) * kStepRadiansToDegrees;
+    r_particle.direction = a <= 0 ? -a : kStepFullTurn - a;
   } else if (vy > 0) {
     r_particle.direction = 270;
   } else if (vy < 0) {
     r_particle.direction = 90;
   }
-  r_particle.direction -= std::floor(r_particle.direction / kFullTurn) * kFullTurn;
+  r_particle.direction -= std::floor(r_particle.direction / kStepFullTurn) * kStepFullTurn;
   r_particle.speed = std::sqrt(vx * vx + vy * vy);
 }
 
@@ -115,7 +115,7 @@ void Move(CParticle& r_particle, const CParticleType& p_type) {
     direction += TriangleWaveOf(r_particle.age + 3 * r_particle.seed, kDirectionPeriod) * p_type.direction_wiggle;
   if (p_type.speed_wiggle != 0)
     speed += TriangleWaveOf(r_particle.age + 4 * r_particle.seed, kSpeedPeriod) * p_type.speed_wiggle;
-  direction *= kDegreesToRadians;
+  direction *= kStepDegreesToRadians;
   if (direction != r_particle.trig_direction) {
     r_particle.trig_direction = direction;
     r_particle.trig_cos = std::cos(direction);

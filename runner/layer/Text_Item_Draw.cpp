@@ -155,19 +155,19 @@ class TextDrawStateScope {
 };
 
 // The world matrix set for the guard's life (nothing when p_local is null).
-class WorldMatrixScope {
+class TextWorldMatrixScope {
  public:
-  WorldMatrixScope(Graphics& p_graphics, const graphics::Matrix44* p_local) : m_graphics(p_graphics) {
+  TextWorldMatrixScope(Graphics& p_graphics, const graphics::Matrix44* p_local) : m_graphics(p_graphics) {
     if (p_local == nullptr) return;
     m_saved = p_graphics.targets.GetMatrix(graphics::kMatrixWorld);
     m_set = true;
     p_graphics.targets.SetMatrix(graphics::kMatrixWorld, *p_local * m_saved);
   }
-  ~WorldMatrixScope() {
+  ~TextWorldMatrixScope() {
     if (m_set) m_graphics.targets.SetMatrix(graphics::kMatrixWorld, m_saved);
   }
-  WorldMatrixScope(const WorldMatrixScope&) = delete;
-  WorldMatrixScope& operator=(const WorldMatrixScope&) = delete;
+  TextWorldMatrixScope(const TextWorldMatrixScope&) = delete;
+  TextWorldMatrixScope& operator=(const TextWorldMatrixScope&) = delete;
 
  private:
   Graphics& m_graphics;
@@ -175,7 +175,7 @@ class WorldMatrixScope {
   bool m_set = false;
 };
 
-graphics::Matrix44 Translation(float p_x, float p_y) {
+graphics::Matrix44 TextTranslation(float p_x, float p_y) {
   graphics::Matrix44 matrix = graphics::Matrix44::Identity();
   matrix.m[12] = p_x;
   matrix.m[13] = p_y;
@@ -230,11 +230,11 @@ void DrawTextItemElement(const graphics::ViewBounds&, const world::CLayer&,
     transformed = true;
   };
   if (p_element.origin_x != 0 || p_element.origin_y != 0)
-    then(Translation(-p_element.origin_x, -p_element.origin_y));
+    then(TextTranslation(-p_element.origin_x, -p_element.origin_y));
   if (p_element.xscale != 1 || p_element.yscale != 1) then(Scale(p_element.xscale, p_element.yscale));
   if (p_element.angle != 0) then(graphics::BuildRotationZ(p_element.angle));
-  if (p_element.x != 0 || p_element.y != 0) then(Translation(p_element.x, p_element.y));
-  const WorldMatrixScope world_matrix(graphics, transformed ? &local : nullptr);
+  if (p_element.x != 0 || p_element.y != 0) then(TextTranslation(p_element.x, p_element.y));
+  const TextWorldMatrixScope world_matrix(graphics, transformed ? &local : nullptr);
   TextItemStyle style;
   style.font = p_element.font_index;
   style.colour = p_element.blend;

@@ -57,7 +57,7 @@ std::optional<Found> FindTilemap(const char* p_name, const RValue* p_args, Missi
   return Found{static_cast<world::CTilemapElement*>(element), layer ? layer : element->layer};
 }
 
-void SetReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
+void SetTilemapReal(RValue& r_result, double p_value) { script::RValueSetReal(&r_result, p_value); }
 
 // The tile index of a new word as the map would draw it.
 uint32_t EffectiveIndex(const world::CTilemapElement& p_tilemap, uint32_t p_word) {
@@ -75,7 +75,7 @@ bool InsideMap(const world::CTilemapElement& p_tilemap, int32_t p_x, int32_t p_y
 // --- By cell ---------------------------------------------------------------------------------
 
 TILEMAP_BUILTIN(TilemapGet) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs("tilemap_get", p_argc, 3)) return;
   std::optional<Found> found = FindTilemap("tilemap_get", p_args, Missing::Reported);
   if (!found) return;
@@ -83,7 +83,7 @@ TILEMAP_BUILTIN(TilemapGet) {
   if (!TilemapHasCells(tilemap)) return script::ReportRuntimeError("tilemap_get() - tilemap element corrupted");
   const int32_t x = script::ArgumentToInt32(p_args, 1);
   const int32_t y = script::ArgumentToInt32(p_args, 2);
-  if (InsideMap(tilemap, x, y)) SetReal(r_result, double(CellAt(tilemap, x, y)));
+  if (InsideMap(tilemap, x, y)) SetTilemapReal(r_result, double(CellAt(tilemap, x, y)));
 }
 
 TILEMAP_BUILTIN(TilemapSet) {
@@ -107,7 +107,7 @@ TILEMAP_BUILTIN(TilemapSet) {
 }
 
 TILEMAP_BUILTIN(TilemapClear) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs("tilemap_clear", p_argc, 2)) return;
   std::optional<Found> found = FindTilemap("tilemap_clear", p_args, Missing::Silent);
   if (!found || !found->layer) return;
@@ -148,14 +148,14 @@ enum class PixelAnswer { Word, CellX, CellY };
 
 template <PixelAnswer kAnswer>
 void PixelQuery(const char* p_name, RValue& r_result, int p_argc, RValue* p_args) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs(p_name, p_argc, 3)) return;
   std::optional<PixelTarget> target = FindPixel(p_name, p_args, 1, "");
   if (!target || !target->cell) return;
   const TilemapCell cell = *target->cell;
-  if constexpr (kAnswer == PixelAnswer::Word) SetReal(r_result, double(CellAt(*target->tilemap, cell.x, cell.y)));
-  if constexpr (kAnswer == PixelAnswer::CellX) SetReal(r_result, cell.x);
-  if constexpr (kAnswer == PixelAnswer::CellY) SetReal(r_result, cell.y);
+  if constexpr (kAnswer == PixelAnswer::Word) SetTilemapReal(r_result, double(CellAt(*target->tilemap, cell.x, cell.y)));
+  if constexpr (kAnswer == PixelAnswer::CellX) SetTilemapReal(r_result, cell.x);
+  if constexpr (kAnswer == PixelAnswer::CellY) SetTilemapReal(r_result, cell.y);
 }
 
 TILEMAP_BUILTIN(TilemapGetAtPixel) { PixelQuery<PixelAnswer::Word>("tilemap_get_at_pixel", r_result, p_argc, p_args); }
@@ -185,21 +185,21 @@ TILEMAP_BUILTIN(TilemapSetAtPixel) {
 // A query of one argument: the value p_read gives for the tilemap, -1 when there is none.
 template <typename Read>
 void Query(const char* p_name, RValue& r_result, int p_argc, RValue* p_args, Missing p_missing, Read&& p_read) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs(p_name, p_argc, 1)) return;
   if (std::optional<Found> found = FindTilemap(p_name, p_args, p_missing)) p_read(*found->tilemap);
 }
 // A setter of two arguments: p_write takes the tilemap.
 template <typename Write>
 void Change(const char* p_name, RValue& r_result, int p_argc, RValue* p_args, Missing p_missing, Write&& p_write) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs(p_name, p_argc, 2)) return;
   if (std::optional<Found> found = FindTilemap(p_name, p_args, p_missing)) p_write(*found->tilemap);
 }
 
 TILEMAP_BUILTIN(TilemapGetTileset) {
   Query("tilemap_get_tileset", r_result, p_argc, p_args, Missing::Silent,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.tileset_index); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.tileset_index); });
 }
 TILEMAP_BUILTIN(TilemapTileset) {
   Change("tilemap_tileset", r_result, p_argc, p_args, Missing::Silent,
@@ -211,7 +211,7 @@ void TileSize(const char* p_name, RValue& r_result, int p_argc, RValue* p_args) 
   Query(p_name, r_result, p_argc, p_args, Missing::Silent, [&](const world::CTilemapElement& p_tilemap) {
     const world::CBackground* tileset = world::FindBackgroundByIndex(p_tilemap.tileset_index);
     if (!tileset) return script::ReportRuntimeError("%s() - could not find tileset for this map", p_name);
-    SetReal(r_result, kWidth ? tileset->tile_width : tileset->tile_height);
+    SetTilemapReal(r_result, kWidth ? tileset->tile_width : tileset->tile_height);
   });
 }
 TILEMAP_BUILTIN(TilemapGetTileWidth) { TileSize<true>("tilemap_get_tile_width", r_result, p_argc, p_args); }
@@ -219,11 +219,11 @@ TILEMAP_BUILTIN(TilemapGetTileHeight) { TileSize<false>("tilemap_get_tile_height
 
 TILEMAP_BUILTIN(TilemapGetWidth) {
   Query("tilemap_get_width", r_result, p_argc, p_args, Missing::Silent,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.width); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.width); });
 }
 TILEMAP_BUILTIN(TilemapGetHeight) {
   Query("tilemap_get_height", r_result, p_argc, p_args, Missing::Silent,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.height); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.height); });
 }
 TILEMAP_BUILTIN(TilemapSetWidth) {
   Change("tilemap_set_width", r_result, p_argc, p_args, Missing::Silent, [&](world::CTilemapElement& p_tilemap) {
@@ -237,11 +237,11 @@ TILEMAP_BUILTIN(TilemapSetHeight) {
 }
 TILEMAP_BUILTIN(TilemapGetX) {
   Query("tilemap_get_x", r_result, p_argc, p_args, Missing::Silent,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.x); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.x); });
 }
 TILEMAP_BUILTIN(TilemapGetY) {
   Query("tilemap_get_y", r_result, p_argc, p_args, Missing::Silent,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.y); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.y); });
 }
 TILEMAP_BUILTIN(TilemapX) {
   Change("tilemap_x", r_result, p_argc, p_args, Missing::Silent,
@@ -253,20 +253,20 @@ TILEMAP_BUILTIN(TilemapY) {
 }
 TILEMAP_BUILTIN(TilemapGetFrame) {
   Query("tilemap_get_frame", r_result, p_argc, p_args, Missing::Reported,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.frame); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.frame); });
 }
 TILEMAP_BUILTIN(TilemapGetMask) {
   Query("tilemap_get_mask", r_result, p_argc, p_args, Missing::Silent,
-        [&](const world::CTilemapElement& p_tilemap) { SetReal(r_result, p_tilemap.mask); });
+        [&](const world::CTilemapElement& p_tilemap) { SetTilemapReal(r_result, p_tilemap.mask); });
 }
 TILEMAP_BUILTIN(TilemapSetMask) {
   Change("tilemap_set_mask", r_result, p_argc, p_args, Missing::Reported,
          [&](world::CTilemapElement& p_tilemap) { p_tilemap.mask = script::ArgumentToUInt32(p_args, 1); });
 }
 
-TILEMAP_BUILTIN(TilemapGetGlobalMask) { SetReal(r_result, world::GlobalTilemapMask()); }
+TILEMAP_BUILTIN(TilemapGetGlobalMask) { SetTilemapReal(r_result, world::GlobalTilemapMask()); }
 TILEMAP_BUILTIN(TilemapSetGlobalMask) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs("tilemap_set_global_mask", p_argc, 1)) return;
   world::SetGlobalTilemapMask(script::ArgumentToUInt32(p_args, 0));
 }
@@ -276,9 +276,9 @@ TILEMAP_BUILTIN(TilemapSetGlobalMask) {
 // The word of argument 0 through p_work, as a signed 32-bit number (bit 31 set reads negative).
 template <typename Work>
 void TileWord(const char* p_count_text, RValue& r_result, int p_argc, int p_expected, Work&& p_work) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs(nullptr, p_argc, p_expected, p_count_text)) return;
-  SetReal(r_result, double(int32_t(p_work())));
+  SetTilemapReal(r_result, double(int32_t(p_work())));
 }
 #define TILE_GET(name, text, expression)                                                     \
   TILEMAP_BUILTIN(name) {                                                                    \
@@ -336,7 +336,7 @@ float SelfDrawDepth(script::VVObjectBase* p_self) {
 }
 
 void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBase*, int p_argc, RValue* p_args) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs("draw_tile", p_argc, 5)) return;
   const int32_t index = script::ArgumentToInt32(p_args, 0);
   const world::CBackground* tileset = world::FindBackgroundByIndex(index);
@@ -349,7 +349,7 @@ void DrawTile(RValue& r_result, script::VVObjectBase* p_self, script::VVObjectBa
 }
 
 TILEMAP_BUILTIN(DrawTilemap) {
-  SetReal(r_result, -1);
+  SetTilemapReal(r_result, -1);
   if (!CountIs("draw_tilemap", p_argc, 3)) return;
   std::optional<Found> found = FindTilemap("draw_tilemap", p_args, Missing::Reported);
   if (!found) return;

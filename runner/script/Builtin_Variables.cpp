@@ -13,21 +13,21 @@ namespace script {
 
 namespace {
 
-detail::BuiltinVariableTable& Table() { return ScriptSystem::State().builtin_variables; }
+detail::BuiltinVariableTable& ScriptBuiltinVariables() { return ScriptSystem::State().builtin_variables; }
 
 }  // namespace
 
 void ResetBuiltinVariableTable() {
   ClearBuiltinVariables();
-  detail::BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = ScriptBuiltinVariables();
   delete table.names;
   table.names = new NameIndexMap();
 }
 
-void MarkBuiltinInstanceVariablesEnd() { Table().instance_count = Table().used; }
+void MarkBuiltinInstanceVariablesEnd() { ScriptBuiltinVariables().instance_count = ScriptBuiltinVariables().used; }
 
 void RegisterBuiltinVariable(const char* p_name, BuiltinGetter p_getter, BuiltinSetter p_setter) {
-  detail::BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = ScriptBuiltinVariables();
   if (!table.names) table.names = new NameIndexMap();
   if (table.used == kBuiltinVariableCapacity) {
     platform::ReleaseConsole().OutputError("INTERNAL ERROR: Adding too many variables\n");
@@ -61,7 +61,7 @@ void RegisterBuiltinVariablesInOrder(std::span<const char* const> p_order,
 }
 
 int32_t FindBuiltinVariable(const char* p_name) {
-  detail::BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = ScriptBuiltinVariables();
   if (!table.names || !p_name) return -1;
   const int32_t* slot = table.names->Find(p_name);
   return slot ? *slot : -1;
@@ -79,15 +79,15 @@ bool GetBuiltinVariable(VVObjectBase* p_self, int32_t p_slot, int32_t p_index, R
 }
 
 const BuiltinVariable* BuiltinVariableAt(int32_t p_slot) {
-  const detail::BuiltinVariableTable& table = Table();
+  const detail::BuiltinVariableTable& table = ScriptBuiltinVariables();
   return p_slot >= 0 && p_slot < table.used ? &table.entries[p_slot] : nullptr;
 }
 
-int32_t BuiltinVariableCount() { return Table().used; }
-int32_t BuiltinInstanceVariableCount() { return Table().instance_count; }
+int32_t BuiltinVariableCount() { return ScriptBuiltinVariables().used; }
+int32_t BuiltinInstanceVariableCount() { return ScriptBuiltinVariables().instance_count; }
 
 void ClearBuiltinVariables() {
-  detail::BuiltinVariableTable& table = Table();
+  detail::BuiltinVariableTable& table = ScriptBuiltinVariables();
   for (BuiltinVariable& entry : table.entries) {
     RuntimeFree(entry.name);
     entry = BuiltinVariable{};

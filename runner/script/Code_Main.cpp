@@ -14,7 +14,7 @@ namespace script {
 
 namespace {
 
-detail::CodeTable& Table() { return ScriptSystem::State().code; }
+detail::CodeTable& ScriptCode() { return ScriptSystem::State().code; }
 
 bool StartsWith(const char* p_text, const char* p_prefix) {
   return std::strncmp(p_text, p_prefix, std::strlen(p_prefix)) == 0;
@@ -22,11 +22,11 @@ bool StartsWith(const char* p_text, const char* p_prefix) {
 
 }  // namespace
 
-CompiledCodeLinkRecord* LinkRecord() { return Table().link; }
-void SetLinkRecord(CompiledCodeLinkRecord* p_record) { Table().link = p_record; }
+CompiledCodeLinkRecord* LinkRecord() { return ScriptCode().link; }
+void SetLinkRecord(CompiledCodeLinkRecord* p_record) { ScriptCode().link = p_record; }
 
 const CallSite* CallSiteAt(int32_t p_code_index) {
-  const CompiledCodeLinkRecord* link = Table().link;
+  const CompiledCodeLinkRecord* link = ScriptCode().link;
   if (!link || !link->call_sites || p_code_index < 0 || p_code_index >= link->code_count) return nullptr;
   return &link->call_sites[p_code_index];
 }
@@ -46,7 +46,7 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
                        link->code_count);
   }
   if (p_code_index >= 0) {
-    detail::CodeTable& table = Table();
+    detail::CodeTable& table = ScriptCode();
     m_next = table.list_head;
     table.list_head = this;
     ++table.list_count;
@@ -57,7 +57,7 @@ CCode::CCode(int32_t p_code_index, int32_t p_code_kind) {
 
 CCode::~CCode() {
   if (!m_unlisted) {
-    detail::CodeTable& table = Table();
+    detail::CodeTable& table = ScriptCode();
     for (CCode** link = &table.list_head; *link; link = &(*link)->m_next)
       if (*link == this) {
         *link = m_next;
@@ -69,7 +69,7 @@ CCode::~CCode() {
 }
 
 int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind) {
-  detail::CodeTable& table = Table();
+  detail::CodeTable& table = ScriptCode();
   if (table.count == table.capacity) {
     const CompiledCodeLinkRecord* link = table.link;
     int32_t capacity = table.capacity ? (table.capacity * 3 + 1) / 2 : (link && link->code_count > 0 ? link->code_count : 8);
@@ -83,27 +83,27 @@ int32_t CodeTableAdd(int32_t p_code_index, int32_t p_code_kind) {
 }
 
 CCode* CodeTableGet(int32_t p_table_index) {
-  const detail::CodeTable& table = Table();
+  const detail::CodeTable& table = ScriptCode();
   return p_table_index >= 0 && p_table_index < table.count ? table.entries[p_table_index] : nullptr;
 }
 
-int32_t CodeTableCount() { return Table().count; }
+int32_t CodeTableCount() { return ScriptCode().count; }
 
 void CodeTableFree() {
-  detail::CodeTable& table = Table();
+  detail::CodeTable& table = ScriptCode();
   for (int32_t i = 0; i < table.count; ++i) delete table.entries[i];
   MemFree(table.entries);
   table.entries = nullptr;
   table.count = table.capacity = 0;
 }
 
-CCode* CodeListHead() { return Table().list_head; }
-int32_t CodeListCount() { return Table().list_count; }
+CCode* CodeListHead() { return ScriptCode().list_head; }
+int32_t CodeListCount() { return ScriptCode().list_count; }
 
-void SetCodeExecutionOff(bool p_off) { Table().execution_off = p_off; }
+void SetCodeExecutionOff(bool p_off) { ScriptCode().execution_off = p_off; }
 
 bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RValue* r_result, int p_argc) {
-  if (Table().execution_off) return true;
+  if (ScriptCode().execution_off) return true;
   ClearPendingError();
   if (p_code->m_kind == 3) {
     RValueAssign(r_result, &p_code->m_value);
@@ -128,7 +128,7 @@ bool ExecuteCode(VVObjectBase* p_self, VVObjectBase* p_other, CCode* p_code, RVa
 }
 
 CompiledEventFunction DirectEventFunction(const CCode* p_code) {
-  if (!p_code || Table().execution_off || p_code->m_kind == 3 || p_code->m_outside_table || p_code->m_is_script)
+  if (!p_code || ScriptCode().execution_off || p_code->m_kind == 3 || p_code->m_outside_table || p_code->m_is_script)
     return nullptr;
   const CallSite* site = p_code->m_compiled;
   return site ? site->event_function : nullptr;

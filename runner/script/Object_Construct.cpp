@@ -56,19 +56,19 @@ class OwnerStampScope {
 };
 
 // Counted copies of arguments in one block, released on every exit.
-class ArgumentCopies {
+class ConstructArgumentCopies {
  public:
-  ArgumentCopies(int32_t p_count, const RValue* p_args) : m_count(p_count > 0 ? p_count : 0) {
+  ConstructArgumentCopies(int32_t p_count, const RValue* p_args) : m_count(p_count > 0 ? p_count : 0) {
     m_values = static_cast<RValue*>(MemAlloc(sizeof(RValue) * size_t(m_count ? m_count : 1)));
     for (int32_t i = 0; m_values && i < m_count; ++i) RValueCopyConstruct(&m_values[i], &p_args[i]);
     if (!m_values) m_count = 0;
   }
-  ~ArgumentCopies() {
+  ~ConstructArgumentCopies() {
     for (int32_t i = 0; i < m_count; ++i) RValueFree(&m_values[i]);
     MemFree(m_values);
   }
-  ArgumentCopies(const ArgumentCopies&) = delete;
-  ArgumentCopies& operator=(const ArgumentCopies&) = delete;
+  ConstructArgumentCopies(const ConstructArgumentCopies&) = delete;
+  ConstructArgumentCopies& operator=(const ConstructArgumentCopies&) = delete;
   RValue* Values() { return m_values; }
   int32_t Count() const { return m_count; }
 
@@ -122,7 +122,7 @@ void RunConstructor(CScriptRef* p_method, VVObjectBase* p_object, VVObjectBase* 
     p_method->m_compiled(p_object, other, *dropped.Get(), p_argc, pointers.data());
     return;
   }
-  ArgumentCopies copies(p_argc, p_args);
+  ConstructArgumentCopies copies(p_argc, p_args);
   static_cast<void>(
       CallMethodObject(p_object, other, *dropped.Get(), p_method, copies.Count(), copies.Values()));
 }

@@ -11,11 +11,11 @@ namespace script {
 
 namespace {
 
-detail::ObjectRecords& Records() { return ScriptSystem::State().objects; }
+detail::ObjectRecords& ScriptObjects() { return ScriptSystem::State().objects; }
 
 }  // namespace
 
-DefaultMemberHooks& GetDefaultMemberHooks() { return Records().default_hooks; }
+DefaultMemberHooks& GetDefaultMemberHooks() { return ScriptObjects().default_hooks; }
 
 // ---------------------------------------------------------------------------------------------
 // CScriptRef
@@ -188,8 +188,8 @@ void GCObjectContainer::ThreadFree(bool p_keep_map, GCFreeList* p_list) {
   delete this;
 }
 
-GCObjectContainer* GlobalObjectContainer() { return Records().container; }
-void SetGlobalObjectContainer(GCObjectContainer* p_container) { Records().container = p_container; }
+GCObjectContainer* GlobalObjectContainer() { return ScriptObjects().container; }
+void SetGlobalObjectContainer(GCObjectContainer* p_container) { ScriptObjects().container = p_container; }
 
 VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
   VVObjectBase* global =
@@ -203,14 +203,14 @@ VVObjectBase* CreateGlobalStructWithContainer(uint32_t p_slots) {
 }
 
 void AddToObjectContainer(VVObjectBase* p_object) {
-  if (!Records().container) return;
-  Records().container->m_set->Insert(p_object, p_object);
-  GCWriteBarrier(Records().container, p_object);
+  if (!ScriptObjects().container) return;
+  ScriptObjects().container->m_set->Insert(p_object, p_object);
+  GCWriteBarrier(ScriptObjects().container, p_object);
 }
 
 void RemoveFromObjectContainer(VVObjectBase* p_object) {
-  if (!Records().container) return;
-  ObjectHashSet& set = *Records().container->m_set;
+  if (!ScriptObjects().container) return;
+  ObjectHashSet& set = *ScriptObjects().container->m_set;
   set.Remove(p_object);
   if (set.Used() * 4 >= set.Size()) return;
   uint32_t wanted = static_cast<uint32_t>(float(set.Used()) * 1.6666666f);
@@ -224,24 +224,24 @@ void RemoveFromObjectContainer(VVObjectBase* p_object) {
 // ---------------------------------------------------------------------------------------------
 
 VVObjectBase* StructPrototype() {
-  if (Records().struct_prototype) return Records().struct_prototype;
+  if (ScriptObjects().struct_prototype) return ScriptObjects().struct_prototype;
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
   prototype->SetClassName("___struct___");
-  prototype->SetMemberGetter(Records().default_hooks.get);
-  Records().struct_prototype = prototype;
+  prototype->SetMemberGetter(ScriptObjects().default_hooks.get);
+  ScriptObjects().struct_prototype = prototype;
   AddToObjectContainer(prototype);
   // Its hidden "toString" renders structs; added once the prototype is kept by the container.
-  if (Records().default_hooks.install_to_string) Records().default_hooks.install_to_string(prototype);
+  if (ScriptObjects().default_hooks.install_to_string) ScriptObjects().default_hooks.install_to_string(prototype);
   return prototype;
 }
 
-void ForgetStructPrototype() { Records().struct_prototype = nullptr; }
+void ForgetStructPrototype() { ScriptObjects().struct_prototype = nullptr; }
 
 void InitStructObject(RValue* p_value) {
   VVObjectBase* object = p_value->pObj;
   object->m_flags |= kObjectExtensible;
-  object->SetClass("Object", Records().default_hooks.get, Records().default_hooks.remove, Records().default_hooks.define);
+  object->SetClass("Object", ScriptObjects().default_hooks.get, ScriptObjects().default_hooks.remove, ScriptObjects().default_hooks.define);
   VVObjectBase* prototype = StructPrototype();
   if (prototype == object) return;
   object->m_prototype = prototype;

@@ -16,15 +16,15 @@ namespace script {
 
 namespace {
 
-constexpr int kInlineArguments = 16;
-constexpr int32_t kGetterSlot = 0;
-constexpr int32_t kSetterSlot = 1;
+constexpr int kPropertyInlineArguments = 16;
+constexpr int32_t kPropertyGetterSlot = 0;
+constexpr int32_t kPropertySetterSlot = 1;
 
 // Pointers to contiguous arguments, as compiled functions take them; freed on every exit.
 class ArgumentPointers {
  public:
   ArgumentPointers(int32_t p_count, RValue* p_args)
-      : m_pointers(p_count <= kInlineArguments
+      : m_pointers(p_count <= kPropertyInlineArguments
                        ? m_inline
                        : static_cast<RValue**>(MemAlloc(sizeof(RValue*) * size_t(p_count)))) {
     for (int32_t i = 0; m_pointers && i < p_count; ++i) m_pointers[i] = &p_args[i];
@@ -37,7 +37,7 @@ class ArgumentPointers {
   RValue** Get() { return m_pointers; }
 
  private:
-  RValue* m_inline[kInlineArguments];
+  RValue* m_inline[kPropertyInlineArguments];
   RValue** m_pointers;
 };
 
@@ -146,7 +146,7 @@ void GetObjectElement(const RValue& p_value, const RValue& p_key, RValue* r_resu
 bool CanPutProperty(VVObjectBase* p_object, const char* p_name) {
   ScopedRValue own;
   InvokeNamedGetter(p_object, own.Get(), p_name);
-  if (IsAccessorMember(own.Value())) return PairMethod(own.Value(), kSetterSlot) != nullptr;
+  if (IsAccessorMember(own.Value())) return PairMethod(own.Value(), kPropertySetterSlot) != nullptr;
   if (IsSetAndDefined(own.Value())) return (own.Value().flags & kMemberWritable) != 0;
   ScopedRValue inherited;
   if (p_object->m_prototype) GetPropertyByName(p_object->m_prototype, inherited.Get(), p_name);
@@ -220,7 +220,7 @@ ObjectCallStatus InvokeMethodOnSelf(VVObjectBase* p_self, RValue* r_result, cons
 }
 
 ObjectCallStatus CallAccessorGetter(VVObjectBase* p_receiver, RValue* r_result, const RValue& p_pair) {
-  CScriptRef* getter = PairMethod(p_pair, kGetterSlot);
+  CScriptRef* getter = PairMethod(p_pair, kPropertyGetterSlot);
   if (!getter) return ObjectCallStatus::Done;
   RValue method;
   RValueInitObject(&method, getter);
@@ -228,7 +228,7 @@ ObjectCallStatus CallAccessorGetter(VVObjectBase* p_receiver, RValue* r_result, 
 }
 
 ObjectCallStatus CallAccessorSetter(VVObjectBase* p_receiver, const RValue& p_value, const RValue& p_pair) {
-  CScriptRef* setter = PairMethod(p_pair, kSetterSlot);
+  CScriptRef* setter = PairMethod(p_pair, kPropertySetterSlot);
   if (!setter) return ObjectCallStatus::Done;
   RValue method;
   RValueInitObject(&method, setter);

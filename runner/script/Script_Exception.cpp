@@ -25,11 +25,11 @@ constexpr const char kReportRule[] =
     "############################################################################################";
 static_assert(sizeof(kReportRule) - 1 == 92, "the report's rule is 92 characters");
 
-detail::ExceptionRecords& Records() { return ScriptSystem::State().exceptions; }
+detail::ExceptionRecords& ScriptExceptions() { return ScriptSystem::State().exceptions; }
 
-RValue& HandlerStorage() { return Records().handler; }
+RValue& HandlerStorage() { return ScriptExceptions().handler; }
 
-bool IsMethodValue(const RValue& p_value) {
+bool IsHandlerScriptRef(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && p_value.pObj && p_value.pObj->m_kind == ObjectKind::ScriptRef;
 }
 
@@ -50,8 +50,8 @@ void InstallStructToString(VVObjectBase* p_prototype) {
 }
 
 void EndProcess(int32_t p_exit_code) {
-  if (Records().exit_hook) {
-    Records().exit_hook(p_exit_code);
+  if (ScriptExceptions().exit_hook) {
+    ScriptExceptions().exit_hook(p_exit_code);
     return;
   }
   std::fflush(stdout);
@@ -106,13 +106,13 @@ void MakeScriptExceptionStruct(RValue* r_result, const char* p_message, const ch
 
 RValue& UnhandledExceptionHandler() { return HandlerStorage(); }
 
-void SetProcessExitHook(ProcessExitHook p_hook) { Records().exit_hook = p_hook; }
+void SetProcessExitHook(ProcessExitHook p_hook) { ScriptExceptions().exit_hook = p_hook; }
 
 void ReportUnhandledException(const RValue& p_exception) {
   const RValue& handler = HandlerStorage();
   VVObjectBase* global = GCGlobalStruct();
   int32_t exit_code = 1;
-  if (IsMethodValue(handler)) {
+  if (IsHandlerScriptRef(handler)) {
     RValue result;
     RValueInitReal(&result, 1.0);
     RValue argument;

@@ -12,10 +12,10 @@ namespace script {
 
 namespace {
 
-InterpreterExceptionState& State() { return ScriptSystem::State().exceptions.interpreter; }
+InterpreterExceptionState& InterpreterExceptions() { return ScriptSystem::State().exceptions.interpreter; }
 InterpreterLink& Link() { return ScriptSystem::State().exceptions.link; }
 
-bool IsExceptionStruct(const RValue& p_value) {
+bool IsThrownExceptionStruct(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && HasClassName(p_value.pObj, "VVTSLException");
 }
 
@@ -40,11 +40,11 @@ bool InterpreterFrameRunning() {
 }
 
 InterpreterExceptionState& GetInterpreterExceptionState() {
-  return State();
+  return InterpreterExceptions();
 }
 
 void ClearInterpreterException() {
-  InterpreterExceptionState& state = State();
+  InterpreterExceptionState& state = InterpreterExceptions();
   RValueFree(&state.pending_value);
   RValueInitUndefined(&state.pending_value);
   state.pending = false;
@@ -53,7 +53,7 @@ void ClearInterpreterException() {
 }
 
 void InterpreterThrow(const RValue& p_value) {
-  InterpreterExceptionState& state = State();
+  InterpreterExceptionState& state = InterpreterExceptions();
   RValue copy;
   RValueCopyConstruct(&copy, &p_value);
   RValueFree(&state.pending_value);
@@ -65,14 +65,14 @@ void InterpreterThrow(const RValue& p_value) {
 void UnwindToHandler() {
   if (InterpreterFrameRunning() && Link().unwind_to_handler && Link().unwind_to_handler()) return;
   // No handler takes it: the value leaves the interpreter's state before it goes on.
-  InterpreterExceptionState& state = State();
+  InterpreterExceptionState& state = InterpreterExceptions();
   ScopedRValue value;
   *value.Get() = state.pending_value;
   RValueInitUndefined(&state.pending_value);
   state.pending = false;
   state.handling_frame = nullptr;
   state.unwinding = false;
-  if (IsExceptionStruct(value.Value())) ThrowValue(value.Value());
+  if (IsThrownExceptionStruct(value.Value())) ThrowValue(value.Value());
   ScopedRValue text;
   if (JS_ToString(text.Get(), value.Value()) != ObjectCallStatus::Done ||
       !IsKind(text.Value(), ValueKind::String))

@@ -32,7 +32,7 @@ using detail::CodeScriptMap;
 using detail::FunctionScriptMap;
 using detail::ScriptTable;
 
-ScriptTable& Table() { return ScriptSystem::State().scripts; }
+ScriptTable& ScriptScripts() { return ScriptSystem::State().scripts; }
 
 void ForgetLookups(ScriptTable& p_table) {
   delete p_table.by_function;
@@ -79,10 +79,10 @@ void MethodToString(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, 
 // Restores the current arguments on every way out.
 class ArgumentsScope {
  public:
-  ArgumentsScope(RValue* p_values, int32_t p_count) : m_saved(Table().arguments) {
-    Table().arguments = CurrentArguments{p_values, p_count};
+  ArgumentsScope(RValue* p_values, int32_t p_count) : m_saved(ScriptScripts().arguments) {
+    ScriptScripts().arguments = CurrentArguments{p_values, p_count};
   }
-  ~ArgumentsScope() { Table().arguments = m_saved; }
+  ~ArgumentsScope() { ScriptScripts().arguments = m_saved; }
   ArgumentsScope(const ArgumentsScope&) = delete;
   ArgumentsScope& operator=(const ArgumentsScope&) = delete;
 
@@ -107,7 +107,7 @@ bool CScript::Prepare() {
 }
 
 void Script_Init() {
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   if (table.scripts) platform::DebugConsole().Output("Script_Init called with Script_Main_number %d\n", table.count);
   DestroyScripts(table);
 }
@@ -135,7 +135,7 @@ bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint
     }
     entries[i] = Entry{name, int32_t(code_index), true};
   }
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   DestroyScripts(table);
   table.scripts = static_cast<CScript**>(MemAlloc(sizeof(CScript*) * (count ? count : 1), true));
   table.names = static_cast<char**>(MemAlloc(sizeof(char*) * (count ? count : 1), true));
@@ -153,7 +153,7 @@ bool ScriptTableLoad(const uint8_t* p_payload, size_t p_payload_size, const uint
 }
 
 VVObjectBase* MethodPrototype() {
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   if (table.method_prototype) return table.method_prototype;
   VVObjectBase* prototype =
       VVObjectBase::AllocFromPool(0, uint32_t(ValueKind::Unset), ObjectKind::SharedPrototype, false);
@@ -168,10 +168,10 @@ VVObjectBase* MethodPrototype() {
   return prototype;
 }
 
-void ForgetMethodPrototype() { Table().method_prototype = nullptr; }
+void ForgetMethodPrototype() { ScriptScripts().method_prototype = nullptr; }
 
 bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   MethodPrototype();
   for (int32_t i = 0; i < table.count; ++i) {
     CScript* script = table.scripts[i];
@@ -194,7 +194,7 @@ bool Script_Prepare(const int32_t* p_global_scripts, int32_t p_global_count) {
 }
 
 void Script_Free() {
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   platform::DebugConsole().Output("Script_Free called with %d and global %d\n", table.count, table.global_count);
   DestroyScripts(table);
   for (int32_t j = 0; j < table.global_count; ++j) delete table.global_code[j];
@@ -218,10 +218,10 @@ void ReleaseScriptTable(ScriptTable& p_table) {
 
 }  // namespace detail
 
-int32_t GetScriptCount() { return Table().count; }
+int32_t GetScriptCount() { return ScriptScripts().count; }
 
 CScript* GetScriptByIndex(int32_t p_index) {
-  const ScriptTable& table = Table();
+  const ScriptTable& table = ScriptScripts();
   return p_index >= 0 && p_index < table.count ? table.scripts[p_index] : nullptr;
 }
 
@@ -231,14 +231,14 @@ bool ScriptExists(int32_t p_index) {
 }
 
 int32_t FindScriptIndexByFullName(const char* p_name) {
-  const ScriptTable& table = Table();
+  const ScriptTable& table = ScriptScripts();
   for (int32_t i = table.count - 1; i >= 0; --i)
     if (table.names[i] && std::strcmp(table.names[i], p_name) == 0) return i;
   return -1;
 }
 
 int32_t FindScriptIndexByName(const char* p_name) {
-  const ScriptTable& table = Table();
+  const ScriptTable& table = ScriptScripts();
   for (int32_t i = table.count - 1; i >= 0; --i) {
     const char* name = table.names[i];
     if (!name) continue;
@@ -251,7 +251,7 @@ int32_t FindScriptIndexByName(const char* p_name) {
 
 const char* GetScriptName(int32_t p_index) {
   if (p_index >= kFirstScriptFunction) p_index -= kFirstScriptFunction;
-  const ScriptTable& table = Table();
+  const ScriptTable& table = ScriptScripts();
   if (p_index < 0 || p_index >= table.count || !table.names[p_index]) return "<undefined>";
   return WithoutPrefix(table.names[p_index]);
 }
@@ -261,7 +261,7 @@ uint32_t ScriptByFunctionHash(const void* p_entry_point) {
 }
 
 CScript* FindScriptByFunction(CompiledFunction p_function) {
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   if (!table.by_function) table.by_function = new FunctionScriptMap();
   const void* key = reinterpret_cast<const void*>(p_function);
   if (CScript** cached = table.by_function->Find(key)) return *cached;
@@ -275,7 +275,7 @@ CScript* FindScriptByFunction(CompiledFunction p_function) {
 }
 
 CScript* FindScriptByCodeIndex(int32_t p_code_index) {
-  ScriptTable& table = Table();
+  ScriptTable& table = ScriptScripts();
   if (!table.by_code_index) table.by_code_index = new CodeScriptMap();
   if (CScript** cached = table.by_code_index->Find(p_code_index)) return *cached;
   CScript* found = nullptr;
@@ -288,7 +288,7 @@ CScript* FindScriptByCodeIndex(int32_t p_code_index) {
 }
 
 int32_t ListScriptIndices(int32_t* p_out, int32_t p_capacity) {
-  int32_t count = Table().count < p_capacity ? Table().count : p_capacity;
+  int32_t count = ScriptScripts().count < p_capacity ? ScriptScripts().count : p_capacity;
   for (int32_t i = 0; i < count; ++i) p_out[i] = kFirstScriptFunction + i;
   return count;
 }
@@ -327,9 +327,9 @@ bool CallFunctionByIndexWithArgs(int32_t p_function, VVObjectBase* p_self, VVObj
                              p_args ? p_args->m_elements : nullptr);
 }
 
-const char* CodeErrorText() { return StringText(Table().code_error); }
-void SetCodeErrorText(const char* p_text) { RValueSetStringCopy(&Table().code_error, p_text); }
+const char* CodeErrorText() { return StringText(ScriptScripts().code_error); }
+void SetCodeErrorText(const char* p_text) { RValueSetStringCopy(&ScriptScripts().code_error, p_text); }
 
-CurrentArguments& GetCurrentArguments() { return Table().arguments; }
+CurrentArguments& GetCurrentArguments() { return ScriptScripts().arguments; }
 
 }  // namespace script

@@ -98,7 +98,7 @@ int64_t WideInteger(const RValue& p_value) {
   return IsInteger64(p_value) ? p_value.v64 : p_value.v32;
 }
 
-RValue RealValue(double p_real) {
+RValue OperatorRealValue(double p_real) {
   RValue value;
   RValueInitReal(&value, p_real);
   return value;
@@ -401,7 +401,7 @@ RValue* RValueAddAssignReal(RValue* p_left, double p_right) {
       p_left->val += p_right;
       return p_left;
     default:
-      RValueReportInvalidOperands("+=", *p_left, RealValue(p_right));
+      RValueReportInvalidOperands("+=", *p_left, OperatorRealValue(p_right));
       return p_left;
   }
 }
@@ -424,7 +424,7 @@ RValue* RValueAddAssignInt(RValue* p_left, int32_t p_right) {
       p_left->val += p_right;
       return p_left;
     default:
-      RValueReportInvalidOperands("+=", *p_left, RealValue(p_right));
+      RValueReportInvalidOperands("+=", *p_left, OperatorRealValue(p_right));
       return p_left;
   }
 }
@@ -498,36 +498,36 @@ RValue* RValuePlusReal(RValue* r_result, const RValue& p_left, double p_right) {
   return r_result;
 }
 RValue* RValueTimesReal(RValue* r_result, const RValue& p_left, double p_right) {
-  return RValueTimes(r_result, p_left, RealValue(p_right));
+  return RValueTimes(r_result, p_left, OperatorRealValue(p_right));
 }
 RValue* RValueDivideReal(RValue* r_result, const RValue& p_left, double p_right) {
-  return RValueDivide(r_result, p_left, RealValue(p_right));
+  return RValueDivide(r_result, p_left, OperatorRealValue(p_right));
 }
 
 RValue* RValueIntPlus(RValue* r_result, int32_t p_left, const RValue& p_right) {
-  return RValuePlus(r_result, RealValue(p_left), p_right);
+  return RValuePlus(r_result, OperatorRealValue(p_left), p_right);
 }
 RValue* RValueIntMinus(RValue* r_result, int32_t p_left, const RValue& p_right) {
-  return RValueMinus(r_result, RealValue(p_left), p_right);
+  return RValueMinus(r_result, OperatorRealValue(p_left), p_right);
 }
 RValue* RValueIntTimes(RValue* r_result, int32_t p_left, const RValue& p_right) {
-  return RValueTimes(r_result, RealValue(p_left), p_right);
+  return RValueTimes(r_result, OperatorRealValue(p_left), p_right);
 }
 
 RValue* RValueRealPlus(RValue* r_result, double p_left, const RValue& p_right) {
-  return RValuePlus(r_result, RealValue(p_left), p_right);
+  return RValuePlus(r_result, OperatorRealValue(p_left), p_right);
 }
 RValue* RValueRealMinus(RValue* r_result, double p_left, const RValue& p_right) {
-  return RValueMinus(r_result, RealValue(p_left), p_right);
+  return RValueMinus(r_result, OperatorRealValue(p_left), p_right);
 }
 RValue* RValueRealTimes(RValue* r_result, double p_left, const RValue& p_right) {
-  return RValueTimes(r_result, RealValue(p_left), p_right);
+  return RValueTimes(r_result, OperatorRealValue(p_left), p_right);
 }
 RValue* RValueRealDivide(RValue* r_result, double p_left, const RValue& p_right) {
-  return RValueDivide(r_result, RealValue(p_left), p_right);
+  return RValueDivide(r_result, OperatorRealValue(p_left), p_right);
 }
 RValue* RValueFloatPlus(RValue* r_result, float p_left, const RValue& p_right) {
-  return RValuePlus(r_result, RealValue(double(p_left)), p_right);
+  return RValuePlus(r_result, OperatorRealValue(double(p_left)), p_right);
 }
 
 void RValueReportInvalidOperands(const char* p_operator, const RValue& p_left, const RValue& p_right) {

@@ -29,9 +29,9 @@ TextFormState& Forms() { return ScriptSystem::State().values.text; }
 constexpr int32_t kVisitedInitialCapacity = 10;
 constexpr uint64_t kMaxTextBufferSize = 0x7FFFFFFF;
 constexpr size_t kDebugMessageSize = 1024;
-constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTextTwoTo63 = 9223372036854775808.0;
 // "%.2f" of the largest double: 309 integer digits, the point, two decimals, a sign.
-constexpr size_t kNumberTextSize = 352;
+constexpr size_t kValueTextSize = 352;
 
 // Makes room for p_length more bytes and the terminator; p_extra more when the block grows.
 bool MakeRoom(char*& r_position, char*& r_start, size_t& r_capacity, size_t p_length, size_t p_extra) {
@@ -81,10 +81,10 @@ void AppendValueText(Triple& r_out, const RValue& p_value);
 void AppendNumber(Triple& r_out, double p_value) {
   if (std::isnan(p_value)) return r_out.Append("NaN");
   if (std::isinf(p_value)) return r_out.Append(p_value > 0 ? "inf" : "-inf");
-  char text[kNumberTextSize];
+  char text[kValueTextSize];
   std::to_chars_result written;
   // Integral values that fit 64 bits print as integers; everything else with two decimals.
-  if (p_value >= -kTwoTo63 && p_value < kTwoTo63 && std::trunc(p_value) == p_value)
+  if (p_value >= -kTextTwoTo63 && p_value < kTextTwoTo63 && std::trunc(p_value) == p_value)
     written = std::to_chars(text, text + sizeof text, static_cast<int64_t>(p_value));
   else
     written = std::to_chars(text, text + sizeof text, p_value, std::chars_format::fixed, 2);
@@ -159,7 +159,7 @@ const RValue* FindToStringMember(VVObjectBase* p_object) {
   return nullptr;
 }
 
-bool IsMethodValue(const RValue& p_value) {
+bool IsScriptRefMember(const RValue& p_value) {
   return IsKind(p_value, ValueKind::Object) && p_value.pObj && p_value.pObj->m_kind == ObjectKind::ScriptRef;
 }
 
@@ -169,7 +169,7 @@ void AppendStruct(Triple& r_out, const RValue& p_value) {
   if (IsInVisitedSet(object)) return r_out.Append("\"Warning: recursive struct found\"");
   VisitedScope visit(object);
   const RValue* member = FindToStringMember(object);
-  if (!member || !IsMethodValue(*member)) return;
+  if (!member || !IsScriptRefMember(*member)) return;
   ScopedRValue method;
   RValueAssign(method.Get(), member);  // the call may overwrite the member
   ScopedRValue result;

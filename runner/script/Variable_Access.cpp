@@ -18,7 +18,7 @@ namespace script {
 
 namespace {
 
-detail::VariableRecords& Records() { return ScriptSystem::State().variables; }
+detail::VariableRecords& ScriptVariables() { return ScriptSystem::State().variables; }
 
 bool IsInstance(const VVObjectBase* p_object) { return p_object->m_kind == ObjectKind::Instance; }
 
@@ -87,13 +87,13 @@ const char* ObjectNameOrNull(IInstanceDirectory* p_directory, int32_t p_index) {
 }
 
 const char* InstanceObjectName(VVObjectBase* p_instance) {
-  IInstanceDirectory* directory = Records().directory;
+  IInstanceDirectory* directory = ScriptVariables().directory;
   return directory ? ObjectNameOrNull(directory, directory->InstanceObjectIndex(p_instance)) : "(null)";
 }
 
 // The rollback checks on a store into a managed instance; true when the store must not happen.
 bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_value) {
-  const detail::VariableRecords& records = Records();
+  const detail::VariableRecords& records = ScriptVariables();
   IInstanceDirectory* directory = records.directory;
   if (!records.rollback.enabled || !IsInstance(p_object) || !directory || !directory->IsManaged(p_object)) return false;
   const char* variable = VariableNameFromSlot(p_slot);
@@ -115,10 +115,10 @@ bool RefusedByRollback(VVObjectBase* p_object, int32_t p_slot, const RValue* p_v
 
 }  // namespace
 
-IInstanceDirectory* InstanceDirectory() { return Records().directory; }
-void SetInstanceDirectory(IInstanceDirectory* p_directory) { Records().directory = p_directory; }
-RollbackChecks& GetRollbackChecks() { return Records().rollback; }
-bool& InstanceNotFound() { return Records().instance_not_found; }
+IInstanceDirectory* InstanceDirectory() { return ScriptVariables().directory; }
+void SetInstanceDirectory(IInstanceDirectory* p_directory) { ScriptVariables().directory = p_directory; }
+RollbackChecks& GetRollbackChecks() { return ScriptVariables().rollback; }
+bool& InstanceNotFound() { return ScriptVariables().instance_not_found; }
 
 bool GetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
                        bool p_grow) {
@@ -168,7 +168,7 @@ bool SetObjectVariable(VVObjectBase* p_object, int32_t p_slot, int32_t p_index, 
 
 bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
                              bool p_grow) {
-  detail::VariableRecords& records = Records();
+  detail::VariableRecords& records = ScriptVariables();
   records.instance_not_found = false;
   VVObjectBase* instance = nullptr;
   if (IInstanceDirectory* directory = records.directory) {
@@ -189,7 +189,7 @@ bool GetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, 
 }
 
 bool SetInstanceVariableById(int32_t p_target, int32_t p_slot, int32_t p_index, const RValue* p_value) {
-  IInstanceDirectory* directory = Records().directory;
+  IInstanceDirectory* directory = ScriptVariables().directory;
   if (p_target == kTargetAll) {
     if (!directory || !directory->HasCurrentRoom()) return false;
     bool result = false, found = false;
@@ -243,7 +243,7 @@ void GetTargetVariableWithContext(const RValue& p_target, int32_t p_slot, int32_
   if (IsNumberLikeTarget(p_target)) {
     int32_t target = RValueAsInt32(p_target);
     VVObjectBase* resolved = target == kTargetSelf ? p_self : target == kTargetOther ? p_other : nullptr;
-    if (resolved && Records().directory && IsInstance(resolved)) target = Records().directory->InstanceId(resolved);
+    if (resolved && ScriptVariables().directory && IsInstance(resolved)) target = ScriptVariables().directory->InstanceId(resolved);
     LastArrayIndexError().set = false;
     if (GetInstanceVariableById(target, p_slot, p_index, out_value, false, false)) return;
     ReportTargetReadFailure(target, p_slot, p_index);
@@ -260,9 +260,9 @@ void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) 
                        p_slot, p_slot, p_index);
     return;
   }
-  if (Records().instance_not_found && p_target >= 0 && p_target < kFirstInstanceId) {
+  if (ScriptVariables().instance_not_found && p_target >= 0 && p_target < kFirstInstanceId) {
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", p_target,
-                       ObjectNameOrNull(Records().directory, p_target));
+                       ObjectNameOrNull(ScriptVariables().directory, p_target));
     return;
   }
   ReportRuntimeError("Variable Get %d (%d, %d)", p_target, p_slot, p_index);
@@ -271,12 +271,12 @@ void ReportTargetReadFailure(int32_t p_target, int32_t p_slot, int32_t p_index) 
 bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, RValue* out_value, bool p_for_write,
                        bool p_grow) {
   LastArrayIndexError().set = false;
-  Records().instance_not_found = false;
+  ScriptVariables().instance_not_found = false;
   if (IsKind(p_target, ValueKind::Object)) {
     VVObjectBase* object = p_target.pObj;
     if (object && GetObjectVariable(object, p_slot, p_index, out_value, p_for_write, p_grow)) return true;
     if (LastArrayIndexError().set) {
-      IInstanceDirectory* directory = Records().directory;
+      IInstanceDirectory* directory = ScriptVariables().directory;
       int32_t number = object && IsInstance(object) && directory ? directory->InstanceObjectIndex(object) : -1;
       ReportTargetReadFailure(number, p_slot, p_index);
     } else {
@@ -286,7 +286,7 @@ bool GetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     return false;
   }
   int32_t target = TargetNumber(p_target);
-  IInstanceDirectory* directory = Records().directory;
+  IInstanceDirectory* directory = ScriptVariables().directory;
   bool read = false;
   if (target >= kFirstInstanceId) {
     VVObjectBase* instance = directory ? directory->FindInstanceById(target) : nullptr;
@@ -319,7 +319,7 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
     return;
   }
   int32_t target = TargetNumber(p_target);
-  IInstanceDirectory* directory = Records().directory;
+  IInstanceDirectory* directory = ScriptVariables().directory;
   if (!directory) return;
   auto store = [&](VVObjectBase* p_instance) {
     // A built-in instance variable (x, speed, sprite_index, ...) lives in the instance's fields,
@@ -351,7 +351,7 @@ void SetTargetVariable(const RValue& p_target, int32_t p_slot, int32_t p_index, 
 }
 
 VVObjectBase* FindInstanceForTarget(int32_t p_target) {
-  IInstanceDirectory* directory = Records().directory;
+  IInstanceDirectory* directory = ScriptVariables().directory;
   if (directory && p_target >= 0 && p_target < kFirstInstanceId && directory->ObjectExists(p_target)) {
     VVObjectBase* candidate = nullptr;
     for (VVObjectBase* instance = directory->First(InstanceList::Object, p_target); instance && !candidate;
@@ -391,7 +391,7 @@ VVObjectBase* RValueGetInstance(const RValue& p_value) {
 }
 
 const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other, int32_t p_target) {
-  IInstanceDirectory* directory = Records().directory;
+  IInstanceDirectory* directory = ScriptVariables().directory;
   VVObjectBase* object = nullptr;
   if (p_target == kTargetSelf) {
     object = p_self;
@@ -407,7 +407,7 @@ const char* GetTypeNameForInstanceOf(VVObjectBase* p_self, VVObjectBase* p_other
     object = FirstLiveOfObject(*directory, p_target, true);
   }
   auto unknown = [] {
-    Records().instance_not_found = true;
+    ScriptVariables().instance_not_found = true;
     return "<unknown_object>";
   };
   if (!object) return unknown();

@@ -70,7 +70,7 @@ namespace {
 using detail::NameList;
 using detail::VariableNameTables;
 
-VariableNameTables& Tables() { return ScriptSystem::State().names; }
+VariableNameTables& ScriptNames() { return ScriptSystem::State().names; }
 
 void MapInsert(VariableNameTables& p_tables, const char* p_name, int32_t p_slot) {
   int32_t at = p_tables.map_keys.Append(p_name);
@@ -87,7 +87,7 @@ int32_t NewScriptSlot(VariableNameTables& p_tables, const char* p_name) {
 }  // namespace
 
 void VariableNamesResize(int32_t p_global_count, int32_t p_script_name_capacity) {
-  VariableNameTables& tables = Tables();
+  VariableNameTables& tables = ScriptNames();
   tables.global_names.Reset(p_global_count);
   tables.script_names.Reset(p_script_name_capacity);
   delete tables.name_map;
@@ -97,7 +97,7 @@ void VariableNamesResize(int32_t p_global_count, int32_t p_script_name_capacity)
 }
 
 int32_t VariableNamesBuildIndex(const char* p_name) {
-  VariableNameTables& tables = Tables();
+  VariableNameTables& tables = ScriptNames();
   for (int32_t i = 0; i < tables.global_names.used; ++i)
     if (std::strcmp(tables.global_names.names[i], p_name) == 0) return i;
   if (const int32_t* slot = tables.name_map->Find(p_name); slot && *slot >= 0) return *slot;
@@ -105,29 +105,29 @@ int32_t VariableNamesBuildIndex(const char* p_name) {
   return NewScriptSlot(tables, p_name);
 }
 
-void VariableNamesAddGlobal(const char* p_name) { Tables().global_names.Append(p_name); }
+void VariableNamesAddGlobal(const char* p_name) { ScriptNames().global_names.Append(p_name); }
 
 int32_t VariableIndexAtLoad(const char* p_name) {
   if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
-  NameList& list = Tables().load_time_names;
+  NameList& list = ScriptNames().load_time_names;
   for (int32_t i = 0; i < list.used; ++i)
     if (list.names[i] && std::strcmp(list.names[i], p_name) == 0) return kFirstScriptVariableSlot + i;
   return kFirstScriptVariableSlot + list.Append(p_name);
 }
 
 int32_t VariableSlotFromName(const char* p_name) {
-  VariableNameTables& tables = Tables();
+  VariableNameTables& tables = ScriptNames();
   if (const int32_t* slot = tables.name_map->Find(p_name)) return *slot;
   if (int32_t builtin = FindBuiltinVariable(p_name); builtin >= 0) return builtin;
   return NewScriptSlot(tables, p_name);
 }
 
 int32_t VariableSlotLookup(const char* p_name) {
-  const int32_t* slot = Tables().name_map->Find(p_name);
+  const int32_t* slot = ScriptNames().name_map->Find(p_name);
   return slot ? *slot : -1;
 }
 
-int32_t VariableDisposeSlot() { return Tables().dispose_slot; }
+int32_t VariableDisposeSlot() { return ScriptNames().dispose_slot; }
 
 int32_t VariableSlotFromNameOrBuiltin(const char* p_name) {
   int32_t slot = VariableSlotLookup(p_name);
@@ -140,11 +140,11 @@ int32_t VariableSlotByKind(const char* p_name, int32_t p_kind) {
   return -1;
 }
 
-void VariableNameRegister(const char* p_name, int32_t p_slot) { MapInsert(Tables(), p_name, p_slot); }
+void VariableNameRegister(const char* p_name, int32_t p_slot) { MapInsert(ScriptNames(), p_name, p_slot); }
 
 void VariableNamesPlaceAt(int32_t p_position, const char* p_name) {
   if (p_position < 0) return;
-  VariableNameTables& tables = Tables();
+  VariableNameTables& tables = ScriptNames();
   tables.script_names.PlaceAt(p_position, p_name);
   tables.load_time_names.PlaceAt(p_position, p_name);
   MapInsert(tables, p_name, kFirstScriptVariableSlot + p_position);
@@ -153,13 +153,13 @@ void VariableNamesPlaceAt(int32_t p_position, const char* p_name) {
 const char* VariableNameFromSlot(int32_t p_slot) {
   if (p_slot < kFirstScriptVariableSlot) return GetBuiltinVariableName(p_slot);
   int32_t p = p_slot - kFirstScriptVariableSlot;
-  const VariableNameTables& tables = Tables();
+  const VariableNameTables& tables = ScriptNames();
   const NameList& list = tables.old_layout ? tables.load_time_names : tables.script_names;
   return p < list.used ? list.names[p] : "<unknown variable>";
 }
 
-void VariableNamesUseLoadTimeLayout(bool p_old_layout) { Tables().old_layout = p_old_layout; }
-int32_t VariableNamesScriptCount() { return Tables().script_names.used; }
-int32_t VariableNamesScriptCapacity() { return Tables().script_names.capacity; }
+void VariableNamesUseLoadTimeLayout(bool p_old_layout) { ScriptNames().old_layout = p_old_layout; }
+int32_t VariableNamesScriptCount() { return ScriptNames().script_names.used; }
+int32_t VariableNamesScriptCapacity() { return ScriptNames().script_names.capacity; }
 
 }  // namespace script

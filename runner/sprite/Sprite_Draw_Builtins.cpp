@@ -14,7 +14,7 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
+constexpr uint32_t kDrawSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 #define SPRITE_DRAW_BUILTIN(name) void name(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args)
@@ -85,7 +85,7 @@ const CSprite* RuledSprite(int32_t p_index, const SpriteRules& p_rules) {
 const CSprite* SpriteArgument(const RValue* p_args, const SpriteRules& p_rules) {
   const int32_t count = SpriteCount();
   const int32_t index =
-      script::ArgumentToRefIndexInRange(p_args, 0, kSpriteTag, count, nullptr, false, false);
+      script::ArgumentToRefIndexInRange(p_args, 0, kDrawSpriteTag, count, nullptr, false, false);
   return index >= 0 && index < count ? RuledSprite(index, p_rules) : nullptr;
 }
 
@@ -196,14 +196,14 @@ SPRITE_DRAW_BUILTIN(DrawSpriteTiledExt) {
                       F(p_args, 5), Colour(p_args, 6), F(p_args, 7));
 }
 
-struct Row {
+struct DrawRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
 
 // The group's order.
-constexpr Row kRows[] = {
+constexpr DrawRow kDrawRows[] = {
     {"draw_self", 0, DrawSelfBuiltin},
     {"draw_sprite", 4, DrawSprite},
     {"draw_sprite_ext", 9, DrawSpriteExtBuiltin},
@@ -237,7 +237,7 @@ void DrawSelf(VVObjectBase* p_self) {
 }
 
 void RegisterSpriteDrawBuiltins() {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const DrawRow& row : kDrawRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sprite

@@ -24,19 +24,19 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
+constexpr uint32_t kEditSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kSurfaceTag = 0x8000004;
 
 #define EDIT_BUILTIN(name) \
   void name([[maybe_unused]] RValue& r_result, VVObjectBase*, VVObjectBase*, [[maybe_unused]] int p_argc, RValue* p_args)
 
-int32_t StrictSprite(const RValue* p_args, int32_t p_index) {
-  return script::ArgumentToRefIndexChecked(p_args, p_index, kSpriteTag, SpriteExists, false, false);
+int32_t StrictEditSprite(const RValue* p_args, int32_t p_index) {
+  return script::ArgumentToRefIndexChecked(p_args, p_index, kEditSpriteTag, SpriteExists, false, false);
 }
 
 void SetSpriteRef(RValue& r_result, int32_t p_index) {
   script::RValueFree(&r_result);
-  script::RValueInitRef(&r_result, kSpriteTag, p_index);
+  script::RValueInitRef(&r_result, kEditSpriteTag, p_index);
 }
 
 void ReportLoadFailure(const char* p_builtin, const char* p_name, const std::string& p_reason) {
@@ -85,7 +85,7 @@ EDIT_BUILTIN(SpriteAddExtBuiltin) {
 // (sprite, file, frames, remove background, smooth, x origin, y origin): a reference whose
 // index is 1 when replaced, 0 when not, -1 for no sprite.
 EDIT_BUILTIN(SpriteReplaceBuiltin) {
-  const int32_t index = StrictSprite(p_args, 0);
+  const int32_t index = StrictEditSprite(p_args, 0);
   if (!SpriteExists(index)) {
     SetSpriteRef(r_result, -1);
     return;
@@ -98,7 +98,7 @@ EDIT_BUILTIN(SpriteReplaceBuiltin) {
 }
 
 EDIT_BUILTIN(SpriteDuplicateBuiltin) {
-  const CSprite* sprite = FindSpriteByIndex(StrictSprite(p_args, 0));
+  const CSprite* sprite = FindSpriteByIndex(StrictEditSprite(p_args, 0));
   if (sprite && (sprite->kind == SpriteKind::Swf || sprite->kind == SpriteKind::Svg)) {
     script::ReportRuntimeError("sprite_duplicate: not supported for vector sprites");
     return;
@@ -132,8 +132,8 @@ bool CheckPair(const char* p_builtin, const char* p_missing, const CSprite* p_de
 }
 
 EDIT_BUILTIN(SpriteAssignBuiltin) {
-  const int32_t destination = StrictSprite(p_args, 0);
-  const int32_t source = StrictSprite(p_args, 1);
+  const int32_t destination = StrictEditSprite(p_args, 0);
+  const int32_t source = StrictEditSprite(p_args, 1);
   if (!CheckPair("sprite_assign", "Cannot assign to or from non-existing sprite", FindSpriteByIndex(destination),
                  FindSpriteByIndex(source)))
     return;
@@ -145,8 +145,8 @@ EDIT_BUILTIN(SpriteAssignBuiltin) {
 }
 
 EDIT_BUILTIN(SpriteMergeBuiltin) {
-  CSprite* destination = FindSpriteByIndex(StrictSprite(p_args, 0));
-  const CSprite* source = FindSpriteByIndex(StrictSprite(p_args, 1));
+  CSprite* destination = FindSpriteByIndex(StrictEditSprite(p_args, 0));
+  const CSprite* source = FindSpriteByIndex(StrictEditSprite(p_args, 1));
   if (!CheckPair("sprite_merge", "Cannot merge to or from non-existing sprite", destination, source)) return;
   if (destination->AddFromSprite(*source)) InvalidateSpriteUsers(destination->index);
 }
@@ -187,7 +187,7 @@ EDIT_BUILTIN(SpriteCreateFromSurface) {
 
 // (sprite, surface, x, y, width, height, remove background, smooth).
 EDIT_BUILTIN(SpriteAddFromSurface) {
-  CSprite* sprite = FindSpriteByIndex(StrictSprite(p_args, 0));
+  CSprite* sprite = FindSpriteByIndex(StrictEditSprite(p_args, 0));
   if (!sprite) return;
   if (sprite->kind != SpriteKind::Bitmap) {
     script::ReportRuntimeError("sprite_add_from_surface: not supported with vector sprites");
@@ -208,13 +208,13 @@ EDIT_BUILTIN(SpriteAddFromSurface) {
 
 #undef EDIT_BUILTIN
 
-struct Row {
+struct EditRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
 
-constexpr Row kRows[] = {
+constexpr EditRow kEditRows[] = {
     {"sprite_add", 6, SpriteAddBuiltin},
     {"sprite_add_ext", 5, SpriteAddExtBuiltin},
     {"sprite_create_from_surface", 9, SpriteCreateFromSurface},
@@ -228,7 +228,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void RegisterSpriteEditBuiltins() {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const EditRow& row : kEditRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sprite

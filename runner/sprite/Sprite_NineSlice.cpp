@@ -12,7 +12,7 @@ namespace sprite {
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr float kNineSliceDegreesToRadians = 3.1415927f / 180.0f;
 
 struct BatchVertex {
   float u, v;
@@ -276,7 +276,7 @@ void DrawNineSlice(const CSprite& p_sprite, int32_t p_frame, float p_x, float p_
     at.origin_y = height / float(p_sprite.height) * float(p_sprite.y_origin) * sy;
   }
   if (at.rotated) {
-    const float radians = p_angle * kDegreesToRadians;
+    const float radians = p_angle * kNineSliceDegreesToRadians;
     at.c = std::cos(radians);
     at.s = std::sin(radians);
   }

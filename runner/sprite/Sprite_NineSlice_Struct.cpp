@@ -15,7 +15,7 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr int32_t kTileModeCount = 5;
+constexpr int32_t kNineSliceTileModeCount = 5;
 constexpr uint32_t kLastTileMode = uint32_t(NineSliceTileMode::Hide);
 
 // Getters get (result, struct, struct, 1, [index]); setters (ignored, struct, struct, 2, [value,
@@ -63,12 +63,12 @@ void SetEnabled(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_arg
 // Index i compared unsigned: 0..4 name a mode, anything else is out of range.
 bool TileModeIndex(const RValue& p_index, size_t* out_index) {
   const uint64_t index = uint64_t(p_index.v64);
-  if (index < uint64_t(kTileModeCount)) {
+  if (index < uint64_t(kNineSliceTileModeCount)) {
     *out_index = size_t(index);
     return true;
   }
   script::ReportRuntimeError("trying to access index %d from an array with %d elements", int32_t(p_index.v64),
-                             kTileModeCount);
+                             kNineSliceTileModeCount);
   return false;
 }
 
@@ -81,8 +81,8 @@ void GetTileMode(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RVa
     return;
   }
   script::RValueFree(&r_result);
-  script::RValueInitNewArray(&r_result, kTileModeCount);
-  for (int32_t i = 0; i < kTileModeCount; ++i)
+  script::RValueInitNewArray(&r_result, kNineSliceTileModeCount);
+  for (int32_t i = 0; i < kNineSliceTileModeCount; ++i)
     script::RValueSetReal(script::ArrayElementAt(&r_result, i), int32_t(data->settings.tile_modes[size_t(i)]));
 }
 
@@ -94,12 +94,12 @@ void SetTileModes(CNineSliceData& r_data, const RValue& p_value) {
     script::ReportRuntimeError("Invalid array passed to tilemode property");
     return;
   }
-  if (array.m_length < kTileModeCount) {
+  if (array.m_length < kNineSliceTileModeCount) {
     script::ReportRuntimeError("Array passed to tilemode property is too small - should have %d elements",
-                               kTileModeCount);
+                               kNineSliceTileModeCount);
     return;
   }
-  for (int32_t i = 0; i < kTileModeCount; ++i) {
+  for (int32_t i = 0; i < kNineSliceTileModeCount; ++i) {
     int32_t mode = script::RValueToInt32(array.m_elements[i]);
     if (uint32_t(mode) > kLastTileMode) {
       platform::DebugConsole().Output(
@@ -139,7 +139,7 @@ constexpr Property kProperties[] = {
     {"tilemode", GetTileMode, SetTileMode},
 };
 
-constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
+constexpr uint32_t kNineSliceSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 
 void SetStructResult(RValue& r_result, CNineSliceData* p_data) {
   script::RValueFree(&r_result);
@@ -152,7 +152,7 @@ void SpriteGetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
     script::ReportRuntimeError("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
     return;
   }
-  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 0, kSpriteTag, nullptr, false, false);
+  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
   CSprite* sprite = FindSpriteByIndex(index);
   if (!sprite) {
     platform::DebugConsole().Output("Sprite id %d not found\n", index);
@@ -170,7 +170,7 @@ void SpriteSetNineSlice(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_ar
     script::ReportRuntimeError("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
     return;
   }
-  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 0, kSpriteTag, nullptr, false, false);
+  const int32_t index = script::ArgumentToRefIndexChecked(p_args, 0, kNineSliceSpriteTag, nullptr, false, false);
   CSprite* sprite = FindSpriteByIndex(index);
   if (!sprite) {
     platform::DebugConsole().Output("Sprite id %d not found\n", index);

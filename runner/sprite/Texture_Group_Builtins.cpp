@@ -225,13 +225,13 @@ TEXTURE_BUILTIN(TextureDebugMessages) {
 
 #undef TEXTURE_BUILTIN
 
-struct Row {
+struct GroupRow {
   const char* name;
   int32_t argument_count;
   script::BuiltinRoutine function;
 };
 
-constexpr Row kRows[] = {
+constexpr GroupRow kGroupRows[] = {
     {"texture_is_ready", 1, TextureIsReady},
     {"texture_prefetch", 1, TexturePrefetch},
     {"texture_flush", 1, TextureFlush},
@@ -250,7 +250,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 void RegisterTextureGroupBuiltins() {
-  for (const Row& row : kRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+  for (const GroupRow& row : kGroupRows) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
 }
 
 }  // namespace sprite

@@ -26,7 +26,7 @@ using script::RValue;
 using script::VVObjectBase;
 
 constexpr uint32_t kRefTagRoom = script::AssetTag(script::AssetKind::Room);
-constexpr uint32_t kRefTagObject = script::AssetTag(script::AssetKind::Object);
+constexpr uint32_t kGameRefTagObject = script::AssetTag(script::AssetKind::Object);
 
 double Number(const RValue* p_value) { return script::RValueToReal(*p_value); }
 int32_t Rounded(const RValue* p_value) { return script::TruncateToInt32(std::nearbyint(Number(p_value))); }
@@ -248,7 +248,7 @@ bool SetCaptionVariable(VVObjectBase*, int32_t, const RValue* p_value) {
 }
 bool GetEventType(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, EventType()); }
 bool GetEventNumber(VVObjectBase*, int32_t, RValue* r_out) { return OutReal(r_out, EventNumber()); }
-bool GetEventObject(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kRefTagObject, EventObject()); }
+bool GetEventObject(VVObjectBase*, int32_t, RValue* r_out) { return OutRef(r_out, kGameRefTagObject, EventObject()); }
 
 bool GetEventAction(VVObjectBase*, int32_t, RValue* r_out) {
   return OutReal(r_out, script::GetErrorContext().action_index);

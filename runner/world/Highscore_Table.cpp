@@ -17,7 +17,7 @@ constexpr uint8_t kMagic[4] = {'H', 'I', 'S', 'C'};
 constexpr uint32_t kLongestName = 256;
 constexpr uint8_t kPadding = 0xF0;
 
-detail::HighscoreState& Table() { return World::State().highscores; }
+detail::HighscoreState& WorldHighscores() { return World::State().highscores; }
 
 void PutU32(std::vector<uint8_t>& r_bytes, uint32_t p_value) {
   for (int i = 0; i < 4; ++i) r_bytes.push_back(uint8_t(p_value >> (8 * i)));
@@ -50,40 +50,40 @@ class WordReader {
 }  // namespace
 
 void HighscoreClear() {
-  for (detail::HighscoreEntry& entry : Table().entries) entry = detail::HighscoreEntry{};
+  for (detail::HighscoreEntry& entry : WorldHighscores().entries) entry = detail::HighscoreEntry{};
 }
 
 void HighscoreAdd(const char* p_name, int32_t p_score) {
-  auto& entries = Table().entries;
+  auto& entries = WorldHighscores().entries;
   for (int32_t at = 0; at < kHighscoreEntries; ++at) {
     if (entries[size_t(at)].score >= p_score) continue;
     for (int32_t i = kHighscoreEntries - 1; i > at; --i) entries[size_t(i)] = std::move(entries[size_t(i - 1)]);
     entries[size_t(at)] = detail::HighscoreEntry{p_name ? p_name : "", true, p_score};
-    Table().last_added = at;
-    Table().changed = true;
+    WorldHighscores().last_added = at;
+    WorldHighscores().changed = true;
     return;
   }
 }
 
 const char* HighscoreGetName(int32_t p_position) {
   if (p_position < 1 || p_position > kHighscoreEntries) return "";
-  const detail::HighscoreEntry& entry = Table().entries[size_t(p_position - 1)];
+  const detail::HighscoreEntry& entry = WorldHighscores().entries[size_t(p_position - 1)];
   return entry.has_name ? entry.name.c_str() : "";
 }
 
 int32_t HighscoreGetValue(int32_t p_position) {
   if (p_position < 1 || p_position > kHighscoreEntries) return 0;
-  return Table().entries[size_t(p_position - 1)].score;
+  return WorldHighscores().entries[size_t(p_position - 1)].score;
 }
 
 bool HighscoreChanged() {
-  return Table().changed;
+  return WorldHighscores().changed;
 }
 
 std::vector<uint8_t> HighscoreSerialise() {
   std::vector<uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
   PutU32(bytes, 0);  // the size, filled in below
-  for (const detail::HighscoreEntry& entry : Table().entries) {
+  for (const detail::HighscoreEntry& entry : WorldHighscores().entries) {
     // A nameless entry keeps the score it was read with (an empty name reads back as none).
     if (!entry.has_name) {
       PutU32(bytes, 0);
@@ -105,7 +105,7 @@ bool HighscoreParse(std::span<const uint8_t> p_bytes) {
   WordReader reader(p_bytes.subspan(4));
   uint32_t size = 0;
   if (!reader.U32(&size) || size > p_bytes.size()) return false;
-  for (detail::HighscoreEntry& entry : Table().entries) {
+  for (detail::HighscoreEntry& entry : WorldHighscores().entries) {
     uint32_t length = 0;
     if (!reader.U32(&length)) break;
     if (length > kLongestName) {
@@ -119,12 +119,12 @@ bool HighscoreParse(std::span<const uint8_t> p_bytes) {
     if (!reader.Text(length, &name) || !reader.U32(&score)) break;
     entry = detail::HighscoreEntry{std::move(name), length != 0, int32_t(score)};
   }
-  Table().changed = false;
+  WorldHighscores().changed = false;
   return true;
 }
 
 void HighscoreLoad() {
-  detail::HighscoreState& table = Table();
+  detail::HighscoreState& table = WorldHighscores();
   if (table.loaded) return;
   table.loaded = true;
   const WorldServices& services = GetWorldServices();
@@ -133,11 +133,11 @@ void HighscoreLoad() {
 }
 
 void HighscoreSave() {
-  if (!World::Exists() || !Table().changed) return;
+  if (!World::Exists() || !WorldHighscores().changed) return;
   const WorldServices& services = GetWorldServices();
   const std::vector<uint8_t> bytes = HighscoreSerialise();
   // The file is replaced whole or not at all.
-  if (services.write_save_file && services.write_save_file(kHighscoreFileName, bytes)) Table().changed = false;
+  if (services.write_save_file && services.write_save_file(kHighscoreFileName, bytes)) WorldHighscores().changed = false;
 }
 
 namespace {
@@ -152,7 +152,7 @@ void HighscoreAddBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_a
 
 // Clearing counts as the first use: the file is not read afterwards.
 void HighscoreClearBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue*) {
-  Table().loaded = true;
+  WorldHighscores().loaded = true;
   HighscoreClear();
 }
 

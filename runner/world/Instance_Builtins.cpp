@@ -19,9 +19,9 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kRefTagObject = script::AssetTag(script::AssetKind::Object);
+constexpr uint32_t kInstanceRefTagObject = script::AssetTag(script::AssetKind::Object);
 
-void SetInstanceResult(RValue& r_result, int32_t p_id) {
+void SetInstanceIdResult(RValue& r_result, int32_t p_id) {
   script::RValueFree(&r_result);
   script::RValueInitRef(&r_result, script::kRefTagInstance, p_id);
 }
@@ -42,7 +42,7 @@ void InstanceExistsBuiltin(RValue& r_result, VVObjectBase* p_self, VVObjectBase*
   bool exists = false;
   if (script::IsKind(target, script::ValueKind::Ref)) {
     const uint32_t tag = script::RefTag(target);
-    if (tag == script::kRefTagInstance || tag == kRefTagObject) exists = InstanceNumber(script::RefIndex(target)) > 0;
+    if (tag == script::kRefTagInstance || tag == kInstanceRefTagObject) exists = InstanceNumber(script::RefIndex(target)) > 0;
   } else if (!script::IsUndefined(target) && !script::IsKind(target, script::ValueKind::Array)) {
     const int32_t index = script::RValueToInt32(target);
     if (index == -1) exists = IsLiveInstance(p_self);
@@ -119,7 +119,7 @@ void InstanceCreateDepthBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, 
   const int32_t object = script::RValueToInt32(p_args[3]);
   VVObjectBase* variables = VariablesArgument(p_argc, p_args);
   const CInstance* made = InstanceCreateDepth(object, x, y, depth, nullptr, variables);
-  SetInstanceResult(r_result, made ? made->id : -1);
+  SetInstanceIdResult(r_result, made ? made->id : -1);
 }
 
 void InstanceCreateLayerBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int p_argc, RValue* p_args) {
@@ -159,7 +159,7 @@ void InstanceCopy(RValue& r_result, VVObjectBase* p_self, VVObjectBase*, int, RV
     copy->flags |= kInstanceCreateStarted;
     PerformEventSafe(copy, copy, EventKind::Create, 0);
   }
-  SetInstanceResult(r_result, id);
+  SetInstanceIdResult(r_result, id);
 }
 
 void InstanceChangeBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
@@ -339,7 +339,7 @@ const WorldBuiltinRow* FindRow(const char* p_name) {
 }  // namespace
 
 void SetInstanceResult(RValue& r_result, const CInstance* p_instance) {
-  SetInstanceResult(r_result, p_instance ? p_instance->id : script::kTargetNone);
+  SetInstanceIdResult(r_result, p_instance ? p_instance->id : script::kTargetNone);
 }
 
 std::span<const WorldBuiltinRow> InstanceBuiltins() {

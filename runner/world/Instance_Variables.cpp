@@ -26,23 +26,23 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kRefTagObject = script::AssetTag(script::AssetKind::Object);
+constexpr uint32_t kVariablesRefTagObject = script::AssetTag(script::AssetKind::Object);
 constexpr uint32_t kRefTagSprite = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kRefTagPath = script::AssetTag(script::AssetKind::Path);
-constexpr int32_t kAlarmCount = 12;
+constexpr int32_t kVariablesAlarmCount = 12;
 
 // --- Conversions ---------------------------------------------------------------------------------
 
-double Number(const RValue* p_value) { return script::RValueToReal(*p_value); }
-float AsFloat(const RValue* p_value) { return script::NarrowToFloat(Number(p_value)); }
+double VariableNumber(const RValue* p_value) { return script::RValueToReal(*p_value); }
+float AsFloat(const RValue* p_value) { return script::NarrowToFloat(VariableNumber(p_value)); }
 bool FlagNonZero(const RValue* p_value) { return std::nearbyint(AsFloat(p_value)) != 0; }
-bool FlagHalf(const RValue* p_value) { return std::nearbyint(Number(p_value)) > 0.5; }
+bool InstanceFlagHalf(const RValue* p_value) { return std::nearbyint(VariableNumber(p_value)) > 0.5; }
 int32_t AsInteger(const RValue* p_value) { return script::TruncateToInt32(std::nearbyint(AsFloat(p_value))); }
 
-void SetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) { r_flags = p_on ? (r_flags | p_bit) : (r_flags & ~p_bit); }
+void InstanceSetFlag(uint32_t& r_flags, uint32_t p_bit, bool p_on) { r_flags = p_on ? (r_flags | p_bit) : (r_flags & ~p_bit); }
 
-void OutReal(RValue* r_out, double p_value) { script::RValueSetReal(r_out, p_value); }
-void OutRef(RValue* r_out, uint32_t p_tag, int32_t p_index) {
+void InstanceOutReal(RValue* r_out, double p_value) { script::RValueSetReal(r_out, p_value); }
+void InstanceOutRef(RValue* r_out, uint32_t p_tag, int32_t p_index) {
   script::RValueFree(r_out);
   script::RValueInitRef(r_out, p_tag, p_index);
 }
@@ -52,7 +52,7 @@ void OutRef(RValue* r_out, uint32_t p_tag, int32_t p_index) {
 template <float CInstance::*kField>
 bool GetFloat(VVObjectBase* p_self, int32_t, RValue* r_out) {
   const CInstance* instance = AsInstance(p_self);
-  if (instance) OutReal(r_out, instance->*kField);
+  if (instance) InstanceOutReal(r_out, instance->*kField);
   return instance != nullptr;
 }
 template <float CInstance::*kField>
@@ -76,13 +76,13 @@ bool SetThroughInteger(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 template <uint32_t kBit>
 bool GetFlag(VVObjectBase* p_self, int32_t, RValue* r_out) {
   const CInstance* instance = AsInstance(p_self);
-  if (instance) OutReal(r_out, (instance->flags & kBit) ? 1.0 : 0.0);
+  if (instance) InstanceOutReal(r_out, (instance->flags & kBit) ? 1.0 : 0.0);
   return instance != nullptr;
 }
 template <uint32_t kBit, bool (*kConvert)(const RValue*)>
 bool SetFlagBy(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
-  if (instance) SetFlag(instance->flags, kBit, kConvert(p_value));
+  if (instance) InstanceSetFlag(instance->flags, kBit, kConvert(p_value));
   return instance != nullptr;
 }
 // A box edge, recomputed first when the box is out of date.
@@ -91,14 +91,14 @@ bool GetBoxEdge(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
   if (instance->flags & kInstanceBBoxDirty) instance->ComputeBoundingBox(true);
-  OutReal(r_out, instance->*kField);
+  InstanceOutReal(r_out, instance->*kField);
   return true;
 }
 // A path or timeline field; p_missing without a record.
 template <auto PathState::*kField, int kMissing>
 bool GetRecord(VVObjectBase* p_self, int32_t, RValue* r_out) {
   const CInstance* instance = AsInstance(p_self);
-  if (instance) OutReal(r_out, instance->path_state ? double(instance->path_state->*kField) : double(kMissing));
+  if (instance) InstanceOutReal(r_out, instance->path_state ? double(instance->path_state->*kField) : double(kMissing));
   return instance != nullptr;
 }
 
@@ -107,7 +107,7 @@ bool GetRecord(VVObjectBase* p_self, int32_t, RValue* r_out) {
 bool Get_x(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->x);
+  InstanceOutReal(r_out, instance->x);
   return true;
 }
 bool Set_x(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -119,7 +119,7 @@ bool Set_x(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_y(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->y);
+  InstanceOutReal(r_out, instance->y);
   return true;
 }
 bool Set_y(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -132,28 +132,28 @@ bool Set_y(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_object_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutRef(r_out, kRefTagObject, instance->object_index);
+  InstanceOutRef(r_out, kVariablesRefTagObject, instance->object_index);
   return true;
 }
 
 bool Get_id(VVObjectBase* p_self, int32_t, RValue* r_out) {
-  if (CInstance* instance = AsInstance(p_self)) OutRef(r_out, script::kRefTagInstance, instance->id);
-  else OutReal(r_out, -1);
+  if (CInstance* instance = AsInstance(p_self)) InstanceOutRef(r_out, script::kRefTagInstance, instance->id);
+  else InstanceOutReal(r_out, -1);
   return true;
 }
 
 // Elements 0 to 11; any other index (no index included) means alarm 0.
-int32_t AlarmIndex(int32_t p_index) { return p_index >= 0 && p_index < kAlarmCount ? p_index : 0; }
+int32_t AlarmIndex(int32_t p_index) { return p_index >= 0 && p_index < kVariablesAlarmCount ? p_index : 0; }
 bool Get_alarm(VVObjectBase* p_self, int32_t p_index, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->GetAlarm(AlarmIndex(p_index)));
+  InstanceOutReal(r_out, instance->GetAlarm(AlarmIndex(p_index)));
   return true;
 }
 bool Set_alarm(VVObjectBase* p_self, int32_t p_index, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  instance->SetAlarm(AlarmIndex(p_index), script::TruncateToInt32(Number(p_value)));
+  instance->SetAlarm(AlarmIndex(p_index), script::TruncateToInt32(VariableNumber(p_value)));
   return true;
 }
 
@@ -177,7 +177,7 @@ bool Set_solid(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_depth(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->depth);
+  InstanceOutReal(r_out, instance->depth);
   return true;
 }
 // An instance on a layer follows its new depth to another layer with the deferred changes.
@@ -200,7 +200,7 @@ int32_t SpriteIndexOf(const RValue* p_value) {
 bool Get_sprite_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutRef(r_out, kRefTagSprite, instance->sprite_index);
+  InstanceOutRef(r_out, kRefTagSprite, instance->sprite_index);
   return true;
 }
 bool Set_sprite_index(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -210,7 +210,7 @@ bool Set_sprite_index(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   return true;
 }
 bool Get_image_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
-  OutReal(r_out, CInstance::GetImageIndex(p_self));
+  InstanceOutReal(r_out, CInstance::GetImageIndex(p_self));
   return true;
 }
 bool Set_image_index(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -223,13 +223,13 @@ bool Set_image_index(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_image_single(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->image_speed != 0 ? -1.0 : double(CInstance::GetImageIndex(p_self)));
+  InstanceOutReal(r_out, instance->image_speed != 0 ? -1.0 : double(CInstance::GetImageIndex(p_self)));
   return true;
 }
 bool Set_image_single(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  const double value = Number(p_value);
+  const double value = VariableNumber(p_value);
   if (value < 0) {
     instance->image_speed = 1;
     return true;
@@ -242,7 +242,7 @@ bool Set_image_single(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_image_number(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->GetImageNumber());
+  InstanceOutReal(r_out, instance->GetImageNumber());
   return true;
 }
 
@@ -252,7 +252,7 @@ bool SpriteMeasure(VVObjectBase* p_self, RValue* r_out, Measure&& p_measure) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
   const sprite::CSprite* sprite = sprite::FindSpriteByIndex(instance->sprite_index);
-  OutReal(r_out, sprite ? p_measure(*sprite, *instance) : 0.0);
+  InstanceOutReal(r_out, sprite ? p_measure(*sprite, *instance) : 0.0);
   return true;
 }
 bool Get_sprite_width(VVObjectBase* p_self, int32_t, RValue* r_out) {
@@ -285,7 +285,7 @@ bool Set_image_alpha(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_image_blend(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, instance->image_blend);
+  InstanceOutReal(r_out, instance->image_blend);
   return true;
 }
 bool Set_image_blend(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -299,7 +299,7 @@ bool Set_image_blend(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_mask_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutRef(r_out, kRefTagSprite, instance->mask_index);
+  InstanceOutRef(r_out, kRefTagSprite, instance->mask_index);
   return true;
 }
 bool Set_mask_index(VVObjectBase* p_self, int32_t, const RValue* p_value) {
@@ -314,7 +314,7 @@ bool Set_mask_index(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_path_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutRef(r_out, kRefTagPath, instance->path_state ? instance->path_state->path_index : -1);
+  InstanceOutRef(r_out, kRefTagPath, instance->path_state ? instance->path_state->path_index : -1);
   return true;
 }
 
@@ -323,18 +323,18 @@ bool Get_path_index(VVObjectBase* p_self, int32_t, RValue* r_out) {
 
 bool Get_delta_time(VVObjectBase*, int32_t, RValue* r_out) {
   const WorldServices& services = GetWorldServices();
-  OutReal(r_out, services.delta_time ? double(services.delta_time()) : 0.0);
+  InstanceOutReal(r_out, services.delta_time ? double(services.delta_time()) : 0.0);
   return true;
 }
 bool Get_webgl_enabled(VVObjectBase*, int32_t, RValue* r_out) {
-  OutReal(r_out, 1);
+  InstanceOutReal(r_out, 1);
   return true;
 }
 
 bool Get_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutRef(r_out, kRefTagLayer, (instance->flags & kInstanceOnLayer) ? instance->layer : -1);
+  InstanceOutRef(r_out, kRefTagLayer, (instance->flags & kInstanceOnLayer) ? instance->layer : -1);
   return true;
 }
 // The instance leaves its layer for the layer with the given id, when the current room has it.
@@ -350,7 +350,7 @@ bool Set_layer(VVObjectBase* p_self, int32_t, const RValue* p_value) {
 bool Get_on_ui_layer(VVObjectBase* p_self, int32_t, RValue* r_out) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  OutReal(r_out, (instance->flags & kInstanceOnNonRoomLayer) ? 1 : 0);
+  InstanceOutReal(r_out, (instance->flags & kInstanceOnNonRoomLayer) ? 1 : 0);
   return true;
 }
 bool Get_sequence_instance(VVObjectBase* p_self, int32_t, RValue* r_out) {
@@ -363,7 +363,7 @@ bool Get_sequence_instance(VVObjectBase* p_self, int32_t, RValue* r_out) {
 bool Set_drawn_by_sequence(VVObjectBase* p_self, int32_t, const RValue* p_value) {
   CInstance* instance = AsInstance(p_self);
   if (!instance) return false;
-  SetFlag(instance->flags, kInstanceDrawnBySequence, script::RValueToBool(*p_value));
+  InstanceSetFlag(instance->flags, kInstanceDrawnBySequence, script::RValueToBool(*p_value));
   return true;
 }
 
@@ -422,8 +422,8 @@ constexpr script::BuiltinVariableRow kInstanceVariables[] = {
     {"timeline_index", GetRecord<&P::timeline_index, -1>, SetThroughInteger<&I::SetTimelineIndex>},
     {"timeline_position", GetRecord<&P::timeline_position, -1>, SetThrough<&I::SetTimelinePosition>},
     {"timeline_speed", GetRecord<&P::timeline_speed, -1>, SetThrough<&I::SetTimelineSpeed>},
-    {"timeline_running", GetFlag<kInstanceTimelineRunning>, SetFlagBy<kInstanceTimelineRunning, FlagHalf>},
-    {"timeline_loop", GetFlag<kInstanceTimelineLoops>, SetFlagBy<kInstanceTimelineLoops, FlagHalf>},
+    {"timeline_running", GetFlag<kInstanceTimelineRunning>, SetFlagBy<kInstanceTimelineRunning, InstanceFlagHalf>},
+    {"timeline_loop", GetFlag<kInstanceTimelineLoops>, SetFlagBy<kInstanceTimelineLoops, InstanceFlagHalf>},
     {"delta_time", Get_delta_time, nullptr},
     {"webgl_enabled", Get_webgl_enabled, nullptr},
     {"layer", Get_layer, Set_layer},

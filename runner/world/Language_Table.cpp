@@ -7,7 +7,7 @@ namespace world {
 
 namespace {
 
-detail::LanguageTable& Table() { return World::State().languages; }
+detail::LanguageTable& WorldLanguages() { return World::State().languages; }
 
 // The text at an offset of the file; nullopt for offset 0. False when it lies outside the file.
 bool TextAt(platform::ByteReader& p_file, uint32_t p_offset, std::optional<std::string>* out_text) {
@@ -30,7 +30,7 @@ bool LanguageLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file)
   if (p_payload.Failed()) return false;
   detail::LanguageTable table;
   if (languages <= 0 || entries <= 0) {
-    Table() = std::move(table);
+    WorldLanguages() = std::move(table);
     return true;
   }
   // Keys, then per language its name, second text and one text per key: (E + 2) words each.
@@ -53,37 +53,37 @@ bool LanguageLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file)
       if (!read(first + 2 + size_t(k), &language.texts[size_t(k)])) return false;
   }
   table.current = 0;
-  Table() = std::move(table);
+  WorldLanguages() = std::move(table);
   return true;
 }
 
 void LanguageFree() {
-  Table() = detail::LanguageTable{};
+  WorldLanguages() = detail::LanguageTable{};
 }
 
 int32_t LanguageCount() {
-  return int32_t(Table().languages.size());
+  return int32_t(WorldLanguages().languages.size());
 }
 
 int32_t LanguageEntryCount() {
-  return int32_t(Table().keys.size());
+  return int32_t(WorldLanguages().keys.size());
 }
 
 int32_t LanguageCurrent() {
-  return Table().current;
+  return WorldLanguages().current;
 }
 
 std::optional<std::string> LanguageKey(int32_t p_entry) {
-  return At(Table().keys, p_entry);
+  return At(WorldLanguages().keys, p_entry);
 }
 
 std::optional<std::string> LanguageName(int32_t p_language) {
-  const auto& languages = Table().languages;
+  const auto& languages = WorldLanguages().languages;
   return p_language >= 0 && size_t(p_language) < languages.size() ? languages[size_t(p_language)].name : std::nullopt;
 }
 
 std::optional<std::string> LanguageText(int32_t p_language, int32_t p_entry) {
-  const auto& languages = Table().languages;
+  const auto& languages = WorldLanguages().languages;
   if (p_language < 0 || size_t(p_language) >= languages.size()) return std::nullopt;
   return At(languages[size_t(p_language)].texts, p_entry);
 }

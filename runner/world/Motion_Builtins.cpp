@@ -21,17 +21,17 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-float Arg(RValue* p_args, int32_t p_index) { return script::ArgumentToFloat(p_args, p_index); }
+float MotionArg(RValue* p_args, int32_t p_index) { return script::ArgumentToFloat(p_args, p_index); }
 
 void MotionSet(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   if (CInstance* self = AsInstance(p_self)) {
-    self->SetDirection(Arg(p_args, 0));
-    self->SetSpeed(Arg(p_args, 1));
+    self->SetDirection(MotionArg(p_args, 0));
+    self->SetSpeed(MotionArg(p_args, 1));
   }
 }
 
 void MotionAdd(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  if (CInstance* self = AsInstance(p_self)) self->AddMotion(Arg(p_args, 0), Arg(p_args, 1));
+  if (CInstance* self = AsInstance(p_self)) self->AddMotion(MotionArg(p_args, 0), MotionArg(p_args, 1));
 }
 
 template <bool kAll>
@@ -41,20 +41,20 @@ void MoveBounceBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue
 
 template <bool kAll>
 void MoveContactBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  MoveContact(p_self, Arg(p_args, 0), Arg(p_args, 1), kAll);
+  MoveContact(p_self, MotionArg(p_args, 0), MotionArg(p_args, 1), kAll);
 }
 
 template <bool kAll>
 void MoveOutsideBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  MoveOutside(p_self, Arg(p_args, 0), Arg(p_args, 1), kAll);
+  MoveOutside(p_self, MotionArg(p_args, 0), MotionArg(p_args, 1), kAll);
 }
 
 void MoveSnapBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  MoveSnap(p_self, Arg(p_args, 0), Arg(p_args, 1));
+  MoveSnap(p_self, MotionArg(p_args, 0), MotionArg(p_args, 1));
 }
 
 void MoveTowardsPointBuiltin(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
-  MoveTowardsPoint(AsInstance(p_self), Arg(p_args, 0), Arg(p_args, 1), Arg(p_args, 2));
+  MoveTowardsPoint(AsInstance(p_self), MotionArg(p_args, 0), MotionArg(p_args, 1), MotionArg(p_args, 2));
 }
 
 // One axis of move_wrap: below -margin the coordinate gains the extent and both margins; then,
@@ -67,7 +67,7 @@ float Wrapped(float p_value, float p_extent, float p_margin) {
 
 void MoveWrap(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args) {
   const bool horizontal = script::ArgumentToBool(p_args, 0), vertical = script::ArgumentToBool(p_args, 1);
-  const float margin = Arg(p_args, 2);
+  const float margin = MotionArg(p_args, 2);
   CInstance* self = AsInstance(p_self);
   CRoom* room = CurrentRoom();
   if (!self || !room) return;
@@ -236,7 +236,7 @@ void PathStart(RValue&, VVObjectBase* p_self, VVObjectBase*, int, RValue* p_args
     return;
   }
   const int32_t path = PathArgument(p_args, 0);
-  const float speed = Arg(p_args, 1);
+  const float speed = MotionArg(p_args, 1);
   const int32_t end_action = script::ArgumentToInt32(p_args, 2);
   const bool absolute = script::ArgumentToBool(p_args, 3);
   self->StartPath(path, speed, 1, 0, !absolute, end_action);

@@ -14,7 +14,7 @@ namespace world {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kPathPointSpeed = 100;
+constexpr float kPlanningPathPointSpeed = 100;
 constexpr float kFullTurn = 360;
 constexpr float kHalfTurn = 180;
 constexpr int32_t kMostStalledRounds = 100;
@@ -101,7 +101,7 @@ void StartPlannedPath(CPath& r_path, const CInstance& p_instance) {
   r_path.Clear();
   r_path.SetKind(uint32_t(PathKind::Straight));
   r_path.SetClosed(false);
-  r_path.AddPoint(p_instance.x, p_instance.y, kPathPointSpeed);
+  r_path.AddPoint(p_instance.x, p_instance.y, kPlanningPathPointSpeed);
 }
 
 }  // namespace
@@ -134,9 +134,9 @@ bool LinearPath(CInstance& r_instance, int32_t p_path, float p_x, float p_y, flo
     const float before_x = r_instance.x, before_y = r_instance.y;
     if (LinearStep(r_instance, p_x, p_y, p_step, p_target, p_check_all)) break;
     if (r_instance.x == before_x && r_instance.y == before_y) return false;
-    path->AddPoint(r_instance.x, r_instance.y, kPathPointSpeed);
+    path->AddPoint(r_instance.x, r_instance.y, kPlanningPathPointSpeed);
   }
-  path->AddPoint(p_x, p_y, kPathPointSpeed);
+  path->AddPoint(p_x, p_y, kPlanningPathPointSpeed);
   return true;
 }
 
@@ -166,7 +166,7 @@ bool PotentialPath(CInstance& r_instance, int32_t p_path, float p_x, float p_y, 
       break;
     }
     TurnTowards(r_instance, p_x, p_y, p_step, p_target, p_check_all);
-    path->AddPoint(r_instance.x, r_instance.y, kPathPointSpeed);
+    path->AddPoint(r_instance.x, r_instance.y, kPlanningPathPointSpeed);
     if (path->GetLength() > limit) return false;
     if (path->GetLength() != last_length) {
       stalled = 0;
@@ -175,7 +175,7 @@ bool PotentialPath(CInstance& r_instance, int32_t p_path, float p_x, float p_y, 
       return false;
     }
   }
-  path->AddPoint(p_x, p_y, kPathPointSpeed);
+  path->AddPoint(p_x, p_y, kPlanningPathPointSpeed);
   return true;
 }
 

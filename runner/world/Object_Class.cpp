@@ -22,7 +22,7 @@ constexpr int kBuckets = detail::kObjectBuckets;
 using detail::ObjectTable;
 using ObjectGlobals = detail::ObjectState;
 
-ObjectGlobals& Globals() { return World::State().objects; }
+ObjectGlobals& WorldObjects() { return World::State().objects; }
 
 int32_t SpriteIndexFromStored(uint32_t p_stored) {
   if ((p_stored & 0x70000000u) == 0) p_stored &= 0x7FFFFFFFu;
@@ -74,7 +74,7 @@ void ExpandCollisionEvents(CObjectDef* p_object) {
 bool ParentChainLoops(const CObjectDef* p_object) {
   int32_t steps = 0;
   for (int32_t index = p_object->parent_index; index >= 0;) {
-    if (index == p_object->index || ++steps > Globals().object_count + 1) return true;
+    if (index == p_object->index || ++steps > WorldObjects().object_count + 1) return true;
     CObjectDef* parent = FindObjectByIndex(index);
     if (!parent) return false;
     index = parent->parent_index;
@@ -298,17 +298,17 @@ void CObjectDef::ClearInstanceLists() {
 // ---------------------------------------------------------------------------------------------
 
 namespace detail {
-ObjectNode* const* ObjectBuckets() { return Globals().table ? Globals().table->heads : nullptr; }
+ObjectNode* const* ObjectBuckets() { return WorldObjects().table ? WorldObjects().table->heads : nullptr; }
 }  // namespace detail
 
 void ObjectTableCreate() {
   ObjectTableFree();
-  Globals().table = std::make_unique<ObjectTable>();
-  Globals().object_count = 0;
+  WorldObjects().table = std::make_unique<ObjectTable>();
+  WorldObjects().object_count = 0;
 }
 
 void ObjectTableFree() {
-  ObjectGlobals& globals = Globals();
+  ObjectGlobals& globals = WorldObjects();
   if (!globals.table) return;
   std::vector<CEvent*> events;  // shared by inheritance: delete each once, through its owner
   for (int bucket = 0; bucket < kBuckets; ++bucket) {
@@ -334,7 +334,7 @@ void ObjectTableFree() {
 }
 
 void ObjectTableInsert(CObjectDef* p_object) {
-  ObjectTable* table = Globals().table.get();
+  ObjectTable* table = WorldObjects().table.get();
   if (!table) return;
   int bucket = p_object->index & (kBuckets - 1);
   auto* node = new detail::ObjectNode{table->tails[bucket], nullptr, p_object->index, p_object};
@@ -342,12 +342,12 @@ void ObjectTableInsert(CObjectDef* p_object) {
   else table->heads[bucket] = node;
   table->tails[bucket] = node;
   ++table->nodes;
-  if (p_object->index >= Globals().object_count) Globals().object_count = p_object->index + 1;
-  if (p_object->flags & kObjectManaged) Globals().any_managed = true;
+  if (p_object->index >= WorldObjects().object_count) WorldObjects().object_count = p_object->index + 1;
+  if (p_object->flags & kObjectManaged) WorldObjects().any_managed = true;
 }
 
 CObjectDef* FindObjectByIndex(int32_t p_index) {
-  ObjectTable* table = Globals().table.get();
+  ObjectTable* table = WorldObjects().table.get();
   if (!table) return nullptr;
   for (detail::ObjectNode* node = table->heads[p_index & (kBuckets - 1)]; node; node = node->next)
     if (node->key == p_index) return node->value;
@@ -384,9 +384,9 @@ void ObjectsClearInstanceLists() {
   ForEachObject([](CObjectDef* p_object) { p_object->ClearInstanceLists(); });
 }
 
-int32_t ObjectCount() { return Globals().object_count; }
-int32_t InternalObjectIndex() { return Globals().internal_index; }
-bool AnyObjectManaged() { return Globals().any_managed; }
+int32_t ObjectCount() { return WorldObjects().object_count; }
+int32_t InternalObjectIndex() { return WorldObjects().internal_index; }
+bool AnyObjectManaged() { return WorldObjects().any_managed; }
 
 bool ObjectsLink() {
   bool loops = false;
@@ -437,22 +437,22 @@ bool ObjectChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file
     script::ReportRuntimeError("%s", refusal);
     return false;
   }
-  if (!Globals().table) ObjectTableCreate();
+  if (!WorldObjects().table) ObjectTableCreate();
   for (CObjectDef* object : objects) ObjectTableInsert(object);
-  Globals().object_count = int32_t(slots);
+  WorldObjects().object_count = int32_t(slots);
   if (!ObjectsLink()) return false;
   auto* internal = new CObjectDef(int32_t(slots));
   char name[64];
   std::snprintf(name, sizeof name, "%s%u", kInternalObjectPrefix, slots);
   internal->SetName(name);
   ObjectTableInsert(internal);
-  Globals().internal_index = int32_t(slots);
-  Globals().object_count = int32_t(slots) + 1;
+  WorldObjects().internal_index = int32_t(slots);
+  WorldObjects().object_count = int32_t(slots) + 1;
   return true;
 }
 
 bool Object_Prepare() {
-  platform::StartupConsole().Output("Preparing %d objects:\n", Globals().object_count);
+  platform::StartupConsole().Output("Preparing %d objects:\n", WorldObjects().object_count);
   return true;
 }
 

@@ -13,7 +13,7 @@ namespace world {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPathClassPi = 3.1415927f;
 // Pieces whose control points lie within this squared distance are not subdivided further.
 constexpr float kSubdivideDistanceSquared = 16;
 
@@ -26,13 +26,13 @@ float DistanceSquared(const PathPoint& p_a, const PathPoint& p_b) {
   return dx * dx + dy * dy;
 }
 
-detail::PathTableState& Table() { return World::State().paths; }
+detail::PathTableState& WorldPaths() { return World::State().paths; }
 
-bool InRange(int32_t p_index) { return p_index >= 0 && p_index < int32_t(Table().paths.size()); }
+bool InRange(int32_t p_index) { return p_index >= 0 && p_index < int32_t(WorldPaths().paths.size()); }
 
 // Grows the capacity for one more slot: by half, or to the old count + 11 when that is too small.
 void GrowForOneMore() {
-  detail::PathTableState& table = Table();
+  detail::PathTableState& table = WorldPaths();
   const int32_t count = int32_t(table.paths.size()) + 1;
   if (table.capacity >= count) return;
   table.capacity = table.capacity * 3 / 2;
@@ -40,7 +40,7 @@ void GrowForOneMore() {
 }
 
 int32_t AppendSlot(std::unique_ptr<CPath> p_path) {
-  detail::PathTableState& table = Table();
+  detail::PathTableState& table = WorldPaths();
   const int32_t index = int32_t(table.paths.size());
   table.paths.push_back(std::move(p_path));
   table.names.push_back("__newpath" + std::to_string(index));
@@ -186,7 +186,7 @@ void CPath::Reverse() {
 
 void CPath::Rotate(float p_degrees) {
   const PathPoint centre = GetCenter();
-  const float radians = p_degrees * kPi / 180;
+  const float radians = p_degrees * kPathClassPi / 180;
   const float c = std::cos(radians), s = std::sin(radians);
   for (PathPoint& point : m_points) {
     const float x = point.x - centre.x, y = point.y - centre.y;
@@ -285,7 +285,7 @@ bool PathChunkLoad(platform::ByteReader p_payload, platform::ByteReader p_file) 
   }
   if (p_payload.Failed() || p_file.Failed()) return false;
   staged.capacity = int32_t(staged.paths.size());
-  Table() = std::move(staged);
+  WorldPaths() = std::move(staged);
   return true;
 }
 
@@ -300,7 +300,7 @@ int32_t PathDuplicate(int32_t p_index) {
   auto copy = std::make_unique<CPath>();
   copy->Assign(*source);
   const int32_t index = AppendSlot(std::move(copy));
-  Table().capacity = index + 1;
+  WorldPaths().capacity = index + 1;
   return index;
 }
 
@@ -311,7 +311,7 @@ bool PathAssign(int32_t p_target, int32_t p_source) {
     script::ReportRuntimeError("ERROR: Can not assign a path to itself!");
     return false;
   }
-  std::unique_ptr<CPath>& target = Table().paths[size_t(p_target)];
+  std::unique_ptr<CPath>& target = WorldPaths().paths[size_t(p_target)];
   if (!target) target = std::make_unique<CPath>();
   target->Assign(*source);
   return true;
@@ -319,32 +319,32 @@ bool PathAssign(int32_t p_target, int32_t p_source) {
 
 bool PathDelete(int32_t p_index) {
   if (!PathGet(p_index)) return false;
-  Table().paths[size_t(p_index)].reset();
-  Table().names[size_t(p_index)].reset();
+  WorldPaths().paths[size_t(p_index)].reset();
+  WorldPaths().names[size_t(p_index)].reset();
   return true;
 }
 
 CPath* PathGet(int32_t p_index) {
-  return InRange(p_index) ? Table().paths[size_t(p_index)].get() : nullptr;
+  return InRange(p_index) ? WorldPaths().paths[size_t(p_index)].get() : nullptr;
 }
 
 bool PathExists(int32_t p_index) { return PathGet(p_index) != nullptr; }
 
 const char* PathGetName(int32_t p_index) {
-  if (!PathGet(p_index) || !Table().names[size_t(p_index)]) return "<undefined>";
-  return Table().names[size_t(p_index)]->c_str();
+  if (!PathGet(p_index) || !WorldPaths().names[size_t(p_index)]) return "<undefined>";
+  return WorldPaths().names[size_t(p_index)]->c_str();
 }
 
-int32_t PathCount() { return int32_t(Table().paths.size()); }
+int32_t PathCount() { return int32_t(WorldPaths().paths.size()); }
 
 int32_t PathCountExisting() {
-  return int32_t(std::count_if(Table().paths.begin(), Table().paths.end(), [](const auto& p_path) { return bool(p_path); }));
+  return int32_t(std::count_if(WorldPaths().paths.begin(), WorldPaths().paths.end(), [](const auto& p_path) { return bool(p_path); }));
 }
 
-int32_t PathCapacity() { return Table().capacity; }
+int32_t PathCapacity() { return WorldPaths().capacity; }
 
 int32_t PathFindByName(const char* p_name) {
-  const detail::PathTableState& table = Table();
+  const detail::PathTableState& table = WorldPaths();
   for (size_t i = 0; i < table.paths.size(); ++i)
     if (table.paths[i] && table.names[i] && *table.names[i] == p_name) return int32_t(i);
   return -1;
@@ -355,6 +355,6 @@ void PathCollectIds(std::vector<int32_t>& r_ids) {
     if (PathExists(i)) r_ids.push_back(i);
 }
 
-void PathFreeAll() { Table() = detail::PathTableState{}; }
+void PathFreeAll() { WorldPaths() = detail::PathTableState{}; }
 
 }  // namespace world

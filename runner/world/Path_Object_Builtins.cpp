@@ -29,7 +29,7 @@ int32_t AssetArgument(const RValue* p_args, int32_t p_index, uint32_t p_tag, int
                                            p_check == Check::Quiet);
 }
 
-CPath* PathArgument(const RValue* p_args, int32_t p_index = 0) {
+CPath* PathObjectArgument(const RValue* p_args, int32_t p_index = 0) {
   return PathGet(AssetArgument(p_args, p_index, kPathTag, PathCount(), Check::Full));
 }
 CObjectDef* ObjectArgument(const RValue* p_args, int32_t p_index = 0) {
@@ -53,7 +53,7 @@ ASSET_BUILTIN(PathGetNameBuiltin) {
 // A path query: the value read, or p_missing without a path.
 template <typename Read>
 void PathQuery(RValue& r_result, const RValue* p_args, double p_missing, Read&& p_read) {
-  const CPath* path = PathArgument(p_args);
+  const CPath* path = PathObjectArgument(p_args);
   script::RValueSetReal(&r_result, path ? double(p_read(*path)) : p_missing);
 }
 
@@ -88,13 +88,13 @@ ASSET_BUILTIN(PathGetSpeed) {
 }
 
 ASSET_BUILTIN(PathSetKind) {
-  if (CPath* path = PathArgument(p_args)) path->SetKind(uint32_t(script::ArgumentToInt32(p_args, 1)));
+  if (CPath* path = PathObjectArgument(p_args)) path->SetKind(uint32_t(script::ArgumentToInt32(p_args, 1)));
 }
 ASSET_BUILTIN(PathSetClosed) {
-  if (CPath* path = PathArgument(p_args)) path->SetClosed(script::ArgumentToBool(p_args, 1));
+  if (CPath* path = PathObjectArgument(p_args)) path->SetClosed(script::ArgumentToBool(p_args, 1));
 }
 ASSET_BUILTIN(PathSetPrecision) {
-  if (CPath* path = PathArgument(p_args)) path->SetPrecision(script::ArgumentToInt32(p_args, 1));
+  if (CPath* path = PathObjectArgument(p_args)) path->SetPrecision(script::ArgumentToInt32(p_args, 1));
 }
 ASSET_BUILTIN(PathAddBuiltin) { SetRef(r_result, kPathTag, PathAdd()); }
 ASSET_BUILTIN(PathDuplicateBuiltin) {
@@ -112,8 +112,8 @@ ASSET_BUILTIN(PathAssignBuiltin) {
   if (!PathAssign(target, source)) script::ReportRuntimeError("Error assigning a path.");
 }
 ASSET_BUILTIN(PathAppendBuiltin) {
-  CPath* path = PathArgument(p_args, 0);
-  const CPath* other = PathArgument(p_args, 1);
+  CPath* path = PathObjectArgument(p_args, 0);
+  const CPath* other = PathObjectArgument(p_args, 1);
   if (!path) {
     script::ReportRuntimeError("Appending to non-existing path.");
     return;
@@ -130,43 +130,43 @@ ASSET_BUILTIN(PathDeleteBuiltin) {
   if (!deleted) script::ReportRuntimeError("Trying to delete non-existing path.");
 }
 ASSET_BUILTIN(PathAddPoint) {
-  if (CPath* path = PathArgument(p_args))
+  if (CPath* path = PathObjectArgument(p_args))
     path->AddPoint(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2),
                    script::ArgumentToFloat(p_args, 3));
 }
 ASSET_BUILTIN(PathInsertPoint) {
-  if (CPath* path = PathArgument(p_args))
+  if (CPath* path = PathObjectArgument(p_args))
     path->InsertPoint(script::ArgumentToInt32(p_args, 1), script::ArgumentToFloat(p_args, 2),
                       script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4));
 }
 ASSET_BUILTIN(PathChangePoint) {
-  if (CPath* path = PathArgument(p_args))
+  if (CPath* path = PathObjectArgument(p_args))
     path->ChangePoint(script::ArgumentToInt32(p_args, 1), script::ArgumentToFloat(p_args, 2),
                       script::ArgumentToFloat(p_args, 3), script::ArgumentToFloat(p_args, 4));
 }
 ASSET_BUILTIN(PathDeletePoint) {
-  if (CPath* path = PathArgument(p_args)) path->DeletePoint(script::ArgumentToInt32(p_args, 1));
+  if (CPath* path = PathObjectArgument(p_args)) path->DeletePoint(script::ArgumentToInt32(p_args, 1));
 }
 ASSET_BUILTIN(PathClearPoints) {
-  if (CPath* path = PathArgument(p_args)) path->Clear();
+  if (CPath* path = PathObjectArgument(p_args)) path->Clear();
 }
 ASSET_BUILTIN(PathReverse) {
-  if (CPath* path = PathArgument(p_args)) path->Reverse();
+  if (CPath* path = PathObjectArgument(p_args)) path->Reverse();
 }
 ASSET_BUILTIN(PathMirror) {
-  if (CPath* path = PathArgument(p_args)) path->Mirror();
+  if (CPath* path = PathObjectArgument(p_args)) path->Mirror();
 }
 ASSET_BUILTIN(PathFlip) {
-  if (CPath* path = PathArgument(p_args)) path->Flip();
+  if (CPath* path = PathObjectArgument(p_args)) path->Flip();
 }
 ASSET_BUILTIN(PathRotate) {
-  if (CPath* path = PathArgument(p_args)) path->Rotate(script::ArgumentToFloat(p_args, 1));
+  if (CPath* path = PathObjectArgument(p_args)) path->Rotate(script::ArgumentToFloat(p_args, 1));
 }
 ASSET_BUILTIN(PathRescale) {
-  if (CPath* path = PathArgument(p_args)) path->Scale(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
+  if (CPath* path = PathObjectArgument(p_args)) path->Scale(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
 }
 ASSET_BUILTIN(PathShift) {
-  if (CPath* path = PathArgument(p_args)) path->Shift(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
+  if (CPath* path = PathObjectArgument(p_args)) path->Shift(script::ArgumentToFloat(p_args, 1), script::ArgumentToFloat(p_args, 2));
 }
 
 // --- Objects ---------------------------------------------------------------------------------

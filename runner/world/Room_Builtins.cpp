@@ -18,20 +18,20 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kRefTagRoom = script::AssetTag(script::AssetKind::Room);
+constexpr uint32_t kRoomRefTagRoom = script::AssetTag(script::AssetKind::Room);
 constexpr int64_t kMicrosecondsPerMillisecond = 1000;
 // The longest one call of sleep waits.
 constexpr int64_t kLongestSleepMicroseconds = 3000000;
 
 void SetRoomResult(RValue& r_result, int32_t p_room) {
   script::RValueFree(&r_result);
-  script::RValueInitRef(&r_result, kRefTagRoom, p_room);
+  script::RValueInitRef(&r_result, kRoomRefTagRoom, p_room);
 }
 
 // A room given as a room reference (checked against the room table) or as a plain index.
 int32_t RoomArgument(RValue* p_args, int32_t p_index) {
   if (script::IsKind(p_args[p_index], script::ValueKind::Ref))
-    return script::ArgumentToRefIndexInRange(p_args, p_index, kRefTagRoom, RoomCount(), nullptr, false, false);
+    return script::ArgumentToRefIndexInRange(p_args, p_index, kRoomRefTagRoom, RoomCount(), nullptr, false, false);
   return script::ArgumentToInt32(p_args, p_index);
 }
 

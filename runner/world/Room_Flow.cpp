@@ -26,7 +26,7 @@ constexpr int32_t kSwitchLogLevel = 2;
 
 using FlowState = detail::RoomFlowState;
 
-FlowState& State() { return World::State().flow; }
+FlowState& WorldFlow() { return World::State().flow; }
 
 StepStatus Status() {
   return script::GetRunState().pending_room_change == script::kNoRoomChange ? StepStatus::Continue
@@ -100,7 +100,7 @@ void DropLoose(CInstance* p_instance) {
 }
 
 double FrameRate() {
-  const WorldServices& services = State().services;
+  const WorldServices& services = WorldFlow().services;
   if (services.frame_rate) return services.frame_rate();
   const CRoom* room = CurrentRoom();
   return room ? room->speed : 0;
@@ -109,7 +109,7 @@ double FrameRate() {
 // --- Ending a room ---------------------------------------------------------------------------
 
 void CollectTravellers(CRoom& p_room) {
-  std::vector<CInstance*>& travellers = State().travellers;
+  std::vector<CInstance*>& travellers = WorldFlow().travellers;
   travellers.clear();
   travellers.reserve(10);
   for (CInstance* instance = p_room.active.first; instance; instance = instance->room_list_next) {
@@ -158,7 +158,7 @@ CInstance* FindActiveWithId(CRoom& p_room, int32_t p_id) {
 
 void PlaceTravellers(CRoom& p_room) {
   std::vector<CInstance*> travellers;
-  travellers.swap(State().travellers);
+  travellers.swap(WorldFlow().travellers);
   for (CInstance* traveller : travellers) {
     // A traveller's object takes the collisions an ancestor has, as a created one's does.
     if (traveller->object) InheritAncestorCollisions(*traveller->object);
@@ -219,7 +219,7 @@ void RunRoomCreationCode(CRoom& p_room) {
 
 }  // namespace
 
-WorldServices& GetWorldServices() { return State().services; }
+WorldServices& GetWorldServices() { return WorldFlow().services; }
 
 // ---------------------------------------------------------------------------------------------
 // Room changes
@@ -243,19 +243,19 @@ void EndRoom(bool p_game_ending) {
   ActivationChanges().count = 0;
   CollectTravellers(*room);
   if (room->persistent)
-    for (CInstance* traveller : State().travellers) room->RemoveInstanceKeepObject(traveller);
+    for (CInstance* traveller : WorldFlow().travellers) room->RemoveInstanceKeepObject(traveller);
   SettleInstances();
   InstanceListCaches& caches = GetInstanceListCaches();
   caches.active_stale = caches.deactivated_stale = true;
-  if (const auto end_cameras = State().services.cameras.end_room) end_cameras(*room);
-  if (const auto end_particles = State().services.particles.room_ending) end_particles();
+  if (const auto end_cameras = WorldFlow().services.cameras.end_room) end_cameras(*room);
+  if (const auto end_particles = WorldFlow().services.particles.room_ending) end_particles();
   CRoom::EndLayers(room);
   ClearLayerMoves();
   if (room->persistent) {
     PutToSleep(*room);
   } else {
-    room->Clear(State().travellers);
-    for (std::unique_ptr<CRoom>& slot : State().live)
+    room->Clear(WorldFlow().travellers);
+    for (std::unique_ptr<CRoom>& slot : WorldFlow().live)
       if (slot.get() == room) slot.reset();
   }
   ActivationChanges().count = 0;
@@ -264,7 +264,7 @@ void EndRoom(bool p_game_ending) {
 }
 
 StepStatus StartRoom(int32_t p_index, bool p_first_room) {
-  FlowState& state = State();
+  FlowState& state = WorldFlow();
   const bool has_live = p_index >= 0 && size_t(p_index) < state.live.size() && state.live[size_t(p_index)];
   if (!has_live && !RoomExists(p_index)) {
     script::GetRunState().pending_room_change = script::kRoomChangeEndGameError;
@@ -313,10 +313,10 @@ StepStatus StartRoom(int32_t p_index, bool p_first_room) {
 }
 
 StepStatus SwitchRoom(int32_t p_index) {
-  const WorldServices& services = State().services;
+  const WorldServices& services = WorldFlow().services;
   if (!services.quiet && services.debug_message_log) {
     char text[512];
-    std::snprintf(text, sizeof text, "Room switch from %s to %s", RoomGetName(State().current_index),
+    std::snprintf(text, sizeof text, "Room switch from %s to %s", RoomGetName(WorldFlow().current_index),
                   RoomGetName(p_index));
     services.debug_message_log(kSwitchLogLevel, text);
   }
@@ -324,19 +324,19 @@ StepStatus SwitchRoom(int32_t p_index) {
   return StartRoom(p_index, false);
 }
 
-int32_t CurrentRoomIndex() { return State().current_index; }
-std::span<const int32_t> RoomsEntered() { return State().rooms_entered; }
-bool& RoomStarted() { return State().room_started; }
+int32_t CurrentRoomIndex() { return WorldFlow().current_index; }
+std::span<const int32_t> RoomsEntered() { return WorldFlow().rooms_entered; }
+bool& RoomStarted() { return WorldFlow().room_started; }
 
 CRoom* LiveRoom(int32_t p_index) {
-  const std::vector<std::unique_ptr<CRoom>>& live = State().live;
+  const std::vector<std::unique_ptr<CRoom>>& live = WorldFlow().live;
   return p_index >= 0 && size_t(p_index) < live.size() ? live[size_t(p_index)].get() : nullptr;
 }
 
-std::span<CInstance* const> TravellingInstances() { return State().travellers; }
+std::span<CInstance* const> TravellingInstances() { return WorldFlow().travellers; }
 
 void FreeLiveRooms() {
-  FlowState& state = State();
+  FlowState& state = WorldFlow();
   SetCurrentRoom(nullptr);
   SetCurrentRoomPersistent(false);
   for (std::unique_ptr<CRoom>& room : state.live) {
@@ -396,7 +396,7 @@ void WrapImage(CInstance& p_instance, float p_count, PassFrameRate& r_rate) {
 }
 
 // Inline in the pass: the wrap, seldom taken, is the call.
-inline void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
+inline void AdvanceImageAtRate(CInstance& p_instance, PassFrameRate& r_rate) {
   const sprite::CSprite* sprite = r_rate.Sprite(p_instance.sprite_index);
   if (!sprite) {
     p_instance.image_index += p_instance.image_speed;
@@ -414,7 +414,7 @@ inline void AdvanceImage(CInstance& p_instance, PassFrameRate& r_rate) {
 
 void AdvanceImage(CInstance& p_instance) {
   PassFrameRate rate;
-  AdvanceImage(p_instance, rate);
+  AdvanceImageAtRate(p_instance, rate);
 }
 
 StepStatus StepInstanceImages() {
@@ -425,7 +425,7 @@ StepStatus StepInstanceImages() {
     if (!p_instance->IsLive()) return;
     p_instance->xprevious = p_instance->x;
     p_instance->yprevious = p_instance->y;
-    AdvanceImage(*p_instance, rate);
+    AdvanceImageAtRate(*p_instance, rate);
   });
   room->UpdateLayers(FrameRate());
   return Status();
@@ -443,7 +443,7 @@ StepStatus ApplyDeferredInstanceChanges() {
     room->SyncActiveLists();
     ApplyLayerMoves(room);
   }
-  if (const auto particle_changes = State().services.particles.deferred_changes) particle_changes();
+  if (const auto particle_changes = WorldFlow().services.particles.deferred_changes) particle_changes();
   return Status();
 }
 

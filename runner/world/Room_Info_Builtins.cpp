@@ -16,12 +16,12 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr uint32_t kSpriteTag = script::AssetTag(script::AssetKind::Sprite);
+constexpr uint32_t kInfoSpriteTag = script::AssetTag(script::AssetKind::Sprite);
 constexpr uint32_t kShaderTag = script::AssetTag(script::AssetKind::Shader);
 constexpr uint32_t kSequenceTag = script::AssetTag(script::AssetKind::Sequence);
 constexpr uint32_t kFontTag = script::AssetTag(script::AssetKind::Font);
 constexpr uint32_t kTilesetTag = script::AssetTag(script::AssetKind::Tileset);
-constexpr uint32_t kObjectTag = script::AssetTag(script::AssetKind::Object);
+constexpr uint32_t kInfoObjectTag = script::AssetTag(script::AssetKind::Object);
 constexpr uint32_t kParticleSystemRefTag = 0x4000004;
 // Followed values from here on are instance ids, below it object indices.
 constexpr int32_t kFirstInstanceIdNumber = 100000;
@@ -35,7 +35,7 @@ VVObjectBase* NewStruct(RValue* r_value) {
 }
 
 // Appends p_value (handed over) to the array value.
-void Append(RValue& r_array, RValue& p_value) {
+void AppendValue(RValue& r_array, RValue& p_value) {
   script::ArraySetElementNoCopy(&r_array, &p_value, nullptr, script::ArrayLength(r_array));
 }
 
@@ -70,10 +70,10 @@ void AddView(RValue& r_views, const RoomView& p_view) {
   view->SetMemberReal("hspeed", p_view.speed_x);
   view->SetMemberReal("vspeed", p_view.speed_y);
   // The followed object or instance, with the bits of its reference, as a 64-bit integer.
-  const uint32_t high = p_view.object_followed < kFirstInstanceIdNumber ? kObjectTag : script::kRefTagInstance;
+  const uint32_t high = p_view.object_followed < kFirstInstanceIdNumber ? kInfoObjectTag : script::kRefTagInstance;
   view->SetMemberInt64("object", Ref(high, p_view.object_followed));
   view->SetMemberReal("cameraID", p_view.camera_id);
-  Append(r_views, value);
+  AppendValue(r_views, value);
 }
 
 void AddEffectInfo(VVObjectBase* p_layer, const LayerFxInfo& p_info) {
@@ -99,10 +99,10 @@ void AddEffectInfo(VVObjectBase* p_layer, const LayerFxInfo& p_info) {
         case LayerFxParamType::kText: script::RValueInitStringCopy(&element, param.texts[i].c_str()); break;
         case LayerFxParamType::kNone: script::RValueInitReal(&element, 0); break;
       }
-      Append(values, element);
+      AppendValue(values, element);
     }
     SetArrayMember(record, "values", values);
-    Append(params, entry);
+    AppendValue(params, entry);
   }
   SetArrayMember(info, "effectParams", params);
   p_layer->SetMemberRValue("effectInfo", &value);
@@ -113,7 +113,7 @@ void DescribeBackground(VVObjectBase* p_out, const CBackgroundElement& p_element
   const CLayerBackground empty;
   const CLayerBackground& b = p_element.background ? *p_element.background : empty;
   p_out->SetMemberBool("visible", b.visible);
-  p_out->SetMemberRef("sprite_index", Ref(kSpriteTag, b.sprite_index));
+  p_out->SetMemberRef("sprite_index", Ref(kInfoSpriteTag, b.sprite_index));
   p_out->SetMemberBool("htiled", b.htiled);
   p_out->SetMemberBool("vtiled", b.vtiled);
   p_out->SetMemberReal("xscale", b.xscale);
@@ -127,7 +127,7 @@ void DescribeBackground(VVObjectBase* p_out, const CBackgroundElement& p_element
 }
 
 void DescribeSprite(VVObjectBase* p_out, const CSpriteElement& p_element) {
-  p_out->SetMemberRef("sprite_index", Ref(kSpriteTag, p_element.sprite_index));
+  p_out->SetMemberRef("sprite_index", Ref(kInfoSpriteTag, p_element.sprite_index));
   p_out->SetMemberReal("image_index", p_element.image_index);
   p_out->SetMemberReal("image_speed", p_element.image_speed);
   p_out->SetMemberReal("speed_type", p_element.speed_type);
@@ -169,7 +169,7 @@ void DescribeParticleSystem(VVObjectBase* p_out, const CParticleSystemElement& p
 
 void DescribeTile(VVObjectBase* p_out, const CTileElement& p_element) {
   p_out->SetMemberBool("visible", p_element.visible);
-  p_out->SetMemberRef("sprite_index", Ref(kSpriteTag, p_element.sprite_index));
+  p_out->SetMemberRef("sprite_index", Ref(kInfoSpriteTag, p_element.sprite_index));
   p_out->SetMemberReal("x", p_element.x);
   p_out->SetMemberReal("y", p_element.y);
   p_out->SetMemberReal("width", p_element.width);
@@ -241,7 +241,7 @@ void AddElement(RValue& r_elements, const CLayerElement& p_element, bool p_tiles
     case LayerElementKind::kNone:
     case LayerElementKind::kOldTileGroup: break;
   }
-  Append(r_elements, value);
+  AppendValue(r_elements, value);
 }
 
 void AddLayer(RValue& r_layers, const CLayer& p_layer, bool p_elements, bool p_tiles) {
@@ -269,7 +269,7 @@ void AddLayer(RValue& r_layers, const CLayer& p_layer, bool p_elements, bool p_t
       AddElement(elements, *element, p_tiles);
     SetArrayMember(layer, "elements", elements);
   }
-  Append(r_layers, value);
+  AppendValue(r_layers, value);
 }
 
 void AddInstance(RValue& r_instances, const RoomInstanceRecord& p_record) {
@@ -289,7 +289,7 @@ void AddInstance(RValue& r_instances, const RoomInstanceRecord& p_record) {
   out->SetMemberReal("colour", p_record.colour);
   out->SetMemberReal("angle", p_record.image_angle);
   out->SetMemberRef("id", Ref(script::kRefTagInstance, p_record.id));
-  Append(r_instances, value);
+  AppendValue(r_instances, value);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ constexpr size_t kColourTextLimit = 15;
 
 enum class PropertyType : int32_t { kNumber = 0, kColour = 1, kText = 2 };
 
-bool Fail(std::string* out_error, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
-bool Fail(std::string* out_error, const char* p_format, ...) {
+bool LayerFail(std::string* out_error, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+bool LayerFail(std::string* out_error, const char* p_format, ...) {
   char text[256];
   va_list args;
   va_start(args, p_format);
@@ -45,7 +45,7 @@ bool Fail(std::string* out_error, const char* p_format, ...) {
 }
 
 // The text at p_offset, empty for offset 0; false when it does not end inside the file.
-bool TextAt(platform::ByteReader& p_file, uint32_t p_offset, std::string* out_text) {
+bool LayerTextAt(platform::ByteReader& p_file, uint32_t p_offset, std::string* out_text) {
   out_text->clear();
   if (p_offset == 0) return true;
   std::string_view text = p_file.TextAt(p_offset);
@@ -147,7 +147,7 @@ bool BuildFxInfo(const std::string& p_type_name, const std::vector<StoredPropert
       known = param_names.end() - 1;
     }
     if (!AddPropertyValues(property, info.params[size_t(known - param_names.begin())]))
-      return Fail(out_error, "layer %d: effect property \"%s\" has the unreadable value \"%s\"", p_layer_id,
+      return LayerFail(out_error, "layer %d: effect property \"%s\" has the unreadable value \"%s\"", p_layer_id,
                   property.name.c_str(), property.value.c_str());
   }
   *out_info = std::move(info);
@@ -161,8 +161,8 @@ bool ReadProperties(platform::ByteReader& p_file, platform::ByteReader& r_record
   for (StoredProperty& property : *out_properties) {
     property.type = r_record.I32();
     property.name_offset = r_record.U32();
-    if (!TextAt(p_file, property.name_offset, &property.name) ||
-        !TextAt(p_file, r_record.U32(), &property.value))
+    if (!LayerTextAt(p_file, property.name_offset, &property.name) ||
+        !LayerTextAt(p_file, r_record.U32(), &property.value))
       return false;
   }
   return !r_record.Failed();
@@ -212,7 +212,7 @@ bool ReadTile(platform::ByteReader& /*p_file*/, platform::ByteReader& r_record, 
 }
 
 bool ReadSprite(platform::ByteReader& p_file, platform::ByteReader& r_record, StoredSprite* out_sprite) {
-  if (!TextAt(p_file, r_record.U32(), &out_sprite->name)) return false;
+  if (!LayerTextAt(p_file, r_record.U32(), &out_sprite->name)) return false;
   out_sprite->sprite_index = r_record.I32();
   out_sprite->x = float(r_record.I32());
   out_sprite->y = float(r_record.I32());
@@ -247,7 +247,7 @@ bool ReadSequence(platform::ByteReader& p_file, platform::ByteReader& r_record,
 
 bool ReadParticleSystem(platform::ByteReader& p_file, platform::ByteReader& r_record,
                         StoredParticleSystem* out_system) {
-  if (!TextAt(p_file, r_record.U32(), &out_system->name)) return false;
+  if (!LayerTextAt(p_file, r_record.U32(), &out_system->name)) return false;
   out_system->system_asset = r_record.I32();
   out_system->x = float(r_record.I32());
   out_system->y = float(r_record.I32());
@@ -259,7 +259,7 @@ bool ReadParticleSystem(platform::ByteReader& p_file, platform::ByteReader& r_re
 }
 
 bool ReadTextItem(platform::ByteReader& p_file, platform::ByteReader& r_record, StoredTextItem* out_text) {
-  if (!TextAt(p_file, r_record.U32(), &out_text->name)) return false;
+  if (!LayerTextAt(p_file, r_record.U32(), &out_text->name)) return false;
   out_text->x = float(r_record.I32());
   out_text->y = float(r_record.I32());
   out_text->font_index = r_record.I32();
@@ -269,7 +269,7 @@ bool ReadTextItem(platform::ByteReader& p_file, platform::ByteReader& r_record, 
   SplitColourWord(r_record.U32(), &out_text->blend, &out_text->alpha);
   out_text->origin_x = r_record.F32();
   out_text->origin_y = r_record.F32();
-  if (!TextAt(p_file, r_record.U32(), &out_text->text)) return false;
+  if (!LayerTextAt(p_file, r_record.U32(), &out_text->text)) return false;
   out_text->alignment = r_record.I32();
   out_text->char_spacing = r_record.F32();
   out_text->line_spacing = r_record.F32();
@@ -309,16 +309,16 @@ bool ReadTilemap(platform::ByteReader& r_record, StoredLayer& r_layer, std::stri
   tilemap.tileset_index = r_record.I32();
   tilemap.width = r_record.I32();
   tilemap.height = r_record.I32();
-  if (r_record.Failed()) return Fail(out_error, "layer %d: its tilemap lies outside the file", r_layer.id);
+  if (r_record.Failed()) return LayerFail(out_error, "layer %d: its tilemap lies outside the file", r_layer.id);
   if (tilemap.tileset_index < 0) return true;
   const uint64_t cells = uint64_t(uint32_t(tilemap.width)) * uint64_t(uint32_t(tilemap.height));
   if (tilemap.width < 0 || tilemap.height < 0 ||
       cells > uint64_t(r_record.Remaining()) * kMostCellsPerCodedByte)
-    return Fail(out_error, "layer %d: its tilemap of %d x %d cells cannot lie in the file", r_layer.id,
+    return LayerFail(out_error, "layer %d: its tilemap of %d x %d cells cannot lie in the file", r_layer.id,
                 tilemap.width, tilemap.height);
   tilemap.cells.assign(size_t(cells), 0);
   if (!DecodeTileRuns(r_record, tilemap.cells).complete)
-    return Fail(out_error, "layer %d: its tilemap's coded cells end before the map is full", r_layer.id);
+    return LayerFail(out_error, "layer %d: its tilemap's coded cells end before the map is full", r_layer.id);
   r_layer.tilemap = std::move(tilemap);
   return true;
 }
@@ -342,16 +342,16 @@ bool ReadTypeData(platform::ByteReader& p_file, platform::ByteReader& r_record, 
       if (r_layer.fx_info) r_layer.fx_info->single_layer_only = false;
       break;
   }
-  return read || Fail(out_error, "layer %d: its elements lie outside the file", r_layer.id);
+  return read || LayerFail(out_error, "layer %d: its elements lie outside the file", r_layer.id);
 }
 
 bool ReadLayer(platform::ByteReader& p_file, uint32_t p_offset, StoredLayer* out_layer,
                std::string* out_error) {
   if (p_offset == 0 || p_offset >= p_file.Size())
-    return Fail(out_error, "a layer record at %u lies outside the file", p_offset);
+    return LayerFail(out_error, "a layer record at %u lies outside the file", p_offset);
   platform::ByteReader record = p_file.SubView(p_offset, p_file.Size() - p_offset);
-  if (!record.Fits(1, kLayerHeaderSize) || !TextAt(p_file, record.U32(), &out_layer->name))
-    return Fail(out_error, "the layer record at %u lies outside the file", p_offset);
+  if (!record.Fits(1, kLayerHeaderSize) || !LayerTextAt(p_file, record.U32(), &out_layer->name))
+    return LayerFail(out_error, "the layer record at %u lies outside the file", p_offset);
   out_layer->id = record.I32();
   out_layer->type = record.I32();
   out_layer->depth = record.I32();
@@ -364,8 +364,8 @@ bool ReadLayer(platform::ByteReader& p_file, uint32_t p_offset, StoredLayer* out
   const uint32_t effect_type = record.U32();
   std::string type_name;
   std::vector<StoredProperty> properties;
-  if (!TextAt(p_file, effect_type, &type_name) || !ReadProperties(p_file, record, record.I32(), &properties))
-    return Fail(out_error, "layer %d: its effect lies outside the file", out_layer->id);
+  if (!LayerTextAt(p_file, effect_type, &type_name) || !ReadProperties(p_file, record, record.I32(), &properties))
+    return LayerFail(out_error, "layer %d: its effect lies outside the file", out_layer->id);
   if (effect_type != 0) {
     out_layer->fx_info.emplace();
     if (!BuildFxInfo(type_name, properties, out_layer->id, &*out_layer->fx_info, out_error)) return false;
@@ -378,7 +378,7 @@ bool ReadLayer(platform::ByteReader& p_file, uint32_t p_offset, StoredLayer* out
 bool ReadStoredLayers(platform::ByteReader p_file, uint32_t p_list, std::vector<StoredLayer>* out_layers,
                       std::string* out_error) {
   std::vector<uint32_t> offsets;
-  if (!ListAt(p_file, p_list, &offsets)) return Fail(out_error, "its layer list lies outside the file");
+  if (!ListAt(p_file, p_list, &offsets)) return LayerFail(out_error, "its layer list lies outside the file");
   std::vector<StoredLayer> layers(offsets.size());
   for (size_t i = 0; i < offsets.size(); ++i)
     if (!ReadLayer(p_file, offsets[i], &layers[i], out_error)) return false;

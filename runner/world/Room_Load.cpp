@@ -37,8 +37,8 @@ constexpr uint16_t kFlagViewsEnabled = 0x1;
 constexpr uint16_t kFlagClearViewBackground = 0x2;
 constexpr uint16_t kFlagKeepDisplayBuffer = 0x4;
 
-bool Fail(std::string* out_error, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
-bool Fail(std::string* out_error, const char* p_format, ...) {
+bool LoadFail(std::string* out_error, const char* p_format, ...) __attribute__((format(printf, 2, 3)));
+bool LoadFail(std::string* out_error, const char* p_format, ...) {
   char text[256];
   va_list args;
   va_start(args, p_format);
@@ -66,8 +66,8 @@ bool ListEntries(platform::ByteReader& p_file, uint32_t p_offset, size_t p_entry
 bool ReadViews(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room, std::string* out_error) {
   uint32_t count = 0;
   platform::ByteReader offsets;
-  if (!ListEntries(p_file, p_list, 4, &count, &offsets)) return Fail(out_error, "its view list lies outside the file");
-  if (count > uint32_t(kRoomViewCount)) return Fail(out_error, "it has %u views (at most 8)", count);
+  if (!ListEntries(p_file, p_list, 4, &count, &offsets)) return LoadFail(out_error, "its view list lies outside the file");
+  if (count > uint32_t(kRoomViewCount)) return LoadFail(out_error, "it has %u views (at most 8)", count);
   for (uint32_t i = 0; i < count; ++i) {
     platform::ByteReader record = p_file.SubView(offsets.U32(), kViewRecordSize);
     RoomView view;
@@ -85,7 +85,7 @@ bool ReadViews(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_room
     view.speed_x = record.I32();
     view.speed_y = record.I32();
     view.object_followed = record.I32();
-    if (record.Failed()) return Fail(out_error, "view %u lies outside the file", i);
+    if (record.Failed()) return LoadFail(out_error, "view %u lies outside the file", i);
     r_room.views.push_back(view);
   }
   return true;
@@ -95,7 +95,7 @@ bool ReadInstances(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_
   uint32_t count = 0;
   platform::ByteReader offsets;
   if (!ListEntries(p_file, p_list, 4, &count, &offsets))
-    return Fail(out_error, "its instance list lies outside the file");
+    return LoadFail(out_error, "its instance list lies outside the file");
   r_room.instances.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     platform::ByteReader record = p_file.SubView(offsets.U32(), kInstanceRecordSize);
@@ -112,7 +112,7 @@ bool ReadInstances(platform::ByteReader& p_file, uint32_t p_list, RoomRecord& r_
     instance.colour = record.U32();
     instance.image_angle = record.F32();
     instance.pre_create_code = record.I32();
-    if (record.Failed()) return Fail(out_error, "instance %u lies outside the file", i);
+    if (record.Failed()) return LoadFail(out_error, "instance %u lies outside the file", i);
     r_room.instances.push_back(instance);
   }
   return true;
@@ -128,7 +128,7 @@ bool ReadCreationOrder(platform::ByteReader& p_file, uint32_t p_list, RoomRecord
   uint32_t count = 0;
   platform::ByteReader ids;
   if (!ListEntries(p_file, p_list, 4, &count, &ids))
-    return Fail(out_error, "its creation order lies outside the file");
+    return LoadFail(out_error, "its creation order lies outside the file");
   r_room.has_creation_order = true;
   r_room.creation_order.reserve(count);
   for (uint32_t i = 0; i < count; ++i) r_room.creation_order.push_back(ids.I32());
@@ -136,7 +136,7 @@ bool ReadCreationOrder(platform::ByteReader& p_file, uint32_t p_list, RoomRecord
 }
 
 // The text at p_offset, or none for offset 0; false when it does not end inside the file.
-bool ReadText(platform::ByteReader& p_file, uint32_t p_offset, std::optional<std::string>* out_text) {
+bool ReadRoomText(platform::ByteReader& p_file, uint32_t p_offset, std::optional<std::string>* out_text) {
   out_text->reset();
   if (p_offset == 0) return true;
   std::string_view text = p_file.TextAt(p_offset);
@@ -161,14 +161,14 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
   const size_t size = kRecordSizeBase + (version >= kLayersVersion ? 4 : 0) + (version >= kSequencesVersion ? 4 : 0);
   platform::ByteReader record = p_file.SubView(p_offset, size);
   if (p_file.Failed()) {
-    Fail(out_error, "its record at %u lies outside the file", p_offset);
+    LoadFail(out_error, "its record at %u lies outside the file", p_offset);
     return std::nullopt;
   }
   room.data.file_offset = p_offset;
   room.data.version = version;
   std::optional<std::string> name;
-  if (!ReadText(p_file, record.U32At(0), &name) || !ReadText(p_file, record.U32At(4), &room.caption)) {
-    Fail(out_error, "a text of the record at %u lies outside the file", p_offset);
+  if (!ReadRoomText(p_file, record.U32At(0), &name) || !ReadRoomText(p_file, record.U32At(4), &room.caption)) {
+    LoadFail(out_error, "a text of the record at %u lies outside the file", p_offset);
     return std::nullopt;
   }
   room.name = name.value_or("");
@@ -193,10 +193,10 @@ std::optional<RoomRecord> ReadRoomRecord(platform::ByteReader p_file, uint32_t p
               ReadInstances(p_file, instance_list, room, out_error);
   if (read && !(ReadLegacyCount(p_file, record.U32At(40), &room.legacy_background_count) &&
                 ReadLegacyCount(p_file, record.U32At(52), &room.legacy_tile_count)))
-    read = Fail(out_error, "a legacy list of the record at %u lies outside the file", p_offset);
+    read = LoadFail(out_error, "a legacy list of the record at %u lies outside the file", p_offset);
   if (read && version >= kCreationOrderVersion) read = ReadCreationOrder(p_file, record.U32At(56), room, out_error);
   if (read && !CheckLaterList(p_file, room.data.sequences_offset))
-    read = Fail(out_error, "the sequence list of the record at %u lies outside the file", p_offset);
+    read = LoadFail(out_error, "the sequence list of the record at %u lies outside the file", p_offset);
   if (read) read = ReadStoredLayers(p_file, room.data.layers_offset, &room.layers, out_error);
   if (!read) return std::nullopt;
   if (room.instances.empty() && instance_list != 0) room.empty_instance_list_field = p_offset + 48;

@@ -17,7 +17,7 @@ namespace world {
 namespace {
 
 // An instance on an interface layer (set by the layer code) never stays behind in a room.
-constexpr uint32_t kInstanceOnInterfaceLayer = kInstanceOnNonRoomLayer;
+constexpr uint32_t kMainInstanceOnInterfaceLayer = kInstanceOnNonRoomLayer;
 constexpr int32_t kCreationOrderGrowth = 256;
 
 detail::CurrentRoomState& Current() { return World::State().current; }
@@ -246,7 +246,7 @@ void CRoom::Clear(std::span<CInstance* const> p_travellers) {
   {
     CurrentRoomScope scope(this);
     auto stays = [](const CInstance* p_instance) {
-      return !(p_instance->flags & (kInstanceDeleted | kInstancePersistent | kInstanceOnInterfaceLayer));
+      return !(p_instance->flags & (kInstanceDeleted | kInstancePersistent | kMainInstanceOnInterfaceLayer));
     };
     ForEachPresent(active, [&](CInstance* p_instance) {
       if (!stays(p_instance) || (p_instance->flags & kInstanceDeactivated)) return;

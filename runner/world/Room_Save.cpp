@@ -24,7 +24,7 @@ namespace {
 
 using data::IBuffer;
 
-constexpr int32_t kAlarmCount = 12;
+constexpr int32_t kSavedAlarmCount = 12;
 constexpr uint32_t kKeptFlags = kInstanceOnLayer;  // never taken from a record
 constexpr char kNoText = '\x04';                   // what a missing text is written as
 
@@ -93,7 +93,7 @@ struct InstanceRecord {
   float motion[kMotionFieldCount] = {};
   bool persistent = false;
   bool visible = false;
-  int32_t alarms[kAlarmCount] = {};
+  int32_t alarms[kSavedAlarmCount] = {};
   std::optional<PathState> path;
   int32_t layer = -1;
   std::vector<std::pair<int32_t, script::RValue>> variables;
@@ -179,7 +179,7 @@ void ApplyRecord(const InstanceRecord& p_record, CInstance& r_instance, bool p_a
   r_instance.flags &= ~kInstanceBBoxDirty;
   r_instance.flags = p_record.persistent ? (r_instance.flags | kInstancePersistent) : (r_instance.flags & ~kInstancePersistent);
   r_instance.flags = p_record.visible ? (r_instance.flags | kInstanceVisible) : (r_instance.flags & ~kInstanceVisible);
-  for (int32_t i = 0; i < kAlarmCount; ++i) r_instance.alarm[i] = p_record.alarms[i];
+  for (int32_t i = 0; i < kSavedAlarmCount; ++i) r_instance.alarm[i] = p_record.alarms[i];
   if (p_record.path) {
     const PathState& path = *p_record.path;
     r_instance.SetPathIndex(path.path_index);
@@ -286,7 +286,7 @@ void WriteBackground(IBuffer& r_buffer, const CBackgroundElement& p_element) {
   r_buffer.WriteS32(background.speed_type);
 }
 
-CLayerBackground ReadBackground(IBuffer& r_buffer) {
+CLayerBackground ReadSavedBackground(IBuffer& r_buffer) {
   CLayerBackground background;
   background.visible = r_buffer.ReadS32() != 0;
   background.foreground = r_buffer.ReadS32() != 0;
@@ -319,7 +319,7 @@ void WriteTilemap(IBuffer& r_buffer, const CTilemapElement& p_tilemap) {
 }
 
 // Into p_tilemap (null: read and drop); false when cut short or the cells cannot fit.
-bool ReadTilemap(IBuffer& r_buffer, CTilemapElement* p_tilemap) {
+bool ReadSavedTilemap(IBuffer& r_buffer, CTilemapElement* p_tilemap) {
   CTilemapElement read;
   read.tileset_index = r_buffer.ReadS32();
   std::optional<std::string> name = ReadOptionalText(r_buffer);
@@ -361,7 +361,7 @@ void WriteSprite(IBuffer& r_buffer, const CSpriteElement& p_sprite) {
   for (float value : {p_sprite.alpha, p_sprite.x, p_sprite.y}) r_buffer.WriteF32(value);
 }
 
-void ReadSprite(IBuffer& r_buffer, CSpriteElement& r_sprite) {
+void ReadSavedSprite(IBuffer& r_buffer, CSpriteElement& r_sprite) {
   r_sprite.sprite_index = r_buffer.ReadS32();
   r_sprite.image_speed = r_buffer.ReadF32();
   r_sprite.speed_type = r_buffer.ReadS32();
@@ -386,7 +386,7 @@ void WriteTile(IBuffer& r_buffer, const CTileElement& p_tile) {
   r_buffer.WriteS32(p_tile.top);
 }
 
-void ReadTile(IBuffer& r_buffer, CTileElement& r_tile) {
+void ReadSavedTile(IBuffer& r_buffer, CTileElement& r_tile) {
   r_tile.visible = r_buffer.ReadS32() != 0;
   r_tile.sprite_index = r_buffer.ReadS32();
   r_tile.x = r_buffer.ReadF32();
@@ -441,7 +441,7 @@ Element* NewElement(CRoom* p_room, CLayer* p_layer) {
 
 // Reads a layer record; with p_room the layer joins it under its saved id. False when the record
 // does not read whole (a layer already joined stays, with the elements read so far).
-bool ReadLayer(IBuffer& r_buffer, CRoom* p_room) {
+bool ReadSavedLayer(IBuffer& r_buffer, CRoom* p_room) {
   const int32_t id = r_buffer.ReadS32();
   const std::optional<std::string> name = ReadOptionalText(r_buffer);
   const int32_t depth = r_buffer.ReadS32();
@@ -472,26 +472,26 @@ bool ReadLayer(IBuffer& r_buffer, CRoom* p_room) {
   int32_t count = ReadCount(r_buffer, 13 * 4);
   if (count < 0) return false;
   for (int32_t i = 0; i < count; ++i) {
-    CLayerBackground background = ReadBackground(r_buffer);
+    CLayerBackground background = ReadSavedBackground(r_buffer);
     if (auto* element = NewElement<CBackgroundElement>(p_room, layer))
       element->background = std::make_unique<CLayerBackground>(background);
   }
   if ((count = ReadCount(r_buffer, 7 * 4)) < 0) return false;
   for (int32_t i = 0; i < count; ++i) {
     CTilemapElement* element = NewElement<CTilemapElement>(p_room, layer);
-    if (!ReadTilemap(r_buffer, element)) return false;
+    if (!ReadSavedTilemap(r_buffer, element)) return false;
   }
   if ((count = ReadCount(r_buffer, 10 * 4)) < 0) return false;
   for (int32_t i = 0; i < count; ++i) {
     CSpriteElement dropped;
     CSpriteElement* element = NewElement<CSpriteElement>(p_room, layer);
-    ReadSprite(r_buffer, element ? *element : dropped);
+    ReadSavedSprite(r_buffer, element ? *element : dropped);
   }
   if ((count = ReadCount(r_buffer, 13 * 4)) < 0) return false;
   for (int32_t i = 0; i < count; ++i) {
     CTileElement dropped;
     CTileElement* element = NewElement<CTileElement>(p_room, layer);
-    ReadTile(r_buffer, element ? *element : dropped);
+    ReadSavedTile(r_buffer, element ? *element : dropped);
   }
   return !r_buffer.Overran();
 }
@@ -529,7 +529,7 @@ void WriteRoomRecord(IBuffer& r_buffer, CRoom& r_room) {
 
 // Reads one list of instance records; with p_room each becomes an instance of its list (the
 // deactivated list with p_deactivated). Only the current room's instances join their objects.
-bool ReadInstances(IBuffer& r_buffer, CRoom* p_room, bool p_current, bool p_deactivated) {
+bool ReadSavedInstances(IBuffer& r_buffer, CRoom* p_room, bool p_current, bool p_deactivated) {
   const int32_t count = ReadCount(r_buffer, kInstanceRecordBytes);
   if (count < 0) return false;
   for (int32_t i = 0; i < count; ++i) {
@@ -556,7 +556,7 @@ bool ReadInstances(IBuffer& r_buffer, CRoom* p_room, bool p_current, bool p_deac
 }
 
 // A room record into p_room (null: read and drop).
-bool ReadRoomRecord(IBuffer& r_buffer, CRoom* p_room, bool p_current) {
+bool ReadSavedRoomRecord(IBuffer& r_buffer, CRoom* p_room, bool p_current) {
   std::optional<std::string> caption = ReadOptionalText(r_buffer);
   int32_t sizes[4];
   for (int32_t& value : sizes) value = r_buffer.ReadS32();
@@ -578,8 +578,8 @@ bool ReadRoomRecord(IBuffer& r_buffer, CRoom* p_room, bool p_current) {
   const int32_t layers = ReadCount(r_buffer, 4 * 14);
   if (layers < 0) return false;
   for (int32_t i = 0; i < layers; ++i)
-    if (!ReadLayer(r_buffer, p_room)) return false;
-  return ReadInstances(r_buffer, p_room, p_current, false) && ReadInstances(r_buffer, p_room, p_current, true);
+    if (!ReadSavedLayer(r_buffer, p_room)) return false;
+  return ReadSavedInstances(r_buffer, p_room, p_current, false) && ReadSavedInstances(r_buffer, p_room, p_current, true);
 }
 
 // The room read for slot p_index becomes the current room: its instances enter the id map with
@@ -640,7 +640,7 @@ bool ReadRoomsBlock(IBuffer& r_buffer, int32_t p_current_room, bool p_apply) {
       room->index = slot;
       room->name = RoomGetName(slot);
     }
-    if (!ReadRoomRecord(r_buffer, room, slot == p_current_room)) return false;
+    if (!ReadSavedRoomRecord(r_buffer, room, slot == p_current_room)) return false;
   }
   // A saved game whose current room was not saved cannot be played.
   if (!current_saved) return false;

@@ -16,13 +16,13 @@ namespace {
 constexpr const char kUndefinedName[] = "<undefined>";
 using RoomTable = detail::RoomTableState;
 
-RoomTable& Table() { return World::State().room_table; }
+RoomTable& WorldRoomTable() { return World::State().room_table; }
 
-bool InRange(int32_t p_index) { return p_index >= 0 && size_t(p_index) < Table().rooms.size(); }
+bool RoomInRange(int32_t p_index) { return p_index >= 0 && size_t(p_index) < WorldRoomTable().rooms.size(); }
 
 // Appends p_room under the name "__newroom<index>"; returns the index.
 int32_t AppendRunTimeRoom(std::unique_ptr<CRoom> p_room) {
-  RoomTable& table = Table();
+  RoomTable& table = WorldRoomTable();
   const auto index = int32_t(table.names.size());
   char name[32];
   std::snprintf(name, sizeof name, "__newroom%d", index);
@@ -47,7 +47,7 @@ int32_t Raise(int32_t& r_counter) {
 
 void RoomModuleInit() {
   FreeLiveRooms();
-  RoomTable& table = Table();
+  RoomTable& table = WorldRoomTable();
   table.rooms.clear();
   table.names.clear();
   table.order.clear();
@@ -58,8 +58,8 @@ void RoomModuleFree() {
   RoomModuleInit();
   FreeKeptLayers();
   SetCurrentRoom(nullptr);
-  Table().rooms.shrink_to_fit();
-  Table().order.shrink_to_fit();
+  WorldRoomTable().rooms.shrink_to_fit();
+  WorldRoomTable().order.shrink_to_fit();
 }
 
 bool RoomPrepare() { return true; }
@@ -111,7 +111,7 @@ void RoomChunkCommit(RoomChunk&& p_chunk, bool p_game_has_code) {
         rooms[i]->views[view].camera_id = create_camera(rooms[i]->views[view]);
     names[i] = p_chunk.rooms[i]->name;
   }
-  RoomTable& table = Table();
+  RoomTable& table = WorldRoomTable();
   table.rooms = std::move(rooms);
   table.names = std::move(names);
   if (const auto rooms_read = GetWorldServices().cameras.rooms_read) rooms_read();
@@ -131,37 +131,37 @@ bool RoomChunkRead(platform::ByteReader p_payload, platform::ByteReader p_file, 
 }
 
 void RoomOrderSet(std::span<const int32_t> p_order) {
-  std::vector<int32_t>& order = Table().order;
+  std::vector<int32_t>& order = WorldRoomTable().order;
   order.assign(p_order.begin(), p_order.end());
   if (order.empty()) order.shrink_to_fit();
 }
 
-std::span<const int32_t> RoomOrder() { return Table().order; }
+std::span<const int32_t> RoomOrder() { return WorldRoomTable().order; }
 
-void SetInstanceIdCounter(int32_t p_last_id) { Table().instance_id_counter = p_last_id; }
-void SetTileIdCounter(int32_t p_last_id) { Table().tile_id_counter = p_last_id; }
-int32_t InstanceIdCounter() { return Table().instance_id_counter; }
-int32_t TileIdCounter() { return Table().tile_id_counter; }
-int32_t NextInstanceId() { return Raise(Table().instance_id_counter); }
-int32_t NextTileId() { return Raise(Table().tile_id_counter); }
+void SetInstanceIdCounter(int32_t p_last_id) { WorldRoomTable().instance_id_counter = p_last_id; }
+void SetTileIdCounter(int32_t p_last_id) { WorldRoomTable().tile_id_counter = p_last_id; }
+int32_t InstanceIdCounter() { return WorldRoomTable().instance_id_counter; }
+int32_t TileIdCounter() { return WorldRoomTable().tile_id_counter; }
+int32_t NextInstanceId() { return Raise(WorldRoomTable().instance_id_counter); }
+int32_t NextTileId() { return Raise(WorldRoomTable().tile_id_counter); }
 
 // ---------------------------------------------------------------------------------------------
 // Lookups
 // ---------------------------------------------------------------------------------------------
 
-CRoom* RoomGet(int32_t p_index) { return InRange(p_index) ? Table().rooms[size_t(p_index)].get() : nullptr; }
+CRoom* RoomGet(int32_t p_index) { return RoomInRange(p_index) ? WorldRoomTable().rooms[size_t(p_index)].get() : nullptr; }
 bool RoomExists(int32_t p_index) { return RoomGet(p_index) != nullptr; }
-int32_t RoomCount() { return int32_t(Table().rooms.size()); }
+int32_t RoomCount() { return int32_t(WorldRoomTable().rooms.size()); }
 
 const char* RoomGetName(int32_t p_index) {
-  if (!InRange(p_index) || !Table().rooms[size_t(p_index)]) return kUndefinedName;
-  const std::optional<std::string>& name = Table().names[size_t(p_index)];
+  if (!RoomInRange(p_index) || !WorldRoomTable().rooms[size_t(p_index)]) return kUndefinedName;
+  const std::optional<std::string>& name = WorldRoomTable().names[size_t(p_index)];
   return name ? name->c_str() : kUndefinedName;
 }
 
 int32_t RoomFind(const char* p_name) {
   if (!p_name) return -1;
-  const std::deque<std::optional<std::string>>& names = Table().names;
+  const std::deque<std::optional<std::string>>& names = WorldRoomTable().names;
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] && *names[i] == p_name) return int32_t(i);
   return -1;
@@ -174,7 +174,7 @@ void RoomIndices(std::vector<int32_t>& r_list) {
 
 int32_t RoomCountExisting() {
   int32_t count = 0;
-  for (const std::unique_ptr<CRoom>& room : Table().rooms) count += room ? 1 : 0;
+  for (const std::unique_ptr<CRoom>& room : WorldRoomTable().rooms) count += room ? 1 : 0;
   return count;
 }
 
@@ -182,11 +182,11 @@ int32_t RoomCountExisting() {
 // The room order
 // ---------------------------------------------------------------------------------------------
 
-int32_t RoomOrderFirst() { return Table().order.empty() ? -1 : Table().order.front(); }
-int32_t RoomOrderLast() { return Table().order.empty() ? -1 : Table().order.back(); }
+int32_t RoomOrderFirst() { return WorldRoomTable().order.empty() ? -1 : WorldRoomTable().order.front(); }
+int32_t RoomOrderLast() { return WorldRoomTable().order.empty() ? -1 : WorldRoomTable().order.back(); }
 
 int32_t RoomOrderNext(int32_t p_room) {
-  const std::vector<int32_t>& order = Table().order;
+  const std::vector<int32_t>& order = WorldRoomTable().order;
   if (order.size() < 2) return -1;
   for (size_t i = order.size() - 1; i-- > 0;)
     if (order[i] == p_room) return order[i + 1];
@@ -194,7 +194,7 @@ int32_t RoomOrderNext(int32_t p_room) {
 }
 
 int32_t RoomOrderPrevious(int32_t p_room) {
-  const std::vector<int32_t>& order = Table().order;
+  const std::vector<int32_t>& order = WorldRoomTable().order;
   if (order.size() < 2) return -1;
   for (size_t i = 1; i < order.size(); ++i)
     if (order[i] == p_room) return order[i - 1];
@@ -202,7 +202,7 @@ int32_t RoomOrderPrevious(int32_t p_room) {
 }
 
 bool RoomIsFirstInOrder(const CRoom* p_room) {
-  const std::vector<int32_t>& order = Table().order;
+  const std::vector<int32_t>& order = WorldRoomTable().order;
   return (order.empty() ? nullptr : RoomGet(order.front())) == p_room;
 }
 
@@ -235,7 +235,7 @@ bool RoomAssign(int32_t p_index, int32_t p_source) {
   room->CopyFrom(source, false, false);
   room->index = p_index;
   room->name = target->name;
-  Table().rooms[size_t(p_index)] = std::move(room);
+  WorldRoomTable().rooms[size_t(p_index)] = std::move(room);
   return true;
 }
 

@@ -24,7 +24,7 @@ using detail::PairList;
 using detail::WorkList;
 using SpatialGlobals = detail::SpatialState;
 
-SpatialGlobals& Globals() { return World::State().spatial; }
+SpatialGlobals& WorldSpatial() { return World::State().spatial; }
 
 // Leaves whatever work list the link is in.
 void Unlink(InstanceLink& p_link) {
@@ -65,14 +65,14 @@ bool IsFinite(const SpatialRect& p_rect) {
 bool RemoveEntry(CInstance* p_instance, RTree* p_tree, const SpatialRect& p_rect) {
   if (p_tree && (!p_tree->Remove(p_rect, p_instance) || !p_tree->Remove(p_tree->Cover(), p_instance)))
     return true;
-  for (std::unique_ptr<RTree>& tree : Globals().trees)
+  for (std::unique_ptr<RTree>& tree : WorldSpatial().trees)
     if (tree && tree.get() != p_tree && !tree->Remove(tree->Cover(), p_instance)) return true;
   return false;
 }
 
 // Replaces (or, with p_recreate false, drops) the trees. Code a search runs never gets here.
 void ReplaceTrees(bool p_recreate) {
-  for (std::unique_ptr<RTree>& tree : Globals().trees) {
+  for (std::unique_ptr<RTree>& tree : WorldSpatial().trees) {
     RUNNER_ASSERT(!tree || !tree->IsSearching(), "spatial index replaced during a search");
     tree = p_recreate ? std::make_unique<RTree>() : nullptr;
   }
@@ -95,7 +95,7 @@ bool ObjectWantsIndex(const CObjectDef* p_object) {
 }  // namespace
 
 SpatialIndexSwitches& GetSpatialIndexSwitches() {
-  return Globals().switches;
+  return WorldSpatial().switches;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -104,7 +104,7 @@ SpatialIndexSwitches& GetSpatialIndexSwitches() {
 
 RTree* SpatialTreeGet(int32_t p_tree) {
   if (p_tree < 0 || p_tree >= kSpatialTreeCount) return nullptr;
-  std::unique_ptr<RTree>& tree = Globals().trees[p_tree];
+  std::unique_ptr<RTree>& tree = WorldSpatial().trees[p_tree];
   if (!tree) tree = std::make_unique<RTree>();
   return tree.get();
 }
@@ -155,12 +155,12 @@ void MarkObjectIndexed(CObjectDef* p_object) {
 void QueueBBoxRefresh(CInstance* p_instance) {
   const CObjectDef* object = p_instance->object;
   if (!object || (!ObjectWantsIndex(object) && !(p_instance->flags & kInstanceSolid))) return;
-  PushFront(Globals().refresh, p_instance->bbox_link);
+  PushFront(WorldSpatial().refresh, p_instance->bbox_link);
   p_instance->QueueForCollision();
 }
 
 void CInstance::QueueForCollision() {
-  if (object && (object->flags & kObjectCollides)) PushFront(Globals().collision, collision_link);
+  if (object && (object->flags & kObjectCollides)) PushFront(WorldSpatial().collision, collision_link);
 }
 
 bool CInstance::UpdateSpatialIndex(const BBox& p_old) {
@@ -169,7 +169,7 @@ bool CInstance::UpdateSpatialIndex(const BBox& p_old) {
   RTree* tree = SpatialTreeGet(SpatialTreeOf(this));
   if (tree->IsSearching()) return false;  // the next removal's whole-tree retry cleans up
   if (!(object->flags & kObjectSpatialIndexed)) return false;
-  const SpatialIndexSwitches& switches = Globals().switches;
+  const SpatialIndexSwitches& switches = WorldSpatial().switches;
   if (!switches.index_everything && !ObjectWantsIndex(object) && !(flags & kInstanceSolid)) return false;
   if ((flags & kInstanceManaged) && switches.rollback_running) return false;
   const SpatialRect rect = Normalised(Box());
@@ -185,7 +185,7 @@ bool CInstance::UpdateSpatialIndex(const BBox& p_old) {
 
 void CInstance::RemoveFromSpatialIndex() {
   if (flags & kInstanceInSpatialIndex) {
-    std::unique_ptr<RTree>& own = Globals().trees[SpatialTreeOf(this)];
+    std::unique_ptr<RTree>& own = WorldSpatial().trees[SpatialTreeOf(this)];
     RemoveEntry(this, own.get(), Normalised(Box()));
     flags &= ~kInstanceInSpatialIndex;
   }
@@ -198,11 +198,11 @@ void RemoveFromSpatialIndex(CInstance* p_instance) {
 }
 
 bool AllObjectsInSpatialIndex() {
-  return Globals().switches.index_everything;
+  return WorldSpatial().switches.index_everything;
 }
 
 void FlushBBoxRefreshList() {
-  WorkList& list = Globals().refresh;
+  WorkList& list = WorldSpatial().refresh;
   while (list.head.next != &list.head) {
     CInstance* instance = list.head.next->instance;
     // Off the list first, so that an error raised by the box leaves the rest queued.
@@ -212,10 +212,10 @@ void FlushBBoxRefreshList() {
 }
 
 int32_t BBoxRefreshCount() {
-  return Globals().refresh.count;
+  return WorldSpatial().refresh.count;
 }
 int32_t CollisionListCount() {
-  return Globals().collision.count;
+  return WorldSpatial().collision.count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,7 +223,7 @@ int32_t CollisionListCount() {
 // ---------------------------------------------------------------------------------------------
 
 void RebuildSpatialIndex(bool p_reset_object_marks) {
-  SpatialGlobals& globals = Globals();
+  SpatialGlobals& globals = WorldSpatial();
   ReplaceTrees(true);
   globals.switches.index_everything = false;
   CRoom* room = CurrentRoom();
@@ -248,7 +248,7 @@ void RebuildSpatialIndex(bool p_reset_object_marks) {
 }
 
 void SpatialIndexReset() {
-  SpatialGlobals& globals = Globals();
+  SpatialGlobals& globals = WorldSpatial();
   ReplaceTrees(true);
   ForgetEntries();
   UnlinkAll(globals.refresh);
@@ -261,16 +261,16 @@ void SpatialIndexFree() {
 }
 
 uint32_t SpatialIndexSkipMask() {
-  return kRebuildSkipMask | (Globals().switches.rollback_mode ? kInstanceManaged : 0u);
+  return kRebuildSkipMask | (WorldSpatial().switches.rollback_mode ? kInstanceManaged : 0u);
 }
 
 void SpatialIndexEnterRollbackMode() {
-  Globals().switches.rollback_mode = true;
+  WorldSpatial().switches.rollback_mode = true;
   RebuildSpatialIndex(true);
 }
 
 void SpatialIndexLeaveRollbackMode() {
-  Globals().switches.rollback_mode = false;
+  WorldSpatial().switches.rollback_mode = false;
   RebuildSpatialIndex(true);
 }
 
@@ -360,7 +360,7 @@ void DispatchPair(CollisionPair p_pair) {
 }  // namespace
 
 void HandleCollisionEvents() {
-  SpatialGlobals& globals = Globals();
+  SpatialGlobals& globals = WorldSpatial();
   globals.pairs.count = 0;
   globals.kept_aside.clear();
   FlushBBoxRefreshList();
@@ -384,7 +384,7 @@ void HandleCollisionEvents() {
 }
 
 std::span<const CollisionPair> LastCollisionPairs() {
-  const PairList& pairs = Globals().pairs;
+  const PairList& pairs = WorldSpatial().pairs;
   return {pairs.items, size_t(pairs.count)};
 }
 

@@ -14,7 +14,7 @@ namespace {
 using script::RValue;
 using script::VVObjectBase;
 
-constexpr double kMicrosecondsPerMillisecond = 1000.0;
+constexpr double kTilesetMicrosecondsPerMillisecond = 1000.0;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void TilesetGetInfo(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*
   info->SetMemberReal("tile_columns", set->columns);
   info->SetMemberReal("tile_count", set->tile_count);
   info->SetMemberReal("frame_count", set->frames_per_tile);
-  info->SetMemberReal("frame_length_ms", double(set->frame_time) / kMicrosecondsPerMillisecond);
+  info->SetMemberReal("frame_length_ms", double(set->frame_time) / kTilesetMicrosecondsPerMillisecond);
   RValue frames;
   script::CreateStructValue(&frames);
   for (int32_t tile = 0; tile < set->tile_count; ++tile) {

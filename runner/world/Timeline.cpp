@@ -21,7 +21,7 @@ namespace {
 // Script numbers below this are script indices without their function-number offset.
 constexpr int32_t kScriptFunctionBase = 100000;
 
-detail::TimelineTable& Table() { return World::State().timelines; }
+detail::TimelineTable& WorldTimelines() { return World::State().timelines; }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ void CTimeLine::RunMoment(int32_t p_moment, script::VVObjectBase* p_self, script
 // --- The table -------------------------------------------------------------------------------------------
 
 void TimeLineFree() {
-  Table() = detail::TimelineTable{};
+  WorldTimelines() = detail::TimelineTable{};
 }
 
 bool TimeLineLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file) {
@@ -143,12 +143,12 @@ bool TimeLineLoad(platform::ByteReader& p_payload, platform::ByteReader& p_file)
     }
     table.slots[i] = std::move(timeline);
   }
-  Table() = std::move(table);
+  WorldTimelines() = std::move(table);
   return true;
 }
 
 int32_t TimeLineAdd() {
-  detail::TimelineTable& table = Table();
+  detail::TimelineTable& table = WorldTimelines();
   const int32_t index = int32_t(table.slots.size());
   table.names.push_back("__newtimeline" + std::to_string(index));
   table.slots.push_back(std::make_unique<CTimeLine>());
@@ -157,7 +157,7 @@ int32_t TimeLineAdd() {
 
 bool TimeLineDelete(int32_t p_index) {
   if (!TimeLineExists(p_index)) return false;
-  detail::TimelineTable& table = Table();
+  detail::TimelineTable& table = WorldTimelines();
   table.slots.erase(table.slots.begin() + p_index);
   table.slots.emplace_back();
   table.names.erase(table.names.begin() + p_index);
@@ -166,7 +166,7 @@ bool TimeLineDelete(int32_t p_index) {
 }
 
 CTimeLine* TimeLineGet(int32_t p_index) {
-  detail::TimelineTable& table = Table();
+  detail::TimelineTable& table = WorldTimelines();
   return p_index >= 0 && size_t(p_index) < table.slots.size() ? table.slots[size_t(p_index)].get() : nullptr;
 }
 
@@ -176,28 +176,28 @@ bool TimeLineExists(int32_t p_index) {
 
 const char* TimeLineGetName(int32_t p_index) {
   if (!TimeLineExists(p_index)) return "<undefined>";
-  return Table().names[size_t(p_index)].c_str();
+  return WorldTimelines().names[size_t(p_index)].c_str();
 }
 
 int32_t TimeLineFind(const char* p_name) {
-  detail::TimelineTable& table = Table();
+  detail::TimelineTable& table = WorldTimelines();
   for (size_t i = 0; i < table.slots.size(); ++i)
     if (table.slots[i] && table.names[i] == p_name) return int32_t(i);
   return -1;
 }
 
 int32_t TimeLineCount() {
-  return int32_t(Table().slots.size());
+  return int32_t(WorldTimelines().slots.size());
 }
 
 int32_t TimeLineCountExisting() {
   if (!World::Exists()) return 0;
-  const detail::TimelineTable& table = Table();
+  const detail::TimelineTable& table = WorldTimelines();
   return int32_t(std::count_if(table.slots.begin(), table.slots.end(), [](const auto& p_slot) { return p_slot != nullptr; }));
 }
 
 void TimeLineCollectIds(std::vector<int32_t>* r_ids) {
-  const detail::TimelineTable& table = Table();
+  const detail::TimelineTable& table = WorldTimelines();
   for (size_t i = 0; i < table.slots.size(); ++i)
     if (table.slots[i]) r_ids->push_back(int32_t(i));
 }

@@ -15,12 +15,12 @@ using script::VVObjectBase;
 
 constexpr uint32_t kTimelineTag = script::AssetTag(script::AssetKind::Timeline);
 
-enum class Check { Quiet, TypeOnly, Full };
+enum class TimelineCheck { Quiet, TypeOnly, Full };
 
 // The timeline argument: a timeline reference or a number, checked against the table as asked.
-int32_t TimelineArgument(const RValue* p_args, int32_t p_index, Check p_check = Check::Full) {
+int32_t TimelineArgument(const RValue* p_args, int32_t p_index, TimelineCheck p_check = TimelineCheck::Full) {
   return script::ArgumentToRefIndexInRange(p_args, p_index, kTimelineTag, TimeLineCount(), nullptr,
-                                           p_check != Check::Full, p_check == Check::Quiet);
+                                           p_check != TimelineCheck::Full, p_check == TimelineCheck::Quiet);
 }
 
 void TimelineAddBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue*) {
@@ -35,12 +35,12 @@ void TimelineDeleteBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, 
 }
 
 void TimelineExistsBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
-  script::RValueSetReal(&r_result, TimeLineExists(TimelineArgument(p_args, 0, Check::Quiet)) ? 1 : 0);
+  script::RValueSetReal(&r_result, TimeLineExists(TimelineArgument(p_args, 0, TimelineCheck::Quiet)) ? 1 : 0);
 }
 
 void TimelineGetNameBuiltin(RValue& r_result, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {
   script::RValueFree(&r_result);
-  script::RValueInitStringCopy(&r_result, TimeLineGetName(TimelineArgument(p_args, 0, Check::TypeOnly)));
+  script::RValueInitStringCopy(&r_result, TimeLineGetName(TimelineArgument(p_args, 0, TimelineCheck::TypeOnly)));
 }
 
 void TimelineClearBuiltin(RValue&, VVObjectBase*, VVObjectBase*, int, RValue* p_args) {

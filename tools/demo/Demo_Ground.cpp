@@ -20,7 +20,7 @@ constexpr int32_t kVariants = 5;
 constexpr int32_t kSandRows = 3;
 constexpr int32_t kRockRows = 8;
 
-uint32_t Word(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
+uint32_t GroundWord(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
   return std::min(p_r, 255u) | std::min(p_g, 255u) << 8 | std::min(p_b, 255u) << 16 | p_a << 24;
 }
 
@@ -35,10 +35,10 @@ uint32_t Grain(int32_t p_tile, int32_t p_x, int32_t p_y) {
 // Sand: warm and speckled; the surface tile has a pale crest on its top rows.
 uint32_t SandPixel(int32_t p_tile, int32_t p_x, int32_t p_y, bool p_surface) {
   const uint32_t grain = Grain(p_tile, p_x, p_y) % 16;
-  if (p_surface && p_y < 2) return Word(238, 222, 170);
-  if (p_surface && p_y == 2) return Word(205, 178, 118);
+  if (p_surface && p_y < 2) return GroundWord(238, 222, 170);
+  if (p_surface && p_y == 2) return GroundWord(205, 178, 118);
   const uint32_t speck = grain == 0 ? 30 : 0;
-  return Word(214 - speck - grain, 186 - speck - grain, 128 - speck);
+  return GroundWord(214 - speck - grain, 186 - speck - grain, 128 - speck);
 }
 
 // Rock: grey-brown stone with darker cracks and pale pebbles; the deep rock darker.
@@ -47,9 +47,9 @@ uint32_t RockPixel(int32_t p_tile, int32_t p_x, int32_t p_y, bool p_deep) {
   const int32_t crack_x = int32_t(Grain(p_tile, 0, 0) % 12) + 2;
   const bool crack = std::abs(p_x - crack_x - p_y / 4) == 0 && p_y > 3 && p_y < 13;
   const uint32_t base = p_deep ? 70 : 112;
-  if (crack) return Word(base / 2, base / 2 - 4, base / 2 - 8);
-  if (Grain(p_tile, p_x / 3, p_y / 3) % 23 == 0) return Word(base + 50, base + 44, base + 36);
-  return Word(base + grain, base - 8 + grain, base - 16 + grain);
+  if (crack) return GroundWord(base / 2, base / 2 - 4, base / 2 - 8);
+  if (Grain(p_tile, p_x / 3, p_y / 3) % 23 == 0) return GroundWord(base + 50, base + 44, base + 36);
+  return GroundWord(base + grain, base - 8 + grain, base - 16 + grain);
 }
 
 // A weed: a green blade from the tile's bottom, its tip swaying by frame.
@@ -59,7 +59,7 @@ uint32_t WeedPixel(int32_t p_frame, int32_t p_x, int32_t p_y, int32_t p_size) {
   const float centre = float(p_size) / 2.0f + sway;
   const float half = 2.0f * (1.0f - height) + 0.5f;
   if (std::fabs(float(p_x) - centre) > half || height > 0.9f) return 0;
-  return std::fabs(float(p_x) - centre) > half - 1.0f ? Word(30, 110, 50) : Word(60, 170, 80);
+  return std::fabs(float(p_x) - centre) > half - 1.0f ? GroundWord(30, 110, 50) : GroundWord(60, 170, 80);
 }
 
 }  // namespace

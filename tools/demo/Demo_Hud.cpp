@@ -12,7 +12,7 @@ namespace {
 
 constexpr float kCentre = (kArtCell - 1) / 2.0f;
 
-uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
+uint32_t HudRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
   return p_r | p_g << 8 | p_b << 16 | p_a << 24;
 }
 
@@ -23,29 +23,29 @@ float Distance(int32_t p_x, int32_t p_y) { return std::hypot(float(p_x) - kCentr
 uint32_t DialPixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const float d = Distance(p_x, p_y);
   if (d > 15.5f) return 0;
-  if (p_frame == 0) return Rgba(255, 255, 255);
-  if (p_frame == 1) return Rgba(20, 40, 80);
-  if (d >= 13.5f) return Rgba(230, 240, 255);
-  return d <= 3.0f ? Rgba(180, 230, 255) : 0;
+  if (p_frame == 0) return HudRgba(255, 255, 255);
+  if (p_frame == 1) return HudRgba(20, 40, 80);
+  if (d >= 13.5f) return HudRgba(230, 240, 255);
+  return d <= 3.0f ? HudRgba(180, 230, 255) : 0;
 }
 
 // An icon: a pale bubble (bubbles) or a yellow bolt (plasma).
 uint32_t BubbleIconPixel(int32_t p_x, int32_t p_y) {
   const float d = Distance(p_x, p_y);
   if (d > 8.5f) return 0;
-  return d > 7.0f ? Rgba(230, 250, 255) : Rgba(110, 200, 255);
+  return d > 7.0f ? HudRgba(230, 250, 255) : HudRgba(110, 200, 255);
 }
 uint32_t BoltIconPixel(int32_t p_x, int32_t p_y) {
   const int32_t dy = p_y - kArtCell / 2;
   if (std::abs(dy) > 9) return 0;
   const int32_t axis = kArtCell / 2 - dy / 2;
-  return std::abs(p_x - axis) <= 2 ? Rgba(255, 215, 40) : 0;
+  return std::abs(p_x - axis) <= 2 ? HudRgba(255, 215, 40) : 0;
 }
 
 // The speech bubble: a white rounded box over a small tail at its lower left.
 uint32_t SpeechBubblePixel(int32_t p_x, int32_t p_y) {
-  if (p_y >= 8 && p_y <= 23 && p_x >= 1 && p_x <= kArtCell - 2) return Rgba(250, 250, 250);
-  if (p_y > 23 && p_y <= 27 && p_x >= 4 && p_x <= 4 + (27 - p_y)) return Rgba(250, 250, 250);
+  if (p_y >= 8 && p_y <= 23 && p_x >= 1 && p_x <= kArtCell - 2) return HudRgba(250, 250, 250);
+  if (p_y > 23 && p_y <= 27 && p_x >= 4 && p_x <= 4 + (27 - p_y)) return HudRgba(250, 250, 250);
   return 0;
 }
 
@@ -54,21 +54,21 @@ uint32_t SpeechBubblePixel(int32_t p_x, int32_t p_y) {
 uint32_t ToolSlotPixel(int32_t p_x, int32_t p_y) {
   if (p_x < 3 || p_y < 3 || p_x > kArtCell - 4 || p_y > kArtCell - 4) return 0;
   const bool edge = p_x < 5 || p_y < 5 || p_x > kArtCell - 6 || p_y > kArtCell - 6;
-  return edge ? Rgba(200, 220, 240) : Rgba(30, 50, 90);
+  return edge ? HudRgba(200, 220, 240) : HudRgba(30, 50, 90);
 }
 uint32_t SelectionRingPixel(int32_t p_x, int32_t p_y) {
   const float d = Distance(p_x, p_y);
-  if (d <= 1.5f) return Rgba(255, 255, 255);
-  return d >= 13.5f && d <= 15.5f ? Rgba(255, 255, 255) : 0;
+  if (d <= 1.5f) return HudRgba(255, 255, 255);
+  return d >= 13.5f && d <= 15.5f ? HudRgba(255, 255, 255) : 0;
 }
 
 // The reload bar: a thin dark bar across the cell; its marker: a short white upright.
 uint32_t ReloadBarPixel(int32_t p_x, int32_t p_y) {
   if (std::abs(p_y - kArtCell / 2) > 2) return 0;
-  return (p_x == 0 || p_x == kArtCell - 1) ? Rgba(230, 230, 230) : Rgba(40, 40, 50);
+  return (p_x == 0 || p_x == kArtCell - 1) ? HudRgba(230, 230, 230) : HudRgba(40, 40, 50);
 }
 uint32_t ReloadMarkerPixel(int32_t p_x, int32_t p_y) {
-  return std::abs(p_x - kArtCell / 2) <= 1 && std::abs(p_y - kArtCell / 2) <= 4 ? Rgba(255, 255, 255) : 0;
+  return std::abs(p_x - kArtCell / 2) <= 1 && std::abs(p_y - kArtCell / 2) <= 4 ? HudRgba(255, 255, 255) : 0;
 }
 
 // The aim guide: a white arrow pointing right (the sprite is turned to the aim).
@@ -76,14 +76,14 @@ uint32_t AimGuidePixel(int32_t p_x, int32_t p_y) {
   const int32_t dx = p_x - kArtCell / 2, dy = std::abs(p_y - kArtCell / 2);
   const bool shaft = dx >= -8 && dx <= 2 && dy <= 1;
   const bool head = dx >= 0 && dx <= 8 && dy <= 8 - dx;
-  return shaft || head ? Rgba(255, 255, 255) : 0;
+  return shaft || head ? HudRgba(255, 255, 255) : 0;
 }
 
 // A sparkle: a four-pointed star, smaller at each later frame.
 uint32_t SparklePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const int32_t dx = std::abs(p_x - kArtCell / 2), dy = std::abs(p_y - kArtCell / 2);
   const int32_t reach = 9 - 3 * p_frame;
-  return (dx <= 1 && dy <= reach) || (dy <= 1 && dx <= reach) ? Rgba(255, 250, 200) : 0;
+  return (dx <= 1 && dy <= reach) || (dy <= 1 && dx <= reach) ? HudRgba(255, 250, 200) : 0;
 }
 
 // The mobile interaction glyph: a round white button with a dark dot; the counter bar: a pale
@@ -91,32 +91,32 @@ uint32_t SparklePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
 uint32_t InteractGlyphPixel(int32_t p_x, int32_t p_y) {
   const float d = Distance(p_x, p_y);
   if (d > 10.5f) return 0;
-  return d <= 3.0f ? Rgba(40, 40, 60) : Rgba(240, 240, 240);
+  return d <= 3.0f ? HudRgba(40, 40, 60) : HudRgba(240, 240, 240);
 }
 uint32_t CounterBarPixel(int32_t p_x, int32_t p_y) {
   if (std::abs(p_y - kArtCell / 2) > 6) return 0;
-  return Rgba(40, 70, 120, uint32_t(std::clamp(255 - 8 * (p_x - kArtCell / 2 - 2), 80, 255)));
+  return HudRgba(40, 70, 120, uint32_t(std::clamp(255 - 8 * (p_x - kArtCell / 2 - 2), 80, 255)));
 }
 
 // An inventory panel's background: a dark blue plate with a light rim (stretched to the panel); a
 // slot: a lighter framed square; the storage's in greens; the guide's key: a pale key cap.
-uint32_t PanelPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
+uint32_t HudPanelPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
   const bool rim = p_x == 0 || p_y == 0 || p_x == kArtCell - 1 || p_y == kArtCell - 1;
-  return rim ? Rgba(200, 220, 240) : Rgba(p_r, p_g, p_b);
+  return rim ? HudRgba(200, 220, 240) : HudRgba(p_r, p_g, p_b);
 }
 uint32_t SlotPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
   if (p_x < 1 || p_y < 1 || p_x > kArtCell - 2 || p_y > kArtCell - 2) return 0;
   const bool edge = p_x < 3 || p_y < 3 || p_x > kArtCell - 4 || p_y > kArtCell - 4;
-  return edge ? Rgba(p_r / 2, p_g / 2, p_b / 2) : Rgba(p_r, p_g, p_b);
+  return edge ? HudRgba(p_r / 2, p_g / 2, p_b / 2) : HudRgba(p_r, p_g, p_b);
 }
-uint32_t InventoryBgPixel(int32_t p_x, int32_t p_y) { return PanelPixel(p_x, p_y, 20, 35, 70); }
+uint32_t InventoryBgPixel(int32_t p_x, int32_t p_y) { return HudPanelPixel(p_x, p_y, 20, 35, 70); }
 uint32_t InventorySlotPixel(int32_t p_x, int32_t p_y) { return SlotPixel(p_x, p_y, 60, 90, 150); }
-uint32_t StorageBgPixel(int32_t p_x, int32_t p_y) { return PanelPixel(p_x, p_y, 20, 60, 45); }
+uint32_t StorageBgPixel(int32_t p_x, int32_t p_y) { return HudPanelPixel(p_x, p_y, 20, 60, 45); }
 uint32_t StorageSlotPixel(int32_t p_x, int32_t p_y) { return SlotPixel(p_x, p_y, 60, 140, 100); }
 uint32_t GuideKeyPixel(int32_t p_x, int32_t p_y) {
   if (std::abs(p_x - kArtCell / 2) > 8 || std::abs(p_y - kArtCell / 2) > 7) return 0;
   const bool edge = std::abs(p_x - kArtCell / 2) == 8 || std::abs(p_y - kArtCell / 2) == 7;
-  return edge ? Rgba(90, 90, 110) : Rgba(230, 230, 240);
+  return edge ? HudRgba(90, 90, 110) : HudRgba(230, 230, 240);
 }
 
 // The air bubble around the player: its outline a pale ring with a white glint at its upper left,
@@ -128,15 +128,15 @@ constexpr int32_t kTextureBand = 4;
 uint32_t PlayerBubblePixel(int32_t p_x, int32_t p_y) {
   const float d = Distance(p_x, p_y);
   if (d > kBubbleEdge) return 0;
-  if (d >= kBubbleRim) return Rgba(215, 240, 255);
+  if (d >= kBubbleRim) return HudRgba(215, 240, 255);
   const bool upper_left = float(p_x) < kCentre - 3 && float(p_y) < kCentre - 3;
-  return upper_left && d >= kGlintFrom && d <= kGlintTo ? Rgba(255, 255, 255) : 0;
+  return upper_left && d >= kGlintFrom && d <= kGlintTo ? HudRgba(255, 255, 255) : 0;
 }
 uint32_t PlayerBubbleMaskPixel(int32_t p_x, int32_t p_y) {
-  return Distance(p_x, p_y) <= kBubbleEdge ? Rgba(255, 255, 255) : 0;
+  return Distance(p_x, p_y) <= kBubbleEdge ? HudRgba(255, 255, 255) : 0;
 }
 uint32_t PlayerBubbleTexturePixel(int32_t p_x, int32_t p_y) {
-  return ((p_x + p_y) / kTextureBand) % 2 == 0 ? Rgba(170, 225, 255) : Rgba(60, 120, 190);
+  return ((p_x + p_y) / kTextureBand) % 2 == 0 ? HudRgba(170, 225, 255) : HudRgba(60, 120, 190);
 }
 
 }  // namespace

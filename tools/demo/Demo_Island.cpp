@@ -65,9 +65,9 @@ constexpr int32_t kLeftWallX = 16, kRightWallX = kIslandWidth - 16;
 constexpr int32_t kWallLowY = kGround - 16, kWallHighY = kGround - 48;
 constexpr int32_t kStairX = 1040, kPileX = 1072, kRampX = 1104, kRampSpawnX = 1200;
 // The stairs' frames (s_stair): each instance shows one of them, still.
-constexpr int32_t kAnimated = -1, kStairStep = 0, kStairRamp = 1;
+constexpr int32_t kAnimated = -1, kStairStep = 0, kIslandStairRamp = 1;
 
-struct Placed {
+struct IslandPlaced {
   int32_t object;
   int32_t x;
   int32_t y;
@@ -86,7 +86,7 @@ struct Placed {
 // resting spot, the jellyfish store, the alchemy chest and station, the three turtle houses, the
 // walls, the jetty's planks, the ramp and its spawn marker. Stations and props that come later go at
 // the end of this list.
-const Placed kIsland[] = {
+const IslandPlaced kIsland[] = {
     {o_turtle_player_spawn_fixed, 900, kFeet, true},
     {o_turtle_player_spawn_fixed, 360, kFeet, true},
     {o_camera_offset, 160, 200, true, kZoneStretch},
@@ -121,12 +121,12 @@ const Placed kIsland[] = {
     {par_block, kRightWallX, kWallHighY, false},
     {o_platform, kJettyStart + 16, kPlankY, false},
     {o_platform, kJettyEnd - 16, kPlankY, false},
-    {o_stair, kRampX, kWallLowY, false, 1.0f, kStairRamp},
+    {o_stair, kRampX, kWallLowY, false, 1.0f, kIslandStairRamp},
     {o_turtle_player_spawn_debug, kRampSpawnX, kFeet, false},
 };
 
 // rm_main_island_bkup: fewer instances, each with its code.
-const Placed kIslandBackup[] = {
+const IslandPlaced kIslandBackup[] = {
     {o_camera_offset, 992, 200, true, kZoneStretch},
     {o_turtle_player_spawn_fixed, 900, kFeet, true},
     {o_turtle_player_spawn_fixed, 360, kFeet, true},
@@ -135,11 +135,11 @@ const Placed kIslandBackup[] = {
     {o_turtle_player, 640, kFeet, false},
 };
 
-struct ObjectSprite {
+struct IslandSpriteRow {
   int32_t object;
   int32_t sprite;
 };
-constexpr ObjectSprite kObjectSprites[] = {
+constexpr IslandSpriteRow kIslandObjectSprites[] = {
     {par_block, s_block},           {o_platform, s_platform},       {o_stair, s_stair},
     {o_island_tree_01, s_island_tree}, {o_island_tree_02, s_island_tree}, {o_island_tree_03, s_island_tree},
     {o_island_tree_04, s_island_tree}, {o_island_tree_05, s_island_tree}, {o_camera_offset, s_camera_zone},
@@ -147,9 +147,9 @@ constexpr ObjectSprite kObjectSprites[] = {
 };
 
 template <size_t N>
-void PlaceAll(const char* p_room, const Placed (&p_placed)[N], wad::RoomDesc& r_room, int32_t& r_next_id) {
+void PlaceAll(const char* p_room, const IslandPlaced (&p_placed)[N], wad::RoomDesc& r_room, int32_t& r_next_id) {
   int32_t code = 0;
-  for (const Placed& placed : p_placed) {
+  for (const IslandPlaced& placed : p_placed) {
     wad::RoomInstanceDesc instance;
     instance.object = placed.object;
     instance.x = placed.x;
@@ -197,7 +197,7 @@ GroundSurface IslandSurface(int32_t p_room, int32_t p_column) {
 int32_t IslandInstanceCount() { return OwnIdCount(kIsland) + OwnIdCount(kIslandBackup); }
 
 int32_t IslandObjectSprite(int32_t p_object) {
-  for (const ObjectSprite& row : kObjectSprites)
+  for (const IslandSpriteRow& row : kIslandObjectSprites)
     if (row.object == p_object) return row.sprite;
   return -1;
 }

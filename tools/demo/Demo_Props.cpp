@@ -12,7 +12,7 @@ namespace {
 
 using namespace game::assets;
 
-uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
+uint32_t PropRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a = 255) {
   return p_r | p_g << 8 | p_b << 16 | p_a << 24;
 }
 
@@ -39,7 +39,7 @@ constexpr uint32_t kLayerTints[] = {0xFFFFE0D0u, 0xFFE8D0C0u, 0xFFD0C0B0u, 0xFFB
 
 // The island: its background layers, its back water, its grass, and the trash that the lower
 // prestige levels leave lying about (the dressing takes away the first ones in this order).
-const Prop kIsland[] = {
+const Prop kPropsIsland[] = {
     {o_island_bg_01, 0, 110, kBackground, 1, kLayerStretch, kLayerTints[0]},
     {o_island_bg_02, 0, 140, kBackground, 1, kLayerStretch, kLayerTints[1]},
     {o_island_bg_03, 0, 170, kBackground, 1, kLayerStretch, kLayerTints[2]},
@@ -97,7 +97,7 @@ uint32_t GrassPixel(int32_t p_x, int32_t p_y) {
   const int32_t top = 6 + (p_x * 7) % 11;
   if (p_y < top) return 0;
   const uint32_t shade = uint32_t(90 + (31 - p_y) * 4);
-  return Rgba(40, shade, 50);
+  return PropRgba(40, shade, 50);
 }
 
 uint32_t CoralPixel(int32_t p_x, int32_t p_y) {
@@ -107,34 +107,34 @@ uint32_t CoralPixel(int32_t p_x, int32_t p_y) {
       p_y >= 6 && p_y < 24 && (std::abs(std::abs(dx) - (24 - p_y) / 2) <= 1) && std::abs(dx) <= 10;
   const bool tip = p_y >= 4 && p_y < 8 && (std::abs(dx - 9) <= 1 || std::abs(dx + 9) <= 1);
   if (!(trunk || branch || tip)) return 0;
-  return tip ? Rgba(255, 180, 200) : Rgba(230, 100, 140);
+  return tip ? PropRgba(255, 180, 200) : PropRgba(230, 100, 140);
 }
 
 uint32_t BubbleCoralPixel(int32_t p_x, int32_t p_y) {
   const float dx = (float(p_x) - 15.5f) / 14.0f, dy = (float(p_y) - 22.0f) / 10.0f;
   if (std::hypot(dx, dy) > 1.0f || p_y > 31) return 0;
   const bool hole = (p_x % 6 == 2 && p_y % 5 == 1) || (p_x % 6 == 5 && p_y % 5 == 3);
-  return hole ? Rgba(150, 70, 20) : Rgba(240, 140, 50);
+  return hole ? PropRgba(150, 70, 20) : PropRgba(240, 140, 50);
 }
 
 uint32_t BackWaterPixel(int32_t p_x, int32_t p_y) {
   if (p_y < 4) return 0;
-  if (p_y < 6) return Rgba(220, 245, 255);
-  return Rgba(70, 190, 230);
+  if (p_y < 6) return PropRgba(220, 245, 255);
+  return PropRgba(70, 190, 230);
 }
 
 uint32_t MoundPixel(int32_t p_x, int32_t p_y) {
   const float dx = (float(p_x) - 15.5f) / 11.0f, dy = (float(p_y) - 22.0f) / 8.0f;
-  return std::hypot(dx, dy) <= 1.0f && p_y <= 31 ? Rgba(120, 80, 40) : 0;
+  return std::hypot(dx, dy) <= 1.0f && p_y <= 31 ? PropRgba(120, 80, 40) : 0;
 }
 
 // A seedling in its mound: a stem and two leaves, in the colour of its kind.
 uint32_t SeedlingPixel(int32_t p_kind, int32_t p_x, int32_t p_y) {
   static constexpr uint32_t kLeaves[][3] = {{90, 200, 90}, {60, 170, 120}, {150, 200, 60}, {200, 160, 80}};
   const uint32_t* leaf = kLeaves[p_kind];
-  if ((p_x == 15 || p_x == 16) && p_y >= 16 && p_y < 28) return Rgba(60, 140, 60);
+  if ((p_x == 15 || p_x == 16) && p_y >= 16 && p_y < 28) return PropRgba(60, 140, 60);
   if (p_y >= 14 && p_y <= 18 && ((p_x >= 10 && p_x < 15) || (p_x > 16 && p_x <= 21)))
-    return Rgba(leaf[0], leaf[1], leaf[2]);
+    return PropRgba(leaf[0], leaf[1], leaf[2]);
   return MoundPixel(p_x, p_y);
 }
 
@@ -143,8 +143,8 @@ uint32_t TreeFramePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const bool trunk = p_y >= 12 && std::abs(p_x - 16 + (31 - p_y) / 10) <= 1;
   const float d = std::hypot(float(p_x) - 16.0f, (float(p_y) - 10.0f) * 1.6f);
   const bool crown = d <= 11.0f;
-  if (crown && p_frame != 1) return d > 9.5f ? Rgba(20, 90, 30) : Rgba(50, 170, 60);
-  if (trunk && p_frame != 2) return Rgba(120, 75, 35);
+  if (crown && p_frame != 1) return d > 9.5f ? PropRgba(20, 90, 30) : PropRgba(50, 170, 60);
+  if (trunk && p_frame != 2) return PropRgba(120, 75, 35);
   return 0;
 }
 
@@ -156,7 +156,7 @@ uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyl
   const float top = p_low_skyline ? 8.0f + 2.0f * ragged : 1.5f + 0.5f * ragged;
   if (float(p_y) < top) return 0;
   const float shade = 1.0f - 0.25f * float(p_y) / 31.0f;
-  return Rgba(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
+  return PropRgba(uint32_t(float(p_rgb[0]) * shade), uint32_t(float(p_rgb[1]) * shade),
               uint32_t(float(p_rgb[2]) * shade));
 }
 
@@ -165,9 +165,9 @@ uint32_t BackgroundPixel(const uint32_t p_rgb[3], float p_phase, bool p_low_skyl
 uint32_t TrashPixel(int32_t p_x, int32_t p_y) {
   const float dx = (float(p_x) - 15.5f) / 13.0f, dy = (float(p_y) - 31.0f) / 19.0f;
   if (dx * dx + dy * dy > 1.0f) return 0;
-  if (p_x >= 5 && p_x <= 12 && p_y >= 21 && p_y <= 28) return (p_y - 21) % 3 == 0 ? Rgba(120, 60, 30) : Rgba(180, 100, 50);
-  if (p_x >= 18 && p_x <= 21 && p_y >= 14 && p_y <= 28) return p_x == 18 ? Rgba(90, 190, 110) : Rgba(40, 120, 60);
-  return (p_x + 2 * p_y) % 7 == 0 ? Rgba(70, 62, 55) : Rgba(110, 100, 86);
+  if (p_x >= 5 && p_x <= 12 && p_y >= 21 && p_y <= 28) return (p_y - 21) % 3 == 0 ? PropRgba(120, 60, 30) : PropRgba(180, 100, 50);
+  if (p_x >= 18 && p_x <= 21 && p_y >= 14 && p_y <= 28) return p_x == 18 ? PropRgba(90, 190, 110) : PropRgba(40, 120, 60);
+  return (p_x + 2 * p_y) % 7 == 0 ? PropRgba(70, 62, 55) : PropRgba(110, 100, 86);
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ uint32_t TrashPixel(int32_t p_x, int32_t p_y) {
 void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
                 std::vector<LayerPlacement>& r_layers) {
   if (p_room == rm_main_island) {
-    for (const Prop& prop : kIsland) Place(prop, r_room, r_next_id, r_layers);
+    for (const Prop& prop : kPropsIsland) Place(prop, r_room, r_next_id, r_layers);
     return;
   }
   for (const Biome& biome : kBiomes) {
@@ -189,7 +189,7 @@ void PlaceProps(int32_t p_room, wad::RoomDesc& r_room, int32_t& r_next_id,
 }
 
 int32_t PropInstanceCount() {
-  int32_t count = int32_t(std::size(kIsland));
+  int32_t count = int32_t(std::size(kPropsIsland));
   for (const Biome& biome : kBiomes) count += biome.layers + int32_t(std::size(kDiveFloor));
   return count;
 }

@@ -14,7 +14,7 @@ struct Rgb {
   uint32_t r, g, b;
 };
 
-uint32_t Word(Rgb p_rgb, float p_shade = 1.0f) {
+uint32_t IconWord(Rgb p_rgb, float p_shade = 1.0f) {
   const auto channel = [&](uint32_t p_value) { return std::min(uint32_t(float(p_value) * p_shade), 255u); };
   return channel(p_rgb.r) | channel(p_rgb.g) << 8 | channel(p_rgb.b) << 16 | 255u << 24;
 }
@@ -29,7 +29,7 @@ At FromCentre(int32_t p_x, int32_t p_y) {
 }
 
 bool Disc(At p, float p_cx, float p_cy, float p_r) { return std::hypot(p.u - p_cx, p.v - p_cy) <= p_r; }
-bool Ring(At p, float p_cx, float p_cy, float p_r, float p_width) {
+bool IconRing(At p, float p_cx, float p_cy, float p_r, float p_width) {
   return std::fabs(std::hypot(p.u - p_cx, p.v - p_cy) - p_r) <= p_width / 2;
 }
 bool Box(At p, float p_x0, float p_y0, float p_x1, float p_y1) {
@@ -47,7 +47,7 @@ enum class Ink : uint8_t { None, Main, Accent };
 Ink Main(bool p_in) { return p_in ? Ink::Main : Ink::None; }
 
 // Three bubbles stacked as in a magazine.
-Ink AmmoInk(At p) { return Main(Ring(p, 0, -7, 3.5f, 1.8f) || Ring(p, 0, 0, 3.5f, 1.8f) || Ring(p, 0, 7, 3.5f, 1.8f)); }
+Ink AmmoInk(At p) { return Main(IconRing(p, 0, -7, 3.5f, 1.8f) || IconRing(p, 0, 0, 3.5f, 1.8f) || IconRing(p, 0, 7, 3.5f, 1.8f)); }
 // A bubble bursting into eight spikes.
 Ink DamageInk(At p) {
   const float angle = std::atan2(p.v, p.u);
@@ -57,7 +57,7 @@ Ink DamageInk(At p) {
 }
 // A bubble speeding right with three trailing lines.
 Ink ShotInk(At p) {
-  if (Ring(p, 3, 0, 5, 2)) return Ink::Main;
+  if (IconRing(p, 3, 0, 5, 2)) return Ink::Main;
   return Main(Stroke(p, -10, -3, -4, -3, 1.4f) || Stroke(p, -11, 0, -3, 0, 1.4f) || Stroke(p, -10, 3, -4, 3, 1.4f));
 }
 // A battery with its charge bars.
@@ -124,11 +124,11 @@ Ink GemInk(At p) {
 // A coin with a rim and a mark.
 Ink CoinInk(At p) {
   if (!Disc(p, 0, 0, 9)) return Ink::None;
-  return Ring(p, 0, 0, 6.5f, 1.4f) || Box(p, -1, -4, 1, 4) ? Ink::Accent : Ink::Main;
+  return IconRing(p, 0, 0, 6.5f, 1.4f) || Box(p, -1, -4, 1, 4) ? Ink::Accent : Ink::Main;
 }
 // Two arrows turning round each other.
 Ink CycleInk(At p) {
-  const bool ring = Ring(p, 0, 0, 7, 2.4f) && !(std::fabs(p.u) < 1.5f && std::fabs(p.v) > 4);
+  const bool ring = IconRing(p, 0, 0, 7, 2.4f) && !(std::fabs(p.u) < 1.5f && std::fabs(p.v) > 4);
   const bool top_head = p.u >= -2.5f && p.u <= 1.5f && std::fabs(p.v + 7) <= (1.5f - p.u) * 0.9f;
   const bool bottom_head = p.u >= -1.5f && p.u <= 2.5f && std::fabs(p.v - 7) <= (p.u + 1.5f) * 0.9f;
   if (top_head || bottom_head) return Ink::Accent;
@@ -191,11 +191,11 @@ uint32_t IconPixel(const Icon& p_icon, int32_t p_x, int32_t p_y) {
   const float d = std::hypot(at.u, at.v) / kIconRadius;
   if (d > 1.0f) return 0;
   switch (p_icon.ink(at)) {
-    case Ink::Main: return Word(p_icon.main);
-    case Ink::Accent: return Word(p_icon.accent);
+    case Ink::Main: return IconWord(p_icon.main);
+    case Ink::Accent: return IconWord(p_icon.accent);
     case Ink::None: break;
   }
-  return d > kOutlineStart ? Word(p_icon.disc, 0.5f) : Word(p_icon.disc, 1.0f - kDiscShading * d);
+  return d > kOutlineStart ? IconWord(p_icon.disc, 0.5f) : IconWord(p_icon.disc, 1.0f - kDiscShading * d);
 }
 
 // The shape sheet: a white silhouette, the dark plate, and a light rim (tinted by the tree) with a
@@ -205,12 +205,12 @@ uint32_t ShapePixel(int32_t p_frame, int32_t p_x, int32_t p_y) {
   const float d = std::hypot(at.u, at.v);
   if (d > kPlateRadius) return 0;
   switch (p_frame) {
-    case kShapeFlashFrame: return Word({255, 255, 255});
-    case kShapePlateFrame: return Word({25, 30, 50}, 1.0f - 0.3f * d / kPlateRadius);
+    case kShapeFlashFrame: return IconWord({255, 255, 255});
+    case kShapePlateFrame: return IconWord({25, 30, 50}, 1.0f - 0.3f * d / kPlateRadius);
     default: break;
   }
   if (d < kRimInner) return 0;
-  return d < kRimInner + 1 ? Word({150, 150, 150}) : Word({255, 255, 255});
+  return d < kRimInner + 1 ? IconWord({150, 150, 150}) : IconWord({255, 255, 255});
 }
 
 }  // namespace

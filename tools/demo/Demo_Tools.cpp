@@ -12,11 +12,11 @@ namespace {
 
 using namespace game::assets;
 
-struct ObjectSprite {
+struct ToolSpriteRow {
   int32_t object;
   int32_t sprite;
 };
-constexpr ObjectSprite kToolSprites[] = {
+constexpr ToolSpriteRow kToolSprites[] = {
     {o_bubble_gun, s_bubble_gun},
     {o_plasma_gun, s_plasma_gun},
     {o_bubble_projectile, s_bubble},
@@ -49,19 +49,19 @@ constexpr NamedShape kShapes[] = {
      {.origin_at_left = true, .box_top = kBeamTop, .box_bottom = kBeamBottom, .width = kArtCell + kGlowBeyondBeam}},
 };
 
-uint32_t Rgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) { return p_r | p_g << 8 | p_b << 16 | p_a << 24; }
+uint32_t ToolRgba(uint32_t p_r, uint32_t p_g, uint32_t p_b, uint32_t p_a) { return p_r | p_g << 8 | p_b << 16 | p_a << 24; }
 
-float FromCentre(int32_t p_x, int32_t p_y) {
+float ToolFromCentre(int32_t p_x, int32_t p_y) {
   const float centre = (kArtCell - 1) / 2.0f;
   return std::hypot(float(p_x) - centre, float(p_y) - centre);
 }
 
 // A bubble: a pale ring around a light body, with a white glint.
-uint32_t BubblePixel(int32_t p_x, int32_t p_y) {
-  const float d = FromCentre(p_x, p_y);
+uint32_t ToolBubblePixel(int32_t p_x, int32_t p_y) {
+  const float d = ToolFromCentre(p_x, p_y);
   if (d > 15) return 0;
-  if (std::hypot(float(p_x) - 11, float(p_y) - 10) < 3) return Rgba(255, 255, 255, 255);
-  return d > 13 ? Rgba(200, 240, 255, 255) : Rgba(150, 210, 250, 255);
+  if (std::hypot(float(p_x) - 11, float(p_y) - 10) < 3) return ToolRgba(255, 255, 255, 255);
+  return d > 13 ? ToolRgba(200, 240, 255, 255) : ToolRgba(150, 210, 250, 255);
 }
 // A gun seen from the side, pointing right: a barrel over a grip; bubble blue or plasma amber.
 uint32_t GunPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t p_b) {
@@ -69,24 +69,24 @@ uint32_t GunPixel(int32_t p_x, int32_t p_y, uint32_t p_r, uint32_t p_g, uint32_t
   const bool grip = p_x >= 9 && p_x <= 14 && p_y > 18 && p_y <= 25;
   if (!barrel && !grip) return 0;
   const bool edge = p_y == 12 || p_y == 18 || p_x == 29;
-  return edge ? Rgba(p_r / 2, p_g / 2, p_b / 2, 255) : Rgba(p_r, p_g, p_b, 255);
+  return edge ? ToolRgba(p_r / 2, p_g / 2, p_b / 2, 255) : ToolRgba(p_r, p_g, p_b, 255);
 }
 uint32_t BubbleGunPixel(int32_t p_x, int32_t p_y) { return GunPixel(p_x, p_y, 70, 150, 230); }
 uint32_t PlasmaGunPixel(int32_t p_x, int32_t p_y) { return GunPixel(p_x, p_y, 240, 170, 40); }
 // The beam: a white-hot core in a yellow strip; its glow a softer, wider band.
 uint32_t BeamPixel(int32_t p_x, int32_t p_y) {
   if (p_y < kBeamTop || p_y > kBeamBottom) return 0;
-  return p_y >= 15 && p_y <= 16 ? Rgba(255, 255, 230, 255) : Rgba(255, 230, 70, 255);
+  return p_y >= 15 && p_y <= 16 ? ToolRgba(255, 255, 230, 255) : ToolRgba(255, 230, 70, 255);
 }
 uint32_t BeamGlowPixel(int32_t p_x, int32_t p_y) {
   const int32_t off = std::abs(2 * p_y - (kArtCell - 1));
   if (off > kArtCell - 2) return 0;
-  return Rgba(255, 220, 90, off <= 2 ? 255u : uint32_t(200 - off * 6));
+  return ToolRgba(255, 220, 90, off <= 2 ? 255u : uint32_t(200 - off * 6));
 }
 // A lightning bolt across the cell: a zig-zag band of pale blue through the middle.
-uint32_t BoltPixel(int32_t p_x, int32_t p_y) {
+uint32_t ToolBoltPixel(int32_t p_x, int32_t p_y) {
   const int32_t zig = ((p_x / 4) % 2 == 0 ? p_x % 4 : 4 - p_x % 4) - 2;
-  return std::abs(p_y - kArtCell / 2 - zig) <= 2 ? Rgba(190, 220, 255, 255) : 0;
+  return std::abs(p_y - kArtCell / 2 - zig) <= 2 ? ToolRgba(190, 220, 255, 255) : 0;
 }
 
 struct NamedPixel {
@@ -94,16 +94,16 @@ struct NamedPixel {
   PixelFunction pixel;
 };
 constexpr NamedPixel kPictures[] = {
-    {"s_bubble", BubblePixel},           {"s_bubble_critical", BubblePixel},   {"s_bubble_chain", BubblePixel},
-    {"s_bubble_chain_critical", BubblePixel}, {"s_bubble_gun", BubbleGunPixel}, {"s_plasma_gun", PlasmaGunPixel},
-    {"s_plasma_beam", BeamPixel},        {"s_plasma_beam_glow", BeamGlowPixel}, {"s_lightning_bolt", BoltPixel},
-    {"s_lightning_glow", BoltPixel},
+    {"s_bubble", ToolBubblePixel},           {"s_bubble_critical", ToolBubblePixel},   {"s_bubble_chain", ToolBubblePixel},
+    {"s_bubble_chain_critical", ToolBubblePixel}, {"s_bubble_gun", BubbleGunPixel}, {"s_plasma_gun", PlasmaGunPixel},
+    {"s_plasma_beam", BeamPixel},        {"s_plasma_beam_glow", BeamGlowPixel}, {"s_lightning_bolt", ToolBoltPixel},
+    {"s_lightning_glow", ToolBoltPixel},
 };
 
 }  // namespace
 
 int32_t ToolObjectSprite(int32_t p_object) {
-  for (const ObjectSprite& row : kToolSprites)
+  for (const ToolSpriteRow& row : kToolSprites)
     if (row.object == p_object) return row.sprite;
   return -1;
 }

@@ -81,7 +81,7 @@ void ReadLine(std::string_view p_line, int p_number, const std::string& p_path, 
     r_items.push_back({StateKind::Global, match[2].str(), {p_path, p_number}});
 }
 
-std::string ReadWhole(const std::filesystem::path& p_path) {
+std::string ReadWholeFile(const std::filesystem::path& p_path) {
   std::ifstream in(p_path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -163,7 +163,7 @@ std::vector<StateItem> ScanState(const std::filesystem::path& p_root) {
   std::sort(files.begin(), files.end());
   std::vector<StateItem> items;
   for (const std::filesystem::path& file : files) {
-    std::vector<StateItem> found = ReadState(ReadWhole(file), file.lexically_relative(p_root).generic_string());
+    std::vector<StateItem> found = ReadState(ReadWholeFile(file), file.lexically_relative(p_root).generic_string());
     items.insert(items.end(), found.begin(), found.end());
   }
   return items;

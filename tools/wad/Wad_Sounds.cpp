@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kAudoHeaderBytes = 16;  // FORM, size, "AUDO", size
 
-void PutU32(std::vector<uint8_t>& r_bytes, uint32_t p_value) {
+void AppendU32(std::vector<uint8_t>& r_bytes, uint32_t p_value) {
   for (int i = 0; i < 4; ++i) r_bytes.push_back(uint8_t(p_value >> (8 * i)));
 }
 
@@ -91,15 +91,15 @@ std::vector<uint8_t> BuildAudioGroupFile(const std::vector<std::vector<uint8_t>>
   }
   std::vector<uint8_t> file;
   PutTag(file, "FORM");
-  PutU32(file, at - 8);
+  AppendU32(file, at - 8);
   PutTag(file, "AUDO");
-  PutU32(file, at - kAudoHeaderBytes);
-  PutU32(file, uint32_t(p_images.size()));
-  for (uint32_t offset : offsets) PutU32(file, offset);
+  AppendU32(file, at - kAudoHeaderBytes);
+  AppendU32(file, uint32_t(p_images.size()));
+  for (uint32_t offset : offsets) AppendU32(file, offset);
   for (size_t i = 0; i < p_images.size(); ++i) {
     if (p_images[i].empty()) continue;
     file.resize(offsets[i], 0);
-    PutU32(file, uint32_t(p_images[i].size()));
+    AppendU32(file, uint32_t(p_images[i].size()));
     file.insert(file.end(), p_images[i].begin(), p_images[i].end());
   }
   file.resize(at, 0);
@@ -114,18 +114,18 @@ std::vector<uint8_t> WavImage(const std::vector<int16_t>& p_samples, int32_t p_r
     image.push_back(uint8_t(value >> 8));
   };
   PutTag(image, "RIFF");
-  PutU32(image, 36 + data_bytes);
+  AppendU32(image, 36 + data_bytes);
   PutTag(image, "WAVE");
   PutTag(image, "fmt ");
-  PutU32(image, 16);
+  AppendU32(image, 16);
   u16(1);  // integer PCM
   u16(1);  // mono
-  PutU32(image, uint32_t(p_rate));
-  PutU32(image, uint32_t(p_rate) * 2);
+  AppendU32(image, uint32_t(p_rate));
+  AppendU32(image, uint32_t(p_rate) * 2);
   u16(2);
   u16(16);
   PutTag(image, "data");
-  PutU32(image, data_bytes);
+  AppendU32(image, data_bytes);
   for (int16_t sample : p_samples) u16(uint16_t(sample));
   return image;
 }

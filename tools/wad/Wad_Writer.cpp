@@ -6,7 +6,7 @@
 namespace wad {
 namespace {
 
-constexpr size_t kHeaderSize = 8;  // four tag characters and a u32 size, for FORM and chunks
+constexpr size_t kChunkHeaderSize = 8;  // four tag characters and a u32 size, for FORM and chunks
 constexpr uint64_t kMaxFileSize = UINT32_MAX;
 constexpr char kStringTableTag[] = "STRG";
 
@@ -157,10 +157,10 @@ WadFile WadWriter::Finish() const {
   uint32_t label_total = m_label_count + static_cast<uint32_t>(m_texts.size());
   std::vector<int64_t> label_offsets(label_total, -1);
   std::vector<uint64_t> payload_offsets;
-  uint64_t end = kHeaderSize;
+  uint64_t end = kChunkHeaderSize;
   uint64_t string_table_offset = 0;
   for (const Chunk* chunk : order) {
-    uint64_t payload_offset = end + kHeaderSize;
+    uint64_t payload_offset = end + kChunkHeaderSize;
     payload_offsets.push_back(payload_offset);
     if (chunk->is_string_table) string_table_offset = payload_offset;
     for (const Blob::LabelBind& bind : payload_of(chunk).m_binds) {
@@ -184,7 +184,7 @@ WadFile WadWriter::Finish() const {
   // Write the container, then patch texts and labels in place.
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(end));
-  AppendHeader(bytes, "FORM", static_cast<uint32_t>(end - kHeaderSize));
+  AppendHeader(bytes, "FORM", static_cast<uint32_t>(end - kChunkHeaderSize));
   for (size_t c = 0; c < order.size(); ++c) {
     const Chunk* chunk = order[c];
     const Blob& payload = payload_of(chunk);
@@ -208,7 +208,7 @@ WadFile WadWriter::Finish() const {
       }
       StoreU32(bytes, base + ref.position, static_cast<uint32_t>(value));
     }
-    file.chunks.push_back({chunk->tag, static_cast<uint32_t>(payload_offsets[c] - kHeaderSize),
+    file.chunks.push_back({chunk->tag, static_cast<uint32_t>(payload_offsets[c] - kChunkHeaderSize),
                            static_cast<uint32_t>(payload.Size())});
   }
 
