@@ -19,8 +19,8 @@ constexpr int64_t kSpawnFromDive = 0;
 constexpr int64_t kSpawnNewGame = 1;
 // A zone's full push, and how its progress is measured.
 constexpr double kZonePush = 32;
-constexpr double kRisingRight = -1;
-constexpr double kFallingRight = 1;
+constexpr double kRmMainIslandRisingRight = -1;
+constexpr double kRmMainIslandFallingRight = 1;
 
 // An offset zone pushing by xoffset, its progress measured by orientation, eased at min (and max).
 void Zone(tsl::Holder& self, double p_xoffset, double p_orientation, double p_min) {
@@ -42,11 +42,11 @@ TSL_ROOM_CREATION(rm_main_island) { SetIslandOffsets(); }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 0) { self[v_spawn_location] = kSpawnFromDive; }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 1) { self[v_spawn_location] = kSpawnNewGame; }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 2) {
-  Zone(self, kZonePush, kRisingRight, kZoneEasing);
+  Zone(self, kZonePush, kRmMainIslandRisingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 3) {
-  Zone(self, -kZonePush, kFallingRight, kZoneEasing);
+  Zone(self, -kZonePush, kRmMainIslandFallingRight, kZoneEasing);
   self[v_lerp_progress_max] = kZoneEasing;
 }
 TSL_INSTANCE_PRE_CREATE(rm_main_island, 4) { self[v_preserve_state] = true; }
@@ -59,7 +59,7 @@ TSL_INSTANCE_PRE_CREATE(rm_main_island, 8) { self[v_preserve_state] = true; }
 // code, and zones that ease more slowly at progress 0 and keep the default 0 at progress 1.
 TSL_ROOM_CREATION(rm_main_island_bkup) { SetIslandOffsets(); }
 
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 0) { Zone(self, -kZonePush, kFallingRight, kBackupZoneEasing); }
+TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 0) { Zone(self, -kZonePush, kRmMainIslandFallingRight, kBackupZoneEasing); }
 TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 1) { self[v_spawn_location] = kSpawnFromDive; }
 TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 2) { self[v_spawn_location] = kSpawnNewGame; }
-TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 3) { Zone(self, kZonePush, kRisingRight, kBackupZoneEasing); }
+TSL_INSTANCE_PRE_CREATE(rm_main_island_bkup, 3) { Zone(self, kZonePush, kRmMainIslandRisingRight, kBackupZoneEasing); }

@@ -33,7 +33,7 @@ constexpr BiomeRow kBiomes[] = {
     {"swamp_title", "ds_swamp", s_icon_swamp, s_color_ramp_swamp, 0.25, 1389587, 858121},
     {"magma_title", "ds_magma", s_icon_magma, s_color_ramp_magma, 0.25, 265004, 66326},
 };
-constexpr int32_t kBiomeCount = int32_t(std::size(kBiomes));
+constexpr int32_t kBiomesBiomeCount = int32_t(std::size(kBiomes));
 
 // One weighted option of a spawn list; an object of -1 ends the list.
 struct OptionRow {
@@ -57,7 +57,7 @@ struct LevelRow {
 
 constexpr int32_t kDepthSprites[kLevels] = {s_depth_01, s_depth_02, s_depth_03};
 
-constexpr LevelRow kLevelRows[kBiomeCount][kLevels] = {
+constexpr LevelRow kLevelRows[kBiomesBiomeCount][kLevels] = {
     {{rm_shallows_01, 10, 1, 3.5, 60, 12.5, 10, {{o_jellyfish_shallows_pink, 1}, kEnd}, {{o_scrap_block_01, 1}, kEnd}},
      {rm_shallows_02, 15, 1, 7, 60, 15, 15,
       {{o_jellyfish_shallows_pink, 6}, {o_jellyfish_shallows_green, 4}, kEnd},
@@ -137,11 +137,11 @@ TSL_GLOBAL_SCRIPT(scr_biomes) {
   global[v_ocean_biomes] = tsl::NewArray();
   global[v_ocean_biome] = kNoBiome;
   global[v_ocean_depth] = 0;
-  for (int32_t biome = 0; biome < kBiomeCount; ++biome) global[v_ocean_biomes][biome] = BiomeInfo(biome);
+  for (int32_t biome = 0; biome < kBiomesBiomeCount; ++biome) global[v_ocean_biomes][biome] = BiomeInfo(biome);
   // The island hub: the shallows as its own copy, with more god rays at its first level.
   global[v_ocean_biomes][kIslandEntry] = f_variable_clone(global[v_ocean_biomes][0]);
   global[v_ocean_biomes][kIslandEntry][v_level_info][0][v_godrays_number] = kIslandGodrays;
   global[v_ocean_biomes][kIslandEntry][v_discord_name] = "ds_island"_s;
   for (int32_t entry = 0; entry <= kIslandEntry; ++entry)
-    if (entry != kBiomeCount) global[v_ocean_biomes][entry][v_current_music_options] = tsl::NewArray();
+    if (entry != kBiomesBiomeCount) global[v_ocean_biomes][entry][v_current_music_options] = tsl::NewArray();
 }

@@ -9,24 +9,24 @@
 namespace {
 
 // A credit section.
-Value Section(const char* p_title, std::initializer_list<Value> p_members) {
+Value CreditsSection(const char* p_title, std::initializer_list<Value> p_members) {
   return tsl::NewStruct({{v_title, Value(p_title)}, {v_members, tsl::NewArray(p_members)}});
 }
 
 }  // namespace
 
 TSL_GLOBAL_SCRIPT(scr_credits) {
-  global[v_credits] = tsl::NewArray({Section("credit_gamedesigner", {"Marina Coral"_s}),
-                                     Section("credit_artist", {"Theo Reef"_s}),
-                                     Section("credit_sounddesigner", {"Ondine Marsh"_s}),
-                                     Section("credit_musiccomposer", {"Caspian Wells"_s}),
-                                     Section("credit_balancing", {"Nerea Tide"_s, "Kai Shoal"_s})});
+  global[v_credits] = tsl::NewArray({CreditsSection("credit_gamedesigner", {"Marina Coral"_s}),
+                                     CreditsSection("credit_artist", {"Theo Reef"_s}),
+                                     CreditsSection("credit_sounddesigner", {"Ondine Marsh"_s}),
+                                     CreditsSection("credit_musiccomposer", {"Caspian Wells"_s}),
+                                     CreditsSection("credit_balancing", {"Nerea Tide"_s, "Kai Shoal"_s})});
   global[v_credits_end_game] = f_variable_clone(global[v_credits]);
-  const Value special = Section("credit_specialthanks",
+  const Value special = CreditsSection("credit_specialthanks",
                                 {"Pearl Driftwood"_s, "Finn Harbour"_s, ""_s, "Isla Brine"_s, ""_s, "Moss Lagoon"_s,
                                  "Delta Kelp"_s, "Rory Current"_s, ""_s, "Sandy Cove"_s, "Wade Pier"_s,
                                  "Coral Bay"_s, "Morgan Deep"_s, ""_s});
-  const Value you = Section("credit_you", {});
+  const Value you = CreditsSection("credit_you", {});
   f_array_push(global[v_credits], special);
   // The special thanks in groups: each group's names up to its empty line become a section.
   const Value working = f_variable_clone(special[v_members]);

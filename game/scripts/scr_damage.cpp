@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int32_t kTypeResourceBlock = 1;
-constexpr int32_t kTypeJellyfish = 2;
+constexpr int32_t kDamageTypeResourceBlock = 1;
+constexpr int32_t kDamageTypeJellyfish = 2;
 // Hit particles are drawn this much nearer than the instance hit.
 constexpr int32_t kParticleDepthAbove = 5;
 // Floating texts held at most.
@@ -45,20 +45,20 @@ TSL_SCRIPT(damage_vfx, target, direction) {
     Value cx = f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5);
     Value cy = f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5);
     const Value depth = self[v_depth] - kParticleDepthAbove;
-    if (self[v_type] == kTypeJellyfish) {
+    if (self[v_type] == kDamageTypeJellyfish) {
       const Value a = f_point_direction(0, 0, self[v_knockvelh], self[v_knockvelv]) + f_random_range(-10, 10);
       const Value d = f_sqrt(self[v_bbox_width] + self[v_bbox_height]) * f_random_range(1, 2);
       cx += f_dcos(a) * d;
       cy += -f_dsin(a) * d;
     }
-    if (self[v_type] == kTypeResourceBlock) {
+    if (self[v_type] == kDamageTypeResourceBlock) {
       const Value a = direction + f_random_range(-10, 10);
       const Value chips = create_part_system(self[v_x] + (self[v_bbox_width] - 4) * 0.2 * f_dcos(a),
                                              self[v_y] + (self[v_bbox_height] - 4) * 0.2 * -f_dsin(a), depth,
                                              ps_block_chips);
       f_part_system_angle(chips, a + 90);
     }
-    create_part_system(cx, cy, depth, self[v_type] == kTypeJellyfish ? ps_jelly_hit : ps_hit_burst);
+    create_part_system(cx, cy, depth, self[v_type] == kDamageTypeJellyfish ? ps_jelly_hit : ps_hit_burst);
   });
 }
 
@@ -68,8 +68,8 @@ TSL_SCRIPT(damage_entity, source, target, damage, knockback, direction, is_criti
   if (is_critical.IsUndefined()) is_critical = false;
   tsl::With(target, [&] {
     if (!(damage > 0)) return;
-    if (self[v_type] >= kTypeResourceBlock) {
-      if (self[v_type] >= kTypeJellyfish) self[v_invulnerable] = true;
+    if (self[v_type] >= kDamageTypeResourceBlock) {
+      if (self[v_type] >= kDamageTypeJellyfish) self[v_invulnerable] = true;
       self[v_last_life] = self[v_life];
       self[v_life] -= damage;
       if (self[v_life] < 0) self[v_life] = 0;

@@ -12,9 +12,9 @@
 namespace {
 
 // gpu_set_blendmode's normal and subtract modes.
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendSubtract = 3;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kDrawBlendNormal = 0;
+constexpr int32_t kDrawBlendSubtract = 3;
+constexpr int32_t kDrawWhite = 16777215;
 // sprite_collision_mask's automatic bounding box and its ellipse kind.
 constexpr int32_t kBoxAutomatic = 0;
 constexpr int32_t kMaskEllipse = 2;
@@ -37,19 +37,19 @@ void CaptureFrame(Value& r_sprite, const Value& p_surface, const Value& p_w, con
 
 // A filled circle that leaves what it covers fully transparent.
 void CutCircle(const Value& p_x, const Value& p_y, const Value& p_radius) {
-  f_gpu_set_blendmode(kBlendSubtract);
+  f_gpu_set_blendmode(kDrawBlendSubtract);
   f_draw_circle(p_x, p_y, p_radius, false);
-  f_gpu_set_blendmode(kBlendNormal);
+  f_gpu_set_blendmode(kDrawBlendNormal);
 }
 
 // --- The painted sprites' simulation -------------------------------------------------------------
 // Simulated steps before the first frame is recorded, the clock's step (milliseconds), the
 // sparkle's spawn values and the base shape's frame.
 constexpr int32_t kWarmUp = 96;
-constexpr double kClockStep = 16.666667;
+constexpr double kDrawClockStep = 16.666667;
 constexpr double kSparkleAnimation = 0.1;
 constexpr double kSparkleSpeed = 1.4;
-constexpr double kSparkleSlowing = 0.1;
+constexpr double kDrawSparkleSlowing = 0.1;
 constexpr double kAnimationShare = 0.2;
 constexpr int32_t kBaseShapeFrame = 2;
 
@@ -63,7 +63,7 @@ Value SpawnSparkle(const Value& p_clock) {
   sparkle[v_color_offset] = (p_clock / 2) % 256;
   sparkle[v_direction] = (p_clock / 0.5) % 360;
   sparkle[v_speed] = kSparkleSpeed;
-  sparkle[v_desacelec] = kSparkleSlowing;
+  sparkle[v_desacelec] = kDrawSparkleSlowing;
   return sparkle;
 }
 
@@ -101,7 +101,7 @@ bool IsOutsideFrame(const Value& p_sparkle, double p_reach, double p_w, double p
 }
 
 // A sparkle of a painting, with the caller's step and draw methods bound to it once, at its spawn.
-struct Sparkle {
+struct DrawSparkle {
   Value instance;
   Value step;
   Value draw;
@@ -110,14 +110,14 @@ struct Sparkle {
 // Sparkles destroyed by their step method leave the list, and so do those that can no longer
 // show in any frame: a sparkle wholly outside the frame ends, since a step method whose sparkles
 // speed up as they go would otherwise keep every sparkle ever spawned alive and drawn.
-void DropEnded(std::vector<Sparkle>& r_sparkles, const Value& p_w, const Value& p_h) {
+void DropEnded(std::vector<DrawSparkle>& r_sparkles, const Value& p_w, const Value& p_h) {
   // The sparkles share their sprite: its reach is measured again only when a sparkle's differs.
   bool measured = false;
   double measured_sprite = 0;
   double sprite_reach = 0;
   const double width = p_w.Real();
   const double height = p_h.Real();
-  std::erase_if(r_sparkles, [&](const Sparkle& p_sparkle) {
+  std::erase_if(r_sparkles, [&](const DrawSparkle& p_sparkle) {
     const Value& sparkle = p_sparkle.instance;
     if (!f_instance_exists(sparkle)) return true;
     const Value sprite = sparkle[v_sprite_index];
@@ -188,7 +188,7 @@ TSL_SCRIPT(create_pie_sprite, radius, inner_radius, steps, start_angle) {
   Value sprite = -1;
   for (Value i = 0; i < steps; i += 1) {
     f_draw_clear_alpha(0, 0);
-    draw_pie(size / 2, size / 2, i / steps, kWhite, radius, 1, start_angle);
+    draw_pie(size / 2, size / 2, i / steps, kDrawWhite, radius, 1, start_angle);
     CutCircle(size / 2 - 1, size / 2 - 1, inner_radius);
     CaptureFrame(sprite, surface, size, size);
   }
@@ -210,7 +210,7 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
   if (spawn_per_step.IsUndefined()) spawn_per_step = 1;
   Value sprite = -1;
   Value clock = 0;
-  std::vector<Sparkle> sparkles;
+  std::vector<DrawSparkle> sparkles;
   const Value surface = f_surface_create(width, height);
   f_surface_set_target(surface);
   const int32_t count = steps.Int();
@@ -227,22 +227,22 @@ TSL_SCRIPT(skill_sprite_create, base_colour, particle_step, particle_draw, steps
         // The sparkles tint the shape: its alpha stays the frame's.
         f_gpu_set_colorwriteenable(true, true, true, false);
       }
-      for (const Sparkle& sparkle : sparkles) sparkle.draw(width / 2, height / 2);
+      for (const DrawSparkle& sparkle : sparkles) sparkle.draw(width / 2, height / 2);
       CaptureFrame(sprite, surface, width, height);
     }
-    for (const Sparkle& sparkle : sparkles) {
+    for (const DrawSparkle& sparkle : sparkles) {
       sparkle.instance[v_time] = clock;
       MoveSparkle(sparkle.instance);
       sparkle.step();
     }
     DropEnded(sparkles, width, height);
-    clock += kClockStep;
+    clock += kDrawClockStep;
   }
   f_gpu_set_colorwriteenable(true, true, true, true);
   f_surface_reset_target();
   f_surface_free(surface);
   // The sparkles served only the painting: none is left behind in the room.
-  for (const Sparkle& sparkle : sparkles) f_instance_destroy(sparkle.instance);
+  for (const DrawSparkle& sparkle : sparkles) f_instance_destroy(sparkle.instance);
   return sprite;
 }
 

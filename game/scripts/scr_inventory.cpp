@@ -24,14 +24,14 @@ constexpr double kRemoveNumberSquash = 1.4;
 constexpr int32_t kRarityStride = 4;
 // The step's springs and eases, a reveal's pop and flash, the tick's pitch spread, and how far
 // the player's side panel must have slid in for its reveals to go on while the panel is closed.
-constexpr double kSpringPull = 0.5;
-constexpr double kSpringEase = 0.2;
+constexpr double kInventorySpringPull = 0.5;
+constexpr double kInventorySpringEase = 0.2;
 constexpr double kRevealSquash = 1.4;
 constexpr int32_t kRevealFlash = 24;
-constexpr double kTickPitchSpread = 0.1;
+constexpr double kInventoryTickPitchSpread = 0.1;
 constexpr double kPanelOpen = 0.95;
 
-Value Slots(const Value& p_inventory) { return p_inventory[v_slots]; }
+Value InventorySlots(const Value& p_inventory) { return p_inventory[v_slots]; }
 
 // What a slot takes of the jellyfish still to place: up to the capacity, never below nothing.
 Value Takes(const Value& p_stack, const Value& p_capacity, const Value& p_left) {
@@ -40,11 +40,11 @@ Value Takes(const Value& p_stack, const Value& p_capacity, const Value& p_left) 
 
 // The two passes of an addition: matching stacks topped up, then empty slots filled, in slot
 // order, until nothing is left. Returns what is left; appends [slot, taken] to the changes.
-Value Place(const Value& p_inventory, const Value& p_id, const Value& p_type, Value p_left, const Value& p_changes) {
+Value InventoryPlace(const Value& p_inventory, const Value& p_id, const Value& p_type, Value p_left, const Value& p_changes) {
   const Value capacity = p_inventory[v_slot_capacity];
   const int32_t count = p_inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count && p_left > 0; ++i) {
-    const Value slot = Slots(p_inventory)[i];
+    const Value slot = InventorySlots(p_inventory)[i];
     const Value stack = slot[v_jellyfish];
     if (stack[v_id] != p_id || stack[v_type] != p_type || !(stack[v_quantity] < capacity)) continue;
     const Value taken = Takes(stack, capacity, p_left);
@@ -53,7 +53,7 @@ Value Place(const Value& p_inventory, const Value& p_id, const Value& p_type, Va
     f_array_push(p_changes, tsl::NewArray({slot, taken}));
   }
   for (int32_t i = 0; i < count && p_left > 0; ++i) {
-    const Value slot = Slots(p_inventory)[i];
+    const Value slot = InventorySlots(p_inventory)[i];
     const Value stack = slot[v_jellyfish];
     if (stack[v_id] != kNoJellyfish) continue;
     stack[v_id] = p_id;
@@ -78,7 +78,7 @@ Value SavedStack(const Value& p_stack) {
 // A slot's number catching up: a slot that showed none bounces in on its spring and flashes its
 // number; one that showed some pops its picture (its number flashing only in the player's own);
 // the player's own ticks, higher for each reveal of a row.
-void Reveal(const Value& p_slot, bool p_player) {
+void InventoryReveal(const Value& p_slot, bool p_player) {
   if (p_slot[v_show_quantity] <= 0) {
     p_slot[v_spring_xscl] = kRevealSquash;
     p_slot[v_spring_yscl] = 1 / p_slot[v_spring_xscl];
@@ -93,7 +93,7 @@ void Reveal(const Value& p_slot, bool p_player) {
   if (p_player) {
     p_slot[v_delay_number_white] = p_slot[v_delay_white];
     f_audio_stop_sound(snd_inventory_tick);
-    play_sound(snd_inventory_tick, 0, 1 + p_slot[v_pitch_update_quantity], kTickPitchSpread);
+    play_sound(snd_inventory_tick, 0, 1 + p_slot[v_pitch_update_quantity], kInventoryTickPitchSpread);
     p_slot[v_pitch_update_quantity] = 0;
   }
   p_slot[v_show_quantity] = p_slot[v_text_quantity];
@@ -129,7 +129,7 @@ TSL_SCRIPT(inventory_slot_create) { return f_variable_clone(global[v_inventory_s
 // inventory_clear(inventory): every slot in use made fresh; the slots above stay as they are.
 TSL_SCRIPT(inventory_clear, inventory) {
   const int32_t count = inventory[v_slot_number].Get().Int();
-  for (int32_t i = 0; i < count; ++i) f_array_set(Slots(inventory), i, inventory_slot_create());
+  for (int32_t i = 0; i < count; ++i) f_array_set(InventorySlots(inventory), i, inventory_slot_create());
 }
 
 // inventory_create(name, slot_number, slot_capacity): the inventory registered under the name
@@ -156,7 +156,7 @@ TSL_SCRIPT(inventory_show, inventory, title) {
   if (title.IsUndefined()) title = ""_s;
   Value text = ""_s;
   if (title != ""_s) text += title + "\n\n\n"_s;
-  const Value slots = Slots(inventory);
+  const Value slots = InventorySlots(inventory);
   const int32_t count = f_array_length(slots).Int();
   for (int32_t i = 0; i < count; ++i) {
     const Value slot = slots[i];
@@ -173,7 +173,7 @@ TSL_SCRIPT(inventory_show, inventory, title) {
 TSL_SCRIPT(inventory_can_add, inventory, id, type) {
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {
-    const Value stack = Slots(inventory)[i][v_jellyfish];
+    const Value stack = InventorySlots(inventory)[i][v_jellyfish];
     if (stack[v_id] == kNoJellyfish) return true;
     if (stack[v_quantity] < inventory[v_slot_capacity] && stack[v_id] == id && stack[v_type] == type) return true;
   }
@@ -185,7 +185,7 @@ TSL_SCRIPT(inventory_can_add, inventory, id, type) {
 // The panel's numbers do not change.
 TSL_SCRIPT(inventory_add, inventory, id, type, quantity) -> Value {
   const Value changes = tsl::NewArray();
-  Place(inventory, id, type, quantity, changes);
+  InventoryPlace(inventory, id, type, quantity, changes);
   if (f_array_length(changes) > 0) return changes;
   return -1;
 }
@@ -215,7 +215,7 @@ TSL_SCRIPT(inventory_slot_id_remove, slot, quantity, effects) {
 
 // inventory_slot_index_remove(inventory, index, quantity).
 TSL_SCRIPT(inventory_slot_index_remove, inventory, index, quantity) {
-  inventory_slot_id_remove(Slots(inventory)[index.Int()], quantity, true);
+  inventory_slot_id_remove(InventorySlots(inventory)[index.Int()], quantity, true);
 }
 
 // inventory_slot_transfer(slot, inventory): as many of the slot's jellyfish as fit moved into
@@ -225,7 +225,7 @@ TSL_SCRIPT(inventory_slot_transfer, slot, inventory) -> Value {
   const Value stack = slot[v_jellyfish];
   const Value quantity = stack[v_quantity];
   const Value changes = tsl::NewArray();
-  const Value left = Place(inventory, stack[v_id], stack[v_type], quantity, changes);
+  const Value left = InventoryPlace(inventory, stack[v_id], stack[v_type], quantity, changes);
   const Value moved = quantity - left;
   inventory_slot_id_remove(slot, moved, true);
   const int32_t count = f_array_length(changes).Int();
@@ -244,7 +244,7 @@ TSL_SCRIPT(inventory_slot_to_swap, from, to, direction, filter) -> Value {
   const int32_t count = from[v_slot_number].Get().Int();
   int32_t index = direction == -1 ? 0 : count - 1;
   for (int32_t n = 0; n < count; ++n, index -= direction.Int()) {
-    const Value slot = Slots(from)[index];
+    const Value slot = InventorySlots(from)[index];
     const Value stack = slot[v_jellyfish];
     const bool passes = filter == kNoFilter || bool(filter(stack));
     if (passes && slot[v_show_quantity] > 0 && stack[v_quantity] > 0 &&
@@ -262,7 +262,7 @@ TSL_SCRIPT(inventory_sort, inventory) {
   const Value list = tsl::NewArray();
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {
-    const Value stack = Slots(inventory)[i][v_jellyfish];
+    const Value stack = InventorySlots(inventory)[i][v_jellyfish];
     if (stack[v_id] == kNoJellyfish) continue;
     bool merged = false;
     for (int32_t j = 0; j < f_array_length(list).Int() && !merged; ++j) {
@@ -280,7 +280,7 @@ TSL_SCRIPT(inventory_sort, inventory) {
     if (entry != 0) inventory_add(inventory, entry[v_id], entry[v_type], entry[v_quantity]);
   }
   for (int32_t i = 0; i < count; ++i) {
-    const Value slot = Slots(inventory)[i];
+    const Value slot = InventorySlots(inventory)[i];
     slot[v_text_quantity] = slot[v_jellyfish][v_quantity];
     slot[v_show_quantity] = slot[v_jellyfish][v_quantity];
   }
@@ -295,7 +295,7 @@ TSL_SCRIPT(set_inventory_save) {
     const Value inventory = f_variable_struct_get(global[v_all_inventories], names[i]);
     const Value copy = f_variable_clone(inventory);
     const Value slots = tsl::NewArray();
-    for (int32_t j = 0; j < inventory[v_slot_number].Get().Int(); ++j) f_array_push(slots, SavedStack(Slots(inventory)[j][v_jellyfish]));
+    for (int32_t j = 0; j < inventory[v_slot_number].Get().Int(); ++j) f_array_push(slots, SavedStack(InventorySlots(inventory)[j][v_jellyfish]));
     copy[v_slots] = slots;
     f_variable_struct_set(saved, names[i], copy);
   }
@@ -343,8 +343,8 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
   const bool player = !is_player.IsUndefined() && bool(is_player);
   inventory[v_slot_number] = slot_number;
   inventory[v_slot_capacity] = slot_capacity;
-  for (int32_t n = f_array_length(Slots(inventory)).Int(); n < slot_number; ++n)
-    f_array_push(Slots(inventory), inventory_slot_create());
+  for (int32_t n = f_array_length(InventorySlots(inventory)).Int(); n < slot_number; ++n)
+    f_array_push(InventorySlots(inventory), inventory_slot_create());
   Value side = 0;
   // A player whose side panel has not been set up yet counts as having it closed.
   for (int32_t i = 0; i < f_instance_number(par_player); ++i) {
@@ -354,14 +354,14 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
   }
   const int32_t count = inventory[v_slot_number].Get().Int();
   for (int32_t i = 0; i < count; ++i) {
-    const Value slot = Slots(inventory)[i];
+    const Value slot = InventorySlots(inventory)[i];
     if (!f_part_system_exists(slot[v_part])) slot[v_part] = -1;
-    slot[v_spring_xscl_spd] = f_lerp(slot[v_spring_xscl_spd], (1 - slot[v_spring_xscl]) * kSpringPull, kSpringEase);
-    slot[v_spring_yscl_spd] = f_lerp(slot[v_spring_yscl_spd], (1 - slot[v_spring_yscl]) * kSpringPull, kSpringEase);
+    slot[v_spring_xscl_spd] = f_lerp(slot[v_spring_xscl_spd], (1 - slot[v_spring_xscl]) * kInventorySpringPull, kInventorySpringEase);
+    slot[v_spring_yscl_spd] = f_lerp(slot[v_spring_yscl_spd], (1 - slot[v_spring_yscl]) * kInventorySpringPull, kInventorySpringEase);
     slot[v_spring_xscl] += slot[v_spring_xscl_spd];
     slot[v_spring_yscl] += slot[v_spring_yscl_spd];
     for (const tsl::Variable* scale : {&v_xscl, &v_yscl, &v_number_xscl, &v_number_yscl})
-      slot[*scale] = f_lerp(slot[*scale], 1, kSpringEase);
+      slot[*scale] = f_lerp(slot[*scale], 1, kInventorySpringEase);
     if (slot[v_delay_white] > 0) slot[v_delay_white] -= 1;
     if (slot[v_delay_number_white] > 0) slot[v_delay_number_white] -= 1;
     const Value real = slot[v_jellyfish][v_quantity];
@@ -373,7 +373,7 @@ TSL_SCRIPT(inventory_step, inventory, slot_number, slot_capacity, is_player) {
       slot[v_delay_update_quantity] -= 1;
       continue;
     }
-    Reveal(slot, player);
+    InventoryReveal(slot, player);
   }
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int32_t kNoJellyfish = -1;
+constexpr int32_t kJellyfishesNoJellyfish = -1;
 constexpr int32_t kFramesPerSecond = 60;
-constexpr int32_t kGolden = 2;
-constexpr int32_t kRainbow = 3;
+constexpr int32_t kJellyfishesGolden = 2;
+constexpr int32_t kJellyfishesRainbow = 3;
 
 // value_bonus, health_bonus, time_bonus, transmute_time_bonus, by rarity.
 struct RarityRow {
@@ -21,13 +21,13 @@ struct RarityRow {
 constexpr RarityRow kRarities[] = {{1, 1, 1, 1}, {10, 2, 2, 2}, {25, 3, 3, 3}, {100, 4, 4, 4}};
 
 // name, sprite, value, sell figure (seconds), by species id.
-struct SpeciesRow {
+struct JellyfishesSpeciesRow {
   const char* name;
   int32_t sprite;
   double value;
   double sell_seconds;
 };
-constexpr SpeciesRow kSpecies[] = {
+constexpr JellyfishesSpeciesRow kSpecies[] = {
     {"jl_shallows_pink", s_jellyfish_shallows_pink_idle, 10, 6},
     {"jl_shallows_green", s_jellyfish_shallows_green_idle, 30, 12},
     {"jl_shallows_yellow", s_jellyfish_shallows_yellow_idle, 100, 36},
@@ -52,7 +52,7 @@ Value RarityEntry(const RarityRow& p_row) {
                          {v_transmute_time_bonus, p_row.transmute_time_bonus}});
 }
 
-void AddSpecies(int32_t p_id, const SpeciesRow& p_row) {
+void AddSpecies(int32_t p_id, const JellyfishesSpeciesRow& p_row) {
   global[v_jellyfishes_info][p_id] = tsl::NewStruct({{v_name, Value(p_row.name)},
                                                      {v_sprite, p_row.sprite},
                                                      {v_value, p_row.value},
@@ -64,7 +64,7 @@ void AddSpecies(int32_t p_id, const SpeciesRow& p_row) {
 // get_jellyfish_info(id, target): the species record of id (a fresh empty one for -1); with a
 // target struct, copies the record's members into it instead and gives undefined.
 TSL_SCRIPT(get_jellyfish_info, id, target) -> Value {
-  const Value record = id == kNoJellyfish ? tsl::NewStruct({{v_name, ""_s},
+  const Value record = id == kJellyfishesNoJellyfish ? tsl::NewStruct({{v_name, ""_s},
                                                             {v_sprite, undefined},
                                                             {v_value, 0},
                                                             {v_sell_time, 0}})
@@ -83,8 +83,8 @@ TSL_SCRIPT(jellyfish_set_shader, type, set_shader) {
   if (set_shader.IsUndefined()) set_shader = true;
   const Value shader = set_shader ? Value(sh_jellyfish_ramp) : Value(sh_jellyfish);
   if (set_shader) f_shader_set(shader);
-  if (type > 0 && type < kRainbow) {
-    const Value ramp = type == kGolden ? s_jellyfish_ramp_golden : s_jellyfish_ramp_silver;
+  if (type > 0 && type < kJellyfishesRainbow) {
+    const Value ramp = type == kJellyfishesGolden ? s_jellyfish_ramp_golden : s_jellyfish_ramp_silver;
     f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_color_ramp_intensity"_s), 1.0);
     f_texture_set_stage(f_shader_get_sampler_index(shader, "u_color_ramp_texture"_s), f_sprite_get_texture(ramp, 0));
   } else {

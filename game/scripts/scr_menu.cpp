@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int64_t kCentred = 1;
+constexpr int64_t kMenuCentred = 1;
 constexpr double kNoTitleYet = -1;
 // The guide bar: its margin to the screen's edges, the gap between a glyph and its text and
 // between two rows (all scaled), and its default corner and opacity.
@@ -23,11 +23,11 @@ constexpr int32_t kGuideTextGap = 3;
 constexpr int32_t kGuideRowGap = 2;
 constexpr int32_t kGuideBottomRight = 2;
 constexpr double kGuideAlpha = 0.8;
-constexpr int32_t kAllColourBits = -1;
+constexpr int32_t kMenuAllColourBits = -1;
 // Text alignment codes.
-constexpr int32_t kAlignStart = 0;
-constexpr int32_t kAlignCentre = 1;
-constexpr int32_t kKeyboardAndMouse = 0;
+constexpr int32_t kMenuAlignStart = 0;
+constexpr int32_t kMenuAlignCentre = 1;
+constexpr int32_t kMenuKeyboardAndMouse = 0;
 constexpr int32_t kNoArray = -1;
 
 }  // namespace
@@ -48,7 +48,7 @@ TSL_SCRIPT(set_menu_pages) {
 TSL_SCRIPT(mouse_gui, x1, y1, x2, y2, force) {
   if (!bool(force)) {
     const Value input = global[v_menu_inputs];
-    if (!f_instance_exists(input) || input[v_state] != kKeyboardAndMouse) return false;
+    if (!f_instance_exists(input) || input[v_state] != kMenuKeyboardAndMouse) return false;
     if (!f_instance_exists(global[v_cursor]) || !bool(global[v_cursor][v_available])) return false;
   }
   const Value x = f_device_mouse_x_to_gui(0);
@@ -110,12 +110,12 @@ TSL_SCRIPT(draw_guide, rows, halign, valign, alpha) {
     const Value gx = x - gw / 2 * dh;
     const Value tx = gx - (gw / 2 + kGuideTextGap * s + tw / 2) * dh;
     const Value cy = y - row / 2 * dv;
-    draw_set_align(kAlignCentre, kAlignCentre);
+    draw_set_align(kMenuAlignCentre, kMenuAlignCentre);
     f_sprite_set_offset(glyph, gw / (2 * s), gh / (2 * s));
-    f_draw_sprite_ext(glyph, 0, gx, cy, s, s, 0, kAllColourBits, alpha);
+    f_draw_sprite_ext(glyph, 0, gx, cy, s, s, 0, kMenuAllColourBits, alpha);
     f_sprite_set_offset(glyph, xoffset, yoffset);
     draw_text_outline(tx, cy - s, text, s, undefined, undefined, undefined, alpha, 0);
-    draw_set_align(kAlignStart, kAlignStart);
+    draw_set_align(kMenuAlignStart, kMenuAlignStart);
     y = cy - (row / 2 + kGuideRowGap * s) * dv;
   }
 }
@@ -123,10 +123,10 @@ TSL_SCRIPT(draw_guide, rows, halign, valign, alpha) {
 // The asset's top level: the defaults centred both ways, no title background yet, the histories,
 // the cursor, and the module's functions as global methods.
 TSL_GLOBAL_SCRIPT(scr_menu) {
-  global[v_menu_formath] = f_int64(kCentred);
-  global[v_menu_formatv] = f_int64(kCentred);
-  global[v_menu_text_formath] = f_int64(kCentred);
-  global[v_menu_text_formatv] = f_int64(kCentred);
+  global[v_menu_formath] = f_int64(kMenuCentred);
+  global[v_menu_formatv] = f_int64(kMenuCentred);
+  global[v_menu_text_formath] = f_int64(kMenuCentred);
+  global[v_menu_text_formatv] = f_int64(kMenuCentred);
   global[v_parallax_menu_offset_position] = kNoTitleYet;
   global[v_set_menu_pages] = tsl::Method(tsl_Script_set_menu_pages, nullptr);
   set_menu_pages();

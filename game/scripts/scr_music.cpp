@@ -11,7 +11,7 @@ namespace {
 // A holder's fade-in length in steps when the caller gives none.
 constexpr int32_t kDefaultFadeSteps = 60;
 // The silent entry's one section.
-constexpr int32_t kNoSound = -1;
+constexpr int32_t kMusicNoSound = -1;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ TSL_SCRIPT(music_progress, progress_index, automatic_progress, timer_base) {
 // silence as the current music.
 TSL_GLOBAL_SCRIPT(scr_music) {
   global[v_musics] = tsl::NewArray();
-  global[v_musics][0] = tsl::NewArray({kNoSound});
+  global[v_musics][0] = tsl::NewArray({kMusicNoSound});
   global[v_musics][1] = tsl::NewArray({mus_title});
   global[v_musics][3] = tsl::NewArray({mus_expedition_1a});
   global[v_musics][4] = tsl::NewArray({mus_expedition_1b});

@@ -35,8 +35,8 @@ constexpr OutlineCopy kOutlineCopies[] = {
 // The measuring corrections of outlined text: one pixel wider, four pixels shorter.
 constexpr int32_t kWidthCorrection = 1;
 constexpr int32_t kHeightCorrection = -4;
-constexpr int32_t kAllColourBits = -1;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kTextAllColourBits = -1;
+constexpr int32_t kTextWhite = 16777215;
 
 // The colours of the markup's tag names (24-bit, red in the low byte); "rainbow" is computed.
 struct TagColour {
@@ -71,7 +71,7 @@ void OutlineDefaults(Value& r_xscale, Value& r_yscale, Value& r_colour, Value& r
                      Value& r_shadow) {
   if (r_xscale.IsUndefined()) r_xscale = global[v_ui_scale];
   if (r_yscale.IsUndefined()) r_yscale = r_xscale;
-  if (r_colour.IsUndefined()) r_colour = kAllColourBits;
+  if (r_colour.IsUndefined()) r_colour = kTextAllColourBits;
   if (r_outline.IsUndefined()) r_outline = 0;
   if (r_alpha.IsUndefined()) r_alpha = 1;
   if (r_angle.IsUndefined()) r_angle = 0;
@@ -118,7 +118,7 @@ TSL_SCRIPT(text_mode_get_color, name) {
   if (name == "rainbow"_s) return Value(f_make_colour_hsv((global[v_current_time] / kRainbowHueTime) % kHueSteps, 255, 255));
   for (const TagColour& tag : kTagColours)
     if (name == Value(tag.name)) return Value(tag.colour);
-  return Value(kWhite);
+  return Value(kTextWhite);
 }
 
 // text_mod_info(text, values): {length, width} of the text as it shows, its placeholders filled

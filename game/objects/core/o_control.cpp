@@ -42,7 +42,7 @@ constexpr int32_t kBaseWidth = 640;
 constexpr int32_t kBaseHeight = 360;
 constexpr double kMaxAberration = 2;
 constexpr double kAberrationShare = 0.25;
-constexpr int32_t kBlack = 0;
+constexpr int32_t kControlBlack = 0;
 // The depth of the pause menu.
 constexpr int32_t kPauseMenuDepth = -15050;
 // The rainbow jellyfish sprite: its painting (base colour, simulated steps, square size, sparkles
@@ -468,7 +468,7 @@ TSL_EVENT(o_control, Other, 3) {
 }
 
 // Pre-Draw: the window cleared to transparent black before the views draw.
-TSL_EVENT(o_control, Draw, 76) { f_draw_clear_alpha(kBlack, 0); }
+TSL_EVENT(o_control, Draw, 76) { f_draw_clear_alpha(kControlBlack, 0); }
 
 // Post-Draw: the application surface stretched over the window (the display on the web portal)
 // through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom

@@ -69,7 +69,7 @@ constexpr double kAcross = 90;
 constexpr double kTrailSpacing = 8;
 constexpr double kTrailSpread = 4;
 constexpr double kBehindFlight = 180 - 90;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kCompanionWhite = 16777215;
 
 }  // namespace
 
@@ -285,9 +285,9 @@ void Compose(tsl::Holder& self, const Value& p_side) {
 void DrawFlash(tsl::Holder& self) {
   if (!(self[v_delay_white] > 0)) return;
   const Value strength = self[v_delay_white] / kFlashFull * global[v_flashing_effects_amount];
-  f_gpu_set_fog(true, kWhite, 0, 1);
+  f_gpu_set_fog(true, kCompanionWhite, 0, 1);
   self[v_self_draw](self[v_image_alpha] * strength);
-  f_gpu_set_fog(false, kWhite, 0, 1);
+  f_gpu_set_fog(false, kCompanionWhite, 0, 1);
 }
 
 void DrawBody(tsl::Holder& self, Value p_alpha) {

@@ -56,7 +56,7 @@ constexpr double kSpeedShare = 0.05;
 // The shot: the flash point's distance, the sound, the bolt's depth above the player and its
 // damage, light and glow.
 constexpr double kFlashAhead = 12 * 0.7;
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kRobotFriendSoundPriority = 2;
 constexpr double kShotPitchSpread = 0.1;
 constexpr double kShotGain = 0.7;
 constexpr int32_t kBoltAbovePlayer = 40;
@@ -65,7 +65,7 @@ constexpr double kBoltLightAlpha = 0.8;
 constexpr double kBoltLightShare = 0.2;
 constexpr double kLunge = 12;
 // The robot's look: its glow and the colour of its glow, bolts and flashes.
-constexpr double kSideNudge = 0.001;
+constexpr double kRobotFriendSideNudge = 0.001;
 constexpr int32_t kOrange = 3175165;
 constexpr double kLightAlpha = 0.4;
 constexpr double kLightScale = 0.09;
@@ -121,7 +121,7 @@ void Fire(tsl::Holder& self, const Value& p_player) {
   const Value fx = mx + f_dcos(self[v_shoot_dir]) * kFlashAhead;
   const Value fy = my - f_dsin(self[v_shoot_dir]) * kFlashAhead;
   f_audio_stop_sound(snd_robot_shot);
-  play_sound_at(self[v_x], self[v_y], snd_robot_shot, kSoundPriority, 1, kShotPitchSpread, undefined, kShotGain);
+  play_sound_at(self[v_x], self[v_y], snd_robot_shot, kRobotFriendSoundPriority, 1, kShotPitchSpread, undefined, kShotGain);
   const Value bolt = f_instance_create_depth(mx, my, p_player[v_depth] - kBoltAbovePlayer, o_robot_projectile,
                                              tsl::NewStruct({{v_dir, self[v_shoot_dir]}, {v_player, p_player}}));
   bolt[v_damage] = kBoltDamage * (1 + p_player[v_total_bonus_robot_damage]);
@@ -136,7 +136,7 @@ void Fire(tsl::Holder& self, const Value& p_player) {
 }
 
 void Attack(tsl::Holder& self, const Value& p_player) {
-  self[v_sidex] = f_sign(f_dcos(self[v_shoot_dir]) + kSideNudge);
+  self[v_sidex] = f_sign(f_dcos(self[v_shoot_dir]) + kRobotFriendSideNudge);
   self[v_moving_vel] = f_lerp(self[v_moving_vel], 0, kHoldEaseLeast + (1 - self[v_moving_vel]) * kHoldEaseGrowth);
   const Value k = 1 + (self[v_attack_speed] - 1) * kSpeedShare;
   const Value charged = self[v_delay_shoot];

@@ -21,22 +21,22 @@ constexpr double kDamage = 50;
 constexpr double kSpeed = 10;
 constexpr double kDeacceleration = 0.02;
 constexpr int32_t kLifeTime = 120;
-constexpr int32_t kWhite = 16777215;
-constexpr double kLightAlpha = 0.3;
-constexpr double kLightScale = 0.375;
+constexpr int32_t kRobotProjectileWhite = 16777215;
+constexpr double kRobotProjectileLightAlpha = 0.3;
+constexpr double kRobotProjectileLightScale = 0.375;
 // The trail: a puff every 8 / (vel + 1) steps, just behind the bolt, turned behind its flight.
-constexpr double kTrailSpacing = 8;
+constexpr double kRobotProjectileTrailSpacing = 8;
 constexpr int32_t kTrailBehind = 1;
-constexpr double kBehindFlight = 180 - 90;
+constexpr double kRobotProjectileBehindFlight = 180 - 90;
 
 // The trail puff in the robot's colour.
 void Trail(tsl::Holder& self) {
-  if (self[v_delay_trail_vfx] < kTrailSpacing / (self[v_vel] + 1)) {
+  if (self[v_delay_trail_vfx] < kRobotProjectileTrailSpacing / (self[v_vel] + 1)) {
     self[v_delay_trail_vfx] += 1;
     return;
   }
   const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kTrailBehind, ps_robot_trail);
-  f_part_system_angle(puff, self[v_dir] + kBehindFlight);
+  f_part_system_angle(puff, self[v_dir] + kRobotProjectileBehindFlight);
   f_part_system_color(puff, self[v_vfx_color], 1);
   self[v_delay_trail_vfx] = 0;
 }
@@ -98,7 +98,7 @@ TSL_EVENT(o_robot_projectile, Create, 0) {
   const Value nothing = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_robot_projectile_Create_0, self);
   self[v_step] = nothing;
   self[v_when_destroied_vfx] = nothing;
-  game::projectile::SetLight(self, kWhite, kLightAlpha, kLightScale);
+  game::projectile::SetLight(self, kRobotProjectileWhite, kRobotProjectileLightAlpha, kRobotProjectileLightScale);
 }
 
 // Step: the parent's sequence with the trail, and a plasma shot set on a touched block in place

@@ -26,28 +26,28 @@ constexpr Style kStarfish{.arrival_speed_divisor = 12,
                           .wander_length = 20};
 
 constexpr int32_t kTypeJellyfish = 2;
-constexpr double kTimerAttack = 120;
+constexpr double kStarfishFriendTimerAttack = 120;
 // The hover's glow ease; the breathing bubble's wait, spread and its start of the next wait.
-constexpr double kGlowEaseLeast = 0.1;
-constexpr double kGlowEaseGrowth = 0.3;
+constexpr double kStarfishFriendGlowEaseLeast = 0.1;
+constexpr double kStarfishFriendGlowEaseGrowth = 0.3;
 constexpr int32_t kBreathWait = 30;
 constexpr double kBreathSpreadX = 4;
 constexpr double kBreathSpreadY = 1;
 constexpr int32_t kBreathDepth = 5;
 constexpr int32_t kBreathRestartLeast = -10;
 // The charge: its steps at attack speed 1, the draw-back at speed factor 1, the arm's turn.
-constexpr double kChargeSteps = 30;
-constexpr double kDrawBack = 16;
-constexpr double kSpeedShare = 0.05;
+constexpr double kStarfishFriendChargeSteps = 30;
+constexpr double kStarfishFriendDrawBack = 16;
+constexpr double kStarfishFriendSpeedShare = 0.05;
 constexpr double kArmTurn = 90;
 constexpr double kTurnEaseLeast = 0.1;
 constexpr double kTurnEaseGrowth = 0.05;
 // The shot: the muzzle's share of the draw-back, the sound, the bubble's damage base, damage,
 // spin and sprites.
 constexpr double kMuzzleShare = 0.7;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kShotPitchSpread = 0.05;
-constexpr double kShotGain = 0.7;
+constexpr int32_t kStarfishFriendSoundPriority = 2;
+constexpr double kStarfishFriendShotPitchSpread = 0.05;
+constexpr double kStarfishFriendShotGain = 0.7;
 constexpr double kBubbleDamageBase = 0.5;
 constexpr double kBubbleDamage = 200;
 constexpr double kBubbleSpin = 1;
@@ -55,12 +55,12 @@ constexpr double kBubbleSpin = 1;
 constexpr int32_t kCriticalBubbleSprite = s_bubble_gun;
 // Its look: the glow's colour, opacity and scale, the landing shadow.
 constexpr int32_t kPink = 13133311;
-constexpr double kLightAlpha = 1;
-constexpr double kLightScale = 0.09;
+constexpr double kStarfishFriendLightAlpha = 1;
+constexpr double kStarfishFriendLightScale = 0.09;
 constexpr double kLightVisible = 0.01;
 constexpr int32_t kBlendNormal = 0;
 constexpr int32_t kBlendAdd = 1;
-constexpr int32_t kBlack = 0;
+constexpr int32_t kStarfishFriendBlack = 0;
 constexpr double kShadowAlpha = 0.5;
 
 // A breathing bubble from the body every 30 steps or so.
@@ -74,8 +74,8 @@ void Breathe(tsl::Holder& self) {
   self[v_delay_breath_vfx] = f_irandom_range(kBreathRestartLeast, 0);
 }
 
-void Hover(tsl::Holder& self) {
-  self[v_lerp_light] = f_lerp(self[v_lerp_light], 1, kGlowEaseLeast + kGlowEaseGrowth * self[v_lerp_light]);
+void StarfishFriendHover(tsl::Holder& self) {
+  self[v_lerp_light] = f_lerp(self[v_lerp_light], 1, kStarfishFriendGlowEaseLeast + kStarfishFriendGlowEaseGrowth * self[v_lerp_light]);
   if (game::companion::CountDown(self, v_delay_start)) return;
   Breathe(self);
   game::companion::PickWander(self, kStarfish);
@@ -101,7 +101,7 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
   const Value my = cy - f_dsin(self[v_shoot_dir]) * p_recoil * kMuzzleShare;
   const Value player = par_player[v_id];
   const Value critical = get_chance(player[v_total_bonus_bubble_critical_chance]);
-  play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kSoundPriority, 1, kShotPitchSpread, false, kShotGain);
+  play_sound_at(self[v_x], self[v_y], snd_starfish_shot, kStarfishFriendSoundPriority, 1, kStarfishFriendShotPitchSpread, false, kStarfishFriendShotGain);
   Value bubble = noone;
   const Value dir = self[v_shoot_dir];
   tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](cx, cy, dir, kBubbleDamageBase, critical); });
@@ -115,13 +115,13 @@ void Shoot(tsl::Holder& self, const Value& p_recoil) {
   game::companion::MuzzleFlash(self, mx, my);
 }
 
-void Attack(tsl::Holder& self) {
-  const Value k = 1 + (self[v_attack_speed] - 1) * kSpeedShare;
+void StarfishFriendAttack(tsl::Holder& self) {
+  const Value k = 1 + (self[v_attack_speed] - 1) * kStarfishFriendSpeedShare;
   self[v_imageangle] = lerp_dir(self[v_imageangle], self[v_shoot_dir] + kArmTurn, kTurnEaseLeast + kTurnEaseGrowth * k);
   const Value charged = self[v_delay_shoot];
   self[v_delay_shoot] += 1;
-  const Value level = charged / (kChargeSteps / self[v_attack_speed]);
-  const Value recoil = kDrawBack / k;
+  const Value level = charged / (kStarfishFriendChargeSteps / self[v_attack_speed]);
+  const Value recoil = kStarfishFriendDrawBack / k;
   game::companion::Charge(self, level, recoil);
   if (!(level >= 1)) return;
   Shoot(self, recoil);
@@ -140,11 +140,11 @@ TSL_EVENT(o_starfish_friend, Create, 0) {
   self[v_attack_speed] = 1 + player[v_total_bonus_starfish_fire_rate];
   self[v_imagespeed] = 1;
   self[v_delay_start] = 0;
-  game::companion::CreateBody(self, kTimerAttack);
+  game::companion::CreateBody(self, kStarfishFriendTimerAttack);
   self[v_delay_breath_vfx] = 0;
   self[v_light_color] = kPink;
-  self[v_light_alpha] = kLightAlpha;
-  self[v_light_scale] = kLightScale;
+  self[v_light_alpha] = kStarfishFriendLightAlpha;
+  self[v_light_scale] = kStarfishFriendLightScale;
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_starfish_friend_Create_0, self);
 }
 
@@ -160,9 +160,9 @@ TSL_EVENT(o_starfish_friend, Step, 0) {
     if (!game::companion::CountDown(self, v_delay_start))
       game::companion::FlyIn(self, kStarfish, bool(self[v_starfish_travel_immediately]));
   } else if (state == "idle"_s) {
-    Hover(self);
+    StarfishFriendHover(self);
   } else if (state == "attack"_s) {
-    Attack(self);
+    StarfishFriendAttack(self);
   }
   game::companion::Trail(self, false);
   game::companion::Compose(self, 1);
@@ -182,6 +182,6 @@ TSL_EVENT(o_starfish_friend, Draw, 0) {
   self[v_self_draw]();
   if (self[v_state] == "in"_s)
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_goal_x], self[v_goal_y], self[v_xscl],
-                      self[v_yscl], 0, kBlack, kShadowAlpha);
+                      self[v_yscl], 0, kStarfishFriendBlack, kShadowAlpha);
   game::companion::DrawFlash(self);
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Entity kinds that the parent tells apart.
 constexpr int32_t kTypeFirstWithLife = 1;
-constexpr int32_t kTypeJellyfish = 2;
+constexpr int32_t kEntityTypeJellyfish = 2;
 // A jellyfish takes this share of every knockback while do_decrease_knockback holds.
 constexpr double kJellyfishKnockShare = 0.65;
 // The push loss the Step passes to knock_move, and the summed speed below which knockback stops.
@@ -24,11 +24,11 @@ constexpr double kPushLoss = 0.06;
 constexpr double kKnockRest = 0.01;
 // Squash recovery per step, and the spring's pull and damping.
 constexpr double kSquishRelax = 0.2;
-constexpr double kSpringPull = 0.5;
+constexpr double kEntitySpringPull = 0.5;
 constexpr double kSpringLerp = 0.15;
 // The hit flash: its length in steps and the fog that whitens every pixel.
 constexpr int32_t kTimerWhite = 12;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kEntityWhite = 16777215;
 constexpr double kKnockDecrease = 0.02;
 
 // Whether the entity's kind has a life (kind 1 and above, as a number).
@@ -36,14 +36,14 @@ bool HasLife(const Value& p_type) { return f_is_numeric(p_type) && p_type >= kTy
 
 // A spring value's speed eased toward half its distance from rest, then the value moved by it.
 void SwingSpring(tsl::Holder& self, const tsl::Variable& p_scale, const tsl::Variable& p_speed) {
-  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kSpringPull, kSpringLerp);
+  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kEntitySpringPull, kSpringLerp);
   self[p_scale] += self[p_speed];
 }
 
 // One step of knockback, faded by knock_decrease; a jellyfish is knocked through walls.
 void StepKnockback(tsl::Holder& self) {
   if (self[v_knockvelh] == 0 && self[v_knockvelv] == 0) return;
-  self[v_knock_move](self[v_knockvelh], self[v_knockvelv], kPushLoss, self[v_type] == kTypeJellyfish);
+  self[v_knock_move](self[v_knockvelh], self[v_knockvelv], kPushLoss, self[v_type] == kEntityTypeJellyfish);
   if (f_abs(self[v_knockvelh]) + f_abs(self[v_knockvelv]) <= kKnockRest) {
     self[v_knockvelh] = 0;
     self[v_knockvelv] = 0;
@@ -91,7 +91,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_entity_Create_0, xscale, yscale) {
 // knockback. A pushing entity passes what is left after the push loss to every instance of its
 // own object that it would touch one pixel further on; those move but push nobody.
 TSL_SCRIPT(anon_40_3_40_tsl_Object_par_entity_Create_0, h, v, push_loss, ignore_collision, push_others) {
-  if (self[v_do_decrease_knockback] && self[v_type] == kTypeJellyfish) {
+  if (self[v_do_decrease_knockback] && self[v_type] == kEntityTypeJellyfish) {
     h *= kJellyfishKnockShare;
     v *= kJellyfishKnockShare;
   }
@@ -180,11 +180,11 @@ TSL_EVENT(par_entity, Draw, 0) {
   if (!self[v_do_draw_self]) return;
   self[v_self_draw]();
   if (self[v_delay_white] <= 0) return;
-  if (self[v_type] != kTypeJellyfish) {
+  if (self[v_type] != kEntityTypeJellyfish) {
     const Value opacity = self[v_delay_white] / self[v_timer_white] * flashing;
-    f_gpu_set_fog(true, kWhite, 0, 1);
+    f_gpu_set_fog(true, kEntityWhite, 0, 1);
     self[v_self_draw](opacity * self[v_image_alpha]);
-    f_gpu_set_fog(false, kWhite, 0, 1);
+    f_gpu_set_fog(false, kEntityWhite, 0, 1);
   }
   if (!paused) self[v_delay_white] -= 1;
 }

@@ -27,9 +27,9 @@ constexpr int32_t kQuarterTurn = 90;
 // The fade-out eases toward a little past 1 so that it ends.
 constexpr double kFadeTarget = 1.1;
 constexpr double kFadeSpeed = 0.19;
-constexpr double kLightVisible = 0.01;
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendAdd = 1;
+constexpr double kProjectileLightVisible = 0.01;
+constexpr int32_t kProjectileBlendNormal = 0;
+constexpr int32_t kProjectileBlendAdd = 1;
 constexpr int32_t kPercent = 100;
 
 // The length of the owner's callback list, 0 when it is not an array.
@@ -177,8 +177,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_projectile_Create_0) {}
 TSL_EVENT(par_projectile, Create, 0) {
   self[v_destroy] = false;
   self[v_lerp_out] = 0;
-  self[v_bm_mode] = kBlendNormal;
-  self[v_light_bm_mode] = kBlendAdd;
+  self[v_bm_mode] = kProjectileBlendNormal;
+  self[v_light_bm_mode] = kProjectileBlendAdd;
   self[v_knockback_dir] = self[v_dir];
   self[v_is_critical] = false;
   self[v_damaged_entities] = tsl::NewArray();
@@ -209,20 +209,20 @@ TSL_EVENT(par_projectile, Step, 0) {
 
 // Draw: the light under the projectile, its sprite, then its draw hook.
 TSL_EVENT(par_projectile, Draw, 0) {
-  if (self[v_light_alpha] > kLightVisible) {
+  if (self[v_light_alpha] > kProjectileLightVisible) {
     const Value offset = angular_offset(self[v_light_xoffset], self[v_light_yoffset], self[v_image_angle]);
     f_gpu_set_blendmode(self[v_light_bm_mode]);
     f_draw_sprite_ext(self[v_light_sprite], 0, self[v_x] + offset[0], self[v_y] + offset[1],
                       self[v_light_scale] * self[v_light_xscale], self[v_light_scale] * self[v_light_yscale],
                       self[v_light_angle], self[v_light_color], self[v_light_alpha] * (1 - self[v_lerp_out]));
-    f_gpu_set_blendmode(kBlendNormal);
+    f_gpu_set_blendmode(kProjectileBlendNormal);
   }
   if (self[v_can_draw]) {
     f_gpu_set_blendmode(self[v_bm_mode]);
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], self[v_x], self[v_y],
                       self[v_image_xscale] * self[v_spring_xscale], self[v_image_yscale] * self[v_spring_yscale],
                       self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
-    f_gpu_set_blendmode(kBlendNormal);
+    f_gpu_set_blendmode(kProjectileBlendNormal);
   }
   self[v_draw]();
 }

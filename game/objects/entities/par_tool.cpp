@@ -39,7 +39,7 @@ constexpr int32_t kSpinRestDir = 100;
 constexpr int32_t kFinishDir = 20;
 constexpr int32_t kSpinPull = -11;
 constexpr int32_t kFinishPull = -2;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kToolWhite = 16777215;
 
 // What part A of the End Step finds for the rest of it.
 struct Reading {
@@ -338,9 +338,9 @@ TSL_EVENT(par_tool, Draw, 0) {
     self[v_self_draw]();
     if (self[v_delay_white] > 0) {
       const Value w = self[v_delay_white] / self[v_timer_white] * global[v_flashing_effects_amount];
-      f_gpu_set_fog(true, kWhite, 0, 1);
+      f_gpu_set_fog(true, kToolWhite, 0, 1);
       self[v_self_draw](w * self[v_image_alpha]);
-      f_gpu_set_fog(false, kWhite, 0, 1);
+      f_gpu_set_fog(false, kToolWhite, 0, 1);
       if (!paused) self[v_delay_white] -= 1;
     }
   } else if (!paused) {

@@ -19,7 +19,7 @@ constexpr double kArrowHeight = 24, kArrowBob = 2, kArrowBobPeriod = 14, kArrowD
 constexpr int32_t kShakePeriod = 120;
 constexpr double kShakeAngle = 8;
 constexpr int32_t kShakeNever = 999;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kLevelSetupButtonsWhite = 16777215;
 // The buttons' select and press sounds: interface priority, a slight random pitch.
 constexpr int32_t kButtonSoundPriority = 0;
 constexpr double kButtonSoundPitchSpread = 0.05;
@@ -202,7 +202,7 @@ TSL_SCRIPT(anon_40_16405_40_tsl_Object_o_level_setup_Create_0, x, y) {
   if (inventory[v_slots][0][v_jellyfish][v_quantity] > 0) {
     const Value arrow_y = y - kArrowHeight + kArrowBob * f_dcos(global[v_current_time] / kArrowBobPeriod) -
                           kArrowDrop * (1 - button[v_arrow_lerp]);
-    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kWhite, button[v_arrow_lerp]);
+    f_draw_sprite_ext(s_results_guide_arrow, 0, x, arrow_y, 1, 1, 0, kLevelSetupButtonsWhite, button[v_arrow_lerp]);
   }
   const bool shake = button[v_shake_delay] <= 0;
   button[v_shake_delay] -= 1;

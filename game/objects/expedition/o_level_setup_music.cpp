@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kHubMode = 0;
+constexpr int32_t kLevelSetupMusicHubMode = 0;
 constexpr int32_t kSilence = 0;
 // The sound of the silent entry's section.
 constexpr int32_t kSilentSection = -1;
@@ -114,7 +114,7 @@ TSL_EVENT(o_level_setup, Step, 1) {
   if (!global[v_is_on_final_cutscene] && global[v_auto_music_system] && self[v_update_music]) ChangeMusic(self);
   if (!self[v_update_music]) FollowTrack(self);
   if (global[v_pause]) return;
-  if (global[v_game_mode] == kHubMode) KeepAmbience(self);
+  if (global[v_game_mode] == kLevelSetupMusicHubMode) KeepAmbience(self);
   global[v_jellyfish_slow_increase] = 0;
   global[v_jellyfish_speed_increase] = 0;
   if (!self[v_change_submarine] || global[v_is_simulating]) return;

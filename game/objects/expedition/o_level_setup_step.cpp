@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t kHubMode = 0;
-constexpr int32_t kDiveMode = 1;
+constexpr int32_t kLevelSetupStepHubMode = 0;
+constexpr int32_t kLevelSetupStepDiveMode = 1;
 // A save is written this many frames after the last request of a burst, or at this request.
 constexpr int32_t kSaveDebounce = 45;
 constexpr int32_t kSaveAttemptsMost = 16;
@@ -389,15 +389,15 @@ TSL_CONSTRUCTOR(___struct___276_40_anon_40_11643_40_tsl_Object_o_level_setup_Ste
 
 TSL_EVENT(o_level_setup, Step, 0) {
   if (global[v_pause]) return;
-  if (global[v_game_mode] == kDiveMode) global[v_island_simulate_frames] += 1;
+  if (global[v_game_mode] == kLevelSetupStepDiveMode) global[v_island_simulate_frames] += 1;
   SaveRequests(self);
-  if (global[v_game_mode] == kHubMode) {
+  if (global[v_game_mode] == kLevelSetupStepHubMode) {
     if (self[v_set_island_prestige]) game::level::DressHub(self);
     game::level::WorkStations();
   }
   if (self[v_start_transition]) CatchTransfer(self);
   if (self[v_set_inventories]) MakeInventoryHolders(self);
-  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kDiveMode)
+  if (self[v_state] == "expedition"_s && self[v_do_generate_entities] && global[v_game_mode] == kLevelSetupStepDiveMode)
     SpawnScheduler(self);
   else
     global[v_is_simulating] = false;

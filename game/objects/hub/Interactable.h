@@ -8,12 +8,13 @@
 
 #include <functional>
 
+#include "game/objects/Draw_Constants.h"
 #include "game/tsl/Tsl.h"
 
 namespace game::hub {
 
-inline constexpr int32_t kWhite = 16777215;
-inline constexpr int32_t kBlack = 0;
+using game::kBlack;
+using game::kWhite;
 
 // The outline shader set, its strength p_alpha, its texel size that of frame p_frame of p_sprite.
 void SetOutlineShader(const tsl::Value& p_shader, const tsl::Value& p_sprite, const tsl::Value& p_frame,

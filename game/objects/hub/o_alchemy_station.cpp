@@ -16,22 +16,22 @@ namespace {
 // One flask price, in shell coins (a 64-bit whole number), and a flask's steps of work.
 constexpr int64_t kFlaskPrice = 100000000000000;
 constexpr double kFlaskTime = 3840;
-constexpr double kRange = 50, kRangeXOffset = -16;
+constexpr double kAlchemyStationRange = 50, kRangeXOffset = -16;
 constexpr int32_t kPieRadius = 13, kPieHole = 7, kPieFrames = 128, kPieStart = 90;
 constexpr int32_t kShellsRecord = 2;
 constexpr double kTextBump = 1.15;
 constexpr int32_t kTextFlash = 18;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.05;
+constexpr int32_t kAlchemyStationSoundPriority = 2;
+constexpr double kAlchemyStationPitchSpread = 0.05;
 constexpr int32_t kSoundThrottle = 2;
-constexpr int32_t kFlask = 7;
+constexpr int32_t kAlchemyStationFlask = 7;
 // A finished flask's pick-up: its place above the station, launch, delay and flight.
 constexpr double kFlaskAbove = 12, kFlaskSpread = 2, kInFront = 50;
-constexpr double kLaunchUp = 90, kLaunchLean = 40;
+constexpr double kAlchemyStationLaunchUp = 90, kLaunchLean = 40;
 constexpr int32_t kDelayLow = 4, kDelayHigh = 20;
 constexpr double kFlightSpeedUp = 2, kLandAbove = -12;
 constexpr double kFlaskBump = 1.125;
-constexpr double kShakeOffset = 1, kShakeDecrease = 0.8;
+constexpr double kAlchemyStationShakeOffset = 1, kAlchemyStationShakeDecrease = 0.8;
 
 // A finished flask as the player sees it: its pick-ups flying into the chest, a burst, a squash
 // and a shake.
@@ -41,13 +41,13 @@ void SendFlasks(tsl::Holder& self, const Value& p_flasks) {
     const Value py = self[v_y] - kFlaskAbove + f_random_range(-kFlaskSpread, kFlaskSpread);
     const Value flask =
         f_instance_create_depth(px, py, self[v_depth] - kInFront, par_collectable,
-                                tsl::NewStruct({{v_type, kFlask}, {v_non_collectable, false}}));
+                                tsl::NewStruct({{v_type, kAlchemyStationFlask}, {v_non_collectable, false}}));
     tsl::With(flask, [&] {
       tsl::Holder& made = tsl::Context::Innermost()->Self();
       made[v_sprite_index] = f_choose(s_coin_flask_01, s_coin_flask_02);
       made[v_value] = 1;
       const Value lean = f_random_range(0, kLaunchLean);
-      made[v_dir] = kLaunchUp + lean * f_choose(-1, 1);
+      made[v_dir] = kAlchemyStationLaunchUp + lean * f_choose(-1, 1);
       made[v_time_based_start] = true;
       made[v_delay_start] = f_irandom_range(kDelayLow, kDelayHigh);
       made[v_target] = o_alchemy_chest[v_id];
@@ -60,7 +60,7 @@ void SendFlasks(tsl::Holder& self, const Value& p_flasks) {
   create_part_system(self[v_x], self[v_y] - kFlaskAbove, self[v_depth] - kInFront, ps_chest_coin);
   self[v_springxscale] = kFlaskBump;
   self[v_springyscale] = 1 / kFlaskBump;
-  screen_shake(kShakeOffset, kShakeDecrease);
+  screen_shake(kAlchemyStationShakeOffset, kAlchemyStationShakeDecrease);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_o_alchemy_station_Create_0, steps) -> Value {
     if (!simulated) {
       self[v_shell_text_effect]();
       if (global[v_flask_create_delay_sound] <= 0) {
-        play_sound_at(self[v_x], self[v_y], snd_alchemy_flask, kSoundPriority, undefined, kPitchSpread,
+        play_sound_at(self[v_x], self[v_y], snd_alchemy_flask, kAlchemyStationSoundPriority, undefined, kAlchemyStationPitchSpread,
                       undefined, 1 - global[v_skill_tree_ui_lerp]);
         global[v_flask_create_delay_sound] = kSoundThrottle;
       }
@@ -195,7 +195,7 @@ TSL_EVENT(o_alchemy_station, Create, 0) {
   self[v_destroied_sprite] = self[v_sprites][v_destroy];
   self[v_automatically_detect_if_store_has_jellyfish] = false;
   game::hub::RestSprings(self);
-  self[v_range] = kRange;
+  self[v_range] = kAlchemyStationRange;
   self[v_range_xoffset] = kRangeXOffset;
   self[v_range_yoffset] = 0;
 }

@@ -16,14 +16,14 @@ namespace {
 
 using game::hub::kWhite;
 
-constexpr double kRange = 64;
+constexpr double kHammockRange = 64;
 constexpr int32_t kColours = 3;
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kHammockSoundPriority = 2;
 constexpr int32_t kRepairFlash = 48;
 // The flash's steps to one full white.
 constexpr double kFlashSteps = 12;
 constexpr double kRepairSquash = 1.4;
-constexpr int32_t kMatrixWorld = 2;
+constexpr int32_t kHammockMatrixWorld = 2;
 
 // A colour from the bag (none from an empty bag); an emptied bag is refilled with the other two
 // colours in ascending order.
@@ -114,7 +114,7 @@ TSL_SCRIPT(anon_40_1793_40_tsl_Object_o_hammock_Create_0) {
 // hammock_repair(): whole again, with its sound, a white flash, a squash, debris and a new colour.
 TSL_SCRIPT(anon_40_1950_40_tsl_Object_o_hammock_Create_0) {
   self[v_state] = "idle"_s;
-  play_sound(snd_safe_upgrade, kSoundPriority);
+  play_sound(snd_safe_upgrade, kHammockSoundPriority);
   self[v_delay_white] = kRepairFlash;
   self[v_springxscale] = kRepairSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
@@ -176,7 +176,7 @@ TSL_EVENT(o_hammock, Create, 0) {
   f_event_inherited();
   self[v_receive_camera_focus] = true;
   game::hub::RestSprings(self);
-  self[v_range] = kRange;
+  self[v_range] = kHammockRange;
   self[v_range_xoffset] = 0;
   self[v_range_yoffset] = 0;
 }
@@ -204,8 +204,8 @@ TSL_EVENT(o_hammock, Draw, 0) {
   const Value xs = self[v_imagexscale] * self[v_springxscale];
   const Value ys = self[v_imageyscale] * self[v_springyscale];
   const Value white = self[v_delay_white] / kFlashSteps * self[v_image_alpha];
-  const Value world = f_matrix_get(kMatrixWorld);
-  f_matrix_set(kMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
+  const Value world = f_matrix_get(kHammockMatrixWorld);
+  f_matrix_set(kHammockMatrixWorld, f_matrix_build(self[v_x], self[v_y], 0, 0, 0, 0, xs, ys, 1));
   self[v_draw_trees](0, 0, self[v_image_alpha], 0);
   if (white > 0) {
     f_gpu_set_fog(true, kWhite, 0, 1);
@@ -221,5 +221,5 @@ TSL_EVENT(o_hammock, Draw, 0) {
                                    .alpha = self[v_image_alpha]};
   if (self[v_do_draw_self]) game::hub::DrawOutlined(sh_outline, body, self[v_lerp_selected]);
   if (white > 0) game::hub::DrawWhite(body, white);
-  f_matrix_set(kMatrixWorld, world);
+  f_matrix_set(kHammockMatrixWorld, world);
 }

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr double kRange = 50, kRangeXOffset = -32;
+constexpr double kJellyfishStoreRange = 50, kJellyfishStoreRangeXOffset = -32;
 // The progress pie: radius, hole, frames, start angle.
-constexpr int32_t kPieRadius = 19, kPieHole = 13, kPieFrames = 128, kPieStart = 90;
+constexpr int32_t kJellyfishStorePieRadius = 19, kJellyfishStorePieHole = 13, kJellyfishStorePieFrames = 128, kJellyfishStorePieStart = 90;
 constexpr int32_t kRareType = 3, kGoldType = 2;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.05;
+constexpr int32_t kJellyfishStoreSoundPriority = 2;
+constexpr double kJellyfishStorePitchSpread = 0.05;
 constexpr int32_t kSellSoundThrottle = 3;
 constexpr int32_t kPanelAfterSale = 60;
 constexpr int32_t kNpcAfterSale = 40;
@@ -40,8 +40,8 @@ constexpr double kPopupAbove = 79, kPopupRow = 16, kPopupSink = 8, kPopupRowEase
 constexpr double kRainbowDivisor = 4, kHues = 256, kFull = 255;
 constexpr double kFadeBase = 0.1, kFadeGrowth = 0.4, kFaded = 0.99;
 constexpr int32_t kRowsShown = 10;
-constexpr int32_t kAlignCentre = 1, kAlignReset = -1;
-constexpr int32_t kBlack = 0;
+constexpr int32_t kJellyfishStoreAlignCentre = 1, kJellyfishStoreAlignReset = -1;
+constexpr int32_t kJellyfishStoreBlack = 0;
 constexpr double kGiverSquash = 1.1;
 // A jellyfish handed over flies from above the player, drawn in front of the store, and squashes
 // it on arrival; the player's slots are scanned from the first.
@@ -69,7 +69,7 @@ void SaleSound(tsl::Holder& self, const Value& p_jellyfish) {
   if (global[v_jellyfish_sell_delay_sound] <= 0) {
     const int32_t sound = p_jellyfish[v_type] >= kRareType ? snd_store_sell_rare : snd_store_sell;
     f_audio_stop_sound(sound);
-    play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined, kPitchSpread, undefined,
+    play_sound_at(self[v_x], self[v_y], sound, kJellyfishStoreSoundPriority, undefined, kJellyfishStorePitchSpread, undefined,
                   1 - global[v_skill_tree_ui_lerp]);
     global[v_jellyfish_sell_delay_sound] = kSellSoundThrottle;
   }
@@ -237,10 +237,10 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_jellyfish_store_Create_0) {
 
 // The money popup's drawing: its text, centred, outlined in black.
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_jellyfish_store_Create_0) {
-  draw_set_align(kAlignCentre, kAlignCentre);
+  draw_set_align(kJellyfishStoreAlignCentre, kJellyfishStoreAlignCentre);
   draw_text_outline(self[v_x], self[v_y], self[v_money_value], self[v_image_xscale], self[v_image_yscale],
-                    self[v_image_blend], kBlack, self[v_image_alpha]);
-  draw_set_align(kAlignReset, kAlignReset);
+                    self[v_image_blend], kJellyfishStoreBlack, self[v_image_alpha]);
+  draw_set_align(kJellyfishStoreAlignReset, kJellyfishStoreAlignReset);
 }
 
 TSL_EVENT(o_jellyfish_store, Create, 0) {
@@ -267,7 +267,7 @@ TSL_EVENT(o_jellyfish_store, Create, 0) {
   self[v_delay_sell_jellyfish] = global[v_delay_sell_jellyfish];
   global[v_delay_sell_jellyfish] = 0;
   self[v_progress_sell_jellyfish] = 0;
-  self[v_pie_ui_sprite] = create_pie_sprite(kPieRadius, kPieHole, kPieFrames, kPieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kJellyfishStorePieRadius, kJellyfishStorePieHole, kJellyfishStorePieFrames, kJellyfishStorePieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
   f_event_inherited();
   self[v_lerp_inventory] = 0;
@@ -277,8 +277,8 @@ TSL_EVENT(o_jellyfish_store, Create, 0) {
   self[v_inventory][v_slot_sprite] = s_store_inventory_slot;
   global[v_store_inventory] = self[v_inventory];
   game::hub::RestSprings(self);
-  self[v_range] = kRange;
-  self[v_range_xoffset] = kRangeXOffset;
+  self[v_range] = kJellyfishStoreRange;
+  self[v_range_xoffset] = kJellyfishStoreRangeXOffset;
   self[v_range_yoffset] = 0;
 }
 

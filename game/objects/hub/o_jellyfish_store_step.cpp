@@ -10,24 +10,24 @@
 
 namespace {
 
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kJellyfishStoreStepSoundPriority = 2;
 constexpr double kNpcPitchSpread = 0.1;
 // The shopkeeper: its pace (doubled while going in or out), its landing squash, its wait inside.
 constexpr double kNpcFrameSpeed = 0.2, kNpcLanding = 1.4;
 constexpr int32_t kNpcWaitInside = 45;
 // The shopkeeper at the door.
 constexpr double kNpcX = 26, kNpcY = 17;
-constexpr int32_t kWhite = -1;
+constexpr int32_t kJellyfishStoreStepWhite = -1;
 // The panel: its bottom edge 82 above the store, rising 16 as it fades in; four columns, or two
 // rows of three for six slots; the station style with its pie.
-constexpr double kPanelAbove = 82, kPanelRise = 16;
-constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kRowsFollow = -1;
+constexpr double kPanelAbove = 82, kJellyfishStoreStepPanelRise = 16;
+constexpr int32_t kColumns = 4, kSixSlots = 6, kColumnsOfSix = 3, kJellyfishStoreStepRowsFollow = -1;
 constexpr int32_t kPanelCentred = 0, kPanelAboveAnchor = 1, kPanelStationStyle = 1;
 
 // A door sound of the shopkeeper, silent on the room's first step.
 void NpcSound(tsl::Holder& self, int32_t p_sound) {
   if (self[v_play_npc_sound])
-    play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, kNpcPitchSpread, undefined,
+    play_sound_at(self[v_x], self[v_y], p_sound, kJellyfishStoreStepSoundPriority, undefined, kNpcPitchSpread, undefined,
                   1 - global[v_skill_tree_ui_lerp]);
 }
 
@@ -92,7 +92,7 @@ void Shopkeeper(tsl::Holder& self) {
 void DrawPanel(tsl::Holder& self) {
   const Value a = f_power(self[v_lerp_inventory], 2);
   const Value columns = self[v_inventory_slot_number] == kSixSlots ? kColumnsOfSix : kColumns;
-  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kPanelRise * (1 - a), columns, kRowsFollow,
+  inventory_draw(self[v_inventory], self[v_x], self[v_y] - kPanelAbove + kJellyfishStoreStepPanelRise * (1 - a), columns, kJellyfishStoreStepRowsFollow,
                  kPanelCentred, kPanelAboveAnchor, 1, a, kPanelStationStyle,
                  f_min(self[v_progress_sell_jellyfish], 1));
 }
@@ -134,6 +134,6 @@ TSL_EVENT(o_jellyfish_store, Draw, 0) {
   // Before its first step the shopkeeper has no look yet.
   if (self[v_do_draw_npc] && f_variable_instance_exists(self, "npc_sprite"_s))
     f_draw_sprite_ext(self[v_npc_sprite], f_floor(self[v_npc_frame]), self[v_x] - kNpcX, self[v_y] - kNpcY,
-                      self[v_npc_spring_xscl] * sx, self[v_npc_spring_yscl] * sy, 0, kWhite,
+                      self[v_npc_spring_xscl] * sx, self[v_npc_spring_yscl] * sy, 0, kJellyfishStoreStepWhite,
                       self[v_image_alpha]);
 }

@@ -22,8 +22,8 @@ constexpr double kScaleEase = 0.2;
 constexpr double kOutlineInBase = 0.1, kOutlineInGrowth = 0.2, kOutlineOut = 0.3;
 // The guide arrow: its easing, height over the object, drop-in, bob (pixels and clock divisor),
 // and the pop-in width.
-constexpr double kArrowEase = 0.3;
-constexpr double kArrowHeight = 80, kArrowDrop = 16, kArrowBob = 2, kArrowBobDivisor = 4;
+constexpr double kInteractableArrowEase = 0.3;
+constexpr double kInteractableArrowHeight = 80, kInteractableArrowDrop = 16, kInteractableArrowBob = 2, kArrowBobDivisor = 4;
 constexpr double kArrowPopScale = 1.4;
 // A repair's debris: how many, how far about the object (and how high above it), how fast each
 // plays.
@@ -33,14 +33,14 @@ constexpr int32_t kDebrisFewest = 20, kDebrisMost = 28;
 constexpr double kDebrisSpreadX = 64, kDebrisAbove = 48, kDebrisSpreadY = 24;
 constexpr double kDebrisAnimationLow = 0.2, kDebrisAnimationHigh = 0.3;
 // A repair: its sound's priority, the flash, the squash. A held transfer's quickening.
-constexpr int32_t kRepairSoundPriority = 2, kRepairFlash = 48;
-constexpr double kRepairSquash = 1.4;
+constexpr int32_t kRepairSoundPriority = 2, kInteractableRepairFlash = 48;
+constexpr double kInteractableRepairSquash = 1.4;
 constexpr double kTransferStepDown = 0.3;
 // A counter label: the gap between icon and text, the white flash's fade, the world matrix, and
 // its fading out in the final cutscene.
 constexpr double kLabelGap = 4, kLabelFlashFade = 12, kLabelFadeOut = 0.2;
-constexpr int32_t kAlignLeft = 0, kAlignMiddle = 1, kAlignReset = -1;
-constexpr int32_t kMatrixWorld = 2;
+constexpr int32_t kInteractableAlignLeft = 0, kInteractableAlignMiddle = 1, kInteractableAlignReset = -1;
+constexpr int32_t kInteractableMatrixWorld = 2;
 
 }  // namespace
 
@@ -124,8 +124,8 @@ void StepSpring(tsl::Holder& self, const tsl::Variable& p_value, const tsl::Vari
 
 void RepairShow(tsl::Holder& self, int32_t p_debris_a, int32_t p_debris_b) {
   play_sound(snd_safe_upgrade, kRepairSoundPriority);
-  self[v_delay_white] = kRepairFlash;
-  self[v_springxscale] = kRepairSquash;
+  self[v_delay_white] = kInteractableRepairFlash;
+  self[v_springxscale] = kInteractableRepairSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
   ScatterRepairDebris(self[v_x], self[v_y], p_debris_a, p_debris_b);
 }
@@ -146,17 +146,17 @@ void DrawBroken(tsl::Holder& self, const tsl::Value& p_frame) {
 void DrawCounterLabel(const CounterLabel& p_label) {
   const Value iw = f_sprite_get_width(p_label.icon);
   const Value w = real_string_width(p_label.text) + kLabelGap + iw;
-  const Value world = f_matrix_get(kMatrixWorld);
-  f_matrix_set(kMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0, p_label.xscale,
+  const Value world = f_matrix_get(kInteractableMatrixWorld);
+  f_matrix_set(kInteractableMatrixWorld, f_matrix_build(f_round(p_label.x), f_round(p_label.y), 0, 0, 0, 0, p_label.xscale,
                                             p_label.yscale, 1));
   f_draw_sprite_ext(p_label.icon, 0, f_ceil(-w / 2 + iw / 2), 1, 1, 1, 0, kWhite, p_label.alpha);
-  draw_set_align(kAlignLeft, kAlignMiddle);
+  draw_set_align(kInteractableAlignLeft, kInteractableAlignMiddle);
   draw_text_outline(f_round(-w / 2 + iw + kLabelGap), 0, p_label.text, 1, 1, undefined, undefined, p_label.alpha);
   if (p_label.white > 0)
     draw_text_outline(-w / 2 + iw + kLabelGap, 0, p_label.text, 1, 1, -1, -1,
                       p_label.alpha * p_label.white / kLabelFlashFade, undefined, -1);
-  draw_set_align(kAlignReset, kAlignReset);
-  f_matrix_set(kMatrixWorld, world);
+  draw_set_align(kInteractableAlignReset, kInteractableAlignReset);
+  f_matrix_set(kInteractableMatrixWorld, world);
 }
 
 void RestLabel(tsl::Holder& self) {
@@ -269,9 +269,9 @@ TSL_EVENT(par_interactable, Draw, 0) {
 // The guide arrow: it rises into place as it fades in, pops wide and settles, and bobs with the
 // game clock.
 TSL_EVENT(par_interactable, Draw, 73) {
-  self[v_lerp_guide_arrow] = f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kArrowEase);
+  self[v_lerp_guide_arrow] = f_lerp(self[v_lerp_guide_arrow], self[v_lerp_guide_arrow_goal], kInteractableArrowEase);
   const Value a = f_power(self[v_lerp_guide_arrow], 2);
-  const Value y = self[v_y] - kArrowHeight - kArrowDrop * (1 - a) + kArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
+  const Value y = self[v_y] - kInteractableArrowHeight - kInteractableArrowDrop * (1 - a) + kInteractableArrowBob * f_dcos(global[v_time] / kArrowBobDivisor);
   const Value sx = f_lerp(kArrowPopScale, 1, a);
   f_draw_sprite_ext(s_guide_arrow, 0, self[v_x], y, sx, 1 / sx, 0, -1, a);
 }

@@ -21,13 +21,13 @@ constexpr int32_t kKeptOpenAfterEntry = 6, kKeptOpenAfterExit = 2;
 constexpr int32_t kReleaseGap = 120;
 constexpr double kVisitSquash = 1.2;
 // Its sounds' priority and pitch spread.
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.05;
+constexpr int32_t kNpcHouseSoundPriority = 2;
+constexpr double kNpcHousePitchSpread = 0.05;
 // The squash's easing and spring (pull, lerp factor).
-constexpr double kSquashEase = 0.2, kSpringPull = 0.5, kSpringLerp = 0.15;
+constexpr double kSquashEase = 0.2, kNpcHouseSpringPull = 0.5, kNpcHouseSpringLerp = 0.15;
 
 void HouseSound(tsl::Holder& self, int32_t p_sound) {
-  play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, kPitchSpread);
+  play_sound_at(self[v_x], self[v_y], p_sound, kNpcHouseSoundPriority, undefined, kNpcHousePitchSpread);
 }
 
 void Bulge(tsl::Holder& self) {
@@ -180,8 +180,8 @@ TSL_EVENT(par_npc_house, Step, 0) {
   }
   self[v_imagexscale] = f_lerp(self[v_imagexscale], f_sign(self[v_imagexscale]), kSquashEase);
   self[v_imageyscale] = f_lerp(self[v_imageyscale], f_sign(self[v_imageyscale]), kSquashEase);
-  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kSpringPull, kSpringLerp);
-  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kSpringPull, kSpringLerp);
+  self[v_springxscale_spd] = f_lerp(self[v_springxscale_spd], (1 - self[v_springxscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
+  self[v_springyscale_spd] = f_lerp(self[v_springyscale_spd], (1 - self[v_springyscale]) * kNpcHouseSpringPull, kNpcHouseSpringLerp);
   self[v_springxscale] += self[v_springxscale_spd];
   self[v_springyscale] += self[v_springyscale_spd];
 }

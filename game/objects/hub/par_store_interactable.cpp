@@ -18,7 +18,7 @@ constexpr double kOpenBase = 0.1, kOpenGrowth = 0.2, kClose = 0.3;
 // closed below the other.
 constexpr double kOpenSoundFrom = 0.2, kCloseSoundBelow = 0.8;
 constexpr int32_t kLingerSteps = 30;
-constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kStoreInteractableSoundPriority = 0;
 // The jellyfish hand-over: its slowest and fastest delays (over the speed), the fastest at least
 // 2 steps, the pitch's rise, and its sound's priority, spread and throttle.
 constexpr double kSlowHandOver = 10, kFastHandOver = 3, kFastestHandOver = 2, kHandOverPitchRise = 0.25;
@@ -27,7 +27,7 @@ constexpr double kHandOverPitchSpread = 0.05;
 
 void PanelSound(tsl::Holder& self, int32_t p_sound) {
   if (!global[v_is_simulating])
-    play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, undefined, undefined, undefined,
+    play_sound_at(self[v_x], self[v_y], p_sound, kStoreInteractableSoundPriority, undefined, undefined, undefined,
                   1 - global[v_skill_tree_ui_lerp]);
 }
 

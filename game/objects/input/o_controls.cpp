@@ -19,7 +19,7 @@ constexpr int32_t kPanelDepth = -15100;
 constexpr int32_t kKeyboardAndMouse = 0;
 constexpr int32_t kNotPressed = -1;
 constexpr int32_t kNotYet = -1;
-constexpr int32_t kAlignLeft = 0;
+constexpr int32_t kControlsAlignLeft = 0;
 // The action that may share its input with another: it takes the input and hands nothing back.
 constexpr const char* kSharedAction = "open_skilltree";
 
@@ -93,8 +93,8 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_controls_Create_0) {
   back[v_is_back] = true;
   back[v_is_reset] = false;
   adapt_buttons(buttons, tsl::Method(tsl_Script_anon_40_9_40_tsl_Object_o_controls_Create_0, self));
-  reset[v_text_formath] = kAlignLeft;
-  back[v_text_formath] = kAlignLeft;
+  reset[v_text_formath] = kControlsAlignLeft;
+  back[v_text_formath] = kControlsAlignLeft;
 }
 
 // The row set-up: idle, a push button that starts a capture when activated.
@@ -163,7 +163,7 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_controls_Create_0) {
 // The finishing step of every new button: one column on the left, its row the button's place,
 // and the menus' entrance.
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_controls_Create_0, index) {
-  self[v_formath] = kAlignLeft;
+  self[v_formath] = kControlsAlignLeft;
   self[v_selector][v_xpos] = 0;
   self[v_selector][v_ypos] = self[v_order_index];
   f_method(self, par_menu[v_effect_setting])(index);

@@ -21,9 +21,9 @@ constexpr double kResetGapShare = 2.2;
 constexpr int32_t kSelectedShift = 5;
 constexpr int32_t kTitleLift = 4;
 constexpr int32_t kEntered = -1;
-constexpr int32_t kNotYet = -1;
-constexpr int32_t kWhite = 16777215;
-constexpr int32_t kAlignStart = 0, kAlignMiddle = 1, kAlignEnd = 2;
+constexpr int32_t kControlsDrawNotYet = -1;
+constexpr int32_t kControlsDrawWhite = 16777215;
+constexpr int32_t kAlignStart = 0, kControlsDrawAlignMiddle = 1, kAlignEnd = 2;
 
 }  // namespace
 
@@ -89,13 +89,13 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_controls_Create_0) {
                       (self[v_offset] + kSelectedShift * self[v_lerp_selected]) * (self[v_text_formath] - 1) * k;
   const Value y = self[v_ygui] + self[v_button_height] / 2;
   if (!f_sprite_exists(glyph)) {
-    draw_set_align(kAlignEnd, kAlignMiddle);
+    draw_set_align(kAlignEnd, kControlsDrawAlignMiddle);
     draw_text_outline(right, y, record[v_name], k);
     draw_set_align(self[v_text_formath], self[v_text_formatv]);
     return;
   }
   const Value x = right + (f_sprite_get_xoffset(glyph) - f_sprite_get_width(glyph)) * sx;
-  f_draw_sprite_ext(glyph, 0, x, y, sx, sy, 0, kWhite, 1);
+  f_draw_sprite_ext(glyph, 0, x, y, sx, sy, 0, kControlsDrawWhite, 1);
 }
 
 // Draw GUI: the title, left of the column and above it, placed whenever a button is available.
@@ -109,8 +109,8 @@ TSL_EVENT(o_controls, Draw, 64) {
     self[v_inputs_title_y] = global[v_ui_height] / 2 - self[v_buttons_total_height] / 2 - kTitleLift * s;
     break;
   }
-  if (self[v_inputs_title_x] == kNotYet || self[v_inputs_title_y] == kNotYet) return;
-  draw_set_align(kAlignStart, kAlignMiddle);
+  if (self[v_inputs_title_x] == kControlsDrawNotYet || self[v_inputs_title_y] == kControlsDrawNotYet) return;
+  draw_set_align(kAlignStart, kControlsDrawAlignMiddle);
   draw_text_outline(self[v_inputs_title_x], self[v_inputs_title_y],
                     f_ds_map_find_value(global[v_string_map], "inputs_panel"_s));
   draw_set_align(kAlignStart, kAlignStart);

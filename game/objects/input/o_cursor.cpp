@@ -18,7 +18,7 @@ constexpr double kFadeOut = 0.12;
 // The opacity at or below which nothing is drawn.
 constexpr double kVisibleAlpha = 0.01;
 // The blend that leaves the sprite's colours as they are.
-constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kCursorWhite = 0xFFFFFF;
 // Where the cursor stands before the first mouse position is read.
 constexpr int32_t kOffScreen = -500;
 
@@ -67,5 +67,5 @@ TSL_EVENT(o_cursor, Draw, 75) {
   if (global[v_room] != rm_logo && self[v_image_alpha] > kVisibleAlpha && !global[v_is_platform_mobile] && self[v_xgui] > 0 &&
       self[v_ygui] > 0)
     f_draw_sprite_ext(s_cursor, self[v_image_index], self[v_xgui], self[v_ygui], global[v_ui_scale], global[v_ui_scale],
-                      self[v_image_angle], kWhite, self[v_image_alpha]);
+                      self[v_image_angle], kCursorWhite, self[v_image_alpha]);
 }

@@ -25,7 +25,7 @@ constexpr double kInteractDx = -10;
 constexpr double kInteractDy = 32;
 // The touch point's "finger down" button, and the colour that leaves a sprite as drawn.
 constexpr int32_t kFingerButton = 1;
-constexpr int32_t kWhite = -1;
+constexpr int32_t kMobileWhite = -1;
 
 // Whether (x, y) lies strictly inside the rectangle of size (w, h) centred on (cx, cy).
 bool Inside(const Value& p_x, const Value& p_y, const Value& p_cx, const Value& p_cy, const Value& p_w,
@@ -59,7 +59,7 @@ void TouchButton(tsl::Holder& self, const Value& p_sprite, const Value& p_cx, co
     self[p_held] = false;
   }
   if (self[p_held]) opacity *= self[v_press_alpha_multiplier];
-  f_draw_sprite_ext(p_sprite, 0, p_cx, p_cy, scale, scale, 0, kWhite, opacity);
+  f_draw_sprite_ext(p_sprite, 0, p_cx, p_cy, scale, scale, 0, kMobileWhite, opacity);
 }
 
 // The stick: taken by a finger that lands in its grab area (of several, the highest device), it
@@ -106,8 +106,8 @@ void TouchStick(tsl::Holder& self) {
   if (!self[v_stick_available]) self[v_reset_stick]();
   Value knob_opacity = base_opacity;
   if (self[v_stick_follow]) knob_opacity *= self[v_press_alpha_multiplier];
-  f_draw_sprite_ext(s_touch_stick_base, 0, cx, cy, scale, scale, 0, kWhite, base_opacity);
-  f_draw_sprite_ext(s_touch_stick_knob, 0, kx, ky, scale, scale, 0, kWhite, knob_opacity);
+  f_draw_sprite_ext(s_touch_stick_base, 0, cx, cy, scale, scale, 0, kMobileWhite, base_opacity);
+  f_draw_sprite_ext(s_touch_stick_knob, 0, kx, ky, scale, scale, 0, kMobileWhite, knob_opacity);
 }
 
 }  // namespace

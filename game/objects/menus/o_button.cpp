@@ -28,7 +28,7 @@ constexpr int32_t kColourUnselected = 11184810;
 constexpr int32_t kColourSelected = 16777215;
 constexpr int32_t kColourConfirm = 2763519;
 constexpr int32_t kColourUnavailable = 3881256;
-constexpr int32_t kBlack = 0;
+constexpr int32_t kButtonBlack = 0;
 // The squash of a selection or a press, and the ease of the squash and the selection.
 constexpr double kSquishX = 1.2, kSquishY = 0.8;
 constexpr double kEase = 0.2;
@@ -44,7 +44,7 @@ Value Label(const Value& p_key) { return f_ds_map_find_value(global[v_string_map
 
 // The button takes the selection: the menu's select sound (unless it has only just started),
 // the squash and the selected colours.
-void Select(tsl::Holder& self) {
+void ButtonSelect(tsl::Holder& self) {
   const Value creator = self[v_creator];
   if (!f_variable_instance_exists(creator, "select_sound"_s) || creator[v_select_sound].Get().IsUndefined())
     creator[v_select_sound] = kNoSound;
@@ -245,10 +245,10 @@ TSL_EVENT(o_button, Create, 0) {
   self[v_color_selected] = kColourSelected;
   self[v_color_confirm] = kColourConfirm;
   self[v_color_unavailable] = kColourUnavailable;
-  self[v_outline_color_unselected] = kBlack;
-  self[v_outline_color_selected] = kBlack;
-  self[v_outline_color_confirm] = kBlack;
-  self[v_outline_color_unavailable] = kBlack;
+  self[v_outline_color_unselected] = kButtonBlack;
+  self[v_outline_color_selected] = kButtonBlack;
+  self[v_outline_color_confirm] = kButtonBlack;
+  self[v_outline_color_unavailable] = kButtonBlack;
   self[v_color] = self[v_color_unselected];
   self[v_outline_color] = self[v_outline_color_unselected];
   self[v_sprite_selected_arrow] = s_selected_arrow;
@@ -296,7 +296,7 @@ TSL_EVENT(o_button, Step, 0) {
   } else if (self[v_text] == ""_s || global[v_transitioning] || !(pointed || self[v_always_selected])) {
     Deselect(self);
   } else {
-    if (!self[v_selected]) Select(self);
+    if (!self[v_selected]) ButtonSelect(self);
     if (self[v_type] == kPushButton && global[v_menu_inputs][v_enter_pressed] && !global[v_transitioning])
       Confirm(self);
   }

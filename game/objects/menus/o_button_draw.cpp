@@ -11,15 +11,15 @@ namespace {
 using namespace game::button;
 
 constexpr int32_t kAllColourBits = -1;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kButtonDrawWhite = 16777215;
 // A selected left-aligned label slides this far (scaled) to the right, a right-aligned one left.
 constexpr int32_t kSelectedSlide = 5;
 // An option arrow at its limit (without rolling over) is dimmed.
 constexpr double kArrowDimmed = 0.6;
 constexpr int32_t kResetAlign = -1;
 // The rightmost text alignment code.
-constexpr int32_t kAlignEnd = 2;
-constexpr int32_t kCentred = 1;
+constexpr int32_t kButtonDrawAlignEnd = 2;
+constexpr int32_t kButtonDrawCentred = 1;
 
 // The scales the label is drawn with: squash times scale.
 struct Scales {
@@ -31,7 +31,7 @@ Scales ScalesOf(tsl::Holder& self) {
 
 // The label's text in the current language; a button without a label key (the press-start page's)
 // draws no text.
-Value Label(tsl::Holder& self) {
+Value ButtonDrawLabel(tsl::Holder& self) {
   if (self[v_text] == ""_s) return ""_s;
   return f_ds_map_find_value(global[v_string_map], self[v_text]);
 }
@@ -70,7 +70,7 @@ void DrawPushButton(tsl::Holder& self) {
                   fh * kSelectedSlide * self[v_scale] * self[v_lerp_selected];
   const Value y = self[v_ygui] + self[v_text_formatv] * self[v_button_height] / 2;
   DrawSelectionArrows(self, x, y);
-  DrawText(self, x, y, Label(self));
+  DrawText(self, x, y, ButtonDrawLabel(self));
 }
 
 // One step of an option selector's value: left down (or to the top when rolling), then right up
@@ -105,7 +105,7 @@ void DrawOptionSelector(tsl::Holder& self) {
   const Value vx = self[v_xgui] + self[v_button_width] / 2 + vw / 2 * fh;
   const Value vy = self[v_ygui] + self[v_text_height] + self[v_option_yoff] * scale + vh / 2 * self[v_text_formatv];
   DrawSelectionArrows(self, x, y);
-  DrawText(self, x, y, Label(self));
+  DrawText(self, x, y, ButtonDrawLabel(self));
   DrawText(self, vx, vy, self[v_value_text]);
   const Value arrow = self[v_sprite_option_arrow];
   const Value aw = f_sprite_get_width(arrow) * scale;
@@ -169,7 +169,7 @@ void DrawSlider(tsl::Holder& self) {
   const Value bgh = f_sprite_get_height(self[v_sprite_slider_bg]) * scale;
   const Value ew = f_sprite_get_width(self[v_sprite_slider_bg_edge]) * scale;
   const Value span = bgw * length;
-  const int32_t direction = self[v_text_formath] == kAlignEnd ? -1 : 1;
+  const int32_t direction = self[v_text_formath] == kButtonDrawAlignEnd ? -1 : 1;
   const Value tx = self[v_xgui] + (self[v_button_width] - span) / 2 * self[v_text_formath];
   const Value ty = self[v_ygui] + self[v_text_height] + self[v_slider_yoff] * scale;
   const Value x1 = tx;
@@ -177,7 +177,7 @@ void DrawSlider(tsl::Holder& self) {
   const Value x3 = x2 + length * scale - ew;
   Value vx = tx + span + self[v_slider_xoff] * scale * direction;
   if (direction == -1) vx -= span;
-  if (self[v_text_formath] == kCentred) vx += self[v_value_text_width] * scale / 2;
+  if (self[v_text_formath] == kButtonDrawCentred) vx += self[v_value_text_width] * scale / 2;
   const Value vy = ty + bgh / 2 + self[v_value_text_height] * scale / 2 * fv;
   DrawSelectionArrows(self, x, y);
   f_draw_sprite_ext(self[v_sprite_slider_bg_edge], 0, x1, ty, scale, scale, 0, kAllColourBits, 1);
@@ -200,7 +200,7 @@ void DrawSlider(tsl::Holder& self) {
   const Value bx = x1 + scale * fill + bxo - bw / 2;
   const Value by = ty + byo - bh / 4;
   f_draw_sprite_ext(ball, 0, bx, by, scale, scale, 0, kAllColourBits, 1);
-  DrawText(self, x, y, Label(self));
+  DrawText(self, x, y, ButtonDrawLabel(self));
   DrawText(self, vx, vy, self[v_value_text]);
   if (self[v_destroy]) return;
   const Value inputs = global[v_menu_inputs];
@@ -233,7 +233,7 @@ TSL_EVENT(o_button, Draw, 64) {
   if (type == kPushButton) DrawPushButton(self);
   else if (type == kOptionSelector) DrawOptionSelector(self);
   else if (type == kSlider) DrawSlider(self);
-  f_draw_set_colour(kWhite);
+  f_draw_set_colour(kButtonDrawWhite);
   draw_set_align(kResetAlign, kResetAlign);
   self[v_end_draw]();
 }

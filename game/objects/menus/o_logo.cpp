@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kLogoFrames = 90;  // how long a logo shows once no transition runs
 constexpr int32_t kMusicDelay = 15;  // frames from creation to the title music
 constexpr int32_t kTitleMusic = 1;  // the music table's entry of the title music
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kLogoWhite = 16777215;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ TSL_EVENT(o_logo, Create, 0) {
 TSL_EVENT(o_logo, Draw, 64) {
   const Value scale = global[v_ui_scale];
   f_draw_sprite_ext(self[v_logos][self[v_logo]], 0, global[v_ui_width] / 2, global[v_ui_height] / 2, scale, scale, 0,
-                    kWhite, 1);
+                    kLogoWhite, 1);
   if (global[v_transitioning]) return;
   if (self[v_delay_logo] < kLogoFrames && !global[v_debug_cheats][v_skip_intro]) {
     self[v_delay_logo] += 1;

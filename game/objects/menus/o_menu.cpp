@@ -20,10 +20,10 @@ enum Page : int32_t {
   kLanguage = 8,
   kScreen = 9,
 };
-constexpr int64_t kAlignLeft = 0;
-constexpr int64_t kAlignMiddle = 1;
+constexpr int64_t kMenuAlignLeft = 0;
+constexpr int64_t kMenuAlignMiddle = 1;
 constexpr int32_t kGameMusic = 0;
-constexpr int32_t kTitleMusic = 1;
+constexpr int32_t kMenuTitleMusic = 1;
 constexpr int32_t kPlayTransitionFrames = 60;
 // The background must have risen this close to its rest before the start input counts.
 constexpr double kRisen = 0.1;
@@ -182,8 +182,8 @@ TSL_EVENT(o_menu, Create, 0) {
   // A title entered again after the background has come to rest skips the intro.
   const Value offset = global[v_parallax_menu_offset_position];
   if (offset <= 0 && offset != -1) self[v_state] = "over"_s;
-  AlignMenu(kAlignLeft, kAlignMiddle);
-  if (global[v_current_music] != kTitleMusic) music_play(kTitleMusic);
+  AlignMenu(kMenuAlignLeft, kMenuAlignMiddle);
+  if (global[v_current_music] != kMenuTitleMusic) music_play(kMenuTitleMusic);
   f_event_inherited();
 }
 

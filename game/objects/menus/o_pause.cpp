@@ -19,23 +19,23 @@ namespace {
 using namespace game::menu;
 
 // The pages besides the option pages (Menu.h).
-enum Page : int32_t {
+enum PausePage : int32_t {
   kRoot = 0,
-  kScreen = 8,
-  kLanguage = 9,
+  kPauseScreen = 8,
+  kPauseLanguage = 9,
 };
-constexpr int64_t kAlignLeft = 0;
-constexpr int64_t kAlignCentre = 1;
-constexpr int32_t kTitleMusic = 1;
+constexpr int64_t kPauseAlignLeft = 0;
+constexpr int64_t kPauseAlignCentre = 1;
+constexpr int32_t kPauseTitleMusic = 1;
 
 // The backdrop's opacity while open, and the ease towards it and away.
 constexpr double kOpenAlpha = 0.65;
 constexpr double kOpenEase = 0.2;
 constexpr double kClosedAlpha = -0.1;
 constexpr double kCloseEase = 0.25;
-constexpr double kSleepPause = 0.6;
+constexpr double kPauseSleepPause = 0.6;
 // The logo's ease, faster as it comes in.
-constexpr double kLogoEase = 0.1, kLogoEaseGain = 0.3;
+constexpr double kPauseLogoEase = 0.1, kLogoEaseGain = 0.3;
 // How far the music is lowered while open, and the eases towards it and back (slower while a room
 // transition runs).
 constexpr double kMusicLowered = 0.4;
@@ -44,28 +44,28 @@ constexpr double kMusicRiseEase = 0.25;
 constexpr double kMusicRiseTransitionSlowing = 0.15;
 // The drawing: black backdrop, grey version line in the bottom-left corner, the logo in the
 // top-right one, sliding in from the right.
-constexpr int32_t kBlack = 0x000000;
-constexpr int32_t kWhite = 0xFFFFFF;
-constexpr int32_t kGreyVersion = 0xAAAAAA;
-constexpr int32_t kVersionLeft = 10, kVersionBottom = 8;
+constexpr int32_t kPauseBlack = 0x000000;
+constexpr int32_t kPauseWhite = 0xFFFFFF;
+constexpr int32_t kPauseGreyVersion = 0xAAAAAA;
+constexpr int32_t kPauseVersionLeft = 10, kPauseVersionBottom = 8;
 constexpr int32_t kLogoMargin = 20, kLogoSlide = 16;
-constexpr int32_t kAllColourBits = -1;
-constexpr int32_t kAlignStart = 0, kAlignEnd = 2, kAlignReset = -1;
+constexpr int32_t kPauseAllColourBits = -1;
+constexpr int32_t kPauseAlignStart = 0, kPauseAlignEnd = 2, kPauseAlignReset = -1;
 
 // The pause menu's option pages: its sub-page buttons' set-ups and its own numbers.
-const OptionPages kOptionPages{
+const OptionPages kPauseOptionPages{
     .options = {tsl_Script_anon_40_6_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_8_40_tsl_Object_o_pause_Step_1,
                 tsl_Script_anon_40_10_40_tsl_Object_o_pause_Step_1, tsl_Script_anon_40_12_40_tsl_Object_o_pause_Step_1,
                 tsl_Script_anon_40_14_40_tsl_Object_o_pause_Step_1},
     .graphics = tsl_Script_anon_40_16_40_tsl_Object_o_pause_Step_1,
     .screen = tsl_Script_anon_40_18_40_tsl_Object_o_pause_Step_1,
-    .language_page = kLanguage,
-    .screen_page = kScreen};
+    .language_page = kPauseLanguage,
+    .screen_page = kPauseScreen};
 
 // The page asked for: the root page's buttons (only resume on mobile), or an option page.
-void BuildPage(tsl::Holder& self, const Value& p_page) {
+void PauseBuildPage(tsl::Holder& self, const Value& p_page) {
   if (p_page.Int() != kRoot) {
-    BuildOptionPage(self, int32_t(p_page.Int()), kOptionPages);
+    BuildOptionPage(self, int32_t(p_page.Int()), kPauseOptionPages);
     return;
   }
   create_button(self[v_buttons], tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Step_1, self));
@@ -85,7 +85,7 @@ void Fade(tsl::Holder& self) {
   f_instance_destroy();
   f_audio_resume_all();
   global[v_pause] = false;
-  if (global[v_is_game_on_sleep]) global[v_pause] = kSleepPause;
+  if (global[v_is_game_on_sleep]) global[v_pause] = kPauseSleepPause;
   global[v_music_lowered] = 0;
 }
 
@@ -139,13 +139,13 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_pause_Step_1) { self[v_page] = kAudio; }
 TSL_SCRIPT(anon_40_10_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "video_button"_s, tsl_Script_anon_40_11_40_tsl_Object_o_pause_Step_1); }
 TSL_SCRIPT(anon_40_11_40_tsl_Object_o_pause_Step_1) { self[v_page] = kVideo; }
 TSL_SCRIPT(anon_40_12_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "language_button"_s, tsl_Script_anon_40_13_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_13_40_tsl_Object_o_pause_Step_1) { self[v_page] = kLanguage; }
+TSL_SCRIPT(anon_40_13_40_tsl_Object_o_pause_Step_1) { self[v_page] = kPauseLanguage; }
 TSL_SCRIPT(anon_40_14_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "controls_button"_s, tsl_Script_anon_40_15_40_tsl_Object_o_pause_Step_1); }
 TSL_SCRIPT(anon_40_15_40_tsl_Object_o_pause_Step_1) { self[v_page] = kControls; }
 TSL_SCRIPT(anon_40_16_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "graphics_button"_s, tsl_Script_anon_40_17_40_tsl_Object_o_pause_Step_1); }
 TSL_SCRIPT(anon_40_17_40_tsl_Object_o_pause_Step_1) { self[v_page] = kGraphics; }
 TSL_SCRIPT(anon_40_18_40_tsl_Object_o_pause_Step_1) { SubPageButton(self, "screen_button"_s, tsl_Script_anon_40_19_40_tsl_Object_o_pause_Step_1); }
-TSL_SCRIPT(anon_40_19_40_tsl_Object_o_pause_Step_1) { self[v_page] = kScreen; }
+TSL_SCRIPT(anon_40_19_40_tsl_Object_o_pause_Step_1) { self[v_page] = kPauseScreen; }
 
 // Main menu (saving first) once the tutorial is finished, else Exit (an unfinished tutorial is
 // not saved); either asks first, then leaves for the title room and its music.
@@ -158,7 +158,7 @@ TSL_SCRIPT(anon_40_21_40_tsl_Object_o_pause_Step_1) {
   if (global[v_is_tutorial_finished]) save_game_progress();
   room_transition(rm_title, o_transition_circle, tsl::Method(tsl_Script_anon_40_22_40_tsl_Object_o_pause_Step_1, self));
 }
-TSL_SCRIPT(anon_40_22_40_tsl_Object_o_pause_Step_1) { music_play(kTitleMusic); }
+TSL_SCRIPT(anon_40_22_40_tsl_Object_o_pause_Step_1) { music_play(kPauseTitleMusic); }
 
 // The per-index build of a new page: one column, and the entrance.
 TSL_SCRIPT(anon_40_23_40_tsl_Object_o_pause_Step_1, index) { game::menu::PlaceButton(self, index); }
@@ -176,7 +176,7 @@ TSL_EVENT(o_pause, Create, 0) {
   self[v_alpha] = 0;
   self[v_logo_in] = 0;
   self[v_resume] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_pause_Create_0, self);
-  AlignMenu(global[v_is_platform_mobile] ? kAlignCentre : kAlignLeft, kAlignCentre);
+  AlignMenu(global[v_is_platform_mobile] ? kPauseAlignCentre : kPauseAlignLeft, kPauseAlignCentre);
   f_audio_pause_all();
   play_sound(snd_pause_open, 0);
   f_event_inherited();
@@ -187,10 +187,10 @@ TSL_EVENT(o_pause, Create, 0) {
 TSL_EVENT(o_pause, Step, 1) {
   f_event_inherited();
   global[v_pause] = true;
-  BuildAskedPage(self, BuildPage, tsl_Script_anon_40_23_40_tsl_Object_o_pause_Step_1,
+  BuildAskedPage(self, PauseBuildPage, tsl_Script_anon_40_23_40_tsl_Object_o_pause_Step_1,
                  tsl_Script_anon_40_24_40_tsl_Object_o_pause_Step_1);
   Fade(self);
-  self[v_logo_in] = f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, kLogoEase + kLogoEaseGain * self[v_logo_in]);
+  self[v_logo_in] = f_lerp(self[v_logo_in], self[v_destroy] ? 0 : 1, kPauseLogoEase + kLogoEaseGain * self[v_logo_in]);
   global[v_audio_effect_lerp_reset]();
   global[v_volume_update] = true;
   LowerMusic(self);
@@ -204,18 +204,18 @@ TSL_EVENT(o_pause, Draw, 64) {
   const Value s = global[v_ui_scale];
   const Value w = global[v_ui_width];
   const Value h = global[v_ui_height];
-  f_draw_set_colour(kBlack);
+  f_draw_set_colour(kPauseBlack);
   f_draw_set_alpha(self[v_alpha]);
   f_draw_rectangle(0, 0, w, h, false);
-  f_draw_set_colour(kWhite);
+  f_draw_set_colour(kPauseWhite);
   f_draw_set_alpha(1);
-  draw_set_align(kAlignStart, kAlignEnd);
-  draw_text_outline(kVersionLeft * s, h - kVersionBottom * s, get_version_text(), s, undefined, kGreyVersion, undefined,
+  draw_set_align(kPauseAlignStart, kPauseAlignEnd);
+  draw_text_outline(kPauseVersionLeft * s, h - kPauseVersionBottom * s, get_version_text(), s, undefined, kPauseGreyVersion, undefined,
                     self[v_alpha]);
-  draw_set_align(kAlignReset, kAlignReset);
+  draw_set_align(kPauseAlignReset, kPauseAlignReset);
   const Value logo_w = f_sprite_get_width(s_menu_logo) * s;
   const Value logo_h = f_sprite_get_height(s_menu_logo) * s;
   const Value x = w - logo_w / 2 - kLogoMargin * s + kLogoSlide * s * (1 - self[v_logo_in]);
   const Value y = logo_h / 2 + kLogoMargin * s;
-  f_draw_sprite_ext(s_pause_logo, 0, x, y, s, s, 0, kAllColourBits, self[v_logo_in]);
+  f_draw_sprite_ext(s_pause_logo, 0, x, y, s, s, 0, kPauseAllColourBits, self[v_logo_in]);
 }

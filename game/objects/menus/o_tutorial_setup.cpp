@@ -18,8 +18,8 @@ namespace {
 
 // A task line: its entrance delay, its colours, the length unit of its white flash.
 constexpr int32_t kTaskDelay = 30;
-constexpr int32_t kWhite = 0xFFFFFF;
-constexpr int32_t kGreen = 0x22FF00;
+constexpr int32_t kTutorialSetupWhite = 0xFFFFFF;
+constexpr int32_t kTutorialSetupGreen = 0x22FF00;
 constexpr int32_t kFlashUnit = 12;
 constexpr double kFlashLength = 1.5;
 // Steps a completed line stays before it slides out; the ease of its coming in and going out.
@@ -28,8 +28,8 @@ constexpr double kLineEase = 0.2;
 // The line's spring, and the squash of a completion.
 constexpr double kSpringStiffness = 0.8, kSpringDamping = 0.18;
 constexpr double kPopX = 1.2, kPopY = 0.7;
-constexpr int32_t kShakeOffset = 8;
-constexpr double kShakeDecrease = 0.4;
+constexpr int32_t kTutorialSetupShakeOffset = 8;
+constexpr double kTutorialSetupShakeDecrease = 0.4;
 // The stages' waits (a counter's old value compared, so one step more), and the tests' limits.
 constexpr int32_t kFirstTaskWait = 30;
 constexpr int32_t kSubmarineTaskWait = 60;
@@ -39,9 +39,9 @@ constexpr int32_t kMovingSteps = 60;
 constexpr double kProtectedOxygen = 1.5;
 constexpr double kLowOxygen = 0.5;
 // The list's layout: margin, line spacing, centred text.
-constexpr int32_t kMargin = 20;
+constexpr int32_t kTutorialSetupMargin = 20;
 constexpr int32_t kLineSpacing = 14;
-constexpr int32_t kAlignCentre = 1, kAlignReset = -1;
+constexpr int32_t kTutorialSetupAlignCentre = 1, kTutorialSetupAlignReset = -1;
 
 bool InHub() { return global[v_room] == rm_main_island || global[v_room] == rm_main_island_bkup; }
 
@@ -99,7 +99,7 @@ bool StepTask(tsl::Holder& self, const Value& p_task) {
         play_sound(snd_submarine_arrive, 0);
       }
       p_task[v_lerp_in] = f_lerp(p_task[v_lerp_in], 1, kLineEase);
-      p_task[v_color] = kWhite;
+      p_task[v_color] = kTutorialSetupWhite;
     }
   }
   p_task[v_xscl_spd] = f_lerp(p_task[v_xscl_spd], (1 - p_task[v_xscl]) * kSpringStiffness, kSpringDamping);
@@ -115,8 +115,8 @@ bool StepTask(tsl::Holder& self, const Value& p_task) {
   p_task[v_completed] = true;
   p_task[v_xscl] = kPopX;
   p_task[v_yscl] = kPopY;
-  p_task[v_color] = kGreen;
-  screen_shake(kShakeOffset, kShakeDecrease);
+  p_task[v_color] = kTutorialSetupGreen;
+  screen_shake(kTutorialSetupShakeOffset, kTutorialSetupShakeDecrease);
   p_task[v_delay_white] = p_task[v_timer_white] * kFlashLength;
   return false;
 }
@@ -172,7 +172,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_tutorial_setup_Create_0, task_text, task_ch
                                      {v_text_variables, tsl::NewArray()},
                                      {v_task_check, task_check},
                                      {v_delay, kTaskDelay},
-                                     {v_color, kWhite},
+                                     {v_color, kTutorialSetupWhite},
                                      {v_xscl, 1},
                                      {v_yscl, 1},
                                      {v_xscl_spd, 0},
@@ -256,8 +256,8 @@ TSL_EVENT(o_tutorial_setup, Step, 2) {
 // fades, with its white flash over it; a fading line gives up its place smoothly.
 TSL_EVENT(o_tutorial_setup, Draw, 64) {
   const Value s = global[v_ui_scale];
-  const Value x0 = kMargin * s;
-  Value y = kMargin * s;
+  const Value x0 = kTutorialSetupMargin * s;
+  Value y = kTutorialSetupMargin * s;
   const Value tasks = self[v_tasks];
   const int32_t count = f_array_length(tasks).Int();
   for (int32_t i = 0; i < count; ++i) {
@@ -269,16 +269,16 @@ TSL_EVENT(o_tutorial_setup, Draw, 64) {
     const Value ys = s * task[v_yscl];
     const Value w = text_mod_info(text, task[v_text_variables])[v_width];
     const Value h = real_string_height(text);
-    const Value tx = x0 - w * (xs - s) / 2 - (w + kMargin) * s * task[v_lerp_out];
+    const Value tx = x0 - w * (xs - s) / 2 - (w + kTutorialSetupMargin) * s * task[v_lerp_out];
     const Value ty = y + (h / 2) * (2 - task[v_lerp_in]) * s;
-    f_draw_set_halign(kAlignCentre);
-    f_draw_set_valign(kAlignCentre);
+    f_draw_set_halign(kTutorialSetupAlignCentre);
+    f_draw_set_valign(kTutorialSetupAlignCentre);
     draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, task[v_color], undefined, undefined, a);
     const Value flash = task[v_delay_white] / task[v_timer_white] * a;
-    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, kWhite, false, kWhite, flash,
-                  undefined, kWhite);
-    f_draw_set_halign(kAlignReset);
-    f_draw_set_valign(kAlignReset);
+    draw_text_mod(tx, ty, text, task[v_text_variables], undefined, undefined, xs, ys, kTutorialSetupWhite, false, kTutorialSetupWhite, flash,
+                  undefined, kTutorialSetupWhite);
+    f_draw_set_halign(kTutorialSetupAlignReset);
+    f_draw_set_valign(kTutorialSetupAlignReset);
     if (!global[v_pause] && task[v_delay_white] > 0) task[v_delay_white] -= 1;
     y += kLineSpacing * s * a;
   }

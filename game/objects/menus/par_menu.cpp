@@ -20,8 +20,8 @@ constexpr double kEntranceEase = 0.2;
 constexpr double kHiddenXScale = 1.4;
 constexpr double kEnteredYScale = 0.5;
 constexpr double kEntrancePitch = 0.9, kEntrancePitchStep = 0.05;
-constexpr int32_t kEntered = -1;
-constexpr int32_t kTitleFirstPage = 0;
+constexpr int32_t kMenuEntered = -1;
+constexpr int32_t kMenuTitleFirstPage = 0;
 
 using game::menu::kNoPage;
 
@@ -175,16 +175,16 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_par_menu_Create_0) {
 TSL_SCRIPT(anon_40_5_40_tsl_Object_par_menu_Create_0) {
   const bool transitioning = bool(global[v_transitioning]);
   const Value scale = global[v_ui_scale];
-  if (self[v_delay_start] != kEntered) {
+  if (self[v_delay_start] != kMenuEntered) {
     const Value before = self[v_delay_start];
     self[v_delay_start] += 1;
     if (before >= self[v_order_index] * kEntranceSpacing + 1) {
-      self[v_delay_start] = kEntered;
+      self[v_delay_start] = kMenuEntered;
       self[v_imageyscale] = kEnteredYScale;
       self[v_set_available](true);
       const Value creator = self[v_creator];
       const bool title_first_page = f_instance_exists(creator) && creator[v_object_index] == o_menu &&
-                                    creator[v_current_page] == kTitleFirstPage;
+                                    creator[v_current_page] == kMenuTitleFirstPage;
       if (!title_first_page && !transitioning) {
         f_audio_stop_sound(snd_button_enter);
         play_sound(snd_button_enter, 0, kEntrancePitch + kEntrancePitchStep * self[v_order_index]);
@@ -194,7 +194,7 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_par_menu_Create_0) {
       self[v_imageyscale] = 0;
     }
   }
-  if (self[v_delay_start] == kEntered) self[v_offset] = f_lerp(self[v_offset], 0, kEntranceEase);
+  if (self[v_delay_start] == kMenuEntered) self[v_offset] = f_lerp(self[v_offset], 0, kEntranceEase);
   self[v_xgui] += self[v_offset] * scale * -f_sign(self[v_text_formath] - 1);
 }
 

@@ -17,7 +17,7 @@ using namespace game::button;
 
 // The value texts a slider may show are no wider than this one.
 constexpr const char* kWidestPercent = "100.0%";
-constexpr int32_t kPercent = 100;
+constexpr int32_t kMenuOptionsPercent = 100;
 // While the music slider is selected, the lowered music eases back to full by this factor.
 constexpr double kMusicRaiseEase = 0.1;
 // Steps the interface stays hidden while a new pixel-perfect setting settles the sizes.
@@ -166,7 +166,7 @@ TSL_SCRIPT(anon_40_38_40_tsl_Object_par_menu_Create_0, value) {
 
 // A slider's value text: the percentage with one decimal (0.375 shows 37.5%).
 TSL_SCRIPT(anon_40_39_40_tsl_Object_par_menu_Create_0, value) {
-  return f_string_format(value * kPercent, 0, 1) + "%"_s;
+  return f_string_format(value * kMenuOptionsPercent, 0, 1) + "%"_s;
 }
 
 // language_panel: the languages in a ring; the name shown is the loaded language's own, so it

@@ -24,7 +24,7 @@ constexpr int32_t kTypeFirstResource = 3;
 // Create: the aim point's spread, the pick-up range, the start delay, spin and speeds.
 constexpr int32_t kAimSpread = 4;
 constexpr int32_t kAimLift = 8;
-constexpr double kRange = 64;
+constexpr double kCollectableRange = 64;
 constexpr double kRangeShells = 2;
 constexpr int32_t kStartDelayLeast = 7;
 constexpr int32_t kStartDelayMost = 45;
@@ -37,7 +37,7 @@ constexpr double kDroppedSpeedLow = 2.2;
 constexpr double kDroppedSpeedHigh = 2.4;
 constexpr double kFullTurn = 360;
 constexpr double kSpringFactor = 1.1;
-constexpr int32_t kTimerWhite = 12;
+constexpr int32_t kCollectableTimerWhite = 12;
 constexpr int32_t kNewFlash = 24;
 
 // Step: relaxing bumps, braking curves, the spin, the idle life, the merge bump.
@@ -47,8 +47,8 @@ constexpr double kBrakeTimedEnd = 0.003;
 constexpr double kBrakeStart = 0.01;
 constexpr double kBrakeEnd = 0.2;
 constexpr double kMoving = 0.01;
-constexpr double kSpinPerSpeed = 4;
-constexpr int32_t kIdleSteps = 360;
+constexpr double kCollectableSpinPerSpeed = 4;
+constexpr int32_t kCollectableIdleSteps = 360;
 constexpr int32_t kDroppedIdleSteps = 180;
 constexpr int32_t kBlinkRun = 6;
 constexpr double kBlinkAlpha = 0.4;
@@ -60,7 +60,7 @@ constexpr double kStopped = 0.1;
 
 // Target: the trail, the flight sound, the spin-down, the pull, and the crowd rule.
 constexpr double kTrailFill = 1;
-constexpr int32_t kTrailBehind = 50;
+constexpr int32_t kCollectableTrailBehind = 50;
 constexpr double kTrailTurn = 90;
 constexpr double kSoundFill = 8;
 constexpr double kFlightPitch = 0.65;
@@ -68,7 +68,7 @@ constexpr double kFlightPitchSpread = 0.05;
 constexpr double kFlightPitchRise = 0.025;
 constexpr double kFlightPitchTop = 0.45;
 constexpr int32_t kFlightSoundSpacing = 2;
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kCollectableSoundPriority = 2;
 constexpr double kSpinDownBase = 0.1;
 constexpr double kSpinDownGrowth = 0.2;
 constexpr double kTopSpeed = 64;
@@ -81,7 +81,7 @@ constexpr double kPassSpeed = 6;
 constexpr double kCrowdDistance = 200;
 constexpr int32_t kCrowdCount = 20;
 
-// Collect: the squash's depth and ease, the pick-up sound's spread and repeat guard.
+// CollectableCollect: the squash's depth and ease, the pick-up sound's spread and repeat guard.
 constexpr int32_t kInFrontOfPlayer = 5;
 constexpr double kSquashBase = 0.2;
 constexpr double kSquashGrowth = 0.3;
@@ -89,8 +89,8 @@ constexpr double kPickUpPitchSpread = 0.1;
 constexpr double kPickUpRepeat = 0.02;
 
 // Drawing: the world matrix slot and the fog that whitens every pixel.
-constexpr int32_t kMatrixWorld = 2;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kCollectableMatrixWorld = 2;
+constexpr int32_t kCollectableWhite = 16777215;
 
 // Each currency's three pick-up sounds, by its index; 0 for none (the placeholder, the shells a
 // shop may take from the chest: no coin of theirs is ever made).
@@ -132,7 +132,7 @@ void Merge(tsl::Holder& self) {
 
 // The idle state: merging, starting to follow, and the blinking end of a coin left alone; false
 // when the coin was removed and its step ends.
-bool Idle(tsl::Holder& self, const Value& p_player, int32_t p_max_idle) {
+bool CollectableIdle(tsl::Holder& self, const Value& p_player, int32_t p_max_idle) {
   const bool fast = self[v_type] == kTypeShells || self[v_type] == kTypeFlasks;
   if (!fast && self[v_vel] <= kMergeSpeed) Merge(self);
   if (!PlayerGone(p_player) && (self[v_dis_to_player] < self[v_range] || fast)) self[v_state] = "follow"_s;
@@ -150,7 +150,7 @@ bool Idle(tsl::Holder& self, const Value& p_player, int32_t p_max_idle) {
 
 // A trail puff behind the coin, along its flight.
 void TrailPuff(tsl::Holder& self) {
-  const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kTrailBehind, ps_trail_puff);
+  const Value puff = create_part_system(self[v_x], self[v_y], self[v_depth] + kCollectableTrailBehind, ps_trail_puff);
   f_part_system_angle(puff, self[v_dir] + kTrailTurn);
 }
 
@@ -163,7 +163,7 @@ void FlightSound(tsl::Holder& self) {
   }
   if (global[v_collectable_move_delay_sound] > 0) return;
   f_audio_stop_sound(snd_collectable_move);
-  play_sound_at(self[v_x], self[v_y], snd_collectable_move, kSoundPriority,
+  play_sound_at(self[v_x], self[v_y], snd_collectable_move, kCollectableSoundPriority,
                 kFlightPitch + self[v_collectable_move_pitch_increase], kFlightPitchSpread);
   self[v_collectable_move_pitch_increase] =
       f_min(self[v_collectable_move_pitch_increase] + kFlightPitchRise, kFlightPitchTop);
@@ -208,7 +208,7 @@ void Target(tsl::Holder& self, const Value& p_player, const Value& p_tx, const V
 
 // The collect state: the coin squashes toward its centre line in front of the player; once it is
 // one pixel high it is collected and gone.
-void Collect(tsl::Holder& self, const Value& p_player) {
+void CollectableCollect(tsl::Holder& self, const Value& p_player) {
   self[v_depth] = p_player[v_depth] - kInFrontOfPlayer;
   self[v_lerp_player] = f_lerp(self[v_lerp_player], 1, kSquashBase + kSquashGrowth * self[v_lerp_player]);
   const Value one_pixel = 1 / self[v_sprite_height];
@@ -234,7 +234,7 @@ void ActOnState(tsl::Holder& self, const Value& p_player, const Value& p_tx, con
   } else if (StateIs(self, "target")) {
     Target(self, p_player, p_tx, p_ty, p_d0);
   } else if (StateIs(self, "collect")) {
-    Collect(self, p_player);
+    CollectableCollect(self, p_player);
   }
 }
 
@@ -255,11 +255,11 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_collectable_Create_0, alpha) {
   const Value ox = f_sprite_get_xoffset(sprite);
   const Value oy = f_sprite_get_yoffset(sprite);
   f_sprite_set_offset(sprite, hw, hh);
-  const Value saved = f_matrix_get(kMatrixWorld);
-  f_matrix_set(kMatrixWorld, f_matrix_build(self[v_x] + ox - hw, self[v_y] + oy - hh, 0, 0, 0, 0, self[v_imagexscale],
+  const Value saved = f_matrix_get(kCollectableMatrixWorld);
+  f_matrix_set(kCollectableMatrixWorld, f_matrix_build(self[v_x] + ox - hw, self[v_y] + oy - hh, 0, 0, 0, 0, self[v_imagexscale],
                                             self[v_imageyscale], 1));
   f_draw_sprite_ext(sprite, self[v_image_index], 0, 0, 1, 1, self[v_imageangle], self[v_image_blend], alpha);
-  f_matrix_set(kMatrixWorld, saved);
+  f_matrix_set(kCollectableMatrixWorld, saved);
   f_sprite_set_offset(sprite, ox, oy);
 }
 
@@ -289,7 +289,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_collectable_Create_0) {
     const Value last = self[v_collect_sound];
     if (f_audio_is_playing(last) && f_audio_sound_get_track_position(last) <= kPickUpRepeat) return;
     if (!has_sound) return;
-    self[v_collect_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined, kPickUpPitchSpread,
+    self[v_collect_sound] = play_sound_at(self[v_x], self[v_y], sound, kCollectableSoundPriority, undefined, kPickUpPitchSpread,
                                           undefined, 1 - global[v_skill_tree_ui_lerp]);
   });
 }
@@ -302,7 +302,7 @@ TSL_EVENT(par_collectable, Create, 0) {
   self[v_player_yoffset] = f_irandom_range(-kAimSpread, kAimSpread) - kAimLift;
   self[v_collectable_move_pitch_increase] = 0;
   self[v_state] = "idle"_s;
-  self[v_range] = kRange;
+  self[v_range] = kCollectableRange;
   if (self[v_type] < kTypeFirstResource) {
     self[v_range] *= kRangeShells;
   } else {
@@ -325,7 +325,7 @@ TSL_EVENT(par_collectable, Create, 0) {
   self[v_imagexscale] = 1;
   self[v_imageyscale] = 1;
   self[v_speed_white] = 1;
-  self[v_timer_white] = kTimerWhite;
+  self[v_timer_white] = kCollectableTimerWhite;
   self[v_delay_white] = kNewFlash;
   self[v_self_draw] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_par_collectable_Create_0, self);
   self[v_add_value] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_par_collectable_Create_0, self);
@@ -354,13 +354,13 @@ TSL_EVENT(par_collectable, Step, 0) {
   if (self[v_vel] > kMoving) {
     self[v_x] += self[v_vel] * f_dcos(self[v_dir]);
     self[v_y] -= self[v_vel] * f_dsin(self[v_dir]);
-    self[v_imageangle] += self[v_vel] * kSpinPerSpeed * self[v_angle_side];
+    self[v_imageangle] += self[v_vel] * kCollectableSpinPerSpeed * self[v_angle_side];
     self[v_vel] = f_lerp(self[v_vel], 0, self[v_deacceleration]);
   }
   self[v_dis_to_player] = f_point_distance(self[v_x], self[v_y], tx, ty);
   if (self[v_delay_start] > 0) self[v_delay_start] -= 1;
-  const int32_t max_idle = self[v_non_collectable] ? kDroppedIdleSteps : kIdleSteps;
-  if (StateIs(self, "idle") && !Idle(self, player, max_idle)) return;
+  const int32_t max_idle = self[v_non_collectable] ? kDroppedIdleSteps : kCollectableIdleSteps;
+  if (StateIs(self, "idle") && !CollectableIdle(self, player, max_idle)) return;
   ActOnState(self, player, tx, ty, d0);
 }
 
@@ -369,8 +369,8 @@ TSL_EVENT(par_collectable, Draw, 0) {
   self[v_self_draw](self[v_image_alpha]);
   if (!(self[v_delay_white] > 0)) return;
   const Value alpha = self[v_delay_white] / self[v_timer_white] * self[v_image_alpha] * global[v_flashing_effects_amount];
-  f_gpu_set_fog(true, kWhite, 0, 1);
+  f_gpu_set_fog(true, kCollectableWhite, 0, 1);
   self[v_self_draw](alpha);
-  f_gpu_set_fog(false, kWhite, 0, 1);
+  f_gpu_set_fog(false, kCollectableWhite, 0, 1);
   if (!global[v_pause]) self[v_delay_white] -= self[v_speed_white];
 }

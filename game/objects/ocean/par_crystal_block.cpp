@@ -70,8 +70,8 @@ constexpr double kFadeEase = 0.2;
 constexpr double kFadeFloor = 0.02;
 // The steps a hurt sound holds every other back.
 constexpr int32_t kHurtSoundSpacing = 2;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.1;
+constexpr int32_t kCrystalBlockSoundPriority = 2;
+constexpr double kCrystalBlockPitchSpread = 0.1;
 
 // The kind of a block by the currency it drops.
 const KindRow& KindOf(const Value& p_coin_type) {
@@ -93,8 +93,8 @@ void CreateKind(tsl::Holder& self, const KindRow& p_kind) {
 void HitSound(tsl::Holder& self) {
   if (global[v_hurt_delay_sound] > 0) return;
   const int32_t* sounds = KindOf(self[v_coin_type]).hit_sounds;
-  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kSoundPriority, undefined,
-                kPitchSpread);
+  play_sound_at(self[v_x], self[v_y], f_choose(sounds[0], sounds[1], sounds[2]), kCrystalBlockSoundPriority, undefined,
+                kCrystalBlockPitchSpread);
   global[v_hurt_delay_sound] = kHurtSoundSpacing;
 }
 

@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int32_t kTypeJellyfish = 2;
+constexpr int32_t kJellyfishTypeJellyfish = 2;
 // A jellyfish's speed varies by a factor in [1 / 1.1, 1.1]; it starts slowed to this factor.
 constexpr double kVarianceLow = 0.9090909090909091;
 constexpr double kVarianceHigh = 1.1;
 constexpr double kOutsideFactorStart = 0.6;
-constexpr double kAnimationLow = 0.6;
-constexpr double kAnimationHigh = 1;
+constexpr double kJellyfishAnimationLow = 0.6;
+constexpr double kJellyfishAnimationHigh = 1;
 // The bubble texture's random start: its offset range in pixels, phase range, drift speeds.
 constexpr int32_t kTextureOffset = 32;
 constexpr int32_t kTexturePhase = 360;
@@ -34,9 +34,9 @@ constexpr double kHurtSquash = 0.4;
 constexpr double kHurtFlash = 1.5;
 constexpr double kShakeBase = 2;
 constexpr double kShakeCritical = 2;
-constexpr double kShakeDecrease = 0.6;
+constexpr double kJellyfishShakeDecrease = 0.6;
 // The steps a hurt sound holds every other back.
-constexpr int32_t kHurtSoundSpacing = 2;
+constexpr int32_t kJellyfishHurtSoundSpacing = 2;
 constexpr int32_t kHurtSoundPriority = 2;
 constexpr double kHurtPitchBase = 0.95, kHurtPitchRise = 0.7, kHurtPitchSpread = 0.05;
 constexpr double kHurtGain = 0.9, kHurtGainUnderBubble = 0.2;
@@ -64,7 +64,7 @@ void PlayHurtSound(tsl::Holder& self) {
   else
     gain = kHurtGain;
   play_sound_at(self[v_x], self[v_y], sound, kHurtSoundPriority, pitch, kHurtPitchSpread, undefined, gain);
-  global[v_hurt_delay_sound] = kHurtSoundSpacing;
+  global[v_hurt_delay_sound] = kJellyfishHurtSoundSpacing;
 }
 
 // The bubble, its overlay and its drifting texture, as the Create starts them.
@@ -129,7 +129,7 @@ TSL_SCRIPT(anon_40_5079_40_tsl_Object_par_jellyfish_Create_0, damage, critical) 
   self[v_imageyscale] = 1 / self[v_imagexscale];
   self[v_delay_white] = self[v_timer_white] * kHurtFlash;
   if (inside_camera(self[v_x], self[v_y]))
-    screen_shake(kShakeBase + kShakeCritical * Value(bool(critical)), kShakeDecrease, undefined);
+    screen_shake(kShakeBase + kShakeCritical * Value(bool(critical)), kJellyfishShakeDecrease, undefined);
   self[v_delay_health_bar] = kHealthBarShown;
   self[v_delay_white_health_bar] = kWhiteHealthBar;
   self[v_jellyfish_boost_delay] = 0;
@@ -155,7 +155,7 @@ TSL_SCRIPT(anon_40_6802_40_tsl_Object_par_jellyfish_Create_0) {
 }
 
 TSL_EVENT(par_jellyfish, Create, 0) {
-  self[v_type] = f_int64(kTypeJellyfish);
+  self[v_type] = f_int64(kJellyfishTypeJellyfish);
   f_event_inherited();
   self[v_vel_start] = self[v_vel];
   self[v_vel] = 0;
@@ -166,7 +166,7 @@ TSL_EVENT(par_jellyfish, Create, 0) {
   self[v_vel_outside_factor] = kOutsideFactorStart;
   self[v_jellyfish_boost] = true;
   self[v_jellyfish_boost_delay] = self[v_jellyfish_boost_timer] * f_random(1);
-  self[v_imagespeed] = f_random_range(kAnimationLow, kAnimationHigh);
+  self[v_imagespeed] = f_random_range(kJellyfishAnimationLow, kJellyfishAnimationHigh);
   self[v_dir] = 0;
   self[v_life_start] = self[v_life];
   self[v_life_max] = self[v_life];

@@ -24,8 +24,8 @@ constexpr double kAnimationSlowed = 0.6;
 // The stroke's bubbles behind the jellyfish, and its sound's throttle.
 constexpr int32_t kBubblesBehind = 50;
 constexpr int32_t kStrokeSoundSpacing = 2;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.1;
+constexpr int32_t kJellyfishBiomesSoundPriority = 2;
+constexpr double kJellyfishBiomesPitchSpread = 0.1;
 constexpr double kStrokeVolume = 0.4;
 // The fear: its length in steps and the rest a first approach takes away.
 constexpr int32_t kFearSteps = 60;
@@ -36,7 +36,7 @@ constexpr double kThreatOutFactor = 1.5;
 constexpr double kScaredPeriod = 0.3333333333333333;
 constexpr double kTurnStroke = 0.3;
 constexpr double kTurnGlide = 0.02;
-constexpr double kTurnEase = 0.2;
+constexpr double kJellyfishBiomesTurnEase = 0.2;
 constexpr double kTiltRoot = 0.8;
 constexpr double kTiltShader = 3;
 constexpr double kTiltTime = 10;
@@ -48,7 +48,7 @@ constexpr double kSpawnDriftDecay = 0.06;
 constexpr double kSpawnLife = 0.75;
 constexpr int32_t kSpawnFlash = 24;
 constexpr double kSpawnSpring = 1.4;
-constexpr int32_t kBurstInFront = 10;
+constexpr int32_t kJellyfishBiomesBurstInFront = 10;
 
 // The stroke's bubbles behind the jellyfish and its sound, one sound for every jellyfish at a
 // time (the throttle), a new one cutting off this jellyfish's last.
@@ -59,7 +59,7 @@ void StrokeEffects(tsl::Holder& self, const SwimStyle& p_style) {
   if (self[v_last_move_sound] != -1 && f_audio_is_playing(self[v_last_move_sound]))
     f_audio_stop_sound(self[v_last_move_sound]);
   const int32_t sound = self[v_jellyfish_type] >= 1 ? snd_jellyfish_stroke_rare : snd_jellyfish_stroke;
-  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kSoundPriority, undefined, kPitchSpread,
+  self[v_last_move_sound] = play_sound_at(self[v_x], self[v_y], sound, kJellyfishBiomesSoundPriority, undefined, kJellyfishBiomesPitchSpread,
                                           undefined, kStrokeVolume);
   global[v_jellyfish_delay_sound] = kStrokeSoundSpacing;
 }
@@ -69,7 +69,7 @@ void StrokeEffects(tsl::Holder& self, const SwimStyle& p_style) {
 void Stroke(tsl::Holder& self, const SwimStyle& p_style) {
   if (p_style.steers) {
     const Value goal = self[v_jellyfish_boost] ? Value(kTurnStroke) : kTurnGlide * (1 - self[v_vel] / self[v_vel_max]);
-    self[v_vel_dir] = f_lerp(self[v_vel_dir], goal, kTurnEase);
+    self[v_vel_dir] = f_lerp(self[v_vel_dir], goal, kJellyfishBiomesTurnEase);
   }
   self[v_sprite_index] = self[v_sprites][v_move];
   if (self[v_image_index] >= self[v_jellyfish_boost_frame] && self[v_jellyfish_boost]) {
@@ -237,12 +237,12 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_swamp_Create_0) {
     return;
   }
   f_audio_stop_sound(snd_jellyfish_swamp_burst);
-  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kSoundPriority, undefined, kPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_jellyfish_swamp_burst, kJellyfishBiomesSoundPriority, undefined, kJellyfishBiomesPitchSpread);
   ReleaseSmallForms(self);
   f_instance_destroy();
   self[v_state] = "move"_s;
-  create_part_system(self[v_x], self[v_y], self[v_depth] - kBurstInFront, ps_delivery_pop);
-  create_part_system(self[v_x], self[v_y], self[v_depth] - kBurstInFront, ps_swamp_burst);
+  create_part_system(self[v_x], self[v_y], self[v_depth] - kJellyfishBiomesBurstInFront, ps_delivery_pop);
+  create_part_system(self[v_x], self[v_y], self[v_depth] - kJellyfishBiomesBurstInFront, ps_swamp_burst);
 }
 
 TSL_EVENT(par_jellyfish_swamp, Create, 0) {

@@ -17,12 +17,12 @@ using game::jellyfish::SwimStyle;
 
 constexpr SwimStyle kMagma{.hold_speed = 1, .turn_bubbles = true, .steers = false, .recycles_spawn = true};
 
-constexpr double kUp = 90;
+constexpr double kJellyfishMagmaUp = 90;
 constexpr double kThreatRange = 240;
 constexpr double kAttackTimer = 60;
 constexpr double kTimerLow = 0.9090909090909091;
 constexpr double kTimerHigh = 1.1;
-constexpr int32_t kChargeSteps = 120;
+constexpr int32_t kJellyfishMagmaChargeSteps = 120;
 constexpr double kChargeChance = 40;
 constexpr int32_t kIconMargin = 4;
 // The charge: the warning's easings, the blink's phases (from a fifth and from two thirds of the
@@ -50,8 +50,8 @@ constexpr double kIconFade = 0.3;
 constexpr double kWarnFade = 0.35;
 // The explosion: sound, effect, ring and squash.
 constexpr int32_t kExplosionSoundSpacing = 2;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.1;
+constexpr int32_t kJellyfishMagmaSoundPriority = 2;
+constexpr double kJellyfishMagmaPitchSpread = 0.1;
 constexpr int32_t kExplosionInFront = 50;
 constexpr double kEffectSpeed = 3;
 constexpr double kRingInset = 8;
@@ -61,15 +61,15 @@ constexpr double kExplosionShake = 2;
 constexpr double kExplosionShakeDecrease = 0.4;
 constexpr double kExplosionSquash = 1.8;
 // The warning's drawing: the circles' colours and opacities, the icon's spin and shadow.
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendAdd = 1;
-constexpr int32_t kBlue = 16711680;
-constexpr int32_t kRed = 255;
-constexpr int32_t kBlack = 0;
+constexpr int32_t kJellyfishMagmaBlendNormal = 0;
+constexpr int32_t kJellyfishMagmaBlendAdd = 1;
+constexpr int32_t kJellyfishMagmaBlue = 16711680;
+constexpr int32_t kJellyfishMagmaRed = 255;
+constexpr int32_t kJellyfishMagmaBlack = 0;
 constexpr double kOuterAlpha = 0.1;
 constexpr double kInnerAlpha = 0.9;
 constexpr double kIconSpin = 0.6;
-constexpr double kShadowAlpha = 0.8;
+constexpr double kJellyfishMagmaShadowAlpha = 0.8;
 constexpr double kShockFramePeriod = 20;
 constexpr int32_t kShockLift = 2;
 
@@ -106,7 +106,7 @@ void Explode(tsl::Holder& self) {
   const Value ex = self[v_x] + self[v_explosion_xoffset];
   const Value ey = self[v_y] + self[v_explosion_yoffset];
   if (global[v_jellyfish_explode_sound] <= 0) {
-    play_sound_at(ex, ey, snd_jellyfish_explode, kSoundPriority, undefined, kPitchSpread);
+    play_sound_at(ex, ey, snd_jellyfish_explode, kJellyfishMagmaSoundPriority, undefined, kJellyfishMagmaPitchSpread);
     global[v_jellyfish_explode_sound] = kExplosionSoundSpacing;
   }
   const Value depth = self[v_depth] - kExplosionInFront;
@@ -168,7 +168,7 @@ void KeepExplosion(tsl::Holder& self) {
 }
 
 // The attack cycle: counting while threatened, then charging whatever the player does.
-void Attack(tsl::Holder& self, bool p_threatened) {
+void JellyfishMagmaAttack(tsl::Holder& self, bool p_threatened) {
   if (self[v_jellyfish_attack_delay] >= self[v_jellyfish_attack_timer]) {
     Charge(self);
     return;
@@ -203,26 +203,26 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_jellyfish_magma_Create_0) {
     self[v_explosion][v_draw](false);
     return;
   }
-  f_gpu_set_blendmode(kBlendAdd);
-  f_draw_set_colour(kBlue);
+  f_gpu_set_blendmode(kJellyfishMagmaBlendAdd);
+  f_draw_set_colour(kJellyfishMagmaBlue);
   f_draw_set_alpha(self[v_explosion_alpha] * kOuterAlpha);
   f_draw_circle(wx, wy, radius, false);
   f_draw_set_alpha(kInnerAlpha);
-  f_draw_set_colour(kRed);
+  f_draw_set_colour(kJellyfishMagmaRed);
   f_draw_circle(wx, wy, radius * self[v_jellyfish_explosion_icon_alpha], false);
   f_draw_set_alpha(1);
-  f_gpu_set_blendmode(kBlendNormal);
-  f_draw_sprite_ext(self[v_explosion_icon], 0, wx - 1, wy + 1, scale, scale, angle, kBlack,
-                    self[v_explosion_alpha] * kShadowAlpha);
-  f_gpu_set_blendmode(kBlendAdd);
+  f_gpu_set_blendmode(kJellyfishMagmaBlendNormal);
+  f_draw_sprite_ext(self[v_explosion_icon], 0, wx - 1, wy + 1, scale, scale, angle, kJellyfishMagmaBlack,
+                    self[v_explosion_alpha] * kJellyfishMagmaShadowAlpha);
+  f_gpu_set_blendmode(kJellyfishMagmaBlendAdd);
   f_draw_sprite_ext(self[v_explosion_icon], 0, wx + 1, wy - 1, scale, scale, angle, self[v_explosion_color],
                     self[v_explosion_alpha]);
-  f_gpu_set_blendmode(kBlendNormal);
+  f_gpu_set_blendmode(kJellyfishMagmaBlendNormal);
 }
 
 TSL_EVENT(par_jellyfish_magma, Create, 0) {
   f_event_inherited();
-  self[v_dir] = kUp;
+  self[v_dir] = kJellyfishMagmaUp;
   self[v_red_blink_color] = self[v_explosion_color];
   self[v_explosion] = noone;
   self[v_explosion_icon] = s_magma_warning;
@@ -239,7 +239,7 @@ TSL_EVENT(par_jellyfish_magma, Create, 0) {
   const Value frequency = f_instance_exists(par_player) ? Value(par_player[v_total_bonus_shock_frequency]) : 0;
   self[v_jellyfish_attack_timer] = kAttackTimer * (1 + frequency) * f_random_range(kTimerLow, kTimerHigh);
   self[v_jellyfish_explosion_delay] = 0;
-  self[v_jellyfish_explosion_timer] = kChargeSteps;
+  self[v_jellyfish_explosion_timer] = kJellyfishMagmaChargeSteps;
   self[v_jellyfish_explosion_icon_alpha] = 0;
   self[v_jellyfish_explosion_icon_alpha_spd] = 0;
   self[v_first_approach] = true;
@@ -267,7 +267,7 @@ TSL_EVENT(par_jellyfish_magma, Step, 0) {
   const bool collecting = self[v_state] == "collect"_s || self[v_state] == "collected"_s;
   if (self[v_entity_has_started] && !collecting) {
     game::jellyfish::FeelThreat(self, distance);
-    Attack(self, threatened);
+    JellyfishMagmaAttack(self, threatened);
   }
   if (collecting) QuietWarning(self);
   if (self[v_state] == "move"_s) game::jellyfish::Swim(self, kMagma, self[v_jellyfish_boost_timer]);

@@ -9,15 +9,16 @@
 //
 // Threads: main thread only, like all game code.
 
+#include "game/objects/Draw_Constants.h"
 #include "game/tsl/Tsl.h"
 
 namespace game::player {
 
-inline constexpr int32_t kWhite = 16777215;
-inline constexpr int32_t kBlack = 0;
+using game::kBlack;
+using game::kWhite;
 inline constexpr int32_t kAlignCentre = 1;
 inline constexpr int32_t kAlignReset = -1;
-inline constexpr int32_t kMatrixWorld = 2;
+using game::kMatrixWorld;
 
 // The Create event's counters: one per currency, shown at all times or not as the biome and the
 // stations say, their amounts taken as already seen.

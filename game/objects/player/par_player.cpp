@@ -73,8 +73,8 @@ constexpr int32_t kToolInvisibleFrames = 1;
 // The camera's look-ahead distance in pixels.
 constexpr int32_t kLookAheadAmount = 32;
 // The interface's pie sprites: outer and inner radius, fill steps and the angle the fill starts at.
-constexpr int32_t kPieRadius = 19, kPieInner = 12, kPieIconRadius = 29, kPieIconInner = 21;
-constexpr int32_t kPieSteps = 128, kPieStart = 100;
+constexpr int32_t kPlayerPieRadius = 19, kPieInner = 12, kPieIconRadius = 29, kPieIconInner = 21;
+constexpr int32_t kPieSteps = 128, kPlayerPieStart = 100;
 // The oxygen fractions at which the low-oxygen warning starts and is full.
 constexpr double kOxygenWarnStart = 0.3, kOxygenWarnMax = 0.1;
 // The grace before the first drain of a dive and the base regeneration period, in steps.
@@ -166,9 +166,9 @@ void CreateMeters(tsl::Holder& self) {
 void CreateInterface(tsl::Holder& self) {
   const Value ignore_tutorial = global[v_debug_cheats][v_ignore_tutorial];
   self[v_can_use_ui] = global[v_prestige_level] > 0 || bool(ignore_tutorial) || global[v_game_mode] == 1;
-  self[v_pie_ui_sprite] = create_pie_sprite(kPieRadius, kPieInner, kPieSteps, kPieStart);
+  self[v_pie_ui_sprite] = create_pie_sprite(kPlayerPieRadius, kPieInner, kPieSteps, kPlayerPieStart);
   self[v_pie_ui_sprite_number] = f_sprite_get_number(self[v_pie_ui_sprite]);
-  self[v_pie_icon_ui_sprite] = create_pie_sprite(kPieIconRadius, kPieIconInner, kPieSteps, kPieStart);
+  self[v_pie_icon_ui_sprite] = create_pie_sprite(kPieIconRadius, kPieIconInner, kPieSteps, kPlayerPieStart);
   self[v_pie_icon_ui_sprite_number] = f_sprite_get_number(self[v_pie_icon_ui_sprite]);
   self[v_oxygen_warn_amount] = 0;
   self[v_oxygen_warn_time] = 0;
@@ -284,7 +284,7 @@ void CreateMovement(tsl::Holder& self) {
 }
 
 // Section: the air bubble drawn around the player, its overlay and its drifting texture.
-void CreateBubble(tsl::Holder& self) {
+void PlayerCreateBubble(tsl::Holder& self) {
   self[v_do_draw_bubble] = false;
   self[v_bubble_xoffset] = 0;
   self[v_bubble_yoffset] = kBubbleYOffset;
@@ -491,7 +491,7 @@ TSL_EVENT(par_player, Create, 0) {
   CreateMovement(self);
   CreateTools(self);
   CreateTitleCard(self);
-  CreateBubble(self);
+  PlayerCreateBubble(self);
   CreateHooks(self);
 }
 

@@ -27,7 +27,7 @@ constexpr double kAimAlpha = 0.6, kAimNear = 30, kAimFar = 48;
 constexpr double kGlyphAbove = 24, kGlyphAboveInWater = 16, kGlyphRise = 16;
 constexpr double kHintAbove = 20, kHintRise = 12;
 constexpr int32_t kHintFiringFrames = 120;
-constexpr double kShown = 0.01;
+constexpr double kPlayerDrawShown = 0.01;
 
 // The reload bar of the current tool: full and resting unless a reload runs, rising as it fades in.
 void DrawReloadBar(tsl::Holder& self) {
@@ -127,7 +127,7 @@ TSL_EVENT(par_player, Draw, 73) {
     f_draw_sprite_ext(s_hud_aim_guide, 0, middle_x + f_dcos(dir) * distance, middle_y - f_dsin(dir) * distance, 1, 1, dir,
                       kWhite, alpha * self[v_lerp_ui]);
   }
-  if (self[v_lerp_int_hint] > kShown && !global[v_dbg_hide_glyph_ui]) {
+  if (self[v_lerp_int_hint] > kPlayerDrawShown && !global[v_dbg_hide_glyph_ui]) {
     const Value glyph = global[v_is_platform_mobile] ? Value(s_mobile_interact_glyph) : Value(ActionBinding("interact")[v_sprite]);
     const Value alpha = self[v_lerp_int_hint] * self[v_lerp_int_hint] * self[v_lerp_ui];
     const Value base = self[v_y] - (self[v_is_underwater] ? kGlyphAboveInWater : kGlyphAbove);

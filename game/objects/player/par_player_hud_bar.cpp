@@ -24,7 +24,7 @@ using game::player::kWhite;
 
 // Tools bar: margins, the step to the next slot, the selected lift, the bob and ring periods, the
 // ring's scale and pulse, the pops, the text height, the alpha range and the easing rates.
-constexpr double kMargin = 16, kSlotStepX = 16.0 / 3.0, kSlotStepY = 8;
+constexpr double kPlayerHudBarMargin = 16, kSlotStepX = 16.0 / 3.0, kSlotStepY = 8;
 constexpr double kLift = 3, kBobPeriod = 8, kRingPeriod = 6;
 constexpr double kRingScale = 1.2, kRingPulse = 0.02, kRingPop = 0.2, kToolPop = 0.4;
 constexpr double kTextAbove = 28;
@@ -34,11 +34,11 @@ constexpr int32_t kSlotShadow = 2;
 // Banner: height, sink, the white flash, the stay per character, the springs, the pop.
 constexpr int32_t kBannerTop = 32, kBannerSink = 6;
 constexpr int32_t kBannerStay = 120, kBannerStayPerCharacter = 4;
-constexpr double kSpringPull = 0.5, kSpringDamping = 0.2;
-constexpr double kPopX = 1.8, kPopY = 0.5;
+constexpr double kPlayerHudBarSpringPull = 0.5, kPlayerHudBarSpringDamping = 0.2;
+constexpr double kPlayerHudBarPopX = 1.8, kPlayerHudBarPopY = 0.5;
 constexpr int32_t kCameraFollowing = 2;
-constexpr int32_t kSoundPriority = 0;
-constexpr double kShown = 0.01;
+constexpr int32_t kPlayerHudBarSoundPriority = 0;
+constexpr double kPlayerHudBarShown = 0.01;
 // Sparkles: how many, their spread of headings, speeds, slowing and animation speeds.
 constexpr int32_t kSparklesMin = 24, kSparklesMax = 36;
 constexpr double kHeadingSpread = 2, kSpeedMin = 3, kSpeedMax = 4.5, kSparkleSlowing = 0.08;
@@ -88,9 +88,9 @@ Value BannerText(tsl::Holder& self) {
 // The banner's start: its stay, sound, pop, flash and sparkles bursting from its text.
 void StartBanner(tsl::Holder& self, const Value& p_text) {
   self[v_delay_title] = kBannerStay + kBannerStayPerCharacter * f_string_length(p_text);
-  play_sound(snd_title_in, kSoundPriority);
-  self[v_title_xscl] = kPopX;
-  self[v_title_yscl] = kPopY;
+  play_sound(snd_title_in, kPlayerHudBarSoundPriority);
+  self[v_title_xscl] = kPlayerHudBarPopX;
+  self[v_title_yscl] = kPlayerHudBarPopY;
   self[v_title_delay_white] = self[v_title_timer_white] * 2;
   self[v_title_state] = "idle"_s;
   self[v_title_lerp] = 1;
@@ -117,7 +117,7 @@ void StartBanner(tsl::Holder& self, const Value& p_text) {
 
 // One spring of the banner's text scale.
 void Spring(tsl::Holder& self, const tsl::Variable& p_scale, const tsl::Variable& p_speed) {
-  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kSpringPull, kSpringDamping);
+  self[p_speed] = f_lerp(self[p_speed], (1 - self[p_scale]) * kPlayerHudBarSpringPull, kPlayerHudBarSpringDamping);
   self[p_scale] += self[p_speed];
 }
 
@@ -134,7 +134,7 @@ void AnimateBanner(tsl::Holder& self, const Value& p_text) {
     const Value waited = self[v_delay_title];
     self[v_delay_title] = waited - 1;
     if (waited <= 0) {
-      play_sound(snd_title_out, kSoundPriority);
+      play_sound(snd_title_out, kPlayerHudBarSoundPriority);
       self[v_title_state] = "out"_s;
     }
   } else if (state == "out"_s) {
@@ -175,8 +175,8 @@ namespace game::player {
 void DrawToolsBar(tsl::Holder& self) {
   const Value ws = f_sprite_get_width(s_hud_tool_slot);
   const Value hs = f_sprite_get_height(s_hud_tool_slot);
-  Value f = global[v_ui_width] - kMargin - ws / 2;
-  Value e = global[v_ui_height] - kMargin - hs / 2;
+  Value f = global[v_ui_width] - kPlayerHudBarMargin - ws / 2;
+  Value e = global[v_ui_height] - kPlayerHudBarMargin - hs / 2;
   for (Value i = self[v_tools_n] - 1; i >= 0; --i) {
     const bool selected = self[v_tool_index] == i;
     const Value lerp_ui = self[v_lerp_ui];
@@ -199,7 +199,7 @@ void DrawTitleBanner(tsl::Holder& self) {
   self[v_title_x] = global[v_ui_width] / 2;
   self[v_title_y] = kBannerTop * self[v_title_scale] + kBannerSink * self[v_title_scale] * (1 - self[v_title_lerp]);
   if (!global[v_pause] && self[v_state] != "dead"_s && self[v_state] != "leave"_s) AnimateBanner(self, text);
-  if (text == ""_s || !(self[v_title_lerp] > kShown)) return;
+  if (text == ""_s || !(self[v_title_lerp] > kPlayerHudBarShown)) return;
   const Value font = f_draw_get_font();
   const Value q = self[v_title_lerp] * self[v_lerp_ui];
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
@@ -209,7 +209,7 @@ void DrawTitleBanner(tsl::Holder& self) {
   const Value ys = self[v_title_scale] * self[v_title_yscl];
   draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, undefined, undefined, q);
   const Value w = self[v_title_delay_white] / self[v_title_timer_white];
-  if (w > kShown) draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, kWhite, kWhite, w * q, undefined, kWhite);
+  if (w > kPlayerHudBarShown) draw_text_outline(self[v_title_x], self[v_title_y], text, xs, ys, kWhite, kWhite, w * q, undefined, kWhite);
   f_draw_set_halign(kAlignReset);
   f_draw_set_valign(kAlignReset);
   f_draw_set_font(font);

@@ -15,7 +15,7 @@
 namespace {
 
 // The slide-in spring's pull and damping, the base delay and the stagger between elements.
-constexpr double kSpring = 0.5;
+constexpr double kPlayerInterfaceSpring = 0.5;
 constexpr double kDamping = 0.2;
 constexpr int32_t kBaseDelay = 90;
 constexpr int32_t kStagger = 6;
@@ -38,8 +38,8 @@ constexpr int32_t kInventorySoundPriority = 0;
 constexpr double kNewFishPop = 1.4;
 constexpr double kNewFishEase = 0.2;
 // The rescue bubble's texture drift per step.
-constexpr double kTextureDrift = 0.2;
-constexpr double kTextureTurn = 4;
+constexpr double kPlayerInterfaceTextureDrift = 0.2;
+constexpr double kPlayerInterfaceTextureTurn = 4;
 
 // One element's shake: a random offset within its amount, or all at rest.
 void Shake(tsl::Holder& self, const tsl::Variable& p_amount, const tsl::Variable& p_x, const tsl::Variable& p_y) {
@@ -69,7 +69,7 @@ void SlideIn(tsl::Holder& self, const Element& p_element, int32_t p_delay) {
     self[p_element.delay] += 1;
     return;
   }
-  self[p_element.speed] = f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kSpring, kDamping);
+  self[p_element.speed] = f_lerp(self[p_element.speed], (1 - self[p_element.lerp]) * kPlayerInterfaceSpring, kDamping);
   self[p_element.lerp] += self[p_element.speed];
   if (self[p_element.play_sound] && self[v_lerp_ui] > kPopInAudible) {
     f_audio_stop_sound(snd_ui_element_pop);
@@ -178,9 +178,9 @@ void FadeInterface(tsl::Holder& self, bool p_hint) {
   const Value ui = self[v_lerp_ui];
   self[v_lerp_ui] = shown ? f_lerp(ui, 1, 0.01 + 0.5 * ui) : f_lerp(ui, 0, 0.3);
   if (!self[v_do_draw_bubble]) return;
-  self[v_bubble_texture_xoffset] += f_dcos(self[v_bubble_texture_time]) * kTextureDrift;
-  self[v_bubble_texture_yoffset] += -f_dsin(self[v_bubble_texture_time]) * kTextureDrift;
-  self[v_bubble_texture_time] += kTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
+  self[v_bubble_texture_xoffset] += f_dcos(self[v_bubble_texture_time]) * kPlayerInterfaceTextureDrift;
+  self[v_bubble_texture_yoffset] += -f_dsin(self[v_bubble_texture_time]) * kPlayerInterfaceTextureDrift;
+  self[v_bubble_texture_time] += kPlayerInterfaceTextureTurn * self[v_bubble_texture_time_side] * self[v_bubble_texture_time_vel];
 }
 
 void SlideInInterface(tsl::Holder& self) {

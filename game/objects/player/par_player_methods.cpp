@@ -27,11 +27,11 @@ constexpr int32_t kDeathFlash = 24;
 constexpr int32_t kLossDelay = 12;
 constexpr int32_t kGainDelay = 24;
 // The death burst draws this much behind the player.
-constexpr int32_t kBehind = 50;
+constexpr int32_t kPlayerMethodsBehind = 50;
 // Footsteps: a sound every 60 and a puff every 30 steps at rest, shorter as the player speeds up.
 constexpr double kStepSoundPeriod = 60;
 constexpr double kStepVfxPeriod = 30;
-constexpr int32_t kDustDepth = 5;
+constexpr int32_t kPlayerMethodsDustDepth = 5;
 constexpr double kDustImageSpeed = 0.9;
 // The jump's stretch.
 constexpr double kJumpStretch = 1.3;
@@ -54,8 +54,8 @@ constexpr double kLossFade = 0.01, kLossFadeGrowth = 0.2;
 constexpr int32_t kRefreshDelay = 16, kRefreshStagger = 4;
 constexpr double kRefreshPitchStep = 0.02, kRefreshPitchMost = 25;
 // The player's sounds: their priority, and the pitch spread of the hurt, step and jump sounds.
-constexpr int32_t kSoundPriority = 2;
-constexpr double kPitchSpread = 0.1;
+constexpr int32_t kPlayerMethodsSoundPriority = 2;
+constexpr double kPlayerMethodsPitchSpread = 0.1;
 
 
 // The lost jellyfish taken one at a time from random slots that still hold some; returns the
@@ -187,7 +187,7 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_par_player_Create_0) {
     self[v_tool_use_index] = 0;
     self[v_tool_consecutive_use] = 0;
   });
-  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kSoundPriority, 1, kPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_hurt, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
 }
 
 // when_die(): the dead state with a burst, a white flash, a strong shake, and no oxygen left.
@@ -196,12 +196,12 @@ TSL_SCRIPT(anon_40_4_40_tsl_Object_par_player_Create_0) {
   self[v_delay_swim_vfx] = 0;
   self[v_invulnerable] = true;
   self[v_image_index] = 0;
-  create_part_system(self[v_x], self[v_y], self[v_depth] + kBehind, ps_player_death);
+  create_part_system(self[v_x], self[v_y], self[v_depth] + kPlayerMethodsBehind, ps_player_death);
   self[v_delay_white] = kDeathFlash;
   self[v_oxygen] = 0;
   screen_shake(kDeathShake, kDeathShakeDecrease);
   global[v_aberration] = kAberration;
-  play_sound(snd_player_death, kSoundPriority);
+  play_sound(snd_player_death, kPlayerMethodsSoundPriority);
 }
 
 // oxygen_change(amount): the oxygen moved by amount within 0 and oxygen_max, and the meter's
@@ -225,7 +225,7 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
     self[v_delay_step_sound] += 1;
   } else {
     const Value step = get_step_sound();
-    if (step != -1) play_sound_at(self[v_x], self[v_y], step, kSoundPriority, 1, kPitchSpread);
+    if (step != -1) play_sound_at(self[v_x], self[v_y], step, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
     self[v_delay_step_sound] = 0;
   }
   if (self[v_delay_step_vfx] < self[v_timer_step_vfx]) {
@@ -234,7 +234,7 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_par_player_Create_0) {
   }
   const Value d = f_choose(-1, 1) * f_random(4);
   const Value r = f_random(2);
-  const Value puff = f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r, self[v_depth] + kDustDepth, o_vfx);
+  const Value puff = f_instance_create_depth(self[v_x] + d, self[v_y] - 2 - r, self[v_depth] + kPlayerMethodsDustDepth, o_vfx);
   // Sprite 820 serves the logo's small particles and the footstep dust alike.
   puff[v_sprite_index] = s_menu_logo_particle_small;
   puff[v_image_index] = f_choose(3, 4, 4);
@@ -247,7 +247,7 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_par_player_Create_0) {
   self[v_imagexscale] *= 1 / kJumpStretch;
   self[v_imageyscale] *= kJumpStretch;
   self[v_yspeed] = self[v_yjump_speed];
-  play_sound_at(self[v_x], self[v_y], snd_player_jump, kSoundPriority, 1, kPitchSpread);
+  play_sound_at(self[v_x], self[v_y], snd_player_jump, kPlayerMethodsSoundPriority, 1, kPlayerMethodsPitchSpread);
   self[v_can_jump_be_cut_short] = true;
 }
 

@@ -21,7 +21,7 @@ constexpr int32_t kAfterCutscene = 120;
 constexpr double kSwimVfxPeriod = 10;
 constexpr double kSwimIdleProgress = 0.8;
 constexpr int32_t kSwimBehind = 12;
-constexpr int32_t kBehind = 50;
+constexpr int32_t kPlayerStatesBehind = 50;
 // The trip to the submarine: the wait in the bubble, the top speed and its trail.
 constexpr int32_t kBubbleWait = 30;
 constexpr double kTripSpeed = 16;
@@ -32,8 +32,8 @@ constexpr int32_t kTripTrailAbove = 8;
 constexpr double kTripPopPeriod = 20;
 // The diver's sounds: one priority; the strokes quiet; the travel bubbling's pitch from slow to
 // fast, its growth a step, and the pops rising with it.
-constexpr int32_t kSoundPriority = 2;
-constexpr double kStrokePitchSpread = 0.05, kStrokeVolume = 0.075;
+constexpr int32_t kPlayerStatesSoundPriority = 2;
+constexpr double kStrokePitchSpread = 0.05, kPlayerStatesStrokeVolume = 0.075;
 constexpr double kCrouchPitchSpread = 0.05;
 // The snore: heard once an animation cycle of a sleeping sprite, from this frame on (the ground's
 // sprite snores earlier than the hammock's).
@@ -48,7 +48,7 @@ constexpr double kBubblingPitchSlow = 0.25, kBubblingPitchFast = 1.2, kBubblingP
 constexpr double kBubblingRiseStep = 0.001, kBubblingRise = -0.15, kBubblingMost = 2;
 constexpr double kPopPitchRise = 0.2, kPopPitchSpread = 0.1;
 
-Value Sprite(tsl::Holder& self, const tsl::Variable& p_name) { return self[v_sprites][p_name]; }
+Value PlayerStatesSprite(tsl::Holder& self, const tsl::Variable& p_name) { return self[v_sprites][p_name]; }
 
 bool AtLastFrame(tsl::Holder& self) { return self[v_image_index] >= self[v_image_number] - 1; }
 
@@ -65,13 +65,13 @@ void RiseSquash(tsl::Holder& self) {
 void Swim(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
   const bool was_swimming =
-      previous == Sprite(self, v_swim_front_water) || previous == Sprite(self, v_swim_back_water);
+      previous == PlayerStatesSprite(self, v_swim_front_water) || previous == PlayerStatesSprite(self, v_swim_back_water);
   if (!self[v_is_moving] && self[v_vel_progress] <= kSwimIdleProgress) {
-    self[v_sprite_index] = Sprite(self, v_idle_water);
+    self[v_sprite_index] = PlayerStatesSprite(self, v_idle_water);
   } else {
-    self[v_sprite_index] = Sprite(self, v_swim_front_water);
+    self[v_sprite_index] = PlayerStatesSprite(self, v_swim_front_water);
     const Value tool = self[v_current_tool];
-    if (tool != noone && tool[v_imageyscale] != self[v_sidex]) self[v_sprite_index] = Sprite(self, v_swim_back_water);
+    if (tool != noone && tool[v_imageyscale] != self[v_sidex]) self[v_sprite_index] = PlayerStatesSprite(self, v_swim_back_water);
   }
   self[v_timer_swim_vfx] = kSwimVfxPeriod / (self[v_vel] * self[v_vel_progress] + 1);
   if (!global[v_dbg_hide_player] && self[v_is_moving]) {
@@ -79,7 +79,7 @@ void Swim(tsl::Holder& self) {
       if (self[v_play_swim_sound])
         play_sound_at(self[v_x], self[v_y],
                       f_choose(snd_swim_stroke_1, snd_swim_stroke_2, snd_swim_stroke_3, snd_swim_stroke_4),
-                      kSoundPriority, 1, kStrokePitchSpread, false, kStrokeVolume);
+                      kPlayerStatesSoundPriority, 1, kStrokePitchSpread, false, kPlayerStatesStrokeVolume);
       self[v_play_swim_sound] = false;
     } else {
       self[v_play_swim_sound] = true;
@@ -89,7 +89,7 @@ void Swim(tsl::Holder& self) {
     } else {
       const Value px = self[v_x] - kSwimBehind * self[v_sidex] + self[v_velh] + f_choose(-1, 1) * f_random(4);
       const Value py = self[v_y] + 1 + self[v_velv] - f_random(4);
-      const Value system = create_part_system(px, py, self[v_depth] + kBehind, ps_swim_bubbles);
+      const Value system = create_part_system(px, py, self[v_depth] + kPlayerStatesBehind, ps_swim_bubbles);
       f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
       self[v_delay_swim_vfx] = 0;
     }
@@ -101,10 +101,10 @@ void Sleep(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
   const Value previous_state = self[v_state];
   const bool hammock = global[v_hammock_available] && global[v_has_played_hammock_cutscene];
-  const Value sleeping = hammock ? Sprite(self, v_sleep_02) : Sprite(self, v_ground_sleep);
+  const Value sleeping = hammock ? PlayerStatesSprite(self, v_sleep_02) : PlayerStatesSprite(self, v_ground_sleep);
   if (self[v_sprite_index] != sleeping) self[v_sprite_index] = sleeping;
   if (self[v_is_moving]) {
-    self[v_sprite_index] = Sprite(self, v_move_ground);
+    self[v_sprite_index] = PlayerStatesSprite(self, v_move_ground);
     self[v_state] = "move"_s;
     f_audio_stop_sound(snd_player_snore);
   }
@@ -112,10 +112,10 @@ void Sleep(tsl::Holder& self) {
   if (self[v_state] != previous_state) RiseSquash(self);
 }
 
-void Move(tsl::Holder& self) {
-  Value moving = Sprite(self, v_move_ground);
+void PlayerStatesMove(tsl::Holder& self) {
+  Value moving = PlayerStatesSprite(self, v_move_ground);
   if (self[v_is_tired]) {
-    moving = Sprite(self, v_move_tired);
+    moving = PlayerStatesSprite(self, v_move_tired);
     const Value tired = self[v_timer_tired];
     self[v_timer_tired] = tired - 1;
     if (tired <= 0) self[v_is_tired] = false;
@@ -128,11 +128,11 @@ void Move(tsl::Holder& self) {
   if (!self[v_is_moving]) self[v_state] = "idle"_s;
 }
 
-void Idle(tsl::Holder& self) {
+void PlayerStatesIdle(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
-  const Value idle = self[v_is_tired] ? Sprite(self, v_idle_tired) : Sprite(self, v_idle_ground);
-  const Value jump = Sprite(self, v_jump_ground);
-  const Value landing = Sprite(self, v_jump_ground_out);
+  const Value idle = self[v_is_tired] ? PlayerStatesSprite(self, v_idle_tired) : PlayerStatesSprite(self, v_idle_ground);
+  const Value jump = PlayerStatesSprite(self, v_jump_ground);
+  const Value landing = PlayerStatesSprite(self, v_jump_ground_out);
   if (self[v_sprite_index] != idle) {
     if (self[v_sprite_index] == jump) {
       self[v_sprite_index] = landing;
@@ -143,17 +143,17 @@ void Idle(tsl::Holder& self) {
   RestartIfChanged(self, previous);
   if (self[v_is_moving]) {
     self[v_state] = "move"_s;
-    Move(self);
+    PlayerStatesMove(self);
   }
 }
 
 void Crouch(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
   const Value previous_state = self[v_state];
-  if (self[v_sprite_index] != Sprite(self, v_crouch_ground)) {
-    self[v_sprite_index] = Sprite(self, v_crouch_ground);
+  if (self[v_sprite_index] != PlayerStatesSprite(self, v_crouch_ground)) {
+    self[v_sprite_index] = PlayerStatesSprite(self, v_crouch_ground);
     f_audio_stop_sound(snd_player_hurt);
-    play_sound_at(self[v_x], self[v_y], snd_player_crouch, kSoundPriority, 1, kCrouchPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_player_crouch, kPlayerStatesSoundPriority, 1, kCrouchPitchSpread);
   }
   if (self[v_sprite_index] != previous) {
     self[v_image_index] = 0;
@@ -167,16 +167,16 @@ void Crouch(tsl::Holder& self) {
   }
   if (self[v_state] == previous_state) return;
   RiseSquash(self);
-  Idle(self);
+  PlayerStatesIdle(self);
 }
 
 void Jump(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
-  if (self[v_yspeed] < 0 && self[v_sprite_index] != Sprite(self, v_jump_ground_in))
-    self[v_sprite_index] = Sprite(self, v_jump_ground_in);
+  if (self[v_yspeed] < 0 && self[v_sprite_index] != PlayerStatesSprite(self, v_jump_ground_in))
+    self[v_sprite_index] = PlayerStatesSprite(self, v_jump_ground_in);
   if (self[v_yspeed] >= 0) {
-    if (self[v_sprite_index] != Sprite(self, v_jump_ground)) {
-      self[v_sprite_index] = Sprite(self, v_jump_ground);
+    if (self[v_sprite_index] != PlayerStatesSprite(self, v_jump_ground)) {
+      self[v_sprite_index] = PlayerStatesSprite(self, v_jump_ground);
     } else if (AtLastFrame(self)) {
       self[v_image_index] = self[v_image_number] - 1;
     }
@@ -187,14 +187,14 @@ void Jump(tsl::Holder& self) {
 // A gesture's sound, started afresh.
 void GestureSound(tsl::Holder& self, const Value& p_sound) {
   f_audio_stop_sound(p_sound);
-  play_sound_at(self[v_x], self[v_y], p_sound, kSoundPriority, 1, kGesturePitchSpread);
+  play_sound_at(self[v_x], self[v_y], p_sound, kPlayerStatesSoundPriority, 1, kGesturePitchSpread);
 }
 
 // Waving to the turtles: played to its end, then every turtle close by answers.
 void Wave(tsl::Holder& self) {
   const Value previous = self[v_sprite_index];
-  if (self[v_sprite_index] != Sprite(self, v_wave_ground)) {
-    self[v_sprite_index] = Sprite(self, v_wave_ground);
+  if (self[v_sprite_index] != PlayerStatesSprite(self, v_wave_ground)) {
+    self[v_sprite_index] = PlayerStatesSprite(self, v_wave_ground);
     GestureSound(self, snd_player_wave);
   }
   if (self[v_sprite_index] != previous) {
@@ -214,8 +214,8 @@ void Wave(tsl::Holder& self) {
 void Shellphone(tsl::Holder& self) {
   self[v_velh] = 0;
   self[v_velv] = 0;
-  const Value taking_out = Sprite(self, v_shellphone_in);
-  const Value putting_away = Sprite(self, v_shellphone_out);
+  const Value taking_out = PlayerStatesSprite(self, v_shellphone_in);
+  const Value putting_away = PlayerStatesSprite(self, v_shellphone_out);
   if (self[v_sprite_index] != taking_out && self[v_sprite_index] != putting_away) {
     self[v_sprite_index] = taking_out;
     self[v_image_index] = 0;
@@ -243,14 +243,14 @@ void Shellphone(tsl::Holder& self) {
   }
   if (AtLastFrame(self)) {
     self[v_state] = "idle"_s;
-    self[v_sprite_index] = Sprite(self, v_idle_ground);
+    self[v_sprite_index] = PlayerStatesSprite(self, v_idle_ground);
   }
 }
 
 void Hurt(tsl::Holder& self) {
   self[v_velh] = 0;
   self[v_velv] = 0;
-  self[v_sprite_index] = Sprite(self, v_hurt_water);
+  self[v_sprite_index] = PlayerStatesSprite(self, v_hurt_water);
   if (AtLastFrame(self)) self[v_state] = "swim"_s;
 }
 
@@ -258,7 +258,7 @@ void Hurt(tsl::Holder& self) {
 // and faster up to a cap.
 void TravelBubbling(tsl::Holder& self) {
   if (!f_audio_is_playing(self[v_bubble_move_sound]))
-    self[v_bubble_move_sound] = play_sound(snd_bubble_move, kSoundPriority);
+    self[v_bubble_move_sound] = play_sound(snd_bubble_move, kPlayerStatesSoundPriority);
   if (!f_audio_is_playing(self[v_bubble_move_sound])) return;
   f_audio_sound_gain(self[v_bubble_move_sound], sound_get_volume(self[v_lerp_submarine]), 0);
   f_audio_sound_pitch(self[v_bubble_move_sound],
@@ -289,7 +289,7 @@ void TravelToSubmarine(tsl::Holder& self) {
   } else {
     const Value tx = px + f_choose(-1, 1) * f_random(kTripTrailSpread);
     const Value ty = py + f_choose(-1, 1) * f_random(kTripTrailSpread) - kTripTrailAbove;
-    const Value system = create_part_system(tx, ty, self[v_depth] + kBehind, ps_travel_bubbles);
+    const Value system = create_part_system(tx, ty, self[v_depth] + kPlayerStatesBehind, ps_travel_bubbles);
     f_part_system_angle(system, f_point_direction(0, 0, self[v_velh], self[v_velv]) + 180 - 90);
     self[v_delay_swim_vfx] = 0;
   }
@@ -297,7 +297,7 @@ void TravelToSubmarine(tsl::Holder& self) {
   if (self[v_delay_step_sound] < self[v_timer_step_sound]) {
     self[v_delay_step_sound] += 1;
   } else {
-    play_sound_at(self[v_x], self[v_y], snd_player_bubble_pop, kSoundPriority,
+    play_sound_at(self[v_x], self[v_y], snd_player_bubble_pop, kPlayerStatesSoundPriority,
                   1 + kPopPitchRise * self[v_bubble_move_sound_lerp], kPopPitchSpread);
     self[v_delay_step_sound] = 0;
   }
@@ -326,12 +326,12 @@ void Dead(tsl::Holder& self) {
     }
     self[v_did_lose_jellyfish] = true;
   }
-  self[v_sprite_index] = Sprite(self, v_dead_water);
+  self[v_sprite_index] = PlayerStatesSprite(self, v_dead_water);
   if (AtLastFrame(self)) {
     self[v_image_index] = self[v_image_number] - 1;
     if (!self[v_do_draw_bubble]) {
       self[v_do_draw_bubble] = true;
-      play_sound(snd_player_bubble, kSoundPriority);
+      play_sound(snd_player_bubble, kPlayerStatesSoundPriority);
       self[v_springxscale] = kBubblePop;
       self[v_springyscale] = 1 / self[v_springxscale];
     }
@@ -371,7 +371,7 @@ struct Behaviour {
 };
 constexpr Behaviour kBehaviours[] = {
     {"carry", Carry}, {"cutscene", Cutscene}, {"swim", Swim}, {"sleep", Sleep}, {"wave", Wave},
-    {"shellphone", Shellphone}, {"crouch", Crouch}, {"idle", Idle}, {"move", Move}, {"jump", Jump},
+    {"shellphone", Shellphone}, {"crouch", Crouch}, {"idle", PlayerStatesIdle}, {"move", PlayerStatesMove}, {"jump", Jump},
     {"hurt", Hurt}, {"dead", Dead}, {"leave", Leave}};
 
 }  // namespace
@@ -410,7 +410,7 @@ bool StartGestures(tsl::Holder& self) {
 
 void Snore(tsl::Holder& self) {
   const Value sprite = self[v_sprite_index];
-  const bool on_ground = sprite == Sprite(self, v_ground_sleep);
+  const bool on_ground = sprite == PlayerStatesSprite(self, v_ground_sleep);
   // The hammock's two sleeping sprites join the set only once a hammock has handed them over: a
   // set without them has nothing to match (rather than an error every step on land).
   const Value sprites = self[v_sprites];
@@ -422,7 +422,7 @@ void Snore(tsl::Holder& self) {
     return;
   }
   if (!self[v_play_sleep_sound]) return;
-  play_sound_at(self[v_x], self[v_y], snd_player_snore, kSoundPriority, undefined, kSnorePitchSpread, undefined,
+  play_sound_at(self[v_x], self[v_y], snd_player_snore, kPlayerStatesSoundPriority, undefined, kSnorePitchSpread, undefined,
                 kSnoreVolume);
   self[v_play_sleep_sound] = false;
 }

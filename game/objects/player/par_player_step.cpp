@@ -21,7 +21,7 @@ constexpr double kLookAheadGrowth = 0.04;
 constexpr double kLookAheadCentre = 0.2;
 constexpr int32_t kMouseLeft = 1;
 // The shell-coin achievements: the shells (with the chest's) each needs, and the wait between checks.
-constexpr int32_t kShellsWithChest = 2;
+constexpr int32_t kPlayerStepShellsWithChest = 2;
 struct ShellAchievement {
   double shells;
   const char* name;
@@ -33,14 +33,14 @@ constexpr int32_t kShellAchievementWait = 120;
 // setting off up to 40 degrees aside; the robots' slots spread 45 degrees either side of straight
 // up, 8 steps apart.
 constexpr int32_t kModeDive = 1;
-constexpr double kFullTurn = 360;
+constexpr double kPlayerStepFullTurn = 360;
 constexpr double kSummonRing = 20;
 constexpr double kSummonSwerve = 40;
 constexpr double kRobotSlotUp = 90;
 constexpr double kRobotSlotSpread = 45;
 constexpr int32_t kRobotStagger = 8;
 
-bool StateIs(tsl::Holder& self, std::initializer_list<const char*> p_states) {
+bool PlayerStepStateIs(tsl::Holder& self, std::initializer_list<const char*> p_states) {
   const Value state = self[v_state];
   for (const char* name : p_states)
     if (state == Value(name)) return true;
@@ -70,7 +70,7 @@ void ShellAchievements(tsl::Holder& self) {
   const Value waited = self[v_delay_depth_achievement];
   self[v_delay_depth_achievement] -= 1;
   if (waited > 0) return;
-  const Value shells = global[v_all_collectables_info][kShellsWithChest][v_get_value]();
+  const Value shells = global[v_all_collectables_info][kPlayerStepShellsWithChest][v_get_value]();
   for (const ShellAchievement& achievement : kShellAchievements)
     if (shells >= achievement.shells) set_achievement(Value(achievement.name));
   self[v_delay_depth_achievement] = kShellAchievementWait;
@@ -91,7 +91,7 @@ void SummonCompanions(tsl::Holder& self) {
   const Value cy = starfish + robots > 0 ? Value(par_submarine[v_y]) : Value();
   const Value depth = self[v_depth] + 1;
   for (int32_t i = 0; i < starfish; ++i) {
-    const Value a = kFullTurn / self[v_starfish_number] * i;
+    const Value a = kPlayerStepFullTurn / self[v_starfish_number] * i;
     const Value friend_ = f_instance_create_depth(cx + f_dcos(a) * kSummonRing, cy - f_dsin(a) * kSummonRing, depth,
                                                   o_starfish_friend);
     friend_[v_index] = i;
@@ -134,7 +134,7 @@ Gates ComputeGates(tsl::Holder& self) {
   const Value input = self[v_input];
   self[v_is_on_keyboard] = input[v_state] == 0;
   const bool can_interact = !global[v_interactable_ui] && !global[v_skill_tree_ui] && !global[v_in_cutscene] &&
-                            !StateIs(self, {"cutscene", "carry", "hurt", "dead", "leave", "shellphone", "wave"});
+                            !PlayerStepStateIs(self, {"cutscene", "carry", "hurt", "dead", "leave", "shellphone", "wave"});
   self[v_can_interact] = can_interact;
   self[v_can_use_tool] = can_interact;
   const Gates gates{can_interact, can_interact && !self[v_is_tired], can_interact && !self[v_is_tired]};
@@ -193,7 +193,7 @@ void LookAhead(tsl::Holder& self, const Value& p_target_h) {
 
 // The movement phases: on land (and the snore), or under water with the tools; then the camera's
 // look-ahead.
-void Move(tsl::Holder& self, const Gates& p_gates) {
+void PlayerStepMove(tsl::Holder& self, const Gates& p_gates) {
   Value target_h = 0;
   if (!self[v_is_underwater]) target_h = game::player::MoveOnLand(self, p_gates);
   game::player::SlideInInterface(self);
@@ -227,5 +227,5 @@ TSL_EVENT(par_player, Step, 0) {
   CarryCheat(self);
   game::player::KeepInventory(self);
   game::player::RunState(self);
-  if (!StateIs(self, {"carry", "leave"}) && !self[v_ignore_step_movement]) Move(self, gates);
+  if (!PlayerStepStateIs(self, {"carry", "leave"}) && !self[v_ignore_step_movement]) PlayerStepMove(self, gates);
 }

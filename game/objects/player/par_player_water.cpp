@@ -11,7 +11,7 @@ namespace {
 // The breath bubbles: their period at rest and the extra while swimming.
 constexpr int32_t kBreathPeriod = 30;
 constexpr int32_t kBreathMoving = 20;
-constexpr int32_t kBreathDepth = 5;
+constexpr int32_t kPlayerWaterBreathDepth = 5;
 // The warning's scale above the lost share, and how fast its clock runs.
 constexpr double kWarnBase = 0.25;
 constexpr double kWarnClock = 3;
@@ -169,7 +169,7 @@ void Breathe(tsl::Holder& self) {
   self[v_delay_breath_vfx] = breath + 1;
   if (breath < kBreathPeriod + kBreathMoving * (self[v_is_moving] ? 1 : 0)) return;
   create_part_system(self[v_x] + f_random_range(-8, 8) + 6 * self[v_sidex], self[v_y] - 3 + f_random_range(-1, 1),
-                     self[v_depth] + kBreathDepth * f_choose(-1, 1), ps_breath_bubbles);
+                     self[v_depth] + kPlayerWaterBreathDepth * f_choose(-1, 1), ps_breath_bubbles);
   self[v_delay_breath_vfx] = f_irandom_range(-10, 0);
 }
 

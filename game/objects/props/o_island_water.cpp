@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kClockStep = 10;
+constexpr int32_t kIslandWaterClockStep = 10;
 constexpr int32_t kClockStart = 600;
 
 }  // namespace
@@ -28,7 +28,7 @@ TSL_EVENT(o_island_water, Create, 0) {
 // Step: the shader clock, stopped while paused.
 TSL_EVENT(o_island_water, Step, 0) {
   if (global[v_pause] || global[v_skill_tree_ui]) return;
-  self[v_time] += kClockStep;
+  self[v_time] += kIslandWaterClockStep;
 }
 
 // Draw: the parent's placement, the water's own height, and the back water through the shader.

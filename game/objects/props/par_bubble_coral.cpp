@@ -22,7 +22,7 @@ constexpr double kJitter = 2;
 constexpr int32_t kDepthSide = 10;
 constexpr int32_t kLifetime = 2400;
 // The bubble sound: priority, pitch variation and volume.
-constexpr int32_t kSoundPriority = 3;
+constexpr int32_t kBubbleCoralSoundPriority = 3;
 constexpr double kSoundPitchVariation = 0.1;
 constexpr double kSoundVolume = 0.1;
 
@@ -102,7 +102,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_par_bubble_coral_Create_0) {
     g[v_delay_bubble] = 0;
     g[v_timer_bubble] = kNotStarted;
     if (!global[v_is_simulating])
-      play_sound_at(px, py, f_choose(snd_coral_bubble_01, snd_coral_bubble_02), kSoundPriority, undefined,
+      play_sound_at(px, py, f_choose(snd_coral_bubble_01, snd_coral_bubble_02), kBubbleCoralSoundPriority, undefined,
                     kSoundPitchVariation, undefined, kSoundVolume);
   }
 }

@@ -12,7 +12,7 @@ namespace {
 
 // The shader clock's range of phases (400 pi), its step per unpaused step and its slowing.
 constexpr double kPhaseRange = 1256.6370614359173;
-constexpr int32_t kClockStep = 10;
+constexpr int32_t kTreeClockStep = 10;
 constexpr double kClockSlowing = 1.2;
 constexpr int32_t kTrunkFrame = 1, kCrownFrame = 2;
 
@@ -101,7 +101,7 @@ TSL_EVENT(par_tree, Step, 0) {
     self[v_sprite_index] = self[v_seedling_planted_sprite];
   else if (state == "bloomed"_s)
     self[v_sprite_index] = self[v_tree_sprite];
-  self[v_time] += kClockStep;
+  self[v_time] += kTreeClockStep;
 }
 
 TSL_EVENT(par_tree, Draw, 0) {

@@ -8,21 +8,21 @@
 
 namespace {
 
-constexpr int32_t kDepth = -12000;
-constexpr int32_t kBlack = 0;
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendAdd = 1;
+constexpr int32_t kLightControlDepth = -12000;
+constexpr int32_t kLightControlBlack = 0;
+constexpr int32_t kLightControlBlendNormal = 0;
+constexpr int32_t kLightControlBlendAdd = 1;
 
 }  // namespace
 
 TSL_EVENT(o_light_control, PreCreate, 0) {
   f_event_inherited();
   self[v_darken_amount] = 0;
-  self[v_darken_color] = kBlack;
+  self[v_darken_color] = kLightControlBlack;
 }
 
 TSL_EVENT(o_light_control, Create, 0) {
-  self[v_depth] = kDepth;
+  self[v_depth] = kLightControlDepth;
   global[v_light_darken_amount] = self[v_darken_amount];
   global[v_light_darken_color] = self[v_darken_color];
 }
@@ -34,7 +34,7 @@ TSL_EVENT(o_light_control, Draw, 0) {
     global[v_light_surf] = f_surface_create(f_surface_get_width(global[v_application_surface]),
                                             f_surface_get_height(global[v_application_surface]));
   f_surface_set_target(global[v_light_surf]);
-  f_draw_clear_alpha(kBlack, 1);
+  f_draw_clear_alpha(kLightControlBlack, 1);
   f_surface_reset_target();
 }
 
@@ -45,7 +45,7 @@ TSL_EVENT(o_light_control, Draw, 73) {
   const Value height = f_surface_get_height(global[v_application_surface]);
   if (!f_surface_exists(global[v_light_surf])) return;
   f_surface_set_target(global[v_light_surf]);
-  f_gpu_set_blendmode(kBlendAdd);
+  f_gpu_set_blendmode(kLightControlBlendAdd);
   const Value xs = width / (global[v_camera_width] * global[v_camera_size]);
   const Value ys = height / (global[v_camera_height] * global[v_camera_size]);
   // Inside the with, self is each light in turn.
@@ -55,7 +55,7 @@ TSL_EVENT(o_light_control, Draw, 73) {
                       self[v_light_scale] * self[v_light_yscale] * ys, self[v_light_angle], self[v_light_color],
                       self[v_light_alpha]);
   });
-  f_gpu_set_blendmode(kBlendNormal);
+  f_gpu_set_blendmode(kLightControlBlendNormal);
   f_surface_reset_target();
 }
 

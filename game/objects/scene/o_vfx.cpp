@@ -10,7 +10,7 @@ namespace {
 // The deceleration of the speed each active step, and the alpha at which a faded effect ends.
 constexpr double kSlowing = 0.2;
 constexpr double kFadedOut = 0.001;
-constexpr int32_t kBlendNormal = 0;
+constexpr int32_t kVfxBlendNormal = 0;
 
 // This step's motion undone in advance (the engine's motion pass moves it back) and the
 // animation stopped.
@@ -33,11 +33,11 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_vfx_Create_0, active) {
   if (f_sprite_exists(self[v_sprite_index])) {
     const Value dx = self[v_x] - self[v_draw_on_gui] * global[v_cam_x] * self[v_draw_on_gui_offset];
     const Value dy = self[v_y] - self[v_draw_on_gui] * global[v_cam_y] * self[v_draw_on_gui_offset];
-    const bool blended = self[v_bm_mode] != kBlendNormal;
+    const bool blended = self[v_bm_mode] != kVfxBlendNormal;
     if (blended) f_gpu_set_blendmode(self[v_bm_mode]);
     f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], dx, dy, self[v_image_xscale], self[v_image_yscale],
                       self[v_image_angle], self[v_image_blend], self[v_image_alpha]);
-    if (blended) f_gpu_set_blendmode(kBlendNormal);
+    if (blended) f_gpu_set_blendmode(kVfxBlendNormal);
   }
   self[v_end_draw]();
 }
@@ -51,7 +51,7 @@ TSL_EVENT(o_vfx, Create, 0) {
   self[v_draw_on_gui_offset] = true;
   self[v_animation_kills] = true;
   self[v_alpha_kills] = true;
-  self[v_bm_mode] = kBlendNormal;
+  self[v_bm_mode] = kVfxBlendNormal;
   self[v_delay_start] = 0;
   self[v_step] = nothing;
   self[v_begin_draw] = nothing;

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendAdd = 1;
-constexpr int32_t kWhite = 16777215;
+constexpr int32_t kLightBlendNormal = 0;
+constexpr int32_t kLightBlendAdd = 1;
+constexpr int32_t kLightWhite = 16777215;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ TSL_EVENT(par_light, PreCreate, 0) {
   self[v_light_xscale] = 1;
   self[v_light_yscale] = 1;
   self[v_light_angle] = 0;
-  self[v_light_color] = kWhite;
+  self[v_light_color] = kLightWhite;
   self[v_light_alpha] = 1;
 }
 
@@ -30,9 +30,9 @@ TSL_EVENT(par_light, Create, 0) {
 // Draw: the light by itself, added to what is drawn, while no light surface collects the lights.
 TSL_EVENT(par_light, Draw, 0) {
   if (global[v_has_light_surf]) return;
-  f_gpu_set_blendmode(kBlendAdd);
+  f_gpu_set_blendmode(kLightBlendAdd);
   f_draw_sprite_ext(self[v_light_sprite], self[v_image_index], self[v_x], self[v_y],
                     self[v_light_scale] * self[v_light_xscale], self[v_light_scale] * self[v_light_yscale],
                     self[v_light_angle], self[v_light_color], self[v_light_alpha]);
-  f_gpu_set_blendmode(kBlendNormal);
+  f_gpu_set_blendmode(kLightBlendNormal);
 }

@@ -10,7 +10,7 @@ namespace {
 
 // The view size the layers are laid out for; a larger view moves the reference point.
 constexpr double kReferenceWidth = 640;
-constexpr double kReferenceHeight = 360;
+constexpr double kParallaxReferenceHeight = 360;
 // View widths a horizontally repeated layer spans, and its extra height when stretched.
 constexpr int32_t kRepeatWidths = 5;
 constexpr double kStretchExtra = 1.5;
@@ -40,7 +40,7 @@ TSL_EVENT(par_parallax, Draw, 0) {
   const Value ox = self[v_xoffset] + (self[v_parallax_xoffset] + global[v_time] * self[v_move_xfactor]);
   const Value oy = self[v_yoffset] + (self[v_parallax_yoffset] + global[v_time] * self[v_move_yfactor]);
   const Value extra_w = global[v_camera_width] - kReferenceWidth;
-  const Value extra_h = global[v_camera_height] - kReferenceHeight;
+  const Value extra_h = global[v_camera_height] - kParallaxReferenceHeight;
   const Value cy = global[v_cam_y] - global[v_parallax_camera_yoffset];
   // The reference point moves left by half the extra width and down by half the extra height.
   const Value vx = global[v_cam_x] - extra_w / 2;

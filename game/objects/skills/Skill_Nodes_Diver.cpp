@@ -15,7 +15,7 @@ using enum Text;
 
 // name, parent, column, row (cells from the root: left is negative, down positive),
 // type, currency, prices, bonus, kind, stat, text[, range, extra, owner]
-const Node kNodes[] = {
+const Node kSkillNodesDiverNodes[] = {
     {"o_skill_oxygen_tank_01", "o_skill_submarine", -1, 1, 0, 1, Each(5, 10), 10, Add, &v_base_oxygen,
      PunctuatedCount},
     {"o_skill_oxygen_tank_02", "o_skill_oxygen_tank_01", -2, 1, 0, 1, Each(50, 10), 80, Add, &v_base_oxygen,
@@ -150,7 +150,7 @@ const Node kNodes[] = {
 }  // namespace
 
 std::span<const Node> DiverNodes() {
-  return kNodes;
+  return kSkillNodesDiverNodes;
 }
 
 }  // namespace game::skills

@@ -21,7 +21,7 @@ const RangeSize kPlasmaExplosionSize{&v_my_plasma_range, 128, &v_plasma_explosio
 
 // name, parent, column, row (cells from the root: right is positive, up negative),
 // type, currency, prices, bonus, kind, stat, text[, range]
-const Node kNodes[] = {
+const Node kSkillNodesPlasmaNodes[] = {
     {"o_skill_plasma_tool", "o_skill_submarine", 1, 0, 1, 1, Each(20, 1), std::nullopt, Flag,
      &v_is_plasma_tool_available, Empty, nullptr, nullptr, Owner::Global},
     {"o_skill_plasma_tank_01", "o_skill_plasma_tool", 2, 0, 0, 1, Each(50, 1), 30, Add, &v_base_plasma,
@@ -138,7 +138,7 @@ const Node kNodes[] = {
 }  // namespace
 
 std::span<const Node> PlasmaNodes() {
-  return kNodes;
+  return kSkillNodesPlasmaNodes;
 }
 
 }  // namespace game::skills

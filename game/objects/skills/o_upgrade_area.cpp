@@ -25,8 +25,8 @@ constexpr double kXpVelocityStart = 0.1;
 constexpr int32_t kPrestigeFlashLength = 12;
 // The repair: its sound's priority, flash, stretch, and the sparkle cloud (count, half-width,
 // height above the origin and half-height, animation speeds).
-constexpr int32_t kRepairSoundPriority = 2;
-constexpr int32_t kRepairFlash = 48;
+constexpr int32_t kUpgradeAreaRepairSoundPriority = 2;
+constexpr int32_t kUpgradeAreaRepairFlash = 48;
 constexpr double kRepairStretch = 1.4;
 constexpr int32_t kRepairSparklesFewest = 20, kRepairSparklesMost = 28;
 constexpr double kRepairHalfWidth = 64, kRepairRise = 48, kRepairHalfHeight = 24;
@@ -162,8 +162,8 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_upgrade_area_Create_0, dx, dy) {
 // repair_self(): the station shown repaired, with its sound, flash, spring and a cloud of sparkles.
 TSL_SCRIPT(anon_40_15_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_sprite_index] = s_upgrade_area_phone;
-  play_sound(snd_safe_upgrade, kRepairSoundPriority);
-  self[v_delay_white] = kRepairFlash;
+  play_sound(snd_safe_upgrade, kUpgradeAreaRepairSoundPriority);
+  self[v_delay_white] = kUpgradeAreaRepairFlash;
   self[v_springxscale] = kRepairStretch;
   self[v_springyscale] = 1 / self[v_springxscale];
   const Value count = f_irandom_range(kRepairSparklesFewest, kRepairSparklesMost);

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int32_t kCyan = 0xFFFA00, kGreen = 0x22FF00;
+constexpr int32_t kCyan = 0xFFFA00, kUpgradeAreaBurstsGreen = 0x22FF00;
 // The spring that brings a stretched particle back to scale 1.
-constexpr double kSpringPull = 0.75, kSpringEase = 0.3, kStretch = 1.8;
+constexpr double kUpgradeAreaBurstsSpringPull = 0.75, kUpgradeAreaBurstsSpringEase = 0.3, kStretch = 1.8;
 // The hue clock of colour-cycling particles, in milliseconds per hue step.
 constexpr double kHueClock = 4;
 // Sparks: their distance from the anchor on each axis, animation, speed and slowing.
@@ -38,7 +38,7 @@ constexpr int32_t kCardFlash = 16;
 constexpr int32_t kBubbleSpread = 60;
 constexpr double kBubbleTop = 10, kBubbleBottom = 30, kBubbleSlowest = 0.3, kBubbleFastest = 0.35;
 constexpr double kBubbleFaintest = 0.2, kBubbleStrongest = 0.8, kBubbleGone = -50, kBubbleWaitShare = 0.4;
-constexpr double kUp = 90;
+constexpr double kUpgradeAreaBurstsUp = 90;
 constexpr int32_t kSparkEvery = 16;
 
 Value NewParticle(const Value& p_x, const Value& p_y) { return f_instance_create_depth(p_x, p_y, 0, o_vfx); }
@@ -49,13 +49,13 @@ void Append(const Value& p_owner, const tsl::Variable& p_list, const tsl::Variab
 }
 
 // The particle's step method, bound to the particle (an instance id).
-void Bind(const Value& p_particle, script::CompiledFunction p_step) {
+void UpgradeAreaBurstsBind(const Value& p_particle, script::CompiledFunction p_step) {
   p_particle[v_step] = f_method(p_particle, tsl::Method(p_step, nullptr));
 }
 
 void SpringScale(tsl::Holder& self) {
-  self[v_image_xscale_spd] = f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kSpringPull, kSpringEase);
-  self[v_image_yscale_spd] = f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kSpringPull, kSpringEase);
+  self[v_image_xscale_spd] = f_lerp(self[v_image_xscale_spd], (1 - self[v_image_xscale]) * kUpgradeAreaBurstsSpringPull, kUpgradeAreaBurstsSpringEase);
+  self[v_image_yscale_spd] = f_lerp(self[v_image_yscale_spd], (1 - self[v_image_yscale]) * kUpgradeAreaBurstsSpringPull, kUpgradeAreaBurstsSpringEase);
   self[v_image_xscale] += self[v_image_xscale_spd];
   self[v_image_yscale] += self[v_image_yscale_spd];
 }
@@ -84,7 +84,7 @@ Value NewSpark(script::CompiledFunction p_step) {
   spark[v_color_offset] = f_irandom(255);
   spark[v_image_xscale_spd] = 0;
   spark[v_image_yscale_spd] = 0;
-  Bind(spark, p_step);
+  UpgradeAreaBurstsBind(spark, p_step);
   return spark;
 }
 
@@ -148,7 +148,7 @@ void MaxLevelSparkles(const Value& p_holder) {
     sparkle[v_image_yscale] = 1 / kStretch;
     sparkle[v_image_xscale_spd] = 0;
     sparkle[v_image_yscale_spd] = 0;
-    Bind(sparkle, tsl_Script_anon_40_18_40_tsl_Object_o_upgrade_area_Create_0);
+    UpgradeAreaBurstsBind(sparkle, tsl_Script_anon_40_18_40_tsl_Object_o_upgrade_area_Create_0);
     Append(p_holder, v_buy_particles, v_buy_particles_n, sparkle);
     delay += f_irandom_range(kSparkleGapShortest, kSparkleGapLongest);
   }
@@ -169,7 +169,7 @@ void NodeBurst(const Value& p_holder, double p_colour_factor) {
     if (colourful) star[v_color_offset] = f_irandom(255);
     star[v_desacelec] = kBurstSlowing;
     star[v_do_draw_self] = false;
-    Bind(star, tsl_Script_anon_40_19_40_tsl_Object_o_upgrade_area_Create_0);
+    UpgradeAreaBurstsBind(star, tsl_Script_anon_40_19_40_tsl_Object_o_upgrade_area_Create_0);
     Append(p_holder, v_buy_particles, v_buy_particles_n, star);
   }
   const Value crumbs = f_irandom_range(kCrumbsFewest, kCrumbsMost) + kExtraPerFactor * p_colour_factor;
@@ -188,7 +188,7 @@ void NodeBurst(const Value& p_holder, double p_colour_factor) {
     crumb[v_desacelec] = kBurstSlowing;
     crumb[v_do_draw_self] = false;
     crumb[v_grav] = 0;
-    Bind(crumb, tsl_Script_anon_40_20_40_tsl_Object_o_upgrade_area_Create_0);
+    UpgradeAreaBurstsBind(crumb, tsl_Script_anon_40_20_40_tsl_Object_o_upgrade_area_Create_0);
     Append(p_holder, v_buy_particles, v_buy_particles_n, crumb);
   }
 }
@@ -225,7 +225,7 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
     const Value particle = NewParticle(self[v_skill_desc_surfx] + x, self[v_skill_desc_surfy] + y);
     particle[v_sprite_index] = s_hud_title_sparkle;
     particle[v_image_index] = f_choose(0, 1, 1, 2, 2);
-    particle[v_image_blend] = kGreen;
+    particle[v_image_blend] = kUpgradeAreaBurstsGreen;
     particle[v_delay_start] = delay;
     particle[v_imagespeed] = f_random_range(kCardAnimationSlowest, kCardAnimationFastest);
     particle[v_do_draw_self] = false;
@@ -238,7 +238,7 @@ void DescriptionBurst(tsl::Holder& self, bool p_on_max) {
     particle[v_image_yscale] = 1 / kStretch;
     particle[v_image_xscale_spd] = 0;
     particle[v_image_yscale_spd] = 0;
-    Bind(particle, tsl_Script_anon_40_21_40_tsl_Object_o_upgrade_area_Create_0);
+    UpgradeAreaBurstsBind(particle, tsl_Script_anon_40_21_40_tsl_Object_o_upgrade_area_Create_0);
     Append(station, v_description_particles, v_description_particles_n, particle);
   }
 }
@@ -267,8 +267,8 @@ void StepBubbles(tsl::Holder& self) {
       bubble[v_image_alpha] = f_random_range(kBubbleFaintest, kBubbleStrongest);
       bubble[v_do_draw_self] = false;
       bubble[v_animation_kills] = false;
-      Bind(bubble, tsl_Script_anon_40_23_40_tsl_Object_o_upgrade_area_Create_0);
-      bubble[v_direction] = kUp;
+      UpgradeAreaBurstsBind(bubble, tsl_Script_anon_40_23_40_tsl_Object_o_upgrade_area_Create_0);
+      bubble[v_direction] = kUpgradeAreaBurstsUp;
       bubble[v_speed] = f_random_range(kBubbleSlowest, kBubbleFastest);
       bubble[v_desacelec] = 0;
       Append(station, v_bubble_particles, v_bubble_particles_n, bubble);

@@ -19,8 +19,8 @@ struct RevealSpeedUp {
 constexpr RevealSpeedUp kRevealSpeedUps[] = {{3, 1}, {6, 2}, {9, 2.5}, {12, 3}};
 constexpr int32_t kHiddenDelay = 99999;
 constexpr double kPopInPitchPerDepth = 0.025;
-constexpr int32_t kSoundPriority = 0;
-constexpr int32_t kFlashSteps = 24;
+constexpr int32_t kUpgradeAreaMethodsSoundPriority = 0;
+constexpr int32_t kUpgradeAreaMethodsFlashSteps = 24;
 constexpr double kPopSquash = 1.8;
 constexpr double kPopAngle = -40;
 constexpr int32_t kCascadeStep = 4;
@@ -32,7 +32,7 @@ constexpr double kSelectSquash = 1.4;
 constexpr int32_t kSelectSparkles = 60;
 constexpr double kSelectAngle = 30;
 constexpr double kGlideSpeed = 0.1;
-constexpr int32_t kKeyboardAndMouse = 0;
+constexpr int32_t kUpgradeAreaMethodsKeyboardAndMouse = 0;
 // Purchases.
 constexpr double kStreakPitchStep = 0.004;
 constexpr double kStreakPitchCap = 0.15;
@@ -54,7 +54,7 @@ constexpr int32_t kLightOverlayDelay = 30;
 constexpr double kXpNumberSquash = 1.2;
 constexpr int32_t kXpDelay = 20;
 constexpr double kMaxShakeOffset = 16, kMaxShakeDecrease = 0.8;
-constexpr double kShakeOffset = 6, kShakeDecrease = 0.6;
+constexpr double kUpgradeAreaMethodsShakeOffset = 6, kUpgradeAreaMethodsShakeDecrease = 0.6;
 
 // 3, 6, 9, ... for n nodes, in random order.
 Value ShuffledDelays(const Value& p_count) {
@@ -97,7 +97,7 @@ Value NewOverlayParticle() {
 // open_ui(): the screen opens; every node hidden and re-evaluated, the root grown at once.
 TSL_SCRIPT(anon_40_7_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_can_ui_offset_vel] = false;
-  play_sound(snd_skill_tree_open, kSoundPriority);
+  play_sound(snd_skill_tree_open, kUpgradeAreaMethodsSoundPriority);
   global[v_skill_tree_ui] = true;
   self[v_delay_cutscene_hold] = 0;
   self[v_can_select_skills] = true;
@@ -146,7 +146,7 @@ TSL_SCRIPT(anon_40_7_40_tsl_Object_o_upgrade_area_Create_0) {
 
 // close_ui(): the screen closes; the holders stay as they are.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_upgrade_area_Create_0) {
-  play_sound(snd_skill_tree_close, kSoundPriority);
+  play_sound(snd_skill_tree_close, kUpgradeAreaMethodsSoundPriority);
   self[v_can_select_skills] = false;
   global[v_skill_tree_ui] = false;
 }
@@ -161,7 +161,7 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_spring_xscl] = kPopSquash;
   self[v_spring_yscl] = 1 / self[v_spring_xscl];
   self[v_spring_angle] = kPopAngle;
-  self[v_delay_white] = kFlashSteps;
+  self[v_delay_white] = kUpgradeAreaMethodsFlashSteps;
   self[v_overlay_particle] = game::skills::NewOverlayParticle();
 }
 
@@ -192,7 +192,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   self[v_last_skill_selected] = holder;
   if (global[v_skill_hover_delay_sound] <= 0) {
     f_audio_stop_sound(snd_skill_select);
-    play_sound(snd_skill_select, kSoundPriority, undefined, kSelectPitchSpread);
+    play_sound(snd_skill_select, kUpgradeAreaMethodsSoundPriority, undefined, kSelectPitchSpread);
     global[v_skill_hover_delay_sound] = kSelectSoundCooldown;
   }
   holder[v_is_selected] = true;
@@ -201,7 +201,7 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   holder[v_delay_sparkle_particle] = kSelectSparkles;
   holder[v_spring_angle] = kSelectAngle;
   holder[v_selected_effect] = 1;
-  if (Value{o_input}[v_state] == kKeyboardAndMouse) return;
+  if (Value{o_input}[v_state] == kUpgradeAreaMethodsKeyboardAndMouse) return;
   if (global[v_is_steam_deck] && f_mouse_check_button_pressed(mb_left)) return;
   self[v_ui_xoffset_increment] = holder[v_x] * (1 / self[v_ui_zoom_factor]) - self[v_ui_xoffset];
   self[v_ui_yoffset_increment] = holder[v_y] * (1 / self[v_ui_zoom_factor]) - self[v_ui_yoffset];
@@ -232,18 +232,18 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   holder[v_spring_xscl] = kBuySquash;
   holder[v_spring_yscl] = 1 / holder[v_spring_xscl];
   if (on_max) {
-    play_sound(snd_skill_buy_max, kSoundPriority, pitch, kBuyPitchSpread);
+    play_sound(snd_skill_buy_max, kUpgradeAreaMethodsSoundPriority, pitch, kBuyPitchSpread);
     holder[v_spring_buy_angle] = kMaxBuyAngle;
     holder[v_delay_white] = kMaxBuyFlash;
     holder[v_overlay_particle] = game::skills::NewOverlayParticle();
     holder[v_delay_light_overlay] = kLightOverlayDelay;
     holder[v_delay_light_overlay_increment] = 1;
-    play_sound(snd_skill_buy, kSoundPriority, f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap), kBuyPitchSpread);
+    play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority, f_min(1 + self[v_pitch_popin], kMaxSecondPitchCap), kBuyPitchSpread);
     game::skills::MaxLevelSparkles(holder);
   } else {
-    play_sound(snd_skill_buy, kSoundPriority, pitch, kBuyPitchSpread);
+    play_sound(snd_skill_buy, kUpgradeAreaMethodsSoundPriority, pitch, kBuyPitchSpread);
     holder[v_spring_angle] = kBuyAngle;
-    holder[v_delay_white] = kFlashSteps;
+    holder[v_delay_white] = kUpgradeAreaMethodsFlashSteps;
   }
   game::skills::NodeBurst(holder, on_max ? kMaxColourFactor : 0);
   game::skills::DescriptionBurst(self, on_max);
@@ -257,7 +257,7 @@ TSL_SCRIPT(anon_40_12_40_tsl_Object_o_upgrade_area_Create_0, holder) {
   if (on_max) {
     screen_shake(kMaxShakeOffset, kMaxShakeDecrease);
   } else {
-    screen_shake(kShakeOffset, kShakeDecrease);
+    screen_shake(kUpgradeAreaMethodsShakeOffset, kUpgradeAreaMethodsShakeDecrease);
   }
   Value{o_level_setup}[v_save_state] = "save"_s;
 }

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kUpgradeAreaPrestigeSoundPriority = 0;
 constexpr int32_t kFirstLevelCutsceneHold = 30;
 // The level-up: the pops and flashes of the number and the title, the shine's wait, the sparkles
 // and the burst (counts, speeds, slowing, animation) and the shake.
 constexpr double kNumberSquash = 1.6, kTitleStretch = 1.8, kTitleSquash = 0.5;
-constexpr int32_t kFlash = 24, kShineWait = 60;
-constexpr int32_t kSparklesFewest = 8, kSparklesMost = 12, kBurstFewest = 24, kBurstMost = 36;
-constexpr double kBurstScatter = 2, kBurstSlowest = 2, kBurstFastest = 3.5, kBurstSlowing = 0.08;
+constexpr int32_t kFlash = 24, kUpgradeAreaPrestigeShineWait = 60;
+constexpr int32_t kSparklesFewest = 8, kSparklesMost = 12, kUpgradeAreaPrestigeBurstFewest = 24, kUpgradeAreaPrestigeBurstMost = 36;
+constexpr double kBurstScatter = 2, kBurstSlowest = 2, kBurstFastest = 3.5, kUpgradeAreaPrestigeBurstSlowing = 0.08;
 constexpr double kBurstAnimationSlowest = 0.2, kBurstAnimationFastest = 0.6;
-constexpr double kShakeOffset = 12, kShakeDecrease = 0.8;
+constexpr double kUpgradeAreaPrestigeShakeOffset = 12, kUpgradeAreaPrestigeShakeDecrease = 0.8;
 constexpr int32_t kSparkleDepthAbove = 5;
 constexpr double kSparkleAnimationSlowest = 0.1, kSparkleAnimationFastest = 0.4;
 
@@ -32,7 +32,7 @@ void GrantWhenAllReached(tsl::Holder& p_self) {
 // prestige_upgrade(): one prestige level more; the first one starts the submarine's cutscene.
 TSL_SCRIPT(anon_40_13_40_tsl_Object_o_upgrade_area_Create_0) {
   global[v_discord_rp_update] = true;
-  play_sound(snd_skill_level_up, kSoundPriority);
+  play_sound(snd_skill_level_up, kUpgradeAreaPrestigeSoundPriority);
   self[v_prestige_lerp] = 1;
   self[v_progress_state] = "level"_s;
   self[v_delay_progress_state] = -1;
@@ -54,11 +54,11 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
   self[v_prestige_yscl] = kTitleSquash;
   self[v_prestige_delay_white] = kFlash;
   self[v_prestige_lerp] = 1;
-  self[v_xp_shine_delay] = kShineWait;
+  self[v_xp_shine_delay] = kUpgradeAreaPrestigeShineWait;
   self[v_xp_shine_progress] = 0;
   self[v_xp_progress] = 1;
   self[v_xp_progress_goal] = 1;
-  const Value n = f_irandom_range(kBurstFewest, kBurstMost);
+  const Value n = f_irandom_range(kUpgradeAreaPrestigeBurstFewest, kUpgradeAreaPrestigeBurstMost);
   const Value w = self[v_sparkle_region_w], h = self[v_sparkle_region_h];
   const Value sparkles = f_irandom_range(kSparklesFewest, kSparklesMost);
   for (Value i = 0; i < sparkles; i += 1) self[v_create_sparkle_particle]();
@@ -72,12 +72,12 @@ TSL_SCRIPT(anon_40_16_40_tsl_Object_o_upgrade_area_Create_0) {
     particle[v_imagespeed] = f_random_range(kBurstAnimationSlowest, kBurstAnimationFastest);
     particle[v_direction] = direction;
     particle[v_speed] = f_random_range(kBurstSlowest, kBurstFastest);
-    particle[v_desacelec] = kBurstSlowing;
+    particle[v_desacelec] = kUpgradeAreaPrestigeBurstSlowing;
     particle[v_do_draw_self] = false;
     f_array_push(self[v_prestige_particles], particle);
     self[v_prestige_particles_n] += 1;
   }
-  screen_shake(kShakeOffset, kShakeDecrease);
+  screen_shake(kUpgradeAreaPrestigeShakeOffset, kUpgradeAreaPrestigeShakeDecrease);
 }
 
 // create_sparkle_particle(): one sparkle in the title's region, above or below its middle half.

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int32_t kSoundPriority = 0;
-constexpr int32_t kGamepad = 1;
+constexpr int32_t kUpgradeAreaStepSoundPriority = 0;
+constexpr int32_t kUpgradeAreaStepGamepad = 1;
 constexpr int32_t kCutsceneHeaderHold = 30;
 constexpr double kHeaderEase = 0.3;
 constexpr int32_t kPopSoundCooldown = 2;
 constexpr double kMaxPopInPitch = 1.25;
 constexpr double kShownAt = 0.999;
-constexpr int32_t kDependentDelayStep = 3;
-constexpr double kPopSquash = 1.8, kPopAngle = -40;
-constexpr int32_t kFlashSteps = 24;
+constexpr int32_t kUpgradeAreaStepDependentDelayStep = 3;
+constexpr double kUpgradeAreaStepPopSquash = 1.8, kUpgradeAreaStepPopAngle = -40;
+constexpr int32_t kUpgradeAreaStepFlashSteps = 24;
 constexpr double kLinePitch = 0.7, kLinePitchSpread = 0.05, kLineSquash = 1.4;
 constexpr int32_t kLineHandOn = 4;
 constexpr int32_t kCascadeMaxStart = 4;
@@ -39,11 +39,11 @@ constexpr int32_t kSparkleCost = 16;
 void NodeSound(tsl::Holder& p_holder, const Value& p_station, const Value& p_pitch, const Value& p_spread) {
   f_audio_stop_sound(snd_skill_pop);
   const Value reach = f_max(global[v_ui_width], global[v_ui_height]);
-  play_sound_at(global[v_cam_x] + p_holder[v_xx], global[v_cam_y] + p_holder[v_yy], snd_skill_pop, kSoundPriority,
+  play_sound_at(global[v_cam_x] + p_holder[v_xx], global[v_cam_y] + p_holder[v_yy], snd_skill_pop, kUpgradeAreaStepSoundPriority,
                 p_pitch, p_spread, undefined, p_station[v_lerp_ui], undefined, undefined, reach * 0.5, reach * 1.25);
 }
 
-void Spring(tsl::Holder& p_holder, double p_squash) {
+void UpgradeAreaStepSpring(tsl::Holder& p_holder, double p_squash) {
   p_holder[v_spring_xscl] = p_squash;
   p_holder[v_spring_yscl] = 1 / p_holder[v_spring_xscl];
 }
@@ -59,9 +59,9 @@ void CascadePop(tsl::Holder& h) {
   if (h[v_delay_cascade] > 0) {
     h[v_delay_cascade] -= 1;
   } else if (h[v_delay_cascade] >= 0) {
-    Spring(h, kPopSquash);
-    h[v_spring_angle] = kPopAngle;
-    h[v_delay_white] = kFlashSteps;
+    UpgradeAreaStepSpring(h, kUpgradeAreaStepPopSquash);
+    h[v_spring_angle] = kUpgradeAreaStepPopAngle;
+    h[v_delay_white] = kUpgradeAreaStepFlashSteps;
     h[v_overlay_particle] = game::skills::NewOverlayParticle();
     h[v_delay_cascade] = -1;
   }
@@ -84,7 +84,7 @@ void ScheduleVisibleDependents(tsl::Holder& h, const Value& p_holders) {
     if (qualifies) f_array_push(ready, dependent);
   }
   Value delays = tsl::NewArray();
-  for (Value k = 0; k < f_array_length(ready); k += 1) f_array_push(delays, kDependentDelayStep * (k + 1));
+  for (Value k = 0; k < f_array_length(ready); k += 1) f_array_push(delays, kUpgradeAreaStepDependentDelayStep * (k + 1));
   f_array_shuffle(delays);
   for (Value k = 0; k < f_array_length(ready); k += 1) {
     ready[k][v_delay_in] = delays[0];
@@ -148,7 +148,7 @@ void EaseLevel(tsl::Holder& h) {
       f_lerp(h[v_lerp_max_level], 1, 0.01 + 0.2 * h[v_lerp_max_level] + 0.05 * h[v_lerp_first_level]);
   if (h[v_lerp_max_level] >= kMaxLevelSnap && h[v_lerp_max_level] != old) {
     h[v_lerp_max_level] = 1;
-    Spring(h, kMaxLevelPop);
+    UpgradeAreaStepSpring(h, kMaxLevelPop);
   }
 }
 
@@ -162,8 +162,8 @@ void HighlightLine(tsl::Holder& h, const Value& p_station, const Value& p_holder
     h[v_is_line_on_max] = all;
     if (all && h[v_delay_line_max] != -1) {
       NodeSound(h, p_station, kLinePitch, kLinePitchSpread);
-      h[v_spring_angle] = kPopAngle;
-      Spring(h, kLineSquash);
+      h[v_spring_angle] = kUpgradeAreaStepPopAngle;
+      UpgradeAreaStepSpring(h, kLineSquash);
       const Value hand_on = kLineHandOn + h[v_timer_line_max];
       for (Value d = 0; d < f_array_length(skill[v_skills_need_self]); d += 1)
         p_holders[skill[v_skills_need_self][d]][v_delay_line_max] = hand_on;
@@ -185,8 +185,8 @@ void CascadeMax(tsl::Holder& h, const Value& p_station, const Value& p_holders) 
   h[v_delay_cascade_max] -= 1;
   if (h[v_delay_cascade_max] > 0) return;
   NodeSound(h, p_station, kLinePitch + skill[v_depth] * kCascadePitchPerDepth, kLinePitchSpread);
-  h[v_spring_angle] = kPopAngle;
-  Spring(h, kLineSquash);
+  h[v_spring_angle] = kUpgradeAreaStepPopAngle;
+  UpgradeAreaStepSpring(h, kLineSquash);
   for (Value p = 0; p < f_array_length(skill[v_skills_needed]); p += 1) {
     const Value prerequisite = p_holders[skill[v_skills_needed][p]];
     if (Unlocked(prerequisite[v_skill])) prerequisite[v_delay_cascade_max] = -1;
@@ -296,7 +296,7 @@ void StepOpen(tsl::Holder& self) {
     self[v_lerp_foreground_back] = f_lerp(self[v_lerp_foreground_back], 1, 0.3 * (1 - self[v_lerp_foreground_back]));
   if (global[v_in_cutscene]) return;
   const Value input = o_input;
-  if (!(input[v_ui_back] || (input[v_interact] && input[v_state] != kGamepad))) return;
+  if (!(input[v_ui_back] || (input[v_interact] && input[v_state] != kUpgradeAreaStepGamepad))) return;
   self[v_close_ui]();
   input[v_jump] = false;
   input[v_jump_pressed] = false;

@@ -16,9 +16,9 @@ using namespace game::cutscene;
 constexpr int32_t kNotArmed = -1;
 constexpr double kFocusSpeed = 0.01;
 // Arriving: the camera's speed eases toward 0.15 at 0.06 a step; within half a pixel it is there.
-constexpr double kArriveSpeed = 0.15, kArriveEase = 0.06, kArrived = 0.5;
+constexpr double kArriveSpeed = 0.15, kArriveEase = 0.06, kCutsceneSetupArrived = 0.5;
 // Text fading: in at 0.1 + 0.2 x the driver a step, out at 0.3.
-constexpr double kFadeInBase = 0.1, kFadeInGrowth = 0.2, kFadeOut = 0.3;
+constexpr double kFadeInBase = 0.1, kFadeInGrowth = 0.2, kCutsceneSetupFadeOut = 0.3;
 
 struct Step {
   const char* state;
@@ -85,7 +85,7 @@ void Arrive(tsl::Holder& self, const char* p_next) {
   bool arrived = false;
   tsl::With(o_camera, [&] {
     const Value target = self[v_target];
-    if (f_instance_exists(target) && f_abs(self[v_x] - target[v_x]) <= kArrived) {
+    if (f_instance_exists(target) && f_abs(self[v_x] - target[v_x]) <= kCutsceneSetupArrived) {
       arrived = true;
       self[v_x] = target[v_x];
       self[v_y] = target[v_y];
@@ -110,7 +110,7 @@ void FadeText(tsl::Holder& self, const tsl::Variable& p_driver, const Value& p_g
   const Value delay = self[v_delay];
   if (delay < p_gap) return;
   const Value v = self[p_driver];
-  self[p_driver] = delay <= p_gap + p_hold ? f_lerp(v, 1, kFadeInBase + kFadeInGrowth * v) : f_lerp(v, 0, kFadeOut);
+  self[p_driver] = delay <= p_gap + p_hold ? f_lerp(v, 1, kFadeInBase + kFadeInGrowth * v) : f_lerp(v, 0, kCutsceneSetupFadeOut);
 }
 
 void PlayGetUpSound(tsl::Holder& p_player, tsl::Holder& p_director) {

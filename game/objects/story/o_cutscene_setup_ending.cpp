@@ -26,16 +26,16 @@ constexpr double kBrakeEaseBase = 0.01, kBrakeEaseGrowth = 0.02;
 // The credits: gap and hold (10 each with the debug switch); a credit is over once faded to 0.01.
 constexpr double kCreditGap = 180, kFasterCreditGap = 10, kCreditFadedOut = 0.01;
 constexpr double kCreditMargin = 20, kCreditTop = 48, kCreditSlide = 24, kUnderTitle = 8;
-constexpr int32_t kAlignTop = 0, kAlignCentre = 1, kAlignReset = -1;
+constexpr int32_t kAlignTop = 0, kCutsceneSetupEndingAlignCentre = 1, kCutsceneSetupEndingAlignReset = -1;
 // Getting up: the waits, and the get-up's last frame, held.
 constexpr int32_t kBeforeGetUp = 120, kGetUpHold = 60;
 constexpr double kLastGetUpFrame = 9;
-constexpr int32_t kSilence = 0;
+constexpr int32_t kCutsceneSetupEndingSilence = 0;
 
 double Faster(double p_normal, double p_faster) { return IsFaster() ? p_faster : p_normal; }
 
 // One step of the pan; true once the camera is back at or left of its offset 0.
-bool Pan(tsl::Holder& self) {
+bool CutsceneSetupEndingPan(tsl::Holder& self) {
   const double m = Faster(1, kFaster);
   const Value state = self[v_camera_state];
   if (state == "in"_s) {
@@ -99,7 +99,7 @@ TSL_SCRIPT(anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0) {
   const Value credit = credits[index];
   const Value old = f_draw_get_font();
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
-  const Value side = last ? Value(kAlignCentre) : (index % 2) * 2;
+  const Value side = last ? Value(kCutsceneSetupEndingAlignCentre) : (index % 2) * 2;
   draw_set_align(side, kAlignTop);
   const Value dir = -(side - 1);
   const Value v = f_power(self[v_credit_lerp], 2);
@@ -113,7 +113,7 @@ TSL_SCRIPT(anon_40_2539_40_tsl_Object_o_cutscene_setup_Step_0) {
   const Value members = credit[v_members];
   for (Value i = 0; i < f_array_length(members); ++i) names += members[i] + "\n"_s;
   DrawSceneText(x, y, names, v);
-  draw_set_align(kAlignReset, kAlignReset);
+  draw_set_align(kCutsceneSetupEndingAlignReset, kCutsceneSetupEndingAlignReset);
   f_draw_set_font(old);
 }
 
@@ -146,7 +146,7 @@ void Sleep06(tsl::Holder& self) {
   bool pan_done = false;
   const Value pause = self[v_island_transform_delay];
   self[v_island_transform_delay] = pause + 1;
-  if (pause >= 0 || self[v_island_transform_index] > 0) pan_done = Pan(self);
+  if (pause >= 0 || self[v_island_transform_index] > 0) pan_done = CutsceneSetupEndingPan(self);
   const bool done = !bool(self[v_island_transform_index] < self[v_island_transform_length]);
   if (!done) Transform(self);
   RollCredits(self);
@@ -169,7 +169,7 @@ void Sleep07(tsl::Holder& self) {
   self[v_state] = "sleep_08"_s;
   par_player[v_sprite_index] = par_player[v_sprites][v_get_up];
   par_player[v_image_index] = 0;
-  music_play(kSilence);
+  music_play(kCutsceneSetupEndingSilence);
   f_audio_stop_sound(snd_player_snore);
 }
 

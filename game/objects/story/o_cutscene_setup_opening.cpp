@@ -12,14 +12,14 @@ using namespace game::cutscene;
 
 // The opening's pan: its start far left, full speed until the easing zone, end speed at 0; the
 // debug switch pans four times as fast.
-constexpr double kPanStart = -6400, kPanEase = -512, kPanSpeed = 8, kPanEndSpeed = 0.1, kFasterPan = 4;
+constexpr double kPanStart = -6400, kCutsceneSetupOpeningPanEase = -512, kPanSpeed = 8, kPanEndSpeed = 0.1, kFasterPan = 4;
 // The intro texts: gap and hold of each, the second's window a gap after the first's; margins
 // from the corners and the slide while faint.
 constexpr double kTextGap = 180, kTextHold = 180;
 constexpr double kSecondTextGap = kTextGap + kTextHold + kTextGap;
 constexpr double kMarginX = 48, kMarginY = 64, kTextSlide = 24;
-constexpr int32_t kAlignLeft = 0, kAlignRight = 2, kAlignReset = -1;
-constexpr int32_t kStillAsleep = 180, kFasterStillAsleep = 30, kGetUpHold = 60;
+constexpr int32_t kCutsceneSetupOpeningAlignLeft = 0, kCutsceneSetupOpeningAlignRight = 2, kCutsceneSetupOpeningAlignReset = -1;
+constexpr int32_t kStillAsleep = 180, kFasterStillAsleep = 30, kCutsceneSetupOpeningGetUpHold = 60;
 constexpr int32_t kTiredAfterWaking = 160;
 constexpr double kNoInstance = -4;
 // The submarine's arrival: its first wait (shortened by the debug switch), its drive in, and the
@@ -43,14 +43,14 @@ TSL_SCRIPT(anon_40_16865_40_tsl_Object_o_cutscene_setup_Step_0) {
   const Value old = f_draw_get_font();
   if (!global[v_is_non_orthodox_language]) f_draw_set_font(fnt_title);
   const Value first = f_power(self[v_lerp_first_text], 2);
-  draw_set_align(kAlignLeft, kAlignLeft);
+  draw_set_align(kCutsceneSetupOpeningAlignLeft, kCutsceneSetupOpeningAlignLeft);
   DrawSceneText(kMarginX, kMarginY + kTextSlide * (1 - first), f_ds_map_find_value(global[v_string_map], "intro_text_one"_s),
                 first);
   const Value second = self[v_lerp_second_text];
-  draw_set_align(kAlignRight, kAlignRight);
+  draw_set_align(kCutsceneSetupOpeningAlignRight, kCutsceneSetupOpeningAlignRight);
   DrawSceneText(global[v_ui_width] - kMarginX, global[v_ui_height] - kMarginY - kTextSlide * (1 - second),
                 f_ds_map_find_value(global[v_string_map], "intro_text_two"_s), second);
-  draw_set_align(kAlignReset, kAlignReset);
+  draw_set_align(kCutsceneSetupOpeningAlignReset, kCutsceneSetupOpeningAlignReset);
   f_draw_set_font(old);
 }
 
@@ -81,7 +81,7 @@ void Start01(tsl::Holder& self) {
   self[v_delay] += 1;
   FadeText(self, v_lerp_first_text, kTextGap, kTextHold);
   FadeText(self, v_lerp_second_text, kSecondTextGap, kTextHold);
-  const Value k = f_max(inverse_lerp(kPanEase, 0, o_camera[v_xoffset]), 0);
+  const Value k = f_max(inverse_lerp(kCutsceneSetupOpeningPanEase, 0, o_camera[v_xoffset]), 0);
   Value speed = f_lerp(kPanSpeed, kPanEndSpeed, f_power(k, 2));
   if (IsFaster()) speed *= kFasterPan;
   o_camera[v_xoffset] += speed;
@@ -108,7 +108,7 @@ void Start02(tsl::Holder& self) {
 // The get-up plays its sound from its second frame; at its last frame the hammock breaks and the
 // player is free. The last wait counts only from then.
 void Start03(tsl::Holder& self) {
-  Arm(self, kGetUpHold);
+  Arm(self, kCutsceneSetupOpeningGetUpHold);
   tsl::With(par_player, [&] {
     tsl::Holder& director = tsl::Context::Innermost()->Other();
     PlayGetUpSound(self, director);

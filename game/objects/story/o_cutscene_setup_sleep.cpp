@@ -16,10 +16,10 @@ constexpr int32_t kBeforeJumpFirst = 240, kBeforeJumpLater = 30;
 constexpr int32_t kLyingFirst = 180;
 // The ending's music starts this many steps before the lying wait ends.
 constexpr int32_t kMusicLead = 60;
-constexpr int32_t kSilence = 0, kEndingMusic = 27, kEndingMusicTimerBase = 8;
+constexpr int32_t kCutsceneSetupSleepSilence = 0, kEndingMusic = 27, kEndingMusicTimerBase = 8;
 // Walking to the hammock: within 1 pixel it is there; the speed eases at 0.1 toward the player's
 // walking speed; the bias keeps the direction defined at a distance of 0.
-constexpr double kArrivedAt = 1, kWalkEase = 0.1, kDirectionBias = 0.0001;
+constexpr double kArrivedAt = 1, kCutsceneSetupSleepWalkEase = 0.1, kDirectionBias = 0.0001;
 constexpr int32_t kFacingRight = 1;
 constexpr int32_t kUiDelayAfterRest = 30;
 
@@ -50,7 +50,7 @@ void Sleep(tsl::Holder& self) {
     for (const int32_t sound : {snd_scene_loop_4, snd_scene_loop_5, snd_scene_loop_1, snd_scene_loop_3, snd_scene_loop_2})
       f_audio_stop_sound(sound);
     global[v_letterbox_goal] = 1;
-    music_play(kSilence);
+    music_play(kCutsceneSetupSleepSilence);
   }
   tsl::With(par_player, [&] {
     self[v_state] = "cutscene"_s;
@@ -78,7 +78,7 @@ void Sleep02(tsl::Holder& self) {
     tsl::Holder& director = tsl::Context::Innermost()->Other();
     if (d > kArrivedAt) {
       self[v_sprite_index] = self[v_sprites][v_move_ground];
-      director[v_velh] = f_lerp(director[v_velh], self[v_walk_speed], kWalkEase);
+      director[v_velh] = f_lerp(director[v_velh], self[v_walk_speed], kCutsceneSetupSleepWalkEase);
       self[v_x] += director[v_velh] * dir;
       self[v_vel] = director[v_velh];
       self[v_vel_progress] = 1;

@@ -5,6 +5,7 @@
 //
 // Threads: main thread only, like all game code.
 
+#include "game/objects/Draw_Constants.h"
 #include "game/tsl/Tsl.h"
 
 namespace game::submarine {
@@ -23,7 +24,7 @@ struct TravelFrame {
 
 inline constexpr double kInfoWidth = 200;
 inline constexpr double kInfoHeight = 320;
-inline constexpr int32_t kMatrixWorld = 2;
+using game::kMatrixWorld;
 
 // The confirm panel of the slot in biome_slot_desc_confirmed, when there is one.
 void DrawConfirmPanel(tsl::Holder& self, const TravelFrame& p_frame);

@@ -11,38 +11,38 @@
 
 namespace {
 
-constexpr int32_t kSoundPriority = 0;
+constexpr int32_t kSubmarineLeaveSoundPriority = 0;
 constexpr double kSoundSpread = 0.05;
-constexpr int32_t kGamepad = 1, kKeyboardAndMouse = 0;
+constexpr int32_t kSubmarineLeaveGamepad = 1, kSubmarineLeaveKeyboardAndMouse = 0;
 constexpr int32_t kBubbleStartDelay = 48;
-constexpr double kBubbleXOffset = -6, kBubbleYOffset = -24, kBubbleBobDivisor = 8;
+constexpr double kBubbleXOffset = -6, kSubmarineLeaveBubbleYOffset = -24, kBubbleBobDivisor = 8;
 constexpr int32_t kLightColour = 16215425;
-constexpr double kLightScale = 0.66;
-constexpr double kRange = 80, kRangeXOffset = -4, kRangeYOffset = -14;
+constexpr double kSubmarineLeaveLightScale = 0.66;
+constexpr double kSubmarineLeaveRange = 80, kSubmarineLeaveRangeXOffset = -4, kRangeYOffset = -14;
 constexpr int32_t kCancelTimer = 8;
 constexpr double kOpenWobble = 1.1, kOpenAngle = 20;
-constexpr double kResultsLeadIn = 24;
+constexpr double kSubmarineLeaveResultsLeadIn = 24;
 // The springs: the hull's squash and the dialog panel's scales and angle.
 constexpr double kHullSpring = 0.5, kHullRate = 0.2, kPanelSpring = 0.6, kPanelRate = 0.3;
 // The refill: the interval outside the area, its shrink per tick and its floor.
 constexpr double kRefillInterval = 60, kRefillShrink = 8, kRefillFloor = 60.0 / 4;
 constexpr double kFullPitch = 0.25;
 constexpr int32_t kRefillSoundPriority = 2;
-constexpr double kBurstBehind = 5;
+constexpr double kSubmarineLeaveBurstBehind = 5;
 constexpr double kRefillSquash = 1.15;
 constexpr int32_t kRefillFlash = 12, kRefillInvulnerable = 60, kTankDelay = 24;
 // The glide: slowing from 0.02 to 0.07 of the speed, turning towards 320 degrees.
 constexpr double kSlowBase = 0.02, kSlowGrowth = 0.05;
 constexpr double kStartHeading = 270, kRestHeading = 320, kHeadingEase = 0.01;
 constexpr double kLetOut = 64, kLetOutAhead = 16;
-constexpr double kStopped = 0.01;
+constexpr double kSubmarineLeaveStopped = 0.01;
 // The dive-site press effect holds a pressed button this long.
 constexpr int32_t kPressHold = -8;
 constexpr int32_t kPressFlash = 12;
-constexpr double kPressSquash = 1.4;
-constexpr double kSelectAngle = 10;
+constexpr double kSubmarineLeavePressSquash = 1.4;
+constexpr double kSubmarineLeaveSelectAngle = 10;
 
-Value Player(const tsl::Variable& p_name) { return par_player[p_name]; }
+Value SubmarineLeavePlayer(const tsl::Variable& p_name) { return par_player[p_name]; }
 
 // s ← lerp(s, (target − v)·k, rate), then v ← v + s, for each pair in order.
 void Springs(tsl::Holder& self) {
@@ -64,12 +64,12 @@ void RefillTick(tsl::Holder& self) {
   const Value amount = self[v_bubble_recover_amount];
   bool refilled = false;
   bool full = false;
-  const Value state = Player(v_state);
+  const Value state = SubmarineLeavePlayer(v_state);
   if (state != "dead"_s && state != "leave"_s) {
-    refilled = bool(Player(v_oxygen) < Player(v_oxygen_max));
+    refilled = bool(SubmarineLeavePlayer(v_oxygen) < SubmarineLeavePlayer(v_oxygen_max));
     if (refilled) {
-      Player(v_oxygen_change)(Player(v_oxygen_max) * amount);
-      if (Player(v_oxygen) >= Player(v_oxygen_max)) full = true;
+      SubmarineLeavePlayer(v_oxygen_change)(SubmarineLeavePlayer(v_oxygen_max) * amount);
+      if (SubmarineLeavePlayer(v_oxygen) >= SubmarineLeavePlayer(v_oxygen_max)) full = true;
     }
     if (self[v_submarine_recover_all_tanks]) {
       tsl::With(par_player, [&] {
@@ -96,7 +96,7 @@ void RefillTick(tsl::Holder& self) {
                 kSoundSpread);
   tsl::With(par_player, [&] {
     tsl::Holder& player = tsl::Context::Innermost()->Self();
-    create_part_system(player[v_x], player[v_y], player[v_depth] + kBurstBehind, ps_submarine_refill);
+    create_part_system(player[v_x], player[v_y], player[v_depth] + kSubmarineLeaveBurstBehind, ps_submarine_refill);
     player[v_springxscale] = kRefillSquash;
     player[v_springyscale] = 1 / player[v_springxscale];
     player[v_delay_white] = kRefillFlash;
@@ -107,7 +107,7 @@ void RefillTick(tsl::Holder& self) {
 
 // The refill area: ticks at shrinking intervals while the player is inside, and no drain there.
 void RefillArea(tsl::Holder& self) {
-  const Value distance = f_point_distance(self[v_bubble_x], self[v_bubble_y], Player(v_x), Player(v_y));
+  const Value distance = f_point_distance(self[v_bubble_x], self[v_bubble_y], SubmarineLeavePlayer(v_x), SubmarineLeavePlayer(v_y));
   if (distance > self[v_bubble_range] / 2) {
     self[v_bubble_timer] = kRefillInterval;
     self[v_bubble_delay] = 0;
@@ -124,7 +124,7 @@ void RefillArea(tsl::Holder& self) {
 }
 
 // The glide to a stop, the player let out once the hub submarine is gone, then parked.
-void Glide(tsl::Holder& self) {
+void SubmarineLeaveGlide(tsl::Holder& self) {
   self[v_vel] = f_lerp(self[v_vel], 0, kSlowBase + kSlowGrowth * inverse_lerp(self[v_vel_start], 0, self[v_vel]));
   const Value hsp = f_dcos(self[v_dir]) * self[v_vel];
   const Value vsp = -f_dsin(self[v_dir]) * self[v_vel];
@@ -145,7 +145,7 @@ void Glide(tsl::Holder& self) {
     });
     self[v_create_player] = false;
   }
-  if (!self[v_create_player] && self[v_vel] <= kStopped) {
+  if (!self[v_create_player] && self[v_vel] <= kSubmarineLeaveStopped) {
     self[v_state] = "interact"_s;
     self[v_vel] = 0;
   }
@@ -156,8 +156,8 @@ void Glide(tsl::Holder& self) {
 void DialogInput(tsl::Holder& self) {
   const Value input = o_input;
   const bool dismissed = bool(input[v_ui_back]) ||
-                         (bool(input[v_interact]) && input[v_state] != kGamepad) ||
-                         Player(v_state) == "dead"_s;
+                         (bool(input[v_interact]) && input[v_state] != kSubmarineLeaveGamepad) ||
+                         SubmarineLeavePlayer(v_state) == "dead"_s;
   if (!dismissed) return;
   self[v_close_ui]();
   input[v_pause] = false;
@@ -166,7 +166,7 @@ void DialogInput(tsl::Holder& self) {
 
 // Keys and pads: left and right move the selection by one button and wrap; a button is always
 // selected once the dialog is shown.
-void NavigateButtons(tsl::Holder& self) {
+void SubmarineLeaveNavigateButtons(tsl::Holder& self) {
   const Value input = o_input;
   const Value step = input[v_right_menu_pressed] - input[v_left_menu_pressed];
   bool any = false;
@@ -182,7 +182,7 @@ void NavigateButtons(tsl::Holder& self) {
 }
 
 void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y, bool p_paused) {
-  const bool mouse_mode = o_input[v_state] == kKeyboardAndMouse;
+  const bool mouse_mode = o_input[v_state] == kSubmarineLeaveKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
@@ -193,7 +193,7 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
       button[v_is_selected] = false;
     }
   }
-  if (open && !mouse_mode && !button[v_is_selected]) NavigateButtons(self);
+  if (open && !mouse_mode && !button[v_is_selected]) SubmarineLeaveNavigateButtons(self);
   if (button[v_is_selected] && o_input[v_enter_pressed] && self[v_can_use_buttons]) {
     button[v_action_effect]();
     button[v_action]();
@@ -206,13 +206,13 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
 TSL_SCRIPT(anon_40_1_40_tsl_Object_o_submarine_leave_Create_0) {
   if (!self[v_can_be_used] || self[v_state] != "interact"_s || global[v_interactable_ui] || global[v_transitioning])
     return false;
-  const Value state = Player(v_state);
+  const Value state = SubmarineLeavePlayer(v_state);
   return state != "cutscene"_s && state != "leave"_s && state != "dead"_s;
 }
 
 // when_interact(): the dialog early in the game with air and room to spare; the leave otherwise.
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_leave_Create_0) {
-  if (global[v_prestige_level] <= 1 && global[v_low_oxygen_lerp] <= 0 && !Player(v_is_inventory_full))
+  if (global[v_prestige_level] <= 1 && global[v_low_oxygen_lerp] <= 0 && !SubmarineLeavePlayer(v_is_inventory_full))
     self[v_open_ui]();
   else
     self[v_confirm_button][v_action]();
@@ -222,7 +222,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_submarine_leave_Create_0) {
 TSL_SCRIPT(anon_40_3_40_tsl_Object_o_submarine_leave_Create_0) {
   global[v_interactable_ui] = self[v_id];
   self[v_state] = "confirm"_s;
-  play_sound(snd_submarine_ui_open, kSoundPriority);
+  play_sound(snd_submarine_ui_open, kSubmarineLeaveSoundPriority);
   self[v_ui_spring_xscl] = kOpenWobble;
   self[v_ui_spring_yscl] = 1 / self[v_ui_spring_xscl];
   self[v_ui_spring_angle] = kOpenAngle;
@@ -232,14 +232,14 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_submarine_leave_Create_0) {
 TSL_SCRIPT(anon_40_4_40_tsl_Object_o_submarine_leave_Create_0) {
   global[v_interactable_ui] = noone;
   self[v_state] = "interact"_s;
-  play_sound(snd_submarine_ui_close, kSoundPriority);
+  play_sound(snd_submarine_ui_close, kSubmarineLeaveSoundPriority);
   self[v_confirm_button][v_is_selected] = false;
   self[v_cancel_button][v_is_selected] = false;
 }
 
 // The leave action: the expedition ends with a short lead-in to its results, the player boards.
 TSL_SCRIPT(anon_40_5_40_tsl_Object_o_submarine_leave_Create_0) {
-  o_level_setup[v_timer_lerp_results] = kResultsLeadIn;
+  o_level_setup[v_timer_lerp_results] = kSubmarineLeaveResultsLeadIn;
   o_level_setup[v_end_expedition]();
   self[v_submarine_enter]();
   par_player[v_state] = "leave"_s;
@@ -281,20 +281,20 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_leave_Create_0) {
 TSL_SCRIPT(anon_40_10_40_tsl_Object_o_submarine_leave_Create_0) {
   if (!self[v_is_selected]) {
     f_audio_stop_sound(snd_dialog_select);
-    play_sound(snd_dialog_select, kSoundPriority, undefined, kSoundSpread);
+    play_sound(snd_dialog_select, kSubmarineLeaveSoundPriority, undefined, kSoundSpread);
   }
   self[v_is_selected] = true;
-  self[v_spring_angle] = kSelectAngle;
+  self[v_spring_angle] = kSubmarineLeaveSelectAngle;
   self[v_selected_effect] = 1;
 }
 
 // action_effect(): the press: its sound, held on screen, a white flash, a squash and sparks.
 TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_leave_Create_0) {
   f_audio_stop_sound(snd_dialog_press);
-  play_sound(snd_dialog_press, kSoundPriority, undefined, kSoundSpread);
+  play_sound(snd_dialog_press, kSubmarineLeaveSoundPriority, undefined, kSoundSpread);
   self[v_delay] = kPressHold;
   self[v_delay_white] = kPressFlash;
-  self[v_xscl] = kPressSquash;
+  self[v_xscl] = kSubmarineLeavePressSquash;
   self[v_yscl] = 1 / self[v_xscl];
   game::submarine::BurstDialogButton(self, s_dialog_spark);
 }
@@ -320,13 +320,13 @@ TSL_EVENT(o_submarine_leave, Create, 0) {
   self[v_bubble_x] = 0;
   self[v_bubble_y] = 0;
   self[v_bubble_xoffset] = kBubbleXOffset;
-  self[v_bubble_yoffset] = kBubbleYOffset;
+  self[v_bubble_yoffset] = kSubmarineLeaveBubbleYOffset;
   self[v_bubble_range_lerp] = 0;
   self[v_bubble_range_lerp_spd] = 0;
   self[v_light_sprite] = s_light;
   self[v_light_color] = kLightColour;
   self[v_light_alpha] = 0;
-  self[v_light_scale] = kLightScale;
+  self[v_light_scale] = kSubmarineLeaveLightScale;
   self[v_state] = "move"_s;
   self[v_lerp_ui] = 0;
   for (const tsl::Variable* one : {&v_springxscale, &v_springyscale}) self[*one] = 1;
@@ -352,8 +352,8 @@ TSL_EVENT(o_submarine_leave, Create, 0) {
   self[v_angle_offset] = 0;
   self[v_xoffset] = 0;
   self[v_yoffset] = 0;
-  self[v_range] = kRange;
-  self[v_range_xoffset] = kRangeXOffset;
+  self[v_range] = kSubmarineLeaveRange;
+  self[v_range_xoffset] = kSubmarineLeaveRangeXOffset;
   self[v_range_yoffset] = kRangeYOffset;
 }
 
@@ -365,9 +365,9 @@ TSL_EVENT(o_submarine_leave, Step, 0) {
   self[v_image_speed] = self[v_imagespeed];
   Springs(self);
   if (self[v_step]) {
-    self[v_bubble_recover_amount] = Player(v_submarine_recover_amount);
-    self[v_submarine_recover_all_tanks] = Player(v_submarine_recover_all_tanks);
-    self[v_bubble_range] = Player(v_submarine_recover_area_range);
+    self[v_bubble_recover_amount] = SubmarineLeavePlayer(v_submarine_recover_amount);
+    self[v_submarine_recover_all_tanks] = SubmarineLeavePlayer(v_submarine_recover_all_tanks);
+    self[v_bubble_range] = SubmarineLeavePlayer(v_submarine_recover_area_range);
     self[v_bubble_range_base_scl] = self[v_bubble_range] / f_sprite_get_width(s_refill_area);
     self[v_step] = false;
   }
@@ -382,7 +382,7 @@ TSL_EVENT(o_submarine_leave, Step, 0) {
     self[v_light_alpha] = f_lerp(self[v_light_alpha], 1, 0.1 + 0.2 * self[v_light_alpha]);
   }
   if (self[v_bubble_range] > 0) RefillArea(self);
-  if (self[v_state] == "move"_s) Glide(self);
+  if (self[v_state] == "move"_s) SubmarineLeaveGlide(self);
   self[v_interact_on_hold] = !(global[v_prestige_level] <= 1 && global[v_low_oxygen_lerp] <= 0);
   if (global[v_interactable_ui] == self[v_id]) {
     self[v_lerp_ui] = f_lerp(self[v_lerp_ui], 1, 0.1 + 0.25 * self[v_lerp_ui]);

@@ -11,24 +11,24 @@
 
 namespace {
 
-constexpr int32_t kIslandMode = 0, kDiveMode = 1;
+constexpr int32_t kIslandMode = 0, kSubmarineStorageDiveMode = 1;
 // The crate's resting depth lies in front of the room's back props.
 constexpr double kInFrontOfProps = 50;
-constexpr double kRange = 40, kRangeYOffset = 16;
+constexpr double kSubmarineStorageRange = 40, kSubmarineStorageRangeYOffset = 16;
 // One automatic output takes this many steps, shortened by the player's station output bonus.
-constexpr double kOutputSteps = 30;
-constexpr int32_t kSoundPriority = 2;
-constexpr double kDeliverPitchSpread = 0.05;
-constexpr int32_t kSoundThrottle = 2;
-constexpr double kDeliverSquash = 1.1, kTakeSquash = 1.1;
+constexpr double kSubmarineStorageOutputSteps = 30;
+constexpr int32_t kSubmarineStorageSoundPriority = 2;
+constexpr double kSubmarineStorageDeliverPitchSpread = 0.05;
+constexpr int32_t kSubmarineStorageSoundThrottle = 2;
+constexpr double kDeliverSquash = 1.1, kSubmarineStorageTakeSquash = 1.1;
 // The flights: from 4 above the crate or 15 above the player, drawn 50 in front of the receiver (or
 // of the player), with their springs; a delivery lands 6 pixels higher. -1 scans the giving slots
 // from the first.
-constexpr double kCrateAbove = 4, kGiverAbove = 15, kFlightInFront = 50;
-constexpr double kDeliverSpring = 1.05, kTakeSpring = 1.1, kLandHigher = 6;
-constexpr int32_t kFirstSlotFirst = -1;
+constexpr double kCrateAbove = 4, kSubmarineStorageGiverAbove = 15, kSubmarineStorageFlightInFront = 50;
+constexpr double kDeliverSpring = 1.05, kSubmarineStorageTakeSpring = 1.1, kSubmarineStorageLandHigher = 6;
+constexpr int32_t kSubmarineStorageFirstSlotFirst = -1;
 
-Value Slots(tsl::Holder& self) {
+Value SubmarineStorageSlots(tsl::Holder& self) {
   return self[v_inventory][v_slots];
 }
 
@@ -75,19 +75,19 @@ void MoveAtOnce(const Value& p_slot, const Value& p_target_inventory) {
 
 // A delivery as the player sees it: a sound (throttled), a squash, and one jellyfish of the slot
 // flying to the station, landing a little higher.
-void Deliver(tsl::Holder& self, const Value& p_slot, const Value& p_station, const Value& p_inventory) {
+void SubmarineStorageDeliver(tsl::Holder& self, const Value& p_slot, const Value& p_station, const Value& p_inventory) {
   if (global[v_jellyfish_store_delay_sound] <= 0) {
     play_sound_at(self[v_x], self[v_y],
                   f_choose(snd_store_jellyfish_01, snd_store_jellyfish_02, snd_store_jellyfish_03),
-                  kSoundPriority, 1, kDeliverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
-    global[v_jellyfish_store_delay_sound] = kSoundThrottle;
+                  kSubmarineStorageSoundPriority, 1, kSubmarineStorageDeliverPitchSpread, undefined, 1 - global[v_skill_tree_ui_lerp]);
+    global[v_jellyfish_store_delay_sound] = kSubmarineStorageSoundThrottle;
   }
   self[v_springxscale] = kDeliverSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
-  const Value flying = inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kFlightInFront,
+  const Value flying = inventory_swap(self[v_x], self[v_y] - kCrateAbove, p_station[v_depth] - kSubmarineStorageFlightInFront,
                                       p_station[v_id], kDeliverSpring, self[v_inventory], p_inventory,
-                                      kFirstSlotFirst, undefined, p_slot);
-  if (flying != -1) flying[v_goaly_offset] -= kLandHigher;
+                                      kSubmarineStorageFirstSlotFirst, undefined, p_slot);
+  if (flying != -1) flying[v_goaly_offset] -= kSubmarineStorageLandHigher;
 }
 
 }  // namespace
@@ -109,13 +109,13 @@ TSL_SCRIPT(storage_get_store_work_time) {
   self[v_transmutator_jellyfish_target] = false;
   if (!par_player[v_storage_auto_output] || self[v_state] != "idle"_s || !self[v_can_be_used])
     return self[v_timer_inventory_add];
-  const Value slots = Slots(self);
+  const Value slots = SubmarineStorageSlots(self);
   Value chosen = ChooseSlot(slots, true);
   self[v_transmutator_jellyfish_target] = chosen != -1;
   if (chosen == -1) chosen = ChooseSlot(slots, false);
   self[v_slot_id_inventory_to_add] = chosen;
   if (chosen != -1)
-    self[v_timer_inventory_add] = f_ceil(kOutputSteps / (1 + par_player[v_total_bonus_station_output]));
+    self[v_timer_inventory_add] = f_ceil(kSubmarineStorageOutputSteps / (1 + par_player[v_total_bonus_station_output]));
   else
     self[v_delay_inventory_add] = 0;
   return self[v_timer_inventory_add];
@@ -131,7 +131,7 @@ TSL_SCRIPT(storage_store_work, steps) -> Value {
   if (self[v_delay_inventory_add] < self[v_timer_inventory_add])
     self[v_delay_inventory_add] = f_min(self[v_delay_inventory_add] + steps, self[v_timer_inventory_add]);
   if (!(self[v_delay_inventory_add] >= self[v_timer_inventory_add])) return undefined;
-  const Value slot = Slots(self)[self[v_slot_id_inventory_to_add]];
+  const Value slot = SubmarineStorageSlots(self)[self[v_slot_id_inventory_to_add]];
   const Value stack = slot[v_jellyfish];
   if (stack[v_quantity] > 0 && slot[v_show_quantity] > 0) {
     const bool to_transmutator = bool(self[v_transmutator_jellyfish_target]);
@@ -141,7 +141,7 @@ TSL_SCRIPT(storage_store_work, steps) -> Value {
       if (catching_up)
         MoveAtOnce(slot, inventory);
       else
-        Deliver(self, slot, target, inventory);
+        SubmarineStorageDeliver(self, slot, target, inventory);
     }
   }
   self[v_delay_inventory_add] = 0;
@@ -190,21 +190,21 @@ TSL_SCRIPT(storage_repair_self) {
 // tsl-name: tsl_Script_anon@5783@tsl_Object_o_submarine_storage_Create_0
 TSL_SCRIPT(storage_take_jellyfish) {
   if (global[v_game_mode] == kIslandMode) {
-    self[v_springxscale] = kTakeSquash;
+    self[v_springxscale] = kSubmarineStorageTakeSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
-    inventory_swap(self[v_x], self[v_y] - kCrateAbove, par_player[v_depth] - kFlightInFront,
-                   par_player[v_id], kTakeSpring, self[v_inventory],
+    inventory_swap(self[v_x], self[v_y] - kCrateAbove, par_player[v_depth] - kSubmarineStorageFlightInFront,
+                   par_player[v_id], kSubmarineStorageTakeSpring, self[v_inventory],
                    self[v_player][v_inventory]);
     return;
   }
   tsl::With(par_player, [&] {
     tsl::Holder& giver = tsl::Context::Innermost()->Self();
-    giver[v_springxscale] = kTakeSquash;
+    giver[v_springxscale] = kSubmarineStorageTakeSquash;
     giver[v_springyscale] = 1 / giver[v_springxscale];
   });
-  inventory_swap(par_player[v_x], par_player[v_y] - kGiverAbove,
-                 par_player[v_depth] - kFlightInFront, self[v_id], kTakeSpring,
-                 self[v_player][v_inventory], self[v_inventory], kFirstSlotFirst);
+  inventory_swap(par_player[v_x], par_player[v_y] - kSubmarineStorageGiverAbove,
+                 par_player[v_depth] - kSubmarineStorageFlightInFront, self[v_id], kSubmarineStorageTakeSpring,
+                 self[v_player][v_inventory], self[v_inventory], kSubmarineStorageFirstSlotFirst);
 }
 
 // can_interact(): nothing in the way, and a stack that fits where it would go.
@@ -215,7 +215,7 @@ TSL_SCRIPT(storage_can_interact) {
     return false;
   const Value own = self[v_player][v_inventory];
   if (global[v_game_mode] == kIslandMode) return bool(inventory_slot_to_swap(self[v_inventory], own) != -1);
-  if (global[v_game_mode] == kDiveMode) return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
+  if (global[v_game_mode] == kSubmarineStorageDiveMode) return bool(inventory_slot_to_swap(own, self[v_inventory]) != -1);
   return false;
 }
 
@@ -258,7 +258,7 @@ TSL_EVENT(o_submarine_storage, Create, 0) {
   self[v_destroied_sprite] = self[v_sprites][v_destroy];
   self[v_timer_lerp_inventory] = 0;
   game::hub::RestSprings(self);
-  self[v_range] = kRange;
+  self[v_range] = kSubmarineStorageRange;
   self[v_range_xoffset] = 0;
-  self[v_range_yoffset] = kRangeYOffset;
+  self[v_range_yoffset] = kSubmarineStorageRangeYOffset;
 }

@@ -12,23 +12,23 @@
 namespace {
 
 constexpr int32_t kBiomeCount = 4;
-constexpr int32_t kSoundPriority = 0;
-constexpr double kPitchSpread = 0.1;
-constexpr int32_t kGamepad = 1;
+constexpr int32_t kSubmarineTravelBiomesSoundPriority = 0;
+constexpr double kSubmarineTravelBiomesPitchSpread = 0.1;
+constexpr int32_t kSubmarineTravelBiomesGamepad = 1;
 // The unlock effects' stagger: the first waits 60 steps, each next 10 more and 0.02 higher.
 constexpr double kStaggerDelay = 60, kStaggerDelayStep = 10, kStaggerPitchStep = 0.02;
 // The springs kicked by a selection and a confirmation.
-constexpr double kSelectKick = 1.1, kSelectAngle = 20;
+constexpr double kSelectKick = 1.1, kSubmarineTravelBiomesSelectAngle = 20;
 constexpr double kConfirmSelector = 1.3, kConfirmKick = 1.4;
 constexpr int32_t kConfirmFlash = 12;
 constexpr double kPanelWobble = 1.05;
-constexpr double kOpenWobble = 1.2, kOpenAngle = 20, kAgainWobble = 1.1, kAgainAngle = 10;
+constexpr double kSubmarineTravelBiomesOpenWobble = 1.2, kSubmarineTravelBiomesOpenAngle = 20, kAgainWobble = 1.1, kAgainAngle = 10;
 constexpr double kAgainFade = 0.4;
 constexpr int32_t kLinesFirstDelay = -6, kLinesAgainDelay = -4;
 // The departure: the flash, the squash and the burst in front of the hull.
 constexpr int32_t kDepartFlash = 24;
 constexpr double kDepartSquash = 1.2;
-constexpr double kBurstInFront = 50;
+constexpr double kSubmarineTravelBiomesBurstInFront = 50;
 constexpr int32_t kFollowSubmarine = 3;
 constexpr double kBoardEase = 0.2;
 
@@ -173,11 +173,11 @@ TSL_SCRIPT(anon_40_10_40_tsl_Object_o_submarine_travel_Create_0, index, play_sel
   self[v_biome_slot_selected_index] = index;
   if (play_select_sound) {
     f_audio_stop_sound(snd_biome_slot_select);
-    play_sound(snd_biome_slot_select, kSoundPriority, undefined, kPitchSpread);
+    play_sound(snd_biome_slot_select, kSubmarineTravelBiomesSoundPriority, undefined, kSubmarineTravelBiomesPitchSpread);
   }
   slot[v_xscl] = kSelectKick;
   slot[v_yscl] = 1 / slot[v_xscl];
-  slot[v_spring_angle] = kSelectAngle;
+  slot[v_spring_angle] = kSubmarineTravelBiomesSelectAngle;
 }
 
 // confirm_biome_slot(slot): the slot confirmed; the confirm view opens, or shows the new slot.
@@ -186,21 +186,21 @@ TSL_SCRIPT(anon_40_11_40_tsl_Object_o_submarine_travel_Create_0, slot) {
   self[v_biome_slot_confirmed] = slot;
   self[v_biome_slot_desc_confirmed] = slot;
   f_audio_stop_sound(snd_biome_slot_confirm);
-  play_sound(snd_biome_slot_confirm, kSoundPriority, undefined, kPitchSpread);
+  play_sound(snd_biome_slot_confirm, kSubmarineTravelBiomesSoundPriority, undefined, kSubmarineTravelBiomesPitchSpread);
   slot[v_selector_scl] = kConfirmSelector;
   slot[v_is_confirmed] = true;
   slot[v_xscl] = kConfirmKick;
   slot[v_yscl] = 1 / slot[v_xscl];
   slot[v_delay_white] = kConfirmFlash;
-  if (o_input[v_state] == kGamepad) self[v_confirm_button][v_select]();
+  if (o_input[v_state] == kSubmarineTravelBiomesGamepad) self[v_confirm_button][v_select]();
   self[v_ui_spring_xscl] = kPanelWobble;
   self[v_ui_spring_yscl] = 1 / self[v_ui_spring_xscl];
   if (self[v_state] != "confirm"_s) {
-    play_sound(snd_confirm_panel_open, kSoundPriority);
+    play_sound(snd_confirm_panel_open, kSubmarineTravelBiomesSoundPriority);
     self[v_state] = "confirm"_s;
-    self[v_confirm_ui_spring_xscl] = kOpenWobble;
+    self[v_confirm_ui_spring_xscl] = kSubmarineTravelBiomesOpenWobble;
     self[v_confirm_ui_spring_yscl] = 1 / self[v_confirm_ui_spring_xscl];
-    self[v_confirm_ui_spring_angle] = kOpenAngle;
+    self[v_confirm_ui_spring_angle] = kSubmarineTravelBiomesOpenAngle;
     self[v_lerp_confirm] = 1;
     for (Value i = 0; i < self[v_biome_slots_n]; ++i) RestartLines(self[v_biome_slots][i], kLinesFirstDelay);
   } else {
@@ -234,7 +234,7 @@ TSL_SCRIPT(anon_40_13_40_tsl_Object_o_submarine_travel_Create_0) {
     self[v_springxscale] = kDepartSquash;
     self[v_springyscale] = 1 / self[v_springxscale];
     create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5), f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
-                       self[v_depth] - kBurstInFront, ps_submarine_travel);
+                       self[v_depth] - kSubmarineTravelBiomesBurstInFront, ps_submarine_travel);
     tsl::With(par_player, [&] {
       self[v_state] = "cutscene"_s;
       self[v_ignore_step_movement] = true;

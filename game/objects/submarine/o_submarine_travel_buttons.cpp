@@ -16,21 +16,21 @@ namespace {
 using game::hub::kBlack;
 using game::hub::kWhite;
 
-constexpr int32_t kCancelTimer = 8;
-constexpr int32_t kSoundPriority = 0;
-constexpr double kSoundSpread = 0.05;
-constexpr double kSelectAngle = 10;
-constexpr int32_t kPressFlash = 12;
-constexpr double kPressSquash = 1.4;
+constexpr int32_t kSubmarineTravelButtonsCancelTimer = 8;
+constexpr int32_t kSubmarineTravelButtonsSoundPriority = 0;
+constexpr double kSubmarineTravelButtonsSoundSpread = 0.05;
+constexpr double kSubmarineTravelButtonsSelectAngle = 10;
+constexpr int32_t kSubmarineTravelButtonsPressFlash = 12;
+constexpr double kSubmarineTravelButtonsPressSquash = 1.4;
 constexpr double kPressHoldShare = 1.5;
 constexpr int32_t kSparksFewest = 8, kSparksMost = 12;
 constexpr double kSparkSpreadX = 24, kSparkSpreadY = 4;
-constexpr double kSparkSlowing = 0.08;
-constexpr double kEase = 0.2, kSpringPull = -0.5;
-constexpr double kSlide = 8, kLift = 2;
-constexpr double kShadowOffset = 2;
-constexpr double kFrameBase = 4, kFramePulse = 2, kFrameEffect = 4, kPulseDivisor = 6;
-constexpr int32_t kKeyboardAndMouse = 0;
+constexpr double kSubmarineTravelButtonsSparkSlowing = 0.08;
+constexpr double kSubmarineTravelButtonsEase = 0.2, kSubmarineTravelButtonsSpringPull = -0.5;
+constexpr double kSubmarineTravelButtonsSlide = 8, kSubmarineTravelButtonsLift = 2;
+constexpr double kSubmarineTravelButtonsShadowOffset = 2;
+constexpr double kSubmarineTravelButtonsFrameBase = 4, kFramePulse = 2, kFrameEffect = 4, kPulseDivisor = 6;
+constexpr int32_t kSubmarineTravelButtonsKeyboardAndMouse = 0;
 
 // The sparks of a button, each at its offset from the given centre; ended ones leave the list.
 void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const Value& p_colour, const Value& p_alpha) {
@@ -51,9 +51,9 @@ void DrawSparks(const Value& button, const Value& p_x, const Value& p_y, const V
 }
 
 // Hover and left/right selection, then the press, while the dialog is open.
-void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y) {
+void SubmarineTravelButtonsButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const Value& p_y) {
   const Value input = o_input;
-  const bool mouse_mode = input[v_state] == kKeyboardAndMouse;
+  const bool mouse_mode = input[v_state] == kSubmarineTravelButtonsKeyboardAndMouse;
   const bool open = self[v_state] == "confirm"_s;
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
@@ -72,7 +72,7 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
   }
   if (button[v_is_selected] && input[v_enter_pressed]) {
     f_audio_stop_sound(snd_dialog_press);
-    play_sound(snd_dialog_press, kSoundPriority, undefined, kSoundSpread);
+    play_sound(snd_dialog_press, kSubmarineTravelButtonsSoundPriority, undefined, kSubmarineTravelButtonsSoundSpread);
     button[v_action_effect]();
     button[v_action]();
   }
@@ -84,9 +84,9 @@ void ButtonInput(tsl::Holder& self, const Value& button, const Value& p_x, const
 // named by other_button) not.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
   f_audio_stop_sound(snd_dialog_select);
-  play_sound(snd_dialog_select, kSoundPriority, undefined, kSoundSpread);
+  play_sound(snd_dialog_select, kSubmarineTravelButtonsSoundPriority, undefined, kSubmarineTravelButtonsSoundSpread);
   self[v_is_selected] = true;
-  self[v_spring_angle] = kSelectAngle;
+  self[v_spring_angle] = kSubmarineTravelButtonsSelectAngle;
   self[v_selected_effect] = 1;
   f_variable_instance_get(self[v_owner], self[v_other_button])[v_is_selected] = false;
 }
@@ -95,8 +95,8 @@ TSL_SCRIPT(anon_40_8_40_tsl_Object_o_submarine_travel_Create_0) {
 // flash, a squash, a burst of sparks.
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_submarine_travel_Create_0) {
   self[v_delay] = -self[v_owner][v_timer_ui_scroll] / kPressHoldShare;
-  self[v_delay_white] = kPressFlash;
-  self[v_xscl] = kPressSquash;
+  self[v_delay_white] = kSubmarineTravelButtonsPressFlash;
+  self[v_xscl] = kSubmarineTravelButtonsPressSquash;
   self[v_yscl] = 1 / self[v_xscl];
   game::submarine::BurstDialogButton(self, s_dialog_spark);
 }
@@ -110,7 +110,7 @@ TSL_SCRIPT(anon_40_6_40_tsl_Object_o_submarine_travel_Create_0, button) {
 // button_draw(x, y, button, alpha): the button's input, then its sparks' shadows, its shadow, its
 // lifted face, its flash, its selection frame and its sparks.
 TSL_SCRIPT(anon_40_7_40_tsl_Object_o_submarine_travel_Create_0, x, y, button, alpha) {
-  ButtonInput(self, button, x, y);
+  SubmarineTravelButtonsButtonInput(self, button, x, y);
   game::submarine::DrawDialogButton(button, x, y, alpha,
                                     {.angle = button[v_spring_angle], .frame = s_selection_frame});
 }
@@ -135,16 +135,16 @@ Value NewDialogButton() {
 }
 
 void EaseDialogButton(const Value& button) {
-  button[v_xscl] = f_lerp(button[v_xscl], 1, kEase);
-  button[v_yscl] = f_lerp(button[v_yscl], 1, kEase);
-  button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kEase);
+  button[v_xscl] = f_lerp(button[v_xscl], 1, kSubmarineTravelButtonsEase);
+  button[v_yscl] = f_lerp(button[v_yscl], 1, kSubmarineTravelButtonsEase);
+  button[v_selected_effect] = f_lerp(button[v_selected_effect], 0, kSubmarineTravelButtonsEase);
   const Value lifted = button[v_lerp_selected];
   button[v_lerp_selected] = button[v_is_selected] ? f_lerp(lifted, 1, 0.1 + 0.2 * lifted) : f_lerp(lifted, 0, 0.3);
   if (button[v_delay_white] > 0) button[v_delay_white] -= 1;
 }
 
 void SwingDialogButton(const Value& button) {
-  button[v_spring_angle_spd] = f_lerp(button[v_spring_angle_spd], kSpringPull * button[v_spring_angle], kEase);
+  button[v_spring_angle_spd] = f_lerp(button[v_spring_angle_spd], kSubmarineTravelButtonsSpringPull * button[v_spring_angle], kSubmarineTravelButtonsEase);
   button[v_spring_angle] += button[v_spring_angle_spd];
 }
 
@@ -169,21 +169,21 @@ void DrawDialogButton(const Value& button, const Value& p_x, const Value& p_y, c
                       const DialogButtonLook& p_look) {
   const Value time = global[v_time];
   const Value px = p_x;
-  Value py = p_y + kSlide * (1 - button[v_lerp_in]);
+  Value py = p_y + kSubmarineTravelButtonsSlide * (1 - button[v_lerp_in]);
   const Value a = p_alpha * button[v_lerp_in];
   const Value w = f_sprite_get_width(button[v_sprite]);
   const Value h = f_sprite_get_height(button[v_sprite]);
-  DrawSparks(button, px - kShadowOffset, py + kShadowOffset, kBlack, a);
+  DrawSparks(button, px - kSubmarineTravelButtonsShadowOffset, py + kSubmarineTravelButtonsShadowOffset, kBlack, a);
   game::hub::SpriteDraw face{.sprite = button[v_sprite], .frame = 0, .x = px, .y = py, .xscale = button[v_xscl],
                              .yscale = button[v_yscl], .angle = p_look.angle, .colour = kBlack, .alpha = a};
   game::hub::Draw(face);
-  py -= kLift * button[v_lerp_selected];
+  py -= kSubmarineTravelButtonsLift * button[v_lerp_selected];
   face.y = py;
   face.colour = kWhite;
   game::hub::Draw(face);
-  if (button[v_delay_white] > 0) game::hub::DrawWhite(face, a * button[v_delay_white] / kPressFlash);
+  if (button[v_delay_white] > 0) game::hub::DrawWhite(face, a * button[v_delay_white] / kSubmarineTravelButtonsPressFlash);
   if (button[v_is_selected]) {
-    const Value off = kFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) + kFrameEffect * button[v_selected_effect];
+    const Value off = kSubmarineTravelButtonsFrameBase + kFramePulse * f_dcos(time / kPulseDivisor) + kFrameEffect * button[v_selected_effect];
     f_draw_sprite_ext(p_look.frame, 0, px, py, button[v_xscl] * (w + off) / f_sprite_get_width(p_look.frame),
                       button[v_yscl] * (h + off) / f_sprite_get_height(p_look.frame), p_look.angle, kWhite, a);
   }
@@ -201,7 +201,7 @@ void BurstDialogButton(tsl::Holder& button, int32_t p_spark) {
       self[v_sprite_index] = p_spark;
       self[v_image_index] = f_choose(0, 1, 1, 2);
       self[v_speed] = f_random_range(2, 3);
-      self[v_desacelec] = kSparkSlowing;
+      self[v_desacelec] = kSubmarineTravelButtonsSparkSlowing;
       self[v_direction] = dir;
       self[v_do_draw_self] = false;
     });
@@ -225,7 +225,7 @@ void MakeTravelButtons(tsl::Holder& self) {
   self[v_confirm_button][v_action] = tsl::Method(tsl_Script_anon_40_13_40_tsl_Object_o_submarine_travel_Create_0, self);
   self[v_cancel_button] = f_variable_clone(template_button);
   self[v_cancel_button][v_sprite] = s_dialog_cancel;
-  self[v_cancel_button][v_timer] = kCancelTimer;
+  self[v_cancel_button][v_timer] = kSubmarineTravelButtonsCancelTimer;
   self[v_cancel_button][v_other_button] = "confirm_button"_s;
   self[v_cancel_button][v_action] = tsl::Method(tsl_Script_anon_40_14_40_tsl_Object_o_submarine_travel_Create_0, self);
 }

@@ -18,21 +18,21 @@ constexpr int32_t kSubmarineDepth = -15900;
 // The moving sound starts above this speed and stops at or below it; its gain is full at speed 8.
 constexpr double kSoundSpeed = 0.01;
 constexpr double kFullGainSpeed = 8;
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kSubmarineSoundPriority = 2;
 // A batch of ceil(vel) trail particles leaves once the counter has reached 20 / (2 vel).
 constexpr double kEmissionScale = 20;
 // A trail particle: behind the origin by 40 (spread 15), around the box's middle (spread 10).
-constexpr double kTrailBehind = 40, kTrailSpreadX = 15, kTrailSpreadY = 10;
+constexpr double kSubmarineTrailBehind = 40, kTrailSpreadX = 15, kTrailSpreadY = 10;
 constexpr int32_t kTrailColour = 15921906;
 constexpr double kTrailSpeedLow = 1, kTrailSpeedHigh = 2;
 constexpr double kTrailAnimationLow = 0.9;
 constexpr double kTrailSlowing = 0.06;
-constexpr double kTrailTurn = 0.2;
+constexpr double kSubmarineTrailTurn = 0.2;
 constexpr double kStraightUp = 450;
 // The boarding effect.
 constexpr int32_t kEnterFlash = 24;
 constexpr double kEnterSquash = 1.4;
-constexpr double kBurstInFront = 50;
+constexpr double kSubmarineBurstInFront = 50;
 // The silhouette: the mask's strength and colour, and the blend factors the passes use.
 constexpr double kMaskStrength = 0.75;
 constexpr int32_t kMaskColour = 7248954;
@@ -56,11 +56,11 @@ game::hub::SpriteDraw Hull(tsl::Holder& self, const Value& p_colour, const Value
 void EmitTrail(tsl::Holder& self) {
   const Value count = f_ceil(self[v_vel]);
   for (Value i = 0; i < count; ++i) {
-    const Value px = self[v_xoffset] + (f_random_range(-kTrailSpreadX, kTrailSpreadX) - kTrailBehind);
+    const Value px = self[v_xoffset] + (f_random_range(-kTrailSpreadX, kTrailSpreadX) - kSubmarineTrailBehind);
     const Value py = f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5) + self[v_yoffset] - self[v_y] +
                      f_random_range(-kTrailSpreadY, kTrailSpreadY);
     const Value particle = f_instance_create_depth(px, py, 0, o_vfx);
-    const Value direction = lerp_dir(self[v_dir] + 180, kStraightUp, kTrailTurn);
+    const Value direction = lerp_dir(self[v_dir] + 180, kStraightUp, kSubmarineTrailTurn);
     tsl::With(particle, [&] {
       self[v_sprite_index] = s_submarine_trail;
       self[v_image_blend] = kTrailColour;
@@ -136,8 +136,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_par_submarine_Create_0) {
   self[v_springxscale] = kEnterSquash;
   self[v_springyscale] = 1 / self[v_springxscale];
   create_part_system(f_lerp(self[v_bbox_left], self[v_bbox_right], 0.5), f_lerp(self[v_bbox_top], self[v_bbox_bottom], 0.5),
-                     self[v_depth] - kBurstInFront, ps_submarine_enter);
-  play_sound(snd_submarine_enter, kSoundPriority);
+                     self[v_depth] - kSubmarineBurstInFront, ps_submarine_enter);
+  play_sound(snd_submarine_enter, kSubmarineSoundPriority);
 }
 
 // A trail particle's step: it lives on across a room change and is drawn by its submarine only.
@@ -175,7 +175,7 @@ TSL_EVENT(par_submarine, Step, 0) {
   if (self[v_vel] > 0) {
     const Value sound = self[v_submarine_moving_sound];
     if (self[v_vel] > kSoundSpeed && (sound == -1 || !f_audio_is_playing(sound)))
-      self[v_submarine_moving_sound] = play_sound(snd_submarine_moving, kSoundPriority);
+      self[v_submarine_moving_sound] = play_sound(snd_submarine_moving, kSubmarineSoundPriority);
     const Value threshold = kEmissionScale / (self[v_vel] * 2);
     if (self[v_delay_travel_particles] < threshold) {
       self[v_delay_travel_particles] += 1;

@@ -13,18 +13,18 @@ namespace {
 
 constexpr int32_t kTypeBubble = 1;
 constexpr int32_t kHitsJellyfish = 2;
-constexpr int32_t kDamage = 50;
-constexpr int32_t kPenetration = 9999;
+constexpr int32_t kBubbleExplosionDelayedDamage = 50;
+constexpr int32_t kBubbleExplosionDelayedPenetration = 9999;
 constexpr int32_t kDarkSteps = 60;
 constexpr int32_t kBurstSpeed = 3;
-constexpr double kSpringStart = 1.15;
-constexpr int32_t kWhite = 16777215;
-constexpr int32_t kBlack = 0;
-constexpr double kLightAlpha = 0.1, kLightScale = 0.375;
-constexpr int32_t kLightRange = 60;
+constexpr double kBubbleExplosionDelayedSpringStart = 1.15;
+constexpr int32_t kBubbleExplosionDelayedWhite = 16777215;
+constexpr int32_t kBubbleExplosionDelayedBlack = 0;
+constexpr double kBubbleExplosionDelayedLightAlpha = 0.1, kBubbleExplosionDelayedLightScale = 0.375;
+constexpr int32_t kBubbleExplosionDelayedLightRange = 60;
 // The overlay reaches this far beyond the range, as the bubble explosion's does.
 constexpr int32_t kOverlayMargin = 6;
-constexpr int32_t kRingInset = -8;
+constexpr int32_t kBubbleExplosionDelayedRingInset = -8;
 // The wobble's damping and stiffness from the first frame to the last.
 constexpr double kDampFirst = 0.06, kDampLast = 0.01, kStiffFirst = 0.3, kStiffLast = 6;
 
@@ -41,7 +41,7 @@ void WatchAnimation(tsl::Holder& self) {
 }
 
 // The squash settles slowly at first and firmly toward the last frame.
-void Spring(tsl::Holder& self) {
+void BubbleExplosionDelayedSpring(tsl::Holder& self) {
   const Value t = 1 - f_power(self[v_image_index] / (self[v_image_number] - 1), 2);
   const Value f = f_lerp(kDampLast, kDampFirst, t);
   const Value k = f_lerp(kStiffLast, kStiffFirst, t);
@@ -60,7 +60,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0) {}
 TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_explosion__Create_0) {
   game::explosion::Kindle(self);
   self[v_imagespeed] = kBurstSpeed;
-  game::explosion::Ring(self, kRingInset, false, ps_burst_ring);
+  game::explosion::Ring(self, kBubbleExplosionDelayedRingInset, false, ps_burst_ring);
 }
 
 TSL_EVENT(o_bubble_explosion_, Create, 0) {
@@ -68,26 +68,26 @@ TSL_EVENT(o_bubble_explosion_, Create, 0) {
   game::explosion::RequestHitStop(self);
   self[v_type] = kTypeBubble;
   self[v_resource_type] = kHitsJellyfish;
-  self[v_damage] = kDamage;
-  self[v_penetration] = kPenetration;
+  self[v_damage] = kBubbleExplosionDelayedDamage;
+  self[v_penetration] = kBubbleExplosionDelayedPenetration;
   self[v_knockback] = 0;
-  self[v_image_blend] = kBlack;
+  self[v_image_blend] = kBubbleExplosionDelayedBlack;
   self[v_base_alpha] = 1;
   self[v_imagespeed] = 1;
   self[v_last_image_index] = 0;
   self[v_can_draw] = true;
   self[v_delay_black] = kDarkSteps;
-  self[v_spring_xscale] = kSpringStart;
+  self[v_spring_xscale] = kBubbleExplosionDelayedSpringStart;
   self[v_spring_yscale] = 1 / self[v_spring_xscale];
   self[v_spring_xscale_spd] = 0;
   self[v_spring_yscale_spd] = 0;
   self[v_scale_factor] = 1;
-  self[v_vfx_color] = kWhite;
+  self[v_vfx_color] = kBubbleExplosionDelayedWhite;
   self[v_when_destroied_vfx] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_explosion__Create_0, self);
   self[v_light_sprite] = s_light;
-  self[v_light_color] = kWhite;
-  self[v_light_alpha] = kLightAlpha;
-  self[v_light_scale] = kLightScale * (self[v_explosion_range] / kLightRange);
+  self[v_light_color] = kBubbleExplosionDelayedWhite;
+  self[v_light_alpha] = kBubbleExplosionDelayedLightAlpha;
+  self[v_light_scale] = kBubbleExplosionDelayedLightScale * (self[v_explosion_range] / kBubbleExplosionDelayedLightRange);
   self[v_light_xscale] = self[v_image_xscale];
   self[v_light_yscale] = self[v_image_yscale];
   self[v_light_angle] = 0;
@@ -112,7 +112,7 @@ TSL_EVENT(o_bubble_explosion_, Step, 0) {
   self[v_image_yscale] = f_sign(self[v_image_yscale]) * self[v_scale_factor];
   self[v_light_xscale] = 1;
   self[v_light_yscale] = 1;
-  Spring(self);
+  BubbleExplosionDelayedSpring(self);
   if (!self[v_destroy] && self[v_image_index] < self[v_image_number] - 1) game::explosion::HitOne(self, false);
   self[v_position_step]();
   self[v_position_end_step]();

@@ -17,7 +17,7 @@ constexpr int32_t kBurstWait = 8;
 constexpr int32_t kHandX = -15, kHandY = 8;
 constexpr int32_t kOrbitH = 36, kOrbitV = 32;
 // A bubble: in front of the player, twins this far apart per unit of size, its push, colours.
-constexpr int32_t kBubbleAbove = 40;
+constexpr int32_t kBubbleGunBubbleAbove = 40;
 constexpr int32_t kCriticalAbove = 20;
 constexpr double kSizeTrim = 0.15;
 constexpr double kTwinSpread = 4;
@@ -25,17 +25,17 @@ constexpr double kBubbleKnockback = 0.25;
 constexpr int32_t kBubbleColour = 16753993;
 constexpr int32_t kCriticalColour = 16720328;
 constexpr int32_t kGlowColour = 16776000;
-constexpr double kGlowAlpha = 0.35, kCriticalGlowAlpha = 0.95;
-constexpr double kGlowScale = 0.6, kCriticalGlowScale = 0.7;
+constexpr double kBubbleGunGlowAlpha = 0.35, kCriticalGlowAlpha = 0.95;
+constexpr double kBubbleGunGlowScale = 0.6, kCriticalGlowScale = 0.7;
 // The recoil of a shot: the gun's pull and kick, the player's push.
 constexpr double kGunPull = 5, kGunKick = 8, kPlayerPush = 0.2;
-constexpr int32_t kMuzzleAhead = 4;
+constexpr int32_t kBubbleGunMuzzleAhead = 4;
 // The shot's sound: a new one cuts the last off; a critical one is higher.
 constexpr int32_t kShotPriority = 2;
-constexpr double kCriticalShotPitch = 1.2, kShotPitchSpread = 0.1;
+constexpr double kCriticalShotPitch = 1.2, kBubbleGunShotPitchSpread = 0.1;
 constexpr int32_t kMeterFlash = 24;
-constexpr int32_t kFullTurn = 360;
-constexpr int32_t kQuarterTurn = 90;
+constexpr int32_t kBubbleGunFullTurn = 360;
+constexpr int32_t kBubbleGunQuarterTurn = 90;
 constexpr int32_t kHalfTurn = 180;
 // A single bubble sits on its path: no twin offset.
 constexpr int32_t kNoTwin = -1;
@@ -48,7 +48,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, damage, is_
   const Value critical_multiplier = is_critical ? 1 + player[v_total_bonus_bubble_critical_damage] : Value(1);
   const Value size = 1 + player[v_total_bonus_bubble_projectile_size] - kSizeTrim;
   const Value bubble = f_instance_create_depth(
-      x, y, player[v_depth] - kBubbleAbove, o_bubble_projectile,
+      x, y, player[v_depth] - kBubbleGunBubbleAbove, o_bubble_projectile,
       tsl::NewStruct({{v_len, kTwinSpread * size}, {v_dir, dir}, {v_player, player}, {v_image_yscale, self[v_imageyscale]}}));
   bubble[v_execute_threshold] = player[v_total_bonus_bubble_execute_threshold];
   bubble[v_bubble_smite_threshold] = player[v_bubble_smite_threshold];
@@ -63,9 +63,9 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, damage, is_
   bubble[v_life_time] *= 1 + player[v_total_bonus_bubble_life_time];
   bubble[v_life_time_start] = bubble[v_life_time];
   bubble[v_vfx_color] = kBubbleColour;
-  bubble[v_light_alpha] = kGlowAlpha;
+  bubble[v_light_alpha] = kBubbleGunGlowAlpha;
   bubble[v_light_color] = kGlowColour;
-  bubble[v_light_scale] *= kGlowScale;
+  bubble[v_light_scale] *= kBubbleGunGlowScale;
   if (is_critical) {
     bubble[v_sprite_index] = s_bubble_critical;
     bubble[v_vfx_color] = kCriticalColour;
@@ -80,7 +80,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, damage, is_
 
 // A bubble's position_end_step: a twin keeps len to its side of the common path.
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_bubble_gun_Create_0) {
-  const Value d = self[v_dir] + self[v_special_delay] + kQuarterTurn;
+  const Value d = self[v_dir] + self[v_special_delay] + kBubbleGunQuarterTurn;
   const Value l = self[v_special_delay] != kNoTwin ? Value(self[v_len]) : Value(0);
   self[v_x] = self[v_base_x] + f_dcos(d) * l;
   self[v_y] = self[v_base_y] - f_dsin(d) * l;
@@ -94,16 +94,16 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_gun_Create_0, x, y, dir, entry) {
   for (int32_t i = 0; n > i; ++i) {
     const Value bubble = self[v_create_bubble](x, y, dir, 1, critical);
     bubble[v_position_end_step] = f_method(bubble, tsl::Method(tsl_Script_anon_40_6_40_tsl_Object_o_bubble_gun_Create_0, nullptr));
-    bubble[v_special_delay] = kFullTurn / n * i;
+    bubble[v_special_delay] = kBubbleGunFullTurn / n * i;
     if (n <= 1) bubble[v_special_delay] = kNoTwin;
   }
   for (const int32_t sound : {snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3, snd_bubble_shot_critical})
     f_audio_stop_sound(sound);
   if (critical)
-    play_sound_at(self[v_x], self[v_y], snd_bubble_shot_critical, kShotPriority, kCriticalShotPitch, kShotPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_shot_critical, kShotPriority, kCriticalShotPitch, kBubbleGunShotPitchSpread);
   else
     play_sound_at(self[v_x], self[v_y], f_choose(snd_bubble_shot_1, snd_bubble_shot_2, snd_bubble_shot_3),
-                  kShotPriority, 1, kShotPitchSpread);
+                  kShotPriority, 1, kBubbleGunShotPitchSpread);
   return true;
 }
 
@@ -117,9 +117,9 @@ TSL_SCRIPT(anon_40_3_40_tsl_Object_o_bubble_gun_Create_0, x, y, aim_dir, shot_di
   flash[v_image_index] = f_choose(0, 0, 1);
   flash[v_image_angle] = shot_dir;
   flash[v_imagespeed] = f_random_range(0.6, 1) + 0.1 * rate;
-  const Value px = x + f_dcos(aim_dir) * kMuzzleAhead;
-  const Value py = y - f_dsin(aim_dir) * kMuzzleAhead;
-  f_part_system_angle(create_part_system(px, py, depth, ps_bubble_burst), aim_dir - kQuarterTurn);
+  const Value px = x + f_dcos(aim_dir) * kBubbleGunMuzzleAhead;
+  const Value py = y - f_dsin(aim_dir) * kBubbleGunMuzzleAhead;
+  f_part_system_angle(create_part_system(px, py, depth, ps_bubble_burst), aim_dir - kBubbleGunQuarterTurn);
   self[v_knockback] = kGunPull / rate;
   self[v_knockback_dir] = kGunKick / rate;
   const Value player = self[v_player];

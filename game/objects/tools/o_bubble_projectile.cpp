@@ -12,23 +12,23 @@
 
 namespace {
 
-constexpr int32_t kTypeBubble = 0;
-constexpr int32_t kHitsJellyfish = 2;
+constexpr int32_t kBubbleProjectileTypeBubble = 0;
+constexpr int32_t kBubbleProjectileHitsJellyfish = 2;
 constexpr int32_t kHomingDelay = 10;
-constexpr int32_t kSpeed = 4;
-constexpr double kSlowing = 0.02;
-constexpr int32_t kLifeTime = 30;
-constexpr int32_t kWhite = 16777215;
-constexpr double kSpringStart = 1.15;
-constexpr double kSizeTrim = 0.15;
+constexpr int32_t kBubbleProjectileSpeed = 4;
+constexpr double kBubbleProjectileSlowing = 0.02;
+constexpr int32_t kBubbleProjectileLifeTime = 30;
+constexpr int32_t kBubbleProjectileWhite = 16777215;
+constexpr double kBubbleProjectileSpringStart = 1.15;
+constexpr double kBubbleProjectileSizeTrim = 0.15;
 constexpr double kScaleStart = 0.1, kScaleEnd = 0.3, kScaleCreated = 0.5;
-constexpr double kLightAlpha = 0.3, kLightScale = 0.375;
+constexpr double kBubbleProjectileLightAlpha = 0.3, kBubbleProjectileLightScale = 0.375;
 // The growth's easing, and the wobble's damping and stiffness from spawn to the end of its life.
 constexpr double kGrowFirst = 0.01, kGrowGain = 0.3;
 constexpr double kDampStart = 0.01, kDampEnd = 0.06, kStiffStart = 6, kStiffEnd = 0.3;
 // The trail's pace (steps per emission at speed v is kTrailPace / (v + 1)).
 constexpr int32_t kTrailPace = 10;
-constexpr int32_t kQuarterTurn = 90;
+constexpr int32_t kBubbleProjectileQuarterTurn = 90;
 // Homing: how far ahead (steps of flight) the bubble looks, how near a jellyfish must be to that
 // point, the distance that ends the search at once, and the turn rate.
 constexpr int32_t kLookAhead = 20;
@@ -41,12 +41,12 @@ constexpr int32_t kChainSpawn = 8;
 constexpr int32_t kChainOffset = 45;
 constexpr double kChainScale = 0.8;
 constexpr double kChainDamage = 0.5;
-constexpr int32_t kFullTurn = 360;
+constexpr int32_t kBubbleProjectileFullTurn = 360;
 // The pop: its drift, and the steps between pop sounds.
 constexpr double kPopSpeed = 0.4, kPopSlowing = 0.08;
 constexpr int32_t kPopSoundGap = 2;
 // The chain bursts' and pops' sounds: one priority, a slight random pitch; the bursts quieter.
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kBubbleProjectileSoundPriority = 2;
 constexpr double kSoundPitchSpread = 0.1;
 constexpr double kChainSoundVolume = 0.7;
 constexpr double kAlmostZero = 0.0001;
@@ -72,14 +72,14 @@ Shot TakeShot(tsl::Holder& self) {
 }
 
 // The trail: a puff every few steps, fewer as the bubble slows.
-void Trail(tsl::Holder& self) {
+void BubbleProjectileTrail(tsl::Holder& self) {
   const Value interval = kTrailPace / (self[v_vel] + 1);
   if (self[v_delay_trail_vfx] < interval) {
     self[v_delay_trail_vfx] += 1;
     return;
   }
   const Value system = create_part_system(self[v_x], self[v_y], self[v_depth] + 1, ps_bubble_trail);
-  f_part_system_angle(system, self[v_dir] + kQuarterTurn);
+  f_part_system_angle(system, self[v_dir] + kBubbleProjectileQuarterTurn);
   f_part_system_color(system, self[v_vfx_color], 1);
   self[v_delay_trail_vfx] = 0;
 }
@@ -117,11 +117,11 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
   const Value n = p_shot.chain_number;
   const Value offset = n > 2 ? Value(kChainOffset) : Value(0);
   for (int32_t i = 0; n > i; ++i) {
-    const Value a = kFullTurn / n * i + offset;
+    const Value a = kBubbleProjectileFullTurn / n * i + offset;
     const Value sx = self[v_x] + f_dcos(a) * kChainSpawn;
     const Value sy = self[v_y] - f_dsin(a) * kChainSpawn;
     const Value critical = get_chance(p_shot.critical_chance);
-    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kSoundPriority, 1, kSoundPitchSpread, undefined,
+    play_sound_at(self[v_x], self[v_y], snd_bubble_chain_burst, kBubbleProjectileSoundPriority, 1, kSoundPitchSpread, undefined,
                   kChainSoundVolume);
     Value bubble = noone;
     tsl::With(o_bubble_gun, [&] { bubble = self[v_create_bubble](sx, sy, a, kChainDamage, critical); });
@@ -135,13 +135,13 @@ void ChainBubbles(tsl::Holder& self, const Shot& p_shot) {
       f_array_push(bubble[v_damaged_entities], self[v_id]);
     }
     for (const int32_t asset : {ps_chain_burst, ps_bubble_burst})
-      f_part_system_angle(create_part_system(sx, sy, self[v_depth] - 1, asset), a - kQuarterTurn);
+      f_part_system_angle(create_part_system(sx, sy, self[v_depth] - 1, asset), a - kBubbleProjectileQuarterTurn);
   }
 }
 
 // One hit on the current entity (self) by the bubble (p_bubble): the damage with its modifiers,
 // the particles, the record, penetration spent, and perhaps chain bubbles.
-void Hit(tsl::Holder& self, const Value& p_bubble, const Shot& p_shot) {
+void BubbleProjectileHit(tsl::Holder& self, const Value& p_bubble, const Shot& p_shot) {
   Value damage = p_bubble[v_damage];
   const Value life = self[v_life];
   const Value life_max = self[v_life_max];
@@ -162,7 +162,7 @@ void HitOne(tsl::Holder& self, const Shot& p_shot) {
   tsl::With(par_entity, [&] {
     if (!game::projectile::CanDamage(self, p_shot.resource_type, p_shot.damaged)) return true;
     if (!f_place_meeting(self[v_x], self[v_y], bubble)) return true;
-    Hit(self, bubble, p_shot);
+    BubbleProjectileHit(self, bubble, p_shot);
     return false;
   });
 }
@@ -198,7 +198,7 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
   pop[v_desacelec] = kPopSlowing;
   if (global[v_bubble_destroy_delay_sound] <= 0) {
     f_audio_stop_sound(snd_bubble_pop);
-    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kSoundPriority, undefined, kSoundPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_bubble_pop, kBubbleProjectileSoundPriority, undefined, kSoundPitchSpread);
     global[v_bubble_destroy_delay_sound] = kPopSoundGap;
   }
 }
@@ -206,8 +206,8 @@ TSL_SCRIPT(anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0) {
 TSL_EVENT(o_bubble_projectile, Create, 0) {
   f_event_inherited();
   const Value player = f_instance_find(par_player, 0);
-  self[v_type] = kTypeBubble;
-  self[v_resource_type] = kHitsJellyfish;
+  self[v_type] = kBubbleProjectileTypeBubble;
+  self[v_resource_type] = kBubbleProjectileHitsJellyfish;
   self[v_delay_homing] = kHomingDelay;
   self[v_is_homing] = false;
   self[v_spin_factor] = 0;
@@ -215,10 +215,10 @@ TSL_EVENT(o_bubble_projectile, Create, 0) {
   self[v_spin_side] = f_choose(-1, 1);
   self[v_damage] = 1;
   self[v_penetration] = 1;
-  self[v_vel] = kSpeed;
-  self[v_deacceleration] = kSlowing;
+  self[v_vel] = kBubbleProjectileSpeed;
+  self[v_deacceleration] = kBubbleProjectileSlowing;
   self[v_knockback] = 0;
-  self[v_life_time] = kLifeTime;
+  self[v_life_time] = kBubbleProjectileLifeTime;
   self[v_can_critical] = true;
   self[v_critical_chance] = 0;
   self[v_critical_damage_multiplier] = 0;
@@ -229,27 +229,27 @@ TSL_EVENT(o_bubble_projectile, Create, 0) {
   self[v_ignore_collision] = true;
   self[v_can_draw] = true;
   self[v_delay_trail_vfx] = 0;
-  self[v_spring_xscale] = kSpringStart;
+  self[v_spring_xscale] = kBubbleProjectileSpringStart;
   self[v_spring_yscale] = 1 / self[v_spring_xscale];
   self[v_spring_xscale_spd] = 0;
   self[v_spring_yscale_spd] = 0;
   self[v_scale_factor] = 1;
-  const Value size = 1 + player[v_total_bonus_bubble_projectile_size] - kSizeTrim;
+  const Value size = 1 + player[v_total_bonus_bubble_projectile_size] - kBubbleProjectileSizeTrim;
   self[v_image_scale_start] = kScaleStart * size;
   self[v_image_scale_end] = kScaleEnd * size;
   self[v_lerp_image_scale] = 0;
   self[v_image_xscale] = self[v_image_scale_start] * f_sign(self[v_image_xscale]) * kScaleCreated;
   self[v_image_yscale] = self[v_image_scale_start] * f_sign(self[v_image_yscale]) * kScaleCreated;
   self[v_step] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_bubble_projectile_Create_0, self);
-  self[v_vfx_color] = kWhite;
+  self[v_vfx_color] = kBubbleProjectileWhite;
   self[v_vfx_sprite] = s_bubble_pop;
   self[v_when_destroied_vfx] = tsl::Method(tsl_Script_anon_40_2_40_tsl_Object_o_bubble_projectile_Create_0, self);
-  game::projectile::SetLight(self, kWhite, kLightAlpha, kLightScale);
+  game::projectile::SetLight(self, kBubbleProjectileWhite, kBubbleProjectileLightAlpha, kBubbleProjectileLightScale);
 }
 
 TSL_EVENT(o_bubble_projectile, Step, 0) {
   if (!game::projectile::BeginStep(self)) return;
-  Trail(self);
+  BubbleProjectileTrail(self);
   const Shot shot = TakeShot(self);
   const bool can_hit = !self[v_destroy] && self[v_penetration] > 0 && self[v_life_time] > 0;
   Home(self, shot);

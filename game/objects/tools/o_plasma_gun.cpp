@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t kPrecision = 1;
-constexpr int32_t kBaseFireRate = 140;
-constexpr int32_t kBaseReloadTime = 120;
+constexpr int32_t kPlasmaGunPrecision = 1;
+constexpr int32_t kPlasmaGunBaseFireRate = 140;
+constexpr int32_t kPlasmaGunBaseReloadTime = 120;
 constexpr int32_t kBaseLaserRange = 64;
 constexpr int32_t kOverheatBaseTime = 180;
 constexpr int32_t kUseWait = 10;
@@ -24,9 +24,9 @@ constexpr int32_t kLightningRange = 90;
 // The shake of a use on a block, and the meter's white layer after a reload.
 constexpr int32_t kUseShake = 1;
 constexpr double kUseShakeDecrease = 0.3;
-constexpr int32_t kMeterFlash = 24;
-constexpr int32_t kHandX = -18, kHandY = 4;
-constexpr int32_t kOrbitH = 32, kOrbitV = 32;
+constexpr int32_t kPlasmaGunMeterFlash = 24;
+constexpr int32_t kPlasmaGunHandX = -18, kPlasmaGunHandY = 4;
+constexpr int32_t kPlasmaGunOrbitH = 32, kPlasmaGunOrbitV = 32;
 
 }  // namespace
 
@@ -104,15 +104,15 @@ TSL_SCRIPT(anon_40_5_40_tsl_Object_o_plasma_gun_Create_0) {
 TSL_SCRIPT(anon_40_6_40_tsl_Object_o_plasma_gun_Create_0) {}
 
 // tool_post_reload(): the plasma meter's white layer holds a while before it follows the reserve.
-TSL_SCRIPT(anon_40_7_40_tsl_Object_o_plasma_gun_Create_0) { self[v_player][v_delay_plasma_white] = kMeterFlash; }
+TSL_SCRIPT(anon_40_7_40_tsl_Object_o_plasma_gun_Create_0) { self[v_player][v_delay_plasma_white] = kPlasmaGunMeterFlash; }
 
 namespace {
 
 // The gun's values before the chain records, in their order.
 void SetBaseValues(tsl::Holder& self, const Value& p_player) {
-  self[v_tool_precision] = kPrecision;
-  self[v_base_fire_rate] = kBaseFireRate;
-  self[v_base_reload_time] = kBaseReloadTime;
+  self[v_tool_precision] = kPlasmaGunPrecision;
+  self[v_base_fire_rate] = kPlasmaGunBaseFireRate;
+  self[v_base_reload_time] = kPlasmaGunBaseReloadTime;
   self[v_base_laser_range] = kBaseLaserRange;
   self[v_resource] = "plasma"_s;
   self[v_tool_use_reference] = "use_plasma_gun"_s;
@@ -173,9 +173,9 @@ TSL_EVENT(o_plasma_gun, Create, 0) {
   self[v_ready_sound] = -1;
   self[v_ready_sound_volume] = 0;
   self[v_loop_sound] = -1;
-  self[v_hand_xoffset] = kHandX;
-  self[v_hand_yoffset] = kHandY;
-  self[v_player_offseth] = kOrbitH;
-  self[v_player_offsetv] = kOrbitV;
+  self[v_hand_xoffset] = kPlasmaGunHandX;
+  self[v_hand_yoffset] = kPlasmaGunHandY;
+  self[v_player_offseth] = kPlasmaGunOrbitH;
+  self[v_player_offsetv] = kPlasmaGunOrbitV;
   f_event_inherited();
 }

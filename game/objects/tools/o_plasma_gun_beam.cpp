@@ -15,10 +15,10 @@ constexpr int32_t kDrainSteps = 24;
 constexpr double kProgressStart = 0.6, kProgressClimb = 0.3;
 constexpr double kProgressMost = 1;
 // The muzzle's jitter while charging.
-constexpr int32_t kJitter = 2;
+constexpr int32_t kPlasmaGunBeamJitter = 2;
 // The gun's sounds (hum, shot, beam loop) share one priority; the shot varies a little.
-constexpr int32_t kSoundPriority = 2;
-constexpr double kShotPitchSpread = 0.1;
+constexpr int32_t kPlasmaGunBeamSoundPriority = 2;
+constexpr double kPlasmaGunBeamShotPitchSpread = 0.1;
 // The charge hum's volume easing up while able to fire and down otherwise, and the volume below
 // which it stops.
 constexpr double kHumRise = 0.2, kHumFall = 0.01, kHumSilent = 0.01;
@@ -28,7 +28,7 @@ constexpr double kLoopPitchCold = -0.08, kLoopPitchHot = 0.08;
 // The charge particles: their pace, spawn ring, easing and the frames they run through.
 constexpr int32_t kParticlePace = 60;
 constexpr int32_t kParticleSpawnAt = 40;
-constexpr int32_t kFullTurn = 360;
+constexpr int32_t kPlasmaGunBeamFullTurn = 360;
 constexpr int32_t kSpawnNear = 20, kSpawnFar = 24;
 constexpr double kParticleSlow = 0.5, kParticleFast = 4;
 constexpr int32_t kNoFrame = -1;
@@ -70,7 +70,7 @@ void Totals(tsl::Holder& self, const Value& p_player) {
 }
 
 // Firing and the charge: returns this step's charge in steps.
-Value Charge(tsl::Holder& self, const Value& p_player, bool p_can_fire) {
+Value PlasmaGunBeamCharge(tsl::Holder& self, const Value& p_player, bool p_can_fire) {
   self[v_is_firing_laser] = self[v_use_tool] && self[v_state] != "reload"_s &&
                             self[v_delay_fire_rate] >= self[v_total_fire_rate] && bool(p_player[v_can_use_tool]);
   const Value charge =
@@ -95,7 +95,7 @@ bool IsPlaying(const Value& p_sound) { return p_sound != -1 && bool(f_audio_is_p
 
 // The feedback while charging: the muzzle's jitter, the shot sound made due, the hum eased.
 void WhileCharging(tsl::Holder& self, bool p_can_fire) {
-  const Value s = kJitter * (1 - f_power(self[v_firing_laser_progress], 2));
+  const Value s = kPlasmaGunBeamJitter * (1 - f_power(self[v_firing_laser_progress], 2));
   const Value side_x = f_choose(-1, 1);
   self[v_firing_laser_shake_x] = side_x * f_random(s);
   const Value side_y = f_choose(-1, 1);
@@ -104,7 +104,7 @@ void WhileCharging(tsl::Holder& self, bool p_can_fire) {
   if (self[v_firing_laser_progress] > 0) {
     if (!IsPlaying(self[v_ready_sound]))
       self[v_ready_sound] =
-          play_sound_at(self[v_x], self[v_y], snd_plasma_charge, kSoundPriority, undefined, 0, undefined, 0);
+          play_sound_at(self[v_x], self[v_y], snd_plasma_charge, kPlasmaGunBeamSoundPriority, undefined, 0, undefined, 0);
     self[v_ready_sound_volume] = p_can_fire ? f_lerp(self[v_ready_sound_volume], 1, kHumRise)
                                             : f_lerp(self[v_ready_sound_volume], 0, kHumFall);
   } else {
@@ -123,10 +123,10 @@ void AtFullCharge(tsl::Holder& self) {
   self[v_firing_laser_shake_x] = 0;
   self[v_firing_laser_shake_y] = 0;
   if (self[v_do_play_shooting_sound]) {
-    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kSoundPriority, undefined, kShotPitchSpread);
+    play_sound_at(self[v_x], self[v_y], snd_plasma_shot, kPlasmaGunBeamSoundPriority, undefined, kPlasmaGunBeamShotPitchSpread);
     self[v_do_play_shooting_sound] = false;
   }
-  if (!IsPlaying(self[v_loop_sound])) self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kSoundPriority, 1);
+  if (!IsPlaying(self[v_loop_sound])) self[v_loop_sound] = play_sound(snd_plasma_beam_loop, kPlasmaGunBeamSoundPriority, 1);
   if (IsPlaying(self[v_loop_sound]) && self[v_overheat_amount] > 0)
     f_audio_sound_pitch(self[v_loop_sound], 1 + f_lerp(kLoopPitchCold, kLoopPitchHot, self[v_overheat_amount]));
   if (IsPlaying(self[v_ready_sound])) {
@@ -178,7 +178,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_plasma_gun_Step_2) {
 namespace {
 
 void SpawnParticle(tsl::Holder& self) {
-  const Value d = f_irandom(kFullTurn);
+  const Value d = f_irandom(kPlasmaGunBeamFullTurn);
   const Value r = f_random_range(kSpawnNear, kSpawnFar);
   const Value px = f_dcos(d) * r;
   const Value py = -f_dsin(d) * r;
@@ -297,7 +297,7 @@ TSL_EVENT(o_plasma_gun, Step, 2) {
   const Value player = self[v_player];
   Totals(self, player);
   const bool can_fire = CanFire(self, player);
-  const Value charge = Charge(self, player, can_fire);
+  const Value charge = PlasmaGunBeamCharge(self, player, can_fire);
   if (self[v_firing_laser_progress] < 1) {
     WhileCharging(self, can_fire);
   } else {

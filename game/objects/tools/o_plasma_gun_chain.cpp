@@ -17,14 +17,14 @@ constexpr double kStrikeShare = 0.4;
 constexpr double kFormed = 0.999;
 constexpr double kSoundAt = 0.2;
 // A link's sound: higher for each link further down the chain, quieter than the shot.
-constexpr int32_t kSoundPriority = 2;
+constexpr int32_t kPlasmaGunChainSoundPriority = 2;
 constexpr double kLinkPitch = 1.1, kLinkPitchStep = 0.08, kLinkPitchSpread = 0.02, kLinkVolume = 0.4;
 // The growth's easing: from 0 to 0.001, about 0.5015, then 1.
-constexpr double kGrowFirst = 0.001, kGrowGain = 500;
+constexpr double kPlasmaGunChainGrowFirst = 0.001, kPlasmaGunChainGrowGain = 500;
 // A link keeps its target unless another is this much nearer, and lets it go this far past reach.
 constexpr int32_t kKeepMargin = 16;
 constexpr int32_t kReleaseMargin = 32;
-constexpr int32_t kFullTurn = 360;
+constexpr int32_t kPlasmaGunChainFullTurn = 360;
 
 bool IsSet(const Value& p_block) { return p_block != noone; }
 
@@ -142,10 +142,10 @@ Value UpdateLink(const Value& p_link, int32_t p_index, const Value& p_reach, con
   }
   if (source_ok && target_ok) {
     const Value previous = p_link[v_lerp_in];
-    p_link[v_lerp_in] = f_min(f_lerp(previous, 1, kGrowFirst + kGrowGain * previous), 1);
+    p_link[v_lerp_in] = f_min(f_lerp(previous, 1, kPlasmaGunChainGrowFirst + kPlasmaGunChainGrowGain * previous), 1);
     if (previous < kSoundAt && p_link[v_lerp_in] > kSoundAt) {
       f_audio_stop_sound(snd_plasma_shot);
-      play_sound_at(p_link[v_source_xx], p_link[v_source_yy], snd_plasma_shot, kSoundPriority,
+      play_sound_at(p_link[v_source_xx], p_link[v_source_yy], snd_plasma_shot, kPlasmaGunChainSoundPriority,
                     kLinkPitch + kLinkPitchStep * p_index, kLinkPitchSpread, undefined, kLinkVolume);
     }
     const Value sx = p_link[v_source_xx], sy = p_link[v_source_yy], tx = p_link[v_target_xx], ty = p_link[v_target_yy];
@@ -181,7 +181,7 @@ void Flicker(const Value& p_owner, const tsl::Variable& p_delay, const tsl::Vari
   if (flick < pick) return;
   p_owner[p_delay] = 0;
   p_owner[p_amount] = f_random(1);
-  p_owner[p_dir] = f_random(kFullTurn);
+  p_owner[p_dir] = f_random(kPlasmaGunChainFullTurn);
 }
 
 void UpdateChainLasers(tsl::Holder& self) {

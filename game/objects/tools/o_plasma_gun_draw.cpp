@@ -13,22 +13,22 @@ constexpr int32_t kGlowBehind = -26;
 constexpr int32_t kGlowLonger = 52;
 constexpr int32_t kGlowDivisorMargin = 50;
 constexpr int32_t kGlowTaller = 28;
-constexpr double kGlowAlpha = 0.4;
+constexpr double kPlasmaGunDrawGlowAlpha = 0.4;
 // The glow colour at no heat (255, 255, 64) and at full heat (255, 30, 30).
 constexpr int32_t kGlowRed = 255;
 constexpr int32_t kGlowGreenCold = 255, kGlowGreenHot = 30;
 constexpr int32_t kGlowBlueCold = 64, kGlowBlueHot = 30;
 constexpr int32_t kEndFrameAhead = 4;
-constexpr int32_t kWhite = -1;
-constexpr int32_t kBlendNormal = 0, kBlendAdd = 1;
+constexpr int32_t kPlasmaGunDrawWhite = -1;
+constexpr int32_t kPlasmaGunDrawBlendNormal = 0, kPlasmaGunDrawBlendAdd = 1;
 // The frame counter's pace: the global time over this.
 constexpr int32_t kFramePace = 40;
-constexpr int32_t kStartBack = -3, kMuzzleAhead = 5;
+constexpr int32_t kStartBack = -3, kPlasmaGunDrawMuzzleAhead = 5;
 constexpr double kBeamVisible = 0.01;
-constexpr double kFormed = 0.999;
+constexpr double kPlasmaGunDrawFormed = 0.999;
 constexpr int32_t kParticleColour = 4254203;
-constexpr int32_t kNoFrame = -1;
-constexpr int32_t kHalfTurn = 180;
+constexpr int32_t kPlasmaGunDrawNoFrame = -1;
+constexpr int32_t kPlasmaGunDrawHalfTurn = 180;
 
 // The glow's length for a beam of length p_len drawn at scale p_xscale (shortened as a growing
 // link is); a beam of no length has no glow.
@@ -41,12 +41,12 @@ Value GlowXScale(tsl::Holder& self, const Value& p_len, const Value& p_xscale) {
 // draw_laser_single(x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end, colour = white).
 TSL_SCRIPT(anon_40_9_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end,
            colour) {
-  if (colour.IsUndefined()) colour = kWhite;
-  const Value glow_alpha = kGlowAlpha * alpha;
+  if (colour.IsUndefined()) colour = kPlasmaGunDrawWhite;
+  const Value glow_alpha = kPlasmaGunDrawGlowAlpha * alpha;
   f_draw_sprite_ext(self[v_laser], 0, x1, y1, xscale, yscale, angle, colour, alpha);
   if (with_end) f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame] + kEndFrameAhead, x2, y2, 1, yscale, angle, colour, alpha);
   const Value back = angular_offset(kGlowBehind, 0, angle);
-  f_gpu_set_blendmode(kBlendAdd);
+  f_gpu_set_blendmode(kPlasmaGunDrawBlendAdd);
   // A link that never connected has no length: its glow would be 0 / 0 and is left out.
   if (len != 0) {
     const Value glow_yscale = (yscale * self[v_laserh] + kGlowTaller) / self[v_laser_lighth];
@@ -58,13 +58,13 @@ TSL_SCRIPT(anon_40_9_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, x
   }
   if (with_end)
     f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame] + kEndFrameAhead, x2, y2, 1, yscale, angle, colour, glow_alpha);
-  f_gpu_set_blendmode(kBlendNormal);
+  f_gpu_set_blendmode(kPlasmaGunDrawBlendNormal);
 }
 
 // draw_laser(same arguments): the beam, or twice beside its line with the double-laser skill.
 TSL_SCRIPT(anon_40_8_40_tsl_Object_o_plasma_gun_Create_0, x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end,
            colour) {
-  if (colour.IsUndefined()) colour = kWhite;
+  if (colour.IsUndefined()) colour = kPlasmaGunDrawWhite;
   if (!self[v_double_laser]) {
     self[v_draw_laser_single](x1, y1, x2, y2, len, xscale, yscale, angle, alpha, with_end, colour);
     return;
@@ -82,21 +82,21 @@ namespace {
 void DrawCharge(tsl::Holder& self, const Value& p_start_x, const Value& p_start_y, const Value& p_angle) {
   Value size = f_power(self[v_firing_laser_progress], 2);
   if (self[v_state] == "reload"_s) size *= self[v_laser_alpha];
-  const Value front = angular_offset(kMuzzleAhead, 0, p_angle);
+  const Value front = angular_offset(kPlasmaGunDrawMuzzleAhead, 0, p_angle);
   const Value mx = p_start_x + front[0] + self[v_firing_laser_shake_x];
   const Value my = p_start_y + front[1] + self[v_firing_laser_shake_y];
-  f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame], mx, my, size, size, p_angle + kHalfTurn, kWhite, size);
-  f_gpu_set_blendmode(kBlendAdd);
+  f_draw_sprite_ext(s_plasma_beam_end, self[v_vfx_frame], mx, my, size, size, p_angle + kPlasmaGunDrawHalfTurn, kPlasmaGunDrawWhite, size);
+  f_gpu_set_blendmode(kPlasmaGunDrawBlendAdd);
   for (int32_t i = 0; self[v_firing_particles_n] > i; ++i) {
     tsl::With(self[v_firing_particles][i], [&] {
-      if (self[v_image_index] == kNoFrame) return;
+      if (self[v_image_index] == kPlasmaGunDrawNoFrame) return;
       f_draw_sprite_ext(self[v_sprite_index], self[v_image_index], mx + self[v_x], my + self[v_y], self[v_image_xscale],
                         self[v_image_yscale], self[v_image_angle], kParticleColour, 1);
     });
   }
-  f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame], mx, my, size, size, p_angle + kHalfTurn, kWhite,
-                    kGlowAlpha * size);
-  f_gpu_set_blendmode(kBlendNormal);
+  f_draw_sprite_ext(s_plasma_beam_end_glow, self[v_vfx_frame], mx, my, size, size, p_angle + kPlasmaGunDrawHalfTurn, kPlasmaGunDrawWhite,
+                    kPlasmaGunDrawGlowAlpha * size);
+  f_gpu_set_blendmode(kPlasmaGunDrawBlendNormal);
 }
 
 }  // namespace
@@ -114,12 +114,12 @@ TSL_EVENT(o_plasma_gun, Draw, 0) {
   for (int32_t i = 0; self[v_extra_lasers_n] > i; ++i) {
     const Value link = self[v_extra_lasers][i];
     self[v_draw_laser](link[v_source_xx], link[v_source_yy], link[v_target_xx], link[v_target_yy], link[v_range],
-                       link[v_xscl], link[v_yscl], link[v_angle], link[v_alpha], link[v_lerp_in] > kFormed, kWhite);
+                       link[v_xscl], link[v_yscl], link[v_angle], link[v_alpha], link[v_lerp_in] > kPlasmaGunDrawFormed, kPlasmaGunDrawWhite);
   }
   if (self[v_laser_alpha] > kBeamVisible)
     self[v_draw_laser](start_x, start_y, self[v_laser_projec_x] + fx, self[v_laser_projec_y] + fy,
                        self[v_current_laser_range], self[v_laser_xscl], self[v_laser_yscl], angle, self[v_laser_alpha],
-                       self[v_is_hitting_resource], kWhite);
+                       self[v_is_hitting_resource], kPlasmaGunDrawWhite);
   if (self[v_firing_laser_progress] > 0) DrawCharge(self, start_x, start_y, angle);
   f_shader_reset();
 }

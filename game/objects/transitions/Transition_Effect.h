@@ -8,6 +8,7 @@
 //
 // Threads: main thread only, like all game code.
 
+#include "game/objects/Draw_Constants.h"
 #include "game/tsl/Tsl.h"
 
 namespace game::transition {
@@ -17,11 +18,10 @@ namespace game::transition {
 inline constexpr int32_t kBlendNormal = 0;
 inline constexpr int32_t kBlendAdd = 1;
 inline constexpr int32_t kBlendSubtract = 3;
-// matrix_get / matrix_set's slot of the world matrix.
-inline constexpr int32_t kMatrixWorld = 2;
-// The draw colours the effects use.
-inline constexpr int32_t kBlack = 0;
-inline constexpr int32_t kWhite = 16777215;
+// matrix_get / matrix_set's slot of the world matrix, and the draw colours the effects use.
+using game::kBlack;
+using game::kMatrixWorld;
+using game::kWhite;
 
 // `counter++ >= timer` of a variable of self: tests the value before the increase, then
 // increases it.

@@ -10,7 +10,7 @@ namespace {
 using namespace game::transition;
 
 constexpr Iris kSlowIris{.start = 0.001, .closing_sound = snd_transition_circle_end_close};
-constexpr int32_t kHoldOut = 30;
+constexpr int32_t kTransitionCircleEndHoldOut = 30;
 // Frames at full cover before the player's window shrinks, its radius, and how it shrinks.
 constexpr int32_t kWindowDelay = 90;
 constexpr double kWindowRadius = 60;
@@ -48,7 +48,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0) {
 
 TSL_EVENT(o_transition_circle_end, Create, 0) {
   f_event_inherited();
-  IrisStart(self, {.start = 0, .change = 0, .hold = kHoldOut}, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0, self));
+  IrisStart(self, {.start = 0, .change = 0, .hold = kTransitionCircleEndHoldOut}, tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_circle_end_Create_0, self));
   self[v_player_circle_delay] = kWindowDelay;
   self[v_player_circle_lerp] = 1;
   self[v_can_transition] = false;

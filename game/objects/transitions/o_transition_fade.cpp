@@ -9,7 +9,7 @@ namespace {
 using namespace game::transition;
 
 // Change of the cover per step: 40 steps each way.
-constexpr double kFadeSpeed = 0.025;
+constexpr double kTransitionFadeFadeSpeed = 0.025;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_fade_Create_0) {}
 
 TSL_EVENT(o_transition_fade, Create, 0) {
   f_event_inherited();
-  self[v_fade_vel] = kFadeSpeed;
+  self[v_fade_vel] = kTransitionFadeFadeSpeed;
   self[v_fade_color] = kBlack;
   self[v_when_change_sound] = tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_fade_Create_0, self);
 }

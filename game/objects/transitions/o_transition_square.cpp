@@ -14,16 +14,16 @@ using namespace game::transition;
 constexpr int32_t kHold = 10;
 // Base change of the cover per step, and how much faster it gets as it moves from its start.
 constexpr double kSquareSpeed = 0.028;
-constexpr double kSpeedUp = 0.25;
+constexpr double kTransitionSquareSpeedUp = 0.25;
 
 // The tile grid's measures for the GUI area: an odd number of columns (a middle one), centred
 // and overhanging equally on both sides.
-struct Grid {
+struct TransitionSquareGrid {
   Value frames, tile_w, tile_h, cols, rows, ox, oy, span;
 };
 
-Grid GridFor(const Value& p_w, const Value& p_h) {
-  Grid grid;
+TransitionSquareGrid GridFor(const Value& p_w, const Value& p_h) {
+  TransitionSquareGrid grid;
   grid.frames = f_sprite_get_number(s_transition_square);
   grid.tile_w = f_sprite_get_width(s_transition_square);
   grid.tile_h = f_sprite_get_height(s_transition_square);
@@ -57,7 +57,7 @@ TSL_EVENT(o_transition_square, Step, 2) {
   if (self[v_transition] || CountReached(self, v_delay_transition, v_timer_transition)) {
     const Value direction = (self[v_transition] - 0.5) / 0.5;
     const Value moved = self[v_transition] ? Value(self[v_progress]) : 1 - self[v_progress];
-    self[v_progress] += direction * self[v_square_vel] * (1 + moved * kSpeedUp);
+    self[v_progress] += direction * self[v_square_vel] * (1 + moved * kTransitionSquareSpeedUp);
   }
   f_event_inherited();
 }
@@ -68,7 +68,7 @@ TSL_EVENT(o_transition_square, Draw, 75) {
   const Value saved = f_matrix_get(kMatrixWorld);
   const Value s = global[v_ui_scale];
   f_matrix_set(kMatrixWorld, f_matrix_build(0, 0, 0, 0, 0, 0, s, s, 1));
-  const Grid grid = GridFor(global[v_ui_width] + 1 / s, global[v_ui_height] + 1 / s);
+  const TransitionSquareGrid grid = GridFor(global[v_ui_width] + 1 / s, global[v_ui_height] + 1 / s);
   const int32_t cols = grid.cols.Int(), rows = grid.rows.Int();
   for (int32_t i = 0; i < cols; ++i) {
     for (int32_t j = 0; j < rows; ++j) {

@@ -11,7 +11,7 @@ namespace {
 
 using namespace game::transition;
 
-constexpr int32_t kRevealWait = 4;
+constexpr int32_t kTransitionSubmarineLeaveRevealWait = 4;
 // How fast the figures fade in, and how far the submarine must have come before the reveal.
 constexpr double kFigureFade = 0.2;
 constexpr double kEntryBeforeReveal = 0.3;
@@ -72,7 +72,7 @@ TSL_EVENT(o_transition_submarine_leave, Create, 0) {
   f_event_inherited();
   self[v_is_animating] = true;
   self[v_lerp_others] = 0;
-  IrisStart(self, {.start = 0, .change = 0, .hold = kRevealWait},
+  IrisStart(self, {.start = 0, .change = 0, .hold = kTransitionSubmarineLeaveRevealWait},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_submarine_leave_Create_0, self));
 }
 

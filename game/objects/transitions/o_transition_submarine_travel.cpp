@@ -12,17 +12,17 @@ namespace {
 using namespace game::transition;
 
 // Steps before the cover starts, at full cover before the change, and in the new room.
-constexpr int32_t kStartWait = 30;
+constexpr int32_t kTransitionSubmarineTravelStartWait = 30;
 constexpr int32_t kCoverWait = 30;
-constexpr int32_t kRevealWait = 8;
+constexpr int32_t kTransitionSubmarineTravelRevealWait = 8;
 // The ease: closing by 0.3 of the progress plus a little, opening by 0.2 of the cover plus a
 // little, snapping near the ends.
 constexpr double kCloseShare = 0.3;
 constexpr double kCloseStart = 0.001;
 constexpr double kOpenShare = 0.2;
 constexpr double kOpenStart = 0.01;
-constexpr double kSnapCovered = 0.95;
-constexpr double kSnapClear = 0.05;
+constexpr double kTransitionSubmarineTravelSnapCovered = 0.95;
+constexpr double kTransitionSubmarineTravelSnapClear = 0.05;
 constexpr double kCoverSoundAt = 0.5;
 // How far the iris reaches past the screen's corners.
 constexpr double kIrisMargin = 64;
@@ -50,10 +50,10 @@ void SubmarineStep(tsl::Holder& self, const SubmarineDrive& p_drive) {
     const Value p = self[v_progress];
     if (self[v_transition]) {
       self[v_progress] = f_lerp(p, 1, kCloseShare * p + kCloseStart);
-      if (self[v_progress] >= kSnapCovered) self[v_progress] = 1;
+      if (self[v_progress] >= kTransitionSubmarineTravelSnapCovered) self[v_progress] = 1;
     } else {
       self[v_progress] = f_lerp(p, 0, kOpenShare * (1 - p) + kOpenStart);
-      if (self[v_progress] <= kSnapClear) self[v_progress] = 0;
+      if (self[v_progress] <= kTransitionSubmarineTravelSnapClear) self[v_progress] = 0;
     }
   }
   self[v_can_transition] = false;
@@ -107,7 +107,7 @@ TSL_SCRIPT(anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0) {
 
 TSL_EVENT(o_transition_submarine_travel, Create, 0) {
   f_event_inherited();
-  IrisStart(self, {.start = kStartWait, .change = kCoverWait, .hold = kRevealWait},
+  IrisStart(self, {.start = kTransitionSubmarineTravelStartWait, .change = kCoverWait, .hold = kTransitionSubmarineTravelRevealWait},
             tsl::Method(tsl_Script_anon_40_1_40_tsl_Object_o_transition_submarine_travel_Create_0, self));
 }
 
