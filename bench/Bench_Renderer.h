@@ -11,6 +11,7 @@
 
 #include "runner/graphics/Graphics.h"
 #include "runner/platform/Platform.h"
+#include "runner/sprite/Sprite.h"
 
 namespace bench {
 
@@ -44,6 +45,7 @@ struct RendererScene {
   }
 
   graphics::GraphicsSystem owner;  // holds the renderer
+  sprite::SpriteSystem sprites;    // the sprites' tables and drawing settings that drawing reads
   std::unique_ptr<platform::PlatformWindow> window;  // outlives the renderer
   graphics::Graphics* graphics = nullptr;
 };

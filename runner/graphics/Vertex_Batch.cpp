@@ -393,7 +393,10 @@ bool VertexBatch::BindForDraw(int32_t p_type, uint32_t p_byte_offset, uint32_t p
 
 void VertexBatch::DrawVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,
                                    uint32_t p_format_word, gal::Buffer* p_buffer, bool p_white) {
-  if (BindForDraw(p_type, p_byte_offset, p_format_word, p_buffer, p_white)) m_graphics.Device()->Draw(p_count, 0);
+  if (!BindForDraw(p_type, p_byte_offset, p_format_word, p_buffer, p_white)) return;
+  gal::Device* device = m_graphics.Device();
+  const uint32_t run = p_type == kPrimitiveTriangleList ? kListVerticesPerDraw : p_count;
+  for (uint32_t first = 0; first < p_count; first += run) device->Draw(std::min(run, p_count - first), first);
 }
 
 void VertexBatch::SubmitVertexBuffer(int32_t p_type, uint32_t p_count, uint32_t p_byte_offset,

@@ -21,11 +21,11 @@
 // up to kMaxQuadBatch quads, the most 16-bit indices can name, and stays apart from triangle
 // lists (a change between them submits). The triangles are those of the same quad written as
 // 6 list vertices, so what is drawn does not change. The batch is drawn in runs of up to
-// kQuadsPerDraw quads, in order, so what is drawn and its order are those of one draw. A quad
-// batch is written straight into the ring: its start maps a region of a ring buffer with room
-// for a full quad batch, the callers write their vertices there, and the submission unmaps it
-// and draws. The memory is write-only (never read back) while mapped; without a device the
-// block stands in for it.
+// kQuadsPerDraw quads, and a triangle list in runs of kListVerticesPerDraw vertices, in order,
+// so what is drawn and its order are those of one draw. A quad batch is written straight into
+// the ring: its start maps a region of a ring buffer with room for a full quad batch, the
+// callers write their vertices there, and the submission unmaps it and draws. The memory is
+// write-only (never read back) while mapped; without a device the block stands in for it.
 //
 // A quad batch of fixed 24-byte textured vertices whose every reservation said its vertices are
 // opaque white (`AllocQuads`' p_white), drawn by the built-in shaders without fog and alpha
@@ -96,6 +96,12 @@ inline constexpr uint32_t kQuadIndices = 6;
 // triangles of a quad; in whole runs it finds each quad's two triangles to be one rectangle and
 // sets up and shades it as one, without the per-pixel edge tests of a triangle.
 inline constexpr uint32_t kQuadsPerDraw = 170;  // 1,020 indices
+// The most vertices one device draw of a triangle list holds (682 rectangles of 6 vertices): a
+// longer list is drawn in runs of this many, in order. llvmpipe takes a list of up to 4,096
+// vertices whole and cuts a longer one into runs of 4,095, which part the triangle pairs of the
+// rectangles that tiles and particles are written as; whole, each pair is one rectangle to it.
+inline constexpr uint32_t kListVerticesPerDraw = 4092;
+static_assert(kListVerticesPerDraw % 6 == 0, "a run ends on a whole rectangle");
 
 // One device vertex buffer: a ring buffer of the batch, or the device side of a frozen vertex
 // buffer that scripts built.

@@ -489,41 +489,68 @@ TEST(Batch, AllWhiteQuadsDrawTheSamePixelsWithTheTexelAlone) {
   EXPECT_NE(white[size_t{5} * kWidth + 6], 0xFF406080u);  // a quad was drawn there
 }
 
-// A quad batch longer than one device draw is drawn in runs: every quad is drawn once, in the
-// batch's order across the runs' boundaries, and nothing past the batch's last quad. Each quad
-// is a 2 x 2 cell of its own colour; quads past kCells draw over the first cells again, so a
-// later run's quad must cover an earlier run's.
-TEST(Batch, QuadBatchesLongerThanOneDrawDrawEveryQuadInOrder) {
+// A batch longer than one device draw is drawn in runs: every rectangle is drawn once, in the
+// batch's order across the runs' boundaries, and nothing past the batch's last one. Rectangle i
+// is a 2 x 2 cell of its own colour, written as a quad or as 6 triangle-list vertices; those
+// past kCells draw over the first cells again, so a later run's rectangle must cover an earlier
+// run's.
+TEST(Batch, BatchesLongerThanOneDrawDrawEveryRectangleInOrder) {
   constexpr int32_t kSide = 2;
   constexpr int32_t kColumns = kWidth / kSide;
   constexpr uint32_t kCells = 300;
   static_assert(kCells < kColumns * (gal_test::kHeight / kSide) && kCells > kQuadsPerDraw);
-  const auto colour_of = [](uint32_t p_quad) { return 0xFF000000u | ((p_quad * 0x9E3779B1u) >> 8); };
+  constexpr uint32_t kListRectangles = kListVerticesPerDraw / 6;  // rectangles one list draw holds
+  // Each rectangle's own colour, never the clear's.
+  const auto colour_of = [](uint32_t p_rectangle) { return 0xFF000000u | (((p_rectangle + 1) * 0x9E3779B1u) >> 8); };
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
   ASSERT_TRUE(r.graphics->BeginFrame());
   GPUTexture* white = r.graphics->textures.WhiteTexture();
-  for (const uint32_t count : {kQuadsPerDraw, kQuadsPerDraw + 1, kCells, 2 * kQuadsPerDraw + 3}) {
+  // The block grows once to hold the longest list, so that each list below is one batch.
+  constexpr uint32_t kLongestList = (2 * kListRectangles + 5) * 6;
+  (void)r.graphics->batch.AllocVerts(kPrimitiveTriangleList, white, 24, kLongestList);
+  r.graphics->batch.ReturnVerts(kLongestList);
+  const struct {
+    const char* what;
+    bool quads;
+    uint32_t count;
+  } cases[] = {
+      {"quads, one draw's worth", true, kQuadsPerDraw},
+      {"quads, one past a draw", true, kQuadsPerDraw + 1},
+      {"quads, a whole grid", true, kCells},
+      {"quads, three runs over the grid again", true, 2 * kQuadsPerDraw + 3},
+      {"list, one draw's worth", false, kListRectangles},
+      {"list, one past a draw", false, kListRectangles + 1},
+      {"list, three runs", false, kLongestList / 6},
+  };
+  for (const auto& c : cases) {
     r.graphics->targets.Clear(0xFF000000, 1.0f, 0, kClearColour);
-    for (uint32_t quad = 0; quad < count; ++quad) {
-      const auto x = float((quad % kCells) % kColumns * kSide);
-      const auto y = float((quad % kCells) / kColumns * kSide);
+    for (uint32_t rectangle = 0; rectangle < c.count; ++rectangle) {
+      const auto x = float((rectangle % kCells) % kColumns * kSide);
+      const auto y = float((rectangle % kCells) / kColumns * kSide);
       const float corners[8] = {x, y, x + kSide, y, x + kSide, y + kSide, x, y + kSide};
-      const uint32_t colour = colour_of(quad);
+      const uint32_t colour = colour_of(rectangle);
       const uint32_t colours[4] = {colour, colour, colour, colour};
-      r.graphics->AddTexturedQuad(white, corners, 0, 0, 1, 1, colours);
+      if (c.quads) {
+        r.graphics->AddTexturedQuad(white, corners, 0, 0, 1, 1, colours);
+        continue;
+      }
+      void* memory = r.graphics->batch.AllocVerts(kPrimitiveTriangleList, white, 24, 6);
+      auto* v = static_cast<gal_test::TexturedVertex*>(memory);
+      const int order[6] = {0, 1, 2, 2, 3, 0};
+      for (int i = 0; i < 6; ++i) v[i] = {0, 0, colour, corners[2 * order[i]], corners[2 * order[i] + 1], 0};
     }
     const std::vector<uint32_t> frame = r.Frame();
     ASSERT_EQ(frame.size(), size_t{kWidth} * gal_test::kHeight);
     int wrong = 0;
     for (uint32_t cell = 0; cell < kCells + kColumns; ++cell) {
-      uint32_t expected = 0xFF000000u;  // the clear, where no quad is
+      uint32_t expected = 0xFF000000u;  // the clear, where no rectangle is
       if (cell < kCells)
-        for (uint32_t quad = cell; quad < count; quad += kCells) expected = colour_of(quad);  // the last one drawn
+        for (uint32_t i = cell; i < c.count; i += kCells) expected = colour_of(i);  // the last one drawn
       const size_t pixel = size_t{cell / kColumns * kSide} * kWidth + cell % kColumns * kSide;
       if (frame[pixel] != expected && ++wrong <= 3)
-        ADD_FAILURE() << count << " quads: cell " << cell << " reads " << std::hex << frame[pixel] << ", not " << expected;
+        ADD_FAILURE() << c.what << ": cell " << cell << " reads " << std::hex << frame[pixel] << ", not " << expected;
     }
-    EXPECT_EQ(wrong, 0) << count << " quads";
+    EXPECT_EQ(wrong, 0) << c.what;
   }
 }
