@@ -61,6 +61,7 @@ inline constexpr int32_t kInstanceBase = 400000;     // any value from here on i
 inline constexpr int32_t kFirstInstanceHandle = 400001;
 
 [[nodiscard]] constexpr bool IsInstanceHandle(int32_t p_handle) { return p_handle >= kInstanceBase; }
+[[nodiscard]] constexpr bool Audio_IsQueueId(int32_t p_id) { return p_id >= kQueueBase && p_id < kStreamBase; }
 
 // Host callback records. Each is installed by its setter; null installs the defaults.
 struct AllocatorFunctions {

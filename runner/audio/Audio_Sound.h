@@ -105,7 +105,6 @@ class SoundAsset {
 [[nodiscard]] SoundAsset* Audio_GetSound(int32_t p_id);
 // The sound table's name of an index, or null.
 [[nodiscard]] const char* Audio_GetSoundName(int32_t p_index);
-[[nodiscard]] constexpr bool Audio_IsQueueId(int32_t p_id) { return p_id >= 200000 && p_id < 300000; }
 
 // Clipping of a sound's loop points to a request, with their warnings.
 [[nodiscard]] double ClipSoundLoopEnd(const SoundAsset& p_sound, double p_seconds);
