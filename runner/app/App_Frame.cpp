@@ -83,19 +83,6 @@ void CollisionEvents() {
   if (!pending::RoomHasPhysicsWorld()) world::HandleCollisionEvents();
 }
 
-// The device-reset countdown after the user resized the window: when it ends, the renderer's
-// targets follow the window's client size.
-void RunResetCountdown(graphics::Graphics& r_renderer) {
-  platform::WindowState& window = host::GetWindowState();
-  if (window.reset_countdown > 1) {
-    --window.reset_countdown;
-  } else if (window.reset_countdown == 1) {
-    (void)r_renderer.ResetRenderTargets();
-    window.reset_countdown = 0;
-    window.resize_pending = false;
-  }
-}
-
 // Counts the frame into the frame total and the frames of the current second.
 void CountFrame(FrameRunState& r_run) {
   const int64_t now = host::GetTimeMicroseconds();
@@ -120,7 +107,6 @@ void RunCountedFrame() {
     audio::Audio_Tick();
     if (!run.debugger_paused) {
       graphics::Graphics& renderer = Renderer();
-      RunResetCountdown(renderer);
       renderer.StepDisplayReset();
       (void)renderer.BeginFrame();
       StepAndDraw();

@@ -21,7 +21,7 @@ void GameWindow::WindowSetFullscreen(bool p_fullscreen) {
   Display& display = m_graphics.display;
   if (p_fullscreen) display.fullscreen_restore_size = Size{display.FrameWidth(), display.FrameHeight()};
   state.fullscreen = p_fullscreen;
-  display.display_reset_countdown = platform::kDeviceResetFrames;
+  display.ResetCountdown() = platform::kDeviceResetFrames;
   if (!state.borderless) display.keep_window_position = true;
 }
 
@@ -32,9 +32,8 @@ void GameWindow::WindowSetSize(int32_t p_width, int32_t p_height) {
   display.pending_size = Size{p_width, p_height};
   if (m_window.ClientWidth() == p_width && m_window.ClientHeight() == p_height) return;
   if (m_graphics.WindowRecord().fullscreen) return;
-  const int32_t countdown = display.display_reset_countdown;
-  if (countdown != 1 && countdown <= platform::kDeviceResetFrames)
-    display.display_reset_countdown = platform::kDeviceResetFrames;
+  int32_t& countdown = display.ResetCountdown();
+  if (countdown != 1 && countdown <= platform::kDeviceResetFrames) countdown = platform::kDeviceResetFrames;
   display.keep_window_position = true;
   m_graphics.RestoreWindowSize();
 }

@@ -26,6 +26,10 @@ Display::~Display() {
   ReleaseBackBufferViews();
 }
 
+int32_t& Display::ResetCountdown() {
+  return m_graphics.WindowRecord().reset_countdown;
+}
+
 // ---- Start-up and the device --------------------------------------------------------------
 
 bool Display::StartDisplay(platform::PlatformWindow* p_window, int32_t p_width, int32_t p_height,
@@ -213,7 +217,8 @@ void Display::SetupSwapChain(int32_t p_width, int32_t p_height) {
 // ---- Window modes -------------------------------------------------------------------------
 
 // Applies the wanted mode and the pending size to the window and the swap chain, then re-makes
-// the window target at the new size and clears it.
+// the window target at the new size and clears it. A windowed window whose client size changed
+// without a pending size (the user resized it) takes that size as its frame, where it stays.
 void Display::ApplyWindowMode() {
   platform::WindowState& state = m_graphics.WindowRecord();
   pacing.vblank_timing_disabled = false;
@@ -242,6 +247,9 @@ void Display::ApplyWindowMode() {
     m_frame = windowed_size;
     state.client_width = windowed_size.width;
     state.client_height = windowed_size.height;
+  } else if (const Size client{state.client_width, state.client_height};
+             !state.fullscreen && !style_change && client.width > 0 && client.height > 0 && client != m_frame) {
+    windowed_size = m_frame = client;
   }
   SetupSwapChain(m_frame.width, m_frame.height);
   if (!state.fullscreen && m_window != nullptr) {
@@ -343,7 +351,7 @@ bool Display::PresentSwapChain() {
   if (!m_swap_chain || m_graphics.Device() == nullptr) return true;
   DrawFrameToBackBuffer();
   pacing.last_vblank_wait = 0;
-  if (display_reset_countdown != 1) {
+  if (ResetCountdown() != 1) {
     uint32_t interval = m_vsync ? 1 : 0;
     if (pacing.timing_method == 1 && !pacing.vblank_timing_disabled) {
       const int64_t started = platform::NowMicroseconds();
@@ -408,7 +416,7 @@ bool Display::WaitForVBlankTiming() {
   const int64_t frame_period = static_cast<int64_t>(1000000.0 / std::max(p.frame_rate, 1.0));
   const int64_t refresh_period = static_cast<int64_t>(1000000.0 / std::max(refresh_rate, 1.0f));
   bool result = false;
-  if (display_reset_countdown == 1) {
+  if (ResetCountdown() == 1) {
     result = false;
   } else if (p.sync_interval <= 0 || elapsed - p.timing_drift >= frame_period) {
     result = true;

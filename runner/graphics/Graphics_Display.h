@@ -97,12 +97,15 @@ class Display {
   [[nodiscard]] bool Interpolating() const { return m_interpolate; }
   [[nodiscard]] bool KeepAspect() const { return m_keep_aspect; }
 
-  // The window functions' requests and the display-reset countdown.
+  // The display-reset countdown, kept in the window record so that the window's own resize
+  // reports and the window functions run one countdown.
+  [[nodiscard]] int32_t& ResetCountdown();
+
+  // The window functions' requests.
   Size pending_size;
   Size fullscreen_restore_size;
   Size windowed_size{platform::kDefaultClientWidth, platform::kDefaultClientHeight};
   bool keep_window_position = false;
-  int32_t display_reset_countdown = 0;
   bool show_window_on_first_present = true;
   FramePacing pacing;
   float refresh_rate = float(platform::kFallbackRateHz);

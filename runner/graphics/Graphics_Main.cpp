@@ -217,12 +217,14 @@ bool Graphics::ResetRenderTargets() {
 }
 
 void Graphics::StepDisplayReset() {
-  if (display.display_reset_countdown == 1) {
+  int32_t& countdown = display.ResetCountdown();
+  if (countdown == 1) {
     ResetRenderTargets();
-    display.display_reset_countdown = 0;
-  } else if (display.display_reset_countdown > 1) {
+    countdown = 0;
+    WindowRecord().resize_pending = false;
+  } else if (countdown > 1) {
     RestoreWindowSize();
-    --display.display_reset_countdown;
+    --countdown;
   }
 }
 

@@ -40,7 +40,7 @@ GRAPHICS_BUILTIN(DisplayReset) {
   Display& display = TheDisplay();
   display.SetAntialias(script::ArgumentToInt32(p_args, 0) & 0xFF);
   display.SetVSync(p_argc > 1 ? script::ArgumentToBool(p_args, 1) : display.VSync());
-  display.display_reset_countdown = 1;
+  display.ResetCountdown() = 1;
 }
 GRAPHICS_BUILTIN(DisplaySetTimingMethod) {
   const int32_t method = script::ArgumentToInt32(p_args, 0);

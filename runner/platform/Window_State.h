@@ -3,11 +3,13 @@
 // record a window, owned by the window (`PlatformWindow::State`). The host's window procedure
 // writes what the window's events report (size, focus, captures, the wheel, a resize to carry
 // out); the renderer and the window built-ins read and write the mode, caption, colour, cursor,
-// border and limits, and the frame reads the focus and the resize countdown.
+// border and limits, and the frame reads the focus and the reset countdown.
 //
 // Invariants: client_width and client_height are the client size the window last reported (or
 // was given); new_width and new_height hold the size of the resize the countdown carries out,
-// -1 for an empty client area.
+// -1 for an empty client area. reset_countdown is the one display-reset countdown: the window
+// functions' size and mode changes and a resize the window reports all run it, so a resize
+// reported while it counts is carried out by the reset already coming.
 //
 // Threads: main thread only.
 
@@ -46,12 +48,12 @@ struct WindowState {
   int32_t wheel_steps = 0;    // the last wheel report, in notches
   bool pause_event_requested = false;
 
-  // --- A resize by the user, carried out when the countdown ends -----------------------------------
+  // --- A resize and the display reset that carries it out -----------------------------------------
   bool ignore_next_size = false;
   bool resize_pending = false;
   int32_t new_width = 0;
   int32_t new_height = 0;
-  int32_t reset_countdown = 0;  // frames until the device's targets follow the new size
+  int32_t reset_countdown = 0;  // frames until the display reset (1: the reset is at the next frame)
 };
 
 }  // namespace platform

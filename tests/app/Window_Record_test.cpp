@@ -63,10 +63,67 @@ TEST_F(WindowRecordTest, FullscreenAskedByTheGameKeepsTheProcedureFromResettingT
   ASSERT_NE(m_graphics->game_window, nullptr);
   m_graphics->game_window->WindowSetFullscreen(true);
   EXPECT_TRUE(host::GetWindowState().fullscreen);
+  m_graphics->StepDisplayReset();  // one frame of the display's countdown
   Deliver({.kind = platform::WindowEventKind::Resized, .x = 1024, .y = 768});
-  EXPECT_EQ(host::GetWindowState().reset_countdown, 0);
+  EXPECT_EQ(host::GetWindowState().reset_countdown, platform::kDeviceResetFrames - 1);
   EXPECT_FALSE(host::GetWindowState().resize_pending);
   EXPECT_EQ(m_graphics->WindowRecord().client_width, 1024);
+}
+
+// Runs frames as the frame loop does; returns how many display resets freed the surfaces.
+int RunFrames(graphics::Graphics& r_graphics, int p_frames) {
+  static int resets = 0;
+  resets = 0;
+  r_graphics.services.free_all_surfaces = [] { ++resets; };
+  for (int frame = 0; frame < p_frames; ++frame) {
+    r_graphics.StepDisplayReset();
+    (void)r_graphics.BeginFrame();
+    (void)r_graphics.PresentFrame(true);
+  }
+  return resets;
+}
+
+// After a resize, whoever made it, one display reset gives the frame, the window target, the
+// back buffer and the render size the window's new client size, and the window stays where it
+// was (it is not centred again).
+void ExpectOneResetTo(graphics::Graphics& r_graphics, const platform::PlatformWindow& p_window,
+                      const platform::WindowRect& p_before, int32_t p_width, int32_t p_height) {
+  EXPECT_EQ(host::GetWindowState().reset_countdown, platform::kDeviceResetFrames);
+  EXPECT_EQ(RunFrames(r_graphics, 3 * platform::kDeviceResetFrames), 1);
+  EXPECT_EQ(host::GetWindowState().reset_countdown, 0);
+  EXPECT_FALSE(host::GetWindowState().resize_pending);
+  const graphics::Display& display = r_graphics.display;
+  EXPECT_EQ(display.FrameWidth(), p_width);
+  EXPECT_EQ(display.FrameHeight(), p_height);
+  EXPECT_EQ(display.BackBufferWidth(), p_width);
+  EXPECT_EQ(display.BackBufferHeight(), p_height);
+  ASSERT_NE(r_graphics.textures.WindowTarget(), nullptr);
+  EXPECT_EQ(r_graphics.textures.WindowTarget()->width, p_width);
+  EXPECT_EQ(r_graphics.textures.WindowTarget()->height, p_height);
+  int32_t width = 0;
+  int32_t height = 0;
+  r_graphics.GetRenderSize(&width, &height);
+  EXPECT_EQ(width, p_width);
+  EXPECT_EQ(height, p_height);
+  EXPECT_EQ(p_window.Frame().x, p_before.x);
+  EXPECT_EQ(p_window.Frame().y, p_before.y);
+}
+
+TEST_F(WindowRecordTest, TheUsersResizeGivesTheFrameTheNewSize) {
+  const platform::WindowRect before = m_window->Frame();
+  Deliver({.kind = platform::WindowEventKind::Resized, .x = 400, .y = 300});
+  ExpectOneResetTo(*m_graphics, *m_window, before, 400, 300);
+}
+
+// The game's size moves the window at once; the resize the window then reports is carried out
+// by the reset already counting down, not by a second one.
+TEST_F(WindowRecordTest, TheGamesWindowSizeAndTheResizeItBringsAreOneReset) {
+  const platform::WindowRect before = m_window->Frame();
+  ASSERT_NE(m_graphics->game_window, nullptr);
+  m_graphics->game_window->WindowSetSize(400, 300);
+  EXPECT_EQ(m_window->ClientWidth(), 400);
+  Deliver({.kind = platform::WindowEventKind::Resized, .x = 400, .y = 300});
+  ExpectOneResetTo(*m_graphics, *m_window, before, 400, 300);
 }
 
 }  // namespace

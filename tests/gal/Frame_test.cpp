@@ -126,7 +126,7 @@ TEST(Frame, PresentCopiesTheFrameToTheBackBufferTopDown) {
     EXPECT_EQ(r.graphics->batch.FrameCounter(), static_cast<uint64_t>(frame));
   }
   // The frame with the display-reset countdown at 1 is not presented.
-  r.graphics->display.display_reset_countdown = 1;
+  r.graphics->display.ResetCountdown() = 1;
   ASSERT_TRUE(r.graphics->BeginFrame());
   ASSERT_TRUE(r.graphics->PresentFrame(true));
   EXPECT_EQ(r.graphics->display.PresentCount(), 3u);

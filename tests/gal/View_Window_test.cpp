@@ -104,10 +104,10 @@ TEST_F(Window, SizeRequestsWaitForTheDisplayReset) {
   GameWindow window(*r.graphics, *r.window);
   window.WindowSetSize(kWidth, kHeight);  // the current size: recorded, no reset
   EXPECT_EQ(r.graphics->display.pending_size, (Size{kWidth, kHeight}));
-  EXPECT_EQ(r.graphics->display.display_reset_countdown, 0);
+  EXPECT_EQ(r.graphics->display.ResetCountdown(), 0);
 
   window.WindowSetSize(100, 40);
-  EXPECT_EQ(r.graphics->display.display_reset_countdown, platform::kDeviceResetFrames);
+  EXPECT_EQ(r.graphics->display.ResetCountdown(), platform::kDeviceResetFrames);
   EXPECT_EQ(window.WindowGetClientWidth(), 100);  // the window follows at once
   for (int frame = 0; frame < 10; ++frame) {
     EXPECT_EQ(r.graphics->textures.WindowTarget()->width, kWidth) << frame;
@@ -115,7 +115,7 @@ TEST_F(Window, SizeRequestsWaitForTheDisplayReset) {
     ASSERT_TRUE(r.graphics->BeginFrame());
     ASSERT_TRUE(r.graphics->PresentFrame(true));
   }
-  EXPECT_EQ(r.graphics->display.display_reset_countdown, 0);
+  EXPECT_EQ(r.graphics->display.ResetCountdown(), 0);
   EXPECT_EQ(surfaces_freed, 1);
   EXPECT_EQ(r.graphics->display.FrameWidth(), 100);
   EXPECT_EQ(r.graphics->textures.WindowTarget()->width, 100);
@@ -141,7 +141,7 @@ TEST_F(Window, PositionAndCentreApplyToAWindowedWindowAndFocusFollowsEvents) {
 
   window.WindowSetFullscreen(true);
   EXPECT_TRUE(window.WindowIsFullscreen());
-  EXPECT_EQ(r.graphics->display.display_reset_countdown, platform::kDeviceResetFrames);
+  EXPECT_EQ(r.graphics->display.ResetCountdown(), platform::kDeviceResetFrames);
   window.WindowSetPosition(1, 1);
   window.WindowCenter();
   EXPECT_EQ(r.window->Frame().x, (1024 - kWidth) / 2);
