@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "runner/graphics/Graphics.h"
 #include "runner/input/Input.h"
@@ -125,6 +126,52 @@ TEST_F(Window, SizeRequestsWaitForTheDisplayReset) {
   EXPECT_EQ(window.WindowGetCaption(), "caption");
   window.WindowSetColour(0x123456);
   EXPECT_EQ(window.WindowGetColour(), 0x123456u);
+}
+
+// After the reset the whole chain has the new size: the frame, the window target and the back
+// buffer, so what is drawn beyond the old size is presented, one texel to a pixel (on the GL
+// device; the headless one draws no triangles).
+TEST_F(Window, AResizedWindowDrawsAndPresentsAtItsNewSize) {
+  constexpr int32_t kNewWidth = kWidth + 36;
+  constexpr int32_t kNewHeight = kHeight + 8;
+  constexpr uint32_t kBackground = 0xFF302010;
+  constexpr uint32_t kRed = 0xFF0000FF;
+  struct Backend {
+    std::string_view name;
+    bool draws;
+  };
+  for (const Backend backend : {Backend{"null", false}, Backend{"sdl", true}}) {
+    SCOPED_TRACE(backend.name);
+    Renderer r(backend.name);
+    ASSERT_TRUE(r.Ready());
+    GameWindow window(*r.graphics, *r.window);
+    window.WindowSetSize(kNewWidth, kNewHeight);
+    for (int frame = 0; frame < platform::kDeviceResetFrames; ++frame) {
+      r.graphics->StepDisplayReset();
+      ASSERT_TRUE(r.graphics->BeginFrame());
+      ASSERT_TRUE(r.graphics->PresentFrame(true));
+    }
+    const Display& display = r.graphics->display;
+    EXPECT_EQ((Size{display.FrameWidth(), display.FrameHeight()}), (Size{kNewWidth, kNewHeight}));
+    EXPECT_EQ((Size{display.BackBufferWidth(), display.BackBufferHeight()}), (Size{kNewWidth, kNewHeight}));
+    const GPUTexture* target = r.graphics->textures.WindowTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ((Size{target->width, target->height}), (Size{kNewWidth, kNewHeight}));
+    if (!backend.draws) continue;
+
+    r.graphics->StepDisplayReset();
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    r.graphics->targets.Clear(kBackground, 1.0f, 0, kClearColour);
+    r.Rectangle(kWidth, kHeight, kNewWidth, kNewHeight, kRed);  // wholly outside the old size
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+    const std::vector<uint32_t> back_buffer = gal_test::BackBuffer(*r.graphics);
+    ASSERT_EQ(back_buffer.size(), size_t(kNewWidth * kNewHeight));
+    EXPECT_EQ(back_buffer[0], kBackground);
+    EXPECT_EQ(back_buffer[size_t((kHeight - 1) * kNewWidth + kNewWidth - 1)], kBackground);
+    EXPECT_EQ(back_buffer[size_t(kHeight * kNewWidth + kWidth - 1)], kBackground);
+    EXPECT_EQ(back_buffer[size_t(kHeight * kNewWidth + kWidth)], kRed);
+    EXPECT_EQ(back_buffer.back(), kRed);
+  }
 }
 
 // Position requests move a windowed window only; the focus flag follows the window's events.

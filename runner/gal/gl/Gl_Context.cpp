@@ -58,7 +58,7 @@ std::unique_ptr<Device> CreateGlDevice(platform::PlatformWindow& p_window, const
     SDL_GL_DeleteContext(context);
     return nullptr;
   }
-  return std::make_unique<GlDevice>(p_window, handle, context, ReadCapabilities(p_options));
+  return std::make_unique<GlDevice>(p_window, context, ReadCapabilities(p_options));
 }
 
 }  // namespace gal::gl

@@ -54,10 +54,8 @@ bool SetSlots(Wanted* (&p_slots)[kStageSlots], uint32_t p_first, std::span<Given
 
 }  // namespace
 
-GlDevice::GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
-                   const GlCapabilities& p_caps)
+GlDevice::GlDevice(platform::PlatformWindow& p_window, void* p_context, const GlCapabilities& p_caps)
     : m_window(p_window),
-      m_handle(p_handle),
       m_context(p_context),
       m_caps(p_caps),
       m_adapter(ReadAdapterInfo(p_caps, kDrmDevices)) {

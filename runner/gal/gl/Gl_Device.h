@@ -36,8 +36,7 @@ bool ReadPciDevice(const std::filesystem::path& p_device_dir, AdapterInfo& r_inf
 
 class GlDevice final : public Device {
  public:
-  GlDevice(platform::PlatformWindow& p_window, SDL_Window* p_handle, void* p_context,
-           const GlCapabilities& p_caps);
+  GlDevice(platform::PlatformWindow& p_window, void* p_context, const GlCapabilities& p_caps);
   ~GlDevice() override;
 
   FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level11_0; }
@@ -169,7 +168,6 @@ class GlDevice final : public Device {
   [[nodiscard]] bool VerticesInBuffer(uint32_t p_first, uint32_t p_count) const;
 
   platform::PlatformWindow& m_window;
-  SDL_Window* m_handle;  // the window's native handle, on which the context was made
   void* m_context;
   GlCapabilities m_caps;
   AdapterInfo m_adapter;

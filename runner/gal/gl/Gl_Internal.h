@@ -207,9 +207,8 @@ class GlInputLayout final : public GlChild<InputLayout> {
 
 class GlSwapChain final : public GlChild<SwapChain> {
  public:
-  GlSwapChain(GlDevice& p_device, platform::PlatformWindow& p_window, SDL_Window* p_handle,
-              std::unique_ptr<GlTexture> p_back_buffer)
-      : GlChild(p_device), m_window(p_window), m_handle(p_handle), m_back_buffer(std::move(p_back_buffer)) {}
+  GlSwapChain(GlDevice& p_device, platform::PlatformWindow& p_window, std::unique_ptr<GlTexture> p_back_buffer)
+      : GlChild(p_device), m_window(p_window), m_back_buffer(std::move(p_back_buffer)) {}
   Texture2D* GetBuffer() override { return m_back_buffer.get(); }
   Result ResizeBuffers(uint32_t p_width, uint32_t p_height) override;
   Result Present(uint32_t p_sync_interval) override;
@@ -218,8 +217,11 @@ class GlSwapChain final : public GlChild<SwapChain> {
   void FollowWindow();
 
  private:
+  // The window's native handle, where the frames go; read each time, as a resize can make the
+  // window again.
+  [[nodiscard]] SDL_Window* Handle() const { return static_cast<SDL_Window*>(m_window.NativeHandle()); }
+
   platform::PlatformWindow& m_window;
-  SDL_Window* m_handle;  // the window's native handle, where the frames go
   std::unique_ptr<GlTexture> m_back_buffer;
   int m_swap_interval = -1;
 };

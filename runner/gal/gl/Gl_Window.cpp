@@ -95,7 +95,7 @@ Made<SwapChain> GlDevice::CreateSwapChain(const SwapChainDesc& p_desc, platform:
   Made<Texture2D> back_buffer = CreateTexture2D(desc, nullptr);
   if (back_buffer.result.Failed()) return {back_buffer.result, nullptr};
   std::unique_ptr<GlTexture> texture(static_cast<GlTexture*>(back_buffer.object.release()));
-  auto chain = std::make_unique<GlSwapChain>(*this, m_window, m_handle, std::move(texture));
+  auto chain = std::make_unique<GlSwapChain>(*this, m_window, std::move(texture));
   chain->FollowWindow();
   return {kOk, std::move(chain)};
 }
@@ -117,7 +117,7 @@ Result GlSwapChain::ResizeBuffers(uint32_t p_width, uint32_t p_height) {
 void GlSwapChain::FollowWindow() {
   int width = 0;
   int height = 0;
-  SDL_GL_GetDrawableSize(m_handle, &width, &height);
+  SDL_GL_GetDrawableSize(Handle(), &width, &height);
   const Texture2DDesc& desc = m_back_buffer->Desc();
   if (static_cast<uint32_t>(width) == desc.width && static_cast<uint32_t>(height) == desc.height) {
     m_device.EnterWindow(*m_back_buffer);
@@ -139,7 +139,7 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
   if (!m_device.OnWindow(*m_back_buffer)) {
     int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(m_handle, &width, &height);
+    SDL_GL_GetDrawableSize(Handle(), &width, &height);
     m_device.BindReadTexture(*m_back_buffer, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -152,7 +152,7 @@ Result GlSwapChain::Present(uint32_t p_sync_interval) {
                       same_size ? GL_NEAREST : GL_LINEAR);
     glEnable(GL_SCISSOR_TEST);
   }
-  SDL_GL_SwapWindow(m_handle);
+  SDL_GL_SwapWindow(Handle());
   m_device.MarkAllDirty();
   FollowWindow();
   return kOk;

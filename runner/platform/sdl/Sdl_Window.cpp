@@ -6,6 +6,10 @@
 // window events of other windows are dropped; input events that name no window (pushed ones)
 // or this window are kept. Typed text arrives as UTF-8 and leaves as one Char event per code
 // point, through a small queue of translated events.
+//
+// SDL's offscreen driver gives a GL window a drawing surface of the window's first size that no
+// later resize changes, so there a GL window that changes size is made again at the new size and
+// the current GL context moves onto it (its objects stay); the native handle changes then.
 
 #include <SDL.h>
 
@@ -24,6 +28,15 @@ namespace {
 
 constexpr DisplayInfo kFallbackDisplay{};
 constexpr int kUnlimitedSide = 16384;  // stands for no maximum window side
+// The flags a window made again keeps from the one it replaces.
+constexpr Uint32 kRemadeWindowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SHOWN |
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS;
+
+// Whether the video driver's GL surfaces keep the size their window was made with.
+bool SurfaceKeepsFirstSize() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "offscreen";
+}
 
 // Appends one Char event per code point of p_text (invalid bytes are skipped).
 void QueueText(const char* p_text, std::deque<WindowEvent>& r_queue) {
@@ -103,6 +116,8 @@ class SdlWindow final : public PlatformWindow {
       return false;
     }
     m_window_id = SDL_GetWindowID(m_window);
+    m_fixed_surface = m_gl_surface && SurfaceKeepsFirstSize();
+    SDL_GetWindowSize(m_window, &m_surface_width, &m_surface_height);
     return true;
   }
 
@@ -111,6 +126,7 @@ class SdlWindow final : public PlatformWindow {
     m_window = nullptr;
     m_window_id = 0;
     m_gl_surface = false;
+    m_fixed_surface = false;
     m_pending.clear();
     if (m_has_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_has_video = false;
@@ -138,7 +154,9 @@ class SdlWindow final : public PlatformWindow {
   }
 
   void SetClientSize(int32_t p_width, int32_t p_height) override {
-    if (m_window) SDL_SetWindowSize(m_window, p_width > 0 ? p_width : 1, p_height > 0 ? p_height : 1);
+    if (!m_window) return;
+    SDL_SetWindowSize(m_window, p_width > 0 ? p_width : 1, p_height > 0 ? p_height : 1);
+    FollowSizeOnSurface();
   }
   WindowRect Frame() const override {
     WindowRect frame;
@@ -161,7 +179,9 @@ class SdlWindow final : public PlatformWindow {
   void SetFullscreen(bool p_fullscreen, bool p_exclusive) override {
     const Uint32 flags =
         !p_fullscreen ? 0 : (p_exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (m_window) SDL_SetWindowFullscreen(m_window, flags);
+    if (!m_window) return;
+    SDL_SetWindowFullscreen(m_window, flags);
+    FollowSizeOnSurface();
   }
   void SetCursorVisible(bool p_visible) override { SDL_ShowCursor(p_visible ? SDL_ENABLE : SDL_DISABLE); }
   void Show() override {
@@ -248,6 +268,36 @@ class SdlWindow final : public PlatformWindow {
   }
 
  private:
+  // Where the GL surface keeps its first size, makes the window again at its new size, at the
+  // same place and with the same caption and flags, and moves the current GL context onto it.
+  // When the new window cannot be made the old one stays, drawn at its surface's size.
+  void FollowSizeOnSurface() {
+    if (!m_fixed_surface) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (width == m_surface_width && height == m_surface_height) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    SDL_Window* made =
+        SDL_CreateWindow(m_caption.c_str(), x, y, width, height, flags & kRemadeWindowFlags);
+    if (made == nullptr) {
+      platform::DebugConsole().Output("The window cannot be made again at %d x %d: %s\n", width, height,
+                                      SDL_GetError());
+      return;
+    }
+    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      SDL_SetWindowFullscreen(made, flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    if (context != nullptr && SDL_GL_GetCurrentWindow() == m_window) SDL_GL_MakeCurrent(made, context);
+    SDL_DestroyWindow(m_window);
+    m_window = made;
+    m_window_id = SDL_GetWindowID(made);
+    SDL_GetWindowSize(made, &m_surface_width, &m_surface_height);
+  }
+
   bool AcquireVideo() {
     if (!m_has_video) {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -389,7 +439,10 @@ class SdlWindow final : public PlatformWindow {
   SDL_Window* m_window = nullptr;
   Uint32 m_window_id = 0;
   bool m_has_video = false;
-  bool m_gl_surface = false;  // made with SDL_WINDOW_OPENGL
+  bool m_gl_surface = false;     // made with SDL_WINDOW_OPENGL
+  bool m_fixed_surface = false;  // a GL window whose surface keeps its first size (see the top)
+  int m_surface_width = 0;       // the size the window was (last) made with
+  int m_surface_height = 0;
   std::string m_caption;
   std::deque<WindowEvent> m_pending;
 };
