@@ -82,7 +82,9 @@ void SaveScreenshot(const std::string& p_path) {
       std::vector<uint32_t> pixels(size_t(width) * size_t(height));
       std::memcpy(pixels.data(), bytes.data(), bytes.size());
       for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;  // the window shows no transparency
-      if (graphics::WritePngFile(p_path.c_str(), pixels.data(), width, height, &error)) return;
+      if (graphics::WritePngFile(p_path.c_str(), pixels.data(), width, height, &error,
+                                 graphics::PngPacking::kFast))
+        return;
     }
   }
   std::fprintf(stderr, "The screenshot %s was not written: %s\n", p_path.c_str(), error.c_str());

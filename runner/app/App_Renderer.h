@@ -29,8 +29,9 @@ void StopRenderer();
 [[nodiscard]] graphics::Graphics& Renderer();
 // Whether frames reach a screen or a readable target (a device that rasterises).
 [[nodiscard]] bool RendererDraws();
-// Writes the window's frame as a PNG file at p_path (-screenshot); a failure (no rasterising
-// device, nothing to read, an unwritable file) is printed on standard error.
+// Writes the window's frame as a PNG file at p_path (-screenshot), packed for speed (a drawn
+// run writes one at every dump frame); a failure (no rasterising device, nothing to read, an
+// unwritable file) is printed on standard error.
 void SaveScreenshot(const std::string& p_path);
 
 }  // namespace app

@@ -100,13 +100,19 @@ void HalveImage(int32_t p_width, int32_t p_height, uint32_t* p_destination, int3
 // ---- PNG (Image_Png.cpp) ---------------------------------------------------------------------
 [[nodiscard]] ImageResult<ImageHeader> ReadPngHeader(std::span<const uint8_t> p_data);
 [[nodiscard]] ImageResult<DecodedImage> DecodePng(std::span<const uint8_t> p_data);
+// How a PNG is packed: as small as libpng's defaults make it (every row filter tried, zlib's
+// default level), or at zlib's fastest level with one cheap row filter, for files written often
+// and read once (the runner's screenshots): about twice the bytes in a fifth of the time.
+enum class PngPacking : uint8_t { kSmall, kFast };
 // A PNG file of 8-bit RGBA rows from 32-bit pixels.
 [[nodiscard]] ImageResult<std::vector<uint8_t>> EncodePng(const uint32_t* p_pixels, int32_t p_width,
-                                                          int32_t p_height);
+                                                          int32_t p_height,
+                                                          PngPacking p_packing = PngPacking::kSmall);
 // Writes EncodePng's file to p_path (through a temporary beside it, renamed into place).
 // False with the message in out_error on any failure.
 [[nodiscard]] bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width,
-                                int32_t p_height, std::string* out_error);
+                                int32_t p_height, std::string* out_error,
+                                PngPacking p_packing = PngPacking::kSmall);
 
 // ---- QOI-like images (Image_Qoi.cpp) ---------------------------------------------------------
 [[nodiscard]] ImageResult<ImageHeader> ReadQoiHeader(std::span<const uint8_t> p_data);

@@ -186,7 +186,13 @@ void WriteToMemory(png_structp p_png, png_bytep p_data, png_size_t p_count) {
 
 void FlushNothing(png_structp) {}
 
-bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32_t p_height) {
+// zlib's fastest level, and the filter that takes each byte less the one above it: on game
+// pictures it packs about as well as level 1 trying every filter, in a third of the time.
+constexpr int kFastLevel = 1;
+constexpr int kFastFilter = PNG_FILTER_UP;
+
+bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32_t p_height,
+              PngPacking p_packing) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, p_session, OnWriteError, OnWarning);
   if (png == nullptr) {
     std::snprintf(p_session->error, sizeof(p_session->error), "[write_png_file] png_create_write_struct failed");
@@ -198,6 +204,10 @@ bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32
     std::snprintf(p_session->error, sizeof(p_session->error), "[write_png_file] png_create_info_struct failed");
   } else if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, p_session, WriteToMemory, FlushNothing);
+    if (p_packing == PngPacking::kFast) {
+      png_set_compression_level(png, kFastLevel);
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, kFastFilter);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(p_width), static_cast<png_uint_32>(p_height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -211,7 +221,8 @@ bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32
 
 }  // namespace
 
-ImageResult<std::vector<uint8_t>> EncodePng(const uint32_t* p_pixels, int32_t p_width, int32_t p_height) {
+ImageResult<std::vector<uint8_t>> EncodePng(const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
+                                            PngPacking p_packing) {
   std::string error = CheckImageSize(p_width, p_height);
   if (!error.empty() || p_pixels == nullptr)
     return {.value = std::nullopt, .error = error.empty() ? "no pixels to write" : error};
@@ -221,13 +232,14 @@ ImageResult<std::vector<uint8_t>> EncodePng(const uint32_t* p_pixels, int32_t p_
     rows[size_t(row)] = reinterpret_cast<png_bytep>(const_cast<uint32_t*>(p_pixels + size_t(row) * size_t(p_width)));
   }
   WriteSession session;
-  if (!RunWrite(&session, rows.data(), p_width, p_height)) return {.value = std::nullopt, .error = session.error};
+  if (!RunWrite(&session, rows.data(), p_width, p_height, p_packing))
+    return {.value = std::nullopt, .error = session.error};
   return {.value = std::move(session.bytes), .error = {}};
 }
 
 bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
-                  std::string* out_error) {
-  ImageResult<std::vector<uint8_t>> encoded = EncodePng(p_pixels, p_width, p_height);
+                  std::string* out_error, PngPacking p_packing) {
+  ImageResult<std::vector<uint8_t>> encoded = EncodePng(p_pixels, p_width, p_height, p_packing);
   if (!encoded.Ok()) {
     *out_error = encoded.error;
     return false;

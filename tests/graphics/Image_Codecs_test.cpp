@@ -328,20 +328,56 @@ TEST(ImageDecode, TheMostCompressedImagesStillDecode) {
 
 TEST(PngFile, WrittenFileReadsBack) {
   const testing_support::TempFolder folder;
-  const std::string path = folder.Path("written.png");
   const std::vector<uint32_t> pixels = image_test::Pattern(7, 5);
   std::string error;
-  ASSERT_TRUE(graphics::WritePngFile(path.c_str(), pixels.data(), 7, 5, &error)) << error;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  std::vector<uint8_t> bytes(4096);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  std::fclose(file);
-  auto decoded = graphics::DecodePng(bytes);
-  ASSERT_TRUE(decoded.Ok()) << decoded.error;
-  EXPECT_EQ(Words(*decoded.value), pixels);
+  for (const graphics::PngPacking packing : {graphics::PngPacking::kSmall, graphics::PngPacking::kFast}) {
+    const std::string path = folder.Path(packing == graphics::PngPacking::kFast ? "fast.png" : "small.png");
+    ASSERT_TRUE(graphics::WritePngFile(path.c_str(), pixels.data(), 7, 5, &error, packing)) << error;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    auto decoded = graphics::DecodePng(bytes);
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    EXPECT_EQ(Words(*decoded.value), pixels) << path;
+  }
   EXPECT_FALSE(graphics::WritePngFile("/nonexistent-folder/x.png", pixels.data(), 7, 5, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Each packing's rows come back exactly: the fast one's row filter over rows that change from one
+// to the next, over a first row with none above it, and over alpha of every value.
+TEST(PngFile, EachPackingGivesEveryPixelBack) {
+  std::vector<uint32_t> noise(257 * 93);
+  uint32_t state = 12345;
+  for (uint32_t& pixel : noise) {
+    state = state * 1664525u + 1013904223u;
+    pixel = state;
+  }
+  const struct {
+    const char* name;
+    std::vector<uint32_t> pixels;
+    int32_t width;
+    int32_t height;
+  } cases[] = {
+      {"gradient", image_test::Pattern(200, 120), 200, 120},
+      {"noise with alpha", noise, 257, 93},
+      {"one colour", std::vector<uint32_t>(64 * 48, 0x80336699u), 64, 48},
+      {"one row", image_test::Pattern(31, 1), 31, 1},
+      {"one column", image_test::Pattern(1, 29), 1, 29},
+  };
+  for (const auto& c : cases) {
+    for (const graphics::PngPacking packing : {graphics::PngPacking::kSmall, graphics::PngPacking::kFast}) {
+      const auto encoded = graphics::EncodePng(c.pixels.data(), c.width, c.height, packing);
+      ASSERT_TRUE(encoded.Ok()) << c.name << ": " << encoded.error;
+      const auto decoded = graphics::DecodePng(*encoded.value);
+      ASSERT_TRUE(decoded.Ok()) << c.name << ": " << decoded.error;
+      EXPECT_EQ(decoded.value->width, c.width) << c.name;
+      EXPECT_EQ(decoded.value->height, c.height) << c.name;
+      EXPECT_EQ(Words(*decoded.value), c.pixels) << c.name << (packing == graphics::PngPacking::kFast ? " fast" : " small");
+    }
+  }
 }
 
 }  // namespace
