@@ -13,6 +13,11 @@
 //          the batch, the frame), waits excluded.
 // The room speed is far above the frame rate, so frames follow one another without waiting: a
 // frame's time is its work. bench/bunny/versus_love runs this beside LÖVE in the same run.
+//
+// The window: the runner fits a new window inside its display (SDL's offscreen display is
+// 1024 x 768), so the controller's first step asks for the room's size as a game would
+// (window_set_size, and surface_resize of the application surface), and no mode measures before
+// the display reset has given the frame that size; "bunnymark frame W x H" says what it has.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@
 #include "bench/Scratch_Home.h"
 #include "game/tsl/Tsl.h"
 #include "runner/app/App.h"
+#include "runner/graphics/Graphics.h"
 #include "runner/script/Script_Host.h"
 #include "runner/world/World.h"
 #include "tools/wad/Wad_Assets.h"
@@ -53,11 +59,19 @@ constexpr int32_t kSettleFrames = 3;     // frames skipped after adding bunnies
 constexpr int32_t kCpuWarmFrames = 30;
 constexpr int32_t kCpuFrames = 200;
 
+// Frames the controller waits for the display reset that gives the frame the room's size (the
+// reset comes 10 frames after the request).
+constexpr int32_t kMostWindowFrames = 60;
+
 constinit tsl::Variable v_vx{"vx"};
 constinit tsl::Variable v_vy{"vy"};
-script::LinkName* g_variables[] = {v_vx.Link(), v_vy.Link(), nullptr};
+constinit tsl::Variable v_application_surface{"application_surface"};
+script::LinkName* g_variables[] = {v_vx.Link(), v_vy.Link(), v_application_surface.Link(), nullptr};
 constinit tsl::Function f_instance_destroy{"instance_destroy"};
-script::LinkName* g_functions[] = {f_instance_destroy.Link(), nullptr};
+constinit tsl::Function f_window_set_size{"window_set_size"};
+constinit tsl::Function f_surface_resize{"surface_resize"};
+script::LinkName* g_functions[] = {f_instance_destroy.Link(), f_window_set_size.Link(), f_surface_resize.Link(),
+                                   nullptr};
 
 // Step of o_bunny: x += vx; y += vy; vy += gravity; bounce off the walls and the floor.
 void tsl_Object_o_bunny_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
@@ -146,6 +160,9 @@ enum class Mode { Find, Empty, Frame, Cpu };
 
 struct Controller {
   Mode mode = Mode::Find;
+  bool window_asked = false;  // the room's size was asked of the window
+  bool window_ready = false;  // the frame has it (or the wait for it ended): the modes measure
+  int32_t window_frames = 0;  // frames since it was asked
   int32_t target = 0;  // bunnies of the frame and cpu modes
   int32_t frame = 0;
   uint32_t seed = 12345;
@@ -267,9 +284,33 @@ void CpuStep() {
   ++c.frame;
 }
 
+// The window at the room's size: asked for at the first step, then waited for until the frame
+// has it (or kMostWindowFrames passed). True once the modes may measure.
+bool WindowReady() {
+  Controller& c = g_controller;
+  if (c.window_ready) return true;
+  if (!c.window_asked) {
+    (void)f_window_set_size(Value(double(kRoomWidth)), Value(double(kRoomHeight)));
+    (void)f_surface_resize(tsl::global[v_application_surface], Value(double(kRoomWidth)),
+                           Value(double(kRoomHeight)));
+    c.window_asked = true;
+  }
+  ++c.window_frames;
+  graphics::Graphics* renderer = graphics::Graphics::Get();
+  const int32_t width = renderer != nullptr ? renderer->display.FrameWidth() : 0;
+  const int32_t height = renderer != nullptr ? renderer->display.FrameHeight() : 0;
+  const bool sized = width == kRoomWidth && height == kRoomHeight && renderer->display.ResetCountdown() == 0;
+  if (!sized && c.window_frames < kMostWindowFrames) return false;
+  std::printf("bunnymark frame %d x %d\n", width, height);
+  std::fflush(stdout);
+  c.window_ready = true;
+  return true;
+}
+
 // Step of o_counter, the controller.
 void tsl_Object_o_counter_Step_0(script::VVObjectBase* p_self, script::VVObjectBase* p_other) {
   TSL_SCOPE(tsl_Object_o_counter_Step_0);
+  if (!WindowReady()) return;
   switch (g_controller.mode) {
     case Mode::Find: FindStep(); break;
     case Mode::Empty:
