@@ -7,7 +7,6 @@
 #include "runner/app/App_Renderer.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "runner/app/App_Services.h"
@@ -78,14 +77,8 @@ void SaveScreenshot(const std::string& p_path) {
     const int32_t height = graphics.display.FrameHeight();
     uint32_t format = 0;
     const std::vector<uint8_t> bytes = graphics.GrabScreenRect(0, 0, width, height, &format);
-    if (width > 0 && height > 0 && bytes.size() == size_t(width) * size_t(height) * 4) {
-      std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-      std::memcpy(pixels.data(), bytes.data(), bytes.size());
-      for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;  // the window shows no transparency
-      if (graphics::WritePngFile(p_path.c_str(), pixels.data(), width, height, &error,
-                                 graphics::PngPacking::kFast))
-        return;
-    }
+    // The window shows no transparency: the picture is written without its alpha.
+    if (!bytes.empty() && graphics::WriteOpaquePngFile(p_path.c_str(), bytes, width, height, &error)) return;
   }
   std::fprintf(stderr, "The screenshot %s was not written: %s\n", p_path.c_str(), error.c_str());
 }

@@ -5,6 +5,7 @@
 // caller, so a jump out of libpng frees nothing by accident and leaks nothing.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -191,8 +192,10 @@ void FlushNothing(png_structp) {}
 constexpr int kFastLevel = 1;
 constexpr int kFastFilter = PNG_FILTER_UP;
 
+// Each row is p_width RGBA pixels; an opaque picture is written as RGB, each pixel's fourth byte
+// left out.
 bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32_t p_height,
-              PngPacking p_packing) {
+              PngPacking p_packing, bool p_opaque) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, p_session, OnWriteError, OnWarning);
   if (png == nullptr) {
     std::snprintf(p_session->error, sizeof(p_session->error), "[write_png_file] png_create_write_struct failed");
@@ -209,8 +212,10 @@ bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32
       png_set_filter(png, PNG_FILTER_TYPE_BASE, kFastFilter);
     }
     png_set_IHDR(png, info, static_cast<png_uint_32>(p_width), static_cast<png_uint_32>(p_height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 p_opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    if (p_opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);  // takes the fourth byte off each pixel
     png_write_image(png, p_rows);
     png_write_end(png, nullptr);
     ok = true;
@@ -219,38 +224,36 @@ bool RunWrite(WriteSession* p_session, png_bytep* p_rows, int32_t p_width, int32
   return ok;
 }
 
-}  // namespace
-
-ImageResult<std::vector<uint8_t>> EncodePng(const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
-                                            PngPacking p_packing) {
+ImageResult<std::vector<uint8_t>> EncodeRows(const uint8_t* p_rgba, int32_t p_width, int32_t p_height,
+                                             PngPacking p_packing, bool p_opaque) {
   std::string error = CheckImageSize(p_width, p_height);
-  if (!error.empty() || p_pixels == nullptr)
+  if (!error.empty() || p_rgba == nullptr)
     return {.value = std::nullopt, .error = error.empty() ? "no pixels to write" : error};
   std::vector<png_bytep> rows(static_cast<size_t>(p_height));
   for (int32_t row = 0; row < p_height; ++row) {
     // libpng only reads the rows it is given here.
-    rows[size_t(row)] = reinterpret_cast<png_bytep>(const_cast<uint32_t*>(p_pixels + size_t(row) * size_t(p_width)));
+    rows[size_t(row)] = const_cast<png_bytep>(p_rgba + size_t(row) * size_t(p_width) * 4);
   }
   WriteSession session;
-  if (!RunWrite(&session, rows.data(), p_width, p_height, p_packing))
+  if (!RunWrite(&session, rows.data(), p_width, p_height, p_packing, p_opaque))
     return {.value = std::nullopt, .error = session.error};
   return {.value = std::move(session.bytes), .error = {}};
 }
 
-bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
-                  std::string* out_error, PngPacking p_packing) {
-  ImageResult<std::vector<uint8_t>> encoded = EncodePng(p_pixels, p_width, p_height, p_packing);
-  if (!encoded.Ok()) {
-    *out_error = encoded.error;
+// Writes a file through a temporary beside it, renamed into place.
+bool WriteEncoded(const char* p_path, const ImageResult<std::vector<uint8_t>>& p_encoded, std::string* out_error) {
+  if (!p_encoded.Ok()) {
+    *out_error = p_encoded.error;
     return false;
   }
+  const std::vector<uint8_t>& bytes = *p_encoded.value;
   const std::string temporary = std::string(p_path) + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {
     *out_error = std::string("cannot open ") + p_path + " for writing";
     return false;
   }
-  const bool written = std::fwrite(encoded.value->data(), 1, encoded.value->size(), file) == encoded.value->size();
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;
   std::error_code code;
   if (!written || !closed || (std::filesystem::rename(temporary, p_path, code), code)) {
@@ -259,6 +262,27 @@ bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+ImageResult<std::vector<uint8_t>> EncodePng(const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
+                                            PngPacking p_packing) {
+  return EncodeRows(reinterpret_cast<const uint8_t*>(p_pixels), p_width, p_height, p_packing, false);
+}
+
+bool WritePngFile(const char* p_path, const uint32_t* p_pixels, int32_t p_width, int32_t p_height,
+                  std::string* out_error, PngPacking p_packing) {
+  return WriteEncoded(p_path, EncodePng(p_pixels, p_width, p_height, p_packing), out_error);
+}
+
+bool WriteOpaquePngFile(const char* p_path, std::span<const uint8_t> p_rgba, int32_t p_width, int32_t p_height,
+                        std::string* out_error) {
+  if (p_rgba.size() != size_t(std::max(p_width, 0)) * size_t(std::max(p_height, 0)) * 4) {
+    *out_error = "the pixels do not fill the picture";
+    return false;
+  }
+  return WriteEncoded(p_path, EncodeRows(p_rgba.data(), p_width, p_height, PngPacking::kFast, true), out_error);
 }
 
 }  // namespace graphics

@@ -2,9 +2,11 @@
 // pixels, halving, and a table of malformed files per container that must be refused.
 #include <bzlib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "runner/graphics/Image_Codecs.h"
 #include "tests/graphics/Image_Fixtures.h"
@@ -344,6 +346,37 @@ TEST(PngFile, WrittenFileReadsBack) {
   }
   EXPECT_FALSE(graphics::WritePngFile("/nonexistent-folder/x.png", pixels.data(), 7, 5, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// An opaque picture's file holds its colours and no alpha: every pixel reads back with the same
+// red, green and blue and an alpha of 255, whatever its fourth byte was; bytes that do not fill
+// the picture are refused.
+TEST(PngFile, AnOpaquePictureReadsBackWithFullAlpha) {
+  const testing_support::TempFolder folder;
+  std::vector<uint32_t> pixels = image_test::Pattern(61, 37);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (pixels[i] & 0x00FFFFFFu) | uint32_t(i * 7 % 256) << 24;
+  std::vector<uint8_t> bytes(pixels.size() * 4);
+  std::memcpy(bytes.data(), pixels.data(), bytes.size());
+  const std::string path = folder.Path("opaque.png");
+  std::string error;
+  ASSERT_TRUE(graphics::WriteOpaquePngFile(path.c_str(), bytes, 61, 37, &error)) << error;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> read(65536);
+  read.resize(std::fread(read.data(), 1, read.size(), file));
+  std::fclose(file);
+  const auto header = graphics::ReadPngHeader(read);
+  ASSERT_TRUE(header.Ok()) << header.error;
+  constexpr size_t kColourTypeAt = 25;  // the IHDR chunk's colour type byte
+  EXPECT_EQ(read[kColourTypeAt], PNG_COLOR_TYPE_RGB);
+  const auto decoded = graphics::DecodePng(read);
+  ASSERT_TRUE(decoded.Ok()) << decoded.error;
+  std::vector<uint32_t> opaque = pixels;
+  for (uint32_t& pixel : opaque) pixel |= 0xFF000000u;
+  EXPECT_EQ(Words(*decoded.value), opaque);
+  bytes.pop_back();
+  EXPECT_FALSE(graphics::WriteOpaquePngFile(folder.Path("short.png").c_str(), bytes, 61, 37, &error));
+  EXPECT_FALSE(graphics::WriteOpaquePngFile(folder.Path("none.png").c_str(), {}, 0, 0, &error));
 }
 
 // Each packing's rows come back exactly: the fast one's row filter over rows that change from one
