@@ -270,11 +270,15 @@ class Graphics final : public RenderStateSink {
   }
   void ResetDeviceStates();
   const CullPlanes& MakeCullPlanes();
+  // The staging texture ReadTextureRect copies into: kept while reads ask for its size and format
+  // again (a drawn run reads its whole frame at every dump), made anew otherwise.
+  gal::Texture2D* ReadStaging(const gal::Texture2DDesc& p_desc);
 
   GraphicsOptions m_options;
   platform::PlatformWindow* m_window = nullptr;
   platform::WindowState m_no_window;
   std::unique_ptr<gal::Device> m_device;
+  std::unique_ptr<gal::Texture2D> m_read_staging;  // of m_device, let go before it
   int32_t m_generation = 0;
   bool m_device_lost = false;
   float m_draw_depth = 0.0f;

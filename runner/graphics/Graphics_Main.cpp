@@ -104,6 +104,7 @@ bool Graphics::MakeDevice() {
 }
 
 void Graphics::DropDevice() {
+  m_read_staging.reset();
   m_device.reset();
 }
 

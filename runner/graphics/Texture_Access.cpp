@@ -56,18 +56,17 @@ std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_
                                 .format = source.Desc().format,
                                 .usage = gal::Usage::Staging,
                                 .cpu_access = gal::kCpuAccessRead};
-  gal::Made<gal::Texture2D> staging = m_device->CreateTexture2D(desc, nullptr);
-  CheckResult(staging.result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
-  if (!staging.object) return {};
+  gal::Texture2D* staging = ReadStaging(desc);
+  if (staging == nullptr) return {};
   const gal::Box box{static_cast<uint32_t>(clipped.x),
                      static_cast<uint32_t>(clipped.y),
                      0,
                      static_cast<uint32_t>(clipped.x + clipped.width),
                      static_cast<uint32_t>(clipped.y + clipped.height),
                      1};
-  m_device->CopySubresourceRegion(*staging.object, 0, 0, 0, source, 0, &box);
+  m_device->CopySubresourceRegion(*staging, 0, 0, 0, source, 0, &box);
   gal::MappedSubresource mapped;
-  const gal::Result map_result = m_device->Map(*staging.object, 0, gal::MapType::Read, &mapped);
+  const gal::Result map_result = m_device->Map(*staging, 0, gal::MapType::Read, &mapped);
   CheckResult(map_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
   if (map_result.Failed()) return {};
   const size_t bytes_per_texel = SurfaceFormatBytesPerPixel(p_texture->format);
@@ -81,8 +80,23 @@ std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_
                 static_cast<const uint8_t*>(mapped.data) + row * mapped.row_pitch,
                 static_cast<size_t>(clipped.width) * bytes_per_texel);
   }
-  m_device->Unmap(*staging.object, 0);
+  m_device->Unmap(*staging, 0);
   return buffer;
+}
+
+// Only the rectangle copied in is read out of it, so bytes a read before left elsewhere in a
+// kept texture are never seen.
+gal::Texture2D* Graphics::ReadStaging(const gal::Texture2DDesc& p_desc) {
+  if (m_read_staging) {
+    const gal::Texture2DDesc& kept = m_read_staging->Desc();
+    if (kept.width == p_desc.width && kept.height == p_desc.height && kept.format == p_desc.format)
+      return m_read_staging.get();
+    m_read_staging.reset();
+  }
+  gal::Made<gal::Texture2D> made = m_device->CreateTexture2D(p_desc, nullptr);
+  CheckResult(made.result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
+  m_read_staging = std::move(made.object);
+  return m_read_staging.get();
 }
 
 std::vector<uint8_t> Graphics::GrabScreenRect(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height,

@@ -2,6 +2,7 @@
 // rectangles and depth.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "tests/gal/Gal_Fixture.h"
@@ -125,6 +126,50 @@ TEST(Texture, ReadingARectangleKeepsItsOwnFrame) {
     }
     EXPECT_TRUE(r.graphics->ReadTextureRect(texture, 100, 0, 5, 5).empty());
     EXPECT_TRUE(r.graphics->ReadTextureRect(texture, -10, -10, 10, 10).empty());
+  }
+}
+
+// Reads in a row, of one size and of others between, each give the texels as they are then: what
+// a read leaves behind in the texture it copies through never shows in a later one.
+TEST(Texture, ReadsInARowSeeTheTexelsOfTheirOwnTime) {
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    GPUTexture* texture = PatternTexture(*r.graphics, 64, 48);
+    const auto words = [&](int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) {
+      const std::vector<uint8_t> bytes = r.graphics->ReadTextureRect(texture, p_x, p_y, p_width, p_height);
+      std::vector<uint32_t> read(bytes.size() / 4);
+      std::memcpy(read.data(), bytes.data(), bytes.size());
+      return read;
+    };
+    const auto pattern = [](int32_t p_x, int32_t p_y) { return uint32_t(p_x) | uint32_t(p_y) << 8 | 0xFF000000u; };
+    const std::vector<uint32_t> first = words(0, 0, 64, 48);
+    ASSERT_EQ(first.size(), 64u * 48u);
+    EXPECT_EQ(first[47 * 64 + 63], pattern(63, 47));
+
+    const std::vector<uint32_t> patch(4 * 3, 0xEE000000u | 0x0A0B0Cu);
+    r.graphics->WriteTextureRect(patch.data(), texture, 10, 20, 4, 3);
+    const std::vector<uint32_t> second = words(0, 0, 64, 48);
+    ASSERT_EQ(second.size(), first.size());
+    for (int32_t y = 0; y < 48; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        const bool patched = x >= 10 && x < 14 && y >= 20 && y < 23;
+        ASSERT_EQ(second[size_t(y * 64 + x)], patched ? 0xEE0A0B0Cu : pattern(x, y)) << x << "," << y;
+      }
+    }
+
+    // The same size again, starting off the texture: the part outside reads zero.
+    const std::vector<uint32_t> shifted = words(-60, -40, 64, 48);
+    ASSERT_EQ(shifted.size(), first.size());
+    for (int32_t y = 0; y < 48; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        const uint32_t expected = (x < 60 || y < 40) ? 0u : pattern(x - 60, y - 40);
+        ASSERT_EQ(shifted[size_t(y * 64 + x)], expected) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(words(12, 21, 2, 2), (std::vector<uint32_t>(4, 0xEE0A0B0Cu)));
+    EXPECT_EQ(words(0, 0, 64, 48), second);
   }
 }
 
