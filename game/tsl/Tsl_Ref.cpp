@@ -56,7 +56,21 @@ VariableRef::VariableRef(const VariableRef& p_other)
   if (p_other.m_value == &p_other.m_owned) m_value = &m_owned;
 }
 
-void VariableRef::GetThrough(Value* r_value) const {
+void VariableRef::GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_cell) const {
+  if (!p_cell) {
+    GetFromEntries(r_value);
+    return;
+  }
+  {
+    // The holder on the collector's context stack while a struct or array is copied out; a
+    // property answers through its getter.
+    script::GcContextScope context(p_holder);
+    script::ArrayIndexAccess(r_value, p_cell, p_holder, script::kArrayWholeValue, false, false);
+  }
+  *r_value = Defined(std::move(*r_value));
+}
+
+void VariableRef::GetFromEntries(Value* r_value) const {
   Value& value = *r_value;
   switch (m_way) {
     case Way::Object:

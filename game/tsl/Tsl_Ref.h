@@ -47,22 +47,25 @@ class VariableRef {
   operator Value() const { return Get(); }  // NOLINT: reads as the script reads
   explicit operator bool() const { return bool(Get()); }
   // A number in the holder's own cell is read and overwritten here, always inline (on a
-  // reference just made the way, index and slot checks fold away); the rest goes through the
-  // runtime's entries.
+  // reference just made the way, index and slot checks fold away); another value found there is
+  // read without a second search; the rest goes through the runtime's entries.
   [[nodiscard, gnu::always_inline]] Value Get() const {
     Value value;
-    if (const RValue* cell = OwnNumberCell()) {
+    VVObjectBase* holder = OwnHolder();
+    RValue* cell = OwnCell(holder);
+    if (cell && script::IsNumberKind(*cell)) {
       static_cast<RValue&>(value) = *cell;
       return value;
     }
-    GetThrough(&value);
+    GetThrough(&value, holder, cell);
     return value;
   }
   [[gnu::always_inline]] void Set(const Value& p_value) const {
     // The store's checks pass a number over a number unless the rollback checks are on; a
     // holder with a fixed slot array keeps its variables there.
-    if (script::IsNumberKind(p_value) && m_holder && !m_holder->m_slots) {
-      RValue* cell = OwnNumberCell();
+    VVObjectBase* holder = OwnHolder();
+    if (script::IsNumberKind(p_value) && holder && !holder->m_slots) {
+      RValue* cell = OwnNumberCell(holder);
       if (cell && !script::GetRollbackChecks().enabled) {
         *cell = p_value;
         return;
@@ -103,18 +106,32 @@ class VariableRef {
   };
   VariableRef(Way p_way, Value* p_value, int32_t p_slot, int32_t p_index)
       : m_way(p_way), m_value(p_value), m_slot(p_slot), m_index(p_index) {}
-  // The cell of a script variable (not a built-in) in the holder's own map whose value is a
-  // plain number, or null. Reading or overwriting such a cell with another number is all that
-  // the runtime's object variable entries do for it: no property, no array, no reference to
-  // count or to tell the collector about, no context to push.
-  [[nodiscard, gnu::always_inline]] RValue* OwnNumberCell() const {
-    if (m_way != Way::Object || !m_holder || m_index != script::kNoElementIndex || m_slot < script::kBuiltinSlotBound)
-      return nullptr;
-    RValue* cell = m_holder->FindVariable(m_slot);
+  // The object whose variable m_slot the place names: the holder, or the struct or instance a
+  // target value holds (the target entries read and write its variables as the object
+  // variable entries do a holder's); null for other targets and for elements.
+  [[nodiscard, gnu::always_inline]] VVObjectBase* OwnHolder() const {
+    if (m_way == Way::Object) return m_holder;
+    if (m_way == Way::Target && script::IsKind(*m_value, script::ValueKind::Object)) return m_value->pObj;
+    return nullptr;
+  }
+  // The cell of the whole script variable (not a built-in, not an element) in p_holder's own map,
+  // or null.
+  [[nodiscard, gnu::always_inline]] RValue* OwnCell(VVObjectBase* p_holder) const {
+    if (!p_holder || m_index != script::kNoElementIndex || m_slot < script::kBuiltinSlotBound) return nullptr;
+    return p_holder->FindVariable(m_slot);
+  }
+  // OwnCell when it holds a plain number, or null. Reading or overwriting such a cell with
+  // another number is all that the runtime's object variable entries do for it: no property, no
+  // array, no reference to count or to tell the collector about, no context to push.
+  [[nodiscard, gnu::always_inline]] RValue* OwnNumberCell(VVObjectBase* p_holder) const {
+    RValue* cell = OwnCell(p_holder);
     return cell && script::IsNumberKind(*cell) ? cell : nullptr;
   }
-  // Get and Set through the runtime's entries (p_value holds undefined on entry).
-  void GetThrough(Value* r_value) const;
+  // Get and Set through the runtime's entries (p_value holds undefined on entry). Get is given
+  // OwnHolder and OwnCell: a cell found is read as the object variable entry reads a variable
+  // it found, without searching again.
+  void GetThrough(Value* r_value, VVObjectBase* p_holder, RValue* p_cell) const;
+  void GetFromEntries(Value* r_value) const;
   void SetThrough(const Value& p_value) const;
   // Changes the place's value through one of the runtime's in-place operators.
   template <typename Operation>

@@ -48,6 +48,42 @@ class TslRefTest : public world::testing_support::WorldTest {
     (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &t_list, &v_grid, &v_menu, &v_call, &t_hp, &v_p}, {});
     ASSERT_TRUE(LoadObjects({Named("o_first"), Named("o_second")}));
   }
+
+  // Makes p_object's member p a property: its setter keeps the number given in s_property_store,
+  // its getter answers that number plus 1000.
+  static void AddProperty(script::VVObjectBase* p_object) {
+    s_property_store = 0;
+    auto getter = [](script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
+      script::RValueInitReal(&r_result, s_property_store + 1000);
+    };
+    auto setter = [](script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+      if (p_argc >= 1) s_property_store = p_args[0].val;
+    };
+    Value property;
+    script::RValueInitObject(&property, script::CreatePropertyObject(p_object, getter, setter));
+    script::SetObjectVariable(p_object, v_p.Slot(), script::kNoElementIndex, &property);
+  }
+
+  // Runs p_store with p_instance's object managed and the rollback checks read-only; true when
+  // the store reported an error. The checks and the error state are put back after.
+  static bool RefusedWhileReadOnly(world::CInstance* p_instance, const std::function<void()>& p_store) {
+    p_instance->object->flags |= world::kObjectManaged;
+    script::RollbackChecks& rollback = script::GetRollbackChecks();
+    script::ErrorState& errors = script::GetErrorState();
+    rollback.enabled = true;
+    rollback.read_only_depth = 1;
+    errors.suppressed = true;
+    errors.pending = false;
+    p_store();
+    const bool refused = errors.pending;
+    errors.suppressed = false;
+    errors.pending = false;
+    rollback = script::RollbackChecks{};
+    p_instance->object->flags &= ~world::kObjectManaged;
+    return refused;
+  }
+
+  static inline double s_property_store = 0;
 };
 
 // One operation on a struct member, from a starting value to the value it leaves and the value
@@ -235,14 +271,15 @@ Value Int32Value(int32_t p_number) {
 
 // A variable of an instance read and overwritten through `self[v_name]`: numbers over numbers
 // keep the stored kind, and every other pair of kinds comes out as the runtime's entries leave it.
-TEST_F(TslRefTest, AnInstancesVariablesKeepTheKindAndValueOfEachStore) {
-  struct StoreCase {
-    const char* what;
-    Value start;
-    Value stored;
-    script::ValueKind kind;
-  };
-  const std::vector<StoreCase> cases = {
+// A store over a variable holding start: the value and kind it leaves.
+struct StoreCase {
+  const char* what;
+  Value start;
+  Value stored;
+  script::ValueKind kind;
+};
+std::vector<StoreCase> KindStoreCases() {
+  return {
       {"real over real", 1.5, 2.25, script::ValueKind::Real},
       {"int64 over real", 1.5, int64_t(1) << 40, script::ValueKind::Int64},
       {"int32 over int64", int64_t(3), Int32Value(-7), script::ValueKind::Int32},
@@ -254,6 +291,10 @@ TEST_F(TslRefTest, AnInstancesVariablesKeepTheKindAndValueOfEachStore) {
       {"real over array", tsl::NewArray({1, 2}), 3.0, script::ValueKind::Real},
       {"undefined over real", 2.0, Value(), script::ValueKind::Undefined},
   };
+}
+
+TEST_F(TslRefTest, AnInstancesVariablesKeepTheKindAndValueOfEachStore) {
+  const std::vector<StoreCase> cases = KindStoreCases();
   world::CInstance* instance = Spawn(0);
   tsl::Context context("stores", instance, nullptr);
   tsl::Holder& self = context.Self();
@@ -317,6 +358,70 @@ TEST_F(TslRefTest, AnInstancesNumbersStayRightAsItGainsVariablesChangesObjectOrI
   EXPECT_EQ(Value(tsl::Holder(neighbour)[t_hp]).Real(), 100.0);
 }
 
+// Members of a struct or an instance held in a value: numbers are read and stored in the
+// object's own cell, and what the target entries do besides (an inherited member, a property, a
+// read-only instance, a struct's fixed slots) still happens.
+TEST_F(TslRefTest, MembersOfHeldStructsAndInstancesReadAndStoreAsTheTargetEntriesDo) {
+  world::CInstance* instance = Spawn(0);
+  const Value held_instance = tsl::Holder(instance);
+  const Value record = tsl::NewStruct({{v_a, 1.5}, {v_b, "text"}});
+  const std::vector<StoreCase> cases = KindStoreCases();
+  for (const Value* target : {&record, &held_instance}) {
+    for (const StoreCase& test : cases) {
+      (*target)[v_a] = test.start;
+      (*target)[v_a] = test.stored;
+      const Value read = (*target)[v_a];
+      EXPECT_EQ(script::KindOf(read), test.kind) << test.what;
+      EXPECT_EQ(read.Text(), test.stored.Text()) << test.what;
+      Value entry;
+      script::GetTargetVariable(*target, v_a.Slot(), script::kNoElementIndex, &entry, false, false);
+      EXPECT_EQ(script::KindOf(entry), test.kind) << test.what << ": the runtime's read";
+      EXPECT_EQ(entry.Text(), test.stored.Text()) << test.what << ": the runtime's read";
+    }
+    (*target)[v_a] = 40;
+    (*target)[v_a] += 2;
+    EXPECT_EQ(Value((*target)[v_a]).Real(), 42.0);
+  }
+  EXPECT_EQ(Value(tsl::Holder(instance)[v_a]).Real(), 42.0) << "the held instance's member is the instance's own";
+  EXPECT_EQ(Value(record[v_b]).Text(), "text") << "the other member is untouched";
+  // A variable made but never written reads as undefined.
+  script::RValueInitUnset(record.Object()->GetOrCreateVariable(v_call.Slot()));
+  EXPECT_TRUE(Value(record[v_call]).IsUndefined());
+
+  // A member the struct inherits is read from its prototype; a store makes the struct's own.
+  const Value prototype = tsl::NewStruct({{v_inner, 5}});
+  record.Object()->m_prototype = prototype.Object();
+  EXPECT_EQ(Value(record[v_inner]).Real(), 5.0);
+  record[v_inner] = 6;
+  EXPECT_EQ(Value(record[v_inner]).Real(), 6.0);
+  EXPECT_EQ(Value(prototype[v_inner]).Real(), 5.0) << "the prototype keeps its own";
+  record.Object()->m_prototype = nullptr;
+
+  // A property member answers through its getter and setter.
+  AddProperty(record.Object());
+  record[v_p] = 8;
+  EXPECT_EQ(s_property_store, 8.0) << "the property's setter took the number";
+  EXPECT_EQ(Value(record[v_p]).Real(), 1008.0) << "the property's getter answered";
+
+  // An object with fixed slots is stored in its slot, even beside a map cell of the same id.
+  Value slotted;
+  script::RValueInitObject(&slotted, script::VVObjectBase::AllocFromPool(1, uint32_t(script::ValueKind::Undefined),
+                                                                         script::ObjectKind::Struct, true));
+  script::VVObjectBase* object = slotted.Object();
+  object->m_flags |= script::kObjectExtensible;
+  const Value slot_value(3.0);
+  ASSERT_TRUE(object->SetSlotGrowing(v_a.Slot(), &slot_value));
+  script::RValueSetReal(object->GetOrCreateMapVariable(v_a.Slot()), 1.0);
+  slotted[v_a] = 9;
+  EXPECT_EQ(object->m_slots[v_a.Slot()].val, 9.0) << "the store went to the fixed slot";
+  EXPECT_EQ(object->FindVariable(v_a.Slot())->val, 1.0) << "the map's cell kept its number";
+
+  // A managed instance made read-only, reached through a held value: the store is refused.
+  held_instance[t_hp] = 1;
+  EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { held_instance[t_hp] = 2; })) << "the store reported its error";
+  EXPECT_EQ(Value(held_instance[t_hp]).Real(), 1.0) << "the refused store left the value";
+}
+
 // A built-in instance variable, a property and a store refused by the rollback checks still go
 // through the runtime's entries when the value is a number.
 TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRuntimesChecks) {
@@ -334,37 +439,14 @@ TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRu
   EXPECT_EQ(moved_to, 12.0f) << "the built-in's setter moved the instance";
   EXPECT_EQ(read_back, 12.0);
 
-  static double stored;
-  stored = 0;
-  auto getter = [](script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue*) {
-    script::RValueInitReal(&r_result, stored + 1000);
-  };
-  auto setter = [](script::RValue&, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
-    if (p_argc >= 1) stored = p_args[0].val;
-  };
-  Value property;
-  script::RValueInitObject(&property, script::CreatePropertyObject(instance, getter, setter));
-  script::SetObjectVariable(instance, v_p.Slot(), script::kNoElementIndex, &property);
+  AddProperty(instance);
   self[v_p] = 8;
-  EXPECT_EQ(stored, 8.0) << "the property's setter took the number";
+  EXPECT_EQ(s_property_store, 8.0) << "the property's setter took the number";
   EXPECT_EQ(Value(self[v_p]).Real(), 1008.0) << "the property's getter answered";
 
   // A managed instance made read-only: the number store is refused with an error.
   self[t_hp] = 1;
-  instance->object->flags |= world::kObjectManaged;
-  script::RollbackChecks& rollback = script::GetRollbackChecks();
-  script::ErrorState& errors = script::GetErrorState();
-  rollback.enabled = true;
-  rollback.read_only_depth = 1;
-  errors.suppressed = true;
-  errors.pending = false;
-  self[t_hp] = 2;
-  const bool refused = errors.pending;
-  errors.suppressed = false;
-  errors.pending = false;
-  rollback = script::RollbackChecks{};
-  instance->object->flags &= ~world::kObjectManaged;
-  EXPECT_TRUE(refused) << "the store reported its error";
+  EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { self[t_hp] = 2; })) << "the store reported its error";
   EXPECT_EQ(Value(self[t_hp]).Real(), 1.0) << "the refused store left the value";
 }
 
