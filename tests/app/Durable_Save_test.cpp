@@ -10,9 +10,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -38,10 +38,15 @@ wad::WadFile SavingGame() {
   return testing_support::OneObjectGame("Saver", "o_saver", "rm_saver");
 }
 
+// Read in blocks: the test polls the slot every half millisecond while the runner starts, and a
+// stream iterator's copy character by character, instrumented in this build, made that polling
+// most of the test's own processor time.
 std::optional<std::string> Contents(const std::string& p_path) {
   std::ifstream file(p_path, std::ios::binary);
   if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return std::move(text).str();
 }
 
 // The record in the file, when the file exists and holds one whole record.
