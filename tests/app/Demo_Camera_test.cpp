@@ -48,7 +48,7 @@ class DemoCameraTest : public DemoRunTest {
   }
   // The dump written after frame p_frame (-statedumpat), parsed and kept for the test's end.
   json_object* KeptDumpAt(int p_frame) {
-    json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+    json_object* dump = state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"));
     EXPECT_NE(dump, nullptr) << "frame " << p_frame;
     m_dumps.push_back(dump);
     return dump;

@@ -44,7 +44,7 @@ class DemoDiveOxygenTest : public demo_run::DemoRunTest {
  protected:
   // The dump written after frame p_frame of the run.
   json_object* DumpAt(int p_frame) {
-    json_object* root = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+    json_object* root = state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"));
     EXPECT_NE(root, nullptr) << "frame " << p_frame;
     m_dumps.push_back(root);
     return root;

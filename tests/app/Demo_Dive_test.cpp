@@ -13,6 +13,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -35,7 +36,7 @@ class DemoDiveTest : public ::testing::Test {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     m_output = run.output;
-    m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
+    m_root = state_dump::Parse(m_folder.Read("state.json"));
     EXPECT_NE(m_root, nullptr) << m_folder.Read("state.json");
     return m_root;
   }

@@ -70,7 +70,7 @@ TEST_F(DemoEconomyTest, TheCatchSoldAtTheStore_BecomesShellCoinsInTheChestForThe
 
   // When the sales were done: the catch gone from the player and the store, its price in the chest.
   json_object_put(m_root);
-  m_root = json_tokener_parse(m_folder.Read(sold_dump).c_str());
+  m_root = state_dump::Parse(m_folder.Read(sold_dump));
   ASSERT_NE(m_root, nullptr) << "no dump at frame " << kSold;
   EXPECT_EQ(Front("o_turtle_player"), 0) << "all three handed over";
   EXPECT_EQ(Front("o_jellyfish_store"), 0) << "all three sold";

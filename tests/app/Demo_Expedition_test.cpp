@@ -19,6 +19,7 @@
 #include "tests/app/Game_Save.h"
 #include "tests/app/Playthrough_Steps.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -91,7 +92,7 @@ class DemoExpeditionTest : public ::testing::Test {
     ASSERT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     for (const testing_support::PlaythroughStage& stage : run.stages) {
-      json_object* dump = json_tokener_parse(m_folder.Read("dive-" + std::to_string(stage.frame) + ".json").c_str());
+      json_object* dump = state_dump::Parse(m_folder.Read("dive-" + std::to_string(stage.frame) + ".json"));
       ASSERT_NE(dump, nullptr) << "no state dump after stage " << stage.name;
       m_stages[stage.name] = dump;
     }

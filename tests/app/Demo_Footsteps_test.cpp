@@ -53,7 +53,7 @@ class DemoFootstepsTest : public DemoRunTest {
     std::vector<Step> steps;
     std::set<std::string> seen;
     for (int frame = p_first; frame <= p_last; frame += kEvery) {
-      json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(frame) + ".json").c_str());
+      json_object* dump = state_dump::Parse(m_folder.Read("state-" + std::to_string(frame) + ".json"));
       EXPECT_NE(dump, nullptr) << "frame " << frame;
       if (dump == nullptr) continue;
       json_object* player = Member(Member(dump, "objects"), "o_turtle_player");

@@ -22,6 +22,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -66,7 +67,7 @@ class DemoHudTest : public ::testing::Test {
         s_folder->Path("output.txt"),
         {"XDG_DATA_HOME=" + s_folder->Root(), "SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe",
          "RUNNER_WINDOW=sdl"});
-    s_root = json_tokener_parse(s_folder->Read("state.json").c_str());
+    s_root = state_dump::Parse(s_folder->Read("state.json"));
     const std::string bytes = s_folder->Read("hud.png");
     graphics::ImageResult<graphics::DecodedImage> image =
         graphics::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));

@@ -19,6 +19,7 @@
 #include "tests/app/Input_Script.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -36,7 +37,7 @@ json_object* IslandDump(const ::testing_support::TempFolder& p_folder, int p_fra
       p_folder.Path("output.txt"), {"XDG_DATA_HOME=" + p_folder.Root()});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(p_folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(p_folder.Read("state.json"));
   EXPECT_NE(root, nullptr) << p_folder.Read("state.json");
   return root;
 }
@@ -50,7 +51,7 @@ TEST(DemoIslandTest, TheHubRunsWithItsManagerAndHoldsTheSubmarineClosedBeforeThe
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
   EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_main_island");
   json_object* instances = Member(root, "instances");
@@ -146,7 +147,7 @@ TEST(DemoIslandTest, TheAlchemyStationsCatchUp_TurnsCoinsIntoFlasksThatASecondRu
         testing_support::RunRunner(arguments, folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
-    json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+    json_object* root = state_dump::Parse(folder.Read("state.json"));
     EXPECT_NE(root, nullptr);
     return root;
   };
@@ -178,7 +179,7 @@ TEST(DemoIslandTest, ANewGamesTutorialPutsUpItsFirstTaskAfterTheOpeningAndWalkin
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
   EXPECT_FALSE(json_object_get_boolean(Member(Member(root, "globals"), "in_cutscene"))) << "the opening is over";
   json_object* tutorial = Member(Member(root, "objects"), "o_tutorial_setup");
@@ -210,7 +211,7 @@ TEST(DemoIslandTest, AContinuedGamePastItsFirstPrestige_LetsThePlayerUseTheStati
          "-statedump", folder.Path("state.json")},
         folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
     ASSERT_EQ(run.exit_code, 0) << run.output;
-    json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+    json_object* root = state_dump::Parse(folder.Read("state.json"));
     ASSERT_NE(root, nullptr) << folder.Read("state.json");
     EXPECT_EQ(json_object_get_int(Member(Member(root, "globals"), "prestige_level")), c.prestige) << c.skills;
     EXPECT_EQ(json_object_get_boolean(Member(Member(Member(root, "objects"), "o_turtle_player"), "can_use_ui")),

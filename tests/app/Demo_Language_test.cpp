@@ -10,6 +10,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -48,7 +49,7 @@ struct DemoCopy {
     *out_run = testing_support::RunRunner(
         {"-game", data, "-headless", "-frames", "30", "-virtualclock", "-statedump", folder.Path("state.json")},
         folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Path("home")});
-    return json_tokener_parse(folder.Read("state.json").c_str());
+    return state_dump::Parse(folder.Read("state.json"));
   }
 };
 

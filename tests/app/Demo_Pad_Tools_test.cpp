@@ -34,7 +34,7 @@ class DemoPadToolsTest : public DemoRunTest {
  protected:
   using Dump = std::unique_ptr<json_object, decltype(&json_object_put)>;
   Dump DumpOf(int p_frame) {
-    return Dump(json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str()), json_object_put);
+    return Dump(state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json")), json_object_put);
   }
 };
 

@@ -20,6 +20,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Shot_Colours.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -39,7 +40,7 @@ TEST(DemoPauseTest, ThePauseActionOpensThePauseMenuOnceForTheInputManagerThatAsk
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
   EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_start") << "back in the start-up's first room";
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1) << "one menu for one press";
@@ -103,7 +104,7 @@ TEST(DemoPauseTest, InADiveThePauseMenuChangesAVolumeAndTheWindowModeKeptAfterAR
   testing_support::RunnerRun run = RunDive(folder, video + 120, actions);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
   EXPECT_STREQ(json_object_get_string(Member(root, "room")), "rm_shallows_01");
   EXPECT_EQ(json_object_get_int(Member(Member(root, "instances"), "o_pause")), 1);
@@ -120,7 +121,7 @@ TEST(DemoPauseTest, InADiveThePauseMenuChangesAVolumeAndTheWindowModeKeptAfterAR
 
   run = RunDive(folder, 30, {});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  root = json_tokener_parse(folder.Read("state.json").c_str());
+  root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr);
   globals = Member(root, "globals");
   EXPECT_DOUBLE_EQ(json_object_get_double(Member(globals, "volume_general")), volume);

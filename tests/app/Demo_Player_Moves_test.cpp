@@ -36,7 +36,7 @@ class DemoPlayerMovesTest : public demo_run::DemoRunTest {
   }
   // The player's variables in the dump written after frame p_frame.
   json_object* PlayerAt(int p_frame) {
-    json_object* root = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+    json_object* root = state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"));
     EXPECT_NE(root, nullptr) << "frame " << p_frame;
     if (root == nullptr) return nullptr;
     m_dumps.push_back(root);

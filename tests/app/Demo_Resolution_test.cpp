@@ -10,6 +10,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -33,7 +34,7 @@ json_object* RunWithSettings(::testing_support::TempFolder& p_folder, const std:
       p_folder.Path("output.txt"), {"XDG_DATA_HOME=" + p_folder.Root()});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  return json_tokener_parse(p_folder.Read("state.json").c_str());
+  return state_dump::Parse(p_folder.Read("state.json"));
 }
 
 TEST(DemoResolutionTest, TheSavedWindowSizeSetsTheViewAndTheInterfaceAfterFifteenSteps) {

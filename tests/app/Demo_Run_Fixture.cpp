@@ -40,7 +40,7 @@ json_object* DemoRunTest::Play(int p_frames, const std::vector<PlayerAction>& p_
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   if (m_root) json_object_put(m_root);
-  m_root = json_tokener_parse(m_folder.Read("state.json").c_str());
+  m_root = state_dump::Parse(m_folder.Read("state.json"), m_dump_bulk);
   EXPECT_NE(m_root, nullptr) << m_folder.Read("state.json");
   return m_root;
 }
@@ -57,7 +57,7 @@ void DemoRunTest::WriteProgress(const std::string& p_progress) {
 
 void DemoRunTest::Reread(const std::string& p_file) {
   if (m_root) json_object_put(m_root);
-  m_root = json_tokener_parse(m_folder.Read(p_file).c_str());
+  m_root = state_dump::Parse(m_folder.Read(p_file), m_dump_bulk);
   ASSERT_NE(m_root, nullptr) << "no dump " << p_file;
 }
 
@@ -89,14 +89,14 @@ void DemoRunTest::DumpAt(int p_frame) { Reread("state-" + std::to_string(p_frame
 void DemoRunTest::LastDump() { Reread("state.json"); }
 
 json_object* DemoRunTest::KeptDumpAt(int p_frame) {
-  json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str());
+  json_object* dump = state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"), m_dump_bulk);
   EXPECT_NE(dump, nullptr) << "frame " << p_frame;
   if (dump) m_kept.push_back(dump);
   return dump;
 }
 
 DemoRunTest::Dump DemoRunTest::OwnedDumpAt(int p_frame) {
-  Dump dump(json_tokener_parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json").c_str()), json_object_put);
+  Dump dump(state_dump::Parse(m_folder.Read("state-" + std::to_string(p_frame) + ".json"), m_dump_bulk), json_object_put);
   EXPECT_NE(dump, nullptr) << "frame " << p_frame;
   return dump;
 }

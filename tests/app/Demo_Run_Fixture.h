@@ -3,7 +3,8 @@
 // on the virtual clock, driven by a played-back input file written from a short script of what
 // the player does, and checked through its state dump: the fixture of the title's tests and of
 // the menus reached from the title. The dumps it parses are its own and are put at tear-down (the
-// last run's and the kept ones); a test that parses more puts them itself.
+// last run's and the kept ones); a test that parses more puts them itself. They are parsed without
+// their bulky members (State_Dump_Reader.h) unless the test sets m_dump_bulk to Bulk::kWhole.
 //
 // Threads: the test's own.
 
@@ -22,6 +23,7 @@
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Shot_Colours.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -93,6 +95,7 @@ class DemoRunTest : public ::testing::Test {
   ::testing_support::TempFolder m_folder;
   json_object* m_root = nullptr;
   std::vector<json_object*> m_kept;  // the dumps KeptDumpAt read
+  state_dump::Bulk m_dump_bulk = state_dump::Bulk::kLeftOut;
   // The runner that plays the demo, and what its environment holds beyond the save area.
   std::string m_program = test_paths::kRunner;
   std::vector<std::string> m_environment;

@@ -19,6 +19,7 @@
 #include "tests/app/Escape_Press.h"
 #include "tests/app/Runner_Process.h"
 #include "tests/app/Wav_Samples.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -52,7 +53,7 @@ TEST(DemoSoundTest, ThePauseMenusClickIsHeardWhenThePlayerPausesAndNothingBefore
       << "the group files sit beside the data file";
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
 
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr);
   json_object* globals = nullptr;
   ASSERT_TRUE(json_object_object_get_ex(root, "globals", &globals));
@@ -103,7 +104,7 @@ TEST(DemoSoundTest, WithTheAudioOffTheDemoRunsSilent) {
       folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr);
   json_object* frame = nullptr;
   ASSERT_TRUE(json_object_object_get_ex(root, "frame", &frame));

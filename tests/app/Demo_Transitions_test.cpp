@@ -74,7 +74,7 @@ class DemoTransitionsTest : public DemoRunTest {
     ASSERT_FALSE(frames.empty());
     ASSERT_NE(Play(frames.back() + 1, {}, extra), nullptr);
     for (const Stage& stage : p_stages) {
-      json_object* dump = json_tokener_parse(m_folder.Read("state-" + std::to_string(stage.frame) + ".json").c_str());
+      json_object* dump = state_dump::Parse(m_folder.Read("state-" + std::to_string(stage.frame) + ".json"));
       ASSERT_NE(dump, nullptr) << "no dump after frame " << stage.frame;
       m_dumps[stage.frame] = dump;
     }

@@ -211,6 +211,7 @@ constexpr char kBubbleNode[] = "o_skill_bubble_damage_01";
 
 class DemoTreeControlsTest : public DemoTreeScreensTest {
  protected:
+  DemoTreeControlsTest() { m_dump_bulk = state_dump::Bulk::kWhole; }  // LevelOf reads all_skills
   void SetUp() override { SaveProgress(R"({"o_skill_submarine": 1})"); }
   // A finished tutorial with the shells and the levels p_skills (the saved skills' object).
   void SaveProgress(const std::string& p_skills) {

@@ -9,6 +9,7 @@
 
 #include "tests/app/Runner_Process.h"
 #include "tests/app/State_Dump_Lookup.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -30,7 +31,7 @@ TEST(OceanTablesRunTest, TheStartedGame_HoldsTheBiomesSpeciesAndCurrencies) {
                                  folder.Path("output.txt"), {"XDG_DATA_HOME=" + folder.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-  json_object* root = json_tokener_parse(folder.Read("state.json").c_str());
+  json_object* root = state_dump::Parse(folder.Read("state.json"));
   ASSERT_NE(root, nullptr) << folder.Read("state.json");
   json_object* globals = Member(root, "globals");
   json_object* biomes = Member(globals, "ocean_biomes");

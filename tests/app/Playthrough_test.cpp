@@ -18,6 +18,7 @@
 #include "tests/app/Game_Save.h"
 #include "tests/app/Playthrough_Steps.h"
 #include "tests/app/Runner_Process.h"
+#include "tests/app/State_Dump_Reader.h"
 #include "tests/support/Temp_Folder.h"
 #include "tests/support/Test_Paths.h"
 
@@ -199,7 +200,7 @@ class PlaythroughTest : public ::testing::Test {
   // The dump p_name parsed, or null when the run left none.
   json_object* Dump(const std::string& p_name) {
     const std::string text = m_folder.Read(p_name);
-    return text.empty() ? nullptr : json_tokener_parse(text.c_str());
+    return text.empty() ? nullptr : state_dump::Parse(text);
   }
   // The end of run p_name's dump, with the saved progress as "saved" and whether Game.json was
   // written at all as "files.game_json".
