@@ -141,7 +141,10 @@ TEST_F(DemoSkillTreeTest, ANewGameCanBuyOnlyTheFreeSubmarineNode) {
   json_object_put(state);
 }
 
-class DemoSkillTreeLayoutTest : public demo_run::DemoRunTest {};
+class DemoSkillTreeLayoutTest : public demo_run::DemoRunTest {
+ protected:
+  DemoSkillTreeLayoutTest() { m_dump_bulk = state_dump::Bulk::kWhole; }  // the layout reads all_skills
+};
 
 // The layout room drawn without a display through its one view of the whole tree: the nodes'
 // icons stand in rows from the top of the tree to its bottom. An icon's pictogram is drawn in a
