@@ -41,6 +41,19 @@ constexpr const char kPostProcess[] = R"(void main() {
 }
 )";
 
+// The post-processing with no aberration and no light surface, the frame's most common case: the
+// same picture as kPostProcess then gives (its red and blue texels are the pixel's own, and its
+// darkening is skipped) from one texel a pixel instead of four. The rasteriser runs both sides
+// of a branch, so the light surface's texel cost kPostProcess a fetch even while skipped; over
+// the whole window this pass was a third of a drawn frame's rasterising.
+constexpr const char kPostProcessPlain[] = R"(void main() {
+  vec3 colour = texture(ts_BaseTexture, v_TexCoord).rgb;
+  float grey = dot(colour, vec3(0.299, 0.587, 0.114));
+  colour = mix(vec3(grey), colour, u_saturation);
+  out_Colour = vec4(colour * v_Colour.rgb, v_Colour.a);
+}
+)";
+
 // The plasma beams: the sprite's colour pulled toward a hot red by u_red_amount (0 to 1).
 constexpr const char kPlasmaHeat[] = R"(void main() {
   vec4 c = texture(ts_BaseTexture, v_TexCoord) * v_Colour;
@@ -237,6 +250,8 @@ std::optional<wad::ShaderSpec> SpecOf(std::string_view p_name) {
                    {"u_light_darken", UniformType::Float, 1, 0},
                    {"u_light_darken_color", UniformType::Float, 3, 0}},
                   {"ts_BaseTexture", "light_texture"}, kPostProcess);
+  } else if (p_name == "sh_post_process_plain") {
+    pixel = Pixel({{"u_saturation", UniformType::Float, 1, 0}}, {"ts_BaseTexture"}, kPostProcessPlain);
   } else if (p_name == "sh_menu_bg") {
     pixel = Pixel({{"u_white_alpha", UniformType::Float, 1, 0},
                    {"u_time", UniformType::Float, 1, 0},

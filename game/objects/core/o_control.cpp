@@ -473,7 +473,8 @@ TSL_EVENT(o_control, Draw, 76) { f_draw_clear_alpha(kControlBlack, 0); }
 // Post-Draw: the application surface stretched over the window (the display on the web portal)
 // through the post-processing shader, with the aberration (capped, scaled by the whole-number zoom
 // of the base picture), the saturation and, while a light surface exists, its darkening; nothing
-// until the game has run for a moment.
+// until the game has run for a moment. With no aberration and no light surface the plain variant
+// draws the same picture for a quarter of the texels.
 TSL_EVENT(o_control, Draw, 77) {
   if (!global[v_game_initialized] || !f_surface_exists(global[v_application_surface])) return;
   Value width = f_window_get_width();
@@ -483,15 +484,22 @@ TSL_EVENT(o_control, Draw, 77) {
     height = f_display_get_height();
   }
   const Value scale = f_min(f_floor(width / kBaseWidth), f_floor(height / kBaseHeight));
+  global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
+  const Value aberration = global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount];
+  if (aberration == 0 && global[v_light_surf] == -1) {
+    f_shader_set(sh_post_process_plain);
+    f_shader_set_uniform_f(f_shader_get_uniform(sh_post_process_plain, "u_saturation"_s), global[v_saturation]);
+    f_draw_surface_stretched(global[v_application_surface], 0, 0, width, height);
+    f_shader_reset();
+    return;
+  }
   const Value shader = sh_post_process;
   f_shader_set(shader);
   const Value texture = f_surface_get_texture(global[v_application_surface]);
   const Value light = f_surface_get_texture(global[v_light_surf]);
   f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_texel"_s), f_texture_get_texel_width(texture),
                          f_texture_get_texel_height(texture));
-  global[v_aberration] = f_min(global[v_aberration], kMaxAberration);
-  f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_aberration"_s),
-                         global[v_aberration] * scale * kAberrationShare * global[v_aberration_amount]);
+  f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_aberration"_s), aberration);
   f_shader_set_uniform_f(f_shader_get_uniform(shader, "u_saturation"_s), global[v_saturation]);
   if (global[v_light_surf] != -1) {
     const Value colour = global[v_light_darken_color];
