@@ -37,7 +37,8 @@ inline constexpr float kMaxDecodedPitch = 4.0f;
 inline constexpr float kMaxPitch = 256.0f;
 inline constexpr float kPlainMaxDistance = 100000.0f;
 
-// The runner's play request.
+// The runner's play request, as the sound built-ins fill it: mode holds a PlayMode's value, sound
+// the sound asset's id.
 struct SoundPlayParams {
   int32_t mode = 0;
   int32_t sound = -1;
