@@ -45,6 +45,9 @@ class TslRefTest : public world::testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The names start afresh, as at the link: a suite run before in this process that had no
+    // built-in variables gave x a script slot, which would otherwise shadow the built-in here.
+    script::VariableNamesResize(0, 0);
     (void)tsl::ResolveNames({&v_a, &v_b, &v_inner, &t_list, &v_grid, &v_menu, &v_call, &t_hp, &v_p}, {});
     ASSERT_TRUE(LoadObjects({Named("o_first"), Named("o_second")}));
   }
