@@ -56,10 +56,21 @@ size_t ValueEnd(const char* p_text, size_t p_size, size_t p_at) {
   return p_size;
 }
 
-// p_path starts with the root's empty name.
-bool IsBulky(const std::vector<std::string_view>& p_path) {
-  for (const std::initializer_list<std::string_view>& bulky : kBulkyMembers)
-    if (p_path.size() == bulky.size() + 1 && std::equal(p_path.begin() + 1, p_path.end(), bulky.begin())) return true;
+// A container the scan is inside: the member name it was entered under (empty for the root and
+// array elements) and whether it is a struct.
+struct Level {
+  std::string_view name;
+  bool object = false;
+};
+
+// Whether the member p_key of the innermost of p_levels is bulky; p_levels starts with the root.
+bool IsBulky(const std::vector<Level>& p_levels, std::string_view p_key) {
+  for (const std::initializer_list<std::string_view>& bulky : kBulkyMembers) {
+    if (p_levels.size() != bulky.size() || *(bulky.end() - 1) != p_key) continue;
+    if (std::equal(p_levels.begin() + 1, p_levels.end(), bulky.begin(),
+                   [](const Level& p_level, std::string_view p_name) { return p_level.name == p_name; }))
+      return true;
+  }
   return false;
 }
 
@@ -68,10 +79,7 @@ bool IsBulky(const std::vector<std::string_view>& p_path) {
 std::string WithoutBulk(std::string_view p_text) {
   std::string out;
   out.reserve(p_text.size());
-  // The member names leading to the current place; a container entered as an array element
-  // (or the root) adds an empty name.
-  std::vector<std::string_view> path;
-  std::vector<bool> in_object;
+  std::vector<Level> levels;
   std::string_view pending;  // the member whose value comes next
   bool expect_key = false;
   size_t copied = 0;
@@ -90,10 +98,7 @@ std::string WithoutBulk(std::string_view p_text) {
       const size_t colon = SkipSpace(text, size, end);
       if (colon >= size || text[colon] != ':') return std::string(p_text);  // not a dump: left as it is
       const size_t value = SkipSpace(text, size, colon + 1);
-      path.push_back(key);
-      const bool bulky = IsBulky(path);
-      path.pop_back();
-      if (bulky) {
+      if (IsBulky(levels, key)) {
         out.append(p_text.substr(copied, value - copied));
         out.append("\"").append(kLeftOutText).append("\"");
         copied = ValueEnd(text, size, value);
@@ -103,17 +108,15 @@ std::string WithoutBulk(std::string_view p_text) {
       pending = key;
       i = value - 1;
     } else if (c == '{' || c == '[') {
-      path.push_back(pending);
-      in_object.push_back(c == '{');
+      levels.push_back(Level{pending, c == '{'});
       pending = {};
       expect_key = c == '{';
     } else if (c == '}' || c == ']') {
-      if (!path.empty()) path.pop_back();
-      if (!in_object.empty()) in_object.pop_back();
+      if (!levels.empty()) levels.pop_back();
       expect_key = false;
     } else if (c == ',') {
       pending = {};
-      expect_key = !in_object.empty() && in_object.back();
+      expect_key = !levels.empty() && levels.back().object;
     }
   }
   out.append(p_text.substr(copied));
