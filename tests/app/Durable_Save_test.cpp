@@ -9,10 +9,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -38,15 +37,10 @@ wad::WadFile SavingGame() {
   return testing_support::OneObjectGame("Saver", "o_saver", "rm_saver");
 }
 
-// Read in blocks: the test polls the slot every half millisecond while the runner starts, and a
-// stream iterator's copy character by character, instrumented in this build, made that polling
-// most of the test's own processor time.
+// The file's bytes, or none when it does not exist yet.
 std::optional<std::string> Contents(const std::string& p_path) {
-  std::ifstream file(p_path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return std::move(text).str();
+  if (!std::filesystem::exists(p_path)) return std::nullopt;
+  return testing_support::ReadWholeFile(p_path);
 }
 
 // The record in the file, when the file exists and holds one whole record.
