@@ -9,7 +9,9 @@
 // usage text and ends the process with 0 before anything starts), the fatal-signal
 // handler when minidumps are asked for, the game file made absolute, InitRunner, the scheduler
 // period, StartRunner, the main loop (skipped when headless unless -frames asks for frames), the
-// game's end when it stopped running, ShutdownRunner, and the relaunch decision.
+// game's end when it stopped running, ShutdownRunner, and the relaunch decision. A -drawwatched
+// run tells the device before each frame whether a screenshot follows it, and stops, ending the
+// process with kExitInexactDrawing, after a frame that read back drawing the device left out.
 //
 // Owners made for the whole run: the runner's own state (App_State.h), then in it, in this order,
 // the data subsystem's (its paths and sandbox roots outlive a relaunch), the audio subsystem's
@@ -87,8 +89,28 @@ void WriteStateDumpAtFrame() {
   if (!options.screenshot_file.empty()) SaveScreenshot(StateDumpPathAt(options.screenshot_file, frame));
 }
 
-void MainLoop() {
+// Whether a screenshot is taken after frame p_frame: the frame limit's last, or a dump's frame.
+bool ScreenshotAfter(int64_t p_frame) {
+  const host::HostOptions& options = host::GetHostOptions();
+  if (options.screenshot_file.empty()) return false;
+  return p_frame == options.frame_limit ||
+         std::find(options.state_dump_frames.begin(), options.state_dump_frames.end(), p_frame) !=
+             options.state_dump_frames.end();
+}
+
+// Under -drawwatched, false (said on standard error) once something read back drawing the device
+// left out.
+bool DrawnExactly(bool p_draw_watched) {
+  if (!p_draw_watched || !LeftOutDrawingReadBack()) return true;
+  std::fprintf(stderr, "Skipped drawing was read back at frame %lld: this run is not exact\n",
+               static_cast<long long>(GetFrameRunState().frame_count));
+  return false;
+}
+
+// Runs frames until the game stops; false when a -drawwatched run stopped as it was not exact.
+bool MainLoop() {
   host::HostState& host_state = host::GetHostState();
+  const bool draw_watched = host::GetHostOptions().draw_watched && RendererDraws();
   while (host_state.running) {
     if (FrameLimitReached()) {
       platform::ReleaseConsole().Output("Frame limit reached after %lld frames; the clock reads %lld us\n",
@@ -96,13 +118,19 @@ void MainLoop() {
                                   static_cast<long long>(host::GetTimeMicroseconds()));
       if (const std::string& path = host::GetHostOptions().screenshot_file; !path.empty()) SaveScreenshot(path);
       host_state.running = false;
-      break;
+      return DrawnExactly(draw_watched);
     }
     input::CopyTouchTableToSnapshot();
+    if (draw_watched) BeginWatchedFrame(ScreenshotAfter(GetFrameRunState().frame_count + 1));
     RunFrame();
     WriteStateDumpAtFrame();
+    if (!DrawnExactly(draw_watched)) {
+      host_state.running = false;
+      return false;
+    }
     host::ProcessMessages();
   }
+  return true;
 }
 
 // After a run: with -exit naming a game, the next cycle runs that game with a command line of
@@ -150,10 +178,14 @@ bool RunCycle(const std::vector<std::string>& p_command_line) {
   }
   host::SignalRelaunchTakenOver();
   host::BringWindowToFront();
-  if (!options.headless || options.frame_limit >= 0) MainLoop();
+  const bool exact = (options.headless && options.frame_limit < 0) || MainLoop();
   if (!options.state_dump_file.empty()) (void)WriteStateDump(options.state_dump_file);
   if (!host_state.running) EndGame();
   ShutdownRunner();
+  if (!exact) {
+    host_state.exit_code = host::kExitInexactDrawing;
+    return false;
+  }
   PrepareRelaunch();
   pending::ResetRunGlobals();
   return true;

@@ -53,6 +53,10 @@ void StopRenderer() {
   if (graphics->Device() != nullptr)
     platform::DebugConsole().Output("Graphics device: %llu frames presented\n",
                               static_cast<unsigned long long>(graphics->display.PresentCount()));
+  if (graphics->Device() != nullptr && graphics->Device()->GetFrameSkipCounts().draws_skipped > 0)
+    platform::DebugConsole().Output(
+        "Graphics device: %llu draws left out, as no screenshot shows them\n",
+        static_cast<unsigned long long>(graphics->Device()->GetFrameSkipCounts().draws_skipped));
   graphics->Shutdown();
   graphics::Graphics::Destroy();
 }
@@ -81,6 +85,15 @@ void SaveScreenshot(const std::string& p_path) {
     if (!bytes.empty() && graphics::WriteOpaquePngFile(p_path.c_str(), bytes, width, height, &error)) return;
   }
   std::fprintf(stderr, "The screenshot %s was not written: %s\n", p_path.c_str(), error.c_str());
+}
+
+void BeginWatchedFrame(bool p_watched) {
+  if (gal::Device* device = Renderer().Device()) device->BeginFrame(p_watched);
+}
+
+bool LeftOutDrawingReadBack() {
+  const gal::Device* device = Renderer().Device();
+  return device != nullptr && device->GetFrameSkipCounts().stale_read_backs > 0;
 }
 
 }  // namespace app

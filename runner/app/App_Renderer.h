@@ -33,5 +33,11 @@ void StopRenderer();
 // run writes one at every dump frame); a failure (no rasterising device, nothing to read, an
 // unwritable file) is printed on standard error.
 void SaveScreenshot(const std::string& p_path);
+// -drawwatched: tells the device whether a screenshot is taken after the frame about to run, so
+// that it may leave out the drawing of the others.
+void BeginWatchedFrame(bool p_watched);
+// Whether anything read back (a screenshot, the game's own reads) held drawing the device left
+// out, so that the run may differ from one that draws everything.
+[[nodiscard]] bool LeftOutDrawingReadBack();
 
 }  // namespace app

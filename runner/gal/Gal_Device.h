@@ -10,6 +10,14 @@
 // the device; views must be released before their texture. A bound object must stay alive while
 // it is bound (the renderer unbinds before it releases).
 //
+// Watched frames: a run that keeps only some frames (a test's screenshots) tells the device at
+// the start of each frame whether anyone will see it (`BeginFrame`). In the others a backend may
+// skip draws into targets renewed every frame (cleared whole, before any other use, in this
+// frame and the previous one); it marks what that left wrong as stale, carries the mark through
+// draws, copies and updates, and counts each read-back of stale texels, so a run can tell
+// whether what it read is what a run drawing everything would have read. A device never told
+// of a frame skips nothing.
+//
 // Device loss: once a device is lost (`SimulateDeviceRemoved`, the test hook, or a real loss a
 // backend detects), every creation and every `Present` fails with `kDeviceRemoved`, other calls
 // do nothing, and `GetDeviceRemovedReason` gives the reason. The only way back is a new device.
@@ -117,6 +125,12 @@ struct AdapterInfo {
   uint64_t shared_system_memory = 0;
 };
 
+// What `BeginFrame`'s skipping did so far.
+struct FrameSkipCounts {
+  uint64_t draws_skipped = 0;
+  uint64_t stale_read_backs = 0;  // maps for reading of texels a skipped draw left wrong
+};
+
 // Optional abilities, asked through `Device::HasFeature`.
 enum class Feature : uint8_t {
   ClipControl,         // the backend keeps the platform's clip conventions natively
@@ -217,6 +231,11 @@ class Device {
   // bound buffer.
   virtual void DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) = 0;
   virtual void Flush() = 0;
+
+  // ---- Watched frames -------------------------------------------------------------------
+  // The frame about to run is watched (read back afterwards) or not; see the top of the file.
+  virtual void BeginFrame(bool p_watched) = 0;
+  [[nodiscard]] virtual FrameSkipCounts GetFrameSkipCounts() const = 0;
 };
 
 }  // namespace gal

@@ -241,6 +241,7 @@ constexpr OptionRow kOptions[] = {
      [](HostOptions& o, TokenCursor& c) {
        if (auto frame = WholeNumberValue(c, "-statedumpat", 1, INT64_MAX)) o.state_dump_frames.push_back(*frame);
      }},
+    {"-drawwatched", [](HostOptions& o, TokenCursor&) { o.draw_watched = true; }},
     {"-builtins", [](HostOptions& o, TokenCursor& c) { o.builtins_file = c.Value(); }},
     {"-room", [](HostOptions& o, TokenCursor& c) { o.first_room = c.Value(); }},
     {"-global",

@@ -23,7 +23,9 @@
 // the time (0 under `-virtualclock` unless given); `-screenshot FILE` writes the window's last
 // frame as a PNG file when `-frames` ends the game; `-statedump FILE` writes the game's state as
 // JSON when the run ends; `-statedumpat N` writes both also after frame N, into files named with
-// -N before their extension; `-builtins FILE` writes every built-in function, registered or still
+// -N before their extension; `-drawwatched` rasterises only what those screenshots can show (a
+// run that reads back a draw it left out says so and ends with kExitInexactDrawing: it is to be
+// run again without the option); `-builtins FILE` writes every built-in function, registered or still
 // unbuilt, one a line; `-room NAME` sends the game's first change of room to the room of that
 // name instead (so that a test starts play in any room after the game's own start-up); `--help`
 // asks for the usage text. The values of `-frames` and `-seed` must
@@ -102,6 +104,7 @@ struct HostOptions {
   std::string screenshot_file;  // -screenshot
   std::string state_dump_file;  // -statedump
   std::vector<int64_t> state_dump_frames;  // -statedumpat: frames after which a dump is also written
+  bool draw_watched = false;    // -drawwatched
   std::string builtins_file;    // -builtins
   std::string first_room;       // -room: the room the game goes to once its start-up has settled
   // -global NAME=VALUE, in order: globals set as -room sends the game to its room
@@ -109,6 +112,10 @@ struct HostOptions {
   bool help = false;            // --help
 };
 [[nodiscard]] HostOptions& GetHostOptions();
+
+// The exit code of a -drawwatched run that read back drawing it left out: its screenshots and
+// what the game read may differ from a run drawing everything.
+inline constexpr int kExitInexactDrawing = 3;
 
 // The tokens of the last parse, at most kParameterCapacity.
 [[nodiscard]] const std::vector<std::string>& ParameterList();

@@ -32,6 +32,8 @@ Without a window (tests and scripts):
   -statedumpat N        also write it after frame N into FILE named with -N before its
                         extension (state.json: state-N.json), and with -screenshot the
                         frame likewise (shot.png: shot-N.png); may be repeated
+  -drawwatched          with -screenshot, skip drawing that no screenshot can show; a run
+                        that reads such drawing back says so and ends with exit code 3
   -builtins FILE        write every built-in function into FILE, one a line
   -room NAME            the game's first change of room goes to the room NAME instead
   -global NAME=VALUE    set the global NAME (a number when VALUE reads as one, else a text)

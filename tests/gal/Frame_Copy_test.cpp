@@ -43,10 +43,6 @@ GPUTexture* CopyPatternTexture(Graphics& p_graphics, int32_t p_width, int32_t p_
                                                      kFormatRgba8);
 }
 
-GPUTexture* Target(Graphics& p_graphics, int32_t p_width = kWidth, int32_t p_height = kHeight) {
-  return p_graphics.textures.CreateTexture(p_width, p_height, 0, kCreateNoCpuCopy | kCreateTarget, kFormatRgba8);
-}
-
 std::vector<uint32_t> Texels(Graphics& p_graphics, GPUTexture* p_texture) {
   const std::vector<uint8_t> bytes = p_graphics.ReadTextureRect(p_texture, 0, 0, p_texture->width, p_texture->height);
   std::vector<uint32_t> texels(bytes.size() / 4);
@@ -54,22 +50,13 @@ std::vector<uint32_t> Texels(Graphics& p_graphics, GPUTexture* p_texture) {
   return texels;
 }
 
-// Draws into p_target, made the top level's only colour target with the view over it, then puts
-// the level back; blending is switched off for the drawing.
+GPUTexture* Target(Graphics& p_graphics, int32_t p_width = kWidth, int32_t p_height = kHeight) {
+  return gal_test::ColourTarget(p_graphics, p_width, p_height);
+}
+
+// Draws into p_target cleared to the background, without blending.
 void IntoTarget(Graphics& p_graphics, GPUTexture* p_target, const std::function<void()>& p_draw) {
-  RenderTargets& targets = p_graphics.targets;
-  ASSERT_TRUE(targets.PushRenderTarget());
-  ASSERT_TRUE(targets.SetRenderTarget(0, p_target, nullptr));
-  p_graphics.SetViewport(0, 0, p_target->width, p_target->height);
-  p_graphics.SetViewRectangle(0, 0, float(p_target->width), float(p_target->height), 0);
-  p_graphics.render_states.SetRenderState(kRsBlendEnable, 0);
-  targets.Clear(kCopyBackground, 1.0f, 0, kClearColour);
-  p_draw();
-  p_graphics.FlushBatch();
-  p_graphics.render_states.SetRenderState(kRsBlendEnable, 1);
-  targets.RestoreRenderTarget();
-  p_graphics.SetViewport(0, 0, kWidth, kHeight);
-  p_graphics.SetViewRectangle(0, 0, kWidth, kHeight, 0);
+  gal_test::IntoTarget(p_graphics, p_target, kCopyBackground, p_draw);
 }
 
 // The copy gives exactly the texels that the quad it stands in for draws on the rasteriser, with

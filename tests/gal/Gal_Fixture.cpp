@@ -47,6 +47,28 @@ uint32_t Renderer::Pixel(int32_t p_x, int32_t p_y) {
   return value;
 }
 
+graphics::GPUTexture* ColourTarget(graphics::Graphics& p_graphics, int32_t p_width, int32_t p_height) {
+  return p_graphics.textures.CreateTexture(p_width, p_height, 0, graphics::kCreateNoCpuCopy | graphics::kCreateTarget,
+                                           graphics::kFormatRgba8);
+}
+
+void IntoTarget(graphics::Graphics& p_graphics, graphics::GPUTexture* p_target, std::optional<uint32_t> p_clear_colour,
+                const std::function<void()>& p_draw) {
+  graphics::RenderTargets& targets = p_graphics.targets;
+  ASSERT_TRUE(targets.PushRenderTarget());
+  ASSERT_TRUE(targets.SetRenderTarget(0, p_target, nullptr));
+  p_graphics.SetViewport(0, 0, p_target->width, p_target->height);
+  p_graphics.SetViewRectangle(0, 0, float(p_target->width), float(p_target->height), 0);
+  p_graphics.render_states.SetRenderState(graphics::kRsBlendEnable, 0);
+  if (p_clear_colour) targets.Clear(*p_clear_colour, 1.0f, 0, graphics::kClearColour);
+  p_draw();
+  p_graphics.FlushBatch();
+  p_graphics.render_states.SetRenderState(graphics::kRsBlendEnable, 1);
+  targets.RestoreRenderTarget();
+  p_graphics.SetViewport(0, 0, kWidth, kHeight);
+  p_graphics.SetViewRectangle(0, 0, kWidth, kHeight, 0);
+}
+
 bool Near(uint32_t p_actual, uint32_t p_expected, int p_tolerance) {
   for (int shift = 0; shift < 32; shift += 8) {
     const int a = static_cast<int>((p_actual >> shift) & 0xFF);

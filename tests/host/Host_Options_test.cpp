@@ -114,7 +114,7 @@ TEST_F(HostOptionsTest, OptionsReadTheirValues) {
   Parse(
       {"runner",        "-sleepmargin", "4",       "-profiledump", "prof.txt", "30", "-monitor",      "7",
        "-record",       "in.rec",       "-frames", "12",           "-seed",    "9",  "-virtualclock", "-novb",
-       "-fullminidump", "-minidumpdir", "dumps",   "stray"});
+       "-fullminidump", "-minidumpdir", "dumps",   "-drawwatched", "stray"});
   const HostOptions& options = GetHostOptions();
   EXPECT_EQ(options.sleep_margin_ms, 4);
   EXPECT_EQ(options.profile_dump_file, "prof.txt");
@@ -129,7 +129,8 @@ TEST_F(HostOptionsTest, OptionsReadTheirValues) {
   EXPECT_TRUE(options.minidump);
   EXPECT_TRUE(options.full_minidump);
   EXPECT_EQ(options.minidump_dir, "dumps");
-  EXPECT_EQ(ParameterList().size(), 20u) << "every token, the program's name and the stray one included";
+  EXPECT_TRUE(options.draw_watched);
+  EXPECT_EQ(ParameterList().size(), 21u) << "every token, the program's name and the stray one included";
   EXPECT_EQ(ParameterList().back(), "stray");
 }
 

@@ -34,6 +34,14 @@ bool ReadPciDevice(const std::filesystem::path& p_device_dir, AdapterInfo& r_inf
 // p_drm_dir (/sys/class/drm) and the driver's video memory figure. Needs the current context.
 [[nodiscard]] AdapterInfo ReadAdapterInfo(const GlCapabilities& p_caps, const std::filesystem::path& p_drm_dir);
 
+// The device's side of frame skipping (Gl_Watch.cpp): off until the first BeginFrame.
+struct GlFrameSkip {
+  bool on = false;
+  bool watched = true;
+  uint64_t frame = 0;  // frames begun, the current one's number
+  FrameSkipCounts counts;
+};
+
 class GlDevice final : public Device {
  public:
   GlDevice(platform::PlatformWindow& p_window, void* p_context, const GlCapabilities& p_caps);
@@ -99,6 +107,9 @@ class GlDevice final : public Device {
   void Draw(uint32_t p_count, uint32_t p_first) override;
   void DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) override;
   void Flush() override;
+
+  void BeginFrame(bool p_watched) override;
+  FrameSkipCounts GetFrameSkipCounts() const override { return m_skip.counts; }
 
   // ---- Backend-internal ------------------------------------------------------------------
   [[nodiscard]] bool IsLost() const { return m_removed_reason != kOk; }
@@ -167,6 +178,30 @@ class GlDevice final : public Device {
   // Whether p_count vertices from p_first (counted from the bound offset) lie in the bound buffer.
   [[nodiscard]] bool VerticesInBuffer(uint32_t p_first, uint32_t p_count) const;
 
+  // ---- Frame skipping (Gl_Watch.cpp) -------------------------------------------------------
+  // The textures the bound draw writes (its colour targets, its depth target when attached) and
+  // those its pixel shader samples.
+  struct DrawTextures {
+    GlTexture* written[kMaxColourTargets + 1] = {};
+    uint32_t written_count = 0;
+    GlTexture* sampled[kStageSlots] = {};
+    uint32_t sampled_count = 0;
+  };
+  [[nodiscard]] DrawTextures BoundDrawTextures() const;
+  // Whether the bound draw is left out, as nobody will see what it writes; either way its targets
+  // take the staleness of what it reads, and a draw left out makes them stale.
+  [[nodiscard]] bool LeaveOutDraw();
+  // The texture is overwritten whole: its first use in the frame renews it.
+  void NoteOverwrite(GlTexture& p_texture);
+  // A clear of a texture's level; p_whole when it overwrites every texel of the texture.
+  void NoteClear(GlTexture& p_texture, bool p_whole);
+  // A write of texels from the CPU; p_whole as NoteClear's.
+  void NoteUpload(GlTexture& p_texture, bool p_whole);
+  // A copy or resolve; p_whole when it overwrites every texel of the destination.
+  void NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_whole);
+  // A map of a staging texture; one for reading of stale texels is counted.
+  void NoteMap(GlTexture& p_texture, MapType p_type);
+
   platform::PlatformWindow& m_window;
   void* m_context;
   GlCapabilities m_caps;
@@ -194,6 +229,7 @@ class GlDevice final : public Device {
   uint32_t m_input_extent = 0;  // bytes of a vertex the attributes read
   GlName m_element_buffer = 0;  // the index buffer the vertex array holds
   std::map<std::pair<const GlVertexShader*, const GlPixelShader*>, GlName> m_programs;
+  GlFrameSkip m_skip;
 };
 
 template <class Base>

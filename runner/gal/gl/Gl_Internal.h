@@ -23,6 +23,9 @@
 //   next drawn into, sampled, read, copied from or partly written; a copy over the whole level
 //   drops them. A depth-stencil view is attached only to draws whose state tests depth or
 //   stencil, so that the rasteriser neither clears nor touches it for the others.
+// - Watched frames (Gal_Device.h): each texture keeps whether its texels are stale and the
+//   frames it was renewed in (`GlTextureWatch`, kept by Gl_Watch.cpp); a texture is renewed in a
+//   frame when a whole clear is the first thing done to it in that frame.
 
 #include <cstdint>
 #include <map>
@@ -104,6 +107,18 @@ struct GlPendingClear {
   [[nodiscard]] bool Any() const { return colour || depth_flags != 0; }
 };
 
+// A texture's part in frame skipping. Frames are counted from 1 by the device's BeginFrame; 0
+// is no frame. Stale: a skipped draw, or a draw from stale texels, wrote it since it was last
+// written whole from fresh texels. Needed: a draw or copy that is never left out read it (or
+// wrote it beside a target that must be right).
+struct GlTextureWatch {
+  bool stale = false;
+  uint64_t touched = 0;         // the last frame anything used it
+  uint64_t renewed = 0;         // the last frame it was renewed in
+  uint64_t renewed_before = 0;  // the frame it was renewed in before that
+  uint64_t needed = 0;          // the last frame its texels went where they must be right
+};
+
 class GlTexture final : public GlChild<Texture2D> {
  public:
   GlTexture(GlDevice& p_device, const Texture2DDesc& p_desc, GlName p_name, unsigned p_target);
@@ -117,6 +132,7 @@ class GlTexture final : public GlChild<Texture2D> {
   // CPU memory of a staging texture's level; empty for other textures.
   std::vector<uint8_t>& StagingLevel(uint32_t p_level) { return m_staging[p_level]; }
   GlPendingClear pending;  // Gl_Resources.cpp
+  GlTextureWatch watch;    // Gl_Watch.cpp
 
  private:
   Texture2DDesc m_desc;

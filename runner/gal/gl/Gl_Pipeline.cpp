@@ -491,7 +491,8 @@ bool GlDevice::VerticesInBuffer(uint32_t p_first, uint32_t p_count) const {
 
 void GlDevice::Draw(uint32_t p_count, uint32_t p_first) {
   uint32_t first = 0;
-  if (p_count == 0 || !PrepareDraw(&first) || !VerticesInBuffer(first + p_first, p_count)) return;
+  if (p_count == 0 || LeaveOutDraw() || !PrepareDraw(&first) || !VerticesInBuffer(first + p_first, p_count))
+    return;
   glDrawArrays(GlTopology(m_bind.topology), static_cast<GLint>(first + p_first), static_cast<GLsizei>(p_count));
 }
 
@@ -500,7 +501,7 @@ void GlDevice::Draw(uint32_t p_count, uint32_t p_first) {
 void GlDevice::DrawIndexed(uint32_t p_count, uint32_t p_first_index, uint32_t p_base_vertex) {
   const GlBuffer* indices = m_bind.index_buffer;
   uint32_t first = 0;
-  if (p_count == 0 || indices == nullptr || !PrepareDraw(&first)) return;
+  if (p_count == 0 || indices == nullptr || LeaveOutDraw() || !PrepareDraw(&first)) return;
   const uint64_t index_end = m_bind.index_offset + (uint64_t{p_first_index} + p_count) * sizeof(uint16_t);
   if (index_end > indices->Desc().byte_width || !VerticesInBuffer(first + p_base_vertex, 1)) return;
   if (indices->Name() != m_element_buffer) {

@@ -310,6 +310,7 @@ Result GlDevice::Map(Resource& p_resource, uint32_t p_subresource, MapType p_typ
   }
   auto& texture = static_cast<GlTexture&>(p_resource);
   if (!texture.IsStaging() || p_subresource >= texture.Desc().mip_levels) return kInvalidArg;
+  NoteMap(texture, p_type);
   out_mapped->data = texture.StagingLevel(p_subresource).data();
   out_mapped->row_pitch = FormatRowPitch(texture.Desc().format, texture.LevelWidth(p_subresource));
   out_mapped->depth_pitch = static_cast<uint32_t>(texture.StagingLevel(p_subresource).size());
@@ -341,6 +342,9 @@ void GlDevice::UpdateSubresource(Resource& p_resource, uint32_t p_subresource, c
   if (OnWindow(texture)) LeaveWindow();
   GiveHeldClear(texture);
   const Box box = ClipBox(p_box, texture.LevelWidth(p_subresource), texture.LevelHeight(p_subresource));
+  const bool whole = box.left == 0 && box.top == 0 && box.right == texture.LevelWidth(p_subresource) &&
+                     box.bottom == texture.LevelHeight(p_subresource) && texture.Desc().mip_levels == 1;
+  NoteUpload(texture, whole);
   UploadLevel(texture, p_subresource, box, p_data, p_row_pitch);
 }
 
@@ -461,6 +465,7 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   } else {
     GiveHeldClear(*destination);
   }
+  NoteCopy(*destination, *source, whole && destination->Desc().mip_levels == 1);
   if (destination->IsStaging()) {
     CopyIntoStaging(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   } else if (source->IsStaging()) {
@@ -489,6 +494,7 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
   if (OnWindow(destination) || OnWindow(source)) LeaveWindow();
   GiveHeldClear(source);
   GiveHeldClear(destination);
+  NoteCopy(destination, source, false);
   const Box box{0,
                 0,
                 0,
@@ -507,6 +513,7 @@ void GlDevice::ClearRenderTargetView(RenderTargetView& p_view, const float p_rgb
   const GlViewInfo& view = static_cast<GlRenderTargetView&>(p_view).info;
   GlPendingClear& pending = view.owner->pending;
   if (pending.Any() && pending.level != view.base_level) GiveHeldClear(*view.owner);
+  NoteClear(*view.owner, view.owner->Desc().mip_levels == 1);
   pending.colour = true;
   std::copy_n(p_rgba, 4, pending.rgba);
   pending.level = view.base_level;
@@ -519,6 +526,7 @@ void GlDevice::ClearDepthStencilView(DepthStencilView& p_view, uint32_t p_flags,
   const GlViewInfo& view = static_cast<GlDepthStencilView&>(p_view).info;
   GlPendingClear& pending = view.owner->pending;
   if (pending.Any() && pending.level != view.base_level) GiveHeldClear(*view.owner);
+  NoteClear(*view.owner, view.owner->Desc().mip_levels == 1 && p_flags == (kClearDepth | kClearStencil));
   pending.depth_flags |= p_flags;
   if ((p_flags & kClearDepth) != 0) pending.depth = p_depth;
   if ((p_flags & kClearStencil) != 0) pending.stencil = p_stencil;

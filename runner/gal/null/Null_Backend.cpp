@@ -498,6 +498,9 @@ class NullDevice final : public Device {
   void Draw(uint32_t, uint32_t) override {}
   void DrawIndexed(uint32_t, uint32_t, uint32_t) override {}
   void Flush() override {}
+  // Nothing is rasterised, so nothing is skipped.
+  void BeginFrame(bool) override {}
+  FrameSkipCounts GetFrameSkipCounts() const override { return {}; }
 
  private:
   [[nodiscard]] bool Lost() const { return m_removed_reason.Failed(); }

@@ -1,0 +1,127 @@
+// Frames nobody watches on the GL device: which draws it leaves out, and that whatever is read
+// back is either what drawing everything gives or counted as stale.
+#include <functional>
+#include <optional>
+
+#include "tests/gal/Gal_Fixture.h"
+
+namespace {
+
+using gal_test::kHeight;
+using gal_test::kWidth;
+using gal_test::Renderer;
+using namespace graphics;
+
+constexpr uint32_t kSkipBackground = 0xFF302010;
+constexpr uint32_t kSkipRed = 0xFF0000FF;
+constexpr uint32_t kSkipWhite = 0xFFFFFFFF;
+constexpr int32_t kInside = 4;  // a pixel inside the drawn rectangle
+
+// How a draw into a target starts: a whole clear, or over what the target holds.
+constexpr std::optional<uint32_t> kClearFirst = kSkipBackground;
+constexpr std::optional<uint32_t> kDrawOver = std::nullopt;
+
+uint32_t TexelAt(Graphics& p_graphics, GPUTexture* p_texture, int32_t p_x, int32_t p_y) {
+  const std::vector<uint8_t> bytes = p_graphics.ReadTextureRect(p_texture, p_x, p_y, 1, 1);
+  uint32_t texel = 0;
+  if (bytes.size() == sizeof(texel)) std::memcpy(&texel, bytes.data(), sizeof(texel));
+  return texel;
+}
+
+class FrameSkip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(r.Ready());
+    ASSERT_NE(r.graphics->Device(), nullptr);
+  }
+  // One frame of the device, watched or not, running p_draw.
+  void Frame(bool p_watched, const std::function<void()>& p_draw) {
+    r.graphics->Device()->BeginFrame(p_watched);
+    ASSERT_TRUE(r.graphics->BeginFrame());
+    p_draw();
+    ASSERT_TRUE(r.graphics->PresentFrame(true));
+  }
+  [[nodiscard]] gal::FrameSkipCounts Counts() const { return r.graphics->Device()->GetFrameSkipCounts(); }
+  // A red rectangle over the target's left part, cleared first or not.
+  void RedInto(GPUTexture* p_target, std::optional<uint32_t> p_clearing) {
+    gal_test::IntoTarget(g(), p_target, p_clearing,
+                         [&] { r.Rectangle(0, 0, kWidth / 2.0f, kHeight, kSkipRed); });
+  }
+  Graphics& g() { return *r.graphics; }
+
+  Renderer r{"sdl"};
+};
+
+// A target cleared whole and drawn in every frame is left out while nobody watches; in a watched
+// frame it is drawn again from its clear, so what is read then is right and nothing stale is read.
+TEST_F(FrameSkip, ARenewedTargetIsLeftOutUnwatchedAndRightWhenWatched) {
+  GPUTexture* renewed = gal_test::ColourTarget(g());
+  for (int frame = 0; frame < 4; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
+  EXPECT_GT(Counts().draws_skipped, 0u);
+  const uint64_t skipped = Counts().draws_skipped;
+  Frame(true, [&] { RedInto(renewed, kClearFirst); });
+  EXPECT_EQ(Counts().draws_skipped, skipped) << "a watched frame leaves nothing out";
+  EXPECT_EQ(TexelAt(g(), renewed, kInside, kInside), kSkipRed);
+  EXPECT_EQ(TexelAt(g(), renewed, kWidth - 1, 0), kSkipBackground);
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
+// Reading a target whose draws were left out is counted, and the target's next whole clear makes
+// it right again.
+TEST_F(FrameSkip, ReadingALeftOutDrawIsCountedUntilTheTargetIsClearedAgain) {
+  GPUTexture* renewed = gal_test::ColourTarget(g());
+  for (int frame = 0; frame < 3; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
+  ASSERT_GT(Counts().draws_skipped, 0u);
+  (void)TexelAt(g(), renewed, kInside, kInside);
+  EXPECT_EQ(Counts().stale_read_backs, 1u);
+  Frame(false, [&] { gal_test::IntoTarget(g(), renewed, kClearFirst, [] {}); });
+  EXPECT_EQ(TexelAt(g(), renewed, kInside, kInside), kSkipBackground);
+  EXPECT_EQ(Counts().stale_read_backs, 1u);
+}
+
+// Surfaces that keep their texels from frame to frame are never left out: one painted once, and
+// one painted over in every frame without a clear.
+TEST_F(FrameSkip, KeptSurfacesAreNeverLeftOut) {
+  GPUTexture* painted_once = gal_test::ColourTarget(g());
+  GPUTexture* painted_over = gal_test::ColourTarget(g());
+  Frame(false, [&] { RedInto(painted_once, kClearFirst); });
+  for (int frame = 0; frame < 4; ++frame) Frame(false, [&] { RedInto(painted_over, kDrawOver); });
+  EXPECT_EQ(Counts().draws_skipped, 0u);
+  EXPECT_EQ(TexelAt(g(), painted_once, kInside, kInside), kSkipRed);
+  EXPECT_EQ(TexelAt(g(), painted_over, kInside, kInside), kSkipRed);
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
+// A renewed target drawn into a kept surface. The kept surface first drawn from it after it was
+// left out takes its staleness, which a whole copy carries and a read counts; from then on the
+// renewed target is drawn (what it feeds must be right), and a clear of the kept surface followed
+// by a draw from it makes the surface right again.
+TEST_F(FrameSkip, AStaleSourceTaintsWhatIsDrawnOrCopiedFromIt) {
+  GPUTexture* renewed = gal_test::ColourTarget(g());
+  GPUTexture* kept = gal_test::ColourTarget(g());
+  GPUTexture* copy = gal_test::ColourTarget(g());
+  const auto feed_kept = [&](std::optional<uint32_t> p_kept_clearing) {
+    RedInto(renewed, kClearFirst);
+    gal_test::IntoTarget(g(), kept, p_kept_clearing, [&] {
+      g().AddTexturedRect(renewed, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kSkipWhite);
+    });
+  };
+  for (int frame = 0; frame < 3; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
+  ASSERT_GT(Counts().draws_skipped, 0u);
+  Frame(false, [&] { feed_kept(kDrawOver); });
+  bool copied = false;
+  gal_test::IntoTarget(g(), copy, kDrawOver, [&] { copied = g().CopyInPlaceOfQuad(*kept); });
+  ASSERT_TRUE(copied);
+  (void)TexelAt(g(), copy, kInside, kInside);
+  EXPECT_EQ(Counts().stale_read_backs, 1u) << "the copy of the tainted surface";
+  const uint64_t skipped = Counts().draws_skipped;
+  for (int frame = 0; frame < 3; ++frame) Frame(false, [&] { feed_kept(kDrawOver); });
+  EXPECT_EQ(Counts().draws_skipped, skipped) << "what feeds a kept surface is drawn";
+  (void)TexelAt(g(), kept, kInside, kInside);
+  EXPECT_EQ(Counts().stale_read_backs, 2u) << "drawn over, the surface stays stale";
+  Frame(false, [&] { feed_kept(kClearFirst); });
+  EXPECT_EQ(TexelAt(g(), kept, kInside, kInside), kSkipRed);
+  EXPECT_EQ(Counts().stale_read_backs, 2u) << "cleared and drawn from fresh texels";
+}
+
+}  // namespace
