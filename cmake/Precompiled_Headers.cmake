@@ -30,7 +30,9 @@ endfunction()
 
 # Gives p_host the headers and every other compiled C++ target of the tree a reuse of p_host's
 # (or of p_test_host's when it links GoogleTest). Modules are left out: they are compiled as
-# position-independent code, which the shared header is not.
+# position-independent code, which the shared header is not. The targets optimised in the
+# sanitizer build (runner_optimise_in_debug) share one header for each level, compiled by the
+# first of them: a header each cost one compile of about 5 processor-seconds for each target.
 function(runner_precompile_headers host test_host)
   target_precompile_headers(${host} PRIVATE ${runner_pch_headers})
   if(TARGET ${test_host})
@@ -38,16 +40,23 @@ function(runner_precompile_headers host test_host)
   endif()
   runner_collect_targets(targets ${PROJECT_SOURCE_DIR})
   get_property(optimised GLOBAL PROPERTY RUNNER_OPTIMISED_TARGETS)
+  get_property(light GLOBAL PROPERTY RUNNER_LIGHT_OPTIMISED_TARGETS)
+  # A header compiled at another optimisation level defines other macros (__OPTIMIZE__), which
+  # the C library's headers test: the optimised targets of each level reuse their level's.
+  foreach(level IN ITEMS optimised light)
+    set(level_targets ${${level}})
+    if(level_targets)
+      list(POP_FRONT level_targets level_host)
+      target_precompile_headers(${level_host} PRIVATE ${runner_pch_headers})
+      foreach(target IN LISTS level_targets)
+        target_precompile_headers(${target} REUSE_FROM ${level_host})
+      endforeach()
+    endif()
+  endforeach()
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(target STREQUAL host OR target STREQUAL test_host OR
-       NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-      continue()
-    endif()
-    # A header compiled at another optimisation level defines other macros (__OPTIMIZE__), which
-    # the C library's headers test: an optimised target compiles its own.
-    if(target IN_LIST optimised)
-      target_precompile_headers(${target} PRIVATE ${runner_pch_headers})
+    if(target STREQUAL host OR target STREQUAL test_host OR target IN_LIST optimised OR
+       target IN_LIST light OR NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
     get_target_property(libraries ${target} LINK_LIBRARIES)
