@@ -1,5 +1,9 @@
 #include "game/tsl/Tsl_Ref.h"
 
+#if TSL_REF_CALLS
+#include "game/tsl/Tsl_Ref_Fast_Path.h"
+#endif
+
 #include <utility>
 
 #include "game/tsl/Tsl.h"

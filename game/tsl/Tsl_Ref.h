@@ -46,34 +46,13 @@ class VariableRef {
 
   operator Value() const { return Get(); }  // NOLINT: reads as the script reads
   explicit operator bool() const { return bool(Get()); }
-  // A number in the holder's own cell is read and overwritten here, always inline (on a
-  // reference just made the way, index and slot checks fold away); another value found there is
-  // read without a second search; the rest goes through the runtime's entries.
-  [[nodiscard, gnu::always_inline]] Value Get() const {
-    Value value;
-    VVObjectBase* holder = OwnHolder();
-    RValue* cell = OwnCell(holder);
-    if (cell && script::IsNumberKind(*cell)) {
-      static_cast<RValue&>(value) = *cell;
-      return value;
-    }
-    GetThrough(&value, holder, cell);
-    return value;
-  }
-  [[gnu::always_inline]] void Set(const Value& p_value) const {
-    // The store's checks pass a number over a number unless the rollback checks are on; a
-    // holder with a fixed slot array keeps its variables there.
-    VVObjectBase* holder = OwnHolder();
-    if (script::IsNumberKind(p_value) && holder && !holder->m_slots) {
-      RValue* cell = OwnNumberCell(holder);
-      if (cell && !script::GetRollbackChecks().enabled) {
-        *cell = p_value;
-        return;
-      }
-    }
-    SetThrough(p_value);
-  }
-  [[gnu::always_inline]] VariableRef& operator=(const Value& p_value) {
+  // A number in the holder's own cell is read and overwritten in these two (on a reference just
+  // made, inlined, the way, index and slot checks fold away); another value found there is read
+  // without a second search; the rest goes through the runtime's entries. Inlined into every read
+  // and write of the game's code, or called there (TSL_REF_CALLS: Tsl_Ref_Fast_Path.h).
+  [[nodiscard]] Value Get() const;
+  void Set(const Value& p_value) const;
+  VariableRef& operator=(const Value& p_value) {
     Set(p_value);
     return *this;
   }
@@ -169,3 +148,7 @@ class GlobalHolder {
 inline constexpr GlobalHolder global{};
 
 }  // namespace tsl
+
+#if !TSL_REF_CALLS
+#include "game/tsl/Tsl_Ref_Fast_Path.h"
+#endif
