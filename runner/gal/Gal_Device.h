@@ -25,6 +25,7 @@
 // Threads: a device and its objects belong to the thread that made the device (the main thread).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -135,7 +136,13 @@ struct FrameSkipCounts {
 enum class Feature : uint8_t {
   ClipControl,         // the backend keeps the platform's clip conventions natively
   MultisampleTargets,  // render targets with more than one sample
+  TexelsOnDemand,      // texels are touched only by reads, copies and writes: draws sample none
 };
+
+// Hands a texture's levels (one entry a level, as CreateTexture2D takes them) to p_take, or does
+// not call it when it cannot make them (the texture's texels stay zero).
+using TexelTaker = std::function<void(const SubresourceData* p_levels)>;
+using TexelSource = std::function<void(const TexelTaker& p_take)>;
 
 class Device {
  public:
@@ -158,6 +165,18 @@ class Device {
   virtual Made<Buffer> CreateBuffer(const BufferDesc& p_desc, const void* p_initial) = 0;
   // p_initial: one entry per mip level, or null. Staging textures live in CPU memory.
   virtual Made<Texture2D> CreateTexture2D(const Texture2DDesc& p_desc, const SubresourceData* p_initial) = 0;
+  // A texture whose levels p_source makes. A backend with Feature::TexelsOnDemand may call it
+  // only when the texels are first read, copied or written (never, when nothing does); what is
+  // read back is the same. Others make it at once, as CreateTexture2D with what p_source gives.
+  virtual Made<Texture2D> CreateTexture2DOnDemand(const Texture2DDesc& p_desc, const TexelSource& p_source) {
+    Made<Texture2D> made;
+    bool taken = false;
+    p_source([&](const SubresourceData* p_levels) {
+      made = CreateTexture2D(p_desc, p_levels);
+      taken = true;
+    });
+    return taken ? std::move(made) : CreateTexture2D(p_desc, nullptr);
+  }
   virtual Made<ShaderResourceView> CreateShaderResourceView(Texture2D& p_texture, const ViewDesc* p_desc) = 0;
   virtual Made<RenderTargetView> CreateRenderTargetView(Texture2D& p_texture, const ViewDesc* p_desc) = 0;
   virtual Made<DepthStencilView> CreateDepthStencilView(Texture2D& p_texture, const ViewDesc* p_desc) = 0;

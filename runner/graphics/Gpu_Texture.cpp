@@ -53,6 +53,32 @@ bool IsColourTargetRecord(const GPUTexture* p_texture) {
   return p_texture->pixels.empty() && p_texture->image_data.empty() && (p_texture->flags & kTexDepth) == 0;
 }
 
+// Whether a record's image can be decoded only once the device first needs its texels: a PNG
+// (whose header gives the decoded size) on a device that draws without sampling.
+bool DecodesOnDemand(const GPUTexture* p_texture, const gal::Device& p_device) {
+  return p_device.HasFeature(gal::Feature::TexelsOnDemand) && p_texture->format == kFormatRgba8 &&
+         (p_texture->flags & kTexDepth) == 0 && IdentifyImage(p_texture->image_data) == ImageContainer::Png;
+}
+
+// The levels of an image decoded when the device asks for them: the image's copy (the record's
+// device objects may outlive its bytes), decoded to p_width x p_height, with p_levels levels.
+gal::TexelSource DecodeOnDemand(const std::vector<uint8_t>& p_image, int p_halvings, int32_t p_width,
+                                int32_t p_height, uint32_t p_levels) {
+  return [image = p_image, p_halvings, p_width, p_height, p_levels](const gal::TexelTaker& p_take) {
+    ImageResult<DecodedImage> decoded = DecodeImage(image, p_halvings);
+    if (decoded.Ok() && (decoded.value->width != p_width || decoded.value->height != p_height))
+      decoded = {.value = std::nullopt, .error = "its size is not its header's"};
+    if (!decoded.Ok()) {
+      platform::DebugConsole().OutputError("Texture image cannot be decoded: %s\n", decoded.error.c_str());
+      return;
+    }
+    std::vector<std::vector<uint32_t>> chain;
+    const std::vector<gal::SubresourceData> levels = InitialLevels(
+        decoded.value->pixels.data(), p_width, p_height, gal::Format::R8G8B8A8Unorm, p_levels, &chain);
+    p_take(levels.data());
+  };
+}
+
 }  // namespace
 
 gal::Format TextureFormatToDevice(uint32_t p_format) {
@@ -319,15 +345,20 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
   int32_t width = p_texture->width;
   int32_t height = p_texture->height;
   ImageResult<DecodedImage> decoded;
+  const int halvings = (p_texture->flags & kTexNoGlobalScale) != 0 ? 0 : Halvings();
+  bool on_demand = false;  // the image is decoded when the device first needs its texels
   if (p_texture->image_data.empty()) {
     pixels = p_texture->pixels.empty() ? nullptr : p_texture->pixels.data();
   } else if (p_pixels != nullptr) {
     pixels = static_cast<const uint8_t*>(p_pixels);
     width = p_width;
     height = p_height;
+  } else if (p_texture->format != 0 && DecodesOnDemand(p_texture, *m_graphics.Device())) {
+    on_demand = true;
+    HalvedImageSize(&width, &height, halvings);
   } else {
     if (p_texture->format == 0) return;  // its header or its pixels could not be read
-    decoded = DecodeImage(p_texture->image_data, (p_texture->flags & kTexNoGlobalScale) != 0 ? 0 : Halvings());
+    decoded = DecodeImage(p_texture->image_data, halvings);
     if (!decoded.Ok()) {
       platform::DebugConsole().OutputError("Texture image cannot be decoded: %s\n", decoded.error.c_str());
       p_texture->format = 0;  // unreadable from now on: not decoded again at every use
@@ -351,7 +382,7 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
   uint32_t levels = 1;
   const bool may_mip = p_texture->format == kFormatRgba8 && !IsColourTargetRecord(p_texture);
   if (may_mip) device->flags |= kDevMayMip;
-  if (may_mip && mip_mode_wants && pixels != nullptr) {
+  if (may_mip && mip_mode_wants && (pixels != nullptr || on_demand)) {
     levels = static_cast<uint32_t>(FullChainLevels(width, height));
     if (p_texture->mip_count >= 1) levels = std::min(levels, static_cast<uint32_t>(p_texture->mip_count + 1));
     p_texture->flags |= kTexHasMips;
@@ -359,8 +390,11 @@ void TextureStore::SetupD3DTexture(GPUTexture* p_texture, int p_mip_mode, const 
   device->desc.mip_levels = levels;
   if ((p_texture->flags & kTexDepth) != 0) {
     MakeDepthObjects(p_texture, device, levels);
-  } else if (!MakeColourObjects(p_texture, device, pixels, width, height, IsColourTargetRecord(p_texture))) {
-    return;
+  } else {
+    const gal::TexelSource source =
+        on_demand ? DecodeOnDemand(p_texture->image_data, halvings, width, height, levels) : nullptr;
+    if (!MakeColourObjects(p_texture, device, {pixels, source}, width, height, IsColourTargetRecord(p_texture)))
+      return;
   }
   AttachDeviceObjects(p_texture, std::move(device));
 }
@@ -412,7 +446,7 @@ void TextureStore::MakeDepthObjects(GPUTexture* p_texture, std::unique_ptr<GPUTe
 // Makes the texture (with its mip chain when one is wanted), its view and, for targets, the
 // target view on a multisampled texture when antialiasing is on. False when the device refused.
 bool TextureStore::MakeColourObjects(GPUTexture* p_texture, std::unique_ptr<GPUTextureDevice>& p_device,
-                                     const uint8_t* p_pixels, int32_t p_width, int32_t p_height,
+                                     const ColourSource& p_source, int32_t p_width, int32_t p_height,
                                      bool p_target) {
   gal::Device& device = *m_graphics.Device();
   const gal::Format format = TextureFormatToDevice(p_texture->format);
@@ -433,10 +467,11 @@ bool TextureStore::MakeColourObjects(GPUTexture* p_texture, std::unique_ptr<GPUT
   if (p_target && quality == 0) desc.bind_flags |= gal::kBindRenderTarget;
   std::vector<std::vector<uint32_t>> chain;
   const std::vector<gal::SubresourceData> initial =
-      InitialLevels(p_pixels, p_width, p_height, format, levels, &chain);
-  if (levels > 1 && p_pixels != nullptr) p_device->flags |= kDevMipsFilled;
+      InitialLevels(p_source.pixels, p_width, p_height, format, levels, &chain);
+  if (levels > 1 && (p_source.pixels != nullptr || p_source.later)) p_device->flags |= kDevMipsFilled;
   gal::Made<gal::Texture2D> texture =
-      device.CreateTexture2D(desc, initial.empty() ? nullptr : initial.data());
+      p_source.later ? device.CreateTexture2DOnDemand(desc, p_source.later)
+                     : device.CreateTexture2D(desc, initial.empty() ? nullptr : initial.data());
   m_graphics.CheckResult(texture.result, "GR_D3D_Device->CreateTexture2D", __FILE__, __LINE__);
   if (!texture.object) return false;
   gal::Made<gal::ShaderResourceView> view = device.CreateShaderResourceView(*texture.object, nullptr);

@@ -5,7 +5,9 @@
 // Invariant: a record always keeps what it needs to make its device objects again (its image
 // data as it came, or its CPU pixel copy); the device objects are made lazily, stamped with the
 // device generation, and a stamp that differs from the current generation means they are stale
-// and are made again on the next use. A target made without data comes back empty.
+// and are made again on the next use. A target made without data comes back empty. On a device
+// that touches texels only when asked (gal::Feature::TexelsOnDemand) a PNG image is decoded when
+// its texels are first read, copied or written, not when its device objects are made.
 //
 // All records are linked in one list, newest first, owned by the store.
 //
@@ -168,8 +170,13 @@ class TextureStore {
   void UploadWholeCopy(GPUTexture* p_texture);
   void MakeDepthObjects(GPUTexture* p_texture, std::unique_ptr<GPUTextureDevice>& p_device,
                         uint32_t p_levels);
+  // A colour texture's texels: the pixels (null for none), or a source the device asks later.
+  struct ColourSource {
+    const uint8_t* pixels = nullptr;
+    const gal::TexelSource& later;
+  };
   bool MakeColourObjects(GPUTexture* p_texture, std::unique_ptr<GPUTextureDevice>& p_device,
-                         const uint8_t* p_pixels, int32_t p_width, int32_t p_height, bool p_target);
+                         const ColourSource& p_source, int32_t p_width, int32_t p_height, bool p_target);
   void AttachDeviceObjects(GPUTexture* p_texture, std::unique_ptr<GPUTextureDevice> p_device);
   void BindStageView(int p_stage, gal::ShaderResourceView* p_view);
   gal::ShaderResourceView* WhiteView();

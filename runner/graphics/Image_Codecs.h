@@ -92,6 +92,8 @@ struct ImageResult {
 [[nodiscard]] ImageResult<DecodedImage> DecodeImage(std::span<const uint8_t> p_data, int p_halvings = 0);
 // Halves a decoded 32-bit image p_halvings times, while both sides stay at least 2.
 void HalveDecodedImage(DecodedImage& r_image, int p_halvings);
+// The size HalveDecodedImage leaves an image of *r_width x *r_height.
+void HalvedImageSize(int32_t* r_width, int32_t* r_height, int p_halvings);
 // Box-filters p_source (p_source_width x p_source_height) into p_destination (p_width x
 // p_height); the destination may be the source itself when it is not larger.
 void HalveImage(int32_t p_width, int32_t p_height, uint32_t* p_destination, int32_t p_source_width,

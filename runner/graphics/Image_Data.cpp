@@ -244,6 +244,13 @@ ImageResult<DecodedImage> DecodeImage(std::span<const uint8_t> p_data, int p_hal
   return result;
 }
 
+void HalvedImageSize(int32_t* r_width, int32_t* r_height, int p_halvings) {
+  for (int i = 0; i < p_halvings && *r_width >= 2 && *r_height >= 2; ++i) {
+    *r_width /= 2;
+    *r_height /= 2;
+  }
+}
+
 void HalveDecodedImage(DecodedImage& r_image, int p_halvings) {
   for (int i = 0; i < p_halvings && r_image.width >= 2 && r_image.height >= 2; ++i) {
     auto* words = reinterpret_cast<uint32_t*>(r_image.pixels.data());

@@ -1,5 +1,5 @@
-// GPU textures: drawing with them, copying pixels in, mip chains, and reading and writing
-// rectangles and depth.
+// GPU textures: drawing with them, copying pixels in, mip chains, textures made on demand, and
+// reading and writing rectangles and depth.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -223,6 +223,52 @@ TEST(Texture, AHeadlessTextureMadeWithoutTexelsReadsZeroAroundWhatIsWritten) {
   for (uint32_t y = 0; y < 30; ++y)
     for (uint32_t x = 0; x < 40; ++x)
       ASSERT_EQ(texels[y * 40 + x], x | y << 8 | 7u << 16 | 0xFF000000u) << x << "," << y;
+}
+
+// A texture made on demand holds its source's texels on either device. The GL device asks the
+// source at once; the headless one not for the texture's views, then once at the first read.
+TEST(Texture, ATextureMadeOnDemandAsksItsSourceOnceForItsTexels) {
+  const struct {
+    const char* backend;
+    int asked_before_reading;
+  } cases[] = {{"sdl", 1}, {"null", 0}};
+  std::vector<uint32_t> texels(8);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | static_cast<uint32_t>(i) * 0x030201u;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.backend);
+    Renderer r(c.backend);
+    ASSERT_TRUE(r.Ready());
+    gal::Device& device = *r.graphics->Device();
+    int asked = 0;
+    const gal::TexelSource source = [&](const gal::TexelTaker& p_take) {
+      ++asked;
+      const gal::SubresourceData level{texels.data(), 16};
+      p_take(&level);
+    };
+    const gal::Texture2DDesc desc{
+        .width = 4, .height = 2, .format = gal::Format::R8G8B8A8Unorm, .bind_flags = gal::kBindShaderResource};
+    gal::Made<gal::Texture2D> texture = device.CreateTexture2DOnDemand(desc, source);
+    ASSERT_TRUE(texture.object);
+    EXPECT_TRUE(device.CreateShaderResourceView(*texture.object, nullptr).object);
+    EXPECT_EQ(asked, c.asked_before_reading);
+    gal::Texture2DDesc staging_desc = desc;
+    staging_desc.usage = gal::Usage::Staging;
+    staging_desc.bind_flags = 0;
+    staging_desc.cpu_access = gal::kCpuAccessRead;
+    for (int read = 0; read < 2; ++read) {
+      gal::Made<gal::Texture2D> staging = device.CreateTexture2D(staging_desc, nullptr);
+      ASSERT_TRUE(staging.object);
+      device.CopyResource(*staging.object, *texture.object);
+      gal::MappedSubresource mapped;
+      ASSERT_TRUE(device.Map(*staging.object, 0, gal::MapType::Read, &mapped).Succeeded());
+      std::vector<uint32_t> back(8);
+      for (int row = 0; row < 2; ++row)
+        std::memcpy(back.data() + row * 4, static_cast<const uint8_t*>(mapped.data) + row * mapped.row_pitch, 16);
+      device.Unmap(*staging.object, 0);
+      EXPECT_EQ(back, texels) << read;
+      EXPECT_EQ(asked, 1) << read;
+    }
+  }
 }
 
 TEST(Texture, DepthRoundTripClampsAndCoversEveryRow) {

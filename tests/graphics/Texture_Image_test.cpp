@@ -1,6 +1,7 @@
 // Textures made from image files: each container's page of known pixels is drawn with point
 // sampling on llvmpipe and read back exactly; an unreadable header gives a texture that draws
-// nothing; the pixels come back after the device is made again.
+// nothing; the pixels come back after the device is made again; the headless device decodes a
+// page when its texels are first read.
 #include <gtest/gtest.h>
 
 #include "tests/gal/Gal_Fixture.h"
@@ -113,19 +114,94 @@ TEST(TextureImage, UnreadableHeadersMakeNoDrawableTexture) {
   EXPECT_EQ(r.graphics->textures.CreateTextureFromImageData(text, sizeof(text), &info, true), nullptr);
 }
 
+// A page of kTexels whose header reads but whose pixels do not: the image data and the end are
+// cut. Its info goes to *out_info.
+GPUTexture* CutPage(Renderer& p_renderer, TextureInfo* out_info) {
+  std::vector<uint8_t> png = image_test::Png(kTexels, 4, 2);
+  png.resize(png.size() - 16);
+  return p_renderer.graphics->textures.CreateTextureFromImageData(png.data(), png.size(), out_info, true);
+}
+
 // A page whose header reads but whose pixels do not is decoded once, not again at every use.
 TEST(TextureImage, APageThatFailsToDecodeIsNotDecodedAgain) {
   Renderer r("sdl");
   ASSERT_TRUE(r.Ready());
-  std::vector<uint8_t> png = image_test::Png(kTexels, 4, 2);
-  png.resize(png.size() - 16);  // the image data and the end are cut
   TextureInfo info;
-  GPUTexture* broken = r.graphics->textures.CreateTextureFromImageData(png.data(), png.size(), &info, true);
+  GPUTexture* broken = CutPage(r, &info);
   ASSERT_NE(broken, nullptr);
   EXPECT_EQ(info.width, 4) << "the header is whole";
   host::testing_support::LogCapture log;
   for (int use = 0; use < 3; ++use) r.graphics->textures.EnsureDeviceTexture(broken, false, 0);
   EXPECT_FALSE(broken->device);
+  EXPECT_EQ(log.CountOf("Texture image cannot be decoded"), 1u) << log.Captured();
+}
+
+// The texels of a page read back, as colour words (red lowest).
+std::vector<uint32_t> ReadPage(Renderer& p_renderer, GPUTexture* p_texture, int32_t p_width, int32_t p_height) {
+  const std::vector<uint8_t> bytes = p_renderer.graphics->ReadTextureRect(p_texture, 0, 0, p_width, p_height);
+  std::vector<uint32_t> words(bytes.size() / 4);
+  std::memcpy(words.data(), bytes.data(), words.size() * 4);
+  return words;
+}
+
+// The headless device decodes a page only when its texels are first read: whatever the global
+// scale and the mip mode, the page reads back as on the GL device, with the same levels.
+TEST(TextureImage, APageReadsBackTheSameOnBothDevices) {
+  const std::vector<uint8_t> png = image_test::Png(kTexels, 4, 2);
+  const struct {
+    const char* name;
+    int32_t global_scale;
+    int mip_mode;
+  } cases[] = {{"plain", 1, 0}, {"halved", 2, 0}, {"mip chain", 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> read[2];
+    uint32_t levels[2] = {};
+    uint32_t flags[2] = {};
+    int device = 0;
+    for (const char* backend : {"sdl", "null"}) {
+      Renderer r(backend);
+      ASSERT_TRUE(r.Ready()) << backend;
+      r.graphics->textures.SetGlobalScale(c.global_scale);
+      TextureInfo info;
+      GPUTexture* page = r.graphics->textures.CreateTextureFromImageData(png.data(), png.size(), &info, true);
+      ASSERT_NE(page, nullptr) << backend;
+      r.graphics->textures.EnsureDeviceTexture(page, false, c.mip_mode);
+      ASSERT_TRUE(page->device) << backend;
+      levels[device] = page->device->texture->Desc().mip_levels;
+      flags[device] = page->device->flags;
+      read[device++] = ReadPage(r, page, 4 / c.global_scale, 2 / c.global_scale);
+    }
+    graphics::DecodedImage expected{.pixels = std::vector<uint8_t>(kTexels.size() * 4), .width = 4, .height = 2};
+    std::memcpy(expected.pixels.data(), kTexels.data(), expected.pixels.size());
+    graphics::HalveDecodedImage(expected, c.global_scale / 2);
+    std::vector<uint32_t> words(expected.pixels.size() / 4);
+    std::memcpy(words.data(), expected.pixels.data(), expected.pixels.size());
+    EXPECT_EQ(read[0], words);
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(levels[1], levels[0]);
+    EXPECT_EQ(levels[0], c.mip_mode == 1 ? 3u : 1u);
+    EXPECT_EQ(flags[1], flags[0]);
+  }
+}
+
+// On the headless device a page that does not decode has its device objects, and draws (of
+// nothing) without a word; the first read reports it once and finds zero texels.
+TEST(TextureImage, AHeadlessPageThatFailsToDecodeIsReportedAtItsFirstRead) {
+  Renderer r("null");
+  ASSERT_TRUE(r.Ready());
+  TextureInfo info;
+  GPUTexture* broken = CutPage(r, &info);
+  ASSERT_NE(broken, nullptr);
+  host::testing_support::LogCapture log;
+  ASSERT_TRUE(r.graphics->BeginFrame());
+  const float corners[8] = {0, 0, 32, 0, 32, 16, 0, 16};
+  const uint32_t white[4] = {kWhite, kWhite, kWhite, kWhite};
+  r.graphics->AddTexturedQuad(broken, corners, 0, 0, 1, 1, white);
+  (void)r.Frame();
+  ASSERT_TRUE(broken->device);
+  EXPECT_EQ(log.CountOf("Texture image cannot be decoded"), 0u) << log.Captured();
+  for (int read = 0; read < 2; ++read) EXPECT_EQ(ReadPage(r, broken, 4, 2), std::vector<uint32_t>(8, 0u)) << read;
   EXPECT_EQ(log.CountOf("Texture image cannot be decoded"), 1u) << log.Captured();
 }
 

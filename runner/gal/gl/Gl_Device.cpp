@@ -91,6 +91,8 @@ bool GlDevice::HasFeature(Feature p_feature) const {
       return m_caps.clip_control;
     case Feature::MultisampleTargets:
       return m_caps.max_samples > 1;
+    case Feature::TexelsOnDemand:
+      return false;  // the driver samples a texture's texels in every draw
   }
   return false;
 }

@@ -52,7 +52,9 @@ NullBuffer* AsBuffer(Resource& p_resource) {
 // full-screen copies.
 //
 // A level's bytes are made when first read or written (a target cleared and never read holds
-// none), and a level given whole at creation takes its bytes as they are, not zeroed first.
+// none), and a level given whole at creation takes its bytes as they are, not zeroed first. A
+// texture made on demand keeps its source and asks it for every level at the first access to any
+// of them (a texture page only ever drawn is never decoded).
 class NullTexture final : public Texture2D {
  public:
   // What the last copy into a level was made from.
@@ -77,6 +79,28 @@ class NullTexture final : public Texture2D {
         m_byte_writes(p_desc.mip_levels, 0),
         m_copied(p_desc.mip_levels) {}
   const Texture2DDesc& Desc() const override { return m_desc; }
+  // The levels come from p_source when something first needs a texel.
+  void TakeLater(TexelSource p_source) { m_source = std::move(p_source); }
+  // Levels as CreateTexture2D takes them; a level without data keeps what it holds.
+  void TakeLevels(const SubresourceData* p_levels) {
+    for (uint32_t level = 0; level < LevelCount(); ++level) {
+      const SubresourceData& given = p_levels[level];
+      if (given.data == nullptr) continue;
+      const auto* bytes = static_cast<const uint8_t*>(given.data);
+      // Rows given without padding (or a block-compressed level) are the level's bytes as they are.
+      const uint32_t bytes_per_pixel = FormatBytesPerPixel(m_desc.format);
+      if (bytes_per_pixel == 0 || given.row_pitch == Pitch(level)) {
+        ReplaceLevel(level, bytes);
+        continue;
+      }
+      std::vector<uint8_t>& texels = Texels(level);
+      const size_t row_bytes = static_cast<size_t>(bytes_per_pixel) * Width(level);
+      for (uint32_t row = 0; row < Height(level); ++row) {
+        std::memcpy(texels.data() + static_cast<size_t>(row) * Pitch(level),
+                    bytes + static_cast<size_t>(row) * given.row_pitch, row_bytes);
+      }
+    }
+  }
   [[nodiscard]] uint32_t Width(uint32_t p_level) const { return std::max(m_desc.width >> p_level, 1u); }
   [[nodiscard]] uint32_t Height(uint32_t p_level) const { return std::max(m_desc.height >> p_level, 1u); }
   [[nodiscard]] uint32_t Pitch(uint32_t p_level) const {
@@ -85,14 +109,19 @@ class NullTexture final : public Texture2D {
   [[nodiscard]] uint32_t LevelCount() const { return static_cast<uint32_t>(m_levels.size()); }
   // The level's bytes to write into, the pending clear written into them first.
   std::vector<uint8_t>& Texels(uint32_t p_level) {
+    TakeSource();
     Changed(p_level);
     ++m_byte_writes[p_level];
     return Filled(p_level);
   }
   // The level's bytes to read, the pending clear written into them first (the same texels).
-  const std::vector<uint8_t>& ReadTexels(uint32_t p_level) { return Filled(p_level); }
+  const std::vector<uint8_t>& ReadTexels(uint32_t p_level) {
+    TakeSource();
+    return Filled(p_level);
+  }
   // Every texel of the level becomes p_texel (p_size bytes), written when next needed.
   void ClearLevel(uint32_t p_level, const uint8_t* p_texel, uint32_t p_size) {
+    TakeSource();  // the other levels keep the source's texels
     Changed(p_level);
     m_pending[p_level].assign(p_texel, p_texel + p_size);
   }
@@ -129,6 +158,7 @@ class NullTexture final : public Texture2D {
   }
   // The level's bytes, about to be overwritten whole: a held clear is not written first.
   std::vector<uint8_t>& TexelsToReplace(uint32_t p_level) {
+    TakeSource();
     Changed(p_level);
     ++m_byte_writes[p_level];
     m_pending[p_level].clear();
@@ -136,6 +166,7 @@ class NullTexture final : public Texture2D {
   }
   // The level becomes the LevelBytes bytes at p_bytes, written whole.
   void ReplaceLevel(uint32_t p_level, const uint8_t* p_bytes) {
+    TakeSource();
     Changed(p_level);
     ++m_byte_writes[p_level];
     m_pending[p_level].clear();
@@ -147,6 +178,14 @@ class NullTexture final : public Texture2D {
 
  private:
   void Changed(uint32_t p_level) { m_version[p_level] = ++m_versions_given[p_level]; }
+  // The source's levels written in, once: the source is dropped before it runs, so that the
+  // writes it makes do not ask for it again.
+  void TakeSource() {
+    if (!m_source) return;
+    const TexelSource source = std::move(m_source);
+    m_source = nullptr;
+    source([this](const SubresourceData* p_levels) { TakeLevels(p_levels); });
+  }
   // The level's bytes, made (zero) when the level has none yet.
   std::vector<uint8_t>& Storage(uint32_t p_level) {
     std::vector<uint8_t>& level = m_levels[p_level];
@@ -180,6 +219,7 @@ class NullTexture final : public Texture2D {
   std::vector<uint64_t> m_versions_given;       // per level: the last version given
   std::vector<uint64_t> m_byte_writes;          // per level: writes into its bytes
   std::vector<CopyRecord> m_copied;             // per level: the last copy into it
+  TexelSource m_source;                         // the levels not taken yet, or empty
 };
 
 template <class Base>
@@ -262,7 +302,9 @@ class NullDevice final : public Device {
   FeatureLevel GetFeatureLevel() const override { return FeatureLevel::Level11_0; }
   DriverType GetDriverType() const override { return DriverType::Null; }
   const char* Description() const override { return "null device"; }
-  bool HasFeature(Feature p_feature) const override { return p_feature == Feature::ClipControl; }
+  bool HasFeature(Feature p_feature) const override {
+    return p_feature == Feature::ClipControl || p_feature == Feature::TexelsOnDemand;
+  }
   AdapterInfo GetAdapterInfo() const override { return {.description = Description()}; }
   Result GetDeviceRemovedReason() const override { return m_removed_reason; }
   void SimulateDeviceRemoved(Result p_reason) override {
@@ -286,17 +328,13 @@ class NullDevice final : public Device {
     Texture2DDesc desc = p_desc;
     desc.mip_levels = std::max(desc.mip_levels, 1u);
     auto texture = std::make_unique<NullTexture>(desc, ++m_textures_made);
-    for (uint32_t level = 0; p_initial != nullptr && level < desc.mip_levels; ++level) {
-      if (p_initial[level].data == nullptr) continue;
-      // Rows given without padding (or a block-compressed level) are the level's bytes as they are.
-      if (FormatBytesPerPixel(desc.format) == 0 || p_initial[level].row_pitch == texture->Pitch(level)) {
-        texture->ReplaceLevel(level, static_cast<const uint8_t*>(p_initial[level].data));
-        continue;
-      }
-      const Box box{0, 0, 0, texture->Width(level), texture->Height(level), 1};
-      WriteRows(*texture, level, box, p_initial[level].data, p_initial[level].row_pitch);
-    }
+    if (p_initial != nullptr) texture->TakeLevels(p_initial);
     return {kOk, std::move(texture)};
+  }
+  Made<Texture2D> CreateTexture2DOnDemand(const Texture2DDesc& p_desc, const TexelSource& p_source) override {
+    Made<Texture2D> made = CreateTexture2D(p_desc, nullptr);
+    if (made.object) static_cast<NullTexture&>(*made.object).TakeLater(p_source);
+    return made;
   }
 
   Made<ShaderResourceView> CreateShaderResourceView(Texture2D& p_texture, const ViewDesc* p_desc) override {
