@@ -3,6 +3,8 @@
 // bus manager and a voice per source, sounds made from WAV images the fixture builds, and a tick
 // that does what the library's frame tick does after the device has mixed.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +36,18 @@ inline std::vector<uint8_t> WavDataImage(uint32_t p_frames, int16_t p_value, int
   u16(16);
   tag("data");
   u32(data_bytes);
-  for (uint32_t i = 0; i < p_frames * p_channels; ++i) u16(uint16_t(p_value));
+  // The samples: the first one written, then the part filled so far copied onto the rest, doubling
+  // each time (pushing them byte by byte was most of a game audio test's time in the sanitizer build,
+  // which makes hundreds of one-second images a test).
+  const size_t header_bytes = out.size();
+  out.resize(header_bytes + data_bytes);
+  uint8_t* samples = out.data() + header_bytes;
+  if (data_bytes > 0) {
+    samples[0] = uint8_t(uint16_t(p_value));
+    samples[1] = uint8_t(uint16_t(p_value) >> 8);
+  }
+  for (size_t filled = 2; filled < data_bytes; filled *= 2)
+    std::memcpy(samples + filled, samples, std::min<size_t>(filled, data_bytes - filled));
   return out;
 }
 

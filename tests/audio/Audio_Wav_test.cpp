@@ -2,7 +2,9 @@
 
 #include "runner/audio/Audio.h"
 #include "tests/audio/Audio_Fixture.h"
+#include "tests/audio/Audio_Playback_Fixture.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +102,47 @@ TEST_F(WavImages, MalformedImagesAreRefusedWithoutReadingPastTheirEnd) {
   }
   EXPECT_EQ(LoadWavImage(nullptr, 100), 0u);
   EXPECT_EQ(m_context->buffers.size(), 0u) << "refused images leave no buffer behind";
+}
+
+// The playback tests' and the game tests' sounds are data images of the fixture (a length, then
+// the WAV file): each must load with its layout and hold p_value in every sample, to the last.
+TEST_F(WavImages, TheFixturesDataImagesHoldTheirValueInEverySample) {
+  struct Case {
+    uint32_t frames;
+    int16_t value;
+    int32_t rate;
+    uint16_t channels;
+    SampleFormat format;
+  };
+  const Case cases[] = {
+      {1, 8192, 48000, 1, SampleFormat::Mono16},     {2, -2, 48000, 1, SampleFormat::Mono16},
+      {3, 0x1234, 22050, 1, SampleFormat::Mono16},   {4800, 8192, 48000, 1, SampleFormat::Mono16},
+      {4801, -30000, 44100, 1, SampleFormat::Mono16}, {7, 0x0102, 48000, 2, SampleFormat::Stereo16},
+      {48000, 1000, 48000, 2, SampleFormat::Stereo16},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.frames) + " frames of " + std::to_string(c.value) + " in " +
+                             std::to_string(c.channels) + " channels";
+    const std::vector<uint8_t> image = WavDataImage(c.frames, c.value, c.rate, c.channels);
+    const uint32_t samples = c.frames * c.channels;
+    ASSERT_EQ(image.size(), 4u + 44u + 2u * samples) << name;
+    const uint32_t length = uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 |
+                            uint32_t(image[3]) << 24;
+    EXPECT_EQ(length, image.size() - 4u) << name;
+    const uint32_t id = LoadWavImage(image.data() + 4, image.size() - 4);
+    ASSERT_NE(id, 0u) << name;
+    const Buffer& buffer = *FindBuffer(*m_context, id);
+    EXPECT_EQ(buffer.format, uint32_t(c.format)) << name;
+    EXPECT_EQ(buffer.frequency, c.rate) << name;
+    EXPECT_EQ(buffer.total_frames, c.frames) << name;
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < samples; ++i) {
+      int16_t sample = 0;
+      std::memcpy(&sample, buffer.data + 2 * size_t(i), sizeof sample);
+      wrong += sample != c.value ? 1u : 0u;
+    }
+    EXPECT_EQ(wrong, 0u) << name << ": samples not " << c.value;
+  }
 }
 
 }  // namespace
