@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "tests/gal/Gal_Fixture.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/support/File_Bytes.h"
 
 namespace {
 
@@ -132,11 +131,7 @@ TEST_F(DebugShortcutsTest, F3FillsCollectablesOneToSixWithinTheirBounds) {
 TEST_F(DebugShortcutsTest, TheDrawFontFollowsTheLanguage) {
   // The demo's font at every index up to the base font (this test reads the file itself).
   graphics::FontTable& fonts = graphics::Graphics::Get()->fonts;
-  fonts.read_font_file = [](const std::string& p_name, std::vector<uint8_t>* out_bytes) {
-    std::ifstream file(p_name, std::ios::binary);
-    out_bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !out_bytes->empty();
-  };
+  fonts.read_font_file = ::testing_support::ReadFileBytes;
   fonts.EnsureLibrary();
   for (int32_t index = 0; index <= game::assets::fnt_base; ++index)
     ASSERT_EQ(fonts.Add(kFontFile, 12, false, false, 32, 127), index);

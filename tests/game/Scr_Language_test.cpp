@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "runner/graphics/Graphics.h"
 #include "tests/game/Builtin_Names.h"
 #include "tests/game/Game_Fixture.h"
+#include "tests/support/File_Bytes.h"
 
 namespace {
 
@@ -47,11 +46,7 @@ class LanguageTest : public GameTest {
     m_start_renderer.reset();
     m_start_renderer = std::make_unique<gal_test::Renderer>("null");
     graphics::FontTable& fonts = graphics::Graphics::Get()->fonts;
-    fonts.read_font_file = [](const std::string& p_name, std::vector<uint8_t>* out_bytes) {
-      std::ifstream file(p_name, std::ios::binary);
-      out_bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-      return !out_bytes->empty();
-    };
+    fonts.read_font_file = ::testing_support::ReadFileBytes;
     fonts.EnsureLibrary();
     for (int32_t index = 0; index < kGameFonts; ++index) ASSERT_EQ(fonts.Add(kFace, 12, false, false, 32, 127), index);
   }

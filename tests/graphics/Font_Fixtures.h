@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "runner/graphics/Graphics.h"
+#include "tests/support/File_Bytes.h"
 #include "tools/wad/Wad_Fonts.h"
 #include "tools/wad/Wad_Header.h"
 
@@ -17,10 +16,7 @@ namespace font_test {
 
 // Reads a face file whole (the font table's file reader for tests: names are paths).
 inline bool ReadFace(const std::string& p_name, std::vector<uint8_t>* out_bytes) {
-  std::ifstream file(p_name, std::ios::binary);
-  if (!file) return false;
-  out_bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
+  return ::testing_support::ReadFileBytes(p_name, out_bytes);
 }
 
 // A glyph of the fixture font: every one is a solid block of its width and height.
