@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "runner/host/Host.h"
 
 namespace app::demo_run {
 
@@ -32,11 +35,18 @@ json_object* DemoRunTest::Play(int p_frames, const std::vector<PlayerAction>& p_
   std::vector<std::string> environment{"XDG_DATA_HOME=" + m_folder.Root()};
   environment.insert(environment.end(), m_environment.begin(), m_environment.end());
   // Headless unless a screenshot is asked for, which needs a window with pixels.
-  if (std::find(p_extra.begin(), p_extra.end(), "-screenshot") == p_extra.end())
-    arguments.push_back("-headless");
+  const bool drawn = std::find(p_extra.begin(), p_extra.end(), "-screenshot") != p_extra.end();
+  if (!drawn) arguments.push_back("-headless");
   else environment.insert(environment.end(), {"SDL_VIDEODRIVER=offscreen", "GALLIUM_DRIVER=llvmpipe", "RUNNER_WINDOW=sdl"});
+  if (drawn && m_draw_watched) arguments.push_back("-drawwatched");
   testing_support::RunnerRun run =
       testing_support::RunProgram(m_program, arguments, m_folder.Path("output.txt"), environment);
+  if (drawn && m_draw_watched && run.exit_code == host::kExitInexactDrawing) {
+    ++m_inexact_runs;
+    std::fprintf(stderr, "The drawn run was not exact; it runs again drawing everything\n");
+    arguments.pop_back();
+    run = testing_support::RunProgram(m_program, arguments, m_folder.Path("output.txt"), environment);
+  }
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
   if (m_root) json_object_put(m_root);

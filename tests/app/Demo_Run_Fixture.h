@@ -5,6 +5,8 @@
 // the menus reached from the title. The dumps it parses are its own and are put at tear-down (the
 // last run's and the kept ones); a test that parses more puts them itself. They are parsed without
 // their bulky members (State_Dump_Reader.h) unless the test sets m_dump_bulk to Bulk::kWhole.
+// A drawn run asks the runner to rasterise only what its screenshots show (-drawwatched), and runs
+// again drawing everything when the runner says that was not exact.
 //
 // Threads: the test's own.
 
@@ -53,7 +55,8 @@ class DemoRunTest : public ::testing::Test {
   ~DemoRunTest() override;
   void TearDown() override;
 
-  // The demo run headless for p_frames frames doing p_actions; its state dump (null on failure).
+  // The demo run headless (drawn when p_extra asks for a screenshot) for p_frames frames doing
+  // p_actions; its state dump (null on failure).
   json_object* Play(int p_frames, const std::vector<PlayerAction>& p_actions,
                     const std::vector<std::string>& p_extra = {});
   // The save area's progress file holding the JSON text p_progress, for the next run to load.
@@ -99,6 +102,8 @@ class DemoRunTest : public ::testing::Test {
   // The runner that plays the demo, and what its environment holds beyond the save area.
   std::string m_program = test_paths::kRunner;
   std::vector<std::string> m_environment;
+  bool m_draw_watched = true;  // drawn runs pass -drawwatched
+  int m_inexact_runs = 0;      // drawn runs run again as they were not exact
 };
 
 }  // namespace app::demo_run
