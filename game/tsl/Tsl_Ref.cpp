@@ -2,6 +2,12 @@
 
 #if TSL_REF_CALLS
 #include "game/tsl/Tsl_Ref_Fast_Path.h"
+
+namespace tsl {
+template VariableRef& VariableRef::operator=<int>(int);
+template VariableRef& VariableRef::operator=<double>(double);
+template VariableRef& VariableRef::operator=<bool>(bool);
+}  // namespace tsl
 #endif
 
 #include <utility>

@@ -20,6 +20,7 @@
 //
 // Threads: main thread only.
 
+#include <concepts>
 #include <cstdint>
 
 #include "game/tsl/Tsl_Names.h"
@@ -27,6 +28,10 @@
 #include "runner/script/Script.h"
 
 namespace tsl {
+
+// The plain types a reference stores without a value temporary of the caller's.
+template <typename Type>
+concept StoredNumber = std::same_as<Type, int> || std::same_as<Type, double> || std::same_as<Type, bool>;
 
 class VariableRef {
  public:
@@ -52,6 +57,11 @@ class VariableRef {
   // and write of the game's code, or called there (TSL_REF_CALLS: Tsl_Ref_Fast_Path.h).
   [[nodiscard]] Value Get() const;
   void Set(const Value& p_value) const;
+  // An int, a double or a truth stored as its value would be (any other type converts to a value
+  // first, as before); with TSL_REF_CALLS the store is one call with the number in a register,
+  // where a value temporary at every store of the game's code was about a seventh of its compile.
+  template <StoredNumber Number>
+  VariableRef& operator=(Number p_number);
   VariableRef& operator=(const Value& p_value) {
     Set(p_value);
     return *this;
@@ -149,6 +159,12 @@ inline constexpr GlobalHolder global{};
 
 }  // namespace tsl
 
-#if !TSL_REF_CALLS
+#if TSL_REF_CALLS
+namespace tsl {
+extern template VariableRef& VariableRef::operator=<int>(int);
+extern template VariableRef& VariableRef::operator=<double>(double);
+extern template VariableRef& VariableRef::operator=<bool>(bool);
+}  // namespace tsl
+#else
 #include "game/tsl/Tsl_Ref_Fast_Path.h"
 #endif

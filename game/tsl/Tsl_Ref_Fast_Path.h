@@ -1,9 +1,9 @@
 #pragma once
 // The fast paths of a reference's read and write (VariableRef::Get and Set, Tsl_Ref.h): a number
-// in the holder's own cell read or overwritten in place.
+// in the holder's own cell read or overwritten in place; and the stores of a number or a truth.
 //
 // Where they are compiled: without TSL_REF_CALLS this header is included at the end of
-// Tsl_Ref.h and both are inlined, always, into every read and write of the game's code, where on
+// Tsl_Ref.h and they are inlined, always, into every read and write of the game's code, where on
 // a reference just made the way, index and slot checks fold away (the release build). With it (the
 // sanitizer build, game/CMakeLists.txt) only Tsl_Ref.cpp includes it, and every place calls its one
 // optimised copy: inlined there, each read's and write's checks and instrumented temporaries were
@@ -46,6 +46,12 @@ TSL_REF_FAST_PATH void VariableRef::Set(const Value& p_value) const {
     }
   }
   SetThrough(p_value);
+}
+
+template <StoredNumber Number>
+TSL_REF_FAST_PATH VariableRef& VariableRef::operator=(Number p_number) {
+  Set(Value(p_number));
+  return *this;
 }
 
 }  // namespace tsl
