@@ -17,8 +17,8 @@ const std::array<std::initializer_list<std::string_view>, 2> kBulkyMembers{{
     {"objects", "o_upgrade_area", "skill_holders"},
 }};
 
-// The scan works on the bare characters: this build compiles it unoptimised, where a string
-// view's indexing is a call for each character.
+// The scan works on the bare characters, and the sanitizer build compiles this source at -O1
+// (tests/CMakeLists.txt): unoptimised, a string view's indexing was a call for each character.
 
 // The index just past the string whose opening quote is at p_at (p_size when unclosed).
 size_t StringEnd(const char* p_text, size_t p_size, size_t p_at) {
