@@ -22,6 +22,23 @@ std::string TagAt(platform::ByteReader& p_reader, size_t p_offset) {
   return tag ? std::string(reinterpret_cast<const char*>(tag), 4) : "";
 }
 
+TEST(WadWriter, EachWidthIsWrittenLeastSignificantByteFirstAfterWhatCameBefore) {
+  Blob blob;
+  blob.U8(0x12);
+  blob.U16(0x3456);
+  blob.I16(-2);
+  blob.U32(0x89ABCDEF);
+  blob.I32(-3);
+  blob.U64(0x0102030405060708);
+  blob.F32(1.5f);   // 0x3FC00000
+  blob.F64(-2.0);   // 0xC000000000000000
+  const std::vector<uint8_t> expected{
+      0x12, 0x56, 0x34, 0xFE, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0xFD, 0xFF, 0xFF, 0xFF, 0x08, 0x07, 0x06, 0x05,
+      0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0};
+  EXPECT_EQ(blob.Data(), expected);
+  EXPECT_EQ(blob.Size(), expected.size());
+}
+
 TEST(WadWriter, WritesTheContainerSizeAndTheChunksInOrder) {
   WadWriter writer;
   writer.AddChunk("AAAA", BytesBlob({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
