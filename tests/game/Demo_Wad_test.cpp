@@ -50,21 +50,12 @@ bool IsRingByDesign(int32_t p_sprite, int32_t p_frame) {
 
 class DemoData : public host::testing_support::GameLoadTest {
  protected:
-  // The file is written once for the suite: writing it takes most of a test's time under the
-  // sanitizers, and every test only reads it.
-  static void SetUpTestSuite() {
-    s_written_folder = new ::testing_support::TempFolder;
-    s_written = RunProcess({test_paths::kDemoWad, s_written_folder->Path("data.win")});
-  }
-  static void TearDownTestSuite() {
-    delete s_written_folder;
-    s_written_folder = nullptr;
-  }
-
+  // The file the build's demo_data step wrote with this build's demo_wad (beside it, its audio
+  // groups and languages): writing it again took most of the suite's time under the sanitizers,
+  // and every test only reads it.
   void SetUp() override {
     GameLoadTest::SetUp();
-    ASSERT_EQ(s_written.exit_code, 0) << s_written.output;
-    m_path = s_written_folder->Path("data.win");
+    m_path = test_paths::kDemoData;
     m_world_owner.emplace();
     app::RegisterWorldChunkReaders();
     host::GetGameLoadServices().fill_link_record = FillLinkRecord;
@@ -94,8 +85,6 @@ class DemoData : public host::testing_support::GameLoadTest {
     return instance;
   }
 
-  static inline ::testing_support::TempFolder* s_written_folder = nullptr;
-  static inline testing_support::ProcessResult s_written;
   std::string m_path;
   world::CRoom m_room;
   int32_t m_next_id = 200001;
