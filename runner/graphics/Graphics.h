@@ -186,6 +186,12 @@ class Graphics final : public RenderStateSink {
   // neither texture is multisampled nor the source mipmapped. True when it copied; false, with
   // nothing done, when the caller draws the quad. The caller answers for the quad's geometry.
   bool CopyInPlaceOfQuad(GPUTexture& p_source);
+  // Whether an untextured quad of one opaque colour over the whole viewport, drawn now by the
+  // built-in shaders, writes just that colour into every pixel of the viewport, as a colour
+  // clear of it does: no game shader, no lighting, alpha, depth or stencil test, every channel
+  // written, solid fill, a blend that keeps an opaque source as it is, and the scissor over the
+  // viewport.
+  [[nodiscard]] bool OpaqueQuadIsClear() const;
   // Whether the world, view and projection put the rectangle (0, 0) to (p_width, p_height) at
   // the current draw depth over the whole viewport, unrotated and inside the depth range.
   [[nodiscard]] bool TransformCoversViewport(float p_width, float p_height) const;

@@ -256,7 +256,39 @@ bool StatesLeaveTexelsAlone(const DeviceStateShadow& p_shadow) {
   return (render[kRsColourWrite] & kAllChannels) == kAllChannels && fill != kPointFill && fill != kWireFill;
 }
 
+// Whether the blend gives an opaque source's colour and alpha unchanged: off, or source times
+// one (or its alpha) added to the destination times zero (or one less the source's alpha).
+bool BlendKeepsOpaqueSource(const uint32_t* p_render) {
+  if (p_render[kRsBlendEnable] == 0) return true;
+  const auto keeps = [](gal::Blend p_src, gal::Blend p_dest, gal::BlendOp p_op) {
+    return (p_src == gal::Blend::One || p_src == gal::Blend::SrcAlpha) &&
+           (p_dest == gal::Blend::Zero || p_dest == gal::Blend::InvSrcAlpha) && p_op == gal::BlendOp::Add;
+  };
+  return keeps(MapBlend(p_render[kRsSrcBlend]), MapBlend(p_render[kRsDestBlend]),
+               MapBlendOp(p_render[kRsBlendOp])) &&
+         keeps(MapBlendAlpha(p_render[kRsSrcBlendAlpha]), MapBlendAlpha(p_render[kRsDestBlendAlpha]),
+               MapBlendOp(p_render[kRsBlendOpAlpha]));
+}
+
 }  // namespace
+
+bool Graphics::OpaqueQuadIsClear() const {
+  if (!m_device || shaders.Pending() != nullptr || shaders.Applied() != nullptr) return false;
+  const uint32_t* render = states.Shadow().render;
+  constexpr int kOff[] = {kRsAlphaTest, kRsLighting, kRsDepthTest, kRsStencilEnable};
+  for (const int state : kOff) {
+    if (render[state] != 0) return false;
+  }
+  const uint32_t fill = render[kRsFillMode];
+  if ((render[kRsColourWrite] & kAllChannels) != kAllChannels || fill == kPointFill || fill == kWireFill)
+    return false;
+  const ViewportRecord& viewport = viewport_record;
+  const ViewportRecord& scissor = scissor_record;
+  const bool scissor_covers = scissor.x <= viewport.x && scissor.y <= viewport.y &&
+                              scissor.x + scissor.width >= viewport.x + viewport.width &&
+                              scissor.y + scissor.height >= viewport.y + viewport.height;
+  return scissor_covers && BlendKeepsOpaqueSource(render);
+}
 
 bool Graphics::CopyInPlaceOfQuad(GPUTexture& p_source) {
   if (!m_device || shaders.AppliedNative() != nullptr) return false;

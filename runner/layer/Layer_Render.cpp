@@ -166,6 +166,8 @@ void DrawSprite(const world::CInstance& p_instance, const sprite::CSprite& p_spr
                            p_instance.image_alpha);
 }
 
+constexpr float kOpaqueAlpha = 255.0f;  // a background colour's alpha byte when it hides what is behind
+
 // The flags of an instance that ClassifyInstance finds drawn plain by its sprite, when its object
 // has no Draw event: visible, live, simple, not held by a sequence.
 constexpr uint32_t kPlainTestFlags =
@@ -431,14 +433,21 @@ void DrawBackgroundElement(const ViewBounds& p_cull, const CLayer& p_layer,
                       background->htiled, background->vtiled, region, background->blend, background->alpha);
     return;
   }
-  // No sprite: the colour over the whole target, drawn through clip space.
+  // No sprite: the colour over the whole target, drawn through clip space. An opaque colour the
+  // quad would write unchanged is cleared instead, which the device can take for the target's
+  // renewal (Gal_Device.h, watched frames).
+  const float alpha = std::clamp(std::trunc(background->alpha * 255.0f), 0.0f, 255.0f);
+  const uint32_t colour = (background->blend & 0xFFFFFFu) | uint32_t(alpha) << 24;
+  if (alpha == kOpaqueAlpha && graphics.OpaqueQuadIsClear()) {
+    graphics.FlushBatch();
+    graphics.targets.Clear(colour, 1.0f, 0, graphics::kClearColour);
+    return;
+  }
   const FullTargetScope scope(graphics);
   const graphics::Matrix44 identity = graphics::Matrix44::Identity();
   graphics.targets.SetViewProjection(&identity, &identity, &identity);
   graphics.render_states.SetRenderState(graphics::kRsCullMode, 0);
   graphics.render_states.SetRenderState(graphics::kRsFogEnable, 0);
-  const float alpha = std::clamp(std::trunc(background->alpha * 255.0f), 0.0f, 255.0f);
-  const uint32_t colour = (background->blend & 0xFFFFFFu) | uint32_t(alpha) << 24;
   auto* vertices = static_cast<PlainVertex*>(
       graphics.batch.AllocVerts(graphics::kPrimitiveTriangleStrip, nullptr, kPlainVertexFormat, 4));
   if (vertices == nullptr) return;

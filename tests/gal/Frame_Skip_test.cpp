@@ -16,6 +16,9 @@ constexpr uint32_t kSkipBackground = 0xFF302010;
 constexpr uint32_t kSkipRed = 0xFF0000FF;
 constexpr uint32_t kSkipWhite = 0xFFFFFFFF;
 constexpr int32_t kInside = 4;  // a pixel inside the drawn rectangle
+// Frames after which a target drawn from the first frame on is no longer needed by what the
+// first frame made of it (the device waits 16).
+constexpr int kSettled = 20;
 
 // How a draw into a target starts: a whole clear, or over what the target holds.
 constexpr std::optional<uint32_t> kClearFirst = kSkipBackground;
@@ -56,7 +59,7 @@ class FrameSkip : public ::testing::Test {
 // frame it is drawn again from its clear, so what is read then is right and nothing stale is read.
 TEST_F(FrameSkip, ARenewedTargetIsLeftOutUnwatchedAndRightWhenWatched) {
   GPUTexture* renewed = gal_test::ColourTarget(g());
-  for (int frame = 0; frame < 4; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
+  for (int frame = 0; frame < kSettled; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
   EXPECT_GT(Counts().draws_skipped, 0u);
   const uint64_t skipped = Counts().draws_skipped;
   Frame(true, [&] { RedInto(renewed, kClearFirst); });
@@ -66,11 +69,34 @@ TEST_F(FrameSkip, ARenewedTargetIsLeftOutUnwatchedAndRightWhenWatched) {
   EXPECT_EQ(Counts().stale_read_backs, 0u);
 }
 
+// Two renewed targets drawn from each other in every frame (a surface drawn into another that is
+// drawn back over it) and shown nowhere else: each keeps the other needed only as long as
+// something else needs them, so they are left out once the first frames' need is past, and a
+// watched frame draws them right again.
+TEST_F(FrameSkip, RenewedTargetsFeedingEachOtherAreLeftOutTogether) {
+  GPUTexture* first = gal_test::ColourTarget(g());
+  GPUTexture* second = gal_test::ColourTarget(g());
+  const auto ring = [&] {
+    RedInto(first, kClearFirst);
+    gal_test::IntoTarget(g(), second, kClearFirst,
+                         [&] { g().AddTexturedRect(first, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kSkipWhite); });
+    gal_test::IntoTarget(g(), first, kDrawOver, [&] {
+      g().AddTexturedRect(second, kWidth / 2.0f, 0, kWidth, kHeight, 0, 0, 0.5f, 1, kSkipWhite);
+    });
+  };
+  for (int frame = 0; frame < kSettled; ++frame) Frame(false, ring);
+  EXPECT_GT(Counts().draws_skipped, 0u);
+  Frame(true, ring);
+  EXPECT_EQ(TexelAt(g(), first, kInside, kInside), kSkipRed);
+  EXPECT_EQ(TexelAt(g(), first, kWidth / 2 + kInside, kInside), kSkipRed) << "the left half drawn back";
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
 // Reading a target whose draws were left out is counted, and the target's next whole clear makes
 // it right again.
 TEST_F(FrameSkip, ReadingALeftOutDrawIsCountedUntilTheTargetIsClearedAgain) {
   GPUTexture* renewed = gal_test::ColourTarget(g());
-  for (int frame = 0; frame < 3; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
+  for (int frame = 0; frame < kSettled; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
   ASSERT_GT(Counts().draws_skipped, 0u);
   (void)TexelAt(g(), renewed, kInside, kInside);
   EXPECT_EQ(Counts().stale_read_backs, 1u);
@@ -85,7 +111,7 @@ TEST_F(FrameSkip, KeptSurfacesAreNeverLeftOut) {
   GPUTexture* painted_once = gal_test::ColourTarget(g());
   GPUTexture* painted_over = gal_test::ColourTarget(g());
   Frame(false, [&] { RedInto(painted_once, kClearFirst); });
-  for (int frame = 0; frame < 4; ++frame) Frame(false, [&] { RedInto(painted_over, kDrawOver); });
+  for (int frame = 0; frame < kSettled; ++frame) Frame(false, [&] { RedInto(painted_over, kDrawOver); });
   EXPECT_EQ(Counts().draws_skipped, 0u);
   EXPECT_EQ(TexelAt(g(), painted_once, kInside, kInside), kSkipRed);
   EXPECT_EQ(TexelAt(g(), painted_over, kInside, kInside), kSkipRed);
@@ -106,7 +132,7 @@ TEST_F(FrameSkip, AStaleSourceTaintsWhatIsDrawnOrCopiedFromIt) {
       g().AddTexturedRect(renewed, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kSkipWhite);
     });
   };
-  for (int frame = 0; frame < 3; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
+  for (int frame = 0; frame < kSettled; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
   ASSERT_GT(Counts().draws_skipped, 0u);
   Frame(false, [&] { feed_kept(kDrawOver); });
   bool copied = false;

@@ -2,30 +2,47 @@
 // nobody watches are left out, and which texels that leaves stale.
 //
 // A draw is left out only in an unwatched frame, and only when every texture it writes may be
-// left wrong: it was renewed (cleared whole, or copied into whole, before any other use) in
-// this frame and in the one before, a target painted afresh every frame, and nothing that must
-// be right took its texels in the frame before. What must be right: a staging texture, a
-// texture not renewed so (a surface painted once and kept, or painted over without a clear),
-// and whatever a draw or copy into one of these reads. So a target whose picture goes only
-// where nobody looks (a screen nobody reads back) is left out, and what feeds only it is left
-// out from the next frame on, one link of the chain a frame. The judgement is the same in
-// watched frames, where nothing is left out, so that watching a frame does not put the skipping
-// back. Staleness then follows the texels: a draw that samples or writes a stale texture leaves
-// every texture it writes stale, a whole copy gives the destination its source's mark
-// and a partial one (or a resolve) adds it, a whole clear or upload makes a texture fresh, and
-// a map for reading of a stale staging texture is counted. Whole means every texel of the
-// texture: a clear or upload of one level of several is not.
+// left wrong. A texture must be right for its own sake (a sink) when it keeps texels from frame
+// to frame: it was not renewed (cleared whole, or copied into whole, before any other use) both
+// in this frame and the one before (a surface painted once and kept, or painted over without a
+// clear), or it is a staging texture, read by the CPU. A draw or copy passes on to what it reads
+// the frame its writes were last needed by a sink: the current frame from a sink, the frame it
+// was given from a renewed texture. A renewed texture may be left wrong once no sink has needed
+// it for kNeedReach frames: so a target whose picture goes only where nobody looks (the window)
+// is left out, so is what feeds only it, and a ring of renewed targets feeding one another (a
+// surface drawn into another and back) fades out of need, as nothing renews the need; a chain
+// longer than kNeedReach links from its sink would have its far end left out, which the marks
+// below then catch. The judgement is the same in watched frames, where nothing is left out, so
+// that watching a frame does not put the skipping back. Staleness then follows the texels: a
+// draw that samples or writes a stale texture leaves every texture it writes stale, a whole copy
+// gives the destination its source's mark and a partial one (or a resolve) adds it, a whole
+// clear or upload makes a texture fresh, and a map for reading of a stale staging texture is
+// counted. Whole means every texel of the texture: a clear or upload of one level of several is
+// not.
+#include <algorithm>
+
 #include "runner/gal/gl/Gl_Device.h"
 
 namespace gal::gl {
 
 namespace {
 
-// Whether a texture may be left wrong in frame p_frame (see the top of the file).
-bool MayBeLeftWrong(const GlTexture& p_texture, uint64_t p_frame) {
+// Frames a renewed texture stays needed after a sink last needed it (see the top of the file).
+constexpr uint64_t kNeedReach = 16;
+
+bool IsSink(const GlTexture& p_texture, uint64_t p_frame) {
   const GlTextureWatch& watch = p_texture.watch;
-  return !p_texture.IsStaging() && p_frame > 1 && watch.renewed == p_frame &&
-         watch.renewed_before == p_frame - 1 && watch.needed + 1 < p_frame;
+  return p_texture.IsStaging() || p_frame <= 1 || watch.renewed != p_frame ||
+         watch.renewed_before != p_frame - 1;
+}
+
+// The last frame a sink needed the texture's texels: this one for a sink itself.
+uint64_t NeededIn(const GlTexture& p_texture, uint64_t p_frame) {
+  return IsSink(p_texture, p_frame) ? p_frame : p_texture.watch.needed;
+}
+
+void PassNeed(GlTextureWatch& r_watch, uint64_t p_needed) {
+  r_watch.needed = std::max(r_watch.needed, p_needed);
 }
 
 }  // namespace
@@ -51,29 +68,27 @@ GlDevice::DrawTextures GlDevice::BoundDrawTextures() const {
   return textures;
 }
 
+// What the draw reads, and the textures it writes beside one another (a depth target tested by
+// the draw), are needed as long as the neediest texture it writes.
 bool GlDevice::LeaveOutDraw() {
   const DrawTextures textures = BoundDrawTextures();
-  bool may_be_wrong = textures.written_count > 0;
   bool stale = false;
-  uint32_t must_be_right = 0;  // how many of the written textures must be right
+  uint64_t needed = 0;
   for (uint32_t i = 0; i < textures.written_count; ++i) {
-    if (!MayBeLeftWrong(*textures.written[i], m_skip.frame)) ++must_be_right;
+    needed = std::max(needed, NeededIn(*textures.written[i], m_skip.frame));
     stale = stale || textures.written[i]->watch.stale;
   }
-  may_be_wrong = may_be_wrong && must_be_right == 0;
-  const bool leave_out = may_be_wrong && m_skip.on && !m_skip.watched;
+  const bool leave_out =
+      textures.written_count > 0 && needed + kNeedReach < m_skip.frame && m_skip.on && !m_skip.watched;
   for (uint32_t i = 0; i < textures.sampled_count; ++i) {
     GlTextureWatch& watch = textures.sampled[i]->watch;
     stale = stale || watch.stale;
     watch.touched = m_skip.frame;
-    if (!may_be_wrong) watch.needed = m_skip.frame;
+    PassNeed(watch, needed);
   }
-  // A texture written beside one that must be right must be right too (a depth target tested
-  // by the draw); one that must be right only by itself does not make itself needed.
   for (uint32_t i = 0; i < textures.written_count; ++i) {
     GlTextureWatch& watch = textures.written[i]->watch;
-    const bool itself = !MayBeLeftWrong(*textures.written[i], m_skip.frame);
-    if (must_be_right > (itself ? 1u : 0u)) watch.needed = m_skip.frame;
+    PassNeed(watch, needed);
     watch.stale = watch.stale || stale || leave_out;
     watch.touched = m_skip.frame;
   }
@@ -106,7 +121,7 @@ void GlDevice::NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_wh
   GlTextureWatch& watch = p_destination.watch;
   if (p_whole) NoteOverwrite(p_destination);
   watch.stale = p_source.watch.stale || (watch.stale && !p_whole);
-  if (!MayBeLeftWrong(p_destination, m_skip.frame)) p_source.watch.needed = m_skip.frame;
+  PassNeed(p_source.watch, NeededIn(p_destination, m_skip.frame));
   watch.touched = m_skip.frame;
   p_source.watch.touched = m_skip.frame;
 }
