@@ -12,8 +12,8 @@
 //
 // Watched frames: a run that keeps only some frames (a test's screenshots) tells the device at
 // the start of each frame whether anyone will see it (`BeginFrame`). In the others a backend may
-// skip draws into targets renewed every frame (cleared whole, before any other use, in this
-// frame and the previous one); it marks what that left wrong as stale, carries the mark through
+// skip draws into targets renewed every frame (cleared whole, before anything reads them, in
+// this frame and the previous one); it marks what that left wrong as stale, carries the mark through
 // draws, copies and updates, and counts each read-back of stale texels, so a run can tell
 // whether what it read is what a run drawing everything would have read. A device never told
 // of a frame skips nothing.

@@ -50,6 +50,15 @@ class FrameSkip : public ::testing::Test {
     gal_test::IntoTarget(g(), p_target, p_clearing,
                          [&] { r.Rectangle(0, 0, kWidth / 2.0f, kHeight, kSkipRed); });
   }
+  // kSettled unwatched frames of p_draw, in which something is left out, then a watched one, in
+  // which nothing is.
+  void SettleThenWatch(const std::function<void()>& p_draw) {
+    for (int frame = 0; frame < kSettled; ++frame) Frame(false, p_draw);
+    EXPECT_GT(Counts().draws_skipped, 0u);
+    const uint64_t skipped = Counts().draws_skipped;
+    Frame(true, p_draw);
+    EXPECT_EQ(Counts().draws_skipped, skipped) << "a watched frame leaves nothing out";
+  }
   Graphics& g() { return *r.graphics; }
 
   Renderer r{"sdl"};
@@ -59,13 +68,41 @@ class FrameSkip : public ::testing::Test {
 // frame it is drawn again from its clear, so what is read then is right and nothing stale is read.
 TEST_F(FrameSkip, ARenewedTargetIsLeftOutUnwatchedAndRightWhenWatched) {
   GPUTexture* renewed = gal_test::ColourTarget(g());
-  for (int frame = 0; frame < kSettled; ++frame) Frame(false, [&] { RedInto(renewed, kClearFirst); });
-  EXPECT_GT(Counts().draws_skipped, 0u);
-  const uint64_t skipped = Counts().draws_skipped;
-  Frame(true, [&] { RedInto(renewed, kClearFirst); });
-  EXPECT_EQ(Counts().draws_skipped, skipped) << "a watched frame leaves nothing out";
+  SettleThenWatch([&] { RedInto(renewed, kClearFirst); });
   EXPECT_EQ(TexelAt(g(), renewed, kInside, kInside), kSkipRed);
   EXPECT_EQ(TexelAt(g(), renewed, kWidth - 1, 0), kSkipBackground);
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
+// A target drawn into and then cleared whole in every frame (a layer drawn under the room's
+// background colour) is renewed all the same: what the draws before the clear wrote is gone, so
+// they and the draws after it are left out unwatched, and a watched frame draws it right.
+TEST_F(FrameSkip, DrawsBeforeAWholeClearDoNotKeepATargetFromBeingRenewed) {
+  GPUTexture* renewed = gal_test::ColourTarget(g());
+  const auto under_and_over = [&] {
+    gal_test::IntoTarget(g(), renewed, kDrawOver, [&] { r.Rectangle(0, 0, kWidth, kHeight, kSkipWhite); });
+    RedInto(renewed, kClearFirst);
+  };
+  SettleThenWatch(under_and_over);
+  EXPECT_EQ(TexelAt(g(), renewed, kInside, kInside), kSkipRed);
+  EXPECT_EQ(TexelAt(g(), renewed, kWidth - 1, 0), kSkipBackground);
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
+// A target read in each frame before its clear (last frame's picture drawn into a renewed echo)
+// keeps its texels from one frame to the next, so it is always drawn: the watched frame's echo,
+// made from the frame before it, is right.
+TEST_F(FrameSkip, ATargetReadBeforeItsClearKeepsItsTexels) {
+  GPUTexture* kept = gal_test::ColourTarget(g());
+  GPUTexture* echo = gal_test::ColourTarget(g());
+  const auto echo_then_draw = [&] {
+    gal_test::IntoTarget(g(), echo, kClearFirst,
+                         [&] { g().AddTexturedRect(kept, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kSkipWhite); });
+    RedInto(kept, kClearFirst);
+  };
+  SettleThenWatch(echo_then_draw);  // the echo, which nothing needs, is left out
+  EXPECT_EQ(TexelAt(g(), echo, kInside, kInside), kSkipRed);
+  EXPECT_EQ(TexelAt(g(), echo, kWidth - 1, 0), kSkipBackground);
   EXPECT_EQ(Counts().stale_read_backs, 0u);
 }
 

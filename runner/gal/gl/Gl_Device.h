@@ -186,12 +186,13 @@ class GlDevice final : public Device {
     uint32_t written_count = 0;
     GlTexture* sampled[kStageSlots] = {};
     uint32_t sampled_count = 0;
+    bool depth_tested = false;  // the last of `written` is the depth target the draw tests
   };
   [[nodiscard]] DrawTextures BoundDrawTextures() const;
   // Whether the bound draw is left out, as nobody will see what it writes; either way its targets
   // take the staleness of what it reads, and a draw left out makes them stale.
   [[nodiscard]] bool LeaveOutDraw();
-  // The texture is overwritten whole: its first use in the frame renews it.
+  // The texture is overwritten whole: it is renewed unless the frame read it before.
   void NoteOverwrite(GlTexture& p_texture);
   // A clear of a texture's level; p_whole when it overwrites every texel of the texture.
   void NoteClear(GlTexture& p_texture, bool p_whole);

@@ -25,7 +25,7 @@
 //   stencil, so that the rasteriser neither clears nor touches it for the others.
 // - Watched frames (Gal_Device.h): each texture keeps whether its texels are stale and the
 //   frames it was renewed in (`GlTextureWatch`, kept by Gl_Watch.cpp); a texture is renewed in a
-//   frame when a whole clear is the first thing done to it in that frame.
+//   frame when it is cleared or copied into whole before anything in that frame reads it.
 
 #include <cstdint>
 #include <map>
@@ -113,7 +113,7 @@ struct GlPendingClear {
 // wrote it beside a target that must be right).
 struct GlTextureWatch {
   bool stale = false;
-  uint64_t touched = 0;         // the last frame anything used it
+  uint64_t read = 0;            // the last frame its texels were read: sampled, copied, mapped, depth-tested
   uint64_t renewed = 0;         // the last frame it was renewed in
   uint64_t renewed_before = 0;  // the frame it was renewed in before that
   uint64_t needed = 0;          // the last frame its texels went where they must be right

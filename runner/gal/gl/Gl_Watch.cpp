@@ -1,24 +1,25 @@
 // The OpenGL device's frame skipping (Gal_Device.h, "Watched frames"): which draws of a frame
 // nobody watches are left out, and which texels that leaves stale.
 //
-// A draw is left out only in an unwatched frame, and only when every texture it writes may be
-// left wrong. A texture must be right for its own sake (a sink) when it keeps texels from frame
-// to frame: it was not renewed (cleared whole, or copied into whole, before any other use) both
-// in this frame and the one before (a surface painted once and kept, or painted over without a
-// clear), or it is a staging texture, read by the CPU. A draw or copy passes on to what it reads
-// the frame its writes were last needed by a sink: the current frame from a sink, the frame it
-// was given from a renewed texture. A renewed texture may be left wrong once no sink has needed
-// it for kNeedReach frames: so a target whose picture goes only where nobody looks (the window)
-// is left out, so is what feeds only it, and a ring of renewed targets feeding one another (a
-// surface drawn into another and back) fades out of need, as nothing renews the need; a chain
-// longer than kNeedReach links from its sink would have its far end left out, which the marks
-// below then catch. The judgement is the same in watched frames, where nothing is left out, so
-// that watching a frame does not put the skipping back. Staleness then follows the texels: a
-// draw that samples or writes a stale texture leaves every texture it writes stale, a whole copy
-// gives the destination its source's mark and a partial one (or a resolve) adds it, a whole
-// clear or upload makes a texture fresh, and a map for reading of a stale staging texture is
-// counted. Whole means every texel of the texture: a clear or upload of one level of several is
-// not.
+// A draw is left out only in an unwatched frame, and only when every texture it writes may be left
+// wrong. A texture must be right for its own sake (a sink) when it keeps texels from frame to
+// frame: it was not renewed (cleared whole, or copied into whole, before anything read it in that
+// frame) in each of the last two frames, this one counted once it is renewed in it (a surface
+// painted once and kept, or painted over without a clear), or it is a staging texture, read by the
+// CPU. Draws into a texture before its renewal in a frame do not keep it from being renewed: the
+// renewal overwrites what they wrote, which nothing read. A draw or copy passes on to what it reads
+// the frame its writes were last needed by a sink: the current frame from a sink, the frame it was
+// given from a renewed texture. A renewed texture may be left wrong once no sink has needed it for
+// kNeedReach frames: so a target whose picture goes only where nobody looks (the window) is left
+// out, so is what feeds only it, and a ring of renewed targets feeding one another (a surface drawn
+// into another and back) fades out of need, as nothing renews the need; a chain longer than
+// kNeedReach links from its sink would have its far end left out, which the marks below then catch.
+// The judgement is the same in watched frames, where nothing is left out, so that watching a frame
+// does not put the skipping back. Staleness then follows the texels: a draw that samples or writes
+// a stale texture leaves every texture it writes stale, a whole copy gives the destination its
+// source's mark and a partial one (or a resolve) adds it, a whole clear or upload makes a texture
+// fresh, and a map for reading of a stale staging texture is counted. Whole means every texel of
+// the texture: a clear or upload of one level of several is not.
 #include <algorithm>
 
 #include "runner/gal/gl/Gl_Device.h"
@@ -30,10 +31,14 @@ namespace {
 // Frames a renewed texture stays needed after a sink last needed it (see the top of the file).
 constexpr uint64_t kNeedReach = 16;
 
+// Renewed in the frame p_frame and in the one before it.
+bool RenewedIn(const GlTextureWatch& p_watch, uint64_t p_frame) {
+  return p_frame >= 2 && p_watch.renewed == p_frame && p_watch.renewed_before == p_frame - 1;
+}
+
 bool IsSink(const GlTexture& p_texture, uint64_t p_frame) {
   const GlTextureWatch& watch = p_texture.watch;
-  return p_texture.IsStaging() || p_frame <= 1 || watch.renewed != p_frame ||
-         watch.renewed_before != p_frame - 1;
+  return p_texture.IsStaging() || !(RenewedIn(watch, p_frame) || RenewedIn(watch, p_frame - 1));
 }
 
 // The last frame a sink needed the texture's texels: this one for a sink itself.
@@ -58,8 +63,8 @@ GlDevice::DrawTextures GlDevice::BoundDrawTextures() const {
   for (const GlRenderTargetView* target : m_bind.targets) {
     if (target != nullptr) textures.written[textures.written_count++] = target->info.owner;
   }
-  if (m_bind.depth != nullptr && DepthStateUsed())
-    textures.written[textures.written_count++] = m_bind.depth->info.owner;
+  textures.depth_tested = m_bind.depth != nullptr && DepthStateUsed();
+  if (textures.depth_tested) textures.written[textures.written_count++] = m_bind.depth->info.owner;
   if (m_bind.pixel_shader == nullptr) return textures;
   for (const auto& [name, slot] : m_bind.pixel_shader->info.samplers) {
     const GlShaderResourceView* view = slot < kStageSlots ? m_bind.views[slot] : nullptr;
@@ -83,53 +88,52 @@ bool GlDevice::LeaveOutDraw() {
   for (uint32_t i = 0; i < textures.sampled_count; ++i) {
     GlTextureWatch& watch = textures.sampled[i]->watch;
     stale = stale || watch.stale;
-    watch.touched = m_skip.frame;
+    watch.read = m_skip.frame;
     PassNeed(watch, needed);
   }
   for (uint32_t i = 0; i < textures.written_count; ++i) {
     GlTextureWatch& watch = textures.written[i]->watch;
     PassNeed(watch, needed);
     watch.stale = watch.stale || stale || leave_out;
-    watch.touched = m_skip.frame;
   }
+  // A depth target the draw tests decides which colour texels it writes: its texels are read.
+  if (textures.depth_tested) textures.written[textures.written_count - 1]->watch.read = m_skip.frame;
   if (leave_out) ++m_skip.counts.draws_skipped;
   return leave_out;
 }
 
+// A whole overwrite renews the texture unless something read it earlier in the frame (then its
+// texels went somewhere from one frame to the next); a second one in the frame changes nothing.
 void GlDevice::NoteOverwrite(GlTexture& p_texture) {
   GlTextureWatch& watch = p_texture.watch;
-  if (watch.touched != m_skip.frame && m_skip.frame != 0) {
+  if (watch.read != m_skip.frame && watch.renewed != m_skip.frame && m_skip.frame != 0) {
     watch.renewed_before = watch.renewed;
     watch.renewed = m_skip.frame;
   }
 }
 
 void GlDevice::NoteClear(GlTexture& p_texture, bool p_whole) {
-  if (p_whole) {
-    NoteOverwrite(p_texture);
-    p_texture.watch.stale = false;
-  }
-  p_texture.watch.touched = m_skip.frame;
+  if (!p_whole) return;
+  NoteOverwrite(p_texture);
+  p_texture.watch.stale = false;
 }
 
 void GlDevice::NoteUpload(GlTexture& p_texture, bool p_whole) {
   if (p_whole) p_texture.watch.stale = false;
-  p_texture.watch.touched = m_skip.frame;
 }
 
 void GlDevice::NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_whole) {
   GlTextureWatch& watch = p_destination.watch;
+  p_source.watch.read = m_skip.frame;
   if (p_whole) NoteOverwrite(p_destination);
   watch.stale = p_source.watch.stale || (watch.stale && !p_whole);
   PassNeed(p_source.watch, NeededIn(p_destination, m_skip.frame));
-  watch.touched = m_skip.frame;
-  p_source.watch.touched = m_skip.frame;
 }
 
 void GlDevice::NoteMap(GlTexture& p_texture, MapType p_type) {
   const bool reads = p_type == MapType::Read || p_type == MapType::ReadWrite;
   if (reads && p_texture.watch.stale) ++m_skip.counts.stale_read_backs;
-  p_texture.watch.touched = m_skip.frame;
+  if (reads) p_texture.watch.read = m_skip.frame;
 }
 
 }  // namespace gal::gl
