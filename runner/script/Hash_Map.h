@@ -189,14 +189,20 @@ class RobinHoodMap {
     }
   }
 
+  // The key's own entry is tested first: it sits exactly `steps` from its home, which is this
+  // key's, so the walk meets it before the stop below could end the walk; most lookups find
+  // their key at home, and so skip the probe length.
   int32_t IndexOf(Key p_key) const {
-    uint32_t hash = StoredHash(Traits::Hash(p_key));
-    uint32_t index = hash & m_mask;
+    const uint32_t hash = StoredHash(Traits::Hash(p_key));
+    const uint32_t mask = m_mask;
+    const Entry* entries = m_entries;
+    uint32_t index = hash & mask;
     for (uint32_t steps = 0;; ++steps) {
-      const Entry& resident = m_entries[index];
-      if (resident.hash == 0 || ProbeLength(index) < steps) return -1;
+      const Entry& resident = entries[index];
       if (resident.hash == hash && Traits::Equal(resident.key, p_key)) return static_cast<int32_t>(index);
-      index = (index + 1) & m_mask;
+      // Empty, or a resident nearer its home than this key would be: the key is absent.
+      if (resident.hash == 0 || ((index - resident.hash) & mask) < steps) return -1;
+      index = (index + 1) & mask;
     }
   }
 

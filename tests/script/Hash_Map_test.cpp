@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace script {
 namespace {
@@ -84,39 +85,55 @@ TEST(HashMap, ReleaseCallbackSeesReplacedRemovedAndClearedEntries) {
 }
 
 // Random inserts and removals against a reference map: removal shifts back without tombstones
-// and every remaining key stays findable.
-TEST(HashMap, RandomOperationsMatchAReferenceMap) {
+// and every remaining key, and no removed one, stays findable. p_draw(random) draws a key.
+template <typename Map, typename Key, typename Draw>
+void MatchAReferenceMap(Draw p_draw, const std::vector<Key>& p_every_key) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    PointerSet set;
-    std::unordered_map<const void*, const void*> reference;
-    alignas(64) static char arena[64 * 512];
+    Map map;
+    std::unordered_map<Key, Key> reference;
     for (int step = 0; step < 4000; ++step) {
-      const void* key = arena + (random() % 512) * 64;
+      const Key key = p_draw(random);
       if (random() % 3 == 0) {
-        EXPECT_EQ(set.Remove(key), reference.erase(key) == 1);
+        EXPECT_EQ(map.Remove(key), reference.erase(key) == 1);
       } else {
-        set.Insert(key, key);
+        map.Insert(key, key);
         reference[key] = key;
       }
     }
-    EXPECT_EQ(set.Used(), reference.size());
-    for (int i = 0; i < 512; ++i) {
-      const void* key = arena + i * 64;
-      const void* const* found = set.Find(key);
-      ASSERT_EQ(found != nullptr, reference.count(key) == 1) << i;
+    EXPECT_EQ(map.Used(), reference.size());
+    for (const Key& key : p_every_key) {
+      const Key* found = map.Find(key);
+      ASSERT_EQ(found != nullptr, reference.count(key) == 1);
       if (found) {
         EXPECT_EQ(*found, key);
       }
     }
     size_t visited = 0;
-    set.ForEach([&](const void* p_key, const void*& p_value) {
+    map.ForEach([&](const Key& p_key, Key& p_value) {
       EXPECT_EQ(p_key, p_value);
       ++visited;
     });
     EXPECT_EQ(visited, reference.size());
   }
+}
+
+TEST(HashMap, RandomOperationsMatchAReferenceMap) {
+  alignas(64) static char arena[64 * 512];
+  std::vector<const void*> pointers;
+  for (int i = 0; i < 512; ++i) pointers.push_back(arena + i * 64);
+  MatchAReferenceMap<PointerSet>([](std::mt19937& p_random) -> const void* { return arena + (p_random() % 512) * 64; },
+                                 pointers);
+}
+
+// Slot ids hash to themselves, so keys a power of two apart share a home and neighbours crowd
+// into long runs: lookups of absent keys must stop at the right resident, not at the first.
+TEST(HashMap, SlotIdsInLongRunsMatchAReferenceMap) {
+  std::vector<int32_t> ids;
+  for (int32_t id = 0; id < 2048; ++id) ids.push_back(id);
+  MatchAReferenceMap<SlotMap>(
+      [](std::mt19937& p_random) { return int32_t((p_random() % 8) * 256 + p_random() % 40); }, ids);
 }
 
 }  // namespace
