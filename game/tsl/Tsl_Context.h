@@ -15,7 +15,8 @@
 // Calls pass their arguments as a block of values on the caller's stack, the shape the runtime's
 // call entries take: no call allocates. A built-in whose name the link bound is called through
 // its table entry kept by the name (no by-index lookup), with borrowed copies of the arguments,
-// the running built-in set for its errors, exactly as the call-by-index entry calls it.
+// the running built-in set for its errors, exactly as the call-by-index entry calls it; one with a
+// number form given only reals takes its result from the form instead (no call, same result).
 //
 // Threads: main thread only.
 
@@ -118,6 +119,14 @@ class ArgumentBlock {
     for (std::size_t i = 0; i < N; ++i) m_pointers[i] = &m_values[i];
     return m_pointers.data();
   }
+  // The values' reals when every one is a real; false otherwise.
+  [[nodiscard]] bool Reals(std::array<double, N>& r_reals) const {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!script::IsKind(m_values[i], script::ValueKind::Real)) return false;
+      r_reals[i] = m_values[i].val;
+    }
+    return true;
+  }
 
  private:
   std::array<Value, N> m_values;
@@ -146,10 +155,24 @@ Value CallBuiltin(script::BuiltinRoutine p_routine, const script::BuiltinFunctio
   return result;
 }
 
+// A built-in with a number form, given as many reals as it takes, has its result from the form:
+// the routine's own result without the call (see script::NumberRoutine). False otherwise.
+template <std::size_t N>
+bool CallNumbers(const script::BuiltinFunction& p_entry, const ArgumentBlock<N>& p_block, double* r_result) {
+  std::array<double, N> reals;
+  if (!p_entry.numbers || (p_entry.argument_count != -1 && p_entry.argument_count != int32_t(N)) || !p_block.Reals(reals))
+    return false;
+  *r_result = p_entry.numbers(int(N), reals.data());
+  return true;
+}
+
 template <typename... Args>
 Value Function::operator()(const Args&... p_args) const {
   ArgumentBlock<sizeof...(Args)> block(p_args...);
-  if (const script::BuiltinFunction* entry = Builtin()) return CallBuiltin(entry->function, entry, block);
+  if (const script::BuiltinFunction* entry = Builtin()) {
+    if (double number; CallNumbers(*entry, block, &number)) return Value(number);
+    return CallBuiltin(entry->function, entry, block);
+  }
   return CallFunction(*this, block.Count(), block.Pointers());
 }
 

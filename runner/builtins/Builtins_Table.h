@@ -19,6 +19,7 @@ struct BuiltinRow {
   const char* name;
   int32_t argument_count;  // -1: variable
   script::BuiltinRoutine function;
+  script::NumberRoutine numbers = nullptr;  // the routine's number form, if it has one
 };
 
 std::span<const BuiltinRow> MathBuiltins();

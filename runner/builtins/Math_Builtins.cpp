@@ -86,11 +86,28 @@ RValue* Extreme(RValue* r_result, int32_t p_count, RValue** p_values, bool p_max
 
 #define MATH_BUILTIN(name) \
   void name(RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, RValue* p_args)
-#define MATH_1(name, expression)                \
-  MATH_BUILTIN(name) {                          \
-    double x = ArgumentToReal(p_args, 0);       \
-    Return(r_result, (expression));             \
+// A built-in of numbers and its number form (script::NumberRoutine): the form computes from the
+// arguments' reals, and the built-in gives it the reals its arguments convert to.
+#define MATH_NUMBERS(name) double name##Numbers([[maybe_unused]] int p_argc, const double* p_x)
+#define MATH_FROM_NUMBERS(name, count)                                        \
+  MATH_BUILTIN(name) {                                                        \
+    double reals[count];                                                      \
+    for (int i = 0; i < (count); ++i) reals[i] = ArgumentToReal(p_args, i);  \
+    Return(r_result, name##Numbers(count, reals));                            \
   }
+#define MATH_1(name, expression) \
+  MATH_NUMBERS(name) {           \
+    const double x = p_x[0];     \
+    return (expression);         \
+  }                              \
+  MATH_FROM_NUMBERS(name, 1)
+#define MATH_2(name, expression) \
+  MATH_NUMBERS(name) {           \
+    const double x = p_x[0];     \
+    const double y = p_x[1];     \
+    return (expression);         \
+  }                              \
+  MATH_FROM_NUMBERS(name, 2)
 
 MATH_1(Abs, RealAbs(x))
 MATH_1(Sign, RealSign(x))
@@ -115,12 +132,10 @@ MATH_1(DegToRadBuiltin, DegToRad(x))
 MATH_1(RadToDeg, x * 180 / kPi)
 
 MATH_BUILTIN(Sqrt) { ReturnSqrt(r_result, ArgumentToReal(p_args, 0)); }
-MATH_BUILTIN(Logn) { Return(r_result, std::log(ArgumentToReal(p_args, 1)) / std::log(ArgumentToReal(p_args, 0))); }
-MATH_BUILTIN(Power) { Return(r_result, std::pow(ArgumentToReal(p_args, 0), ArgumentToReal(p_args, 1))); }
-MATH_BUILTIN(Arctan2) { Return(r_result, std::atan2(ArgumentToReal(p_args, 0), ArgumentToReal(p_args, 1))); }
-MATH_BUILTIN(Darctan2) {
-  Return(r_result, std::atan2(ArgumentToReal(p_args, 0), ArgumentToReal(p_args, 1)) * 180 / kPi);
-}
+MATH_2(Logn, std::log(y) / std::log(x))
+MATH_2(Power, std::pow(x, y))
+MATH_2(Arctan2, std::atan2(x, y))
+MATH_2(Darctan2, std::atan2(x, y) * 180 / kPi)
 
 MATH_BUILTIN(Arcsin) {
   double radians;
@@ -149,6 +164,16 @@ std::vector<RValue*> Pointers(int p_argc, RValue* p_args) {
 
 MATH_BUILTIN(Max) { MaxValue(&r_result, p_argc, Pointers(p_argc, p_args).data()); }
 MATH_BUILTIN(Min) { MinValue(&r_result, p_argc, Pointers(p_argc, p_args).data()); }
+// Extreme's choice over reals, where the copy it returns is the real chosen.
+double ExtremeNumbers(int p_argc, const double* p_x, bool p_maximum) {
+  if (p_argc <= 0) return 0;
+  double best = p_x[0];
+  for (int i = 1; i < p_argc; ++i)
+    if (p_maximum ? p_x[i] > best : p_x[i] < best) best = p_x[i];
+  return best;
+}
+MATH_NUMBERS(Max) { return ExtremeNumbers(p_argc, p_x, true); }
+MATH_NUMBERS(Min) { return ExtremeNumbers(p_argc, p_x, false); }
 
 MATH_BUILTIN(Mean) {
   double sum = 0;
@@ -170,15 +195,11 @@ MATH_BUILTIN(Median) {
   Return(r_result, values[size_t(p_argc / 2)]);
 }
 
-MATH_BUILTIN(Clamp) {
-  Return(r_result, RealClamp(ArgumentToReal(p_args, 0), ArgumentToReal(p_args, 1), ArgumentToReal(p_args, 2)));
-}
+MATH_NUMBERS(Clamp) { return RealClamp(p_x[0], p_x[1], p_x[2]); }
+MATH_FROM_NUMBERS(Clamp, 3)
 
-MATH_BUILTIN(Lerp) {
-  double a = ArgumentToReal(p_args, 0);
-  double b = ArgumentToReal(p_args, 1);
-  Return(r_result, a + (b - a) * ArgumentToReal(p_args, 2));
-}
+MATH_NUMBERS(Lerp) { return p_x[0] + (p_x[1] - p_x[0]) * p_x[2]; }
+MATH_FROM_NUMBERS(Lerp, 3)
 
 MATH_BUILTIN(PointDistance) {
   float dx = ArgumentToFloat(p_args, 2) - ArgumentToFloat(p_args, 0);
@@ -250,42 +271,42 @@ MATH_BUILTIN(MathSetEpsilon) {
 MATH_BUILTIN(MathGetEpsilon) { Return(r_result, script::CompareEpsilon()); }
 
 constexpr BuiltinRow kMath[] = {
-    {"abs", 1, Abs},
-    {"sign", 1, Sign},
-    {"round", 1, RoundBuiltin},
-    {"floor", 1, Floor},
-    {"ceil", 1, Ceil},
-    {"frac", 1, FracBuiltin},
+    {"abs", 1, Abs, AbsNumbers},
+    {"sign", 1, Sign, SignNumbers},
+    {"round", 1, RoundBuiltin, RoundBuiltinNumbers},
+    {"floor", 1, Floor, FloorNumbers},
+    {"ceil", 1, Ceil, CeilNumbers},
+    {"frac", 1, FracBuiltin, FracBuiltinNumbers},
     {"sqrt", 1, Sqrt},
-    {"sqr", 1, Sqr},
-    {"exp", 1, Exp},
-    {"ln", 1, Ln},
-    {"log2", 1, Log2},
-    {"log10", 1, Log10},
-    {"logn", 2, Logn},
-    {"power", 2, Power},
-    {"sin", 1, Sin},
-    {"cos", 1, Cos},
-    {"tan", 1, Tan},
+    {"sqr", 1, Sqr, SqrNumbers},
+    {"exp", 1, Exp, ExpNumbers},
+    {"ln", 1, Ln, LnNumbers},
+    {"log2", 1, Log2, Log2Numbers},
+    {"log10", 1, Log10, Log10Numbers},
+    {"logn", 2, Logn, LognNumbers},
+    {"power", 2, Power, PowerNumbers},
+    {"sin", 1, Sin, SinNumbers},
+    {"cos", 1, Cos, CosNumbers},
+    {"tan", 1, Tan, TanNumbers},
     {"arcsin", 1, Arcsin},
     {"arccos", 1, Arccos},
-    {"arctan", 1, Arctan},
-    {"arctan2", 2, Arctan2},
-    {"dsin", 1, Dsin},
-    {"dcos", 1, Dcos},
-    {"dtan", 1, Dtan},
+    {"arctan", 1, Arctan, ArctanNumbers},
+    {"arctan2", 2, Arctan2, Arctan2Numbers},
+    {"dsin", 1, Dsin, DsinNumbers},
+    {"dcos", 1, Dcos, DcosNumbers},
+    {"dtan", 1, Dtan, DtanNumbers},
     {"darcsin", 1, Darcsin},
     {"darccos", 1, Darccos},
-    {"darctan", 1, Darctan},
-    {"darctan2", 2, Darctan2},
-    {"degtorad", 1, DegToRadBuiltin},
-    {"radtodeg", 1, RadToDeg},
-    {"max", -1, Max},
-    {"min", -1, Min},
+    {"darctan", 1, Darctan, DarctanNumbers},
+    {"darctan2", 2, Darctan2, Darctan2Numbers},
+    {"degtorad", 1, DegToRadBuiltin, DegToRadBuiltinNumbers},
+    {"radtodeg", 1, RadToDeg, RadToDegNumbers},
+    {"max", -1, Max, MaxNumbers},
+    {"min", -1, Min, MinNumbers},
     {"mean", -1, Mean},
     {"median", -1, Median},
-    {"clamp", 3, Clamp},
-    {"lerp", 3, Lerp},
+    {"clamp", 3, Clamp, ClampNumbers},
+    {"lerp", 3, Lerp, LerpNumbers},
     {"point_distance", 4, PointDistance},
     {"point_distance_3d", 6, PointDistance3d},
     {"point_direction", 4, PointDirectionBuiltin},

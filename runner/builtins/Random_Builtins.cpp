@@ -136,7 +136,8 @@ RValue* ChooseValue(RValue* r_result, int32_t p_count, RValue** p_values) {
 void RegisterMathFunctions() {
   for (auto group : {MathBuiltins(), RandomBuiltins(), StringBuiltins(), FormatBuiltins(), ArrayBuiltins(), ArrayOrderBuiltins(), TypeBuiltins(),
                      MethodBuiltins(), ArrayHigherOrderBuiltins()})
-    for (const BuiltinRow& row : group) script::RegisterBuiltinFunction(row.name, row.function, row.argument_count);
+    for (const BuiltinRow& row : group)
+      script::RegisterBuiltinFunction(row.name, row.function, row.argument_count, row.numbers);
 }
 
 void RegisterMiscFunctions() {

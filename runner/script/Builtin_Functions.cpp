@@ -16,7 +16,8 @@ detail::BuiltinFunctionTable& Table() { return ScriptSystem::State().builtin_fun
 
 }  // namespace
 
-void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count) {
+void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count,
+                             NumberRoutine p_numbers) {
   detail::BuiltinFunctionTable& table = Table();
   if (table.count == table.capacity) {
     int32_t capacity = table.capacity + kTableGrowth;
@@ -26,7 +27,7 @@ void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int3
     table.entries = entries;
     table.capacity = capacity;
   }
-  table.entries[table.count++] = BuiltinFunction{p_name, p_function, p_argument_count};
+  table.entries[table.count++] = BuiltinFunction{p_name, p_function, p_argument_count, p_numbers};
   ++table.generation;
 }
 
@@ -34,6 +35,7 @@ void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function) {
   for (int32_t i = 0; i < Table().count; ++i)
     if (std::strcmp(Table().entries[i].name, p_name) == 0) {
       Table().entries[i].function = p_function;
+      Table().entries[i].numbers = nullptr;
       ++Table().generation;
       return;
     }

@@ -21,10 +21,13 @@ struct BuiltinFunction {
   const char* name;  // the registrant's static text, never copied
   BuiltinRoutine function;
   int32_t argument_count;  // -1: variable
+  NumberRoutine numbers = nullptr;  // or the routine's number form (Builtin_Types.h)
 };
 
-void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count);
-// Replaces the function of the first entry named p_name; nothing when none matches.
+void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count,
+                             NumberRoutine p_numbers = nullptr);
+// Replaces the function of the first entry named p_name (its number form goes with the old
+// routine); nothing when none matches.
 void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function);
 // Resolves a name: scripts first, then extension functions, then built-ins (first match).
 bool FindFunctionIndexByName(const char* p_name, int32_t* out_index);

@@ -1,6 +1,9 @@
 // The math group's number built-ins and fast paths.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "runner/builtins/Builtins.h"
 #include "runner/script/Script.h"
@@ -79,6 +82,60 @@ TEST_F(MathTest, MaxAndMin_KeepTheFirstOfEqualsAndItsKind) {
   EXPECT_TRUE(std::isnan(Real(Call("min", {Num(kNaN), Num(-5)}))));  // a NaN first is never replaced
   EXPECT_TRUE(std::isnan(Real(Call("max", {Num(kNaN), Num(5)}))));
   EXPECT_EQ(Real(Call("max", {Num(1), Num(kNaN), Num(3)})), 3);
+}
+
+// Every argument list of p_count reals drawn from p_reals, in order.
+std::vector<std::vector<double>> ArgumentLists(const std::vector<double>& p_reals, int p_count) {
+  std::vector<std::vector<double>> lists{{}};
+  for (int i = 0; i < p_count; ++i) {
+    std::vector<std::vector<double>> longer;
+    for (const std::vector<double>& list : lists)
+      for (double real : p_reals) {
+        longer.push_back(list);
+        longer.back().push_back(real);
+      }
+    lists = std::move(longer);
+  }
+  return lists;
+}
+
+TEST_F(MathTest, NumberForms_GiveTheirRoutinesResultsBitForBit) {
+  const std::vector<double> reals{0,   -0.0, 1,     -1,    0.5,   -2.5,  0.2,  3.75, 180,
+                                  720, 1e19, -1e300, 1e-310, kNaN, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+  int forms = 0;
+  testing_support::ShowEveryError show;
+  script::SetLastErrorText("");
+  for (int32_t index = 0; index < script::BuiltinFunctionCount(); ++index) {
+    const script::BuiltinFunction* entry = script::BuiltinFunctionAt(index);
+    if (!entry->numbers) continue;
+    ++forms;
+    const int lowest = entry->argument_count < 0 ? 0 : entry->argument_count;
+    const int highest = entry->argument_count < 0 ? 3 : entry->argument_count;
+    for (int count = lowest; count <= highest; ++count)
+      for (const std::vector<double>& list : ArgumentLists(reals, count)) {
+        std::vector<RValue> args;
+        for (double real : list) args.push_back(Num(real));
+        const RValue& routine = CallWith(nullptr, nullptr, entry->name, args);
+        ASSERT_TRUE(script::IsKind(routine, script::ValueKind::Real)) << entry->name;
+        const double form = entry->numbers(count, list.data());
+        ASSERT_EQ(std::bit_cast<uint64_t>(form), std::bit_cast<uint64_t>(routine.val))
+            << entry->name << " of " << count << " reals, the first " << (list.empty() ? 0.0 : list[0]);
+      }
+  }
+  EXPECT_STREQ(script::LastErrorText(), "") << "a number form stands only for routines that report nothing on reals";
+  EXPECT_GE(forms, 25) << "lerp, abs, min, max, the trigonometry and the rest have forms";
+}
+
+TEST_F(MathTest, NumberForms_AreOnlyForTheRoutinesTheyWereRegisteredWith) {
+  int32_t index = -1;
+  ASSERT_TRUE(script::FindFunctionIndexByName("lerp", &index));
+  EXPECT_NE(script::BuiltinFunctionAt(index)->numbers, nullptr);
+  ASSERT_TRUE(script::FindFunctionIndexByName("sqrt", &index));
+  EXPECT_EQ(script::BuiltinFunctionAt(index)->numbers, nullptr) << "sqrt reports negative numbers";
+  ASSERT_TRUE(script::FindFunctionIndexByName("abs", &index));
+  script::ReplaceBuiltinFunction("abs", script::BuiltinFunctionAt(index)->function);
+  EXPECT_EQ(script::BuiltinFunctionAt(index)->numbers, nullptr) << "a replaced routine loses the old one's form";
 }
 
 TEST_F(MathTest, Epsilon_AcceptsOnlyTheUnitRange) {

@@ -23,6 +23,8 @@ constinit tsl::Function f_seen{"seen"};
 constinit tsl::Function f_missing{"no_such_function"};
 constinit tsl::Function f_whoami{"whoami"};
 constinit tsl::Function f_forget{"forget"};
+constinit tsl::Function f_sum_of{"sum_of"};
+constinit tsl::Function f_half_of{"half_of"};
 
 // A built-in registered by the test: twice its argument.
 void DoubleIt(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
@@ -62,6 +64,35 @@ void RecordSeen(script::RValue& r_result, script::VVObjectBase* p_self, script::
   script::RValueSetReal(&r_result, p_argc);
 }
 
+// Built-ins with number forms: the sum of their arguments and half the first. Each path counts
+// its calls, so that a test sees which one ran.
+struct PathCalls {
+  int routine = 0;
+  int form = 0;
+};
+PathCalls g_path_calls;
+
+void SumOf(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int p_argc, script::RValue* p_args) {
+  ++g_path_calls.routine;
+  double sum = 0;
+  for (int i = 0; i < p_argc; ++i) sum += script::ArgumentToReal(p_args, i);
+  script::RValueSetReal(&r_result, sum);
+}
+double SumOfNumbers(int p_argc, const double* p_args) {
+  ++g_path_calls.form;
+  double sum = 0;
+  for (int i = 0; i < p_argc; ++i) sum += p_args[i];
+  return sum;
+}
+void HalfOf(script::RValue& r_result, script::VVObjectBase*, script::VVObjectBase*, int, script::RValue* p_args) {
+  ++g_path_calls.routine;
+  script::RValueSetReal(&r_result, script::ArgumentToReal(p_args, 0) / 2);
+}
+double HalfOfNumbers(int, const double* p_args) {
+  ++g_path_calls.form;
+  return p_args[0] / 2;
+}
+
 // function scr_mend(amount) { hp += amount; return hp; }
 script::RValue& tsl_Script_scr_mend(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
                                     script::RValue& r_result, int p_argc, script::RValue** p_args) {
@@ -98,8 +129,10 @@ class TslTest : public world::testing_support::WorldTest {
     script::RegisterBuiltinFunction("seen", RecordSeen, -1);
     script::RegisterBuiltinFunction("whoami", WhoAmI, 0);
     script::RegisterBuiltinFunction("forget", Forget, 1);
+    script::RegisterBuiltinFunction("sum_of", SumOf, -1, SumOfNumbers);
+    script::RegisterBuiltinFunction("half_of", HalfOf, 1, HalfOfNumbers);
     EXPECT_EQ(tsl::ResolveNames({&t_hp, &v_spawned, &t_log, &t_list, &v_message},
-                                {&f_double_it, &f_seen, &f_missing, &f_whoami, &f_forget}),
+                                {&f_double_it, &f_seen, &f_missing, &f_whoami, &f_forget, &f_sum_of, &f_half_of}),
               std::vector<std::string>{"no_such_function"});
     m_sites[0] = script::CallSite{"tsl_Object_o_healer_Create_0", nullptr, tsl_Object_o_healer_Create_0, nullptr};
     m_sites[1] = script::CallSite{"tsl_Object_o_healer_Step_0", nullptr, tsl_Object_o_healer_Step_0, nullptr};
@@ -210,6 +243,40 @@ TEST_F(TslTest, ABuiltinIsCalledThroughItsKeptEntryWhichIsTakenAgainWhenTheTable
   tsl::Function script_number{"a_script"};
   script_number.Link()->id = script::kFirstScriptFunction + 3;
   EXPECT_EQ(script_number.Builtin(), nullptr);
+}
+
+TEST_F(TslTest, ABuiltinWithANumberFormGivenOnlyRealsHasItsResultFromTheForm) {
+  world::CInstance* instance = Spawn(0);
+  tsl::Holder holder{instance};
+  holder[t_hp] = 1.5;
+  tsl::Context context("caller", instance, instance);
+  struct Case {
+    const char* what;
+    std::function<Value()> call;
+    double result;
+    bool by_form;
+  } cases[] = {
+      {"no arguments", [] { return f_sum_of(); }, 0, true},
+      {"numbers and a real variable", [&] { return f_sum_of(1, 2.5, holder[t_hp]); }, 5, true},
+      {"as many as a fixed count", [] { return f_half_of(5); }, 2.5, true},
+      {"a truth", [] { return f_sum_of(1, true); }, 2, false},
+      {"a 64-bit integer", [] { return f_sum_of(Value(int64_t(4)), 1); }, 5, false},
+      {"more than the fixed count", [] { return f_half_of(5, 7); }, 2.5, false},
+  };
+  for (const Case& c : cases) {
+    g_path_calls = {};
+    const Value result = c.call();
+    EXPECT_TRUE(script::IsKind(result, script::ValueKind::Real)) << c.what;
+    EXPECT_EQ(result.Real(), c.result) << c.what;
+    EXPECT_EQ(g_path_calls.form, c.by_form ? 1 : 0) << c.what;
+    EXPECT_EQ(g_path_calls.routine, c.by_form ? 0 : 1) << c.what;
+  }
+  // A replaced routine is called, reals or not: the form was the old routine's.
+  script::ReplaceBuiltinFunction("sum_of", SumOf);
+  g_path_calls = {};
+  EXPECT_EQ(f_sum_of(1, 2).Real(), 3);
+  EXPECT_EQ(g_path_calls.form, 0);
+  EXPECT_EQ(g_path_calls.routine, 1);
 }
 
 TEST_F(TslTest, ABuiltinRunsAsTheCallByIndexEntryRunsIt) {
