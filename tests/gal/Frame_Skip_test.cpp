@@ -106,6 +106,25 @@ TEST_F(FrameSkip, ATargetReadBeforeItsClearKeepsItsTexels) {
   EXPECT_EQ(Counts().stale_read_backs, 0u);
 }
 
+// The watcher's read-back of a watched frame asks nothing of the frames after it: the next
+// unwatched frame leaves the target out again. A read-back in every unwatched frame is a need
+// like any other: that target is drawn in every frame and always read right.
+TEST_F(FrameSkip, OnlyReadBacksOfUnwatchedFramesKeepATargetDrawn) {
+  GPUTexture* watched = gal_test::ColourTarget(g());
+  SettleThenWatch([&] { RedInto(watched, kClearFirst); });
+  EXPECT_EQ(TexelAt(g(), watched, kInside, kInside), kSkipRed);
+  const uint64_t skipped = Counts().draws_skipped;
+  Frame(false, [&] { RedInto(watched, kClearFirst); });
+  EXPECT_GT(Counts().draws_skipped, skipped) << "left out right after the watched frame";
+
+  GPUTexture* polled = gal_test::ColourTarget(g());
+  for (int frame = 0; frame < kSettled; ++frame) {
+    Frame(false, [&] { RedInto(polled, kClearFirst); });
+    EXPECT_EQ(TexelAt(g(), polled, kInside, kInside), kSkipRed) << "frame " << frame;
+  }
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+}
+
 // Two renewed targets drawn from each other in every frame (a surface drawn into another that is
 // drawn back over it) and shown nowhere else: each keeps the other needed only as long as
 // something else needs them, so they are left out once the first frames' need is past, and a

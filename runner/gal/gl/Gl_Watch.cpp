@@ -15,7 +15,8 @@
 // into another and back) fades out of need, as nothing renews the need; a chain longer than
 // kNeedReach links from its sink would have its far end left out, which the marks below then catch.
 // The judgement is the same in watched frames, where nothing is left out, so that watching a frame
-// does not put the skipping back. Staleness then follows the texels: a draw that samples or writes
+// does not put the skipping back; only a read-back in a watched frame, the watcher's own, passes no
+// need on (else every screenshot would have the 16 frames after it drawn whole). Staleness then follows the texels: a draw that samples or writes
 // a stale texture leaves every texture it writes stale, a whole copy gives the destination its
 // source's mark and a partial one (or a resolve) adds it, a whole clear or upload makes a texture
 // fresh, and a map for reading of a stale staging texture is counted. Whole means every texel of
@@ -127,7 +128,10 @@ void GlDevice::NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_wh
   p_source.watch.read = m_skip.frame;
   if (p_whole) NoteOverwrite(p_destination);
   watch.stale = p_source.watch.stale || (watch.stale && !p_whole);
-  PassNeed(p_source.watch, NeededIn(p_destination, m_skip.frame));
+  // A read-back in a watched frame is the watcher's: that frame is drawn whole, and the frames
+  // after it need nothing for its sake.
+  const bool watchers_read_back = p_destination.IsStaging() && m_skip.watched;
+  if (!watchers_read_back) PassNeed(p_source.watch, NeededIn(p_destination, m_skip.frame));
 }
 
 void GlDevice::NoteMap(GlTexture& p_texture, MapType p_type) {
