@@ -54,6 +54,14 @@ std::unique_ptr<TBitmap> ConvertTo32(TBitmap& p_source) {
   return out;
 }
 
+// Whether p_count pixels are all zero words (nothing opaque). The library's compare of the run
+// with itself one pixel on answers far faster than a loop over the pixels (under the sanitizers
+// it is checked once, not at each pixel); a frame read from a cleared surface is mostly such rows,
+// and wholly so in a run that does not rasterise.
+bool IsZeroRun(const uint32_t* p_pixels, size_t p_count) {
+  return p_pixels[0] == 0 && std::memcmp(p_pixels, p_pixels + 1, (p_count - 1) * sizeof(uint32_t)) == 0;
+}
+
 }  // namespace
 
 CBitmap32::CBitmap32(CBitmap32&& r_other) noexcept
@@ -203,8 +211,10 @@ OpaqueBounds CBitmap32::GetOpaqueBounds() const {
   // Each row is read from both ends only as far as its first opaque pixel: a row adds nothing
   // to the box between those two.
   const uint32_t* pixels = m_pixels.data();
+  if (IsZeroRun(pixels, size_t(m_width) * size_t(m_height))) return {};
   for (int32_t y = 0; y < m_height; ++y) {
     const uint32_t* row = pixels + size_t(y) * size_t(m_width);
+    if (IsZeroRun(row, size_t(m_width))) continue;
     int32_t first = 0;
     while (first < m_width && (row[first] >> 24) == 0) ++first;
     if (first == m_width) continue;

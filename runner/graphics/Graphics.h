@@ -169,6 +169,10 @@ class Graphics final : public RenderStateSink {
   // empty when nothing of the rectangle lies inside or the texture has no device objects.
   [[nodiscard]] std::vector<uint8_t> ReadTextureRect(GPUTexture* p_texture, int32_t p_x, int32_t p_y,
                                                      int32_t p_width, int32_t p_height);
+  // The same texels written into the caller's rows (p_row_pitch bytes apart), leaving what lies
+  // outside the texture as it was; false, writing nothing, where ReadTextureRect gives nothing.
+  [[nodiscard]] bool ReadTextureRectInto(GPUTexture* p_texture, int32_t p_x, int32_t p_y, int32_t p_width,
+                                         int32_t p_height, uint8_t* r_pixels, size_t p_row_pitch);
   [[nodiscard]] std::vector<uint8_t> GrabScreenRect(int32_t p_x, int32_t p_y, int32_t p_width,
                                                     int32_t p_height, uint32_t* out_format);
   void WriteTextureRect(const void* p_pixels, GPUTexture* p_texture, int32_t p_x, int32_t p_y,
@@ -279,6 +283,8 @@ class Graphics final : public RenderStateSink {
   // The staging texture ReadTextureRect copies into: kept while reads ask for its size and format
   // again (a drawn run reads its whole frame at every dump), made anew otherwise.
   gal::Texture2D* ReadStaging(const gal::Texture2DDesc& p_desc);
+  bool ReadRows(GPUTexture* p_texture, int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height,
+                std::vector<uint8_t>* r_owned, uint8_t* r_pixels, size_t p_row_pitch);
 
   GraphicsOptions m_options;
   platform::PlatformWindow* m_window = nullptr;

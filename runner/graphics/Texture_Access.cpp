@@ -44,12 +44,28 @@ bool SizeAccepted(int32_t p_width, int32_t p_height) {
 
 std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_x, int32_t p_y,
                                                int32_t p_width, int32_t p_height) {
-  if (p_texture == nullptr || !m_device || !SizeAccepted(p_width, p_height)) return {};
+  std::vector<uint8_t> buffer;
+  if (p_texture == nullptr) return buffer;
+  const size_t row_bytes = static_cast<size_t>(std::max(p_width, 0)) * SurfaceFormatBytesPerPixel(p_texture->format);
+  if (!ReadRows(p_texture, p_x, p_y, p_width, p_height, &buffer, nullptr, row_bytes)) buffer.clear();
+  return buffer;
+}
+
+bool Graphics::ReadTextureRectInto(GPUTexture* p_texture, int32_t p_x, int32_t p_y, int32_t p_width,
+                                   int32_t p_height, uint8_t* r_pixels, size_t p_row_pitch) {
+  return r_pixels != nullptr && ReadRows(p_texture, p_x, p_y, p_width, p_height, nullptr, r_pixels, p_row_pitch);
+}
+
+// The rows go into r_pixels, or into r_owned made zeroed once the texels are mapped (so that a
+// rectangle wholly outside the texture allocates nothing).
+bool Graphics::ReadRows(GPUTexture* p_texture, int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height,
+                        std::vector<uint8_t>* r_owned, uint8_t* r_pixels, size_t p_row_pitch) {
+  if (p_texture == nullptr || !m_device || !SizeAccepted(p_width, p_height)) return false;
   FlushBatch();
   const Clipped clipped = ClipRect(p_x, p_y, p_width, p_height, p_texture->width, p_texture->height);
-  if (clipped.Empty()) return {};
+  if (clipped.Empty()) return false;
   textures.EnsureDeviceTexture(p_texture, true, -1);
-  if (!p_texture->device || !p_texture->device->texture) return {};
+  if (!p_texture->device || !p_texture->device->texture) return false;
   gal::Texture2D& source = *p_texture->device->texture;
   const gal::Texture2DDesc desc{.width = static_cast<uint32_t>(p_width),
                                 .height = static_cast<uint32_t>(p_height),
@@ -57,7 +73,7 @@ std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_
                                 .usage = gal::Usage::Staging,
                                 .cpu_access = gal::kCpuAccessRead};
   gal::Texture2D* staging = ReadStaging(desc);
-  if (staging == nullptr) return {};
+  if (staging == nullptr) return false;
   const gal::Box box{static_cast<uint32_t>(clipped.x),
                      static_cast<uint32_t>(clipped.y),
                      0,
@@ -68,20 +84,20 @@ std::vector<uint8_t> Graphics::ReadTextureRect(GPUTexture* p_texture, int32_t p_
   gal::MappedSubresource mapped;
   const gal::Result map_result = m_device->Map(*staging, 0, gal::MapType::Read, &mapped);
   CheckResult(map_result, "GR_D3D_Context->Map", __FILE__, __LINE__);
-  if (map_result.Failed()) return {};
+  if (map_result.Failed()) return false;
+  if (r_owned != nullptr) {
+    r_owned->assign(p_row_pitch * static_cast<size_t>(p_height), 0);
+    r_pixels = r_owned->data();
+  }
   const size_t bytes_per_texel = SurfaceFormatBytesPerPixel(p_texture->format);
-  std::vector<uint8_t> buffer(static_cast<size_t>(p_width) * static_cast<size_t>(p_height) * bytes_per_texel,
-                              0);
   const size_t skip_x = static_cast<size_t>(std::max(-p_x, 0));
   const size_t skip_y = static_cast<size_t>(std::max(-p_y, 0));
-  for (size_t row = 0; row < static_cast<size_t>(clipped.height); ++row) {
-    const size_t texel = static_cast<size_t>(p_width) * (row + skip_y) + skip_x;
-    std::memcpy(buffer.data() + texel * bytes_per_texel,
+  for (size_t row = 0; row < static_cast<size_t>(clipped.height); ++row)
+    std::memcpy(r_pixels + (row + skip_y) * p_row_pitch + skip_x * bytes_per_texel,
                 static_cast<const uint8_t*>(mapped.data) + row * mapped.row_pitch,
                 static_cast<size_t>(clipped.width) * bytes_per_texel);
-  }
   m_device->Unmap(*staging, 0);
-  return buffer;
+  return true;
 }
 
 // Only the rectangle copied in is read out of it, so bytes a read before left elsewhere in a

@@ -81,7 +81,10 @@ std::optional<RectF> OpaqueBox(const CSprite& p_sprite) {
   RectF box{float(p_sprite.width - 1), float(p_sprite.height - 1), 0, 0};
   int32_t read = 0;
   for (; read < p_sprite.frame_count; ++read) {
-    const graphics::CBitmap32 bitmap = GenerateBitmapDataForFrame(p_sprite, read);
+    // Kept pixels are measured where they are; a frame on a page is read back first.
+    const graphics::CBitmap32* kept = KeptFrameBitmap(p_sprite, read);
+    const graphics::CBitmap32 read_back = kept ? graphics::CBitmap32() : GenerateBitmapDataForFrame(p_sprite, read);
+    const graphics::CBitmap32& bitmap = kept ? *kept : read_back;
     if (!bitmap.IsValid()) break;
     const graphics::OpaqueBounds opaque = bitmap.GetOpaqueBounds();
     box.left = std::min(box.left, opaque.left);

@@ -96,11 +96,16 @@ void FillFrameMask(const CSprite& p_sprite, std::span<const uint8_t> p_other, st
   for (size_t i = 0; i < p_mask.size() && i < p_other.size(); ++i) p_mask[i] |= p_other[i];
 }
 
+const graphics::CBitmap32* KeptFrameBitmap(const CSprite& p_sprite, int32_t p_frame) {
+  if (p_sprite.kind != SpriteKind::Bitmap || p_frame < 0 || p_frame >= p_sprite.frame_count ||
+      size_t(p_frame) >= p_sprite.bitmaps.size() || !p_sprite.bitmaps[size_t(p_frame)].IsValid())
+    return nullptr;
+  return &p_sprite.bitmaps[size_t(p_frame)];
+}
+
 graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t p_frame) {
   // A sprite that keeps its pixels needs no read-back.
-  if (p_sprite.kind == SpriteKind::Bitmap && p_frame >= 0 && p_frame < p_sprite.frame_count &&
-      size_t(p_frame) < p_sprite.bitmaps.size() && p_sprite.bitmaps[size_t(p_frame)].IsValid())
-    return p_sprite.bitmaps[size_t(p_frame)];
+  if (const graphics::CBitmap32* kept = KeptFrameBitmap(p_sprite, p_frame)) return *kept;
   graphics::Graphics* graphics = graphics::Graphics::Get();
   if (!graphics || p_sprite.kind != SpriteKind::Bitmap || p_frame < 0 || p_frame >= p_sprite.frame_count ||
       size_t(p_frame) >= p_sprite.frames.size() || !p_sprite.frames[size_t(p_frame)])
@@ -114,26 +119,27 @@ graphics::CBitmap32 GenerateBitmapDataForFrame(const CSprite& p_sprite, int32_t 
     return {};
   }
   if (e.width <= 0 || e.height <= 0 || e.crop_width <= 0 || e.crop_height <= 0) return {};
-  const std::vector<uint8_t> bytes = graphics->ReadTextureRect(page->texture, e.x, e.y, e.width, e.height);
-  if (bytes.size() < size_t(e.width) * size_t(e.height) * 4) return {};
   const float sx = float(e.crop_width) / float(e.width);
   const float sy = float(e.crop_height) / float(e.height);
   const int32_t width = std::max<int32_t>(e.crop_width, int32_t(float(e.full_width) * sx));
   const int32_t height = std::max<int32_t>(e.crop_height, int32_t(float(e.full_height) * sy));
-  std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
   const float ox = float(e.x_offset) * sx;
   const float oy = float(e.y_offset) * sy;
   int32_t dx = int32_t(ox);
   int32_t dy = int32_t(oy);
   if (dx + e.crop_width > width) dx = width - e.crop_width;
   if (dy + e.crop_height > height) dy = height - e.crop_height;
-  // A frame the page holds 1:1 is copied row by row.
+  // A frame the page holds 1:1 is read straight into its place, rows a frame's width apart.
   if (e.crop_width == e.width && e.crop_height == e.height) {
-    for (int32_t i = 0; i < e.crop_height; ++i)
-      std::memcpy(pixels.data() + size_t(dy + i) * size_t(width) + size_t(dx),
-                  bytes.data() + size_t(i) * size_t(e.width) * 4, size_t(e.crop_width) * 4);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+    auto* place = reinterpret_cast<uint8_t*>(pixels.data() + size_t(dy) * size_t(width) + size_t(dx));
+    if (!graphics->ReadTextureRectInto(page->texture, e.x, e.y, e.width, e.height, place, size_t(width) * 4))
+      return {};
     return graphics::CBitmap32::FromPixels(std::move(pixels), width, height);
   }
+  const std::vector<uint8_t> bytes = graphics->ReadTextureRect(page->texture, e.x, e.y, e.width, e.height);
+  if (bytes.size() < size_t(e.width) * size_t(e.height) * 4) return {};
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
   // Nearest source pixel of each destination pixel.
   const float step_x = sx > 0 ? 1.0f / sx : 1.0f;
   const float step_y = sy > 0 ? 1.0f / sy : 1.0f;

@@ -32,6 +32,9 @@ enum class MaskShape : int32_t {
 void FillFrameMask(const CSprite& p_sprite, std::span<const uint8_t> p_other, std::span<uint8_t> p_mask,
                    const graphics::CBitmap32* p_bitmap, MaskShape p_shape, uint32_t p_tolerance);
 
+// The frame's own pixels when the sprite keeps them (a sprite made from bitmaps), else null.
+[[nodiscard]] const graphics::CBitmap32* KeptFrameBitmap(const CSprite& p_sprite, int32_t p_frame);
+
 // Frame p_frame of a bitmap sprite read back from its page into a frame-sized bitmap (the
 // trimmed image at its offset, transparent black around it); invalid when the sprite is not a
 // bitmap sprite, the frame is out of range, or the page cannot be read. A page not in 32-bit

@@ -129,6 +129,32 @@ TEST(Texture, ReadingARectangleKeepsItsOwnFrame) {
   }
 }
 
+// A read into the caller's rows puts the same texels at the row pitch it is given and leaves
+// every byte it does not read (outside the texture, past each row) as the caller had it.
+TEST(Texture, ReadingIntoRowsLeavesTheRestUntouched) {
+  constexpr uint32_t kUntouched = 0xABABABABu;
+  constexpr int32_t kPitch = 13;  // words a row: three past the rectangle's ten
+  for (const char* backend : {"sdl", "null"}) {
+    SCOPED_TRACE(backend);
+    Renderer r(backend);
+    ASSERT_TRUE(r.Ready());
+    GPUTexture* texture = PatternTexture(*r.graphics, 100, 100);
+    std::vector<uint32_t> rows(size_t(kPitch) * 10, kUntouched);
+    ASSERT_TRUE(r.graphics->ReadTextureRectInto(texture, -3, 95, 10, 10, reinterpret_cast<uint8_t*>(rows.data()),
+                                                size_t(kPitch) * 4));
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < kPitch; ++x) {
+        const bool inside = x >= 3 && x < 10 && y < 5;
+        const uint32_t expected = inside ? (uint32_t(x - 3) | uint32_t(95 + y) << 8 | 0xFF000000u) : kUntouched;
+        EXPECT_EQ(rows[size_t(y) * kPitch + size_t(x)], expected) << x << "," << y;
+      }
+    }
+    std::vector<uint32_t> outside(25, kUntouched);
+    EXPECT_FALSE(r.graphics->ReadTextureRectInto(texture, 100, 0, 5, 5, reinterpret_cast<uint8_t*>(outside.data()), 20));
+    EXPECT_EQ(outside, std::vector<uint32_t>(25, kUntouched));
+  }
+}
+
 // Reads in a row, of one size and of others between, each give the texels as they are then: what
 // a read leaves behind in the texture it copies through never shows in a later one.
 TEST(Texture, ReadsInARowSeeTheTexelsOfTheirOwnTime) {

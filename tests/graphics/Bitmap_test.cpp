@@ -86,6 +86,9 @@ TEST(Bitmap32, OpaqueBoundsReachTheOutermostPixelOfEveryRow) {
       {"a narrower later row", {{2, 3, 0xFF000000}, {6, 3, 0xFF000000}, {4, 5, 0xFF000000}}, {2, 3, 6, 5}},
       {"a wider later row", {{4, 2, 0xFF000000}, {0, 6, 0xFF000000}, {9, 6, 0xFF000000}}, {0, 2, 9, 6}},
       {"colour without alpha beside", {{3, 4, 0x00FFFFFF}, {5, 4, 0x80000000}, {7, 8, 0x00FFFFFF}}, {5, 4, 5, 4}},
+      {"the very last pixel alone", {{9, 9, 0x01000000}}, {9, 9, 9, 9}},
+      {"the first row alone", {{0, 0, 0x01000000}, {3, 0, 0x01000000}}, {0, 0, 3, 0}},
+      {"colour without alpha alone", {{4, 4, 0x00000001}, {9, 9, 0x00FFFFFF}}, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     std::vector<uint32_t> pixels(10 * 10, 0);
@@ -96,6 +99,23 @@ TEST(Bitmap32, OpaqueBoundsReachTheOutermostPixelOfEveryRow) {
     EXPECT_EQ(box.right, c.box.right) << c.what;
     EXPECT_EQ(box.bottom, c.box.bottom) << c.what;
   }
+}
+
+// A bitmap one pixel wide or high: its rows are single pixels, or one row is all of it.
+TEST(Bitmap32, OpaqueBoundsOfASingleColumnAndASingleRow) {
+  std::vector<uint32_t> column(7, 0);
+  column[2] = 0x00FFFFFF;
+  column[5] = 0xFF000000;
+  const graphics::OpaqueBounds down = CBitmap32::FromPixels(column, 1, 7).GetOpaqueBounds();
+  EXPECT_EQ(down.left, 0);
+  EXPECT_EQ(down.top, 5);
+  EXPECT_EQ(down.right, 0);
+  EXPECT_EQ(down.bottom, 5);
+  const graphics::OpaqueBounds across = CBitmap32::FromPixels(column, 7, 1).GetOpaqueBounds();
+  EXPECT_EQ(across.left, 5);
+  EXPECT_EQ(across.top, 0);
+  EXPECT_EQ(across.right, 5);
+  EXPECT_EQ(across.bottom, 0);
 }
 
 TEST(Bitmap32, ResizeTakesNearestPixels) {
