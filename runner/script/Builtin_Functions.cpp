@@ -14,6 +14,17 @@ constexpr int32_t kTableGrowth = 500;
 
 detail::BuiltinFunctionTable& Table() { return ScriptSystem::State().builtin_functions; }
 
+// The first entry of each name, made again after entries are added or the table is cleared.
+NameIndexMap& EntryNames(detail::BuiltinFunctionTable& p_table) {
+  if (p_table.by_name && p_table.by_name_generation == p_table.generation) return *p_table.by_name;
+  delete p_table.by_name;
+  p_table.by_name = new NameIndexMap();
+  for (int32_t i = 0; i < p_table.count; ++i)
+    if (!p_table.by_name->Find(p_table.entries[i].name)) p_table.by_name->Insert(p_table.entries[i].name, i);
+  p_table.by_name_generation = p_table.generation;
+  return *p_table.by_name;
+}
+
 }  // namespace
 
 void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int32_t p_argument_count,
@@ -32,13 +43,13 @@ void RegisterBuiltinFunction(const char* p_name, BuiltinRoutine p_function, int3
 }
 
 void ReplaceBuiltinFunction(const char* p_name, BuiltinRoutine p_function) {
-  for (int32_t i = 0; i < Table().count; ++i)
-    if (std::strcmp(Table().entries[i].name, p_name) == 0) {
-      Table().entries[i].function = p_function;
-      Table().entries[i].numbers = nullptr;
-      ++Table().generation;
-      return;
-    }
+  detail::BuiltinFunctionTable& table = Table();
+  const int32_t* index = EntryNames(table).Find(p_name);
+  if (!index) return;
+  table.entries[*index].function = p_function;
+  table.entries[*index].numbers = nullptr;
+  // The names are as they were: the index stays current.
+  table.by_name_generation = ++table.generation;
 }
 
 bool FindFunctionIndexByName(const char* p_name, int32_t* out_index) {
@@ -54,11 +65,10 @@ bool FindFunctionIndexByName(const char* p_name, int32_t* out_index) {
       *out_index = kFirstExtensionFunction + id;
       return true;
     }
-  for (int32_t i = 0; i < Table().count; ++i)
-    if (std::strcmp(Table().entries[i].name, p_name) == 0) {
-      *out_index = i;
-      return true;
-    }
+  if (const int32_t* index = EntryNames(Table()).Find(p_name)) {
+    *out_index = *index;
+    return true;
+  }
   return false;
 }
 
@@ -83,6 +93,8 @@ int32_t BuiltinFunctionCapacity() { return Table().capacity; }
 void ClearBuiltinFunctions() {
   detail::BuiltinFunctionTable& table = Table();
   MemFree(table.entries);
+  delete table.by_name;
+  table.by_name = nullptr;
   table.entries = nullptr;
   table.count = 0;
   table.capacity = 0;

@@ -37,8 +37,26 @@ ScriptTable& ScriptScripts() { return ScriptSystem::State().scripts; }
 void ForgetLookups(ScriptTable& p_table) {
   delete p_table.by_function;
   delete p_table.by_code_index;
+  delete p_table.by_name;
   p_table.by_function = nullptr;
   p_table.by_code_index = nullptr;
+  p_table.by_name = nullptr;
+}
+
+// Each script under its name and, when prefixed, under the name without the prefix; a later
+// script takes a name over from an earlier one, so that a name finds the last script it names
+// (the link looks up every name of the compiled code, most of them built-ins, at each start).
+NameIndexMap& ScriptNameIndex(ScriptTable& p_table) {
+  if (p_table.by_name) return *p_table.by_name;
+  p_table.by_name = new NameIndexMap();
+  for (int32_t i = 0; i < p_table.count; ++i) {
+    const char* name = p_table.names[i];
+    if (!name) continue;
+    p_table.by_name->Insert(name, i);
+    if (std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0)
+      p_table.by_name->Insert(name + kScriptPrefixLength, i);
+  }
+  return *p_table.by_name;
 }
 
 void DestroyScripts(ScriptTable& p_table) {
@@ -238,15 +256,8 @@ int32_t FindScriptIndexByFullName(const char* p_name) {
 }
 
 int32_t FindScriptIndexByName(const char* p_name) {
-  const ScriptTable& table = ScriptScripts();
-  for (int32_t i = table.count - 1; i >= 0; --i) {
-    const char* name = table.names[i];
-    if (!name) continue;
-    bool prefixed = std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0 &&
-                    std::strcmp(name + kScriptPrefixLength, p_name) == 0;
-    if (prefixed || std::strcmp(name, p_name) == 0) return kFirstScriptFunction + i;
-  }
-  return -1;
+  const int32_t* index = ScriptNameIndex(ScriptScripts()).Find(p_name);
+  return index ? kFirstScriptFunction + *index : -1;
 }
 
 const char* GetScriptName(int32_t p_index) {

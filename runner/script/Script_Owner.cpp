@@ -42,6 +42,8 @@ ScriptSystem::~ScriptSystem() {
   state.builtin_variables.names = nullptr;
   MemFree(state.builtin_functions.entries);
   state.builtin_functions.entries = nullptr;
+  delete state.builtin_functions.by_name;
+  state.builtin_functions.by_name = nullptr;
   detail::ReleaseVariableNames(state.names);
   MemFree(state.globals.flags);
   state.globals.flags = nullptr;

@@ -76,6 +76,8 @@ struct BuiltinFunctionTable {
   int32_t count = 0;
   int32_t capacity = 0;
   uint32_t generation = 1;  // see BuiltinTableGeneration
+  NameIndexMap* by_name = nullptr;  // the first entry of each name; current while the generation
+  uint32_t by_name_generation = 0;  // is this one
   const BuiltinFunction* current = nullptr;
   FunctionNameResolvers resolvers;
   bool checking = true;
@@ -136,6 +138,7 @@ struct ScriptTable {
   int32_t global_count = 0;
   FunctionScriptMap* by_function = nullptr;
   CodeScriptMap* by_code_index = nullptr;
+  NameIndexMap* by_name = nullptr;  // keys point into `names`
   RValue code_error;
   VVObjectBase* method_prototype = nullptr;
   CurrentArguments arguments;

@@ -145,6 +145,12 @@ TEST_F(CallsTest, TheBuiltinTableGrowsBy500AndFindsTheFirstOfTwoNames) {
   int32_t index = -2;
   EXPECT_TRUE(FindFunctionIndexByName("foo", &index));
   EXPECT_EQ(index, 3);
+  RegisterBuiltinFunction("late", SilentBuiltin, 0);
+  RegisterBuiltinFunction("foo", SilentBuiltin, 0);
+  EXPECT_TRUE(FindFunctionIndexByName("late", &index)) << "a name registered after a search";
+  EXPECT_EQ(index, 2801);
+  EXPECT_TRUE(FindFunctionIndexByName("foo", &index));
+  EXPECT_EQ(index, 3) << "still the first of its name";
   ReplaceBuiltinFunction("foo", RecordingBuiltin);
   EXPECT_EQ(BuiltinFunctionAt(3)->function, &RecordingBuiltin);
   EXPECT_EQ(BuiltinFunctionAt(7)->function, &SilentBuiltin);
@@ -297,6 +303,25 @@ TEST_F(CallsTest, ScriptNamesPreferTheHighestIndex) {
   EXPECT_EQ(FindScriptIndexByName("move"), kFirstScriptFunction + 1);
   EXPECT_STREQ(GetScriptName(0), "move");
   EXPECT_STREQ(GetScriptName(1), "move");
+}
+
+// A name finds the last script whose name is it, with or without the prefix, in whichever order
+// the two kinds come; and a table loaded anew answers for its own scripts only.
+TEST_F(CallsTest, ScriptNamesFindTheLastScriptOfEitherSpelling) {
+  ScriptImage image({{"tsl_Script_jump", 0}, {"jump", 1}, {"tsl_Script_tsl_Script_swim", 2}, {"tsl_Script_", 3},
+                     {"tsl_Script_swim", 4}, {"walk", 5}});
+  ASSERT_TRUE(image.Load());
+  const struct {
+    const char* name;
+    int32_t script;  // -1: none
+  } cases[] = {{"jump", 1},          {"tsl_Script_jump", 0}, {"swim", 4}, {"tsl_Script_swim", 4}, {"", 3},
+               {"tsl_Script_", 3},   {"walk", 5},            {"tsl_Script_walk", -1}, {"run", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FindScriptIndexByName(c.name), c.script < 0 ? -1 : kFirstScriptFunction + c.script) << c.name;
+  ScriptImage other({{"run", 0}});
+  ASSERT_TRUE(other.Load());
+  EXPECT_EQ(FindScriptIndexByName("run"), kFirstScriptFunction);
+  EXPECT_EQ(FindScriptIndexByName("jump"), -1) << "not a script of the table before";
 }
 
 TEST_F(CallsTest, AMalformedScriptChunkChangesNothing) {
