@@ -3,13 +3,12 @@
 // font_add reads.
 #include "runner/app/App_Text.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "runner/data/Data.h"
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
+#include "runner/platform/Platform.h"
 
 #include <string>
 
@@ -21,11 +20,11 @@ namespace {
 constexpr const char kSystemFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
 
 bool ReadWhole(const std::string& p_path, std::vector<uint8_t>* out_bytes) {
-  std::error_code error;
-  if (p_path.empty() || !std::filesystem::is_regular_file(p_path, error)) return false;
-  std::ifstream file(p_path, std::ios::binary);
-  out_bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return bool(file) || file.eof();
+  if (p_path.empty()) return false;
+  platform::FileBytes file = platform::ReadRegularFile(p_path, platform::kAnyFileSize);
+  if (file.status != platform::FileReadStatus::Read) return false;
+  *out_bytes = std::move(file.bytes);
+  return true;
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 // frame's draw).
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "runner/app/App_Textures.h"
@@ -18,6 +17,7 @@
 #include "runner/graphics/Graphics.h"
 #include "runner/host/Host.h"
 #include "runner/layer/Layer.h"
+#include "runner/platform/Platform.h"
 
 namespace app {
 
@@ -43,12 +43,9 @@ void RunJob(void* p_job) {
 std::optional<std::vector<uint8_t>> ReadBundleFile(const std::string& p_name) {
   if (!IsContainedName(p_name)) return std::nullopt;
   const std::filesystem::path path = std::filesystem::path(data::GetGameDirectory()) / p_name;
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.good() && !file.eof()) return std::nullopt;
-  return bytes;
+  platform::FileBytes file = platform::ReadRegularFile(path.string(), platform::kAnyFileSize);
+  if (file.status != platform::FileReadStatus::Read) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 bool SubmitJob(std::function<void()> p_job) {

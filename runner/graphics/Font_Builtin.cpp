@@ -5,10 +5,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "runner/graphics/Graphics.h"
+#include "runner/platform/Platform.h"
 
 namespace graphics {
 
@@ -21,10 +20,8 @@ constexpr int32_t kAdvance = 9;
 constexpr int32_t kColumns = 16;
 constexpr int32_t kGap = 2;  // transparent pixels between glyphs (quads take a one-pixel border)
 
-std::vector<uint8_t> ReadFace() {
-  std::ifstream file(kFacePath, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+// Empty without the face.
+std::vector<uint8_t> ReadFace() { return platform::ReadRegularFile(kFacePath, platform::kAnyFileSize).bytes; }
 
 // Renders the glyphs into a sheet, filling in their places and the font's line height; the
 // sheet's texture page, or -1.

@@ -81,7 +81,7 @@ FileBytes ReadRegularFile(const std::string& p_path, uint64_t p_limit) {
 }
 
 FileBytes ReadRegularFileStart(const std::string& p_path, size_t p_count) {
-  return ReadRegular(p_path, UINT64_MAX, p_count, false);
+  return ReadRegular(p_path, kAnyFileSize, p_count, false);
 }
 
 bool RegularFileOpens(const std::string& p_path) {

@@ -28,6 +28,9 @@ struct FileBytes {
   std::vector<uint8_t> bytes;
 };
 
+// A limit that refuses no size.
+inline constexpr uint64_t kAnyFileSize = UINT64_MAX;
+
 // The whole regular file at p_path when it holds at most p_limit bytes.
 [[nodiscard]] FileBytes ReadRegularFile(const std::string& p_path, uint64_t p_limit);
 // The first min(p_count, size) bytes of the regular file at p_path, whatever its size, and its
