@@ -1,5 +1,9 @@
 #include "game/tsl/Tsl_Context.h"
 
+#if TSL_REF_CALLS
+#include "game/tsl/Tsl_Call_Path.h"
+#endif
+
 #include "game/tsl/Tsl_Function.h"
 #include "runner/script/Script.h"
 #include "runner/script/Script_Host.h"

@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -104,33 +103,75 @@ class Arguments {
   RValue** m_args;
 };
 
+// Makes one argument's value in r_slot (uninitialised): numbers and truths by their stores,
+// values by their copy, variables by one read; anything else a value is made from, as it is.
+void PutArgument(RValue* r_slot, const VariableRef& p_variable);
+inline void PutArgument(RValue* r_slot, const Value& p_value) { script::RValueCopyConstruct(r_slot, &p_value); }
+// Moves a value made for an argument into r_slot (uninitialised).
+void PutArgumentValue(RValue* r_slot, Value&& p_value);
+template <typename Arg>
+void PutArgument(RValue* r_slot, const Arg& p_arg) {
+  if constexpr (std::is_same_v<Arg, int>) {
+    script::RValueInitReal(r_slot, double(p_arg));
+  } else if constexpr (std::is_same_v<Arg, double>) {
+    script::RValueInitReal(r_slot, p_arg);
+  } else if constexpr (std::is_same_v<Arg, bool>) {
+    script::RValueInitBool(r_slot, p_arg);
+  } else {
+    PutArgumentValue(r_slot, Value(p_arg));
+  }
+}
+// Frees the first p_count values of a block.
+void FreeArguments(RValue* p_values, int p_count) noexcept;
+// The first p_argc values of a block as the pointer array the runtime's entry points take.
+RValue** PointAtArguments(int p_argc, RValue* p_values, RValue** r_pointers);
+
 // A call's arguments: a value for each, made from what the caller wrote (numbers, texts,
-// values, variables), and the pointer array the runtime's entry points take.
+// values, variables), beside room for what the call entries below make of them (the pointer
+// array the runtime's entry points take, a built-in's borrowed copies, a number form's reals). Each argument is made by
+// a few stores or one call (PutArgument) and the block frees the values it made on every way
+// out (FreeArguments). In the sanitizer build those and the calls below are calls to one copy
+// (Tsl_Call_Path.h): calls are the game's commonest code, and a value constructed and destroyed
+// for each argument there, with a clean-up path for each one before it, was about a fifth of the
+// game's compiled code.
 template <std::size_t N>
 class ArgumentBlock {
  public:
   template <typename... Args>
-  explicit ArgumentBlock(const Args&... p_args) : m_values{Value(p_args)...} {}
+  explicit ArgumentBlock(const Args&... p_args) {
+    static_assert(sizeof...(Args) == N, "a value for each argument");
+    (Put(p_args), ...);
+  }
   ArgumentBlock(const ArgumentBlock&) = delete;
   ArgumentBlock& operator=(const ArgumentBlock&) = delete;
   [[nodiscard]] static constexpr int Count() { return int(N); }
-  [[nodiscard]] const Value* Values() const { return m_values.data(); }
-  [[nodiscard]] RValue** Pointers() {
-    for (std::size_t i = 0; i < N; ++i) m_pointers[i] = &m_values[i];
-    return m_pointers.data();
-  }
-  // The values' reals when every one is a real; false otherwise.
-  [[nodiscard]] bool Reals(std::array<double, N>& r_reals) const {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!script::IsKind(m_values[i], script::ValueKind::Real)) return false;
-      r_reals[i] = m_values[i].val;
-    }
-    return true;
-  }
+  [[nodiscard]] RValue* Values() { return m_made.values.data(); }
+  [[nodiscard]] RValue* Borrowed() { return m_borrowed.data(); }
+  [[nodiscard]] RValue** Pointers() { return m_pointers.data(); }
+  [[nodiscard]] double* Reals() { return m_reals.data(); }
 
  private:
-  std::array<Value, N> m_values;
-  std::array<RValue*, N> m_pointers{};
+  // Always inlined, so that the release build makes each argument in place as the block's own
+  // code, as a value constructed there would be.
+  template <typename Arg>
+  [[gnu::always_inline]] void Put(const Arg& p_arg) {
+    PutArgument(m_made.values.data() + m_made.count, p_arg);
+    ++m_made.count;
+  }
+  // The values made so far, freed with the block (or with a constructor that an argument's
+  // read left by a throw).
+  struct Made {
+    Made() = default;
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+    ~Made() { FreeArguments(values.data(), count); }
+    std::array<RValue, N> values;
+    int count = 0;
+  };
+  Made m_made;
+  std::array<RValue, N> m_borrowed;
+  std::array<RValue*, N> m_pointers;
+  std::array<double, N> m_reals;
 };
 
 // The calls underneath, with the innermost context's self and other: a function by its name's
@@ -142,38 +183,27 @@ Value CallScript(script::CompiledFunction p_script, int p_argc, RValue** p_args)
 
 // A built-in's routine called as the call-by-index entry calls it: the running built-in set to
 // p_entry for the call's errors, self and other from the innermost context, the arguments
-// borrowed copies of the block's values (a built-in may overwrite its arguments), the result a
-// fresh value.
-template <std::size_t N>
-Value CallBuiltin(script::BuiltinRoutine p_routine, const script::BuiltinFunction* p_entry,
-                  const ArgumentBlock<N>& p_block) {
-  std::array<RValue, N> borrowed;
-  if constexpr (N > 0) std::memcpy(borrowed.data(), p_block.Values(), sizeof(RValue) * N);
-  Value result;
-  script::CurrentBuiltinScope running(p_entry);
-  p_routine(result, Context::InnermostSelf(), Context::InnermostOther(), int(N), borrowed.data());
-  return result;
-}
-
+// borrowed copies (in r_borrowed) of p_values (a built-in may overwrite its arguments), the
+// result a fresh value.
+Value CallBuiltin(script::BuiltinRoutine p_routine, const script::BuiltinFunction* p_entry, int p_argc,
+                  const RValue* p_values, RValue* r_borrowed);
 // A built-in with a number form, given as many reals as it takes, has its result from the form:
-// the routine's own result without the call (see script::NumberRoutine). False otherwise.
-template <std::size_t N>
-bool CallNumbers(const script::BuiltinFunction& p_entry, const ArgumentBlock<N>& p_block, double* r_result) {
-  std::array<double, N> reals;
-  if (!p_entry.numbers || (p_entry.argument_count != -1 && p_entry.argument_count != int32_t(N)) || !p_block.Reals(reals))
-    return false;
-  *r_result = p_entry.numbers(int(N), reals.data());
-  return true;
-}
+// the routine's own result without the call (see script::NumberRoutine), the reals written to
+// r_reals. False otherwise.
+bool CallNumbers(const script::BuiltinFunction& p_entry, int p_argc, const RValue* p_values, double* r_reals,
+                 double* r_result);
+// A block's calls: a function name (its built-in through the kept entry, or its number form), a
+// compiled script, a method value or function number, whatever the block's arguments were made
+// from (these and the block's own helpers are defined in Tsl_Call_Path.h).
+Value CallFunction(const Function& p_function, int p_argc, RValue* p_values, RValue* r_borrowed,
+                   RValue** r_pointers, double* r_reals);
+Value CallScript(script::CompiledFunction p_script, int p_argc, RValue* p_values, RValue** r_pointers);
+Value CallMethod(const Value& p_callable, int p_argc, RValue* p_values, RValue** r_pointers);
 
 template <typename... Args>
 Value Function::operator()(const Args&... p_args) const {
   ArgumentBlock<sizeof...(Args)> block(p_args...);
-  if (const script::BuiltinFunction* entry = Builtin()) {
-    if (double number; CallNumbers(*entry, block, &number)) return Value(number);
-    return CallBuiltin(entry->function, entry, block);
-  }
-  return CallFunction(*this, block.Count(), block.Pointers());
+  return CallFunction(*this, block.Count(), block.Values(), block.Borrowed(), block.Pointers(), block.Reals());
 }
 
 // A compiled script function called by its name, as a built-in is: `save_game_progress()`.
@@ -184,7 +214,7 @@ class Script {
   template <typename... Args>
   Value operator()(const Args&... p_args) const {
     ArgumentBlock<sizeof...(Args)> block(p_args...);
-    return CallScript(m_function, block.Count(), block.Pointers());
+    return CallScript(m_function, block.Count(), block.Values(), block.Pointers());
   }
   [[nodiscard]] constexpr script::CompiledFunction Function() const { return m_function; }
 
@@ -195,7 +225,7 @@ class Script {
 template <typename... Args>
 Value Value::operator()(const Args&... p_args) const {
   ArgumentBlock<sizeof...(Args)> block(p_args...);
-  return CallMethod(*this, block.Count(), block.Pointers());
+  return CallMethod(*this, block.Count(), block.Values(), block.Pointers());
 }
 
 template <typename... Args>
@@ -245,3 +275,7 @@ void Context::With(const Value& p_target, Body&& p_body) {
 }
 
 }  // namespace tsl
+
+#if !TSL_REF_CALLS
+#include "game/tsl/Tsl_Call_Path.h"
+#endif

@@ -106,8 +106,8 @@ inline Value Method(const Script& p_script, const Holder& p_self) { return Metho
 // `new` of compiled code (the constructor as a method value, then the arguments).
 template <typename... Args>
 Value New(script::CompiledFunction p_constructor, const Args&... p_args) {
-  const ArgumentBlock<sizeof...(Args) + 1> block(Method(p_constructor, nullptr), p_args...);
-  return CallBuiltin(NewRoutine(), nullptr, block);
+  ArgumentBlock<sizeof...(Args) + 1> block(Method(p_constructor, nullptr), p_args...);
+  return CallBuiltin(NewRoutine(), nullptr, block.Count(), block.Values(), block.Borrowed());
 }
 template <typename... Args>
 Value New(const Script& p_constructor, const Args&... p_args) {

@@ -52,6 +52,7 @@ struct Seen {
   script::VVObjectBase* self = nullptr;
   script::VVObjectBase* other = nullptr;
   std::vector<double> arguments;
+  std::vector<script::ValueKind> kinds;
 };
 Seen g_seen;
 
@@ -60,8 +61,21 @@ void RecordSeen(script::RValue& r_result, script::VVObjectBase* p_self, script::
   g_seen.self = p_self;
   g_seen.other = p_other;
   g_seen.arguments.assign(size_t(p_argc), 0.0);
-  for (int i = 0; i < p_argc; ++i) g_seen.arguments[size_t(i)] = p_args[i].val;
+  g_seen.kinds.clear();
+  for (int i = 0; i < p_argc; ++i) {
+    g_seen.arguments[size_t(i)] = p_args[i].val;
+    g_seen.kinds.push_back(script::KindOf(p_args[i]));
+  }
   script::RValueSetReal(&r_result, p_argc);
+}
+
+// A compiled script that records its arguments' kinds as the "seen" built-in does.
+script::RValue& tsl_Script_scr_kinds(script::VVObjectBase* p_self, script::VVObjectBase* p_other,
+                                     script::RValue& r_result, int p_argc, script::RValue** p_args) {
+  TSL_SCRIPT_SCOPE(tsl_Script_scr_kinds, 0);
+  g_seen.kinds.clear();
+  for (int i = 0; i < p_argc; ++i) g_seen.kinds.push_back(script::KindOf(*p_args[i]));
+  return tsl::Return(r_result, Value(p_argc));
 }
 
 // Built-ins with number forms: the sum of their arguments and half the first. Each path counts
@@ -312,6 +326,46 @@ TEST_F(TslTest, CallsPassTheirArgumentsWithoutAllocating) {
   const uint64_t before = script::ThreadAllocationCount();
   f_seen("text");
   EXPECT_GT(script::ThreadAllocationCount(), before);
+}
+
+TEST_F(TslTest, EveryCallPassesEachArgumentAsTheValueItIsMadeFrom) {
+  world::CInstance* instance = Spawn(0);
+  tsl::Holder holder(instance);
+  holder[t_log] = "logged";
+  tsl::Context context("caller", instance, instance);
+  const Value text("kept");
+  using Kind = script::ValueKind;
+  const std::vector<Kind> expected = {Kind::Real, Kind::Real, Kind::Bool, Kind::Int64, Kind::String,
+                                      Kind::String, Kind::String, Kind::Object};
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"a built-in", [&] { f_seen(1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder); }},
+      {"a compiled script",
+       [&] { tsl::Call(tsl_Script_scr_kinds, 1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder); }},
+      {"a method value",
+       [&] { tsl::Method(tsl_Script_scr_kinds, nullptr)(1, 2.5, true, int64_t{7}, "text", text, holder[t_log], holder); }},
+  };
+  for (const auto& [what, call] : calls) {
+    g_seen = Seen{};
+    call();
+    EXPECT_EQ(g_seen.kinds, expected) << what;
+  }
+}
+
+TEST_F(TslTest, AnArgumentWhoseReadThrowsFreesTheArgumentsMadeBeforeIt) {
+  tsl::Context context("caller", nullptr, nullptr);
+  Value text("kept");
+  const int32_t count = text.pString->m_count.load();
+  script::GetErrorState().game_code_loaded = true;
+  bool thrown = false;
+  try {
+    f_seen(text, text, Value(text)[v_message], text);
+  } catch (const script::VVTSLException&) {
+    thrown = true;
+  }
+  script::GetErrorState().game_code_loaded = false;
+  EXPECT_TRUE(thrown) << "a variable of a text is an error";
+  EXPECT_EQ(text.pString->m_count.load(), count) << "the two copies made before the throw were freed";
+  EXPECT_EQ(tsl::Context::Innermost(), &context);
 }
 
 // One operation on a variable reference, from a starting value to the value it leaves and the
