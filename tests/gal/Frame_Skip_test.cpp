@@ -125,6 +125,32 @@ TEST_F(FrameSkip, OnlyReadBacksOfUnwatchedFramesKeepATargetDrawn) {
   EXPECT_EQ(Counts().stale_read_backs, 0u);
 }
 
+// A target made and cleared whole in every frame from then on is a sink only until it has been
+// renewed in two frames, and what it needed then stays needed only a frame or two: it is left out
+// from its fourth frame, not after the reach of a kept surface's need. A surface made at the same
+// time, cleared in its first frame and then painted over in every frame from another new renewed
+// target, is a kept surface from its second frame on: what it needed in its first frames lasts
+// until it needs it as one, so it is always read right.
+TEST_F(FrameSkip, ANewRenewedTargetIsLeftOutWithinItsFirstFrames) {
+  constexpr int kFirstFrames = 4;
+  Frame(false, [] {});
+  GPUTexture* renewed = gal_test::ColourTarget(g());
+  GPUTexture* feed = gal_test::ColourTarget(g());
+  GPUTexture* kept = gal_test::ColourTarget(g());
+  std::optional<uint32_t> kept_clearing = kClearFirst;
+  const auto frame = [&] {
+    RedInto(renewed, kClearFirst);
+    RedInto(feed, kClearFirst);
+    gal_test::IntoTarget(g(), kept, kept_clearing,
+                         [&] { g().AddTexturedRect(feed, 0, 0, kWidth, kHeight, 0, 0, 1, 1, kSkipWhite); });
+    kept_clearing = kDrawOver;
+  };
+  for (int count = 0; count < kFirstFrames; ++count) Frame(false, frame);
+  EXPECT_GT(Counts().draws_skipped, 0u) << "the new renewed target, left out in its first frames";
+  EXPECT_EQ(TexelAt(g(), kept, kInside, kInside), kSkipRed);
+  EXPECT_EQ(Counts().stale_read_backs, 0u) << "the kept surface's feed is drawn";
+}
+
 // Two renewed targets drawn from each other in every frame (a surface drawn into another that is
 // drawn back over it) and shown nowhere else: each keeps the other needed only as long as
 // something else needs them, so they are left out once the first frames' need is past, and a

@@ -116,7 +116,7 @@ struct GlTextureWatch {
   uint64_t read = 0;            // the last frame its texels were read: sampled, copied, mapped, depth-tested
   uint64_t renewed = 0;         // the last frame it was renewed in
   uint64_t renewed_before = 0;  // the frame it was renewed in before that
-  uint64_t needed = 0;          // the last frame its texels went where they must be right
+  uint64_t needed_to = 0;       // the last frame its texels must be right in for a sink (0: none)
 };
 
 class GlTexture final : public GlChild<Texture2D> {

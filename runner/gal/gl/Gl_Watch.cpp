@@ -7,20 +7,23 @@
 // frame) in each of the last two frames, this one counted once it is renewed in it (a surface
 // painted once and kept, or painted over without a clear), or it is a staging texture, read by the
 // CPU. Draws into a texture before its renewal in a frame do not keep it from being renewed: the
-// renewal overwrites what they wrote, which nothing read. A draw or copy passes on to what it reads
-// the frame its writes were last needed by a sink: the current frame from a sink, the frame it was
-// given from a renewed texture. A renewed texture may be left wrong once no sink has needed it for
-// kNeedReach frames: so a target whose picture goes only where nobody looks (the window) is left
-// out, so is what feeds only it, and a ring of renewed targets feeding one another (a surface drawn
-// into another and back) fades out of need, as nothing renews the need; a chain longer than
-// kNeedReach links from its sink would have its far end left out, which the marks below then catch.
-// The judgement is the same in watched frames, where nothing is left out, so that watching a frame
-// does not put the skipping back; only a read-back in a watched frame, the watcher's own, passes no
-// need on (else every screenshot would have the 16 frames after it drawn whole). Staleness then follows the texels: a draw that samples or writes
-// a stale texture leaves every texture it writes stale, a whole copy gives the destination its
-// source's mark and a partial one (or a resolve) adds it, a whole clear or upload makes a texture
-// fresh, and a map for reading of a stale staging texture is counted. Whole means every texel of
-// the texture: a clear or upload of one level of several is not.
+// renewal overwrites what they wrote, which nothing read. A sink needs its texels right for
+// kNeedReach frames past the current one; a new sink (first renewed in this frame or the one
+// before, so a sink only for want of two frames of renewals: every target in a run's first drawn
+// frames, or one made for a new room) for kNewSinkReach. A draw or copy passes on to what it reads
+// the last frame its writes are needed in: a sink's own, or the one a renewed texture was given. A
+// renewed texture may be left wrong past that frame, or at once when nothing ever needed it: so a
+// target whose picture goes only where nobody looks (the window) is left out, so is what feeds only
+// it, and a ring of renewed targets feeding one another (a surface drawn into another and back)
+// fades out of need, as nothing renews the need; a chain longer than the reach from its sink would
+// have its far end left out, which the marks below then catch. The judgement is the same in watched
+// frames, where nothing is left out, so that watching a frame does not put the skipping back; only
+// a read-back in a watched frame, the watcher's own, passes no need on (else every screenshot would
+// have the frames after it drawn whole). Staleness then follows the texels: a draw that samples or
+// writes a stale texture leaves every texture it writes stale, a whole copy gives the destination
+// its source's mark and a partial one (or a resolve) adds it, a whole clear or upload makes a
+// texture fresh, and a map for reading of a stale staging texture is counted. Whole means every
+// texel of the texture: a clear or upload of one level of several is not.
 #include <algorithm>
 
 #include "runner/gal/gl/Gl_Device.h"
@@ -29,8 +32,10 @@ namespace gal::gl {
 
 namespace {
 
-// Frames a renewed texture stays needed after a sink last needed it (see the top of the file).
+// Frames past the current one that a sink needs its texels right in, and a new sink (see the top
+// of the file).
 constexpr uint64_t kNeedReach = 16;
+constexpr uint64_t kNewSinkReach = 2;
 
 // Renewed in the frame p_frame and in the one before it.
 bool RenewedIn(const GlTextureWatch& p_watch, uint64_t p_frame) {
@@ -42,13 +47,22 @@ bool IsSink(const GlTexture& p_texture, uint64_t p_frame) {
   return p_texture.IsStaging() || !(RenewedIn(watch, p_frame) || RenewedIn(watch, p_frame - 1));
 }
 
-// The last frame a sink needed the texture's texels: this one for a sink itself.
-uint64_t NeededIn(const GlTexture& p_texture, uint64_t p_frame) {
-  return IsSink(p_texture, p_frame) ? p_frame : p_texture.watch.needed;
+// A sink only for want of two frames of renewals: first renewed in this frame or the one before.
+bool IsNewSink(const GlTexture& p_texture, uint64_t p_frame) {
+  const GlTextureWatch& watch = p_texture.watch;
+  return !p_texture.IsStaging() && watch.renewed != 0 && watch.renewed_before == 0 && watch.renewed + 1 >= p_frame;
 }
 
-void PassNeed(GlTextureWatch& r_watch, uint64_t p_needed) {
-  r_watch.needed = std::max(r_watch.needed, p_needed);
+// The last frame the texture's texels must be right in for a sink's sake (0: none). Before the
+// first frame is begun nothing is left out, and nothing needed for later.
+uint64_t NeededTo(const GlTexture& p_texture, uint64_t p_frame) {
+  if (p_frame == 0) return 0;
+  if (!IsSink(p_texture, p_frame)) return p_texture.watch.needed_to;
+  return p_frame + (IsNewSink(p_texture, p_frame) ? kNewSinkReach : kNeedReach);
+}
+
+void PassNeed(GlTextureWatch& r_watch, uint64_t p_needed_to) {
+  r_watch.needed_to = std::max(r_watch.needed_to, p_needed_to);
 }
 
 }  // namespace
@@ -81,11 +95,11 @@ bool GlDevice::LeaveOutDraw() {
   bool stale = false;
   uint64_t needed = 0;
   for (uint32_t i = 0; i < textures.written_count; ++i) {
-    needed = std::max(needed, NeededIn(*textures.written[i], m_skip.frame));
+    needed = std::max(needed, NeededTo(*textures.written[i], m_skip.frame));
     stale = stale || textures.written[i]->watch.stale;
   }
   const bool leave_out =
-      textures.written_count > 0 && needed + kNeedReach < m_skip.frame && m_skip.on && !m_skip.watched;
+      textures.written_count > 0 && needed < m_skip.frame && m_skip.on && !m_skip.watched;
   for (uint32_t i = 0; i < textures.sampled_count; ++i) {
     GlTextureWatch& watch = textures.sampled[i]->watch;
     stale = stale || watch.stale;
@@ -131,7 +145,7 @@ void GlDevice::NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_wh
   // A read-back in a watched frame is the watcher's: that frame is drawn whole, and the frames
   // after it need nothing for its sake.
   const bool watchers_read_back = p_destination.IsStaging() && m_skip.watched;
-  if (!watchers_read_back) PassNeed(p_source.watch, NeededIn(p_destination, m_skip.frame));
+  if (!watchers_read_back) PassNeed(p_source.watch, NeededTo(p_destination, m_skip.frame));
 }
 
 void GlDevice::NoteMap(GlTexture& p_texture, MapType p_type) {
