@@ -446,11 +446,17 @@ TEST_F(TslRefTest, NumberStoresToBuiltInsPropertiesAndReadOnlyInstancesTakeTheRu
   self[v_p] = 8;
   EXPECT_EQ(s_property_store, 8.0) << "the property's setter took the number";
   EXPECT_EQ(Value(self[v_p]).Real(), 1008.0) << "the property's getter answered";
+  self[v_p] += 1;
+  EXPECT_EQ(s_property_store, 1009.0) << "a compound assignment reads through the getter and stores through the setter";
 
   // A managed instance made read-only: the number store is refused with an error.
   self[t_hp] = 1;
   EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { self[t_hp] = 2; })) << "the store reported its error";
   EXPECT_EQ(Value(self[t_hp]).Real(), 1.0) << "the refused store left the value";
+  EXPECT_TRUE(RefusedWhileReadOnly(instance, [&] { self[t_hp] += 2; })) << "so is a compound assignment's";
+  EXPECT_EQ(Value(self[t_hp]).Real(), 1.0);
+  self[t_hp] += 2;
+  EXPECT_EQ(Value(self[t_hp]).Real(), 3.0) << "and taken once the checks are off";
 }
 
 }  // namespace
