@@ -53,10 +53,14 @@ void StopRenderer() {
   if (graphics->Device() != nullptr)
     platform::DebugConsole().Output("Graphics device: %llu frames presented\n",
                               static_cast<unsigned long long>(graphics->display.PresentCount()));
-  if (graphics->Device() != nullptr && graphics->Device()->GetFrameSkipCounts().draws_skipped > 0)
-    platform::DebugConsole().Output(
-        "Graphics device: %llu draws left out, as no screenshot shows them\n",
-        static_cast<unsigned long long>(graphics->Device()->GetFrameSkipCounts().draws_skipped));
+  if (graphics->Device() != nullptr) {
+    const gal::FrameSkipCounts skipped = graphics->Device()->GetFrameSkipCounts();
+    if (skipped.draws_skipped + skipped.copies_skipped > 0)
+      platform::DebugConsole().Output(
+          "Graphics device: %llu draws left out (and %llu copies), as no screenshot shows them\n",
+          static_cast<unsigned long long>(skipped.draws_skipped),
+          static_cast<unsigned long long>(skipped.copies_skipped));
+  }
   graphics->Shutdown();
   graphics::Graphics::Destroy();
 }

@@ -12,7 +12,7 @@
 //
 // Watched frames: a run that keeps only some frames (a test's screenshots) tells the device at
 // the start of each frame whether anyone will see it (`BeginFrame`). In the others a backend may
-// skip draws into targets renewed every frame (cleared whole, before anything reads them, in
+// skip draws and copies into targets renewed every frame (cleared whole, before anything reads them, in
 // this frame and the previous one); it marks what that left wrong as stale, carries the mark through
 // draws, copies and updates, and counts each read-back of stale texels, so a run can tell
 // whether what it read is what a run drawing everything would have read. A device never told
@@ -129,7 +129,8 @@ struct AdapterInfo {
 // What `BeginFrame`'s skipping did so far.
 struct FrameSkipCounts {
   uint64_t draws_skipped = 0;
-  uint64_t stale_read_backs = 0;  // maps for reading of texels a skipped draw left wrong
+  uint64_t copies_skipped = 0;    // copies and resolves between GPU textures
+  uint64_t stale_read_backs = 0;  // maps for reading of texels a skipped draw or copy left wrong
 };
 
 // Optional abilities, asked through `Device::HasFeature`.

@@ -151,6 +151,26 @@ TEST_F(FrameSkip, ANewRenewedTargetIsLeftOutWithinItsFirstFrames) {
   EXPECT_EQ(Counts().stale_read_backs, 0u) << "the kept surface's feed is drawn";
 }
 
+// A whole copy into a target renewed by it in every frame and shown nowhere (the window target
+// copied into the window) is left out too while nobody watches, and made in a watched frame: the
+// copy is right then, and a copy read back in an unwatched frame is counted.
+TEST_F(FrameSkip, ACopyNobodyNeedsIsLeftOutUnwatchedAndMadeWhenWatched) {
+  GPUTexture* source = gal_test::ColourTarget(g());
+  GPUTexture* copy = gal_test::ColourTarget(g());
+  const auto copied = [&] {
+    RedInto(source, kClearFirst);
+    gal_test::IntoTarget(g(), copy, kDrawOver, [&] { EXPECT_TRUE(g().CopyInPlaceOfQuad(*source)); });
+  };
+  SettleThenWatch(copied);
+  EXPECT_GT(Counts().copies_skipped, 0u);
+  EXPECT_EQ(TexelAt(g(), copy, kInside, kInside), kSkipRed);
+  EXPECT_EQ(TexelAt(g(), copy, kWidth - 1, 0), kSkipBackground);
+  EXPECT_EQ(Counts().stale_read_backs, 0u);
+  Frame(false, copied);
+  (void)TexelAt(g(), copy, kInside, kInside);
+  EXPECT_EQ(Counts().stale_read_backs, 1u) << "the copy left out in the unwatched frame";
+}
+
 // Two renewed targets drawn from each other in every frame (a surface drawn into another that is
 // drawn back over it) and shown nowhere else: each keeps the other needed only as long as
 // something else needs them, so they are left out once the first frames' need is past, and a

@@ -198,8 +198,10 @@ class GlDevice final : public Device {
   void NoteClear(GlTexture& p_texture, bool p_whole);
   // A write of texels from the CPU; p_whole as NoteClear's.
   void NoteUpload(GlTexture& p_texture, bool p_whole);
-  // A copy or resolve; p_whole when it overwrites every texel of the destination.
-  void NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_whole);
+  // A copy or resolve, and whether it is left out as a draw into the destination would be; p_whole
+  // when it overwrites every texel of the destination. Either way the destination takes the
+  // source's staleness, and a copy left out makes it stale.
+  [[nodiscard]] bool NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_whole);
   // A map of a staging texture; one for reading of stale texels is counted.
   void NoteMap(GlTexture& p_texture, MapType p_type);
 

@@ -449,23 +449,23 @@ void GlDevice::CopySubresourceRegion(Resource& p_dst, uint32_t p_dst_sub, uint32
   if (destination->Desc().format != format && !reordered) return;
   if (p_dst_sub >= destination->Desc().mip_levels || p_src_sub >= source->Desc().mip_levels) return;
   if (FormatBlockBytes(format) != 0 && (destination->IsStaging() || !source->IsStaging())) return;
-  // Into the window straight from a texture; anything else needs the back buffer's own texture.
-  const bool to_window = OnWindow(*destination) && !source->IsStaging() && !IsDepthFormat(format);
-  if (OnWindow(*source) || (OnWindow(*destination) && !to_window)) LeaveWindow();
   Box box = ClipBox(p_box, source->LevelWidth(p_src_sub), source->LevelHeight(p_src_sub));
   const uint32_t dst_width = destination->LevelWidth(p_dst_sub);
   const uint32_t dst_height = destination->LevelHeight(p_dst_sub);
   if (p_x >= dst_width || p_y >= dst_height) return;
   box.right = std::min(box.right, box.left + (dst_width - p_x));
   box.bottom = std::min(box.bottom, box.top + (dst_height - p_y));
-  GiveHeldClear(*source);
   const bool whole = p_x == 0 && p_y == 0 && box.right - box.left == dst_width && box.bottom - box.top == dst_height;
+  if (NoteCopy(*destination, *source, whole && destination->Desc().mip_levels == 1)) return;
+  // Into the window straight from a texture; anything else needs the back buffer's own texture.
+  const bool to_window = OnWindow(*destination) && !source->IsStaging() && !IsDepthFormat(format);
+  if (OnWindow(*source) || (OnWindow(*destination) && !to_window)) LeaveWindow();
+  GiveHeldClear(*source);
   if (whole && destination->pending.level == p_dst_sub) {
     DropHeldClear(*destination, p_dst_sub);
   } else {
     GiveHeldClear(*destination);
   }
-  NoteCopy(*destination, *source, whole && destination->Desc().mip_levels == 1);
   if (destination->IsStaging()) {
     CopyIntoStaging(*destination, p_dst_sub, p_x, p_y, *source, p_src_sub, box);
   } else if (source->IsStaging()) {
@@ -490,11 +490,10 @@ void GlDevice::ResolveSubresource(Texture2D& p_dst, Texture2D& p_src) {
   if (IsLost()) return;
   auto& destination = static_cast<GlTexture&>(p_dst);
   auto& source = static_cast<GlTexture&>(p_src);
-  if (destination.IsStaging() || source.IsStaging()) return;
+  if (destination.IsStaging() || source.IsStaging() || NoteCopy(destination, source, false)) return;
   if (OnWindow(destination) || OnWindow(source)) LeaveWindow();
   GiveHeldClear(source);
   GiveHeldClear(destination);
-  NoteCopy(destination, source, false);
   const Box box{0,
                 0,
                 0,

@@ -1,13 +1,13 @@
-// The OpenGL device's frame skipping (Gal_Device.h, "Watched frames"): which draws of a frame
-// nobody watches are left out, and which texels that leaves stale.
+// The OpenGL device's frame skipping (Gal_Device.h, "Watched frames"): which draws and copies of a
+// frame nobody watches are left out, and which texels that leaves stale.
 //
-// A draw is left out only in an unwatched frame, and only when every texture it writes may be left
-// wrong. A texture must be right for its own sake (a sink) when it keeps texels from frame to
-// frame: it was not renewed (cleared whole, or copied into whole, before anything read it in that
-// frame) in each of the last two frames, this one counted once it is renewed in it (a surface
-// painted once and kept, or painted over without a clear), or it is a staging texture, read by the
-// CPU. Draws into a texture before its renewal in a frame do not keep it from being renewed: the
-// renewal overwrites what they wrote, which nothing read. A sink needs its texels right for
+// A draw or a copy is left out only in an unwatched frame, and only when every texture it writes
+// may be left wrong. A texture must be right for its own sake (a sink) when it keeps texels from
+// frame to frame: it was not renewed (cleared whole, or copied into whole, before anything read it
+// in that frame) in each of the last two frames, this one counted once it is renewed in it (a
+// surface painted once and kept, or painted over without a clear), or it is a staging texture, read
+// by the CPU. Draws into a texture before its renewal in a frame do not keep it from being renewed:
+// the renewal overwrites what they wrote, which nothing read. A sink needs its texels right for
 // kNeedReach frames past the current one; a new sink (first renewed in this frame or the one
 // before, so a sink only for want of two frames of renewals: every target in a run's first drawn
 // frames, or one made for a new room) for kNewSinkReach. A draw or copy passes on to what it reads
@@ -21,7 +21,8 @@
 // a read-back in a watched frame, the watcher's own, passes no need on (else every screenshot would
 // have the frames after it drawn whole). Staleness then follows the texels: a draw that samples or
 // writes a stale texture leaves every texture it writes stale, a whole copy gives the destination
-// its source's mark and a partial one (or a resolve) adds it, a whole clear or upload makes a
+// its source's mark and a partial one (or a resolve) adds it, one left out makes it stale as a
+// draw left out does, a whole clear or upload makes a
 // texture fresh, and a map for reading of a stale staging texture is counted. Whole means every
 // texel of the texture: a clear or upload of one level of several is not.
 #include <algorithm>
@@ -50,7 +51,8 @@ bool IsSink(const GlTexture& p_texture, uint64_t p_frame) {
 // A sink only for want of two frames of renewals: first renewed in this frame or the one before.
 bool IsNewSink(const GlTexture& p_texture, uint64_t p_frame) {
   const GlTextureWatch& watch = p_texture.watch;
-  return !p_texture.IsStaging() && watch.renewed != 0 && watch.renewed_before == 0 && watch.renewed + 1 >= p_frame;
+  return !p_texture.IsStaging() && watch.renewed != 0 && watch.renewed_before == 0 &&
+         watch.renewed + 1 >= p_frame;
 }
 
 // The last frame the texture's texels must be right in for a sink's sake (0: none). Before the
@@ -137,15 +139,19 @@ void GlDevice::NoteUpload(GlTexture& p_texture, bool p_whole) {
   if (p_whole) p_texture.watch.stale = false;
 }
 
-void GlDevice::NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_whole) {
+bool GlDevice::NoteCopy(GlTexture& p_destination, GlTexture& p_source, bool p_whole) {
   GlTextureWatch& watch = p_destination.watch;
   p_source.watch.read = m_skip.frame;
   if (p_whole) NoteOverwrite(p_destination);
-  watch.stale = p_source.watch.stale || (watch.stale && !p_whole);
+  const uint64_t needed = NeededTo(p_destination, m_skip.frame);
+  const bool leave_out = needed < m_skip.frame && m_skip.on && !m_skip.watched;
+  watch.stale = p_source.watch.stale || (watch.stale && !p_whole) || leave_out;
   // A read-back in a watched frame is the watcher's: that frame is drawn whole, and the frames
   // after it need nothing for its sake.
   const bool watchers_read_back = p_destination.IsStaging() && m_skip.watched;
-  if (!watchers_read_back) PassNeed(p_source.watch, NeededTo(p_destination, m_skip.frame));
+  if (!watchers_read_back) PassNeed(p_source.watch, needed);
+  if (leave_out) ++m_skip.counts.copies_skipped;
+  return leave_out;
 }
 
 void GlDevice::NoteMap(GlTexture& p_texture, MapType p_type) {
