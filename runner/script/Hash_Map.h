@@ -149,8 +149,13 @@ class RobinHoodMap {
     return true;
   }
 
+  // How far an entry at p_index with the stored hash p_hash sits from its home.
+  static uint32_t DistanceFromHome(uint32_t p_index, uint32_t p_hash, uint32_t p_mask) {
+    return (p_index - p_hash) & p_mask;
+  }
+
   uint32_t ProbeLength(uint32_t p_index) const {
-    return (m_size + p_index - (m_entries[p_index].hash & m_mask)) & m_mask;
+    return DistanceFromHome(p_index, m_entries[p_index].hash, m_mask);
   }
 
   void Grow() {
@@ -201,7 +206,7 @@ class RobinHoodMap {
       const Entry& resident = entries[index];
       if (resident.hash == hash && Traits::Equal(resident.key, p_key)) return static_cast<int32_t>(index);
       // Empty, or a resident nearer its home than this key would be: the key is absent.
-      if (resident.hash == 0 || ((index - resident.hash) & mask) < steps) return -1;
+      if (resident.hash == 0 || DistanceFromHome(index, resident.hash, mask) < steps) return -1;
       index = (index + 1) & mask;
     }
   }
